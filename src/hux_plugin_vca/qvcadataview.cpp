@@ -22,6 +22,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
+#include <QtGui/QFontMetrics>
 #include <QtCore/QMimeData>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -34,8 +35,11 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -517,7 +521,8 @@ QTreeWidgetItem* QVcaDataView::eventRow(const QVcaEvent& event) const
     item->setData(StartColumn, Qt::DisplayRole, event.time1);
     item->setData(StartColumn, Qt::UserRole, event.time1);
     item->setText(DurationColumn, durationText(event.time1, event.time2));
-    item->setText(CameraColumn, m_cameraNames.value(event.source, QStringLiteral("C%1").arg(qint64(event.source) + 1)));
+    const auto camera = m_cameraNames.constFind(event.source);
+    item->setText(CameraColumn, camera != m_cameraNames.constEnd() ? camera.value() : QStringLiteral("C%1").arg(qint64(event.source) + 1));
     item->setData(CameraColumn, Qt::UserRole, event.source);
     item->setText(RuleColumn, event.ruleName);
     item->setText(ZoneColumn, event.zoneName);
@@ -548,14 +553,90 @@ void QVcaDataView::markEventsOnArchiveMap(const QList<QVcaEvent>& events)
     player->addEvents(marks);
 }
 
+namespace {
+
+// Digits of one advance, as interface fonts draw them for tables: texts that differ only in their
+// digits are then equally wide.
+bool tabularDigits(const QFontMetrics& metrics)
+{
+    const int zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit)
+        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero)
+            return false;
+    return true;
+}
+
+QString withZeroDigits(const QString& text)
+{
+    const QChar* begin = text.constData();
+    const QChar* end = begin + text.size();
+    const QChar* digit = std::find_if(begin, end, [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+    if (digit == end)
+        return text;
+    QString zeroed = text;
+    QChar* out = zeroed.data();
+    for (auto i = digit - begin; i < zeroed.size(); ++i)
+        if (out[i] >= QLatin1Char('1') && out[i] <= QLatin1Char('9'))
+            out[i] = QLatin1Char('0');
+    return zeroed;
+}
+
+int advanceOf(const QFontMetrics& metrics, const QString& text)
+{
+    if (!text.contains(QLatin1Char('\n')))
+        return metrics.horizontalAdvance(text);
+    int advance = 0;
+    for (const QStringRef& line : text.splitRef(QLatin1Char('\n')))
+        advance = qMax(advance, metrics.horizontalAdvance(line.toString()));
+    return advance;
+}
+
+} // namespace
+
+int QVcaDataView::contentsWidth(const QTreeWidget* tree, int column)
+{
+    // As wide as resizeColumnToContents makes it, without asking the delegate for every cell's
+    // size hint (over 500 rows that was most of a search's time): the widest of the column's
+    // texts, as its delegate formats them, is found by its advance, measured once for all texts
+    // that differ only in their digits, and only that cell's size hint is asked.
+    const int rows = tree->topLevelItemCount();
+    int contents = -1;
+    if (rows > 0) {
+        const QAbstractItemDelegate* delegate = tree->itemDelegateForColumn(column);
+        const auto* styled = qobject_cast<const QStyledItemDelegate*>(delegate ? delegate : tree->itemDelegate());
+        const QFontMetrics metrics(tree->font());
+        const bool sameDigits = tabularDigits(metrics);
+        const QLocale locale = tree->locale();
+        QHash<QString, int> advances;
+        int widestRow = 0;
+        int widest = -1;
+        for (int r = 0; r < rows && styled; ++r) {
+            const QVariant value = tree->topLevelItem(r)->data(column, Qt::DisplayRole);
+            const QString text = value.type() == QVariant::String ? value.toString() : styled->displayText(value, locale);
+            const QString key = sameDigits ? withZeroDigits(text) : text;
+            auto it = advances.constFind(key);
+            if (it == advances.constEnd())
+                it = advances.insert(key, advanceOf(metrics, text));
+            if (it.value() > widest) {
+                widest = it.value();
+                widestRow = r;
+            }
+        }
+        const QModelIndex index = tree->model()->index(widestRow, column);
+        contents = tree->sizeHintForIndex(index).width();
+        if (column == tree->treePosition() && tree->rootIsDecorated())
+            contents += tree->indentation();
+    }
+    const int header = tree->header()->isHidden() ? 0 : tree->header()->sectionSizeHint(column);
+    return qMax(contents, header);
+}
+
 void QVcaDataView::resizeColumns()
 {
     // Hidden columns are fitted when they are shown (detailedView fits again).
     for (int c = 0; c < m_tree->columnCount(); ++c) {
-        if (m_tree->isColumnHidden(c))
-            continue;
-        m_tree->resizeColumnToContents(c);
-        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 25);
+        if (!m_tree->isColumnHidden(c))
+            m_tree->setColumnWidth(c, contentsWidth(m_tree, c) + 25);
     }
 }
 

@@ -68,6 +68,8 @@ public:
     Q_INVOKABLE static bool isCounter(const QVcaEvent& event);
     Q_INVOKABLE static QString counterText(const QVcaEvent& event);
     static QString durationText(qint64 start, qint64 end);
+    // The width resizeColumnToContents gives a column of a flat table, found from the widest text.
+    static int contentsWidth(const QTreeWidget* tree, int column);
 
     QTreeWidget* tree() const { return m_tree; }
     QListWidget* sourcesList() const { return m_sources; }

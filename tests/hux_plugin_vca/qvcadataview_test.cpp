@@ -18,6 +18,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
@@ -400,3 +401,53 @@ TEST_F(VcaDataViewTest, AFailedCatalogueOnARecorderDisablesTheView)
 }
 
 #include "qvcadataview_test.moc"
+
+TEST_F(VcaDataViewTest, ColumnsAreAsWideAsFittingEveryCellMakesThem)
+{
+    open();
+    const auto with = [](QVcaEvent e, const QString& rule, const QString& zone, int speed) {
+        e.ruleName = rule;
+        e.zoneName = zone;
+        e.speed = speed;
+        return e;
+    };
+    const qint64 day = 1767052800000LL;
+    const struct
+    {
+        const char* name;
+        QList<QVcaEvent> events;
+    } cases[] = {
+        { "no rows: the header's widths", {} },
+        { "the widest rule in the middle row",
+            { event(day, day + 1000, 0), with(event(day + 5000, day + 6000, 1), "The long rule along the fence", "", 0),
+                event(day + 9000, day + 9500, 2) } },
+        { "a rule of two lines is as wide as its wider line",
+            { event(day, day + 1000, 0), with(event(day, day + 1000, 0), "Gate\nA second and much longer line", "", 0) } },
+        { "times and durations of different widths, an ongoing event",
+            { event(day + 3600000LL * 11 + 111000, day + 3600000LL * 11 + 112000, 0),
+                event(day + 3600000LL * 20 + 808000, 0, 1), event(day + 1000, day + 90061000LL, 2) } },
+        { "a wide zone and a wide speed at the end",
+            { event(day, day + 1000, 0), event(day, day + 1000, 1), with(event(day, day + 1000, 5), "Door", "North yard and car park", 123456789) } },
+    };
+    for (bool detailed : { false, true }) {
+        if (view->tree()->isColumnHidden(QVcaDataView::EndColumn) == detailed)
+            view->detailedView();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (detailed ? ", detailed" : ""));
+            QTreeWidget* tree = view->tree();
+            // The last section is stretched over the rest of the table, fitted or not.
+            tree->header()->setStretchLastSection(false);
+            view->showEvents(c.events);
+            int checked = 0;
+            for (int column = 0; column < tree->columnCount(); ++column) {
+                if (tree->isColumnHidden(column))
+                    continue;
+                const int fitted = tree->columnWidth(column);
+                tree->resizeColumnToContents(column);
+                EXPECT_EQ(fitted, tree->columnWidth(column) + 25) << "column " << column;
+                ++checked;
+            }
+            EXPECT_EQ(checked, detailed ? 9 : 5);
+        }
+    }
+}

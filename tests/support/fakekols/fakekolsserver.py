@@ -89,6 +89,8 @@ Commands:
       posted plates
       "lpr_config" and "lpr_config_state" of families/kolslprconfig.py, the plate-recognition
       configuration "object.lpr.config" (recognition, NumberOK, test recognition)
+      "vca_store", "vca_post" and "vca_counter" of families/kolsvca.py, the analytics store
+      "object.vca", its counters "object.vca.counters", and the "frames" key "vca"
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
@@ -630,8 +632,10 @@ class Connection:
 
         def send_one():
             picture, key = pictures[state["n"] % len(pictures)]
-            body = struct.pack("<iI", code, 0) + picture + meta
-            head = struct.pack("<qhiBBBi", state["time"], 0, len(meta), camera, 1 if key else 2, 0, len(body))
+            # A builder that gives a function follows its family's state: the block of each frame.
+            block = meta() if callable(meta) else meta
+            body = struct.pack("<iI", code, 0) + picture + block
+            head = struct.pack("<qhiBBBi", state["time"], 0, len(block), camera, 1 if key else 2, 0, len(body))
             state["n"] += 1
             state["time"] += step
             return self.send(14, head + body)
