@@ -97,23 +97,6 @@ namespace {
 const QString kSource = QStringLiteral("Archive");
 const QString kCategory = QStringLiteral("Core");
 
-// Guards the busy flag of a path or open command, also when it leaves early.
-class BusyScope
-{
-public:
-    explicit BusyScope(QArchiveStorageState* state)
-        : m_state(state)
-    {
-        m_state->setBusy(true);
-    }
-    ~BusyScope() { m_state->setBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    QArchiveStorageState* m_state;
-};
-
 } // namespace
 
 QArchiveStorageController::QArchiveStorageController(IfApp* app, IfTaskScheduler* queue,
@@ -268,7 +251,7 @@ void QArchiveStorageController::error(const QString& text)
 
 void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
 {
-    BusyScope busy(&m_state);
+    QArchiveBusyScope busy(&m_state);
     closeStorage();
     setPath(cmd->req().masterPath);
     cmd->setResult(!m_path.isEmpty() && openStorage());
@@ -293,7 +276,7 @@ void QArchiveStorageController::getConfig(int, IfArchiveGetConfig* cmd)
 
 bool QArchiveStorageController::changePath(PathChange change, const QString& path, qint64 sizeMb)
 {
-    BusyScope busy(&m_state);
+    QArchiveBusyScope busy(&m_state);
     // A delete of the only data path leaves an archive that cannot open: the delete's own result
     // is then the answer.
     bool lastPath = false;

@@ -64,6 +64,23 @@ private:
     bool m_busy = false;
 };
 
+// Busy for the whole of an operation, whatever way it ends.
+class QArchiveBusyScope
+{
+public:
+    explicit QArchiveBusyScope(QArchiveStorageState* state)
+        : m_state(state)
+    {
+        m_state->setBusy(true);
+    }
+    ~QArchiveBusyScope() { m_state->setBusy(false); }
+    QArchiveBusyScope(const QArchiveBusyScope&) = delete;
+    QArchiveBusyScope& operator=(const QArchiveBusyScope&) = delete;
+
+private:
+    QArchiveStorageState* m_state;
+};
+
 // Rewrites any channel object name to its local-archive form (archive flag set, archive index 0).
 QString archiveChannelId(const QString& id);
 

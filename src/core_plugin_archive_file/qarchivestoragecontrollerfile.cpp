@@ -23,19 +23,6 @@ QIfPtr<IfDeviceInfo> deviceOf(IfApp* app, const QString& id)
     return QIfPtr<IfDeviceInfo>::adopt(info);
 }
 
-// Busy for the whole open, whatever way it ends.
-class BusyScope
-{
-public:
-    explicit BusyScope(QArchiveStorageState* state) : m_state(state) { m_state->setBusy(true); }
-    ~BusyScope() { m_state->setBusy(false); }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    QArchiveStorageState* m_state;
-};
-
 } // namespace
 
 QArchiveStorageControllerFile::QArchiveStorageControllerFile(IfApp* app, IfTaskScheduler* queue,
@@ -86,7 +73,7 @@ void QArchiveStorageControllerFile::error(const QString& text) { m_state.setMess
 
 void QArchiveStorageControllerFile::open(int, IfArchiveOpen* cmd)
 {
-    BusyScope busy(&m_state);
+    QArchiveBusyScope busy(&m_state);
     closeArchive();
     const QString folder = cmd->req().masterPath;
     cmd->setResult(!folder.isEmpty() && openArchive(folder));

@@ -173,20 +173,7 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
     ASSERT_EQ(central.addServer(QStringLiteral("group.root"), gate), IfCmdBase::Success);
 
     HuxRun hux(QStringLiteral(HUX_BINARY), desk.folder());
-    {
-        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        QVariantMap server;
-        server.insert("id", "srv");
-        server.insert("description", "Central");
-        server.insert("serverManager", true);
-        server.insert("address", central.address());
-        server.insert("port", int(central.port()));
-        server.insert("login", "boss");
-        server.insert("password", "boss-pw");
-        ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
-    }
+    huxcentraldesk::writeProfile(hux.settingsPath(), central);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
