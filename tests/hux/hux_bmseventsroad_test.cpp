@@ -229,7 +229,8 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-        ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
+        // Taken again while the menu does not open: the window may still be settling after the load.
+        ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry));
         ASSERT_TRUE(dragView(display, openbox, QStringLiteral("Tronvel events"), kGrid.center()))
             << (screen(openbox).save(shots + "/toolbox.png"), shots.toStdString());
         QThread::msleep(1000);

@@ -11,6 +11,7 @@
 // recognition on its camera), the same plate on another camera does not.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -399,10 +400,9 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
 
 namespace {
 
-// The scheduler's pages (as the scheduler roads have them): "Task scheduler" in the configuration
-// tree and the page's "Add new task"; the editor's "1. Events" and "2. Actions" tabs, the list where
+// The scheduler's pages (as the scheduler roads have them): the page's "Add new task" ("Task
+// scheduler" in the configuration tree is found by its text); the editor's "1. Events" and "2. Actions" tabs, the list where
 // items are dropped, and in its catalogue "LPR event" and "Show message".
-const QPoint kTaskScheduler(66, 254);
 const QPoint kAddTask(1718, 1026);
 const QPoint kEventsTab(451, 603);
 const QPoint kEventDrop(989, 791);
@@ -522,7 +522,8 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
     bool asked = false;
     for (int attempt = 0; attempt < 10 && !asked; ++attempt) {
-        ASSERT_TRUE(slowClick(display, kTaskScheduler));
+        if (!huxconfigtree::chooseRow(display, openbox, "Task scheduler", nullptr, 5000))
+            continue;
         ASSERT_TRUE(slowClick(display, kAddTask));
         asked = hand::waitForWindow(display, "Task info", 5000);
     }

@@ -56,20 +56,22 @@ inline bool click(const QString& display, QPoint at)
 // "Enter administrator mode" from the application menu. The entry toggles the mode, so once it has
 // been clicked the attempt is not repeated (a second click would leave the mode again), even when the
 // menu is slow to close on a loaded machine; only an attempt whose menu never opened is taken again.
-inline bool enterAdministrator(const QString& display, int attempts = 5)
+// The menu and entry are the central profile's unless given (a local profile's header differs).
+inline bool enterAdministrator(const QString& display, int attempts = 5, QPoint menu = kApplicationMenu,
+    QPoint entry = kEnterAdministrator)
 {
     namespace hand = huxcolourdesk::hand;
     for (int attempt = 0; attempt < attempts; ++attempt) {
-        const int under = hand::windowsOver(display, kEnterAdministrator);
-        if (!click(display, kApplicationMenu))
+        const int under = hand::windowsOver(display, entry);
+        if (!click(display, menu))
             return false;
-        if (!hand::waitForPopupAt(display, kEnterAdministrator, under, 10000)) {
+        if (!hand::waitForPopupAt(display, entry, under, 10000)) {
             huxdesktop::xdotool(display, { "key", "Escape" });
             continue;
         }
-        if (!click(display, kEnterAdministrator))
+        if (!click(display, entry))
             return false;
-        hand::waitForPopupGone(display, kEnterAdministrator, under);
+        hand::waitForPopupGone(display, entry, under);
         return true;
     }
     return false;

@@ -31,12 +31,12 @@ public:
                 while (now > seen && !m_maxInside.compare_exchange_weak(seen, now)) { }
                 if (gate)
                     gate->wait();
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_order.push_back(id);
-                    m_onPool = m_onPool && m_pool->isWorkerThread();
-                }
+                // Out before the order shows the task done: a test that has seen every task done may
+                // end, and the probe with it, while the pool thread is still in this task.
                 --m_inside;
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_onPool = m_onPool && m_pool->isWorkerThread();
+                m_order.push_back(id);
             },
             destroyed);
     }
