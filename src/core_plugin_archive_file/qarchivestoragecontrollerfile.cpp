@@ -4,6 +4,7 @@
 #include "callbacks/qobjectproxyobserver.h"
 #include "channels/qchannelinfo.h"
 #include "ifapp.h"
+#include "ifapplog.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "qarchivelocalstream.h"
@@ -87,11 +88,29 @@ bool QArchiveStorageControllerFile::openArchive(const QString& folder)
     QStringList devices = m_storage->devices();
     devices.sort();
     devices.removeDuplicates();
-    for (const QString& device : devices)
+    for (const QString& device : devices) {
+        if (device.contains(QLatin1String(".."))) {
+            warning(QStringLiteral("A device of the archive was skipped: %1").arg(device));
+            continue;
+        }
         updateDevice(device, m_storage->deviceName(device), true);
-    for (const QString& channel : m_storage->channels())
+    }
+    for (const QString& channel : m_storage->channels()) {
+        // The folder is outside input: a stored number must not size a channel set.
+        QChannelInfo info;
+        if (info.parse(channel) && (info.number < 0 || info.number > MaxChannel)) {
+            warning(QStringLiteral("A channel of the archive was skipped: %1").arg(channel));
+            continue;
+        }
         attachChannel(channel, m_storage->channelName(channel));
+    }
     return true;
+}
+
+void QArchiveStorageControllerFile::warning(const QString& text) const
+{
+    if (m_app && m_app->log())
+        m_app->log()->warning(text, QStringLiteral("QArchiveStorageControllerFile"), QString());
 }
 
 void QArchiveStorageControllerFile::closeArchive()

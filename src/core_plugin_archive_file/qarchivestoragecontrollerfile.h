@@ -24,6 +24,9 @@ class QObjectProxyObserver;
 class QArchiveStorageControllerFile final : public IfArchiveStorageObserver
 {
 public:
+    // Channel numbers above this (or below 0) in a folder are skipped, as are device ids with "..".
+    static constexpr int MaxChannel = 4095;
+
     QArchiveStorageControllerFile(IfApp* app, IfTaskScheduler* queue, IfArchiveStorageFactory* factory,
         const QString& device, const QString& storageObject, const QString& statusObject, int player);
     ~QArchiveStorageControllerFile() override;
@@ -54,6 +57,7 @@ private:
     void detachChannel(const QString& channel);
     void updateDeviceChannel(const QString& channel, const QString& name, bool enable);
     void updateDevice(const QString& device, const QString& name, bool enable);
+    void warning(const QString& text) const;
 
     IfApp* m_app;
     int m_player;

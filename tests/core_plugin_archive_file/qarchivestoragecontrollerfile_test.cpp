@@ -217,6 +217,22 @@ TEST_F(FolderControllerTest, AnOpenFolderPublishesItsDevicesAndChannelsAndTheNex
     EXPECT_EQ(controller->channelIds().size(), 1);
 }
 
+TEST_F(FolderControllerTest, ChannelNumbersOutsideTheRangeAreSkippedWithAWarning)
+{
+    storage.folders[QStringLiteral("/rec/c")] = Folder { {},
+        { { arch(QStringLiteral("kols.3"), 4095), QStringLiteral("Last") },
+            { arch(QStringLiteral("kols.3"), 4096), QStringLiteral("Beyond") },
+            { arch(QStringLiteral("kols.3"), 2147483647), QStringLiteral("Huge") } } };
+    ASSERT_EQ(open(QStringLiteral("/rec/c")), IfCmdBase::Success);
+    EXPECT_EQ(controller->channelIds(), QStringList({ arch(QStringLiteral("kols.3"), 4095) }));
+    EXPECT_TRUE(published(QStringLiteral("kols.3"), 4095));
+    EXPECT_EQ(device(QStringLiteral("kols.3"))->mask(QStringLiteral("video"), 2, 1).size(), 4096);
+    int skipped = 0;
+    for (const FakeLog::Line& line : log.warnings())
+        skipped += line.text.startsWith(QStringLiteral("A channel of the archive was skipped")) ? 1 : 0;
+    EXPECT_EQ(skipped, 2);
+}
+
 TEST_F(FolderControllerTest, AFailedOpenLeavesNothingOpenAndSaysWhy)
 {
     ASSERT_EQ(open(QStringLiteral("/rec/a")), IfCmdBase::Success);
