@@ -308,8 +308,15 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         QThread::msleep(500);
         ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add predefined search",
             "windowactivate", "--sync", "key", "ctrl+a", "type", "--delay", "40", kSearchName }));
-        ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
-        ASSERT_TRUE(hand::waitForWindowGone(display, "Add predefined search"));
+        // On a loaded desk the first Return was once lost: the dialog, still there, gets it again.
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            if (attempt > 0)
+                xdotool(display, { "search", "--onlyvisible", "--name", "Add predefined search", "windowactivate", "--sync" });
+            ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
+            taken = hand::waitForWindowGone(display, "Add predefined search", 10000);
+        }
+        ASSERT_TRUE(taken);
         QThread::msleep(500);
         const QImage named = screen(openbox);
         named.save(shots + "/named.png");
