@@ -6,11 +6,19 @@
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxyservice.h"
 
+#include "interfaces/iftask.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QThread>
+
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 FakeRecorderBookmarks::FakeRecorderBookmarks(
     IfApp* app, IfTaskQueue* queue, const QString& device, const QString& login, const QString& scheduler)
     : m_app(app)
+    , m_queue(queue)
     , m_login(login)
     , m_bookmarksName(QConfigItemInfo(QStringLiteral("object.bookmarks"), device).name())
     , m_schedulerName(scheduler.isEmpty() ? QConfigItemInfo(QStringLiteral("object.scheduler"), device).name()
@@ -29,11 +37,44 @@ FakeRecorderBookmarks::FakeRecorderBookmarks(
     posObserver.registerHandler<IfPosGetCamOverlay>(this, &FakeRecorderBookmarks::onOverlay);
 }
 
+namespace {
+
+// Sets its flag when its queue reaches it.
+class Mark final : public QRefCounted<IfTask>
+{
+public:
+    explicit Mark(std::shared_ptr<std::atomic<bool>> reached) : m_reached(std::move(reached)) { }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void run() override { m_reached->store(true); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_reached;
+};
+
+} // namespace
+
 FakeRecorderBookmarks::~FakeRecorderBookmarks()
 {
     bookmarksObserver.disconnect();
     schedulerObserver.disconnect();
     posObserver.disconnect();
+    // A command handed to a handler before the disconnect may still be running on the queue's thread:
+    // the fake goes only once the queue has passed a mark put behind it.
+    if (m_queue) {
+        auto reached = std::make_shared<std::atomic<bool>>(false);
+        const QIfPtr<Mark> mark(new Mark(reached));
+        if (m_queue->queue(mark.get())) {
+            QDeadlineTimer deadline(10000);
+            while (!reached->load() && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        }
+    }
     QList<IfPosGetCamOverlay*> held;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -84,6 +84,7 @@ private:
     using Key = QPair<qint32, qint64>;
 
     IfApp* m_app;
+    IfTaskQueue* m_queue = nullptr;
     QString m_login;
     QString m_bookmarksName;
     QString m_schedulerName;
