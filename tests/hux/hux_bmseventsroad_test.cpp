@@ -50,6 +50,23 @@ const QStringList kTimeEntries { "Last 15 min.", "Last hour", "Today", "Yesterda
 const QStringList kBrowserEntries { "Database configuration", "Refresh configuration", "Add predefined search...",
     "Delete predefined search...", "Export to CSV..." };
 const QString kSearchName = QStringLiteral("Morning picks");
+
+// Return for a dialog until it is gone. On a loaded desk the window manager may refuse to activate a
+// box it is still mapping, or the first key is lost; the key goes only to a window of that title.
+bool returnUntilGone(const QString& display, const QString& title)
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        QByteArray found;
+        if (xdotool(display, { "search", "--onlyvisible", "--name", title }, &found) && !found.trimmed().isEmpty()) {
+            const QString window = QString::fromLatin1(found.trimmed()).section('\n', 0, 0);
+            xdotool(display, { "windowactivate", "--sync", window });
+            xdotool(display, { "sleep", "0.3", "key", "Return" });
+        }
+        if (hand::waitForWindowGone(display, title, 10000))
+            return true;
+    }
+    return false;
+}
 constexpr int kTodayRows = 20;
 
 // The first row of the tree whose left part is painted in a selection's colour (the dark style's
@@ -281,9 +298,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Export list"));
         ASSERT_TRUE(hand::waitForWindow(display, "Export", 20000)) << "no message";
-        ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "^Export$", "windowactivate",
-            "--sync", "key", "Return" }));
-        ASSERT_TRUE(hand::waitForWindowGone(display, "^Export$"));
+        ASSERT_TRUE(returnUntilGone(display, "^Export$"));
         QProcess reader;
         reader.start("/usr/bin/python3", { "-c",
             "import csv,sys\nrows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8')))\n"
@@ -308,15 +323,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         QThread::msleep(500);
         ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add predefined search",
             "windowactivate", "--sync", "key", "ctrl+a", "type", "--delay", "40", kSearchName }));
-        // On a loaded desk the first Return was once lost: the dialog, still there, gets it again.
-        bool taken = false;
-        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
-            if (attempt > 0)
-                xdotool(display, { "search", "--onlyvisible", "--name", "Add predefined search", "windowactivate", "--sync" });
-            ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
-            taken = hand::waitForWindowGone(display, "Add predefined search", 10000);
-        }
-        ASSERT_TRUE(taken);
+        ASSERT_TRUE(returnUntilGone(display, "Add predefined search"));
         QThread::msleep(500);
         const QImage named = screen(openbox);
         named.save(shots + "/named.png");

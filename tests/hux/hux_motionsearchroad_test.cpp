@@ -47,7 +47,12 @@ TEST(HuxMotionSearchRoad, TheArchiveCursorsMenuOpensTheViewAndItsMaskDialog)
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     ASSERT_TRUE(hux.waitFor("Connected to network camera.", 60000)) << describe(hux);
 
-    // The camera is made current by a click on its picture, then the archive cursor's tab.
+    // The camera is made current by a click on its picture, then the archive cursor's tab. On a loaded
+    // machine the window is laid out some time after the connection: the click waits for the picture.
+    QImage live;
+    ASSERT_TRUE(huxcolourdesk::waitForColours(
+        openbox, { { kCameraPicture, huxcolourdesk::cameras()[0].colour } }, 60000, &live))
+        << (live.save(desk.folder() + "/live.png"), describe(hux));
     ASSERT_TRUE(hand::click(display, kCameraPicture));
     QThread::msleep(500);
     ASSERT_TRUE(hand::click(display, kPlaybackTab));
