@@ -485,17 +485,19 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
     }
     ASSERT_NO_FATAL_FAILURE(startTillsetup());
     ASSERT_NO_FATAL_FAILURE(waitForCapture());
-    type(QStringLiteral("111"));
-    keys({ "Return" });
-    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") == 1; }))
+    // Each code and its Return as the keys of one xdotool run: Tillgrab also ends a code after a second without
+    // keys, which a loaded machine could otherwise put between two programs' keys. The answers of a
+    // restarted hux under load may take long.
+    ASSERT_TRUE(xdotool(m_hux->display(), { "key", "--delay", "20", "1", "1", "1", "Return" }));
+    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") >= 1; }, 90000))
         << output().constData();
-    type(QStringLiteral("222"));
-    keys({ "Return" });
-    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") == 2; }))
+    ASSERT_TRUE(xdotool(m_hux->display(), { "key", "--delay", "20", "2", "2", "2", "Return" }));
+    ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") >= 2; }, 90000))
         << output().constData();
     const QByteArray text = output();
-    EXPECT_EQ(text.count("Sending scanned code: 111"), 1);
-    EXPECT_EQ(text.count("Sending scanned code: 222"), 1);
+    EXPECT_EQ(text.count("Scanned code not accepted:"), 2) << text.constData();
+    EXPECT_EQ(text.count("Sending scanned code: 111"), 1) << text.constData();
+    EXPECT_EQ(text.count("Sending scanned code: 222"), 1) << text.constData();
     EXPECT_TRUE(text.contains("authentication")) << text.constData();
     EXPECT_TRUE(scans().isEmpty());
 }
