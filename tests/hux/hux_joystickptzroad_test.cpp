@@ -52,13 +52,13 @@ private:
     QLocalSocket m_socket;
 };
 
-// The sources of this run's log lines with that text (the log's second column).
+// The sources of this run's log lines with that text (the log's third column).
 QStringList sourcesOf(const HuxRun& hux, qint64 from, const QString& text)
 {
     QStringList sources;
     for (const QString& line : logLines(hux.logFile(), from))
         if (line.section(QStringLiteral(" | "), 3) == text)
-            sources << line.section(QStringLiteral(" | "), 1, 1).trimmed();
+            sources << line.section(QStringLiteral(" | "), 2, 2).trimmed();
     return sources;
 }
 
@@ -100,10 +100,11 @@ QImage shotOf(WindowManagerProcess& openbox)
     return shot;
 }
 
-// Where the text is written on the screen in the program's font; null when it is not.
+// Where the text is written on the screen in the application's font (Qt's default on X without a
+// desktop, which the message window's label keeps); null when it is not.
 QPoint textOnScreen(const QString& display, const QImage& shot, const QString& text)
 {
-    const QImage picture = huxconfigtree::textPicture(display, text);
+    const QImage picture = huxconfigtree::textPicture(display, text, "Sans Serif", 9);
     if (picture.isNull() || shot.isNull())
         return {};
     const QVector<QRect> places = huxconfigtree::textPlaces(shot, shot.rect(), picture, true);
@@ -159,7 +160,13 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     const QString told = QStringLiteral("'%1' plugged in.").arg(kDeviceName);
     EXPECT_TRUE(huxcolourdesk::waitForShot(openbox, 20000, &shot,
         [&](const QImage& seen) { return !textOnScreen(hux.display(), seen, told).isNull(); }))
-        << (shot.save(keep + "/plugged.png"), "no message on the screen; see plugged.png");
+        << (shot.save(keep + "/plugged.png"), "no message on the screen; see plugged.png; windows: ")
+        << [&] {
+               std::string all;
+               for (const QRect& r : hand::programWindows(hux.display()))
+                   all += QStringLiteral("%1,%2 %3x%4; ").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+               return all;
+           }();
 
     // The stick pushed fully right: the dome pans at full speed, leftwards by the stored inversion;
     // let go, it stops.
@@ -172,13 +179,13 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     seen.clear();
     EXPECT_TRUE(waitForDome(desk.kols(), 1, movesPushed, 0.0, 0.0, &seen)) << seen;
 
-    // Button 1 (SDL's button 0) recalls preset 0 of the dome.
+    // Button 1 (SDL's button 0) recalls preset 0 of the dome; it is held until a poll has seen it.
     const int recallsBefore = domes(desk.kols(), 11).size();
     EXPECT_EQ(pads.send("button " + handle + " 0 1"), "ok");
-    EXPECT_EQ(pads.send("button " + handle + " 0 0"), "ok");
     ASSERT_TRUE(desk.kols().waitFor([&] { return domes(desk.kols(), 11).size() > recallsBefore; }, 20000))
         << (shotOf(openbox).save(keep + "/recall.png"), "no preset recall");
     EXPECT_DOUBLE_EQ(param(domes(desk.kols(), 11).at(recallsBefore), 0), 0.0);
+    EXPECT_EQ(pads.send("button " + handle + " 0 0"), "ok");
 
     // Pulled out: at the next plug check the manager stops and removes it.
     EXPECT_EQ(pads.send("unplug " + handle), "ok");
