@@ -155,9 +155,9 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     const QByteArray handle = plugged.mid(3);
     ASSERT_TRUE(hux.waitFor("Joystick plugged in.", 20000)) << hux.runTexts().join("\n").toStdString();
     EXPECT_EQ(sourcesOf(hux, from, "Joystick plugged in."), QStringList { '`' + kDeviceName + '`' });
-    // The user is told in the message window, a small window of its own over the main one. Its text
-    // is looked for on the screen too; on this desk the window is at times mapped on top without its
-    // contents drawn (the screen keeps what was below it), so a missing text is reported, not failed.
+    // The user is told in the message window, a small window of its own over the main one. The
+    // screen is read only once the window is mapped: screenshots taken while it was being mapped
+    // left it undrawn at times on this desk (the screen kept what was below it).
     const auto messageWindow = [&] {
         for (const QRect& r : hand::programWindows(hux.display()))
             if (!r.isEmpty() && r.width() < 1000 && r.height() < 200)
@@ -168,18 +168,12 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     while (messageWindow().isEmpty() && !shown.hasExpired())
         QThread::msleep(200);
     const QRect message = messageWindow();
-    EXPECT_FALSE(message.isEmpty()) << "no message window";
+    ASSERT_FALSE(message.isEmpty()) << "no message window";
     QImage shot;
     const QString told = QStringLiteral("'%1' plugged in.").arg(kDeviceName);
-    const bool read = huxcolourdesk::waitForShot(openbox, 10000, &shot, [&](const QImage& seen) {
-        return !message.isEmpty() && !textOnScreen(hux.display(), seen, message, told).isNull();
-    });
-    if (!read) {
-        shot.save(keep + "/plugged.png");
-        ::testing::Test::RecordProperty("messageText", "not drawn");
-        std::fprintf(stderr, "the message window at %d,%d %dx%d shows no \"%s\" (see %s/plugged.png)\n", message.x(),
-            message.y(), message.width(), message.height(), qPrintable(told), qPrintable(keep));
-    }
+    EXPECT_TRUE(huxcolourdesk::waitForShot(openbox, 20000, &shot,
+        [&](const QImage& seen) { return !textOnScreen(hux.display(), seen, message, told).isNull(); }))
+        << (shot.save(keep + "/plugged.png"), "no message text in the window; see plugged.png");
 
     // The stick pushed fully right: the dome pans at full speed, leftwards by the stored inversion;
     // let go, it stops.
