@@ -43,14 +43,17 @@ QVirtualJoystickCommand QVirtualJoystickCommand::parse(const QByteArray& line)
         read.name = QString::fromUtf8(name);
         ok = number(words[1], 0, QPcJoysticks::AxisCount, &read.index)
             && number(words[2], 0, QPcJoysticks::MaxButtons, &read.value) && !read.name.isEmpty()
-            && read.name.size() <= 31 && read.name.trimmed() == read.name && !read.name.contains(QChar::ReplacementCharacter);
+            && read.name.size() <= 31 && read.name.trimmed() == read.name
+            && !read.name.contains(QChar::ReplacementCharacter);
     } else if (verb == "axis" && words.size() == 4) {
         read.kind = Axis;
-        ok = number(words[1], 0, 1 << 30, &read.handle) && number(words[2], 0, QPcJoysticks::AxisCount - 1, &read.index)
+        ok = number(words[1], 0, 1 << 30, &read.handle)
+            && number(words[2], 0, QPcJoysticks::AxisCount - 1, &read.index)
             && number(words[3], -32768, 32767, &read.value);
     } else if (verb == "button" && words.size() == 4) {
         read.kind = Button;
-        ok = number(words[1], 0, 1 << 30, &read.handle) && number(words[2], 0, QPcJoysticks::MaxButtons - 1, &read.index)
+        ok = number(words[1], 0, 1 << 30, &read.handle)
+            && number(words[2], 0, QPcJoysticks::MaxButtons - 1, &read.index)
             && number(words[3], 0, 1, &read.value);
     } else if (verb == "unplug" && words.size() == 2) {
         read.kind = Unplug;
@@ -104,7 +107,8 @@ QByteArray QVirtualJoystickControl::execute(const QByteArray& line)
     case QVirtualJoystickCommand::Axis:
         return QPcJoysticks::setVirtualAxis(command.handle, command.index, command.value) ? "ok" : "error";
     case QVirtualJoystickCommand::Button:
-        return QPcJoysticks::setVirtualButton(command.handle, command.index, command.value != 0) ? "ok" : "error";
+        return QPcJoysticks::setVirtualButton(command.handle, command.index, command.value != 0) ? "ok"
+                                                                                                 : "error";
     case QVirtualJoystickCommand::Unplug:
         m_plugged.remove(command.handle);
         return QPcJoysticks::detachVirtual(command.handle) ? "ok" : "error";

@@ -15,14 +15,7 @@ class QLocalSocket;
 //   unplug <handle>
 struct QVirtualJoystickCommand
 {
-    enum Kind
-    {
-        Invalid,
-        Plug,
-        Axis,
-        Button,
-        Unplug
-    };
+    enum Kind { Invalid, Plug, Axis, Button, Unplug };
     Kind kind = Invalid;
     int handle = -1;
     int index = 0; // Plug: the number of axes; Axis, Button: which one

@@ -147,7 +147,8 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     ASSERT_TRUE(pads.connectTo(control, 30000)) << "no virtual controller socket";
     EXPECT_EQ(pads.send("plug 2 x Road Pad"), "error") << "a malformed line is refused";
     EXPECT_EQ(pads.send("axis 0 0 100"), "error") << "no device under that handle";
-    EXPECT_TRUE(sourcesOf(hux, from, "Joystick plugged in.").isEmpty()) << "nothing is plugged in at the start";
+    EXPECT_TRUE(sourcesOf(hux, from, "Joystick plugged in.").isEmpty())
+        << "nothing is plugged in at the start";
 
     // Plugged in: the next plug check adds it as "PCJOY0", named after its number and product.
     const QByteArray plugged = pads.send("plug 2 4 " + kPadName.toUtf8());
@@ -171,9 +172,9 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     ASSERT_FALSE(message.isEmpty()) << "no message window";
     QImage shot;
     const QString told = QStringLiteral("'%1' plugged in.").arg(kDeviceName);
-    EXPECT_TRUE(huxcolourdesk::waitForShot(openbox, 20000, &shot,
-        [&](const QImage& seen) { return !textOnScreen(hux.display(), seen, message, told).isNull(); }))
-        << (shot.save(keep + "/plugged.png"), "no message text in the window; see plugged.png");
+    EXPECT_TRUE(huxcolourdesk::waitForShot(openbox, 20000, &shot, [&](const QImage& seen) {
+        return !textOnScreen(hux.display(), seen, message, told).isNull();
+    })) << (shot.save(keep + "/plugged.png"), "no message text in the window; see plugged.png");
 
     // The stick pushed fully right: the dome pans at full speed, leftwards by the stored inversion;
     // let go, it stops.

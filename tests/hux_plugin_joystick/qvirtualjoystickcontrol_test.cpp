@@ -34,7 +34,8 @@ TEST(VirtualJoystickCommand, LinesAreReadStrictly)
     const Case cases[] = {
         { "plug 6 32 Road Pad", Command::Plug, -1, 6, 32, "Road Pad" },
         { "plug 0 0 P", Command::Plug, -1, 0, 0, "P" },
-        { "plug 2 4 a name of exactly 31 characters", Command::Plug, -1, 2, 4, "a name of exactly 31 characters" },
+        { "plug 2 4 a name of exactly 31 characters", Command::Plug, -1, 2, 4,
+            "a name of exactly 31 characters" },
         { "axis 3 0 -32768", Command::Axis, 3, 0, -32768, "" },
         { "axis 3 5 32767", Command::Axis, 3, 5, 32767, "" },
         { "button 7 31 1", Command::Button, 7, 31, 1, "" },
@@ -81,7 +82,8 @@ TEST(VirtualJoystickCommand, LinesAreReadStrictly)
         EXPECT_EQ(read.value, c.value);
         EXPECT_EQ(read.name, QString::fromUtf8(c.name));
     }
-    EXPECT_EQ(Command::parse(QByteArray("plug 2 4 ") + QByteArray(QVirtualJoystickControl::MaxLine, 'x')).kind,
+    EXPECT_EQ(
+        Command::parse(QByteArray("plug 2 4 ") + QByteArray(QVirtualJoystickControl::MaxLine, 'x')).kind,
         Command::Invalid);
     EXPECT_EQ(Command::parse(QByteArray("unplug 1\0", 9)).kind, Command::Invalid);
 }
@@ -190,7 +192,8 @@ TEST(VirtualJoystickControl, ThePluginListensOnlyInATestConfigurationAndAnswersL
         const char* socket;
         bool listens;
     };
-    const Case cases[] = { { false, "", false }, { false, "named", false }, { true, "", false }, { true, "named", true } };
+    const Case cases[]
+        = { { false, "", false }, { false, "named", false }, { true, "", false }, { true, "named", true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.testConfig ? "test configuration, " : "") + c.socket);
         Options options;
