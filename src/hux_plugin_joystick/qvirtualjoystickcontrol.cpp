@@ -3,9 +3,12 @@
 #include "qassert.h"
 #include "qpcjoysticks.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -78,7 +81,14 @@ bool QVirtualJoystickControl::listen(const QString& path)
     delete m_server;
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    QLocalServer::removeServer(path);
+    // Only a stale socket of an earlier run is taken away; another file under that name is kept
+    // and nothing listens (Qt's listen would replace it).
+    struct stat seen;
+    if (::lstat(QFile::encodeName(path).constData(), &seen) == 0) {
+        if (!S_ISSOCK(seen.st_mode))
+            return false;
+        QLocalServer::removeServer(path);
+    }
     if (!m_server->listen(path))
         return false;
     Q_VERIFY(connect(m_server, SIGNAL(newConnection()), this, SLOT(accept())));

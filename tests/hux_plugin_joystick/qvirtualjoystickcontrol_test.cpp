@@ -236,4 +236,30 @@ TEST(VirtualJoystickControl, ThePluginListensOnlyInATestConfigurationAndAnswersL
     plugin.exit();
 }
 
+// A file of another kind under the socket's name is left alone: the control does not listen.
+TEST(VirtualJoystickControl, AFileUnderTheSocketsNameIsKept)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.path() + "/pads.sock";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+    file.close();
+    QVirtualJoystickControl control;
+    EXPECT_FALSE(control.listen(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "kept");
+
+    // A socket left by an earlier run is replaced.
+    const QString stale = folder.path() + "/stale.sock";
+    {
+        QVirtualJoystickControl earlier;
+        ASSERT_TRUE(earlier.listen(stale));
+    }
+    QVirtualJoystickControl again;
+    EXPECT_TRUE(again.listen(stale));
+    EXPECT_EQ(again.serverName(), stale);
+}
+
 } // namespace
