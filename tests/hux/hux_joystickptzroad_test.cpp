@@ -140,8 +140,22 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
     ASSERT_NE(waitForEventLogin(desk.kols(), 60000), 0) << "the program did not log in on the recorder";
-    // A press on the tile makes its camera the current one.
-    ASSERT_TRUE(hand::click(hux.display(), kTileCentre));
+    // A press on the tile makes its camera the current one, which the tile shows by its red frame;
+    // pressed again while the tile does not have its camera yet.
+    const auto framedRed = [](const QImage& seen) {
+        for (int x = 1890; x < seen.width(); ++x)
+            if (huxcolourdesk::nearColour(
+                    huxcolourdesk::colourAt(seen, QPoint(x, kTileCentre.y())), qRgb(255, 0, 0), 20))
+                return true;
+        return false;
+    };
+    QImage framed;
+    bool current = false;
+    for (int attempt = 0; attempt < 12 && !current; ++attempt) {
+        ASSERT_TRUE(hand::click(hux.display(), kTileCentre));
+        current = huxcolourdesk::waitForShot(openbox, 5000, &framed, framedRed);
+    }
+    ASSERT_TRUE(current) << (framed.save(keep + "/notcurrent.png"), "the tile was not made current");
 
     PadControl pads;
     ASSERT_TRUE(pads.connectTo(control, 30000)) << "no virtual controller socket";
