@@ -12,6 +12,9 @@
 #include "qjoystickconfigview.h"
 #include "qjoystickpc.h"
 #include "qpcjoysticks.h"
+#include "qvirtualjoystickcontrol.h"
+
+#include <QtCore/QDebug>
 
 namespace {
 
@@ -52,6 +55,17 @@ bool QHuxPluginJoystick::initialize(const QString&, HuxInterface* app)
         device->addConfigItem(QStringLiteral("JoystickConfigView"), QString(), tr("Joysticks & controllers"),
             QStringLiteral("controller"), QString());
         device->release();
+    }
+    // Test support only: a test configuration may ask for the virtual controllers' socket.
+    const QString control = options && options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool()
+        ? options->value(QStringLiteral("debug.joystick.virtualControl")).toString()
+        : QString();
+    if (!control.isEmpty() && !m_virtual) {
+        m_virtual.reset(new QVirtualJoystickControl);
+        if (!m_virtual->listen(control)) {
+            qWarning() << "Joystick: no virtual joystick control on" << control;
+            m_virtual.reset();
+        }
     }
     if (m_joystickManager)
         for (int i = 0; i < m_maxCount; ++i) {

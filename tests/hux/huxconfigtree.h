@@ -34,12 +34,15 @@ const QRect kTree(9, 101, 263, 965);
 const char* const kFontFamily = "MS Shell Dlg 2";
 const int kFontPoints = 8;
 
-// The text as the program draws it on that display, black on white; null when the helper fails.
-// Pictures are kept per display and text: a road asks for the same rows again and again.
-inline QImage textPicture(const QString& display, const QString& text)
+// The text as the program draws it on that display, black on white (in the tree's font unless
+// another is named); null when the helper fails. Pictures are kept per display, font and text: a
+// road asks for the same rows again and again.
+inline QImage textPicture(
+    const QString& display, const QString& text, const char* family = kFontFamily, int points = kFontPoints)
 {
     static QHash<QString, QImage> kept;
-    const QString key = display + QLatin1Char('\n') + text;
+    const QString key = display + QLatin1Char('\n') + QLatin1String(family) + QLatin1Char('\n')
+        + QString::number(points) + QLatin1Char('\n') + text;
     const auto found = kept.constFind(key);
     if (found != kept.constEnd())
         return found.value();
@@ -57,7 +60,7 @@ inline QImage textPicture(const QString& display, const QString& text)
     helper.setProcessEnvironment(env);
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(QStringLiteral(HUX_TEXT_PICTURE),
-        { file, QString::fromLatin1(kFontFamily), QString::number(kFontPoints), text });
+        { file, QString::fromLatin1(family), QString::number(points), text });
     if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
         helper.kill();
         helper.waitForFinished(5000);
