@@ -2,7 +2,7 @@
 // every tile shown (64 blocks: POS1 and POS2 192x216, POS3 and POS4 192x108), each receipt a new
 // message on every frame, as a terminal that prints a line per frame at 25 fps: the video thread's
 // time per frame of the four QVideoLayerPos (each tile's frame handed to them, then their render,
-// which paints and uploads every block) with the real OpenGL renderer, next to a plain
+// which paints and uploads every block and draws the 64 textures) with the real OpenGL renderer, next to a plain
 // QPainter::drawText of the same lines with the same font into a QImage of each block's size and
 // the same texture upload, in the same run (and, for information, the same with the 64 textures also
 // drawn, as the layers draw them). 250 frames a repetition (10 s of video).
