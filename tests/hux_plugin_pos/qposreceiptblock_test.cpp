@@ -29,7 +29,11 @@ QStringList receipt(int from, int to)
 {
     QStringList lines;
     for (int i = from; i < to; ++i)
-        lines << QStringLiteral("%1 ITEM %2 gjpqy|ÄÖÜ   %3.%4").arg(i, 5).arg(i % 97, 2).arg(i % 50).arg(i % 100, 2, 10, QLatin1Char('0'));
+        lines << QStringLiteral("%1 ITEM %2 gjpqy|ÄÖÜ   %3.%4")
+                     .arg(i, 5)
+                     .arg(i % 97, 2)
+                     .arg(i % 50)
+                     .arg(i % 100, 2, 10, QLatin1Char('0'));
     return lines;
 }
 
@@ -166,7 +170,8 @@ TEST(ReceiptBlockTest, ALineWhoseInkReachesAboveItsBandMakesTheBlockPaintWhole)
     ASSERT_EQ(block.wholePaints(), 0);
     lines << tall;
     QImage picture = block.paint(look, lines);
-    EXPECT_TRUE(picture == QPosReceiptBlock::paintWhole(look, lines)) << firstDifference(picture, QPosReceiptBlock::paintWhole(look, lines));
+    EXPECT_TRUE(picture == QPosReceiptBlock::paintWhole(look, lines))
+        << firstDifference(picture, QPosReceiptBlock::paintWhole(look, lines));
     EXPECT_EQ(block.wholePaints(), 1);
     // What the line is like is kept while it is shown: the next receipt only paints its new line.
     const int bands = block.bandsPainted();
@@ -178,6 +183,7 @@ TEST(ReceiptBlockTest, ALineWhoseInkReachesAboveItsBandMakesTheBlockPaintWhole)
     // Once it has scrolled away, the bands are used again.
     const QStringList after = receipt(1, 5) << QStringLiteral("next");
     picture = block.paint(look, after);
-    EXPECT_TRUE(picture == QPosReceiptBlock::paintWhole(look, after)) << firstDifference(picture, QPosReceiptBlock::paintWhole(look, after));
+    EXPECT_TRUE(picture == QPosReceiptBlock::paintWhole(look, after))
+        << firstDifference(picture, QPosReceiptBlock::paintWhole(look, after));
     EXPECT_EQ(block.wholePaints(), 2);
 }

@@ -426,6 +426,10 @@ TEST_F(LayerTest, EachNewShownLineReachesTheTextureAndTheSameLinesKeepIt)
     auto c = channel("video.0..kols");
     Display d({ QRect(0, 0, 400, 300) }, { c.get() });
     auto layer = layerOn(d);
+    auto changed = [](QStringList l, int i, const char* text) {
+        l[i] = QString::fromLatin1(text);
+        return l;
+    };
     QPosReceiptBlock::Style look;
     look.size = QSize(160, 240);
     look.font = layer->font(0);
@@ -442,8 +446,8 @@ TEST_F(LayerTest, EachNewShownLineReachesTheTextureAndTheSameLinesKeepIt)
         { "a line more", lines(31), true },
         { "the same lines in a new receipt", lines(31), false },
         { "a line more again", lines(32), true },
-        { "an older line changed, out of sight", [&] { QStringList l = lines(32); l[0] = "x"; return l; }(), false },
-        { "the newest line changed", [&] { QStringList l = lines(32); l[31] = "changed"; return l; }(), true },
+        { "an older line changed, out of sight", changed(lines(32), 0, "x"), false },
+        { "the newest line changed", changed(lines(32), 31, "changed"), true },
         { "back to a line less", lines(31), true },
     };
     for (const auto& step : steps) {
@@ -466,6 +470,7 @@ TEST_F(LayerTest, EachNewShownLineReachesTheTextureAndTheSameLinesKeepIt)
     ASSERT_TRUE(layer->applySettings(QStringLiteral("video.0..kols"), settings(yellow)));
     layer->render();
     look.colour = Qt::yellow;
-    EXPECT_TRUE(d.renderer.last()->picture == QPosReceiptBlock::paintWhole(look, QVideoLayerPos::fittingLines(lines(31), 240, 0, 160)));
+    const QStringList shown = QVideoLayerPos::fittingLines(lines(31), 240, 0, 160);
+    EXPECT_TRUE(d.renderer.last()->picture == QPosReceiptBlock::paintWhole(look, shown));
     EXPECT_TRUE(hasColour(d.renderer.last()->picture, Qt::yellow));
 }
