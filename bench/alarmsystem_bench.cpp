@@ -11,7 +11,8 @@
 // steady (no band changes text) and rotating (the injected clock passes 5 s before every render, so
 // that each of the 16 bands paints its next text and uploads it). Anchor: QPainter drawing the same
 // texts the same way into 16 QImage bands of the same size and uploading them to textures of the
-// renderer, then drawing those.
+// renderer, then drawing those. Each texts case starts on textures of its own, after the same
+// warm-up, with the renderer's queue finished (see WarmUps).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" alarmsystem_bench --benchmark_repetitions=3
 //       --benchmark_report_aggregates_only=true
@@ -260,21 +261,37 @@ struct VideoRig
 
 VideoRig* g_video = nullptr;
 
+// Every texts case starts from the same state: textures made for the case (the layer's by a new
+// assignment of its cells, as the anchor makes its own), the same warm-up renders, and the
+// renderer's queue finished before and after the timed loop. The GL driver (Mesa's llvmpipe)
+// makes a texture slower to update and draw for the rest of its life once it has been drawn in
+// many renders queued without a finish; that happens to the textures of the steady case without
+// glFinish, and a display never queues renders so (it presents with a finish every frame).
+constexpr int WarmUps = 5;
+
 void runLayer(benchmark::State& state, bool rotating, bool finish)
 {
     VideoRig& v = *g_video;
     QOpenGLFunctions* gl = QOpenGLContext::currentContext() ? QOpenGLContext::currentContext()->functions() : nullptr;
+    if (v.layer)
+        v.layer->areasChanged();
     if (!v.layer || !gl || v.layer->cellTexts(Cells - 1).size() != 2) {
         state.SkipWithError("no layer with 16 bands of two texts on a current context");
         return;
     }
-    for (auto _ : state) {
+    auto render = [&] {
         if (rotating)
             v.now += QVideoLayerAlarmSystem::RotationMsec + 1;
         v.layer->render();
         if (finish)
             gl->glFinish();
-    }
+    };
+    for (int i = 0; i < WarmUps; ++i)
+        render();
+    gl->glFinish();
+    for (auto _ : state)
+        render();
+    gl->glFinish();
 }
 
 void runPainter(benchmark::State& state, bool finish)
@@ -296,7 +313,7 @@ void runPainter(benchmark::State& state, bool finish)
         texts.push_back(v.layer->cellTexts(c));
     }
     int current = 0;
-    for (auto _ : state) {
+    auto render = [&] {
         current = (current + 1) % 2;
         for (int c = 0; c < Cells; ++c) {
             const QSize size = textures[size_t(c)]->size();
@@ -319,7 +336,13 @@ void runPainter(benchmark::State& state, bool finish)
         }
         if (finish)
             gl->glFinish();
-    }
+    };
+    for (int i = 0; i < WarmUps; ++i)
+        render();
+    gl->glFinish();
+    for (auto _ : state)
+        render();
+    gl->glFinish();
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 // every tile shown (64 blocks: POS1 and POS2 192x216, POS3 and POS4 192x108), each receipt a new
 // message on every frame, as a terminal that prints a line per frame at 25 fps: the video thread's
 // time per frame of the four QVideoLayerPos (each tile's frame handed to them, then their render,
-// which paints and uploads every block) with the real OpenGL renderer, next to a plain
+// which paints and uploads every block and draws the 64 textures) with the real OpenGL renderer, next to a plain
 // QPainter::drawText of the same lines with the same font into a QImage of each block's size and
-// the same texture upload, in the same run. 250 frames a repetition (10 s of video).
+// the same texture upload, in the same run (and, for information, the same with the 64 textures also
+// drawn, as the layers draw them). 250 frames a repetition (10 s of video).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" posoverlay_bench --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true
@@ -167,8 +168,13 @@ void runLayers(benchmark::State& state)
     Rig& rig = *g_rig;
     int f = 0;
     int paints = 0;
-    for (auto& layer : rig.layers)
+    int bands = 0;
+    int whole = 0;
+    for (auto& layer : rig.layers) {
         paints -= layer->paints();
+        bands -= layer->bandsPainted();
+        whole -= layer->wholePaints();
+    }
     for (auto _ : state) {
         const std::vector<QIfPtr<IfFrame>>& set = rig.sets[size_t(f++ % Frames)];
         QMutexLocker lock(rig.display.mutex());
@@ -178,19 +184,27 @@ void runLayers(benchmark::State& state)
         for (auto& layer : rig.layers)
             layer->render();
     }
-    for (auto& layer : rig.layers)
+    for (auto& layer : rig.layers) {
         paints += layer->paints();
+        bands += layer->bandsPainted();
+        whole += layer->wholePaints();
+    }
     state.counters["blocks"] = 0;
     for (int t = 0; t < Tiles; ++t)
         for (auto& layer : rig.layers)
             state.counters["blocks"] += layer->textureSize(t).isValid() ? 1 : 0;
     // Blocks painted a frame: every one, since every receipt is new.
     state.counters["paints"] = double(paints) / double(state.iterations());
+    // Lines laid out and painted a frame (the others' pixels are kept from earlier frames), and
+    // blocks painted whole.
+    state.counters["bands"] = double(bands) / double(state.iterations());
+    state.counters["whole"] = double(whole) / double(state.iterations());
 }
 
 // The same lines, the same font and sizes, drawn by QPainter into a QImage per block and uploaded
-// to a texture of the block's size.
-void runPainter(benchmark::State& state)
+// to a texture of the block's size; with draw, the 64 textures are also drawn into the frame at the
+// layer's places, as the layer draws them.
+void runPainter(benchmark::State& state, bool draw)
 {
     Rig& rig = *g_rig;
     const QSize blocks[Slots] = { QSize(192, 216), QSize(192, 216), QSize(192, 108), QSize(192, 108) };
@@ -198,6 +212,16 @@ void runPainter(benchmark::State& state)
     for (int t = 0; t < Tiles; ++t)
         for (int slot = 0; slot < Slots; ++slot)
             textures.emplace_back(rig.renderer->createTextureRGB(blocks[slot].width(), blocks[slot].height()));
+    // The layers' default rectangles (fractions of the tile) give the places.
+    const QRectF rects[Slots] = { QRectF(0.6, 0.1, 0.4, 0.8), QRectF(0.0, 0.1, 0.4, 0.8),
+        QRectF(0.3, 0.0, 0.4, 0.4), QRectF(0.3, 0.6, 0.4, 0.4) };
+    std::vector<QPoint> places;
+    for (int t = 0; t < Tiles; ++t) {
+        const QRect tile = rig.display.areaRect(t);
+        for (int slot = 0; slot < Slots; ++slot)
+            places.push_back(tile.topLeft()
+                + QPoint(int(tile.width() * rects[slot].x()), int(tile.height() * rects[slot].y())));
+    }
     const QFont font = rig.layers[0]->font(0);
     const int lineHeight = QVideoLayerPos::lineHeight(0);
     int f = 0;
@@ -220,6 +244,8 @@ void runPainter(benchmark::State& state)
                     p.drawText(QRect(1, (i - first) * lineHeight + 1, size.width(), lineHeight), Qt::AlignLeft | Qt::AlignTop, lines[i]);
                 p.end();
                 textures[size_t(t * Slots + slot)]->update(image);
+                if (draw)
+                    textures[size_t(t * Slots + slot)]->draw(places[size_t(t * Slots + slot)], 1.0);
             }
         }
     }
@@ -238,7 +264,10 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::RegisterBenchmark("Receipts/QVideoLayerPos", runLayers)->Unit(benchmark::kMillisecond)->Iterations(250);
-    benchmark::RegisterBenchmark("Receipts/QPainter+upload", runPainter)->Unit(benchmark::kMillisecond)->Iterations(250);
+    benchmark::RegisterBenchmark("Receipts/QPainter+upload", [](benchmark::State& s) { runPainter(s, false); })
+        ->Unit(benchmark::kMillisecond)->Iterations(250);
+    benchmark::RegisterBenchmark("Receipts/QPainter+upload+draw", [](benchmark::State& s) { runPainter(s, true); })
+        ->Unit(benchmark::kMillisecond)->Iterations(250);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,12 +10,9 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
 #include "qposoverlaysettingsdialog.h"
-#include "qvideopainter.h"
 #include "tasks/qcorefunction.h"
 
 #include <QtCore/QMutexLocker>
-#include <QtGui/QGlyphRun>
-#include <QtGui/QTextLayout>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QDialog>
 
@@ -179,46 +176,6 @@ QStringList QVideoLayerPos::fittingLines(const QStringList& lines, int blockHeig
     return shown;
 }
 
-void QVideoLayerPos::paintBlock(QPainter& painter, const QSize& size, const QFont& font, int lineHeight,
-    const QStringList& lines, const QColor& colour, int transparency)
-{
-    if (!painter.isActive())
-        return;
-    painter.setFont(font);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(QRect(QPoint(0, 0), size), QColor(0, 0, 0, lines.isEmpty() ? 0 : qBound(0, transparency, 255)));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    struct Pass
-    {
-        int x, y, alpha;
-    };
-    static const Pass shadow[] = { { 1, 2, 16 }, { 2, 1, 16 }, { 2, 2, 32 } };
-    const QColor text(colour.red(), colour.green(), colour.blue(), 255);
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::NoWrap);
-    for (int i = 0; i < lines.size(); ++i) {
-        // Each line is shaped once; its glyphs are drawn for the three shadows and the text.
-        QTextLayout layout(lines[i], font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        if (line.isValid())
-            line.setLineWidth(size.width());
-        layout.endLayout();
-        const QList<QGlyphRun> runs = layout.glyphRuns();
-        const int y = i * lineHeight;
-        for (const Pass& p : shadow) {
-            painter.setPen(QColor(0, 0, 0, p.alpha));
-            for (const QGlyphRun& run : runs)
-                painter.drawGlyphRun(QPointF(p.x, y + p.y), run);
-        }
-        painter.setPen(text);
-        for (const QGlyphRun& run : runs)
-            painter.drawGlyphRun(QPointF(1, y + 1), run);
-    }
-}
-
 void QVideoLayerPos::render()
 {
     m_drawnDisabled = overlaysDisabled();
@@ -250,6 +207,7 @@ void QVideoLayerPos::render()
             continue;
         if (!entry.texture || entry.texture->size() != QSize(w, h)) {
             entry.texture.reset(m_renderer->createTextureRGB(w, h));
+            entry.block.clear();
             entry.dirty = true;
             if (!entry.texture)
                 continue;
@@ -258,12 +216,18 @@ void QVideoLayerPos::render()
             const int index = sizeIndex(H);
             const QStringList lines = fittingLines(entry.receipt->data().lines, h, index, w);
             const QPosOverlayColor& c = placed.color;
-            QVideoPainter painter(entry.texture.get());
-            paintBlock(painter, QSize(w, h), m_fonts[index], lineHeight(index), lines,
-                QColor(qBound(0, c.r, 255), qBound(0, c.g, 255), qBound(0, c.b, 255)), settings.transparency);
-            painter.end();
+            QPosReceiptBlock::Style style;
+            style.size = QSize(w, h);
+            style.font = m_fonts[index];
+            style.lineHeight = lineHeight(index);
+            style.colour = QColor(qBound(0, c.r, 255), qBound(0, c.g, 255), qBound(0, c.b, 255));
+            style.transparency = settings.transparency;
+            // A new receipt that shows the same lines in the same style keeps the texture.
+            if (entry.block.changes(style, lines)) {
+                Q_VERIFY(entry.texture->update(entry.block.paint(style, lines)));
+                ++m_paints;
+            }
             entry.dirty = false;
-            ++m_paints;
         }
         const double x = qBound(-1e6, std::trunc(W * r.x()), 1e6);
         const double y = qBound(-1e6, std::trunc(H * r.y()), 1e6);
@@ -325,6 +289,22 @@ bool QVideoLayerPos::applySettings(QString channel, QIfPtr<IfPosOverlaySettings>
         applied = true;
     }
     return applied;
+}
+
+int QVideoLayerPos::bandsPainted() const
+{
+    int n = 0;
+    for (const AreaEntry& entry : m_areas)
+        n += entry.block.bandsPainted();
+    return n;
+}
+
+int QVideoLayerPos::wholePaints() const
+{
+    int n = 0;
+    for (const AreaEntry& entry : m_areas)
+        n += entry.block.wholePaints();
+    return n;
 }
 
 QSize QVideoLayerPos::textureSize(int area) const

@@ -2,6 +2,7 @@
 
 #include "interfaces/videodisplayinterface.h"
 #include "pos/qposmessages.h"
+#include "qposreceiptblock.h"
 #include "ifunknown.h"
 
 #include <QtCore/QObject>
@@ -22,8 +23,9 @@ class VideoRendererTextureRGBInterface;
 // Draws the receipt of one metadata slot (POS1 to POS4) of every area's frames as a shaded text
 // block, placed and coloured by the camera's overlay settings. The display calls the drawing
 // operations on its video thread under its mutex and actions on the GUI thread. A block is painted
-// only when its receipt, settings, texture or the geometry changed; otherwise the cached texture
-// is drawn again.
+// only when its receipt, settings, texture or the geometry changed, and uploaded only when its
+// picture does (new shown lines, colour, transparency or size); otherwise the cached texture is
+// drawn again.
 class QVideoLayerPos : public QObject, public VideoLayerInterface
 {
     Q_OBJECT
@@ -66,9 +68,9 @@ public:
     // The part of a receipt that a block of that height shows: the newest lines, each cut to at
     // most maxChars characters.
     static QStringList fittingLines(const QStringList& lines, int blockHeight, int sizeIndex, int maxChars);
-    // Paints a block as the layer does (also used by the bench's anchor comparison).
-    static void paintBlock(QPainter& painter, const QSize& size, const QFont& font, int lineHeight,
-        const QStringList& lines, const QColor& colour, int transparency);
+    // Over the current areas: line bands painted, and blocks painted whole (see QPosReceiptBlock).
+    int bandsPainted() const;
+    int wholePaints() const;
 
 public slots:
     void changeOverlaySettings();
@@ -79,6 +81,8 @@ private:
         QIfPtr<IfPosMetaMsg> receipt;
         QIfPtr<IfPosOverlaySettings> settings;
         std::unique_ptr<VideoRendererTextureRGBInterface> texture;
+        // What the texture shows, with the bands of its lines.
+        QPosReceiptBlock block;
         bool dirty = true;
     };
     bool overlaysDisabled() const;

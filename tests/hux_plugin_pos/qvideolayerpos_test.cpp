@@ -417,3 +417,60 @@ TEST_F(LayerTest, ASettingsChangeReachesTheVideoThreadAsATaskAndShowsAtTheNextPa
         hux.viewManager = nullptr;
     }
 }
+
+// The texture keeps its picture between receipts: each receipt that shows other lines, or the same
+// lines in another colour, must reach it as the block painted whole; a receipt showing the same
+// lines again leaves the texture as it is.
+TEST_F(LayerTest, EachNewShownLineReachesTheTextureAndTheSameLinesKeepIt)
+{
+    auto c = channel("video.0..kols");
+    Display d({ QRect(0, 0, 400, 300) }, { c.get() });
+    auto layer = layerOn(d);
+    auto changed = [](QStringList l, int i, const char* text) {
+        l[i] = QString::fromLatin1(text);
+        return l;
+    };
+    QPosReceiptBlock::Style look;
+    look.size = QSize(160, 240);
+    look.font = layer->font(0);
+    look.lineHeight = QVideoLayerPos::lineHeight(0);
+    look.colour = Qt::green;
+    look.transparency = QPosOverlayData().transparency;
+    const struct
+    {
+        const char* what;
+        QStringList lines;
+        bool uploaded;
+    } steps[] = {
+        { "first receipt", lines(30), true },
+        { "a line more", lines(31), true },
+        { "the same lines in a new receipt", lines(31), false },
+        { "a line more again", lines(32), true },
+        { "an older line changed, out of sight", changed(lines(32), 0, "x"), false },
+        { "the newest line changed", changed(lines(32), 31, "changed"), true },
+        { "back to a line less", lines(31), true },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int updates = d.renderer.count("rgb update");
+        layer->frame(0, frame(0, receipt(0, step.lines).get()).get());
+        layer->render();
+        EXPECT_EQ(d.renderer.count("rgb update") - updates, step.uploaded ? 1 : 0);
+        ASSERT_NE(d.renderer.last(), nullptr);
+        const QStringList shown = QVideoLayerPos::fittingLines(step.lines, 240, 0, 160);
+        EXPECT_TRUE(d.renderer.last()->picture == QPosReceiptBlock::paintWhole(look, shown));
+    }
+    EXPECT_EQ(d.renderer.rgbMade.size(), 1u) << "one texture, updated in place";
+
+    // A colour applied to the same lines paints them again.
+    QPosOverlayData yellow;
+    yellow.rects[0].color.r = 255;
+    yellow.rects[0].color.g = 255;
+    yellow.rects[0].color.b = 0;
+    ASSERT_TRUE(layer->applySettings(QStringLiteral("video.0..kols"), settings(yellow)));
+    layer->render();
+    look.colour = Qt::yellow;
+    const QStringList shown = QVideoLayerPos::fittingLines(lines(31), 240, 0, 160);
+    EXPECT_TRUE(d.renderer.last()->picture == QPosReceiptBlock::paintWhole(look, shown));
+    EXPECT_TRUE(hasColour(d.renderer.last()->picture, Qt::yellow));
+}
