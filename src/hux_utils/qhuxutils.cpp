@@ -545,10 +545,9 @@ void appendNumber(QString* out, int value, int digits)
     *out += QLatin1Char(char('0' + value % 10));
 }
 
-QString writeTime(const QTime& time, const QVector<TimePart>& parts)
+void writeTime(const QTime& time, const QVector<TimePart>& parts, QString* text)
 {
-    QString out;
-    out.reserve(24);
+    QString& out = *text;
     for (const TimePart& part : parts) {
         switch (part.kind) {
         case TimePart::Text:
@@ -573,7 +572,6 @@ QString writeTime(const QTime& time, const QVector<TimePart>& parts)
             break;
         }
     }
-    return out;
 }
 
 struct TimestampFormats
@@ -633,9 +631,14 @@ QString QTimestampItemDelegate::displayText(const QVariant& value, const QLocale
             formats.day = time.date();
             formats.dayText = locale.toString(formats.day, formats.date);
         }
-        const QString clock = formats.timeParsed ? writeTime(time.time(), formats.timeParts)
-                                                 : locale.toString(time.time(), formats.time);
-        return formats.dayText + QLatin1Char(' ') + clock;
+        if (!formats.timeParsed)
+            return formats.dayText + QLatin1Char(' ') + locale.toString(time.time(), formats.time);
+        QString text;
+        text.reserve(formats.dayText.size() + 32);
+        text += formats.dayText;
+        text += QLatin1Char(' ');
+        writeTime(time.time(), formats.timeParts, &text);
+        return text;
     }
     return QStyledItemDelegate::displayText(value, locale);
 }
