@@ -430,8 +430,6 @@ QString withZoneName(const QString& format, const QString& zone)
     return result;
 }
 
-// The delegate's formats for one locale, asked of the locale once; the zone name is looked up again
-// after a second or a change of TZ, so a change of zone shows at once, as before.
 // One part of a time format read once: a number (hour of the day or of its half, minute, second,
 // one or two digits), the day half's word, or text written as it stands.
 struct TimePart
@@ -574,6 +572,8 @@ void writeTime(const QTime& time, const QVector<TimePart>& parts, QString* text)
     }
 }
 
+// The delegate's formats for one locale, asked of the locale once; the zone name is looked up again
+// after a second or a change of TZ, so a change of zone shows at once, as before.
 struct TimestampFormats
 {
     QLocale locale;
