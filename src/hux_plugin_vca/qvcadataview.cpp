@@ -518,6 +518,9 @@ QString QVcaDataView::counterText(const QVcaEvent& event)
 QTreeWidgetItem* QVcaDataView::eventRow(const QVcaEvent& event) const
 {
     auto* item = new QTreeWidgetItem();
+    // The last column first: the item's per-column lists are sized once.
+    item->setData(EndColumn, Qt::DisplayRole, event.time2);
+    item->setData(EndColumn, Qt::UserRole, event.time2);
     item->setData(StartColumn, Qt::DisplayRole, event.time1);
     item->setData(StartColumn, Qt::UserRole, event.time1);
     item->setText(DurationColumn, durationText(event.time1, event.time2));
@@ -530,8 +533,6 @@ QTreeWidgetItem* QVcaDataView::eventRow(const QVcaEvent& event) const
     item->setText(TypeColumn, m_typeNames.value(event.type));
     item->setData(TypeColumn, Qt::UserRole, event.type);
     item->setData(SpeedColumn, Qt::DisplayRole, event.speed);
-    item->setData(EndColumn, Qt::DisplayRole, event.time2);
-    item->setData(EndColumn, Qt::UserRole, event.time2);
     return item;
 }
 
@@ -566,19 +567,20 @@ bool tabularDigits(const QFontMetrics& metrics)
     return true;
 }
 
-QString withZeroDigits(const QString& text)
+// The text with its digits 1 to 9 written as 0, into a buffer kept between calls (no allocation
+// once it is large enough); the text itself when it has none.
+const QString& withZeroDigits(const QString& text, QString* buffer)
 {
     const QChar* begin = text.constData();
     const QChar* end = begin + text.size();
     const QChar* digit = std::find_if(begin, end, [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
     if (digit == end)
         return text;
-    QString zeroed = text;
-    QChar* out = zeroed.data();
-    for (auto i = digit - begin; i < zeroed.size(); ++i)
-        if (out[i] >= QLatin1Char('1') && out[i] <= QLatin1Char('9'))
-            out[i] = QLatin1Char('0');
-    return zeroed;
+    buffer->resize(text.size());
+    QChar* out = buffer->data();
+    for (const QChar* in = begin; in != end; ++in, ++out)
+        *out = *in >= QLatin1Char('1') && *in <= QLatin1Char('9') ? QLatin1Char('0') : *in;
+    return *buffer;
 }
 
 int advanceOf(const QFontMetrics& metrics, const QString& text)
@@ -608,12 +610,13 @@ int QVcaDataView::contentsWidth(const QTreeWidget* tree, int column)
         const bool sameDigits = tabularDigits(metrics);
         const QLocale locale = tree->locale();
         QHash<QString, int> advances;
+        QString zeroed;
         int widestRow = 0;
         int widest = -1;
         for (int r = 0; r < rows && styled; ++r) {
             const QVariant value = tree->topLevelItem(r)->data(column, Qt::DisplayRole);
             const QString text = value.type() == QVariant::String ? value.toString() : styled->displayText(value, locale);
-            const QString key = sameDigits ? withZeroDigits(text) : text;
+            const QString& key = sameDigits ? withZeroDigits(text, &zeroed) : text;
             auto it = advances.constFind(key);
             if (it == advances.constEnd())
                 it = advances.insert(key, advanceOf(metrics, text));

@@ -430,6 +430,148 @@ QString withZoneName(const QString& format, const QString& zone)
     return result;
 }
 
+// One part of a time format read once: a number (hour of the day or of its half, minute, second,
+// one or two digits), the day half's word, or text written as it stands.
+struct TimePart
+{
+    enum Kind { Text, Hour, HalfDayHour, Minute, Second, HalfWord };
+    Kind kind = Text;
+    int digits = 1;
+    QString text; // Text: the text; HalfWord: the morning word, then
+    QString afternoon; // the afternoon word
+};
+
+// Reads a time format as Qt writes it (its quoting, its "h", "H", "m", "s", "a" and "A"), so that a
+// time is written without Qt parsing the format for every text. False for what is left to Qt: any
+// other letter (milliseconds, a zone) and locales whose digits are not ASCII.
+bool readTimeFormat(const QString& format, const QLocale& locale, QVector<TimePart>* parts)
+{
+    parts->clear();
+    if (locale.zeroDigit() != QLatin1Char('0'))
+        return false;
+    const int n = format.size();
+    // As Qt reads a quote: "''" outside a quoted text is one quote; inside one, two quotes are one.
+    const auto quoted = [&](int* at) {
+        int& i = *at;
+        ++i;
+        if (i == n)
+            return QString();
+        if (format.at(i) == QLatin1Char('\'')) {
+            ++i;
+            return QStringLiteral("'");
+        }
+        QString text;
+        while (i < n) {
+            if (format.at(i) == QLatin1Char('\'')) {
+                if (i + 1 < n && format.at(i + 1) == QLatin1Char('\'')) {
+                    text += QLatin1Char('\'');
+                    i += 2;
+                    continue;
+                }
+                break;
+            }
+            text += format.at(i++);
+        }
+        if (i < n)
+            ++i;
+        return text;
+    };
+    bool halves = false;
+    for (int i = 0; i < n;) {
+        if (format.at(i) == QLatin1Char('\'')) {
+            quoted(&i);
+            continue;
+        }
+        halves = halves || format.at(i).toLower() == QLatin1Char('a');
+        ++i;
+    }
+    const auto addText = [&](const QString& text) {
+        if (text.isEmpty())
+            return;
+        if (parts->isEmpty() || parts->last().kind != TimePart::Text)
+            parts->append(TimePart());
+        parts->last().text += text;
+    };
+    for (int i = 0; i < n;) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            addText(quoted(&i));
+            continue;
+        }
+        int repeat = 1;
+        while (i + repeat < n && format.at(i + repeat) == c)
+            ++repeat;
+        TimePart part;
+        switch (c.unicode()) {
+        case 'h':
+        case 'H':
+        case 'm':
+        case 's':
+            repeat = qMin(repeat, 2);
+            part.kind = c == QLatin1Char('m') ? TimePart::Minute
+                : c == QLatin1Char('s')       ? TimePart::Second
+                : c == QLatin1Char('H') || !halves ? TimePart::Hour
+                                                    : TimePart::HalfDayHour;
+            part.digits = repeat;
+            parts->append(part);
+            break;
+        case 'a':
+        case 'A': {
+            const bool upper = c == QLatin1Char('A');
+            repeat = i + 1 < n && format.at(i + 1) == QLatin1Char(upper ? 'P' : 'p') ? 2 : 1;
+            part.kind = TimePart::HalfWord;
+            part.text = upper ? locale.amText().toUpper() : locale.amText().toLower();
+            part.afternoon = upper ? locale.pmText().toUpper() : locale.pmText().toLower();
+            parts->append(part);
+            break;
+        }
+        default:
+            if (c.isLetter())
+                return false;
+            addText(QString(repeat, c));
+            break;
+        }
+        i += repeat;
+    }
+    return true;
+}
+
+void appendNumber(QString* out, int value, int digits)
+{
+    if (value >= 10 || digits == 2)
+        *out += QLatin1Char(char('0' + value / 10));
+    *out += QLatin1Char(char('0' + value % 10));
+}
+
+void writeTime(const QTime& time, const QVector<TimePart>& parts, QString* text)
+{
+    QString& out = *text;
+    for (const TimePart& part : parts) {
+        switch (part.kind) {
+        case TimePart::Text:
+            out += part.text;
+            break;
+        case TimePart::Hour:
+            appendNumber(&out, time.hour(), part.digits);
+            break;
+        case TimePart::HalfDayHour: {
+            const int hour = time.hour() > 12 ? time.hour() - 12 : time.hour() == 0 ? 12 : time.hour();
+            appendNumber(&out, hour, part.digits);
+            break;
+        }
+        case TimePart::Minute:
+            appendNumber(&out, time.minute(), part.digits);
+            break;
+        case TimePart::Second:
+            appendNumber(&out, time.second(), part.digits);
+            break;
+        case TimePart::HalfWord:
+            out += time.hour() < 12 ? part.text : part.afternoon;
+            break;
+        }
+    }
+}
+
 // The delegate's formats for one locale, asked of the locale once; the zone name is looked up again
 // after a second or a change of TZ, so a change of zone shows at once, as before.
 struct TimestampFormats
@@ -437,6 +579,9 @@ struct TimestampFormats
     QLocale locale;
     QString date;
     QString time;
+    // The time format read into its parts, when it is one written here (timeParsed).
+    QVector<TimePart> timeParts;
+    bool timeParsed = false;
     qint64 checkedAt = 0;
     QByteArray tz;
     bool valid = false;
@@ -458,6 +603,7 @@ TimestampFormats& timestampFormats(const QLocale& locale)
         kept.date = locale.dateFormat(QLocale::ShortFormat);
         kept.time = withZoneName(
             locale.timeFormat(QLocale::LongFormat), QDateTime::currentDateTime().timeZoneAbbreviation());
+        kept.timeParsed = readTimeFormat(kept.time, locale, &kept.timeParts);
         kept.tz = tz;
         kept.checkedAt = now;
         kept.valid = true;
@@ -485,7 +631,14 @@ QString QTimestampItemDelegate::displayText(const QVariant& value, const QLocale
             formats.day = time.date();
             formats.dayText = locale.toString(formats.day, formats.date);
         }
-        return formats.dayText + QLatin1Char(' ') + locale.toString(time.time(), formats.time);
+        if (!formats.timeParsed)
+            return formats.dayText + QLatin1Char(' ') + locale.toString(time.time(), formats.time);
+        QString text;
+        text.reserve(formats.dayText.size() + 32);
+        text += formats.dayText;
+        text += QLatin1Char(' ');
+        writeTime(time.time(), formats.timeParts, &text);
+        return text;
     }
     return QStyledItemDelegate::displayText(value, locale);
 }

@@ -11,6 +11,7 @@
 // recognition on its camera), the same plate on another camera does not.
 
 #include "huxcolourdesk.h"
+#include "huxmessagecentre.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -24,6 +25,7 @@
 #include <functional>
 
 using huxcolourdesk::ColourDesk;
+using huxmessagecentre::messageWindow;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
@@ -449,35 +451,6 @@ QStringList treeItems(const QString& xml)
     return out;
 }
 
-// The message centre's window on a screenshot (as the scheduler road finds it): from its top strip,
-// drawn in the centre's own colour, to the black strip at its foot; empty while no message is shown.
-QRect messageWindow(const QImage& shot)
-{
-    const QRgb strip = QColor::fromHsv(45, 211, 211).rgb();
-    QRect top;
-    for (int y = 0; y < shot.height() && top.isEmpty(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if (shot.pixel(x, y) != strip)
-                continue;
-            int right = x;
-            while (right + 1 < shot.width() && shot.pixel(right + 1, y) == strip)
-                ++right;
-            if (right - x >= 20) {
-                top = QRect(QPoint(x, y), QPoint(right, y));
-                break;
-            }
-            x = right;
-        }
-    }
-    if (top.isEmpty())
-        return {};
-    const int x = top.left() + 2;
-    for (int y = top.top() + 6; y < shot.height(); ++y) {
-        if (qGray(shot.pixel(x, y)) < 8)
-            return QRect(top.left() - 1, top.top() - 1, top.width() + 2, y + 6 - top.top());
-    }
-    return {};
-}
 
 // Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
 void settle(FakeKolsServer& fake, int msec)

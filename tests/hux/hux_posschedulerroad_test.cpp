@@ -5,6 +5,7 @@
 // the task's actions, a receipt line named "beer" posted by the server on its POS manager shows
 // nothing, one named "cola" shows the message.
 #include "huxcolourdesk.h"
+#include "huxmessagecentre.h"
 #include "huxconfigtree.h"
 
 #include "fakekolspos.h"
@@ -14,6 +15,7 @@
 #include <QtXml/QDomDocument>
 
 using huxcolourdesk::ColourDesk;
+using huxmessagecentre::messageWindow;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
@@ -154,35 +156,6 @@ void settle(FakeKolsServer& fake, int msec)
     fake.waitFor([] { return false; }, msec);
 }
 
-// The message centre's window on a screenshot (as the scheduler road finds it): from its top strip,
-// drawn in the centre's own colour, to the black strip at its foot; empty while no message is shown.
-QRect messageWindow(const QImage& shot)
-{
-    const QRgb strip = QColor::fromHsv(45, 211, 211).rgb();
-    QRect top;
-    for (int y = 0; y < shot.height() && top.isEmpty(); ++y) {
-        for (int x = 0; x < shot.width(); ++x) {
-            if (shot.pixel(x, y) != strip)
-                continue;
-            int right = x;
-            while (right + 1 < shot.width() && shot.pixel(right + 1, y) == strip)
-                ++right;
-            if (right - x >= 20) {
-                top = QRect(QPoint(x, y), QPoint(right, y));
-                break;
-            }
-            x = right;
-        }
-    }
-    if (top.isEmpty())
-        return {};
-    const int x = top.left() + 2;
-    for (int y = top.top() + 6; y < shot.height(); ++y) {
-        if (qGray(shot.pixel(x, y)) < 8)
-            return QRect(top.left() - 1, top.top() - 1, top.width() + 2, y + 6 - top.top());
-    }
-    return {};
-}
 
 } // namespace
 

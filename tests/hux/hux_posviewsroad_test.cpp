@@ -362,53 +362,6 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
 // bar's camera row the found events' marks at their times plus the offset.
 const QPoint kPlayedTile(1120, 460);
 
-// The centres (x) of the marks' pins on the time bar's camera row, left to right: columns of the
-// red of the "location" pin that the bar draws for a mark of a point in time; the middle of their
-// rows in *middle.
-QVector<int> pinCentres(const QImage& shot, int* middle = nullptr)
-{
-    int top = -1;
-    int bottom = -1;
-    const QRect row = huxrecording::kBarRow;
-    QVector<QPair<int, int>> spans;
-    QVector<int> centres;
-    int first = -1;
-    for (int x = row.left(); x <= row.right() + 1; ++x) {
-        int n = 0;
-        for (int y = row.top(); x <= row.right() && y <= row.bottom(); ++y) {
-            if (!huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), qRgb(0xd9, 0x3b, 0x30), 6))
-                continue;
-            ++n;
-            top = top < 0 ? y : qMin(top, y);
-            bottom = qMax(bottom, y);
-        }
-        if (n >= 2 && first < 0) {
-            first = x;
-        } else if (n < 2 && first >= 0) {
-            spans << qMakePair(first, x - 1);
-            first = -1;
-        }
-    }
-    // The cursor's columns may cut the pin it stands on in two.
-    for (int i = 0; i < spans.size(); ++i) {
-        QPair<int, int> span = spans.at(i);
-        while (i + 1 < spans.size() && spans.at(i + 1).first - span.second <= 4)
-            span.second = spans.at(++i).second;
-        centres << (span.first + span.second) / 2;
-    }
-    if (middle)
-        *middle = (top + bottom) / 2;
-    return centres;
-}
-
-std::string pinList(const QVector<int>& xs)
-{
-    QStringList texts;
-    for (int x : xs)
-        texts << QString::number(x);
-    return texts.join(' ').toStdString();
-}
-
 TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
@@ -511,14 +464,8 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     // the second one is centred on the cursor to the second: one pin a second, the first under the
     // cursor, where the seek went (the event's time plus the offset), none left of it. The bar
     // draws a mark of a point in time as its red pin whatever the mark's colour.
-    const auto zoomAtCursor = [&](int notches) {
-        const int x = huxrecording::cursorX(openbox.screenshot());
-        return x >= 0
-            && xdotool(display, { "mousemove", QString::number(x), QString::number(huxrecording::kBarRow.center().y()),
-                "sleep", "0.3", "click", "--repeat", QString::number(notches), "--delay", "60", "4", "sleep", "0.5" });
-    };
-    ASSERT_TRUE(zoomAtCursor(18)) << "no cursor on the time bar";
-    ASSERT_TRUE(zoomAtCursor(18)) << "no cursor on the time bar";
+    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18)) << "no cursor on the time bar";
+    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18)) << "no cursor on the time bar";
     ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
     int cursor = -1;
     int pinMiddle = -1;
@@ -528,24 +475,24 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
         settle(fake, 300);
         shot = openbox.screenshot();
         cursor = huxrecording::cursorX(shot);
-        pins = pinCentres(shot, &pinMiddle);
+        pins = huxrecording::pinCentres(shot, &pinMiddle);
     } while (pins.size() < huxrecording::kSeconds && !marked.hasExpired());
     shot.save(desk.folder() + "/marks.png");
     ASSERT_GE(cursor, 0) << desk.folder().toStdString();
     ASSERT_FALSE(pins.isEmpty()) << "no mark on the camera's row; the screen is in " << desk.folder().toStdString();
-    EXPECT_NEAR(pins.first(), cursor, 5) << "the first mark is not at the time sought: pins " << pinList(pins)
+    EXPECT_NEAR(pins.first(), cursor, 5) << "the first mark is not at the time sought: pins " << huxrecording::pinList(pins)
                                          << ", cursor " << cursor;
     // The pins that fit on the row from the first one on, a second apart.
-    ASSERT_GE(pins.size(), 2) << pinList(pins);
+    ASSERT_GE(pins.size(), 2) << huxrecording::pinList(pins);
     const int second = pins.at(1) - pins.at(0);
-    EXPECT_GE(second, 35) << pinList(pins);
-    EXPECT_LE(second, 80) << pinList(pins);
+    EXPECT_GE(second, 35) << huxrecording::pinList(pins);
+    EXPECT_LE(second, 80) << huxrecording::pinList(pins);
     for (int i = 2; i < pins.size(); ++i)
-        EXPECT_NEAR(pins.at(i) - pins.at(i - 1), second, 3) << pinList(pins);
+        EXPECT_NEAR(pins.at(i) - pins.at(i - 1), second, 3) << huxrecording::pinList(pins);
     int fitting = 0;
     while (fitting < huxrecording::kSeconds && pins.first() + fitting * second <= huxrecording::kBarRow.right() - 8)
         ++fitting;
-    EXPECT_EQ(pins.size(), fitting) << pinList(pins);
+    EXPECT_EQ(pins.size(), fitting) << huxrecording::pinList(pins);
     // Resting on the second pin shows its tool tip with the mark's text ("Item : cola 1") in the
     // light grey row that only a mark's tip has.
     const QPoint pin(pins.at(1), pinMiddle);

@@ -8,11 +8,13 @@
 // sends a counter added there, with its OSD rectangle, on Apply.
 
 #include "huxdoorserver.h"
+#include "huxrecording.h"
 
 #include "fakekolsrequests.h"
 #include "vca/qvcamessages.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QJsonArray>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -35,6 +37,8 @@ const QPoint kSearch(1068, 75);
 const QRect kDataTable(330, 92, 780, 440);
 const QRect kLiveTable(1132, 82, 770, 450);
 const QPoint kLiveScrollRight(1880, 546);
+// The layout's third cell (bottom left), where the time-map road shows camera 0.
+const QPoint kPlayedCell(720, 700);
 // The application menu and its first entry (administrator mode), the configuration tab, its device
 // chooser and the chooser's first recorder.
 const QPoint kApplicationMenu(1775, 26);
@@ -50,6 +54,16 @@ const QPoint kShowOsd(765, 220);
 const QPoint kApply(1833, 1038);
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+// The time bar has a camera's row: its strip shows where the recorder's map has no data.
+bool hasCameraRow(const QImage& shot)
+{
+    const int y = huxrecording::kBarRow.center().y();
+    for (int x = huxrecording::kBarRow.left(); x <= huxrecording::kBarRow.right(); ++x)
+        if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), huxrecording::kNoData, 4))
+            return true;
+    return false;
+}
 
 // The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
 // high, apart by at least one clear line.
@@ -362,6 +376,169 @@ TEST(HuxVcaViewsRoad, TheCountersPageSendsANewCounterWithItsOsdRectangle)
     EXPECT_EQ(entry.camera.rect.y1, 5000);
     EXPECT_EQ(entry.camera.rect.x2, 5999);
     EXPECT_EQ(entry.camera.rect.y2, 5399);
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+// The found events on the time map: the fake server records camera 0 (one colour a second) and its
+// stateful analytics (families/kolsvca.py) keep six events of camera 0 half a second into each
+// recorded second. The window's layout holds "VcaDataView" and camera 0; a Search lists the six
+// events, a double click on one of them seeks the archive player to its start, and the "Playback"
+// tab's time bar, zoomed around its cursor, shows the events' marks (the bar's red pins) on the
+// camera's row a second apart, one under the cursor.
+TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
+{
+    namespace hand = huxcolourdesk::hand;
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    const qint64 recorded = huxrecording::recordCameraZero(desk, 300);
+    ASSERT_NE(recorded, 0);
+    DoorServer::bindQuickDeviceKey(desk);
+    {
+        const QString group = QString(kLayout).replace('.', '_');
+        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        cells.setValue(group + "/view_0", QStringLiteral("VcaDataView"));
+        cells.setValue(group + "/view_2", QStringLiteral("video..live..0..kols.001..0"));
+        desk.showInWindow(kLayout);
+    }
+    FakeKolsServer& fake = desk.kols();
+    {
+        QJsonArray list;
+        for (int i = 0; i < huxrecording::kSeconds; ++i) {
+            const qint64 start = recorded + 500 + i * 1000;
+            list << QJsonObject { { "id", i + 1 }, { "source", 0 }, { "time1", double(start) },
+                { "time2", double(start + 300) }, { "type", "presence" }, { "ruleName", "Door" },
+                { "zoneName", "Hall" }, { "className", "Person" }, { "rect", QJsonArray { 2500, 2500, 5000, 5000 } } };
+        }
+        const QJsonObject info { { "types", QJsonArray { QJsonObject { { "id", "presence" }, { "name", "Presence" } } } },
+            { "rules", QJsonArray { QJsonObject { { "id", 1 }, { "name", "Door" }, { "sources", QJsonArray { 1, 1, 1 } } } } } };
+        const QString iid = QString::fromLatin1(IfVcaGetInfo::IID.toBytes().toHex());
+        const int before = fake.events(QStringLiteral("ok")).size();
+        fake.command({ { "cmd", "vca_store" }, { "info_iid", iid },
+            { "query_iid", QString::fromLatin1(IfVcaQuery::IID.toBytes().toHex()) }, { "info", info }, { "events", list } });
+        ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("ok")).size() > before; }));
+    }
+    DoorServer server;
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
+    const int events = waitForEventLogin(fake, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
+    {
+        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(schema);
+        schema->data().schema = FakeKolsServer::integrationSchema();
+        ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
+    }
+
+    // The server made the current device: the data view reads its catalogue; a Search lists the
+    // six events under the table's header.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        DoorServer::chooseServer(display);
+        asked = fake.waitFor([&] { return !fake.events(QStringLiteral("vca_info")).isEmpty(); }, 20000);
+    }
+    ASSERT_TRUE(asked) << (openbox.screenshot().save(desk.folder() + "/views.png"), "no catalogue request\n")
+                       << describe(hux);
+    QImage shot;
+    QVector<QRect> rows;
+    QDeadlineTimer enabled(30000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kDataTable);
+    while (rows.isEmpty() && !enabled.hasExpired() && (QThread::msleep(300), true));
+    const int searched = fake.events(QStringLiteral("vca_query")).size();
+    ASSERT_TRUE(hand::click(display, kSearch));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_query")).size() > searched; }, 30000))
+        << (openbox.screenshot().save(desk.folder() + "/search.png"), "no search") << describe(hux);
+    QDeadlineTimer found(20000);
+    do
+        rows = textRows(shot = openbox.screenshot(), kDataTable);
+    while (rows.size() < 1 + huxrecording::kSeconds && !found.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/results.png");
+    ASSERT_EQ(rows.size(), 1 + huxrecording::kSeconds) << "the header and the six events";
+
+    // A double click on the first event seeks the archive player to its start; the "Playback" tab
+    // shows the camera's row with the cursor there.
+    const QPoint row = rows.at(1).center();
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.3",
+        "click", "--repeat", "2", "--delay", "120", "1" }));
+    fake.waitFor([] { return false; }, 2000);
+    // The archive window shows the same layout; its camera's cell made current gives the time bar
+    // the camera's row.
+    ASSERT_TRUE(hand::click(display, huxrecording::kPlaybackTab));
+    fake.waitFor([] { return false; }, 2000);
+    QDeadlineTimer played(30000);
+    do {
+        hand::click(display, kPlayedCell);
+        fake.waitFor([] { return false; }, 1000);
+        shot = openbox.screenshot();
+    } while (!(hasCameraRow(shot) && huxrecording::cursorX(shot) >= 0) && !played.hasExpired());
+    shot.save(desk.folder() + "/playback.png");
+    ASSERT_GE(huxrecording::cursorX(shot), 0) << "no cursor on the camera's row; the screen is in "
+                                              << desk.folder().toStdString();
+
+    // Zoomed around the cursor to about half a minute (a second some 50 pixels), unless the bar
+    // shows about that already: one pin a second, one under the cursor, as many as fit on the row.
+    ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
+    int cursor = -1;
+    QVector<int> pins;
+    const auto look = [&] {
+        QDeadlineTimer marked(10000);
+        do {
+            fake.waitFor([] { return false; }, 300);
+            shot = openbox.screenshot();
+            cursor = huxrecording::cursorX(shot);
+            pins = huxrecording::pinCentres(shot);
+        } while (pins.size() < huxrecording::kSeconds && !marked.hasExpired());
+        return pins.size() >= 2 && pins.at(1) - pins.at(0) >= 35;
+    };
+    for (int zoom = 0; zoom < 3 && !look(); ++zoom) {
+        ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18)) << "no cursor on the time bar";
+        ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
+    }
+    shot.save(desk.folder() + "/marks.png");
+    ASSERT_GE(cursor, 0) << desk.folder().toStdString();
+    ASSERT_GE(pins.size(), 2) << "marks " << huxrecording::pinList(pins) << "; the screen is in "
+                              << desk.folder().toStdString();
+    const int second = pins.at(1) - pins.at(0);
+    EXPECT_GE(second, 35) << huxrecording::pinList(pins);
+    EXPECT_LE(second, 80) << huxrecording::pinList(pins);
+    for (int i = 2; i < pins.size(); ++i)
+        EXPECT_NEAR(pins.at(i) - pins.at(i - 1), second, 3) << huxrecording::pinList(pins);
+    int under = -1;
+    for (int i = 0; i < pins.size(); ++i)
+        if (qAbs(pins.at(i) - cursor) <= 5)
+            under = i;
+    ASSERT_GE(under, 0) << "no mark at the time sought: pins " << huxrecording::pinList(pins) << ", cursor " << cursor;
+    // The event sought is the first or the last of the six (as the table sorts them): the other
+    // five lie on one side of it, a second apart, as many as fit on the row.
+    const int left = under;
+    const int right = pins.size() - 1 - under;
+    EXPECT_TRUE(left == 0 || right == 0) << "marks on both sides of the event sought: " << huxrecording::pinList(pins);
+    const auto fitting = [&](int direction) {
+        int n = 0;
+        while (n < huxrecording::kSeconds - 1) {
+            const int x = pins.at(under) + direction * (n + 1) * second;
+            if (x < huxrecording::kBarRow.left() + 8 || x > huxrecording::kBarRow.right() - 8)
+                break;
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(qMax(left, right), qMax(left ? fitting(-1) : 0, right ? fitting(+1) : 0)) << huxrecording::pinList(pins);
+    EXPECT_GE(pins.size(), 3) << "fewer marks than fit on the row: " << huxrecording::pinList(pins);
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

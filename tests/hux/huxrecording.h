@@ -134,4 +134,61 @@ inline ::testing::AssertionResult zoomAndSeek(
     return ::testing::AssertionSuccess();
 }
 
+// The centres (x) of the marks' pins on the time bar's camera row, left to right: columns of the
+// red of the "location" pin that the bar draws at the start of every mark, whatever the mark's
+// colour; the middle of their rows in *middle.
+inline QVector<int> pinCentres(const QImage& shot, int* middle = nullptr)
+{
+    int top = -1;
+    int bottom = -1;
+    const QRect row = kBarRow;
+    QVector<QPair<int, int>> spans;
+    QVector<int> centres;
+    int first = -1;
+    for (int x = row.left(); x <= row.right() + 1; ++x) {
+        int n = 0;
+        for (int y = row.top(); x <= row.right() && y <= row.bottom(); ++y) {
+            if (!huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), qRgb(0xd9, 0x3b, 0x30), 6))
+                continue;
+            ++n;
+            top = top < 0 ? y : qMin(top, y);
+            bottom = qMax(bottom, y);
+        }
+        if (n >= 2 && first < 0) {
+            first = x;
+        } else if (n < 2 && first >= 0) {
+            spans << qMakePair(first, x - 1);
+            first = -1;
+        }
+    }
+    // The cursor's columns may cut the pin it stands on in two.
+    for (int i = 0; i < spans.size(); ++i) {
+        QPair<int, int> span = spans.at(i);
+        while (i + 1 < spans.size() && spans.at(i + 1).first - span.second <= 4)
+            span.second = spans.at(++i).second;
+        centres << (span.first + span.second) / 2;
+    }
+    if (middle)
+        *middle = (top + bottom) / 2;
+    return centres;
+}
+
+inline std::string pinList(const QVector<int>& xs)
+{
+    QStringList texts;
+    for (int x : xs)
+        texts << QString::number(x);
+    return texts.join(' ').toStdString();
+}
+
+// The wheel over the bar's cursor, notches toward the time played: the bar zooms around the pointer,
+// so that the cursor keeps its place. False when the row shows no cursor.
+inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches)
+{
+    const int x = cursorX(openbox.screenshot());
+    return x >= 0
+        && huxdesktop::xdotool(display, { "mousemove", QString::number(x), QString::number(kBarRow.center().y()),
+            "sleep", "0.3", "click", "--repeat", QString::number(notches), "--delay", "60", "4", "sleep", "0.5" });
+}
+
 } // namespace huxrecording

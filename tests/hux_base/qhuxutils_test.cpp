@@ -212,6 +212,42 @@ TEST(QHuxUtils, TimestampDelegateMatchesQtAcrossZoneChangesAndLocales)
     tzset();
 }
 
+// The delegate's time of day is Qt's own long time at every hour, both sides of noon and midnight,
+// for locales that write the day's half as a word (before or after the time), one-digit hours,
+// quoted words, or digits of their own.
+TEST(QHuxUtils, TimestampDelegateMatchesQtAtEveryHourOfTheDay)
+{
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    const QByteArray previousTz = qgetenv("TZ");
+    qputenv("TZ", "UTC");
+    tzset();
+    const QLocale locales[] = { QLocale::c(), QLocale(QLocale::English, QLocale::UnitedStates),
+        QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::Korean, QLocale::SouthKorea),
+        QLocale(QLocale::Chinese, QLocale::China), QLocale(QLocale::Japanese, QLocale::Japan),
+        QLocale(QLocale::Arabic, QLocale::Egypt), QLocale(QLocale::Persian, QLocale::Iran),
+        QLocale(QLocale::Catalan, QLocale::Spain), QLocale(QLocale::Hindi, QLocale::India),
+        QLocale(QLocale::Polish, QLocale::Poland) };
+    QTimestampItemDelegate delegate;
+    const qint64 day = QDateTime(QDate(2026, 12, 30), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const QLocale& locale : locales) {
+        for (int hour = 0; hour < 24; ++hour) {
+            for (const QTime& at : { QTime(hour, 0, 0), QTime(hour, 9, 5, 7), QTime(hour, 59, 59, 999) }) {
+                const qint64 ms = day + at.msecsSinceStartOfDay();
+                SCOPED_TRACE(QStringLiteral("%1 %2").arg(locale.name(), at.toString("HH:mm:ss.zzz")).toStdString());
+                const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
+                const QString expected = locale.toString(local.date(), QLocale::ShortFormat) + " "
+                    + locale.toString(local.time(), QLocale::LongFormat);
+                EXPECT_EQ(delegate.displayText(QVariant(ms), locale), expected);
+            }
+        }
+    }
+    if (hadTz)
+        qputenv("TZ", previousTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
 // Run by MessageScreens below on an X server of two screens: a window on the second screen asks,
 // as a parent and as the active window of a box without one; each box opens on that screen.
 TEST(MessageScreensChild, DISABLED_OnTheAskersScreen)

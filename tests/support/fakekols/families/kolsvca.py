@@ -26,6 +26,10 @@ Loaded by fakekolsserver.py from this folder. Its commands:
   {"cmd": "vca_counter", "sock": n, "notify_iid": hex, "name": s, "value": n, "object": name}
       sets the counter's value and posts its "counter" event (ruleName the counter, speed the value,
       dx the change, source its camera); reported as {"ev": "vca_posted"}.
+  {"cmd": "vca_counter_reset", "sock": n, "notify_iid": hex, "name": s, "object": name}
+      ends the counter's counting period: posts its "counter-reset" event (ruleName the counter,
+      speed the value it reached, dx minus that value, source its camera) and sets its value to 0;
+      reported as {"ev": "vca_posted"}.
 
 And the key of the "frames" command it adds (frame_meta_builders):
   "vca": {"camera": n, "objects": [item]}   every frame then carries the metadata block with a
@@ -315,6 +319,15 @@ def register(host):
         post(cmd, {"id": 0, "source": camera, "time1": int(cmd.get("time", 0)), "time2": int(cmd.get("time", 0)),
                    "type": "counter", "dx": value - before, "speed": value, "ruleName": name})
 
+    def vca_counter_reset(cmd):
+        name = cmd["name"]
+        with lock:
+            reached = int(store["values"].get(name, 0))
+            store["values"][name] = 0
+            camera = next((int(c.get("camera", 0)) for c in store["counters"] if c.get("name") == name), 0)
+        post(cmd, {"id": 0, "source": camera, "time1": int(cmd.get("time", 0)), "time2": int(cmd.get("time", 0)),
+                   "type": "counter-reset", "dx": -reached, "speed": reached, "ruleName": name})
+
     def frames_meta(value):
         camera = int(value.get("camera", 0))
         objects = list(value.get("objects", []))
@@ -328,4 +341,5 @@ def register(host):
         return build
 
     host.frame_meta_builders["vca"] = frames_meta
-    return {"vca_store": vca_store, "vca_post": vca_post, "vca_counter": vca_counter}
+    return {"vca_store": vca_store, "vca_post": vca_post, "vca_counter": vca_counter,
+            "vca_counter_reset": vca_counter_reset}
