@@ -28,18 +28,14 @@ bool declaresStandaloneNo(const QByteArray& bytes)
     return no.match(QString::fromLatin1(bytes.constData(), end)).hasMatch();
 }
 
-// The reader takes an instruction target that is no XML name when no data follows it ("<?$s?>").
-bool isXmlName(const QStringRef& name)
+// The reader takes an instruction target that is no XML name when no data follows it ("<?$s?>"),
+// but not when its written form puts a space after it: such a target is read again that way.
+bool readsBackAsTarget(const QStringRef& target)
 {
-    if (name.isEmpty())
-        return false;
-    for (int i = 0; i < name.size(); ++i) {
-        const QChar c = name.at(i);
-        const bool start = c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char(':') || c.unicode() > 0x7f;
-        if (!start && (i == 0 || !(c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('.'))))
-            return false;
-    }
-    return true;
+    QXmlStreamReader reader(QLatin1String("<?") + target + QLatin1String(" ?><a/>"));
+    while (!reader.atEnd())
+        reader.readNext();
+    return !reader.hasError();
 }
 
 // Writes the tokens of one document back in one line, escaped as the DOM writer escapes them: in
@@ -251,7 +247,7 @@ QString polonConfigurationFromXml(const QByteArray& bytes, bool requireSetup)
             writer.comment(reader);
             break;
         case QXmlStreamReader::ProcessingInstruction:
-            if (!isXmlName(reader.processingInstructionTarget()))
+            if (reader.processingInstructionData().isEmpty() && !readsBackAsTarget(reader.processingInstructionTarget()))
                 return QString();
             writer.processingInstruction(reader);
             break;

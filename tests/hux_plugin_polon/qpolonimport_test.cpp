@@ -122,6 +122,9 @@ TEST(PolonImport, EachKindOfNodeInOneLine)
         { "bytes that are no UTF-8", "<a>\xe9t\xe9</a>", false, "" },
         { "an attribute without space before it", "<a x='1'y='2'/>", false, "" },
         { "an instruction target that is no name", "<a><?$s?></a>", false, "" },
+        { "an instruction target ending in a control", "<a><?x\xc2\x82?></a>", false, "" },
+        { "an instruction target of an unassigned character", "<?\xce\x83?><a/>", false, "" },
+        { "an instruction target of letters beyond ASCII", "<a><?\xc3\xa9t\xc3\xa9?></a>", false, "<a><?\u00e9t\u00e9 ?></a>" },
     };
     for (const OneLineCase& c : cases) {
         SCOPED_TRACE(c.name);
