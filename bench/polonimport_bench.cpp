@@ -1,5 +1,5 @@
-// Importing a 20 MB panel configuration from a ".pc6" (readPolonConfigurationFile: the zip reader,
-// the DTD check, the DOM parse and the one-line text), next to its anchor in the same run:
+// Importing a 20 MB panel configuration from a ".pc6" (readPolonConfigurationFile: the zip reader's
+// entry and the streamed one-line text), next to its anchor in the same run:
 // `unzip -p` piped into `xmllint --noblanks` over the same file (wall time of the pipeline, its
 // output thrown away).
 

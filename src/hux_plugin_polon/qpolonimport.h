@@ -10,9 +10,12 @@
 // A plain file is read only up to this size; archives have the zip reader's own caps.
 constexpr qint64 PolonXmlFileLimit = 64 * 1024 * 1024;
 
-// One document in one line; empty when it is no well-formed XML or declares a DTD (a panel file
-// has none, and no entity of a foreign file is expanded). With requireSetup, also empty unless
-// the root element is "setup" with a child element "system".
+// One document in one line, written while it is read (no tree of it is built): white-space-only
+// text dropped, attributes in document order, no line break after a declaration, comment or
+// instruction. Empty when it is no well-formed XML (an undeclared entity and bytes that are not in
+// the document's encoding included) or declares a DTD (a panel file has none, and no entity of a
+// foreign file is expanded). With requireSetup, also empty unless the root element is "setup" with
+// a child element "system".
 QString polonConfigurationFromXml(const QByteArray& bytes, bool requireSetup);
 // The archive's entries tried in ascending name order.
 QString polonConfigurationFromArchive(const QByteArray& archive);

@@ -1,15 +1,18 @@
-// The additional information of a camera in the real program on the colour desk: the administrator
-// opens the camera's "Additional information" page, types a description and applies; it is in the
-// device settings file, and started again the page shows it. "Show information" from the tile's
-// tool bar opens "Channel information": its preview shows the camera's colour, its Information tab
-// the description.
+// The additional information of a camera in the real program on the colour desk: the fake recording
+// server joins the server list, so its page of cameras is a layout to link; the administrator opens
+// the camera's "Additional information" page, types a description, links that layout for monitor 1
+// and applies; both are in the device settings file, and started again the page shows them. "Show
+// information" from the tile's tool bar opens "Channel information": its preview shows the camera's
+// colour, its Information tab the description.
 
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QThread>
 
 using huxcolourdesk::ColourDesk;
@@ -28,8 +31,14 @@ const int kTabRow = 74;
 const QPoint kInformationBand(1800, 120);
 const QPoint kDescription(1121, 290);
 const QRect kDescriptionText(646, 150, 200, 20);
+const QPoint kMonitor1(973, 521);
+// Where "None" has ended in the monitor 1 combo and a layout's longer text goes on.
+const QRect kPastNone(712, 514, 140, 14);
+const QString kLayoutOfTheServer = QStringLiteral("L1 2x2 4 cameras");
+const QString kLayoutId = QStringLiteral("layout.grid2x2c4.l1.kols.001");
 const QPoint kApply(1833, 1038);
 const QString kText = QStringLiteral("North gate camera");
+const QString kLayoutFile = QStringLiteral("/local/layout_grid2x2c4_l1_kols_001.ini");
 const QPoint kLive(760, 17);
 // The tile's tool bar along its top left, and in the window that opens at the screen's top left: a
 // point of its preview over the main window's left panel, its "Information" tab, the first line of
@@ -69,6 +78,19 @@ QByteArray storedSettings(const QString& settingsPath)
         QFile file(it.next());
         if (file.open(QIODevice::ReadOnly))
             all += file.readAll();
+    }
+    return all;
+}
+
+// The records of those files as the settings read them.
+QByteArray storedRecords(const QString& settingsPath)
+{
+    QByteArray all;
+    QDirIterator it(settingsPath, { "DeviceSettings.ini" }, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QSettings file(it.next(), QSettings::IniFormat);
+        for (const QString& key : file.allKeys())
+            all += file.value(key).toByteArray();
     }
     return all;
 }
@@ -121,14 +143,25 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsKeptAndShownInItsInfo
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        // The fake recording server joins the server list: its page of cameras is the layout the
+        // monitor combos offer.
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
+        QDeadlineTimer paged(30000);
+        while (!QFile::exists(desk.settingsPath() + kLayoutFile) && !paged.hasExpired())
+            QThread::msleep(100);
+        ASSERT_TRUE(QFile::exists(desk.settingsPath() + kLayoutFile));
         QThread::sleep(3);
         ASSERT_TRUE(openInformation(display, openbox));
         ASSERT_TRUE(click(display, kDescription));
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", kText }));
         ASSERT_TRUE(xdotool(display, { "key", "Tab" }));
+        EXPECT_EQ(darkPixels(openbox.screenshot(), kPastNone), 0) << "monitor 1 shows \"None\"";
+        ASSERT_TRUE(huxcolourdesk::hand::chooseByText(display, kMonitor1, kLayoutOfTheServer.left(2)));
+        QThread::sleep(1);
         const QImage typed = openbox.screenshot();
         typed.save(desk.folder() + "/typed.png");
         EXPECT_GT(darkPixels(typed, kDescriptionText), 30);
+        EXPECT_GT(darkPixels(typed, kPastNone), 20) << "monitor 1 shows the server's layout";
         ASSERT_TRUE(click(display, kApply));
         // Stored without waiting: the settings object writes its file at the program's end.
         QThread::sleep(3);
@@ -140,6 +173,13 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsKeptAndShownInItsInfo
     const QByteArray stored = storedSettings(desk.settingsPath());
     EXPECT_TRUE(stored.contains("video.0=")) << stored.constData();
     EXPECT_TRUE(stored.contains("N\\0o\\0r\\0t\\0h\\0")) << stored.constData();
+    // Four monitor layouts, the first the server's page: a count of 4 and the id's length, both
+    // 32-bit little-endian, then the id in UTF-16.
+    QByteArray firstMonitor("\x04\0\0\0", 4);
+    firstMonitor += QByteArray(1, char(kLayoutId.size())) + QByteArray(3, '\0');
+    for (const QChar c : kLayoutId)
+        firstMonitor += QByteArray(1, char(c.unicode())) + QByteArray(1, '\0');
+    EXPECT_TRUE(storedRecords(desk.settingsPath()).contains(firstMonitor)) << stored.constData();
     {
         HuxRun hux(desk.program(), desk.folder());
         const QString display = hux.display();
@@ -152,6 +192,7 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsKeptAndShownInItsInfo
         const QImage again = openbox.screenshot();
         again.save(desk.folder() + "/again.png");
         EXPECT_GT(darkPixels(again, kDescriptionText), 30) << "the description is back";
+        EXPECT_GT(darkPixels(again, kPastNone), 20) << "monitor 1's layout is back";
         // "Show information" from the tile's tool bar, which shows while the pointer rests in the
         // tile's top left corner: the window opens over the left panel with the camera's preview.
         ASSERT_TRUE(click(display, kLive));

@@ -3,10 +3,10 @@
 // views, so its configuration tree has their entries. "SATEL - Alarm system" lists the fake's two
 // modules with their states, polled every 1500 ms; the fake turns one module's state and the next
 // poll brings it to the row's icon; a module added through the ETHM-1 dialog reaches the fake. The
-// Polon page lists the fake's POLON 6000 panel as connected; a panel added and applied gets a new
-// key from the fake. SIGTERM ends the program with 0. (The import is not driven here: a panel's
-// object, "object.polonModule..<key>", is not one of the central server's device objects that the
-// workstation reaches; the views' tests import ".pc6" files made by zip.)
+// Polon page lists the fake's POLON 6000 panel as connected; "Import configuration" with a ".pc6"
+// made by zip sends the document's one-line text to the panel's object (on the panel's device, a
+// child of the server's, as an integration makes one per panel); a panel added and applied gets a
+// new key from the fake. SIGTERM ends the program with 0.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -18,6 +18,9 @@
 #include "fakesatelobjects.h"
 #include "polon/qpolonmessages.h"
 #include "satel/qsatelmessages.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -34,8 +37,15 @@ const QPoint kSatelRow(40, 140);
 const QRect kOfficeState(609, 145, 11, 11);
 const QRect kStoreState(609, 163, 11, 11);
 const QPoint kAddModule(402, 997);
-// The Polon page: "Add control panel".
+// The Polon page: "Add control panel", the first panel's row and "Import configuration".
 const QPoint kAddPanel(421, 922);
+const QPoint kPlantRow(420, 125);
+const QPoint kImport(793, 922);
+// A panel program's file: indented, with a declaration; the import sends it in one line.
+const QByteArray kPanelDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setup version=\"6\">\n  <system name=\"Plant\">\n"
+                                  "    <zone id=\"1\" name=\"Hall\"/>\n  </system>\n</setup>\n";
+const QByteArray kPanelDocumentLine = "<?xml version='1.0' encoding='UTF-8'?><setup version=\"6\"><system name=\"Plant\">"
+                                      "<zone id=\"1\" name=\"Hall\"/></system></setup>";
 
 // Some pixel of the rectangle is clearly red (or clearly green).
 bool hasHue(const QImage& shot, const QRect& rect, bool red)
@@ -76,6 +86,20 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
         ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
     } keep { folder };
     const QString shots = folder.path();
+    // The ".pc6" is made by zip from the document.
+    if (QStandardPaths::findExecutable("zip").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "zip is needed";
+    const QString archive = shots + "/plant.pc6";
+    {
+        QFile xml(shots + "/config.xml");
+        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
+        xml.write(kPanelDocument);
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(shots);
+    zip.start("zip", { "-q", "plant.pc6", "config.xml" });
+    ASSERT_TRUE(zip.waitForFinished(30000) && zip.exitCode() == 0);
+    QFile::remove(shots + "/config.xml");
 
     FakeCentralServer central;
     registerSatelMessages(central.app()->ioManager());
@@ -90,7 +114,10 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
     satel.setState("10.0.0.2", "Connected", 0);
     ASSERT_TRUE(satel.bind(central.app()->objects(), QStringLiteral("object.satel..centralServer")));
     FakePolonIntegration polon(central.app()->mainThread());
-    polon.setModules({}, { { "k6", QPolonModule6000 { "Plant", "10.0.0.6", 502 } } });
+    // The panel's key is the device the integration made for it, a child of the server's device.
+    const QString plantKey = central.addChildDeviceObject(QStringLiteral("k6"), QStringLiteral("object.polonModule"));
+    ASSERT_FALSE(plantKey.isEmpty());
+    polon.setModules({}, { { plantKey, QPolonModule6000 { "Plant", "10.0.0.6", 502 } } });
     polon.setStates({}, { { "10.0.0.6", true } });
     ASSERT_TRUE(polon.bind(central.app()->objects(), QStringLiteral("object.polon..centralServer")));
     ASSERT_TRUE(central.start());
@@ -160,6 +187,28 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
     shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, QRect(350, 118, 14, 14), false); });
     shot.save(shots + "/polon.png");
     EXPECT_TRUE(hasHue(shot, QRect(350, 118, 14, 14), false)) << "Plant is connected";
+
+    // "Import configuration" for Plant with a ".pc6" made by zip: its document's text reaches the
+    // panel's object in PolonSetConfiguration.
+    ASSERT_TRUE(hand::click(display, kPlantRow));
+    QThread::msleep(500);
+    ASSERT_TRUE(hand::click(display, kImport));
+    ASSERT_TRUE(hand::waitForWindow(display, "Import configuration", 10000))
+        << (screen(openbox).save(shots + "/import-open.png"), "no file dialog");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", archive }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Import configuration"));
+    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonSetConfiguration"); }, 10000))
+        << (screen(openbox).save(shots + "/import-sent.png"), "no PolonSetConfiguration");
+    EXPECT_EQ(polon.panel(plantKey).configuration, QString::fromUtf8(kPanelDocumentLine));
+    EXPECT_EQ(polon.panel(plantKey).name, "Plant");
+    // The box that tells so holds the input until its OK.
+    ASSERT_TRUE(hand::waitForWindow(display, "Information", 10000)) << "no message";
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Information"))
+        << (screen(openbox).save(shots + "/import-told.png"), "the message stays");
 
     // A POLON 6000 panel added and applied: the fake holds it under a new key.
     ASSERT_TRUE(hand::click(display, kAddPanel));

@@ -281,6 +281,21 @@ public:
             m_device->addConfigItem(view, object, name, QString(), category);
     }
 
+    // A child device "subdevice.<localName>.centralServer" with one object (call before start()), as a
+    // server announces the devices an integration makes (a fire-alarm panel of its Polon integration);
+    // clients mirror it with the server's device. A test binds its own handler under
+    // "<object>..<child id>" on app()->objects(). The child's id; empty when it could not be added.
+    QString addChildDeviceObject(const QString& localName, const QString& object)
+    {
+        const QString id = QStringLiteral("subdevice.") + localName + QStringLiteral(".centralServer");
+        IfDeviceInfo* child = nullptr;
+        if (!m_device || !m_device->addChild(id) || !m_device->child(id, &child) || !child)
+            return QString();
+        const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(child);
+        held->addConfigItem(QString(), object, QString(), QString(), QString());
+        return id;
+    }
+
     // Posts a DvrEventNotify on "object.events..centralServer" (passed on to logged-in clients).
     bool postEvent(const QDvrEvent& event)
     {

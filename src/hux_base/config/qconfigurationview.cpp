@@ -52,11 +52,13 @@ const char* const LockedPage = "LockedLabel";
 
 IfDeviceManager* devicesOf(HuxInterface* app) { return app && app->core() ? app->core()->devices() : nullptr; }
 
-QDomElement newItemRoot()
+// A fresh document in *document with an "item" root. The view keeps the document: an element whose
+// document has gone makes null elements, and appending a child made from it crashed.
+QDomElement newItemRoot(QDomDocument* document)
 {
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("item"));
-    document.appendChild(root);
+    *document = QDomDocument();
+    QDomElement root = document->createElement(QStringLiteral("item"));
+    document->appendChild(root);
     return root;
 }
 
@@ -129,8 +131,8 @@ QConfigurationView::QConfigurationView(HuxInterface* app, const QString& name, L
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
     : QViewWidget(app, name, localSettings, globalSettings, context, parent)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
-    , m_deviceList(newItemRoot())
-    , m_configTree(newItemRoot())
+    , m_deviceList(newItemRoot(&m_deviceDocument))
+    , m_configTree(newItemRoot(&m_configDocument))
 {
     buildForm();
     m_configTreeWidget->setIconManager(app ? app->icons() : nullptr);
@@ -246,7 +248,7 @@ void QConfigurationView::setApplyButtonVisible(bool visible) { m_configApplyWidg
 void QConfigurationView::fillDeviceList()
 {
     const bool blocked = m_devicesComboBox->blockSignals(true);
-    m_deviceList = newItemRoot();
+    m_deviceList = newItemRoot(&m_deviceDocument);
     // The flat list of enabled devices: the tree options of the registry give the same devices
     // and this list is the one the servers view shows too.
     if (IfDeviceManager* devices = devicesOf(m_app))
@@ -262,7 +264,7 @@ bool QConfigurationView::knowsDevice(const QString& device) const
 
 void QConfigurationView::setConfigTreeWidget(const QString& device)
 {
-    m_configTree = newItemRoot();
+    m_configTree = newItemRoot(&m_configDocument);
     // Only a listed device is looked up: the registry registers every identifier it is asked for.
     IfDeviceManager* devices = devicesOf(m_app);
     IfDeviceInfo* raw = nullptr;

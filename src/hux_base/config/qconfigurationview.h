@@ -3,6 +3,7 @@
 #include "services/qviewwidget.h"
 
 #include <QtCore/QPointer>
+#include <QtXml/QDomDocument>
 #include <QtXml/QDomElement>
 
 #include <memory>
@@ -84,6 +85,9 @@ private:
     void trackChanges(QWidget* page);
 
     std::unique_ptr<QCoreCallback> m_callback;
+    // Declared before the elements that live in them.
+    QDomDocument m_deviceDocument;
+    QDomDocument m_configDocument;
     QDomElement m_deviceList;
     QDomElement m_configTree;
     QString m_fixedDevice;

@@ -293,6 +293,26 @@ TEST_F(ConfigurationViewTest, AFixedDeviceDisablesTheChooserAndNoneStartsOnTheFi
     EXPECT_EQ(view->configApplyButton()->text(), " Apply");
 }
 
+TEST_F(ConfigurationViewTest, ADeviceWithAChildDeviceListsBoth)
+{
+    // A device an integration made on a server (a fire-alarm panel), listed under the server.
+    const QString panel = QStringLiteral("subdevice.panel.kols.1");
+    IfDeviceInfo* raw = nullptr;
+    ASSERT_TRUE(devices.device("kols.1", &raw));
+    const QIfPtr<IfDeviceInfo> server = QIfPtr<IfDeviceInfo>::adopt(raw);
+    ASSERT_TRUE(server->addChild(panel));
+    IfDeviceInfo* rawChild = nullptr;
+    ASSERT_TRUE(server->child(panel, &rawChild) && rawChild);
+    const QIfPtr<IfDeviceInfo> child = QIfPtr<IfDeviceInfo>::adopt(rawChild);
+    child->setOnline(true);
+    logIn();
+    makeView("ConfigView");
+    view->devicesComboBox()->setSelectedObject(panel);
+    EXPECT_EQ(view->devicesComboBox()->selectedObject(), panel);
+    view->devicesComboBox()->setSelectedObject("kols.2");
+    EXPECT_EQ(view->devicesComboBox()->selectedObject(), "kols.2");
+}
+
 TEST_F(ConfigurationViewTest, SwitchingMakesANewPageEachTimeAndTheSameItemNothing)
 {
     logIn();
