@@ -1,0 +1,198 @@
+// The real revuon on a virtual X server with openbox: a missing folder gives the "Error !" box and
+// the program ends when it is answered; a writable folder opens read-only with the window titled
+// "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends with 0 when the window
+// is closed; a backup folder plays through its START.sh, which starts the bundle's copy.
+
+#include "huxdesktop.h"
+#include "requiretool.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <functional>
+#include <memory>
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+
+namespace {
+
+// The first window whose name matches, within the time; empty when none.
+QString findWindow(const QString& display, const QString& name, int ms = 90000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QByteArray out;
+        if (xdotool(display, { "search", "--onlyvisible", "--name", name }, &out) && !out.trimmed().isEmpty())
+            return QString::fromLatin1(out.trimmed().split('\n').first());
+        QThread::msleep(200);
+    }
+    return QString();
+}
+
+QString windowName(const QString& display, const QString& id)
+{
+    QByteArray out;
+    xdotool(display, { "getwindowname", id }, &out);
+    return QString::fromUtf8(out.trimmed());
+}
+
+bool finished(QProcess& process, int ms = 60000)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
+
+// Every file below the folder with its size and modification time, except the player's settings.
+QStringList snapshot(const QString& folder)
+{
+    QStringList files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/playerSettings/")))
+            continue;
+        const QFileInfo info(path);
+        files << QStringLiteral("%1 %2 %3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+class RevuonRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : { "Xvfb", "openbox", "xdotool", "xprop" })
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+        if (!m_skip.isEmpty())
+            return;
+        xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
+        ASSERT_FALSE(xvfb->display().isEmpty());
+        openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
+        ASSERT_TRUE(openbox->waitReady()) << openbox->report();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        if (player && player->state() != QProcess::NotRunning) {
+            player->kill();
+            player->waitForFinished(10000);
+        }
+    }
+    // Starts the program with its logs in the test's folder.
+    void run(const QString& program, const QStringList& arguments)
+    {
+        QProcessEnvironment env = xvfb->environment(huxdesktop::glEnvironment());
+        env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/home/.config"));
+        player = std::make_unique<QProcess>();
+        player->setProcessEnvironment(env);
+        player->setProcessChannelMode(QProcess::MergedChannels);
+        player->setStandardOutputFile(dir.path() + QStringLiteral("/revuon.out"), QIODevice::Append);
+        player->start(program, arguments + QStringList { "-log_path", dir.path() + "/logs" });
+        ASSERT_TRUE(player->waitForStarted(30000));
+    }
+    std::string output() const
+    {
+        QFile out(dir.path() + QStringLiteral("/revuon.out"));
+        return out.open(QIODevice::ReadOnly) ? out.readAll().right(4000).toStdString() : std::string();
+    }
+    // The window is closed as the user closes it: openbox's close, which asks the window.
+    void closeWindow(const QString& id)
+    {
+        xdotool(xvfb->display(), { "windowactivate", "--sync", id });
+        xdotool(xvfb->display(), { "key", "--window", id, "alt+F4" });
+    }
+
+    QString m_skip;
+    QTemporaryDir dir;
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    std::unique_ptr<QProcess> player;
+};
+
+} // namespace
+
+TEST_F(RevuonRoad, AMissingFolderShowsTheErrorBoxAndEnds)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    run(QStringLiteral(REVUON_BINARY), { "-path", dir.path() + "/missing", "-play" });
+    const QString box = findWindow(xvfb->display(), QStringLiteral("^Error !$"));
+    ASSERT_FALSE(box.isEmpty()) << output();
+    xdotool(xvfb->display(), { "windowactivate", "--sync", box });
+    xdotool(xvfb->display(), { "key", "--window", box, "Return" });
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing")) << "nothing is made in its place";
+}
+
+TEST_F(RevuonRoad, AWritableFolderOpensReadOnlyKeepsTheSettingsInsideAndEndsWhenClosed)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = dir.path() + QStringLiteral("/videos");
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    {
+        QFile file(folder + "/sub/clip.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const QStringList before = snapshot(folder);
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
+    // The engine's and the GUI's settings are below the folder; nothing else in it changed.
+    QDeadlineTimer settle(30000);
+    while (!QFileInfo(folder + "/playerSettings").isDir() && !settle.hasExpired())
+        QThread::msleep(200);
+    EXPECT_TRUE(QFileInfo(folder + "/playerSettings").isDir());
+    QThread::sleep(2);
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_FALSE(QDir(folder + "/playerSettings").isEmpty()) << "the settings were written there";
+}
+
+TEST_F(RevuonRoad, ABackupPlaysThroughItsStartScript)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    // A backup as the backup task lays it out: the bundle in "player", START.sh on top, "data".
+    const QString backup = dir.path() + QStringLiteral("/backup 1");
+    ASSERT_TRUE(QDir().mkpath(backup + "/data"));
+    ASSERT_TRUE(QDir().mkpath(backup + "/player"));
+    const QString bundle = QStringLiteral(REVUON_BUNDLE);
+    for (QDirIterator it(bundle, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = backup + "/player/" + QDir(bundle).relativeFilePath(from);
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+        QFile::setPermissions(to, QFile(from).permissions());
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(START_SCRIPT), backup + "/START.sh"));
+    QFile::setPermissions(backup + "/START.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    run(backup + "/START.sh", {});
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), backup + "/data - Revuon");
+    QThread::sleep(2);
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+}
