@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -165,7 +166,7 @@ TEST_F(RevuonRoad, AWritableFolderOpensReadOnlyKeepsTheSettingsInsideAndEndsWhen
     ASSERT_TRUE(finished(*player)) << output();
     EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player->exitCode(), 0) << output();
-    EXPECT_EQ(snapshot(folder), before);
+    EXPECT_EQ(snapshot(folder).join('\n').toStdString(), before.join('\n').toStdString());
     EXPECT_FALSE(QDir(folder + "/playerSettings").isEmpty()) << "the settings were written there";
 }
 
