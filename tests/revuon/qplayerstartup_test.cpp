@@ -3,6 +3,7 @@
 #include "app/qcoresettingsmanager.h"
 #include "app/qhux.h"
 #include "app/qpluginmanager.h"
+#include "services/qviewmanager.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -136,6 +137,15 @@ TEST(PlayerStartup, SettingsInTheFolderPluginsAndLocalDevice)
     {
         QHux hux(static_cast<QApplication*>(qApp), &engine, arguments, folder.path());
         EXPECT_EQ(hux.settingsPath(), settings);
+        // The three built-in GUI plugins in their order, and the views file the program ships.
+        ASSERT_TRUE(QFile::copy(QStringLiteral(PLAYER_XML), folder.path() + "/player.xml"));
+        QPlayerStartup::addGuiPlugins(hux);
+        const QStringList gui = hux.pluginManager()->names();
+        const int archiveGui = gui.indexOf(QStringLiteral("Archive"));
+        EXPECT_GE(archiveGui, 0) << gui.join(',').toStdString();
+        EXPECT_GT(gui.indexOf(QStringLiteral("Snapshots")), archiveGui);
+        EXPECT_GT(gui.indexOf(QStringLiteral("HuxPluginMotionSearch")), gui.indexOf(QStringLiteral("Snapshots")));
+        EXPECT_TRUE(hux.viewManager()->hasFactory(QStringLiteral("UserPlayerView")));
         QSignalSpy login(hux.adminManager(), &QAdminManager::loginChanged);
         QPlayerStartup::prepareLocalDevice(hux);
         EXPECT_TRUE(hux.adminManager()->isLoggedIn());
