@@ -1,5 +1,6 @@
-// The real revuon on a virtual X server with openbox: a missing folder gives the "Error !" box and
-// the program ends when it is answered; a writable folder opens read-only with the window titled
+// The real revuon on a virtual X server with openbox: a missing folder or a copy with a cut index
+// gives the "Error !" box and the program ends when it is answered; a folder recorded by the storage
+// library opens with "-play" and is left exactly as it was; a writable folder opens read-only with the window titled
 // "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends with 0 when the window
 // is closed; a backup folder plays through its START.sh, which starts the bundle's copy.
 
@@ -107,13 +108,49 @@ protected:
     std::string output() const
     {
         QFile out(dir.path() + QStringLiteral("/revuon.out"));
-        return out.open(QIODevice::ReadOnly) ? out.readAll().right(4000).toStdString() : std::string();
+        QFile log(dir.path() + QStringLiteral("/logs/log1.txt"));
+        QByteArray text = out.open(QIODevice::ReadOnly) ? out.readAll().right(2000) : QByteArray();
+        if (log.open(QIODevice::ReadOnly))
+            text += "\nlog: " + log.readAll().right(3000);
+        return text.toStdString();
     }
-    // The window is closed as the user closes it: openbox's close, which asks the window.
+    // The window is closed as the user closes it: openbox's close, which asks the window. A key that
+    // reached the opening's progress dialog instead is given again, as a user would.
     void closeWindow(const QString& id)
     {
-        xdotool(xvfb->display(), { "windowactivate", "--sync", id });
-        xdotool(xvfb->display(), { "key", "--window", id, "alt+F4" });
+        for (int attempt = 0; attempt < 3 && player->state() != QProcess::NotRunning; ++attempt) {
+            xdotool(xvfb->display(), { "windowactivate", "--sync", id });
+            xdotool(xvfb->display(), { "key", "--window", id, "alt+F4" });
+            player->waitForFinished(15000);
+        }
+    }
+
+    // An archive folder "loc" over the data path "p0", recorded by the storage library's recording
+    // program: one channel, 500 frames.
+    QString record(const QString& top)
+    {
+        QDir().mkpath(top + "/loc");
+        QDir().mkpath(top + "/p0");
+        QDir().mkpath(top + "/bin");
+        const auto write = [](const QString& path, const QByteArray& text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        if (!write(top + "/loc/archive.vini", "\"" + QFile::encodeName(top) + "/p0\",10,0\r\n")
+            || !write(top + "/loc/location.ini", "[LOCATION]\r\nMARGIN1=100\r\nMARGIN2=200\r\n")
+            || !write(top + "/bin/kols.ini", "[KOLS]\r\nREC_ASYNC_MODE=0\r\n")
+            || !QFile::copy(QStringLiteral(STRONGBOX_RECORDER), top + "/bin/sbrecorder"))
+            return QString();
+        QFile::setPermissions(top + "/bin/sbrecorder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess recorder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        recorder.setProcessEnvironment(env);
+        recorder.start(top + "/bin/sbrecorder",
+            { QStringLiteral(STRONGBOX_SO), "record", top + "/loc", "1", "500", "0" });
+        if (!recorder.waitForFinished(60000) || !recorder.readAllStandardOutput().contains("close 1"))
+            return QString();
+        return top + "/loc";
     }
 
     QString m_skip;
@@ -138,6 +175,42 @@ TEST_F(RevuonRoad, AMissingFolderShowsTheErrorBoxAndEnds)
     EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(player->exitCode(), 0) << output();
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing")) << "nothing is made in its place";
+}
+
+TEST_F(RevuonRoad, ARecordedFolderPlaysReadOnlyAndACopyWithACutIndexShowsTheErrorBox)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    const QStringList before = snapshot(dir.path() + "/rec");
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
+    // Opened: no error box comes.
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 5000).isEmpty());
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ(snapshot(dir.path() + "/rec").join('\n').toStdString(), before.join('\n').toStdString())
+        << "every file of the archive is as it was";
+
+    // A copy whose index is cut: reported, and not rebuilt in the folder.
+    const QString broken = dir.path() + "/broken";
+    QDir().mkpath(broken);
+    for (const char* name : { "archive.vini", "location.ini", "index.vdb" })
+        ASSERT_TRUE(QFile::copy(folder + "/" + name, broken + "/" + name));
+    QFile index(broken + "/index.vdb");
+    ASSERT_TRUE(index.resize(1000));
+    run(QStringLiteral(REVUON_BINARY), { "-path", broken });
+    const QString box = findWindow(xvfb->display(), QStringLiteral("^Error !$"));
+    ASSERT_FALSE(box.isEmpty()) << output();
+    xdotool(xvfb->display(), { "windowactivate", "--sync", box });
+    xdotool(xvfb->display(), { "key", "--window", box, "Return" });
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ(QFileInfo(broken + "/index.vdb").size(), 1000);
 }
 
 TEST_F(RevuonRoad, AWritableFolderOpensReadOnlyKeepsTheSettingsInsideAndEndsWhenClosed)
