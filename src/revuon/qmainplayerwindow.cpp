@@ -290,13 +290,34 @@ void QMainPlayerWindow::showArchive()
         return;
     player->seek(answer.time1);
     player->playForw();
+    // The folder's devices bring their layouts when the GUI has taken the new device list, which may
+    // come after the open: without a layout yet, the first change of the layout tree shows one.
+    if (!showLastLayout())
+        if (auto* layouts = dynamic_cast<QObject*>(m_app->layouts()))
+            connect(layouts, SIGNAL(layoutChanged(QString, int)), this, SLOT(onLayoutsChanged()), Qt::UniqueConnection);
+}
+
+bool QMainPlayerWindow::showLastLayout()
+{
     GridLayoutManagerInterface* layouts = m_app->layouts();
     if (!layouts)
-        return;
+        return false;
     const QList<QPair<QString, QString>> all = layouts->groupLayoutTexts(layouts->rootGroupId());
     WindowStateInterface* state = m_app->windows() ? m_app->windows()->windowState(m_id) : nullptr;
-    if (!all.isEmpty() && state)
-        state->setView(all.last().first);
+    if (all.isEmpty() || !state)
+        return false;
+    state->setView(all.last().first);
+    return true;
+}
+
+void QMainPlayerWindow::onLayoutsChanged()
+{
+    WindowStateInterface* state = m_app->windows() ? m_app->windows()->windowState(m_id) : nullptr;
+    // Once a layout is shown (this one or the user's), later changes are the user's own.
+    const bool done = (state && !state->view().isEmpty()) || showLastLayout();
+    if (done)
+        if (auto* layouts = dynamic_cast<QObject*>(m_app->layouts()))
+            disconnect(layouts, SIGNAL(layoutChanged(QString, int)), this, SLOT(onLayoutsChanged()));
 }
 
 void QMainPlayerWindow::openCancel()

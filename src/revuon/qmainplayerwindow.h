@@ -67,6 +67,9 @@ public slots:
     void openCancel();
     void openCheckProgress();
 
+private slots:
+    void onLayoutsChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -78,6 +81,8 @@ private:
     QString statusText();
     bool queryStatus(QArchiveGetStatusRes* answer);
     void showArchive();
+    // Shows the last layout under the root group; false when there is none yet.
+    bool showLastLayout();
     void closeLater();
 
     HuxInterface* m_app = nullptr;

@@ -15,7 +15,9 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QDir>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
@@ -23,6 +25,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
+#include <QtXml/QDomDocument>
 
 #include <atomic>
 #include <functional>
@@ -139,19 +142,25 @@ protected:
         QCoreApplication::exec();
     }
 
-    void start(const QStringList& more = {})
+    // realArchive: the engine's own file-archive plugin over the storage library instead of the
+    // stand-ins.
+    void start(const QStringList& more = {}, bool realArchive = false)
     {
         const QStringList arguments = QStringList { "revuon", "-settings_path", dir.path() + "/playerSettings",
                                           "-log_path", dir.path() + "/logs" }
             + more;
         engine.reset(new QApp(dir.path(), arguments, QStringLiteral("hux"), false, false));
-        registerArchiveMessages(engine->ioManager());
-        engine->init();
-        storage = std::make_unique<FakeIoProvider>(engine->mainThread());
-        status = std::make_unique<FakeIoProvider>(engine->mainThread());
-        setReplies();
-        ASSERT_TRUE(storage->bind(engine->objects(), Storage));
-        ASSERT_TRUE(status->bind(engine->objects(), Status));
+        if (realArchive) {
+            QPlayerStartup::addEnginePlugins(*engine, QStringLiteral(STRONGBOX_DIR));
+        } else {
+            registerArchiveMessages(engine->ioManager());
+            engine->init();
+            storage = std::make_unique<FakeIoProvider>(engine->mainThread());
+            status = std::make_unique<FakeIoProvider>(engine->mainThread());
+            setReplies();
+            ASSERT_TRUE(storage->bind(engine->objects(), Storage));
+            ASSERT_TRUE(status->bind(engine->objects(), Status));
+        }
         // The views file the program ships, read from a program folder of the test's own.
         QFile::copy(QStringLiteral(PLAYER_XML), dir.path() + "/player.xml");
         hux.reset(new QHux(static_cast<QApplication*>(qApp), engine.get(), arguments, dir.path()));
@@ -221,6 +230,53 @@ TEST_F(PlayerWindowTest, PlayStartsPlaybackFromTheFirstRecordingAndKeepsTheLayou
     EXPECT_EQ(player()->mapBegin(), T1 - 12 * 60000);
     EXPECT_TRUE(hux->layouts()->groupLayoutTexts(hux->layouts()->rootGroupId()).isEmpty());
     EXPECT_TRUE(shownView().isEmpty());
+}
+
+// A folder the storage library recorded, opened by the engine's file-archive plugin: its range, and
+// with "-play" the last of the layouts the folder's device brings under the root group.
+TEST_F(PlayerWindowTest, ARecordedFolderWithPlayShowsTheLastLayoutOfItsDevice)
+{
+    const QString top = dir.path() + "/rec";
+    QDir().mkpath(top + "/loc");
+    QDir().mkpath(top + "/p0");
+    QDir().mkpath(top + "/bin");
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    };
+    ASSERT_TRUE(write(top + "/loc/archive.vini", "\"" + QFile::encodeName(top) + "/p0\",10,0\r\n"));
+    ASSERT_TRUE(write(top + "/loc/location.ini", "[LOCATION]\r\nMARGIN1=100\r\nMARGIN2=200\r\n"));
+    ASSERT_TRUE(write(top + "/bin/kols.ini", "[KOLS]\r\nREC_ASYNC_MODE=0\r\n"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(STRONGBOX_RECORDER), top + "/bin/sbrecorder"));
+    QFile::setPermissions(top + "/bin/sbrecorder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess recorder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    recorder.setProcessEnvironment(env);
+    recorder.start(top + "/bin/sbrecorder", { QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), "record", top + "/loc", "1", "500", "0" });
+    ASSERT_TRUE(recorder.waitForFinished(60000));
+    ASSERT_TRUE(recorder.readAllStandardOutput().contains("close 1"));
+
+    start({ "-play" }, true);
+    QSignalSpy seeks(hux->archive()->playerObject(1), SIGNAL(seeking(qint64)));
+    open(top + "/loc");
+    ASSERT_TRUE(waitFor([&] { return !seeks.isEmpty(); }, 60000));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), top + "/loc - Revuon");
+    // 500 frames at 25 a second: a 20 s span, the range from 4 s before its start.
+    const qint64 begin = seeks.first().first().toLongLong();
+    EXPECT_GT(begin, 0);
+    EXPECT_EQ(player()->mapBegin(), begin - (player()->mapEnd() - begin) / 5);
+    EXPECT_NEAR(double(player()->mapEnd() - begin), 20000.0, 1000.0);
+    // They come with the GUI's new device list, after the open: the first of them shows one.
+    EXPECT_TRUE(waitFor([this] { return !shownView().isEmpty(); }, 20000));
+    const QList<QPair<QString, QString>> layouts = hux->layouts()->groupLayoutTexts(hux->layouts()->rootGroupId());
+    QDomDocument tree;
+    QDomElement treeTop = tree.createElement(QStringLiteral("tree"));
+    tree.appendChild(treeTop);
+    hux->layouts()->appendLayoutTree(treeTop);
+    ASSERT_FALSE(layouts.isEmpty()) << "the folder's device brings its layouts: " << tree.toString().toStdString();
+    EXPECT_EQ(shownView(), layouts.last().first);
 }
 
 TEST_F(PlayerWindowTest, AFailedOrCancelledOpenShowsTheStatusTextAndCloses)
