@@ -16,6 +16,8 @@
 
 int main(int argc, char** argv)
 {
+    // As in hux: the video renderers draw on their own threads with contexts that share the widgets'.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Revuon"));
     app.setOrganizationName(QStringLiteral("Zuvidavovuzi"));
