@@ -71,7 +71,9 @@ bool QKolsArchiveStorage::open(const QString& path, bool readOnly, IfArchiveStor
     m_observer = observer;
     m_progress = std::make_unique<CProgressCallbackWrapper>(observer, tr("Progress:"));
     const QByteArray folder = QFile::encodeName(path);
-    int status = m_storage->Open(folder.constData(), readOnly ? 1 : 0, 1, 1, m_progress.get(), m_log, 0);
+    // Read-only opens skip the library's check, which would rebuild a broken index inside the folder:
+    // such a folder is reported as broken and left as it is.
+    int status = m_storage->Open(folder.constData(), readOnly ? 1 : 0, readOnly ? 0 : 1, 1, m_progress.get(), m_log, 0);
     // A folder without a master file, such as a backup, is read as bare media files.
     if (readOnly && status == -2)
         status = m_storage->OpenData(folder.constData(), 1, m_progress.get(), m_log);

@@ -200,6 +200,26 @@ TEST_F(StorageTest, BareDataFolderOpensReadOnly)
     EXPECT_FALSE(m_storage->exists(m_data));
 }
 
+// A read-only open leaves a broken index as it is and says so; a read-write open repairs it.
+TEST_F(StorageTest, ABrokenIndexIsReportedReadOnlyAndRepairedReadWrite)
+{
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    m_storage->close();
+    const QString index = m_location + QStringLiteral("/index.vdb");
+    ASSERT_TRUE(QFileInfo(index).isFile());
+    ASSERT_TRUE(QFile(index).resize(1000));
+    const QDateTime cut = QFileInfo(index).lastModified();
+    m_observer.clear();
+    EXPECT_FALSE(m_storage->open(m_location, true, &m_observer));
+    EXPECT_EQ(m_observer.errors(), QStringList { archiveErrorText(-6) });
+    EXPECT_EQ(QFileInfo(index).size(), 1000);
+    EXPECT_EQ(QFileInfo(index).lastModified(), cut);
+    m_observer.clear();
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer)) << qPrintable(m_observer.errors().join(u'|'));
+    EXPECT_NE(QFileInfo(index).size(), 1000);
+    m_storage->close();
+}
+
 TEST_F(StorageTest, ChannelTableNumbersNamesAndDevices)
 {
     // Closed: nothing changes.

@@ -106,6 +106,10 @@ TEST(HuxKolsBackup, APostedTaskWithThePlayerDownloadsTheRecorderFilesIntoAPlayab
     // The folder: the start script at the top, the bundle in player/, the recordings in data/.
     EXPECT_TRUE(QFileInfo(destination + "/START.sh").isExecutable());
     EXPECT_TRUE(QFileInfo::exists(destination + "/player/START.sh"));
+    // The player START.sh runs, with what it loads beside it.
+    EXPECT_TRUE(QFileInfo(destination + "/player/revuon").isExecutable());
+    for (const char* file : { "player.xml", "libstrongbox.so" })
+        EXPECT_TRUE(QFileInfo::exists(destination + "/player/" + file)) << file;
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         QFile f(destination + "/data/" + it.key());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();

@@ -75,6 +75,14 @@ bool QAdminManager::logIn(const QString& password)
     return true;
 }
 
+void QAdminManager::logInWithoutPassword()
+{
+    if (m_loggedIn)
+        return;
+    m_loggedIn = true;
+    emit loginChanged(true);
+}
+
 void QAdminManager::logOut()
 {
     if (!m_loggedIn)

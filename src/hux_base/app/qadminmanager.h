@@ -31,6 +31,8 @@ public:
     Q_INVOKABLE void setPassword(const QString& password) override;
     Q_INVOKABLE bool logIn(const QString& password) override;
     Q_INVOKABLE void logOut() override;
+    // The player's log-in: no password is asked; does nothing when already logged in.
+    void logInWithoutPassword();
     Q_INVOKABLE bool isLoggedIn() const override { return m_loggedIn; }
     bool checkAccess(QWidget* parent) override;
 

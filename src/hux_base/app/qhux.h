@@ -81,6 +81,7 @@ public:
     bool isSystemShellMode() const { return m_systemShellMode; }
     bool isClosing() const { return m_closing; }
     QString settingsPath() const { return m_settingsPath; }
+    QString programFolder() const { return m_programFolder; }
 
     // The GUI settings folder without "settings_path": $XDG_CONFIG_HOME/hux/gui.
     static QString defaultSettingsPath();

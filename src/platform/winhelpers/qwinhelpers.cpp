@@ -318,7 +318,7 @@ QString playerProgram()
     }
     if (!QCoreApplication::instance())
         return QString();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/backup/revuon");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/revuon");
 }
 
 void setShellExecutor(ShellExecutor executor)

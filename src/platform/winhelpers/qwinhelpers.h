@@ -87,7 +87,7 @@ void setSoundPlayer(std::shared_ptr<QSoundPlayer> player);
 void setElevationProgram(const QString& program);
 QString elevationProgram();
 
-// The player program; the default is "backup/revuon" in the application's folder. Empty restores
+// The player program; the default is "revuon" in the application's folder. Empty restores
 // the default.
 void setPlayerProgram(const QString& program);
 QString playerProgram();

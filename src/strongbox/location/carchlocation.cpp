@@ -237,7 +237,8 @@ bool CArchLocation::PathsMatchIndex()
     std::vector<GUID> ours;
     for (int32_t i = 0; i < n; ++i) {
         CArchPath* p = m_paths.At(i);
-        ours.push_back(p ? p->Identity(false) : archiveos::nilGuid());
+        // Read-only: a folder without an identity file gets one in memory only.
+        ours.push_back(p ? p->Identity(m_readOnly) : archiveos::nilGuid());
     }
     // The index answers 1 only when it holds exactly n rows.
     std::vector<GUID> theirs(size_t(n) + 1);

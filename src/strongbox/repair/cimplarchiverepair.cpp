@@ -74,6 +74,7 @@ int32_t CImplArchiveRepair::Open(const char* folder, int32_t driveFixup, IAppLog
             return StatusAlreadyOpen;
         }
         std::string f = folder ? folder : "";
+        m_dataOnly = false;
         int32_t status = m_location.Open(f, true, false, driveFixup != 0, log);
         if (status != StatusOk) {
             say("Archive file not exists on the selected path.");
@@ -109,6 +110,7 @@ int32_t CImplArchiveRepair::OpenData(const char* folder, const char* dataFolder,
         std::string f = folder ? folder : "";
         std::string d = dataFolder ? dataFolder : "";
         int32_t status = m_location.OpenWithPath(f, d, log);
+        m_dataOnly = true;
         if (status != StatusOk) {
             say("Archive file not exists on the selected path.");
             m_location.Close();
@@ -142,6 +144,7 @@ int32_t CImplArchiveRepair::Close() noexcept
     m_location.IndexDb().Close();
     m_location.Close();
     m_open = 0;
+    m_dataOnly = false;
     return 1;
 }
 
@@ -258,7 +261,7 @@ int32_t CImplArchiveRepair::RebuildIndex(IProgressCallback* progress) noexcept
         std::vector<GUID> guids;
         for (int32_t p = 0; p < count; ++p)
             if (CArchPath* path = paths.At(p))
-                guids.push_back(path->Identity(false));
+                guids.push_back(path->Identity(m_dataOnly));
         if (index.SetPathGuids(guids.data(), int32_t(guids.size())) != 1) {
             say("Can't write paths id's to index.");
             return StatusIndexNotUpdated;

@@ -54,6 +54,8 @@ private:
     int32_t m_open = 0;
     int32_t m_busy = 0;
     uint32_t m_progress = 0;
+    // Opened on a bare data folder (a backup, read-only): its paths' identities stay in memory.
+    bool m_dataOnly = false;
     CArchLocation m_location;
     IArchiveFactory* m_factory;
     IAppLog* m_openingLog = nullptr; // the log of an open that has not given it to the location yet

@@ -98,6 +98,28 @@ TEST(QAdminManager, LoginNotAllowedEndsTheModeAndRefuses)
     EXPECT_TRUE(admin.logIn(QString()));
 }
 
+// The player's log-in: a protected mode with a password enters without it, once.
+TEST(QAdminManager, LogInWithoutPasswordEntersAProtectedModeOnce)
+{
+    GuiTestHome home;
+    QAdminManager admin;
+    admin.init(nullptr);
+    admin.setPassword("sekret");
+    admin.setEnabled(true);
+    ASSERT_FALSE(admin.logIn("wrong"));
+    QSignalSpy changed(&admin, &QAdminManager::loginChanged);
+    admin.logInWithoutPassword();
+    EXPECT_TRUE(admin.isLoggedIn());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_TRUE(changed.at(0).at(0).toBool());
+    admin.logInWithoutPassword();
+    EXPECT_EQ(changed.count(), 1) << "nothing happens when already logged in";
+    // The stored protection stays as it was.
+    EXPECT_TRUE(admin.isEnabled());
+    EXPECT_EQ(QSettings(home.iniFile(), QSettings::IniFormat).value("loginInfo/password").toByteArray(),
+        pythonMd5("sekret"));
+}
+
 TEST(QAdminLoginDialog, AcceptsOnlyThePasswordAndHidesTheErrorOnTyping)
 {
     GuiTestHome home;

@@ -175,7 +175,7 @@ TEST_F(QWinHelpersTest, NumberOkFolderIsAnExistingFolder)
 TEST_F(QWinHelpersTest, StartPlayer)
 {
     EXPECT_EQ(QWinHelpers::playerProgram(),
-        QCoreApplication::applicationDirPath() + QStringLiteral("/backup/revuon"));
+        QCoreApplication::applicationDirPath() + QStringLiteral("/revuon"));
 
     const QString record = output(QStringLiteral("player.txt"));
     QWinHelpers::setPlayerProgram(writeRecorder(m_dir, QStringLiteral("revuon"), record));

@@ -314,6 +314,13 @@ TEST_F(LocationFixture, PathLocksAndIdentityAgainstTheIndex)
     EXPECT_EQ(sbtest::readFile(dir.file("p0/path.vid")).size(), 36u) << "a missing identity is written anew";
     loc.IndexDb().Close();
     loc.Close();
+
+    // Opened read-only, a missing identity is made in memory only: nothing is written in the folder.
+    archiveos::deleteFile(dir.file("p0/path.vid"));
+    ASSERT_EQ(loc.Open(dir.file("loc"), true, false, false, &log), 0);
+    EXPECT_FALSE(loc.PathsMatchIndex());
+    EXPECT_FALSE(archiveos::exists(dir.file("p0/path.vid")));
+    loc.Close();
 }
 
 TEST_F(LocationFixture, IndexUpToDateWithinTenSeconds)

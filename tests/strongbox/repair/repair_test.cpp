@@ -427,6 +427,7 @@ TEST_F(RepairFixture, OpenDataFolderWithoutMasterFile)
     EXPECT_EQ(other.RebuildIndex(nullptr), StatusOk);
     EXPECT_EQ(other.RebuildMaps(0, 0, nullptr), StatusOk);
     EXPECT_EQ(other.Close(), 1);
+    EXPECT_FALSE(archiveos::exists(dir.file("p0/path.vid"))) << "a bare data folder is only read";
     EXPECT_EQ(sbtest::run("sqlite3 " + sbtest::quote(dir.file("tmpidx/index.vdb")) + " 'SELECT channel FROM files'").out,
               "4\n");
     EXPECT_EQ(open(), StatusOk) << "no path lock was taken";

@@ -1,0 +1,60 @@
+#include "app/connection/qconnectionmanager.h"
+#include "app/qapp.h"
+#include "app/qhux.h"
+#include "app/qhuxstartup.h"
+#include "core_base/app/qappmakers.h"
+#include "crash_report/qcrashhandler.h"
+#include "huxmedia.h"
+#include "huxnetwork.h"
+#include "qmainplayerwindow.h"
+#include "qplayerstartup.h"
+
+#include <QtWidgets/QApplication>
+
+// revuon: the engine and the GUI of hux in one process, opened on a folder of recorded video. The
+// engine starts first and stops last; the GUI root is deleted before it.
+
+int main(int argc, char** argv)
+{
+    // As in hux: the video renderers draw on their own threads with contexts that share the widgets'.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Revuon"));
+    app.setOrganizationName(QStringLiteral("Zuvidavovuzi"));
+    app.setQuitOnLastWindowClosed(true);
+
+    const QString programFolder = QHuxStartup::programFolder();
+    const QString folder = QPlayerStartup::chooseArchiveFolder(QCoreApplication::arguments(), programFolder);
+    const QStringList arguments = QPlayerStartup::playerArguments(QCoreApplication::arguments(), folder);
+
+    int status = 0;
+    {
+        // The makers hux hands its engine: frame allocator, codecs with both back ends, network, crash
+        // handler.
+        QAppMakers makers;
+        makers.frameAllocator = huxmedia::makeFrameAllocator;
+        makers.codecs = huxmedia::makeCodecs;
+        makers.audioBackMixers = huxmedia::makeAudioBackMixers;
+        makers.network = huxnetwork::makeNetwork;
+        makers.crashHandler = [](IfApp* engine) -> IfAppCrashHandler* { return new QCrashHandler(engine); };
+        QApp engine(programFolder, arguments, QPlayerStartup::localDevice(), false, true, makers);
+        QPlayerStartup::addEnginePlugins(engine);
+
+        auto* hux = new QHux(&app, &engine, arguments, programFolder);
+        QPlayerStartup::addGuiPlugins(*hux);
+        QPlayerStartup::prepareLocalDevice(*hux);
+        auto* window = new QMainPlayerWindow(folder, hux);
+        hux->connectionManager()->connect(QPlayerStartup::connectionEntry(), QStringLiteral("Revuon"));
+        // The window may have closed itself already (no folder): then the loop has nothing to wait for.
+        QPointer<QMainPlayerWindow> shown(window);
+        if (shown) {
+            shown->show();
+            status = app.exec();
+        }
+        hux->connectionManager()->disconnect();
+        delete shown.data();
+        delete hux;
+        engine.exit();
+    }
+    return status;
+}

@@ -1,0 +1,272 @@
+// The real revuon on a virtual X server with openbox: a missing folder or a copy with a cut index
+// gives the "Error !" box and the program ends when it is answered; a folder recorded by the storage
+// library opens with "-play" and is left exactly as it was; a writable folder opens read-only with the window titled
+// "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends with 0 when the window
+// is closed; a backup folder plays through its START.sh, which starts the bundle's copy.
+
+#include "huxdesktop.h"
+#include "requiretool.h"
+#include "xvfbserver.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <functional>
+#include <memory>
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+
+namespace {
+
+// The first window whose name matches, within the time; empty when none.
+QString findWindow(const QString& display, const QString& name, int ms = 90000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        QByteArray out;
+        if (xdotool(display, { "search", "--onlyvisible", "--name", name }, &out) && !out.trimmed().isEmpty())
+            return QString::fromLatin1(out.trimmed().split('\n').first());
+        QThread::msleep(200);
+    }
+    return QString();
+}
+
+QString windowName(const QString& display, const QString& id)
+{
+    QByteArray out;
+    xdotool(display, { "getwindowname", id }, &out);
+    return QString::fromUtf8(out.trimmed());
+}
+
+bool finished(QProcess& process, int ms = 60000)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
+}
+
+// Every file below the folder with its size and modification time, except the player's settings.
+QStringList snapshot(const QString& folder)
+{
+    QStringList files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        if (path.contains(QLatin1String("/playerSettings/")))
+            continue;
+        const QFileInfo info(path);
+        files << QStringLiteral("%1 %2 %3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+class RevuonRoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* tool : { "Xvfb", "openbox", "xdotool", "xprop" })
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                m_skip = QStringLiteral("%1 is not installed").arg(QLatin1String(tool));
+        if (!m_skip.isEmpty())
+            return;
+        xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
+        ASSERT_FALSE(xvfb->display().isEmpty());
+        openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
+        ASSERT_TRUE(openbox->waitReady()) << openbox->report();
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        if (player && player->state() != QProcess::NotRunning) {
+            player->kill();
+            player->waitForFinished(10000);
+        }
+    }
+    // Starts the program with its logs in the test's folder.
+    void run(const QString& program, const QStringList& arguments)
+    {
+        QProcessEnvironment env = xvfb->environment(huxdesktop::glEnvironment());
+        env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/home/.config"));
+        player = std::make_unique<QProcess>();
+        player->setProcessEnvironment(env);
+        player->setProcessChannelMode(QProcess::MergedChannels);
+        player->setStandardOutputFile(dir.path() + QStringLiteral("/revuon.out"), QIODevice::Append);
+        player->start(program, arguments + QStringList { "-log_path", dir.path() + "/logs" });
+        ASSERT_TRUE(player->waitForStarted(30000));
+    }
+    std::string output() const
+    {
+        QFile out(dir.path() + QStringLiteral("/revuon.out"));
+        QFile log(dir.path() + QStringLiteral("/logs/log1.txt"));
+        QByteArray text = out.open(QIODevice::ReadOnly) ? out.readAll().right(2000) : QByteArray();
+        if (log.open(QIODevice::ReadOnly))
+            text += "\nlog: " + log.readAll().right(3000);
+        return text.toStdString();
+    }
+    // The window is closed as the user closes it: openbox's close, which asks the window. A key that
+    // reached the opening's progress dialog instead is given again, as a user would.
+    void closeWindow(const QString& id)
+    {
+        for (int attempt = 0; attempt < 3 && player->state() != QProcess::NotRunning; ++attempt) {
+            xdotool(xvfb->display(), { "windowactivate", "--sync", id });
+            xdotool(xvfb->display(), { "key", "--window", id, "alt+F4" });
+            player->waitForFinished(15000);
+        }
+    }
+
+    // An archive folder "loc" over the data path "p0", recorded by the storage library's recording
+    // program: one channel, 500 frames.
+    QString record(const QString& top)
+    {
+        QDir().mkpath(top + "/loc");
+        QDir().mkpath(top + "/p0");
+        QDir().mkpath(top + "/bin");
+        const auto write = [](const QString& path, const QByteArray& text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        if (!write(top + "/loc/archive.vini", "\"" + QFile::encodeName(top) + "/p0\",10,0\r\n")
+            || !write(top + "/loc/location.ini", "[LOCATION]\r\nMARGIN1=100\r\nMARGIN2=200\r\n")
+            || !write(top + "/bin/kols.ini", "[KOLS]\r\nREC_ASYNC_MODE=0\r\n")
+            || !QFile::copy(QStringLiteral(STRONGBOX_RECORDER), top + "/bin/sbrecorder"))
+            return QString();
+        QFile::setPermissions(top + "/bin/sbrecorder", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcess recorder;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        recorder.setProcessEnvironment(env);
+        recorder.start(top + "/bin/sbrecorder",
+            { QStringLiteral(STRONGBOX_SO), "record", top + "/loc", "1", "500", "0" });
+        if (!recorder.waitForFinished(60000) || !recorder.readAllStandardOutput().contains("close 1"))
+            return QString();
+        return top + "/loc";
+    }
+
+    QString m_skip;
+    QTemporaryDir dir;
+    std::unique_ptr<XvfbServer> xvfb;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    std::unique_ptr<QProcess> player;
+};
+
+} // namespace
+
+TEST_F(RevuonRoad, AMissingFolderShowsTheErrorBoxAndEnds)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    run(QStringLiteral(REVUON_BINARY), { "-path", dir.path() + "/missing", "-play" });
+    const QString box = findWindow(xvfb->display(), QStringLiteral("^Error !$"));
+    ASSERT_FALSE(box.isEmpty()) << output();
+    xdotool(xvfb->display(), { "windowactivate", "--sync", box });
+    xdotool(xvfb->display(), { "key", "--window", box, "Return" });
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + "/missing")) << "nothing is made in its place";
+}
+
+TEST_F(RevuonRoad, ARecordedFolderPlaysReadOnlyAndACopyWithACutIndexShowsTheErrorBox)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    const QStringList before = snapshot(dir.path() + "/rec");
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
+    // Opened: no error box comes.
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 5000).isEmpty());
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ(snapshot(dir.path() + "/rec").join('\n').toStdString(), before.join('\n').toStdString())
+        << "every file of the archive is as it was";
+
+    // A copy whose index is cut: reported, and not rebuilt in the folder.
+    const QString broken = dir.path() + "/broken";
+    QDir().mkpath(broken);
+    for (const char* name : { "archive.vini", "location.ini", "index.vdb" })
+        ASSERT_TRUE(QFile::copy(folder + "/" + name, broken + "/" + name));
+    QFile index(broken + "/index.vdb");
+    ASSERT_TRUE(index.resize(1000));
+    run(QStringLiteral(REVUON_BINARY), { "-path", broken });
+    const QString box = findWindow(xvfb->display(), QStringLiteral("^Error !$"));
+    ASSERT_FALSE(box.isEmpty()) << output();
+    xdotool(xvfb->display(), { "windowactivate", "--sync", box });
+    xdotool(xvfb->display(), { "key", "--window", box, "Return" });
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ(QFileInfo(broken + "/index.vdb").size(), 1000);
+}
+
+TEST_F(RevuonRoad, AWritableFolderOpensReadOnlyKeepsTheSettingsInsideAndEndsWhenClosed)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = dir.path() + QStringLiteral("/videos");
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    {
+        QFile file(folder + "/sub/clip.bin");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x'));
+    }
+    const QStringList before = snapshot(folder);
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
+    // The engine's and the GUI's settings are below the folder; nothing else in it changed.
+    QDeadlineTimer settle(30000);
+    while (!QFileInfo(folder + "/playerSettings").isDir() && !settle.hasExpired())
+        QThread::msleep(200);
+    EXPECT_TRUE(QFileInfo(folder + "/playerSettings").isDir());
+    QThread::sleep(2);
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ(snapshot(folder).join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_FALSE(QDir(folder + "/playerSettings").isEmpty()) << "the settings were written there";
+}
+
+TEST_F(RevuonRoad, ABackupPlaysThroughItsStartScript)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    // A backup as the backup task lays it out: the bundle in "player", START.sh on top, "data".
+    const QString backup = dir.path() + QStringLiteral("/backup 1");
+    ASSERT_TRUE(QDir().mkpath(backup + "/data"));
+    ASSERT_TRUE(QDir().mkpath(backup + "/player"));
+    const QString bundle = QStringLiteral(REVUON_BUNDLE);
+    for (QDirIterator it(bundle, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString from = it.next();
+        const QString to = backup + "/player/" + QDir(bundle).relativeFilePath(from);
+        QDir().mkpath(QFileInfo(to).path());
+        ASSERT_TRUE(QFile::copy(from, to)) << to.toStdString();
+        QFile::setPermissions(to, QFile(from).permissions());
+    }
+    ASSERT_TRUE(QFile::copy(QStringLiteral(START_SCRIPT), backup + "/START.sh"));
+    QFile::setPermissions(backup + "/START.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    run(backup + "/START.sh", {});
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), backup + "/data - Revuon");
+    QThread::sleep(2);
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+}
