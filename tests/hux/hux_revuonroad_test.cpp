@@ -2,8 +2,10 @@
 // gives the "Error !" box and the program ends when it is answered; a folder recorded by the storage
 // library opens with "-play" and is left exactly as it was; a writable folder opens read-only with the window titled
 // "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends with 0 when the window
-// is closed; a backup folder plays through its START.sh, which starts the bundle's copy.
+// is closed; a backup folder plays through its START.sh, which starts the bundle's copy. The local
+// archive folder the real hux recorded from an RTSP camera opens with "-play" and is left as it was.
 
+#include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "requiretool.h"
 #include "xvfbserver.h"
@@ -153,6 +155,66 @@ protected:
         return top + "/loc";
     }
 
+    // The local archive folder of a real hux that recorded RTSP camera "rtspcamera.1" (one colour)
+    // with local recording "Always" for some seconds and was then stopped; empty on failure (reported).
+    QString recordWithHux(const QString& top, const QString& colour)
+    {
+        RtspTestServer server;
+        if (!server.start({ QStringLiteral("--colour=") + colour })) {
+            ADD_FAILURE() << server.output().constData();
+            return QString();
+        }
+        const int port = freePort();
+        enableHttpApi(top, port);
+        {
+            QSettings cameras(top + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+            const QString s = "rtspHardwareManager.rtspcamera.1/";
+            cameras.setValue(s + "address", "127.0.0.1");
+            cameras.setValue(s + "enabled", true);
+            cameras.setValue(s + "stream1.uri", "/colour/" + colour + "/0");
+            cameras.setValue(s + "stream1.port", server.port());
+            cameras.setValue(s + "stream1.transport", 1);
+        }
+        const QString data = top + "/rec";
+        const QString archivePath = top + "/settings/core/local/local/archive";
+        QDir().mkpath(data);
+        HuxRun hux(QStringLiteral(HUX_BINARY), top);
+        if (!hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" })) {
+            ADD_FAILURE() << "hux did not start";
+            return QString();
+        }
+        const int number = videoChannelOnceListed(port, "rtspcamera.1");
+        if (number < 0) {
+            ADD_FAILURE() << "the camera was not listed";
+            return QString();
+        }
+        addArchiveChannel(port, data, archivePath, 4, number);
+        if (::testing::Test::HasFatalFailure())
+            return QString();
+        addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number));
+        if (::testing::Test::HasFatalFailure())
+            return QString();
+        int http = 0;
+        QDeadlineTimer deadline(60000);
+        QJsonObject state;
+        while (!deadline.hasExpired() && !state.value("isRecOk").toBool()) {
+            QThread::msleep(200);
+            state = archiveCall(port, "object.archive.local.status", "ArchiveGetStatus", {}, &http);
+        }
+        if (!state.value("isRecOk").toBool()) {
+            ADD_FAILURE() << "not recording: " << QJsonDocument(state).toJson().toStdString();
+            return QString();
+        }
+        // Long enough for several key frames and a finished stretch in the index.
+        QThread::sleep(15);
+        hux.signal(SIGTERM);
+        if (!hux.finish() || hux.process().exitCode() != 0) {
+            ADD_FAILURE() << "hux did not stop cleanly";
+            return QString();
+        }
+        server.stop();
+        return archivePath;
+    }
     QString m_skip;
     QTemporaryDir dir;
     std::unique_ptr<XvfbServer> xvfb;
@@ -269,4 +331,31 @@ TEST_F(RevuonRoad, ABackupPlaysThroughItsStartScript)
     closeWindow(window);
     ASSERT_TRUE(finished(*player)) << output();
     EXPECT_EQ(player->exitCode(), 0) << output();
+}
+
+TEST_F(RevuonRoad, AFolderRecordedByHuxOpensWithPlayAndStaysAsItWas)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    const QString folder = recordWithHux(dir.path() + "/hux", QStringLiteral("3366cc"));
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(QFileInfo::exists(folder + "/archive.vini"));
+    ASSERT_TRUE(QDirIterator(dir.path() + "/hux/rec", { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories).hasNext())
+        << "hux recorded nothing";
+    const QStringList before = snapshot(dir.path() + "/hux/rec") + snapshot(folder);
+
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 5000).isEmpty()) << output();
+    openbox->screenshot().save(dir.path() + "/play.png");
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    EXPECT_EQ((snapshot(dir.path() + "/hux/rec") + snapshot(folder)).join('\n').toStdString(),
+        before.join('\n').toStdString())
+        << "every file hux recorded is as it was";
 }
