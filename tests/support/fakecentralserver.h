@@ -206,6 +206,7 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1"); }
     FakeLog& log() { return m_log; }
     FakeApp* app() { return &m_app; }
+    QIoManager* io() { return &m_io; }
     int authorizeCalls() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
