@@ -249,7 +249,7 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
 }
 
 // The same Satel page on a recording server: the recorder hosts an engine (here the fake central
-// server's command server as device "kols"), and the fake recorder hands its event socket's command
+// server's command server serving the device "kols"), and the fake recorder hands its event socket's command
 // protocol to it. The recorder's configuration tree then has the engine's "SATEL - Alarm system";
 // the page lists the engine's modules with their states and follows a turned state; a module added
 // through the ETHM-1 dialog reaches the engine's integration object, as that recorder's user.
@@ -266,7 +266,7 @@ TEST(HuxPanels, OnARecorderTheSatelPageReachesTheEngineItHosts)
     const QString shots = desk.folder() + QStringLiteral("/shots");
     QDir().mkpath(shots);
 
-    FakeCentralServer engine;
+    FakeCentralServer engine(QStringLiteral("kols"));
     registerSatelMessages(engine.app()->ioManager());
     engine.addDeviceObject(QStringLiteral("object.satel"), QStringLiteral("SatelConfigView"),
         QStringLiteral("SATEL - Alarm system"));
@@ -274,16 +274,10 @@ TEST(HuxPanels, OnARecorderTheSatelPageReachesTheEngineItHosts)
     satel.setModules({ module("Office", "10.0.0.1"), module("Store", "10.0.0.2") });
     satel.setState("10.0.0.1", "Connected", 0);
     satel.setState("10.0.0.2", "Connected", 0);
-    // The workstation's mirror sends to the recorder's own device name.
+    // The engine serves the recorder's own device, the name the workstation's mirror sends to.
     ASSERT_TRUE(satel.bind(engine.app()->objects(), QStringLiteral("object.satel..kols")));
     ASSERT_TRUE(engine.start());
-    FakeCentralServer::Account recorder = engine.administrator("rec-pw");
-    QUserDeviceData own;
-    own.device = QStringLiteral("kols");
-    own.admin = true;
-    own.defaultRights = false;
-    recorder.group.devices << own;
-    engine.addAccount("recorder", recorder);
+    engine.addAccount("recorder", engine.administrator("rec-pw"));
 
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
