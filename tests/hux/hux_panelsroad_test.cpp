@@ -18,10 +18,13 @@
 #include "fakesatelobjects.h"
 #include "polon/qpolonmessages.h"
 #include "satel/qsatelmessages.h"
+#include "general/qcmdservermessages.h"
+#include "qcmdserializer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 
+using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
@@ -41,6 +44,14 @@ const QPoint kAddModule(402, 997);
 const QPoint kAddPanel(421, 922);
 const QPoint kPlantRow(420, 125);
 const QPoint kImport(793, 922);
+// A recorder's configuration: the device chooser above the tree and the first recorder in its list.
+const QPoint kRecorderChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+const QPoint kDeskApplicationMenu(1775, 26);
+const QPoint kDeskAdministratorEntry(1760, 38);
+const QPoint kDeskConfiguration(926, 17);
+const QPoint kRecorderSatelRow(60, 125);
+const QRect kLockedLink(950, 575, 170, 20);
 // A panel program's file: indented, with a declaration; the import sends it in one line.
 const QByteArray kPanelDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setup version=\"6\">\n  <system name=\"Plant\">\n"
                                   "    <zone id=\"1\" name=\"Hall\"/>\n  </system>\n</setup>\n";
@@ -231,6 +242,129 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
     EXPECT_NE(newKey, "k6");
     EXPECT_EQ(polon.modules().modules6000.value(newKey).port, 502);
     EXPECT_EQ(polon.modules().modules6000.value(newKey).name, "POLON control panel 2");
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+// The same Satel page on a recording server: the recorder hosts an engine (here the fake central
+// server's command server serving the device "kols"), and the fake recorder hands its event socket's command
+// protocol to it. The recorder's configuration tree then has the engine's "SATEL - Alarm system";
+// the page lists the engine's modules with their states and follows a turned state; a module added
+// through the ETHM-1 dialog reaches the engine's integration object, as that recorder's user.
+TEST(HuxPanels, OnARecorderTheSatelPageReachesTheEngineItHosts)
+{
+    for (const char* tool : { "xdotool", "openbox" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    const QString shots = desk.folder() + QStringLiteral("/shots");
+    QDir().mkpath(shots);
+
+    FakeCentralServer engine(QStringLiteral("kols"));
+    registerSatelMessages(engine.app()->ioManager());
+    engine.addDeviceObject(QStringLiteral("object.satel"), QStringLiteral("SatelConfigView"),
+        QStringLiteral("SATEL - Alarm system"));
+    FakeSatelIntegration satel(engine.app()->mainThread(), QStringLiteral("kols"));
+    satel.setModules({ module("Office", "10.0.0.1"), module("Store", "10.0.0.2") });
+    satel.setState("10.0.0.1", "Connected", 0);
+    satel.setState("10.0.0.2", "Connected", 0);
+    // The engine serves the recorder's own device, the name the workstation's mirror sends to.
+    ASSERT_TRUE(satel.bind(engine.app()->objects(), QStringLiteral("object.satel..kols")));
+    ASSERT_TRUE(engine.start());
+    engine.addAccount("recorder", engine.administrator("rec-pw"));
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    // The recorder in the server list; once its event socket is logged in, the bridge.
+    const QJsonObject server { { "address", "127.0.0.1" }, { "port", fake.port() },
+        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
+    QByteArray listed;
+    QDeadlineTimer deadline(30000);
+    while (!listed.contains("kols.001") && !deadline.hasExpired()) {
+        listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
+            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
+        if (!listed.contains("kols.001"))
+            QThread::msleep(200);
+    }
+    ASSERT_TRUE(listed.contains("kols.001")) << listed.toStdString();
+    int events = 0;
+    fake.waitFor([&] { return (events = waitForEventLogin(fake, 500)) != 0; }, 60000);
+    ASSERT_NE(events, 0) << "no event socket";
+    QIoManager* io = engine.io();
+    const QIfPtr<IfNetLoginMsg> login = makeMessage<IfNetLoginMsg>(io);
+    ASSERT_TRUE(login);
+    login->data().login = QStringLiteral("recorder");
+    login->data().password = QStringLiteral("rec-pw");
+    QByteArray payload;
+    ASSERT_TRUE(QCmdSerializer(io).writeMessage(QString(), login.get(), &payload));
+    ASSERT_TRUE(fake.bridge(events, engine.port(), payload)) << "the fake could not reach the engine";
+    ASSERT_TRUE(waitForLogins(engine, 1));
+
+    // The desk's window has the recorder's menu bar: its application menu sits further right.
+    ASSERT_TRUE(enterAdministrator(display, 5, kDeskApplicationMenu, kDeskAdministratorEntry))
+        << (screen(openbox).save(shots + "/menu.png"), "no application menu");
+    ASSERT_TRUE(click(display, kDeskConfiguration));
+    QThread::sleep(3);
+    // The pages stay locked until the red "administrator mode" link is followed.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QImage locked = screen(openbox);
+        QPoint link;
+        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
+            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
+                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
+                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
+                    link = QPoint(x, y);
+            }
+        if (link.isNull())
+            break;
+        hand::click(display, link);
+        QThread::sleep(3);
+    }
+    ASSERT_TRUE(hand::click(display, kRecorderChooser));
+    QThread::sleep(2);
+    ASSERT_TRUE(hand::click(display, kFirstRecorder));
+    QThread::sleep(2);
+    screen(openbox).save(shots + "/recorder.png");
+    // The recorder's tree: "General settings", then the engine's "SATEL - Alarm system".
+    ASSERT_TRUE(hand::click(display, kRecorderSatelRow));
+    ASSERT_TRUE(waitFor([&] { return satel.received().contains("SatelGetEthmModuleList"); }, 15000))
+        << (screen(openbox).save(shots + "/satel-open.png"), "no Satel page");
+    ASSERT_TRUE(waitFor([&] { return satel.received().count("SatelGetConnectionStates") >= 2; }, 10000))
+        << "no polling";
+    QImage shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, kStoreState, false); });
+    shot.save(shots + "/satel.png");
+    EXPECT_TRUE(hasHue(shot, kOfficeState, false)) << "Office is connected";
+    EXPECT_TRUE(hasHue(shot, kStoreState, false)) << "Store is connected";
+    satel.setState("10.0.0.2", "No answer", 5);
+    shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, kStoreState, true); });
+    shot.save(shots + "/satel-turned.png");
+    EXPECT_TRUE(hasHue(shot, kStoreState, true)) << "Store's row shows the fault";
+
+    ASSERT_TRUE(hand::click(display, kAddModule));
+    ASSERT_TRUE(hand::waitForWindow(display, "ETHM-1 configuration"))
+        << (screen(openbox).save(shots + "/ethm-open.png"), "no dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Gate" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "50", "10.0.0.7" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(waitFor([&] { return satel.modules().size() == 3; }, 10000))
+        << (screen(openbox).save(shots + "/ethm-sent.png"), "the module did not reach the engine");
+    EXPECT_EQ(satel.modules().at(2).name, "Gate");
+    EXPECT_EQ(satel.modules().at(2).address, "10.0.0.7");
+    // Everything went through the bridge: the fake recorder answered no Satel request itself.
+    EXPECT_TRUE(fake.events(QStringLiteral("request")).isEmpty());
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

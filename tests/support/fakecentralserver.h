@@ -1,12 +1,13 @@
 #pragma once
 
 // The central server for tests: a second engine on its own network thread with the command server
-// on 127.0.0.1 at a free port, serving the device "centralServer". Its "object.dvrs" is the real
-// server list in its database form: QDvrManager's QDvrStorageDatabase, driven by the "Database" double
-// (FakeDatabaseHost, an SQLite file in a temporary folder) whose scheduler a thread of the fake drains,
-// so active servers keep their type as on a real central server. Its "object.events" posts
-// DvrEventNotify when told. Accounts carry real users and groups, sent to the client as the login
-// status's userData. Link core_utils_network and core_plugin_dvrs to use it.
+// on 127.0.0.1 at a free port, serving the device "centralServer" (or the one it is given). Its
+// "object.dvrs" is the real server list in its database form: QDvrManager's QDvrStorageDatabase,
+// driven by the "Database" double (FakeDatabaseHost, an SQLite file in a temporary folder) whose
+// scheduler a thread of the fake drains, so active servers keep their type as on a real central
+// server. Its "object.events" posts DvrEventNotify when told. Accounts carry real users and groups,
+// sent to the client as the login status's userData. Link core_utils_network and core_plugin_dvrs to
+// use it.
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "dvrmanager/qdvrmanagermessages.h"
@@ -65,7 +66,7 @@ public:
     {
     public:
         Server(IfApp* app, FakeCentralServer* owner)
-            : QCmdServer(app, QStringLiteral("centralServer"), QStringLiteral("object.ces.cmdServer"))
+            : QCmdServer(app, owner->m_id, QStringLiteral("object.ces.cmdServer"))
             , m_owner(owner)
         {
         }
@@ -107,10 +108,12 @@ public:
         FakeCentralServer* const m_owner;
     };
 
-    FakeCentralServer()
+    // deviceId: the device the engine serves; a recorder hosting an engine serves "kols".
+    explicit FakeCentralServer(const QString& deviceId = QStringLiteral("centralServer"))
+        : m_id(deviceId)
     {
         m_settings.setRoot(m_dir.path());
-        m_app.setName(QStringLiteral("centralServer"));
+        m_app.setName(m_id);
         m_app.setLog(&m_log);
         m_app.setIoManager(&m_io);
         m_app.setObjects(&m_objects);
@@ -130,7 +133,7 @@ public:
         m_devices.reset(new QDeviceManager(m_network->scheduler(), &m_objects, nullptr));
         m_app.setDevices(m_devices.get());
         IfDeviceInfo* created = nullptr;
-        m_devices->device(QStringLiteral("centralServer"), &created);
+        m_devices->device(m_id, &created);
         m_device = QIfPtr<IfDeviceInfo>::adopt(created);
         if (m_device)
             m_device->addConfigItem(QString(), QStringLiteral("object.events"), QString(), QString(), QString());
@@ -145,7 +148,7 @@ public:
         std::future<void> up = started.get_future();
         m_pump = std::thread([this, &started] {
             std::unique_ptr<QCorePluginManager> plugins(new QCorePluginManager(&m_app));
-            plugins->addObject(new QDvrManager(QStringLiteral("centralServer"), false));
+            plugins->addObject(new QDvrManager(m_id, false));
             FakeDatabaseHost* host = new FakeDatabaseHost(m_dir.filePath(QStringLiteral("central.db")));
             plugins->addObject(host);
             m_app.setPlugins(plugins.get());
@@ -206,6 +209,7 @@ public:
     QString address() const { return QStringLiteral("127.0.0.1"); }
     FakeLog& log() { return m_log; }
     FakeApp* app() { return &m_app; }
+    QIoManager* io() { return &m_io; }
     int authorizeCalls() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -240,7 +244,7 @@ public:
         account.group.id = 1;
         account.group.name = QStringLiteral("Administrators");
         QUserDeviceData central;
-        central.device = QStringLiteral("centralServer");
+        central.device = m_id;
         central.admin = true;
         central.defaultRights = false;
         account.group.devices << central;
@@ -287,7 +291,7 @@ public:
     // "<object>..<child id>" on app()->objects(). The child's id; empty when it could not be added.
     QString addChildDeviceObject(const QString& localName, const QString& object)
     {
-        const QString id = QStringLiteral("subdevice.") + localName + QStringLiteral(".centralServer");
+        const QString id = QStringLiteral("subdevice.") + localName + QStringLiteral(".") + m_id;
         IfDeviceInfo* child = nullptr;
         if (!m_device || !m_device->addChild(id) || !m_device->child(id, &child) || !child)
             return QString();
@@ -305,7 +309,7 @@ public:
         const QIfPtr<IfDvrEventNotify> msg = QIfPtr<IfDvrEventNotify>::adopt(raw);
         msg->data().event = event;
         IfObjectProxy* proxy = nullptr;
-        if (!m_objects.object(QStringLiteral("object.events..centralServer"), &proxy) || !proxy)
+        if (!m_objects.object(QStringLiteral("object.events..") + m_id, &proxy) || !proxy)
             return false;
         const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
         return held->post(msg.get());
@@ -316,7 +320,7 @@ public:
     int send(IfCmdBase* cmd)
     {
         IfObjectProxy* proxy = nullptr;
-        if (!cmd || !m_objects.object(QStringLiteral("object.dvrs..centralServer"), &proxy) || !proxy)
+        if (!cmd || !m_objects.object(QStringLiteral("object.dvrs..") + m_id, &proxy) || !proxy)
             return IfCmdBase::Cancelled;
         const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
         held->send(cmd);
@@ -378,6 +382,7 @@ private:
         return true;
     }
 
+    const QString m_id;
     mutable std::mutex m_mutex;
     QHash<QString, Account> m_accounts;
     int m_authorizeCalls = 0;

@@ -163,6 +163,19 @@ void FakeKolsServer::ptz(int camera, const QString& name, const QVector<PtzComma
     command({ { "cmd", "ptz" }, { "camera", camera }, { "name", name }, { "commands", list }, { "autopan", autopan } });
 }
 
+bool FakeKolsServer::bridge(int socket, quint16 port, const QByteArray& login)
+{
+    const auto bridged = [this, socket] {
+        for (const QJsonObject& e : events(QStringLiteral("bridged")))
+            if (e.value(QStringLiteral("sock")).toInt() == socket)
+                return true;
+        return false;
+    };
+    command({ { "cmd", "bridge" }, { "sock", socket }, { "port", int(port) },
+        { "hex", QString::fromLatin1(login.toHex()) } });
+    return waitFor(bridged);
+}
+
 void FakeKolsServer::drop(int socket) { command({ { "cmd", "drop" }, { "sock", socket } }); }
 
 void FakeKolsServer::poll()

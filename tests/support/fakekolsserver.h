@@ -84,6 +84,11 @@ public:
     // recorder's auto-pan event (the fake's event "autopan" reports it).
     void ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan = false);
     void drop(int socket);
+    // Hands the command protocol of that (event) socket to the engine command server at
+    // 127.0.0.1:port, as a recorder hosting an engine does: the fake logs in there with `login` (the
+    // engine's own serialized login notification), then frames 1501-1504 pass both ways. True once
+    // the fake reached the engine.
+    bool bridge(int socket, quint16 port, const QByteArray& login);
     // Every camera answers KolsGetVideoChannelInfo with the capability record of these fields (the
     // others at their defaults) and keeps its channel settings (from the record's defaults changed by
     // `settings`): KolsSetVideoChannelSettings stores them, the next KolsGetVideoChannelSettings
