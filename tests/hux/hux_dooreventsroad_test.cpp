@@ -9,7 +9,7 @@
 // back by Python's csv module) and keeps a search named "Night" in the connection's settings over
 // the program's end. After a restart "Live Access Control Events" in the window asks for the last 12
 // hours' access events, shows a tile of each and one more, with the person's name and card, for the
-// server's next access event, on top.
+// server's next access event, on top; the browser lists "Night" among its searches.
 #include "huxconfigtree.h"
 #include "huxdoorserver.h"
 
@@ -58,6 +58,13 @@ const QRect kWindow(330, 110, 1570, 930);
 // of a person (the person's name and card).
 const QRect kListRows(12, 110, 300, 600);
 const QRect kPersonPanel(12, 720, 300, 320);
+// After the restart the panel is wider: the browser's combo of stored searches (right of its hide
+// button) and the label of door 3 in its door list.
+const QPoint kSearchesBox(130, 120);
+const QRect kWideGateLabel(376, 210, 44, 16);
+// Inside the check boxes of the door list's first entry and of door 3 there: a tick is dark.
+const QRect kFirstDoorTick(366, 165, 5, 5);
+const QRect kWideGateTick(366, 216, 5, 5);
 
 // Person 7 of the server's persons database: the one who uses card 7007.
 const qint64 kPersonId = 7;
@@ -470,6 +477,27 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_EQ(tiles.size() * 2, tileLines * 3) << "two tiles, then three of the same lines";
     EXPECT_EQ(placesOf(second, shot, kWindow, QString::fromUtf8(kPersonName)).size(), 1) << "the tile's name";
     EXPECT_EQ(placesOf(second, shot, kWindow, QStringLiteral("ID: 7007"), 9, 0.95).size(), 1) << "the tile's card";
+
+    // The browser, the panel's third tab again: the search stored as "Night" is in its list of searches,
+    // chosen there by its text: its door filter, door 3 alone, replaces the every-door filter of the
+    // search shown first.
+    QDeadlineTimer reopened(30000);
+    do {
+        hand::click(second, kThirdTab);
+        shot = desktop.screenshot();
+    } while (!hand::hasText(shot, kWideGateLabel) && !reopened.hasExpired() && (QThread::msleep(500), true));
+    ASSERT_TRUE(hand::hasText(shot, kWideGateLabel)) << (shot.save(desk.folder() + "/browser2.png"), "no door list");
+    ASSERT_TRUE(hand::hasText(shot, kFirstDoorTick)) << "every door checked at first";
+    bool night = false;
+    for (int attempt = 0; attempt < 3 && !night; ++attempt) {
+        ASSERT_TRUE(hand::chooseByText(second, kSearchesBox, QStringLiteral("Night")));
+        QThread::msleep(800);
+        shot = desktop.screenshot();
+        night = !hand::hasText(shot, kFirstDoorTick);
+    }
+    shot.save(desk.folder() + "/night.png");
+    EXPECT_TRUE(night) << "\"Night\" is not in the stored searches after the restart";
+    EXPECT_TRUE(hand::hasText(shot, kWideGateTick)) << "the search's door 3 is not checked";
 
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
