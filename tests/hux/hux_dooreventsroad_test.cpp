@@ -3,15 +3,18 @@
 // to the desk's red camera 0 while the window shows the green camera. "Live Door Control Events",
 // added to the left panel from the panel-type chooser, asks the server's events object for the last
 // hour (99 events, newest first) once the server is the current device and lists the answer; an
-// access event the server posts comes in as a new top row, and a double click on it shows camera 0
-// in the window. "Browse Door Control Events" sends a search for the checked door and lists its
-// result, exports it to CSV (read back by Python's csv module) and keeps a search named "Night" in
-// the connection's settings over the program's end. After a restart "Live Access Control Events"
-// in the window asks for the last 12 hours' access events, shows a tile of each and one more for the
-// server's next access event, on top.
+// access event of person 7 the server posts comes in as a new top row naming the person from the
+// server's persons object, and a double click on it shows camera 0 in the window. "Browse Door
+// Control Events" sends a search for the checked door and lists its result, exports it to CSV (read
+// back by Python's csv module) and keeps a search named "Night" in the connection's settings over
+// the program's end. After a restart "Live Access Control Events" in the window asks for the last 12
+// hours' access events, shows a tile of each and one more, with the person's name and card, for the
+// server's next access event, on top; the browser lists "Night" among its searches.
+#include "huxconfigtree.h"
 #include "huxdoorserver.h"
 
 #include "fakekolsrequests.h"
+#include "persons/qpersonmessages.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
@@ -51,6 +54,21 @@ const QRect kPanel(12, 110, 300, 930);
 const QPoint kLayoutTreeFolder(30, 129);
 // The window's video area, right of the panel.
 const QRect kWindow(330, 110, 1570, 930);
+// The live list's rows in the panel, above the person panel it shows under them for a selected event
+// of a person (the person's name and card).
+const QRect kListRows(12, 110, 300, 600);
+const QRect kPersonPanel(12, 720, 300, 320);
+// After the restart the panel is wider: the browser's combo of stored searches (right of its hide
+// button) and the label of door 3 in its door list.
+const QPoint kSearchesBox(130, 120);
+const QRect kWideGateLabel(376, 210, 44, 16);
+// Inside the check boxes of the door list's first entry and of door 3 there: a tick is dark.
+const QRect kFirstDoorTick(366, 165, 5, 5);
+const QRect kWideGateTick(366, 216, 5, 5);
+
+// Person 7 of the server's persons database: the one who uses card 7007.
+const qint64 kPersonId = 7;
+const char* const kPersonName = "Anna Nowak";
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
@@ -83,9 +101,10 @@ QRect highlightOf(const QImage& shot, const QRect& rect)
     return box;
 }
 
-QDoorEvent doorEvent(qint64 time, int type, int state, const QString& card)
+QDoorEvent doorEvent(qint64 time, int type, int state, const QString& card, qint64 person = 0)
 {
     QDoorEvent e;
+    e.personId = person;
     e.id = time;
     e.doorNumber = 3;
     e.doorName = QStringLiteral("Gate");
@@ -109,6 +128,32 @@ void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>&
     answer->res().events = events;
     answer->setResult(true);
     fake.reply(IfDoorEventQuery::IID, 1, kolsResponseBody(io, answer.get()));
+}
+
+// The server's persons object ("object.persons") from now on: "GetPersons" answers with the persons as
+// the recorder keeps them, without pictures, not editable from the workstation. The fake answers by
+// interface, so a request for some ids gets the same records: with the one person kept here that is
+// exactly the recorder's answer for that person's id.
+void servePersons(FakeKolsServer& fake, IfIoManager* io, const QList<QPersonData>& persons)
+{
+    IfGetPersons* created = nullptr;
+    ASSERT_TRUE(io->create(&created));
+    const QIfPtr<IfGetPersons> answer = QIfPtr<IfGetPersons>::adopt(created);
+    answer->res().persons = persons;
+    for (QPersonData& person : answer->res().persons)
+        person.image.clear();
+    answer->res().editable = false;
+    answer->setResult(true);
+    fake.reply(IfGetPersons::IID, 1, kolsResponseBody(io, answer.get()));
+}
+
+// Where the text is written in the area, in the widgets' font, either polarity.
+// Digits differ in few pixels: a card number is looked for at a stricter likeness than a name.
+QVector<QRect> placesOf(const QString& display, const QImage& shot, const QRect& area, const QString& text,
+    int points = 9, double least = 0.8)
+{
+    const QImage picture = huxconfigtree::textPicture(display, text, "Sans Serif", points);
+    return picture.isNull() ? QVector<QRect>() : huxconfigtree::textPlaces(shot, area, picture, true, least);
 }
 
 // Adds a tab of the chosen type to the left panel and shows it.
@@ -142,6 +187,15 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     DoorServer::bindQuickDeviceKey(desk);
     FakeKolsServer& fake = desk.kols();
     DoorServer server;
+    registerPersonMessages(server.io());
+    {
+        QPersonData anna;
+        anna.dbId = kPersonId;
+        anna.cardId = QStringLiteral("7007");
+        anna.firstName = QStringLiteral("Anna");
+        anna.lastName = QStringLiteral("Nowak");
+        servePersons(fake, server.io(), { anna });
+    }
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
     serveEvents(fake, server.io(),
         { doorEvent(started - 600000, 2, 40, QStringLiteral("1001")), doorEvent(started - 1200000, 2, 41, QStringLiteral("1002")) });
@@ -171,7 +225,8 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     }, 60000)) << describe(hux);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"),
-        QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"));
+        QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"
+                       "<item object=\"object.persons\"/>"));
     ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(kRedCamera), schema)) << describe(hux);
 
     // The live list in the left panel; the server made the current device: the list asks its events
@@ -214,23 +269,30 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     shot.save(desk.folder() + "/live.png");
     ASSERT_EQ(rows.size(), 3) << "the header and the two events of the answer\n" << describe(hux);
 
-    // The server's access event of now comes in as the new top row.
+    // The server's access event of now, of person 7, comes in as the new top row.
     const QIfPtr<IfDoorEventNotify> posted = makeMessage<IfDoorEventNotify>(server.io());
     ASSERT_TRUE(posted);
-    posted->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"));
+    posted->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"), kPersonId);
     ASSERT_TRUE(server.notify(fake, events, QStringLiteral("object.doors.events..kols"), posted.get()));
+    // The selection followed the new row, which was the newest: the highlighted row (light text on the
+    // selection colour) lies between the header and the two older rows.
     QDeadlineTimer grown(30000);
-    do
-        rows = textRows(shot = openbox.screenshot(), kPanel);
-    while (rows.size() < 4 && !grown.hasExpired() && (QThread::msleep(300), true));
+    QRect selected;
+    do {
+        shot = openbox.screenshot();
+        selected = highlightOf(shot, kListRows);
+        rows.clear();
+        for (const QRect& row : textRows(shot, kListRows))
+            if (!row.intersects(selected))
+                rows << row;
+    } while ((selected.isNull() || rows.size() < 3) && !grown.hasExpired() && (QThread::msleep(300), true));
     shot.save(desk.folder() + "/posted.png");
-    ASSERT_EQ(rows.size(), 4) << "no new row\n" << describe(hux);
+    ASSERT_FALSE(selected.isNull()) << "no new selected row\n" << describe(hux);
+    ASSERT_EQ(rows.size(), 3) << "the header and the two older rows\n" << describe(hux);
+    EXPECT_GT(selected.top(), rows[0].bottom()) << "the selected row is not under the header";
+    EXPECT_LT(selected.bottom(), rows[1].top()) << "the selected row is not above the older ones";
 
-    // A double click on the new event (row 1, under the header): the door's camera, red, in the window.
-    // The selection followed the new row, which was the newest: the highlighted row is the top one.
-    const QRect selected = highlightOf(shot, kPanel);
-    ASSERT_FALSE(selected.isNull()) << "no selected row";
-    EXPECT_LT(selected.bottom(), rows[2].top()) << "the selected row is not above the older ones";
+    // A double click on the new event: the door's camera, red, in the window.
     const QPoint newest(kPanel.left() + 60, selected.center().y());
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(newest.x()), QString::number(newest.y()), "sleep", "0.3",
         "click", "--repeat", "2", "--delay", "80", "1" }));
@@ -238,6 +300,26 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, red, 30000, &shot))
         << (shot.save(desk.folder() + "/shown.png"), "the door's camera is not in the window ")
         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kWindow.center())) << "\n" << describe(hux);
+
+    // The selected top row is of person 7 of the server's persons object: the person panel under the
+    // list shows the name and the card, and the row names the person in its last column, the only row
+    // that does (the list scrolled right by the wheel to that column).
+    shot = openbox.screenshot();
+    // The person panel writes in 11 points.
+    EXPECT_EQ(placesOf(display, shot, kPersonPanel, QString::fromUtf8(kPersonName), 11).size(), 1)
+        << (shot.save(desk.folder() + "/panel.png"), "no name in the person panel");
+    EXPECT_EQ(placesOf(display, shot, kPersonPanel, QStringLiteral("ID: 7007"), 11, 0.95).size(), 1)
+        << "no card in the person panel";
+    QVector<QRect> named;
+    QDeadlineTimer naming(30000);
+    do {
+        xdotool(display, { "mousemove", QString::number(kPanel.left() + 150), QString::number(kListRows.top() + 300),
+            "click", "--repeat", "15", "--delay", "30", "7" });
+        named = placesOf(display, shot = openbox.screenshot(), kListRows, QString::fromUtf8(kPersonName));
+    } while (named.isEmpty() && !naming.hasExpired() && (QThread::msleep(400), true));
+    shot.save(desk.folder() + "/person.png");
+    ASSERT_EQ(named.size(), 1) << "the person's name not in the list once\n" << describe(hux);
+    EXPECT_TRUE(named.first().intersects(selected)) << "the name is not in the top row";
 
     // The browser as the panel's third tab: "Gate" checked, a search sends that door alone and lists
     // the server's answer.
@@ -331,8 +413,8 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
 
     // A second start with "Live Access Control Events" in the window: once the server is the current
     // device, the view asks for the last 12 hours' access events (24 at most) and makes a tile of each
-    // (the server's persons object is not there: "ID:" and the card); the server's new access event
-    // adds a tile.
+    // (the two of the answer are of no person: "ID:" and the card); the server's new access event, of
+    // person 7, adds a tile with the person's name and card.
     {
         // A window shows a layout, never a view by itself: a one-cell layout holds the view.
         const QString layout = QStringLiteral("layout.grid1x1.access");
@@ -384,7 +466,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     const int tileLines = tiles.size();
     const QIfPtr<IfDoorEventNotify> entered = makeMessage<IfDoorEventNotify>(server.io());
     ASSERT_TRUE(entered);
-    entered->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"));
+    entered->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"), kPersonId);
     ASSERT_TRUE(server.notify(fake, events, QStringLiteral("object.doors.events..kols"), entered.get()));
     QDeadlineTimer added(30000);
     do
@@ -393,6 +475,29 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     shot.save(desk.folder() + "/tiles.png");
     EXPECT_GT(tiles.size(), tileLines) << "no tile for the new event";
     EXPECT_EQ(tiles.size() * 2, tileLines * 3) << "two tiles, then three of the same lines";
+    EXPECT_EQ(placesOf(second, shot, kWindow, QString::fromUtf8(kPersonName)).size(), 1) << "the tile's name";
+    EXPECT_EQ(placesOf(second, shot, kWindow, QStringLiteral("ID: 7007"), 9, 0.95).size(), 1) << "the tile's card";
+
+    // The browser, the panel's third tab again: the search stored as "Night" is in its list of searches,
+    // chosen there by its text: its door filter, door 3 alone, replaces the every-door filter of the
+    // search shown first.
+    QDeadlineTimer reopened(30000);
+    do {
+        hand::click(second, kThirdTab);
+        shot = desktop.screenshot();
+    } while (!hand::hasText(shot, kWideGateLabel) && !reopened.hasExpired() && (QThread::msleep(500), true));
+    ASSERT_TRUE(hand::hasText(shot, kWideGateLabel)) << (shot.save(desk.folder() + "/browser2.png"), "no door list");
+    ASSERT_TRUE(hand::hasText(shot, kFirstDoorTick)) << "every door checked at first";
+    bool night = false;
+    for (int attempt = 0; attempt < 3 && !night; ++attempt) {
+        ASSERT_TRUE(hand::chooseByText(second, kSearchesBox, QStringLiteral("Night")));
+        QThread::msleep(800);
+        shot = desktop.screenshot();
+        night = !hand::hasText(shot, kFirstDoorTick);
+    }
+    shot.save(desk.folder() + "/night.png");
+    EXPECT_TRUE(night) << "\"Night\" is not in the stored searches after the restart";
+    EXPECT_TRUE(hand::hasText(shot, kWideGateTick)) << "the search's door 3 is not checked";
 
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
