@@ -489,10 +489,16 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     EXPECT_LE(second, 80) << huxrecording::pinList(pins);
     for (int i = 2; i < pins.size(); ++i)
         EXPECT_NEAR(pins.at(i) - pins.at(i - 1), second, 3) << huxrecording::pinList(pins);
-    int fitting = 0;
-    while (fitting < huxrecording::kSeconds && pins.first() + fitting * second <= huxrecording::kBarRow.right() - 8)
-        ++fitting;
-    EXPECT_EQ(pins.size(), fitting) << huxrecording::pinList(pins);
+    // A pin whose centre falls within 8 pixels of the row's end is drawn cut there, and may be found
+    // or not.
+    const auto fitting = [&](int margin) {
+        int n = 0;
+        while (n < huxrecording::kSeconds && pins.first() + n * second <= huxrecording::kBarRow.right() - margin)
+            ++n;
+        return n;
+    };
+    EXPECT_GE(pins.size(), fitting(8)) << huxrecording::pinList(pins);
+    EXPECT_LE(pins.size(), fitting(-8)) << huxrecording::pinList(pins);
     // Resting on the second pin shows its tool tip with the mark's text ("Item : cola 1") in the
     // light grey row that only a mark's tip has.
     const QPoint pin(pins.at(1), pinMiddle);

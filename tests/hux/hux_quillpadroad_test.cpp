@@ -27,7 +27,8 @@ namespace {
 // its text area, relative to the window.
 const QPoint kApplicationMenu(1701, 25);
 const QPoint kAdministratorEntry(1760, 38);
-const QPoint kScriptEditorEntry(1713, 291);
+// Under "Browse archive from disk...", which shows since the player program ships.
+const QPoint kScriptEditorEntry(1713, 316);
 const QPoint kExecuteButton(390, 24);
 const QPoint kTextArea(400, 300);
 const QPoint kManagerButton(88, 24);

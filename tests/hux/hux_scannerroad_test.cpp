@@ -460,9 +460,16 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
 TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillGoesOut)
 {
     ASSERT_NO_FATAL_FAILURE(startHux(false));
-    // The API closes at the next start.
+    // The API closes at the next start. That start listens on a port chosen afresh: while no hux
+    // listened, the old one may have become the local end of another program's connection.
     m_hux->signal(SIGTERM);
     ASSERT_TRUE(m_hux->finish());
+    m_port = freePort();
+    ASSERT_GT(m_port, 0);
+    {
+        QSettings http(m_dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        http.setValue("HttpConfig/httpPort", m_port);
+    }
     ASSERT_TRUE(m_hux->start({ "-s", "1" }));
     ASSERT_NO_FATAL_FAILURE(sendSchema());
     // A restart under a full machine (every road at once) may take well over half a minute.
@@ -473,7 +480,8 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
             return probe.waitForConnected(1000);
         },
         120000))
-        << "the HTTP API does not listen again";
+        << "the HTTP API does not listen again: "
+        << m_hux->texts().filter(QRegularExpression("isten|bind|HTTP", QRegularExpression::CaseInsensitiveOption)).join('\n').toStdString();
     huxdesktop::WindowManagerProcess wm(m_hux->display());
     ASSERT_TRUE(wm.waitReady()) << wm.report();
     ASSERT_NO_FATAL_FAILURE(startTray());

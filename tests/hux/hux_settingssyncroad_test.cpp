@@ -30,8 +30,8 @@ const QString Profile = QStringLiteral("srv");
 // A layout of the 2x2 type whose stored grid, only in the central copy, is 3x3.
 const QString kLayout = QStringLiteral("layout.grid2x2c4.id00000000000000000000000000000003");
 // The application menu's "Save configuration on the Vantor" in administrator mode (under the
-// header view's entries, above "Script editor").
-const QPoint kSaveOnTheServer(1735, 290);
+// header view's entries and "Browse archive from disk...", above "Script editor").
+const QPoint kSaveOnTheServer(1735, 315);
 // The server tree's root row in the left panel, written once the profile's window is up.
 const QRect kTreeRoot(40, 134, 60, 14);
 

@@ -527,17 +527,23 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     const int left = under;
     const int right = pins.size() - 1 - under;
     EXPECT_TRUE(left == 0 || right == 0) << "marks on both sides of the event sought: " << huxrecording::pinList(pins);
-    const auto fitting = [&](int direction) {
+    // A pin whose centre falls within 8 pixels of the row's end is drawn cut there, and may be found
+    // or not.
+    const auto fitting = [&](int direction, int margin) {
         int n = 0;
         while (n < huxrecording::kSeconds - 1) {
             const int x = pins.at(under) + direction * (n + 1) * second;
-            if (x < huxrecording::kBarRow.left() + 8 || x > huxrecording::kBarRow.right() - 8)
+            if (x < huxrecording::kBarRow.left() + margin || x > huxrecording::kBarRow.right() - margin)
                 break;
             ++n;
         }
         return n;
     };
-    EXPECT_EQ(qMax(left, right), qMax(left ? fitting(-1) : 0, right ? fitting(+1) : 0)) << huxrecording::pinList(pins);
+    const auto fit = [&](int margin) {
+        return qMax(left ? fitting(-1, margin) : 0, right ? fitting(+1, margin) : 0);
+    };
+    EXPECT_GE(qMax(left, right), fit(8)) << huxrecording::pinList(pins);
+    EXPECT_LE(qMax(left, right), fit(-8)) << huxrecording::pinList(pins);
     EXPECT_GE(pins.size(), 3) << "fewer marks than fit on the row: " << huxrecording::pinList(pins);
 
     hux.signal(SIGTERM);
