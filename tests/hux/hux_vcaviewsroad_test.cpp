@@ -324,21 +324,41 @@ TEST(HuxVcaViewsRoad, TheCountersPageSendsANewCounterWithItsOsdRectangle)
         ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
     }
 
+    // On a loaded desk the menu's entry may be clicked before the menu is up, and the administrator's
+    // mode does not come: the Configuration tab then shows its locked page, whose "administrator
+    // mode" link is the only pure red in the middle of the screen.
+    const auto locked = [&] {
+        const QImage shot = openbox.screenshot();
+        int red = 0;
+        for (int y = 540; y < 620; ++y)
+            for (int x = 700; x < 1300; ++x)
+                red += huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), qRgb(255, 0, 0), 30);
+        return red > 20;
+    };
     bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
-    ASSERT_TRUE(administrator) << "no application menu";
-    ASSERT_TRUE(hand::click(display, kConfigurationTab));
-    QThread::sleep(3);
-    ASSERT_TRUE(hand::click(display, kDeviceChooser));
-    QThread::sleep(2);
-    ASSERT_TRUE(hand::click(display, kFirstRecorder));
-    QThread::sleep(2);
-    ASSERT_TRUE(hand::click(display, kCountersRow));
-    QThread::sleep(3);
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt) {
+        if (!hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry))
+            continue;
+        QThread::sleep(1);
+        ASSERT_TRUE(hand::click(display, kConfigurationTab));
+        QThread::sleep(3);
+        administrator = !locked();
+    }
+    ASSERT_TRUE(administrator) << (openbox.screenshot().save(desk.folder() + "/locked.png"), "the configuration stays locked");
+    // The recorder and its counters page, chosen again while the page has not asked for the counters.
+    const auto counterRequests = [&] { return server.requests(fake, IfVcaGetCounterConfig::IID, nullptr); };
+    bool read = false;
+    for (int attempt = 0; attempt < 3 && !read; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kDeviceChooser));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kFirstRecorder));
+        QThread::sleep(2);
+        ASSERT_TRUE(hand::click(display, kCountersRow));
+        QThread::sleep(3);
+        read = fake.waitFor([&] { return !counterRequests().isEmpty(); }, 15000);
+    }
     openbox.screenshot().save(desk.folder() + "/counters.png");
-    ASSERT_TRUE(fake.waitFor([&] { return !server.requests(fake, IfVcaGetCounterConfig::IID, nullptr).isEmpty(); }, 20000))
-        << "the page did not read the server's counters\n" << describe(hux);
+    ASSERT_TRUE(read) << "the page did not read the server's counters\n" << describe(hux);
 
     // "Add counter" named "Entry": a new counter shows no OSD; "Show OSD" checked puts the default
     // rectangle on the preview; Apply sends the counter.
