@@ -214,10 +214,12 @@ bool openBrowserMenu(const QString& display)
 
 // The configure menu's export entry (so many Down keys), the file dialog given the path, the report
 // configuration taken as it is (when one is asked), and the closing box (its title a pattern)
-// answered with the key once the file is there.
+// answered with the key once the file is there. Before each attempt reconnected is called: the
+// program connects again when the fake has sent no channel states for a minute, and until the new
+// event socket has its schema the server offers no plate view to configure.
 ::testing::AssertionResult exportTo(const QString& display, const WindowManagerProcess& wm, int downs,
     const QString& dialog, const QString& path, const QString& configuration, const QString& finished,
-    const QString& finishKey)
+    const QString& finishKey, const std::function<void()>& reconnected = {})
 {
     namespace hand = huxcolourdesk::hand;
     QStringList keys;
@@ -228,6 +230,8 @@ bool openBrowserMenu(const QString& display)
     // tool tip is a window too), and the menu is opened again when no file dialog follows.
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        if (reconnected)
+            reconnected();
         xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
         xdotool(display, { "mousemove", "1000", "30", "sleep", "0.8" });
         if (!openBrowserMenu(display)) {
@@ -702,7 +706,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     QThread::msleep(1000);
     const QImage secondPage = desktop3.screenshot().copy(kPageLabel);
     const QString csv = desk.folder() + "/plates.csv";
-    ASSERT_TRUE(exportTo(display3, desktop3, 4, "Export table", csv, QString(), "^Export$", "Return")) << describe(third);
+    ASSERT_TRUE(exportTo(display3, desktop3, 4, "Export table", csv, QString(), "^Export$", "Return", schemaAgain)) << describe(third);
     // The view is back on page 2: its page label reads as it did before the export.
     EXPECT_EQ(desktop3.screenshot().copy(kPageLabel), secondPage) << "the page label changed";
     QProcess reader;
@@ -719,7 +723,8 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     // plate of the three pages, the searched number in its title and a plate picture on each of its
     // pages; the view is back on page 2.
     const QString pdf = desk.folder() + "/plates.pdf";
-    ASSERT_TRUE(exportTo(display3, desktop3, 5, "Export PDF", pdf, "Report configuration", "PDF export finished", "Escape"))
+    ASSERT_TRUE(exportTo(display3, desktop3, 5, "Export PDF", pdf, "Report configuration", "PDF export finished", "Escape",
+                    schemaAgain))
         << describe(third);
     EXPECT_EQ(desktop3.screenshot().copy(kPageLabel), secondPage) << "back on page 2";
     const auto run = [](const QString& program, const QStringList& arguments) {
