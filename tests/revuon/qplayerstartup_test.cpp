@@ -96,7 +96,8 @@ TEST(PlayerArguments, WritableMissingAndReadOnlyFolders)
     EXPECT_EQ(QPlayerStartup::playerArguments(process, withSlash).last(), withSlash + "/playerSettings");
     EXPECT_EQ(QPlayerStartup::playerArguments(process, dir.path() + "/missing"), process);
 
-    // A folder the process may not write: a read-only directory, or a system one when run as root.
+    // A folder the process may not write: a read-only directory, or, for root, whom permissions do not
+    // stop, a process's own folder in /proc, which nobody may write.
     QString readOnly;
     const QString locked = dir.path() + QStringLiteral("/locked");
     QDir().mkpath(locked);
@@ -109,8 +110,7 @@ TEST(PlayerArguments, WritableMissingAndReadOnlyFolders)
         }
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (readOnly.isEmpty())
-        GTEST_SKIP() << "no folder here is read-only for this user";
+    ASSERT_FALSE(readOnly.isEmpty()) << "no read-only folder to try";
     EXPECT_EQ(QPlayerStartup::playerArguments(process, readOnly), process);
 }
 
