@@ -41,6 +41,9 @@ Commands:
    "hold_logins": bool}   with hold_logins a login is checked and reported as {"ev": "login_held",
       "sock": n} but not answered until "release_logins", as a recorder slow to log in
   {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
+  {"cmd": "config", "states_ms": t}   as a recorder does, every later live login on the event port is
+      followed by a channel-state record (kind 43, no motion, every signal present) every t ms, until
+      a "states" command of that socket replaces it; 0 (the default): none unless asked
   {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
@@ -411,6 +414,9 @@ class Connection:
             self.live = True
             for camera in sorted(ptz_cameras):
                 self.send_ptz(camera)
+            every = int(config.get("states_ms", 0))
+            if every > 0 and self.port == "event" and reply_kind == 4:
+                self.states({"interval_ms": every, "signal": 0xFFFFFFFF})
 
     def send_ptz(self, camera):
         state = ptz_cameras.get(camera, {})
@@ -653,7 +659,7 @@ class Connection:
         self.start_timer("frames", interval, action)
 
     def states(self, cmd):
-        record = struct.pack("<III", int(cmd.get("motion", 0)), 0, int(cmd.get("signal", 0)))
+        record = struct.pack("<III", int(cmd.get("motion", 0)), 0, int(cmd.get("signal", 0)) & 0xFFFFFFFF)
         self.start_timer("states", int(cmd.get("interval_ms", 0)), lambda: self.send(43, record))
 
 
@@ -788,7 +794,7 @@ class Server:
     def command(self, cmd):
         name = cmd.get("cmd")
         if name == "config":
-            for key in ("user", "password", "result", "challenge", "reply", "hold_logins"):
+            for key in ("user", "password", "result", "challenge", "reply", "hold_logins", "states_ms"):
                 if key in cmd:
                     config[key] = cmd[key]
             report(ev="ok", cmd=name)
