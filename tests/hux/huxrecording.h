@@ -9,7 +9,11 @@
 #include "interfaces/ifframe.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
+#include <QtCore/QThread>
+
+#include <cmath>
 
 namespace huxrecording {
 
@@ -181,14 +185,47 @@ inline std::string pinList(const QVector<int>& xs)
     return texts.join(' ').toStdString();
 }
 
-// The wheel over the bar's cursor, notches toward the time played: the bar zooms around the pointer,
-// so that the cursor keeps its place. False when the row shows no cursor.
+// The x of the bar's cursor once two screenshots 300 ms apart agree on it (the bar animates a new
+// range), -1 when the row shows none.
+inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox)
+{
+    QDeadlineTimer settled(10000);
+    int x = cursorX(openbox.screenshot());
+    for (;;) {
+        QThread::msleep(300);
+        const int again = cursorX(openbox.screenshot());
+        if (again == x || settled.hasExpired())
+            return again;
+        x = again;
+    }
+}
+
+// The wheel over the time bar, notches toward the time played: each notch shrinks the range to 0.8
+// of itself around the pointer, whose time stays under it. The day view ends an hour after the
+// current hour began, so late in an hour a recording of a few minutes ago sits at the row's right
+// end, where a zoom around it leaves no room for what follows. So the wheel turns six notches at a
+// time, the pointer placed where the cursor lands in the left quarter of the row (or stays, when it
+// is left of the middle already), as near as the row's ends allow. False when the row shows no
+// cursor.
 inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches)
 {
-    const int x = cursorX(openbox.screenshot());
-    return x >= 0
-        && huxdesktop::xdotool(display, { "mousemove", QString::number(x), QString::number(kBarRow.center().y()),
-            "sleep", "0.3", "click", "--repeat", QString::number(notches), "--delay", "60", "4", "sleep", "0.5" });
+    const int y = kBarRow.center().y();
+    const int target = kBarRow.left() + kBarRow.width() / 4;
+    for (int left = notches; left > 0;) {
+        const int x = settledCursorX(openbox);
+        if (x < 0)
+            return false;
+        const int step = qMin(6, left);
+        // The cursor's distance from the pointer grows by f; x' = p + (x - p) * f gives p.
+        const double f = std::pow(1.0 / 0.8, step);
+        const int wanted = x > kBarRow.center().x() ? target : x;
+        const int pointer = qBound(kBarRow.left(), int(std::lround((f * x - wanted) / (f - 1.0))), kBarRow.right());
+        if (!huxdesktop::xdotool(display, { "mousemove", QString::number(pointer), QString::number(y), "sleep", "0.3",
+                "click", "--repeat", QString::number(step), "--delay", "60", "4", "sleep", "0.5" }))
+            return false;
+        left -= step;
+    }
+    return settledCursorX(openbox) >= 0;
 }
 
 } // namespace huxrecording

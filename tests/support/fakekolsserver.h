@@ -60,7 +60,7 @@ public:
     void holdLogins() { command({ { "cmd", "config" }, { "hold_logins", true } }); }
     void releaseLogins() { command({ { "cmd", "release_logins" } }); }
     // As a recorder, every later live login on the event port is followed by a channel-state record
-    // (no motion, every signal present) every `ms` until a "states" command of that socket replaces
+    // (no motion and no signal bits) every `ms` until a "states" command of that socket replaces
     // it, so that a client's 60-second watchdog keeps the connection; 0 stops it for later logins.
     void sendStatesEvery(int ms) { command({ { "cmd", "config" }, { "states_ms", ms } }); }
     // The server's objects: from now on a request of a known interface to any other object is answered

@@ -41,9 +41,10 @@ Commands:
    "hold_logins": bool}   with hold_logins a login is checked and reported as {"ev": "login_held",
       "sock": n} but not answered until "release_logins", as a recorder slow to log in
   {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
-  {"cmd": "config", "states_ms": t}   as a recorder does, every later live login on the event port is
-      followed by a channel-state record (kind 43, no motion, every signal present) every t ms, until
-      a "states" command of that socket replaces it; 0 (the default): none unless asked
+  {"cmd": "config", "states_ms": t}   as a recorder does, every later login of an event socket (one
+      that said hello, kind 1020, as a live connection's does; archive sessions do not) is followed
+      by a channel-state record (kind 43, no motion and no signal bits) every t ms, until a
+      "states" command of that socket replaces it; 0 (the default): none unless asked
   {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
@@ -351,6 +352,7 @@ class Connection:
         self.archive = None  # [camera, position] of an archive session after a seek
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
         self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
+        self.events = False  # the event socket of a live connection: it said hello (kind 1020) first
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -415,8 +417,8 @@ class Connection:
             for camera in sorted(ptz_cameras):
                 self.send_ptz(camera)
             every = int(config.get("states_ms", 0))
-            if every > 0 and self.port == "event" and reply_kind == 4:
-                self.states({"interval_ms": every, "signal": 0xFFFFFFFF})
+            if every > 0 and self.events:
+                self.states({"interval_ms": every})
 
     def send_ptz(self, camera):
         state = ptz_cameras.get(camera, {})
@@ -493,6 +495,8 @@ class Connection:
         report(ev="bridged", sock=self.sid)
 
     def handle(self, kind, payload):
+        if kind == 1020 and self.port == "event":
+            self.events = True
         if kind in (1501, 1502, 1503, 1504) and self.engine is not None:
             try:
                 self.engine.sendall(struct.pack("<II", kind, len(payload)) + payload)
