@@ -275,6 +275,25 @@ void QPolonConfigView::statesCompleted()
     m_pollTask->schedule(PollDelayMs);
 }
 
+// The integration keys a panel by its device's identifier on the integration's own engine. A
+// workstation that mirrors that engine under another identifier (a recorder "kols" as "kols.001")
+// carries the panel's device as the mirror's child, which knows the engine's identifier as its alias.
+QString QPolonConfigView::panelDevice(const QString& key) const
+{
+    if (!m_device || key.isEmpty())
+        return key;
+    for (const QString& id : m_device->children()) {
+        IfDeviceInfo* child = nullptr;
+        if (!m_device->child(id, &child) || !child)
+            continue;
+        const bool match = id == key || child->alias() == key;
+        child->release();
+        if (match)
+            return id;
+    }
+    return key;
+}
+
 void QPolonConfigView::currentModuleChanged()
 {
     QListWidgetItem* item = m_modules->currentItem();
@@ -365,7 +384,8 @@ void QPolonConfigView::importConfiguration()
         return;
     cmd->req().configuration = text;
     cmd->req().name = name;
-    const bool ok = executeObjectCmd(QConfigItemInfo(QStringLiteral("object.polonModule"), key).name(), cmd, this, m_app);
+    const bool ok
+        = executeObjectCmd(QConfigItemInfo(QStringLiteral("object.polonModule"), panelDevice(key)).name(), cmd, this, m_app);
     cmd->release();
     if (ok)
         QHuxUtils::showMessage(QMessageBox::Information, this, tr("Information"),
@@ -382,7 +402,8 @@ void QPolonConfigView::showConfigView()
         applySettings();
     if (key.isEmpty())
         return;
-    QViewHostDialog dialog(QStringLiteral("ConfigView.") + key, tr("Configuration"), m_app, this, QContextData(), false);
+    QViewHostDialog dialog(
+        QStringLiteral("ConfigView.") + panelDevice(key), tr("Configuration"), m_app, this, QContextData(), false);
     dialog.exec();
     loadModules();
 }

@@ -60,6 +60,8 @@ private:
     void statesCompleted();
     bool hostChanged() const;
     QString defaultText4000(int serialPort) const;
+    // The local identifier of the device the integration keys as the panel's.
+    QString panelDevice(const QString& key) const;
     QListWidgetItem* addItem4000(const QString& key, const QString& name, int serialPort);
     QListWidgetItem* addItem6000(const QString& key, const QString& name, const QString& address, int port);
     template <class I> I* create();

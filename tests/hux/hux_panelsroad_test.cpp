@@ -6,7 +6,8 @@
 // Polon page lists the fake's POLON 6000 panel as connected; "Import configuration" with a ".pc6"
 // made by zip sends the document's one-line text to the panel's object (on the panel's device, a
 // child of the server's, as an integration makes one per panel); a panel added and applied gets a
-// new key from the fake. SIGTERM ends the program with 0.
+// new key from the fake. SIGTERM ends the program with 0. The same pages on a recording server reach
+// the engine the recorder hosts, through the fake recorder's bridge.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -50,7 +51,8 @@ const QPoint kFirstRecorder(82, 88);
 const QPoint kDeskApplicationMenu(1775, 26);
 const QPoint kDeskAdministratorEntry(1760, 38);
 const QPoint kDeskConfiguration(926, 17);
-const QPoint kRecorderSatelRow(60, 125);
+// The recorder's tree: "General settings", then the hosted engine's one integration.
+const QPoint kRecorderIntegrationRow(60, 125);
 const QRect kLockedLink(950, 575, 170, 20);
 // A panel program's file: indented, with a declaration; the import sends it in one line.
 const QByteArray kPanelDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setup version=\"6\">\n  <system name=\"Plant\">\n"
@@ -82,6 +84,179 @@ QSatelEthmModule module(const QString& name, const QString& address)
     return m;
 }
 
+// A panel program's ".pc6", made by zip from kPanelDocument in the folder; its path, empty when zip
+// failed.
+QString makePanelArchive(const QString& folder)
+{
+    {
+        QFile xml(folder + "/config.xml");
+        if (!xml.open(QIODevice::WriteOnly) || xml.write(kPanelDocument) != kPanelDocument.size())
+            return QString();
+    }
+    QProcess zip;
+    zip.setWorkingDirectory(folder);
+    zip.start("zip", { "-q", "plant.pc6", "config.xml" });
+    const bool made = zip.waitForFinished(30000) && zip.exitStatus() == QProcess::NormalExit && zip.exitCode() == 0;
+    QFile::remove(folder + "/config.xml");
+    return made ? folder + "/plant.pc6" : QString();
+}
+
+// The engine's Polon integration (before its start): the configuration item with its view, the
+// connected POLON 6000 panel "Plant" whose key is the device the integration made for it (a child of
+// the engine's device), the integration object on the engine's device. The panel's key; empty when
+// it could not be set up.
+QString hostPolon(FakeCentralServer& engine, const QString& deviceId, FakePolonIntegration& polon)
+{
+    registerPolonMessages(engine.app()->ioManager());
+    engine.addDeviceObject(QStringLiteral("object.polon"), QStringLiteral("PolonConfigView"),
+        QStringLiteral("POLON fire alarm system"));
+    const QString plantKey = engine.addChildDeviceObject(QStringLiteral("k6"), QStringLiteral("object.polonModule"));
+    if (plantKey.isEmpty())
+        return QString();
+    polon.setModules({}, { { plantKey, QPolonModule6000 { "Plant", "10.0.0.6", 502 } } });
+    polon.setStates({}, { { "10.0.0.6", true } });
+    if (!polon.bind(engine.app()->objects(), QStringLiteral("object.polon..") + deviceId))
+        return QString();
+    return plantKey;
+}
+
+// On the open Polon page: Plant is listed as connected; "Import configuration" of the ".pc6" sends its
+// document's one-line text to the panel's object; a POLON 6000 panel added and applied gets a new
+// key from the integration. Stops at the first fatal failure (the caller checks HasFatalFailure).
+void walkPolonPage(const QString& display, const WindowManagerProcess& openbox, const QString& shots,
+    FakePolonIntegration& polon, const QString& plantKey, const QString& archive)
+{
+    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonGetConnectionStates"); }, 10000));
+    QImage shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, QRect(350, 118, 14, 14), false); });
+    shot.save(shots + "/polon.png");
+    EXPECT_TRUE(hasHue(shot, QRect(350, 118, 14, 14), false)) << "Plant is connected";
+
+    ASSERT_TRUE(hand::click(display, kPlantRow));
+    QThread::msleep(500);
+    ASSERT_TRUE(hand::click(display, kImport));
+    ASSERT_TRUE(hand::waitForWindow(display, "Import configuration", 10000))
+        << (screen(openbox).save(shots + "/import-open.png"), "no file dialog");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", archive }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Import configuration"));
+    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonSetConfiguration"); }, 10000))
+        << (screen(openbox).save(shots + "/import-sent.png"), "no PolonSetConfiguration");
+    EXPECT_EQ(polon.panel(plantKey).configuration, QString::fromUtf8(kPanelDocumentLine));
+    EXPECT_EQ(polon.panel(plantKey).name, "Plant");
+    // The box that tells so holds the input until its OK.
+    ASSERT_TRUE(hand::waitForWindow(display, "Information", 10000)) << "no message";
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Information"))
+        << (screen(openbox).save(shots + "/import-told.png"), "the message stays");
+
+    ASSERT_TRUE(hand::click(display, kAddPanel));
+    ASSERT_TRUE(hand::waitForWindow(display, "POLON control panel configuration"))
+        << (screen(openbox).save(shots + "/panel-open.png"), "no dialog");
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "Tab", "type", "--delay", "50", "10.0.0.9" }));
+    screen(openbox).save(shots + "/panel.png");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "POLON control panel configuration"));
+    ASSERT_TRUE(click(display, kApply));
+    QString newKey;
+    ASSERT_TRUE(waitFor([&] {
+        const QPolonGetModulesRes now = polon.modules();
+        for (auto it = now.modules6000.cbegin(); it != now.modules6000.cend(); ++it)
+            if (it.value().address == "10.0.0.9")
+                newKey = it.key();
+        return !newKey.isEmpty();
+    }, 10000)) << (screen(openbox).save(shots + "/panel-apply.png"), "no new panel");
+    EXPECT_NE(newKey, plantKey);
+    EXPECT_EQ(polon.modules().modules6000.value(newKey).port, 502);
+    EXPECT_EQ(polon.modules().modules6000.value(newKey).name, "POLON control panel 2");
+    // Plant stays under its key.
+    EXPECT_EQ(polon.modules().modules6000.value(plantKey).address, "10.0.0.6");
+}
+
+// The desk's fake recorder in the running program's server list; once the program's event socket is
+// logged in, the fake hands that socket's command protocol to the engine (started), logging in there
+// as the engine's account "recorder", administrator of the engine's device and of the child devices
+// named (a group lists a sub-device of its own; the schema it is sent leaves out any other).
+::testing::AssertionResult bridgeRecorderToEngine(
+    ColourDesk& desk, FakeCentralServer& engine, const QStringList& childDevices = QStringList())
+{
+    FakeKolsServer& fake = desk.kols();
+    FakeCentralServer::Account account = engine.administrator("rec-pw");
+    for (const QString& child : childDevices) {
+        QUserDeviceData entry = account.group.devices.value(0);
+        entry.device = child;
+        account.group.devices << entry;
+    }
+    engine.addAccount("recorder", account);
+    const QJsonObject server { { "address", "127.0.0.1" }, { "port", fake.port() },
+        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
+    QByteArray listed;
+    QDeadlineTimer deadline(30000);
+    while (!listed.contains("kols.001") && !deadline.hasExpired()) {
+        listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
+            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
+        if (!listed.contains("kols.001"))
+            QThread::msleep(200);
+    }
+    if (!listed.contains("kols.001"))
+        return ::testing::AssertionFailure() << "the recorder was not listed: " << listed.toStdString();
+    int events = 0;
+    fake.waitFor([&] { return (events = waitForEventLogin(fake, 500)) != 0; }, 60000);
+    if (events == 0)
+        return ::testing::AssertionFailure() << "no event socket";
+    QIoManager* io = engine.io();
+    const QIfPtr<IfNetLoginMsg> login = makeMessage<IfNetLoginMsg>(io);
+    if (!login)
+        return ::testing::AssertionFailure() << "no login message";
+    login->data().login = QStringLiteral("recorder");
+    login->data().password = QStringLiteral("rec-pw");
+    QByteArray payload;
+    if (!QCmdSerializer(io).writeMessage(QString(), login.get(), &payload))
+        return ::testing::AssertionFailure() << "the login could not be written";
+    if (!fake.bridge(events, engine.port(), payload))
+        return ::testing::AssertionFailure() << "the fake could not reach the engine";
+    if (!waitForLogins(engine, 1))
+        return ::testing::AssertionFailure() << "the fake did not log in to the engine";
+    return ::testing::AssertionSuccess();
+}
+
+// The desk's configuration of the first recorder, in administrator mode: the desk's window has the
+// recorder's menu bar (its application menu sits further right), and the pages stay locked until the
+// red "administrator mode" link is followed.
+::testing::AssertionResult openRecorderConfiguration(
+    const QString& display, const WindowManagerProcess& openbox, const QString& shots)
+{
+    if (!enterAdministrator(display, 5, kDeskApplicationMenu, kDeskAdministratorEntry))
+        return screen(openbox).save(shots + "/menu.png"), ::testing::AssertionFailure() << "no application menu";
+    if (!click(display, kDeskConfiguration))
+        return ::testing::AssertionFailure() << "no configuration tab";
+    QThread::sleep(3);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QImage locked = screen(openbox);
+        QPoint link;
+        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
+            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
+                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
+                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
+                    link = QPoint(x, y);
+            }
+        if (link.isNull())
+            break;
+        hand::click(display, link);
+        QThread::sleep(3);
+    }
+    if (!hand::click(display, kRecorderChooser))
+        return ::testing::AssertionFailure() << "no device chooser";
+    QThread::sleep(2);
+    if (!hand::click(display, kFirstRecorder))
+        return ::testing::AssertionFailure() << "no recorder in the chooser";
+    QThread::sleep(2);
+    screen(openbox).save(shots + "/recorder.png");
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
@@ -100,37 +275,21 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
     // The ".pc6" is made by zip from the document.
     if (QStandardPaths::findExecutable("zip").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "zip is needed";
-    const QString archive = shots + "/plant.pc6";
-    {
-        QFile xml(shots + "/config.xml");
-        ASSERT_TRUE(xml.open(QIODevice::WriteOnly));
-        xml.write(kPanelDocument);
-    }
-    QProcess zip;
-    zip.setWorkingDirectory(shots);
-    zip.start("zip", { "-q", "plant.pc6", "config.xml" });
-    ASSERT_TRUE(zip.waitForFinished(30000) && zip.exitCode() == 0);
-    QFile::remove(shots + "/config.xml");
+    const QString archive = makePanelArchive(shots);
+    ASSERT_FALSE(archive.isEmpty()) << "zip failed";
 
     FakeCentralServer central;
     registerSatelMessages(central.app()->ioManager());
-    registerPolonMessages(central.app()->ioManager());
     central.addDeviceObject(QStringLiteral("object.satel"), QStringLiteral("SatelConfigView"),
         QStringLiteral("SATEL - Alarm system"));
-    central.addDeviceObject(QStringLiteral("object.polon"), QStringLiteral("PolonConfigView"),
-        QStringLiteral("POLON fire alarm system"));
     FakeSatelIntegration satel(central.app()->mainThread(), QStringLiteral("centralServer"));
     satel.setModules({ module("Office", "10.0.0.1"), module("Store", "10.0.0.2") });
     satel.setState("10.0.0.1", "Connected", 0);
     satel.setState("10.0.0.2", "Connected", 0);
     ASSERT_TRUE(satel.bind(central.app()->objects(), QStringLiteral("object.satel..centralServer")));
     FakePolonIntegration polon(central.app()->mainThread());
-    // The panel's key is the device the integration made for it, a child of the server's device.
-    const QString plantKey = central.addChildDeviceObject(QStringLiteral("k6"), QStringLiteral("object.polonModule"));
+    const QString plantKey = hostPolon(central, QStringLiteral("centralServer"), polon);
     ASSERT_FALSE(plantKey.isEmpty());
-    polon.setModules({}, { { plantKey, QPolonModule6000 { "Plant", "10.0.0.6", 502 } } });
-    polon.setStates({}, { { "10.0.0.6", true } });
-    ASSERT_TRUE(polon.bind(central.app()->objects(), QStringLiteral("object.polon..centralServer")));
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
 
@@ -194,54 +353,9 @@ TEST(HuxPanels, SatelModulesWithTheirStatesAndThePolonPanels)
 
     ASSERT_TRUE(openPage(kPolonRow, [&] { return polon.received().contains("PolonGetModules"); }))
         << (screen(openbox).save(shots + "/polon-open.png"), "no Polon page");
-    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonGetConnectionStates"); }, 10000));
-    shot = waitForShot(openbox, [](const QImage& s) { return hasHue(s, QRect(350, 118, 14, 14), false); });
-    shot.save(shots + "/polon.png");
-    EXPECT_TRUE(hasHue(shot, QRect(350, 118, 14, 14), false)) << "Plant is connected";
-
-    // "Import configuration" for Plant with a ".pc6" made by zip: its document's text reaches the
-    // panel's object in PolonSetConfiguration.
-    ASSERT_TRUE(hand::click(display, kPlantRow));
-    QThread::msleep(500);
-    ASSERT_TRUE(hand::click(display, kImport));
-    ASSERT_TRUE(hand::waitForWindow(display, "Import configuration", 10000))
-        << (screen(openbox).save(shots + "/import-open.png"), "no file dialog");
-    QThread::msleep(800);
-    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", archive }));
-    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Import configuration"));
-    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonSetConfiguration"); }, 10000))
-        << (screen(openbox).save(shots + "/import-sent.png"), "no PolonSetConfiguration");
-    EXPECT_EQ(polon.panel(plantKey).configuration, QString::fromUtf8(kPanelDocumentLine));
-    EXPECT_EQ(polon.panel(plantKey).name, "Plant");
-    // The box that tells so holds the input until its OK.
-    ASSERT_TRUE(hand::waitForWindow(display, "Information", 10000)) << "no message";
-    QThread::msleep(500);
-    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Information"))
-        << (screen(openbox).save(shots + "/import-told.png"), "the message stays");
-
-    // A POLON 6000 panel added and applied: the fake holds it under a new key.
-    ASSERT_TRUE(hand::click(display, kAddPanel));
-    ASSERT_TRUE(hand::waitForWindow(display, "POLON control panel configuration"))
-        << (screen(openbox).save(shots + "/panel-open.png"), "no dialog");
-    QThread::msleep(500);
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "Tab", "type", "--delay", "50", "10.0.0.9" }));
-    screen(openbox).save(shots + "/panel.png");
-    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "POLON control panel configuration"));
-    ASSERT_TRUE(click(display, kApply));
-    QString newKey;
-    ASSERT_TRUE(waitFor([&] {
-        const QPolonGetModulesRes now = polon.modules();
-        for (auto it = now.modules6000.cbegin(); it != now.modules6000.cend(); ++it)
-            if (it.value().address == "10.0.0.9")
-                newKey = it.key();
-        return !newKey.isEmpty();
-    }, 10000)) << (screen(openbox).save(shots + "/panel-apply.png"), "no new panel");
-    EXPECT_NE(newKey, "k6");
-    EXPECT_EQ(polon.modules().modules6000.value(newKey).port, 502);
-    EXPECT_EQ(polon.modules().modules6000.value(newKey).name, "POLON control panel 2");
+    walkPolonPage(display, openbox, shots, polon, plantKey, archive);
+    if (HasFatalFailure())
+        return;
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
@@ -277,7 +391,6 @@ TEST(HuxPanels, OnARecorderTheSatelPageReachesTheEngineItHosts)
     // The engine serves the recorder's own device, the name the workstation's mirror sends to.
     ASSERT_TRUE(satel.bind(engine.app()->objects(), QStringLiteral("object.satel..kols")));
     ASSERT_TRUE(engine.start());
-    engine.addAccount("recorder", engine.administrator("rec-pw"));
 
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
@@ -287,58 +400,10 @@ TEST(HuxPanels, OnARecorderTheSatelPageReachesTheEngineItHosts)
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    // The recorder in the server list; once its event socket is logged in, the bridge.
-    const QJsonObject server { { "address", "127.0.0.1" }, { "port", fake.port() },
-        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
-    QByteArray listed;
-    QDeadlineTimer deadline(30000);
-    while (!listed.contains("kols.001") && !deadline.hasExpired()) {
-        listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
-            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
-        if (!listed.contains("kols.001"))
-            QThread::msleep(200);
-    }
-    ASSERT_TRUE(listed.contains("kols.001")) << listed.toStdString();
-    int events = 0;
-    fake.waitFor([&] { return (events = waitForEventLogin(fake, 500)) != 0; }, 60000);
-    ASSERT_NE(events, 0) << "no event socket";
-    QIoManager* io = engine.io();
-    const QIfPtr<IfNetLoginMsg> login = makeMessage<IfNetLoginMsg>(io);
-    ASSERT_TRUE(login);
-    login->data().login = QStringLiteral("recorder");
-    login->data().password = QStringLiteral("rec-pw");
-    QByteArray payload;
-    ASSERT_TRUE(QCmdSerializer(io).writeMessage(QString(), login.get(), &payload));
-    ASSERT_TRUE(fake.bridge(events, engine.port(), payload)) << "the fake could not reach the engine";
-    ASSERT_TRUE(waitForLogins(engine, 1));
-
-    // The desk's window has the recorder's menu bar: its application menu sits further right.
-    ASSERT_TRUE(enterAdministrator(display, 5, kDeskApplicationMenu, kDeskAdministratorEntry))
-        << (screen(openbox).save(shots + "/menu.png"), "no application menu");
-    ASSERT_TRUE(click(display, kDeskConfiguration));
-    QThread::sleep(3);
-    // The pages stay locked until the red "administrator mode" link is followed.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QImage locked = screen(openbox);
-        QPoint link;
-        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
-            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
-                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
-                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
-                    link = QPoint(x, y);
-            }
-        if (link.isNull())
-            break;
-        hand::click(display, link);
-        QThread::sleep(3);
-    }
-    ASSERT_TRUE(hand::click(display, kRecorderChooser));
-    QThread::sleep(2);
-    ASSERT_TRUE(hand::click(display, kFirstRecorder));
-    QThread::sleep(2);
-    screen(openbox).save(shots + "/recorder.png");
+    ASSERT_TRUE(bridgeRecorderToEngine(desk, engine));
+    ASSERT_TRUE(openRecorderConfiguration(display, openbox, shots));
     // The recorder's tree: "General settings", then the engine's "SATEL - Alarm system".
-    ASSERT_TRUE(hand::click(display, kRecorderSatelRow));
+    ASSERT_TRUE(hand::click(display, kRecorderIntegrationRow));
     ASSERT_TRUE(waitFor([&] { return satel.received().contains("SatelGetEthmModuleList"); }, 15000))
         << (screen(openbox).save(shots + "/satel-open.png"), "no Satel page");
     ASSERT_TRUE(waitFor([&] { return satel.received().count("SatelGetConnectionStates") >= 2; }, 10000))
@@ -364,6 +429,55 @@ TEST(HuxPanels, OnARecorderTheSatelPageReachesTheEngineItHosts)
     EXPECT_EQ(satel.modules().at(2).name, "Gate");
     EXPECT_EQ(satel.modules().at(2).address, "10.0.0.7");
     // Everything went through the bridge: the fake recorder answered no Satel request itself.
+    EXPECT_TRUE(fake.events(QStringLiteral("request")).isEmpty());
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+// The Polon page on a recording server that hosts an engine, as the Satel one above: the recorder's
+// tree has the engine's "POLON fire alarm system"; the page lists the engine's POLON 6000 panel as
+// connected, "Import configuration" of a ".pc6" made by zip reaches the panel's object (on the
+// panel's device, a child of the recorder's), and a panel added and applied gets a new key there.
+TEST(HuxPanels, OnARecorderThePolonPageReachesTheEngineItHosts)
+{
+    for (const char* tool : { "xdotool", "openbox", "zip" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and zip are needed";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    const QString shots = desk.folder() + QStringLiteral("/shots");
+    QDir().mkpath(shots);
+    const QString archive = makePanelArchive(shots);
+    ASSERT_FALSE(archive.isEmpty()) << "zip failed";
+
+    FakeCentralServer engine(QStringLiteral("kols"));
+    FakePolonIntegration polon(engine.app()->mainThread());
+    const QString plantKey = hostPolon(engine, QStringLiteral("kols"), polon);
+    ASSERT_FALSE(plantKey.isEmpty());
+    ASSERT_TRUE(engine.start());
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(bridgeRecorderToEngine(desk, engine, { plantKey }));
+    ASSERT_TRUE(openRecorderConfiguration(display, openbox, shots));
+    // The recorder's tree: "General settings", then the engine's "POLON fire alarm system".
+    ASSERT_TRUE(hand::click(display, kRecorderIntegrationRow));
+    ASSERT_TRUE(waitFor([&] { return polon.received().contains("PolonGetModules"); }, 15000))
+        << (screen(openbox).save(shots + "/polon-open.png"), "no Polon page");
+    walkPolonPage(display, openbox, shots, polon, plantKey, archive);
+    if (HasFatalFailure())
+        return;
+    // Everything went through the bridge: the fake recorder answered no Polon request itself.
     EXPECT_TRUE(fake.events(QStringLiteral("request")).isEmpty());
 
     hux.signal(SIGTERM);

@@ -21,6 +21,7 @@
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhostdialog.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "objects/qcoreobjectmanager.h"
@@ -457,6 +458,56 @@ TEST(PolonConfigView, WithoutItsObjectTheFormIsDisabledAndNothingIsSent)
     for (const QString& t : asserts.texts())
         lookups += t.startsWith("Q_VERIFYL(m_app->core()->objects()") ? 1 : 0;
     EXPECT_EQ(lookups, 1) << "logged once";
+}
+
+// A recorder's integration keys its panels by the devices of its own engine ("subdevice.k6.kols");
+// the workstation mirrors that engine as "kols.001", so the panel's device and object are there
+// under the mirror's child "subdevice.k6.kols.001", whose alias is the engine's identifier.
+TEST(PolonConfigView, OnAMirroredRecorderImportAndConfigureReachThePanelsLocalDevice)
+{
+    PolonEngine engine;
+    IfDeviceInfo* mirror = nullptr;
+    ASSERT_TRUE(engine.devices.device(QStringLiteral("kols.001"), &mirror));
+    const QIfPtr<IfDeviceInfo> held = QIfPtr<IfDeviceInfo>::adopt(mirror);
+    ASSERT_TRUE(mirror->loadSchema(QStringLiteral(
+        "<device><config object=\"object.polon\"/><child name=\"k6\"><config object=\"object.polonModule\"/></child></device>")));
+    mirror->setAlias(QStringLiteral("kols"));
+    IfDeviceInfo* panelDevice = nullptr;
+    ASSERT_TRUE(mirror->child(QStringLiteral("subdevice.k6.kols.001"), &panelDevice));
+    panelDevice->setAlias(QStringLiteral("subdevice.k6.kols"));
+    panelDevice->release();
+
+    FakePolonIntegration recorder { &engine.queue };
+    const QString key = QStringLiteral("subdevice.k6.kols");
+    recorder.setPanelDevice([](const QString& k) { return k + QStringLiteral(".001"); });
+    recorder.setModules({}, { { key, QPolonModule6000 { "Plant", "10.0.0.6", 502 } } });
+    ASSERT_TRUE(recorder.bind(&engine.registry, QStringLiteral("object.polon..kols.001")));
+    ModalScript script;
+    ApplyHost host;
+    QPolonConfigView view(
+        &engine.hux, QStringLiteral("PolonConfigView.object.polon..kols.001"), nullptr, nullptr, QContextData(), &host);
+    QListWidget* list = view.modules();
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(list->item(0)->data(QPolonConfigView::KeyRole).toString(), key) << "the key stays the integration's";
+    list->setCurrentRow(0);
+    view.currentModuleChanged();
+
+    QTemporaryDir dir;
+    engine.answerFile(writeFile(dir.path() + "/config.xml", SetupDocument));
+    view.importConfiguration();
+    EXPECT_EQ(recorder.panel(key).configuration, "<setup><system id=\"1\"><zone n=\"2\"/></system></setup>");
+    EXPECT_EQ(recorder.panel(key).name, "Plant");
+    EXPECT_EQ(script.boxes, QStringList { "Information: The configuration has been imported." });
+
+    QString opened;
+    script.then([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QViewHostDialog*>(modal))
+            opened = dialog->viewName();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    view.showConfigView();
+    EXPECT_EQ(opened, "ConfigView.subdevice.k6.kols.001");
+    recorder.unbind();
 }
 
 TEST(PolonModuleConfigView, StateAlarmsImportAndApply)

@@ -50,7 +50,8 @@ bool FakePolonIntegration::bindPanel(const QString& key)
     observer->registerHandlerForAdmin<IfPolonSetConfiguration>(this, &FakePolonIntegration::onSetConfiguration);
     observer->registerHandlerForAdmin<IfPolonGetConnectionState>(this, &FakePolonIntegration::onState);
     observer->registerHandlerForAdmin<IfPolonSetControlPanelState>(this, &FakePolonIntegration::onControl);
-    if (!observer->connectEx(m_objects, QConfigItemInfo(QStringLiteral("object.polonModule"), key).name()))
+    const QString device = m_panelDevice ? m_panelDevice(key) : key;
+    if (!observer->connectEx(m_objects, QConfigItemInfo(QStringLiteral("object.polonModule"), device).name()))
         return false;
     m_panelObservers[key] = std::move(observer);
     return true;
@@ -70,6 +71,12 @@ void FakePolonIntegration::setKeyPattern(const QString& pattern)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_keyPattern = pattern;
+}
+
+void FakePolonIntegration::setPanelDevice(std::function<QString(const QString&)> device)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_panelDevice = std::move(device);
 }
 
 QPolonGetModulesRes FakePolonIntegration::modules() const

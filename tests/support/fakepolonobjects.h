@@ -48,6 +48,10 @@ public:
     QPolonGetModulesRes modules() const;
     // The keys of new panels: the pattern with %1 the panel's number ("polon%1" unless set).
     void setKeyPattern(const QString& pattern);
+    // The device under which the registry carries the panel object of a key (call before bind): the
+    // key itself unless set. A workstation's mirror of a recorder carries the engine's panel device
+    // "subdevice.k6.kols" as "subdevice.k6.kols.001".
+    void setPanelDevice(std::function<QString(const QString& key)> device);
     void setStates(const QMap<qint32, bool>& states4000, const QMap<QString, bool>& states6000);
     void setPanel(const QString& key, const Panel& panel);
     Panel panel(const QString& key) const;
@@ -83,6 +87,7 @@ private:
     QMap<QString, QList<QPolonSetControlPanelStateReq>> m_controls;
     int m_nextKey = 1;
     QString m_keyPattern = QStringLiteral("polon%1");
+    std::function<QString(const QString&)> m_panelDevice;
     QMap<QString, int> m_failures;
     QSet<QString> m_holds;
     std::vector<std::pair<QIfPtr<IfCmd>, std::function<void()>>> m_held;
