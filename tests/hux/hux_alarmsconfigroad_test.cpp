@@ -28,8 +28,8 @@ namespace {
 
 // The page on the maximised 1920 x 1080 window, right of the configuration tree: its last two tabs;
 // on "Alarms" the four combo boxes (the second one's face without its frame, and the first one's);
-// on "Defined alarm list" the list and its three buttons; on "Alarm status names" the list's fifth
-// row and the buttons "Add item" and "Save changes".
+// on "Defined alarm list" the list and its three buttons; on "Alarm status names" the list's fourth
+// and fifth rows and the buttons "Add item" and "Save changes".
 const QPoint kListTab(479, 76);
 const QPoint kNamesTab(624, 76);
 const QVector<QPoint> kCauseCombos { { 509, 167 }, { 509, 224 }, { 509, 278 }, { 509, 332 } };
@@ -41,6 +41,7 @@ const QRect kSecondListRow(354, 154, 400, 16);
 const QPoint kAddAlarm(479, 967);
 const QPoint kEditAlarm(738, 967);
 const QPoint kRemoveAlarm(997, 967);
+const QRect kFourthName(364, 163, 300, 14);
 const QRect kFifthName(364, 180, 300, 14);
 const QPoint kAddName(413, 967);
 const QPoint kSaveNames(670, 967);
@@ -82,7 +83,14 @@ bool clickIn(const QString& display, const QRect& dialog, QPoint at)
 // closed, and the definition dialog's settled place is returned (empty when it did not come).
 QRect openDefinitionDialog(const QString& display, QPoint button)
 {
-    if (!click(display, button) || !hand::waitForWindow(display, "UserGetUsersWithRight", 20000))
+    // A click that came before the tab was shown is taken again.
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        if (!click(display, button))
+            return {};
+        asked = hand::waitForWindow(display, "UserGetUsersWithRight", 15000);
+    }
+    if (!asked)
         return {};
     xdotool(display, { "key", "Return" });
     if (!hand::waitForWindowGone(display, "UserGetUsersWithRight") || !hand::waitForWindow(display, kDialog, 20000))
@@ -326,10 +334,14 @@ TEST(HuxAlarmsConfigRoad, CausesDefinitionsAndStatusNamesRoundTripToTheEngineAnd
         EXPECT_FALSE(hasLightText(shot, kSecondListRow));
 
         // "Alarm status names": a fifth name, saved.
+        // Typed once the new row's editor shows.
         ASSERT_TRUE(click(display, kNamesTab));
-        QThread::msleep(500);
+        shot = waitForShot(openbox, [&](const QImage& s) { return hasLightText(s, kFourthName); });
+        ASSERT_TRUE(hasLightText(shot, kFourthName)) << (keepShot(shot, "alarmsconfig", "nonamestab", keep), "");
+        const QImage beforeAdding = shot;
         ASSERT_TRUE(click(display, kAddName));
-        QThread::msleep(500);
+        shot = waitForShot(openbox, [&](const QImage& s) { return !sameFace(s, kFifthName, beforeAdding, kFifthName); });
+        ASSERT_FALSE(sameFace(shot, kFifthName, beforeAdding, kFifthName)) << (keepShot(shot, "alarmsconfig", "noeditor", keep), "");
         ASSERT_TRUE(type(display, "Real alarm"));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(click(display, kSaveNames));
