@@ -235,6 +235,12 @@ QList<QDvrAlarmAction> FakeAlarmObject::setActions() const
     return m_setActions;
 }
 
+QList<QDvrAlarmCause> FakeAlarmObject::askedCauses() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_askedCauses;
+}
+
 QString FakeAlarmObject::snapshotPath() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -354,6 +360,7 @@ void FakeAlarmObject::onGet(int, IfDvrAlarmGetAction* cmd)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_counts.get;
+    m_askedCauses << cmd->req().cause;
     if (failed(cmd))
         return;
     cmd->res().alarmId = m_bindings.value(key(cmd->req().cause));

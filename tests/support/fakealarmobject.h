@@ -78,6 +78,8 @@ public:
     QList<qint64> startedHandles() const;
     QList<QDvrAlarmHandleReq> handles() const;
     QList<QDvrAlarmAction> setActions() const;
+    // The cause of every DvrAlarmGetAction, oldest first.
+    QList<QDvrAlarmCause> askedCauses() const;
     QString snapshotPath() const;
 
     struct Counts
@@ -135,6 +137,7 @@ private:
     QList<QDvrEvent> m_history;
     QList<QDvrEvent> m_pendingPosts;
     QList<QDvrAlarmAction> m_setActions;
+    QList<QDvrAlarmCause> m_askedCauses;
     QList<qint64> m_startedHandles;
     QList<QDvrAlarmHandleReq> m_handles;
     QSet<QString> m_holding;
