@@ -451,3 +451,73 @@ TEST_F(RevuonRoad, AFolderRecordedByHuxShowsItsCameraWithPlayOnlyAndStaysAsItWas
         before.join('\n').toStdString())
         << "every file hux recorded is as it was";
 }
+
+// Hux's application menu, opened from its button, lists "Browse archive from disk..." under "PTZ
+// Control" (1920 x 1080, hux's first start).
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kBrowseArchiveEntry(1760, 227);
+
+// The process that shows the window, from the window's _NET_WM_PID; 0 when unknown.
+qint64 windowProcess(const QString& display, const QString& id)
+{
+    QByteArray out;
+    return xdotool(display, { "getwindowpid", id }, &out) ? out.trimmed().toLongLong() : 0;
+}
+
+TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path() + "/gui");
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess wm(display);
+    ASSERT_TRUE(wm.waitReady()) << wm.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    // The first click may only take the start tip away; the entry is chosen once the menu shows.
+    QString chooser;
+    for (int attempt = 0; attempt < 5 && chooser.isEmpty(); ++attempt) {
+        const int under = huxcolourdesk::hand::windowsOver(display, kBrowseArchiveEntry);
+        huxcolourdesk::hand::click(display, kApplicationMenu);
+        if (huxcolourdesk::hand::waitForPopupAt(display, kBrowseArchiveEntry, under, 5000))
+            huxcolourdesk::hand::click(display, kBrowseArchiveEntry);
+        chooser = findWindow(display, QStringLiteral("^Open video logs$"), 10000);
+    }
+    wm.screenshot().save(dir.path() + "/chooser.png");
+    ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser (" << (dir.path() + "/chooser.png").toStdString() << ")";
+    // Started with no arguments, the player asks for the folder; it is the program built beside hux.
+    const qint64 pid = windowProcess(display, chooser);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
+        QFileInfo(QStringLiteral(REVUON_BINARY)).canonicalFilePath());
+    EXPECT_NE(pid, hux.process().processId());
+
+    // The folder typed into the chooser opens in the player's window.
+    xdotool(display, { "windowactivate", "--sync", chooser });
+    xdotool(display, { "key", "ctrl+a" });
+    xdotool(display, { "type", "--delay", "20", folder });
+    xdotool(display, { "key", "Return" });
+    const QString window = findWindow(display, QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << (wm.screenshot().save(dir.path() + "/typed.png"), dir.path().toStdString());
+    EXPECT_EQ(windowName(display, window), folder + " - Revuon");
+    EXPECT_EQ(windowProcess(display, window), pid);
+    EXPECT_TRUE(findWindow(display, QStringLiteral("^Error !$"), 3000).isEmpty());
+
+    // Closed as a user closes it, the player ends; hux goes on until it is stopped.
+    for (int attempt = 0; attempt < 3 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); ++attempt) {
+        xdotool(display, { "windowactivate", "--sync", window });
+        xdotool(display, { "key", "--window", window, "alt+F4" });
+        QDeadlineTimer wait(15000);
+        while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && !wait.hasExpired())
+            QThread::msleep(200);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) << "the player did not end";
+    EXPECT_EQ(hux.process().state(), QProcess::Running);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
