@@ -5,6 +5,7 @@
 // is closed; a backup folder plays through its START.sh, which starts the bundle's copy. The local
 // archive folder the real hux recorded from an RTSP camera keeps an empty grid without "-play" and,
 // with it, shows the camera's colour in the first cell of the last layout; hux's files stay as they were.
+// Hux's "Browse archive from disk..." starts the revuon built beside it.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
