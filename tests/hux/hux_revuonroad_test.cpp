@@ -3,7 +3,9 @@
 // library opens with "-play" and is left exactly as it was; a writable folder opens read-only with the window titled
 // "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends with 0 when the window
 // is closed; a backup folder plays through its START.sh, which starts the bundle's copy. The local
-// archive folder the real hux recorded from an RTSP camera opens with "-play" and is left as it was.
+// archive folder the real hux recorded from an RTSP camera keeps an empty grid without "-play" and,
+// with it, shows the camera's colour in the first cell of the last layout; hux's files stay as they were.
+// Hux's "Browse archive from disk..." starts the revuon built beside it.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -22,6 +24,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtCore/QVector>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <memory>
@@ -69,6 +73,52 @@ QStringList snapshot(const QString& folder)
     }
     files.sort();
     return files;
+}
+
+// The player's grid on a screenshot: the rows and columns holding many pixels of an empty cell's
+// background. An empty rectangle before the player's view is shown.
+QRect gridArea(const QImage& shot)
+{
+    const QRgb emptyCell = qRgb(0xdc, 0xdc, 0xdc);
+    QVector<int> columns(shot.width());
+    QVector<int> rows(shot.height());
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if ((shot.pixel(x, y) & 0xffffff) == (emptyCell & 0xffffff)) {
+                ++columns[x];
+                ++rows[y];
+            }
+    const auto span = [](const QVector<int>& counts, int* first, int* last) {
+        *first = -1;
+        for (int i = 0; i < counts.size(); ++i)
+            if (counts.at(i) > 100) {
+                if (*first < 0)
+                    *first = i;
+                *last = i;
+            }
+        return *first >= 0;
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (!span(columns, &left, &right) || !span(rows, &top, &bottom))
+        return QRect();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Some pixel of the rectangle has the colour (every other pixel looked at).
+bool showsColour(const QImage& shot, const QRect& area, QRgb colour)
+{
+    for (int y = area.top(); y <= area.bottom(); y += 2)
+        for (int x = area.left(); x <= area.right(); x += 2)
+            if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), colour))
+                return true;
+    return false;
+}
+
+// The rows of text of the layout tree in the panel left of the grid ("DVRs" alone before a folder is
+// open, then the folder's device and its pages).
+int treeRows(const QImage& shot, const QRect& grid)
+{
+    return huxcolourdesk::hand::menuEntryRows(shot, QRect(22, 132, grid.left() - 44, 320)).size();
 }
 
 class RevuonRoad : public ::testing::Test
@@ -333,12 +383,13 @@ TEST_F(RevuonRoad, ABackupPlaysThroughItsStartScript)
     EXPECT_EQ(player->exitCode(), 0) << output();
 }
 
-TEST_F(RevuonRoad, AFolderRecordedByHuxOpensWithPlayAndStaysAsItWas)
+TEST_F(RevuonRoad, AFolderRecordedByHuxShowsItsCameraWithPlayOnlyAndStaysAsItWas)
 {
     if (!m_skip.isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
     if (!RtspTestServer::available())
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    const QRgb camera = qRgb(0x33, 0x66, 0xcc);
     const QString folder = recordWithHux(dir.path() + "/hux", QStringLiteral("3366cc"));
     ASSERT_FALSE(folder.isEmpty());
     ASSERT_TRUE(QFileInfo::exists(folder + "/archive.vini"));
@@ -346,16 +397,128 @@ TEST_F(RevuonRoad, AFolderRecordedByHuxOpensWithPlayAndStaysAsItWas)
         << "hux recorded nothing";
     const QStringList before = snapshot(dir.path() + "/hux/rec") + snapshot(folder);
 
-    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
-    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    // Without "-play": once the folder is open (its device in the tree, the opening dialog gone) the
+    // grid keeps its empty cell.
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder });
+    QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
     ASSERT_FALSE(window.isEmpty()) << output();
     EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
-    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 5000).isEmpty()) << output();
-    openbox->screenshot().save(dir.path() + "/play.png");
+    QImage shot;
+    const bool open = huxcolourdesk::waitForShot(*openbox, 90000, &shot, [&](const QImage& s) {
+        const QRect grid = gridArea(s);
+        return !grid.isEmpty() && treeRows(s, grid) >= 2
+            && !huxcolourdesk::hand::windowShown(xvfb->display(), QStringLiteral("Please wait"));
+    });
+    shot.save(dir.path() + "/open.png");
+    ASSERT_TRUE(open) << "the folder's device is not listed; " << output();
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 1000).isEmpty()) << output();
+    // An absence: looked for over the seconds in which "-play" shows the picture.
+    QDeadlineTimer watch(8000);
+    while (!watch.hasExpired()) {
+        shot = openbox->screenshot();
+        ASSERT_FALSE(showsColour(shot, gridArea(shot), camera))
+            << "a picture without -play (" << (dir.path() + "/open.png").toStdString() << ")";
+        QThread::msleep(500);
+    }
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+
+    // With "-play": the last layout of the folder's device, its first cell showing the camera.
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
+    QPoint centre;
+    const bool shown = huxcolourdesk::waitForShot(*openbox, 90000, &shot, [&](const QImage& s) {
+        const QRect grid = gridArea(s);
+        if (grid.isEmpty())
+            return false;
+        centre = huxcolourdesk::quadrantCentres(grid).first();
+        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(s, centre), camera);
+    });
+    shot.save(dir.path() + "/play.png");
+    ASSERT_TRUE(shown) << "the cell at (" << centre.x() << ", " << centre.y() << ") shows "
+                       << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, centre)) << "; " << output();
+    // One camera: the layout's other cells stay empty.
+    const QVector<QPoint> cells = huxcolourdesk::quadrantCentres(gridArea(shot));
+    for (int i = 1; i < cells.size(); ++i)
+        EXPECT_FALSE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, cells.at(i)), camera)) << i;
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 1000).isEmpty()) << output();
     closeWindow(window);
     ASSERT_TRUE(finished(*player)) << output();
     EXPECT_EQ(player->exitCode(), 0) << output();
     EXPECT_EQ((snapshot(dir.path() + "/hux/rec") + snapshot(folder)).join('\n').toStdString(),
         before.join('\n').toStdString())
         << "every file hux recorded is as it was";
+}
+
+// Hux's application menu, opened from its button, lists "Browse archive from disk..." under "PTZ
+// Control" (1920 x 1080, hux's first start).
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kBrowseArchiveEntry(1760, 227);
+
+// The process that shows the window, from the window's _NET_WM_PID; 0 when unknown.
+qint64 windowProcess(const QString& display, const QString& id)
+{
+    QByteArray out;
+    return xdotool(display, { "getwindowpid", id }, &out) ? out.trimmed().toLongLong() : 0;
+}
+
+TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path() + "/gui");
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess wm(display);
+    ASSERT_TRUE(wm.waitReady()) << wm.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    // The first click may only take the start tip away; the entry is chosen once the menu shows.
+    QString chooser;
+    for (int attempt = 0; attempt < 5 && chooser.isEmpty(); ++attempt) {
+        const int under = huxcolourdesk::hand::windowsOver(display, kBrowseArchiveEntry);
+        huxcolourdesk::hand::click(display, kApplicationMenu);
+        if (huxcolourdesk::hand::waitForPopupAt(display, kBrowseArchiveEntry, under, 5000))
+            huxcolourdesk::hand::click(display, kBrowseArchiveEntry);
+        chooser = findWindow(display, QStringLiteral("^Open video logs$"), 10000);
+    }
+    wm.screenshot().save(dir.path() + "/chooser.png");
+    ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser (" << (dir.path() + "/chooser.png").toStdString() << ")";
+    // Started with no arguments, the player asks for the folder; it is the program built beside hux.
+    const qint64 pid = windowProcess(display, chooser);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath(),
+        QFileInfo(QStringLiteral(REVUON_BINARY)).canonicalFilePath());
+    EXPECT_NE(pid, hux.process().processId());
+
+    // The folder typed into the chooser opens in the player's window.
+    xdotool(display, { "windowactivate", "--sync", chooser });
+    xdotool(display, { "key", "ctrl+a" });
+    xdotool(display, { "type", "--delay", "20", folder });
+    xdotool(display, { "key", "Return" });
+    const QString window = findWindow(display, QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << (wm.screenshot().save(dir.path() + "/typed.png"), dir.path().toStdString());
+    EXPECT_EQ(windowName(display, window), folder + " - Revuon");
+    EXPECT_EQ(windowProcess(display, window), pid);
+    EXPECT_TRUE(findWindow(display, QStringLiteral("^Error !$"), 3000).isEmpty());
+
+    // Closed as a user closes it, the player ends; hux goes on until it is stopped.
+    for (int attempt = 0; attempt < 3 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); ++attempt) {
+        xdotool(display, { "windowactivate", "--sync", window });
+        xdotool(display, { "key", "--window", window, "alt+F4" });
+        QDeadlineTimer wait(15000);
+        while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && !wait.hasExpired())
+            QThread::msleep(200);
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) << "the player did not end";
+    EXPECT_EQ(hux.process().state(), QProcess::Running);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }

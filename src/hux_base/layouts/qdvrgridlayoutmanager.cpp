@@ -154,9 +154,13 @@ void QDvrGridLayoutManager::updateTree()
         m_root = rootItem(m_document);
         m_document.appendChild(m_root);
         IfApp* core = m_app ? m_app->core() : nullptr;
+        // The engine's own device is listed too while it is online: a program without the server
+        // controller (the player) takes it offline at start, and it comes online only when an opened
+        // archive folder recorded by the local archive publishes its cameras under it.
+        const QString ownDevice = core ? core->name() : QString();
         if (IfDeviceManager* devices = core ? core->devices() : nullptr) {
             for (const QString& id : devices->enabledDevices()) {
-                if (!id.startsWith(QLatin1String("kols")))
+                if (!id.startsWith(QLatin1String("kols")) && (ownDevice.isEmpty() || id != ownDevice))
                     continue;
                 QDomElement item = m_document.createElement(QStringLiteral("item"));
                 item.setAttribute(QStringLiteral("text"), devices->deviceText(id));

@@ -227,6 +227,44 @@ TEST_F(CatalogueTest, DvrsRootListsOnlyRecordingServersInDeviceOrder)
     EXPECT_EQ(catalogue->parentId("layout.grid2x2c4.l1.kols.1"), "layoutGroup.kols.1");
 }
 
+// The player takes the engine's own device offline at start; an archive folder recorded by the local
+// archive brings it online with its cameras, and its pages must then be listed like a server's.
+TEST_F(CatalogueTest, TheEnginesOwnDeviceIsListedWhileOnline)
+{
+    const auto setOnline = [this](const QString& id, bool online) {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(devices.device(id, &raw));
+        QIfPtr<IfDeviceInfo>::adopt(raw)->setOnline(online);
+        clock.advance(10000);
+    };
+    app.setName(QStringLiteral("hux"));
+    addDevice("kols.1", 1);
+    addDevice("hux", 1);
+    setOnline("hux", false);
+    start();
+    EXPECT_EQ(objectsOf(*catalogue->layoutTree()), QStringList({ "layoutGroup.kols.1" }));
+
+    // As a folder publishes it: the device online (offline, it dropped its cameras), then its channels.
+    setOnline("hux", true);
+    setCameras("hux", { 0 });
+    EXPECT_EQ(objectsOf(*catalogue->layoutTree()), QStringList({ "layoutGroup.hux", "layoutGroup.kols.1" }));
+    EXPECT_EQ(element("layoutGroup.hux").attribute("text"), "Server hux");
+    const QList<Child> pages = childrenOf(element("layoutGroup.hux"));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0].object, "layout.grid1x1.l1.hux");
+    EXPECT_EQ(pages[0].text, "Cam 0");
+    EXPECT_EQ(pages[1].object, "layout.grid2x2c4.l2.hux");
+    EXPECT_EQ(catalogue->layoutSettings("layout.grid2x2c4.l2.hux")->view(0), camera("hux", 0));
+
+    setOnline("hux", false);
+    EXPECT_EQ(objectsOf(*catalogue->layoutTree()), QStringList({ "layoutGroup.kols.1" }));
+
+    // An engine without a device of its own (the test program) lists recording servers only.
+    app.setName(QString());
+    setOnline("hux", true);
+    EXPECT_EQ(objectsOf(*catalogue->layoutTree()), QStringList({ "layoutGroup.kols.1" }));
+}
+
 TEST_F(CatalogueTest, DevicePagesFollowTheCameraCount)
 {
     struct Case {
