@@ -11,6 +11,7 @@
 // hours' access events, shows a tile of each and one more, with the person's name and card, for the
 // server's next access event, on top; the browser lists "Night" among its searches.
 #include "huxconfigtree.h"
+#include "huxdoorevents.h"
 #include "huxdoorserver.h"
 
 #include "fakekolsrequests.h"
@@ -25,6 +26,7 @@ using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 using huxdoorserver::DoorServer;
+using namespace huxdoorevents;
 
 namespace {
 
@@ -32,14 +34,10 @@ const int kRedCamera = 0;
 const int kGreenCamera = 1;
 
 // Places on the 1920 x 1080 screen of the maximised window: the application menu and its first entry
-// (the panel takes new tabs in administrator mode), the left panel's "Add a new tab ..."
-// button, the type chooser of its dialog with the three door-event rows (under "Access Control",
-// before "Door list"), its OK, the panel's second tab at its foot, and the panel.
+// (the panel takes new tabs in administrator mode), the panel's second tab at its foot, and the
+// panel.
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
-const QPoint kAddTab(15, 92);
-const QPoint kTabType(950, 459);
-const QPoint kAddTabOk(1050, 603);
 const QPoint kSecondTab(110, 1058);
 const QPoint kThirdTab(285, 1058);
 // The door event browser in that panel: its configuration menu's button, its search button, the
@@ -72,25 +70,6 @@ const char* const kPersonName = "Anna Nowak";
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
-// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
-// high, apart by at least one clear line.
-QVector<QRect> textRows(const QImage& shot, const QRect& rect)
-{
-    QVector<QRect> rows;
-    int top = -1;
-    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
-        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
-        if (dark && top < 0)
-            top = y;
-        if (!dark && top >= 0) {
-            if (y - top >= 6)
-                rows << QRect(rect.left(), top, rect.width(), y - top);
-            top = -1;
-        }
-    }
-    return rows;
-}
-
 // The rows of the rectangle drawn in the item views' selection colour (Fusion's highlight).
 QRect highlightOf(const QImage& shot, const QRect& rect)
 {
@@ -99,35 +78,6 @@ QRect highlightOf(const QImage& shot, const QRect& rect)
         if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(rect.left() + 4, y)), qRgb(0x30, 0x8c, 0xc6), 6))
             box |= QRect(rect.left(), y, rect.width(), 1);
     return box;
-}
-
-QDoorEvent doorEvent(qint64 time, int type, int state, const QString& card, qint64 person = 0)
-{
-    QDoorEvent e;
-    e.personId = person;
-    e.id = time;
-    e.doorNumber = 3;
-    e.doorName = QStringLiteral("Gate");
-    e.cardNo = card;
-    e.time = time;
-    e.deivceTime = time;
-    e.direction = 1;
-    e.type = type;
-    e.state = state;
-    e.stateString = QStringLiteral("Granted");
-    e.deviceId = QStringLiteral("kols");
-    return e;
-}
-
-// The server's answer to every DoorEventQuery from now on: the events, newest first.
-void serveEvents(FakeKolsServer& fake, IfIoManager* io, const QList<QDoorEvent>& events)
-{
-    IfDoorEventQuery* created = nullptr;
-    ASSERT_TRUE(io->create(&created));
-    const QIfPtr<IfDoorEventQuery> answer = QIfPtr<IfDoorEventQuery>::adopt(created);
-    answer->res().events = events;
-    answer->setResult(true);
-    fake.reply(IfDoorEventQuery::IID, 1, kolsResponseBody(io, answer.get()));
 }
 
 // The server's persons object ("object.persons") from now on: "GetPersons" answers with the persons as
@@ -154,24 +104,6 @@ QVector<QRect> placesOf(const QString& display, const QImage& shot, const QRect&
 {
     const QImage picture = huxconfigtree::textPicture(display, text, "Sans Serif", points);
     return picture.isNull() ? QVector<QRect>() : huxconfigtree::textPlaces(shot, area, picture, true, least);
-}
-
-// Adds a tab of the chosen type to the left panel and shows it.
-::testing::AssertionResult addPanelTab(const QString& display, const WindowManagerProcess& openbox, const QString& type)
-{
-    bool adding = false;
-    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
-        if (!huxcolourdesk::hand::click(display, kAddTab))
-            return ::testing::AssertionFailure() << "no click";
-        adding = huxcolourdesk::hand::waitForWindow(display, "Add a new tab", 5000);
-    }
-    if (!adding)
-        return ::testing::AssertionFailure() << "no \"Add a new tab\" dialog";
-    if (!huxcolourdesk::hand::chooseByText(display, kTabType, type) || !huxcolourdesk::hand::click(display, kAddTabOk)
-        || !huxcolourdesk::hand::waitForWindowGone(display, "Add a new tab"))
-        return ::testing::AssertionFailure() << "the dialog did not take the type";
-    Q_UNUSED(openbox);
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "interfaces/settingsinterface.h"
 #include "objects/qobjectproxy.h"
 #include "events/qdooreventrows.h"
+#include "qcmdserializer.h"
 #include "qgenericviewfactory.h"
 
 #include <QtCore/QDateTime>
@@ -364,6 +365,9 @@ struct EventBench : doorkit::DoorBench
     QList<QDoorEventQueryReq> queries;
     QList<QDoorEvent> answer;
     int status = IfCmdBase::Success;
+    // When set, the answer travels as a peer's reply does: written by the family's writer, passed
+    // through this (a line that cuts it, say) and read back by the command protocol's reader.
+    std::function<QByteArray(const QByteArray&)> wire;
 
     EventBench()
     {
@@ -393,14 +397,37 @@ struct EventBench : doorkit::DoorBench
                 return;
             std::lock_guard<std::mutex> lock(mutex);
             queries << query->req();
-            if (status == IfCmdBase::Success)
+            if (status != IfCmdBase::Success)
+                query->setError(status);
+            else if (!wire)
                 query->res().events = answer;
             else
-                query->setError(status);
+                overTheWire(query);
             query->release();
         });
         events->setAnswer(IfCmdBase::Success);
         events->clear();
+    }
+    // The reply bytes of the answer: the reply's id, its status and the response.
+    QByteArray replyBytes(const QList<QDoorEvent>& events)
+    {
+        IfDoorEventQuery* full = nullptr;
+        QByteArray bytes;
+        if (!messages.create(&full) || !full)
+            return bytes;
+        full->res().events = events;
+        full->setResult(true);
+        QCmdSerializer(&messages).writeResponse(QByteArray(16, '\0'), full, &bytes);
+        full->release();
+        return bytes;
+    }
+    void overTheWire(IfDoorEventQuery* query)
+    {
+        const QByteArray bytes = wire(replyBytes(answer));
+        // As the command socket hands a reply to its command: past the id.
+        if (QCmdSerializer(&messages).readReply(query, bytes.constData() + 16, bytes.size() - 16)
+            != QCmdSerializer::Success && query->isReady())
+            query->setResult(false);
     }
     QList<QDoorEventQueryReq> takeQueries()
     {

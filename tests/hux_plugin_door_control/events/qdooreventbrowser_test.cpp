@@ -95,6 +95,19 @@ protected:
         return out;
     }
 
+    // The texts of the table's rows, column by column.
+    static QStringList rowTexts(QTreeWidget* tree)
+    {
+        QStringList out;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            QStringList cells;
+            for (int c = 0; c < tree->columnCount(); ++c)
+                cells << tree->topLevelItem(i)->text(c);
+            out << cells.join('|');
+        }
+        return out;
+    }
+
     EventBench bench;
     QString pick;
     QString name;
@@ -211,6 +224,46 @@ TEST_F(DoorEventBrowserTest, NoEventsSaysSoAndAFailureKeepsTheRowsAndTheMarks)
     EXPECT_EQ(view->tree()->topLevelItemCount(), 0);
     view.reset();
     EXPECT_TRUE(bench.archive.player0.marks.isEmpty()) << "removed with the view";
+}
+
+TEST_F(DoorEventBrowserTest, AnAnswerCutInsideARecordIsRefusedAndLeavesTheTableAsItWas)
+{
+    auto view = open();
+    bench.answer = { event(1, 0, 2, 40, EventBench::Now, 7, "C7"), event(2, 1, 2, 41, EventBench::Now + 1) };
+    // Whole, the peer's bytes give the table its rows: the reader is the one that refuses below.
+    bench.wire = [](const QByteArray& bytes) { return bytes; };
+    view->searchEvents();
+    const QStringList before = rowTexts(view->tree());
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(bench.archive.player0.marks.size(), 2);
+
+    bench.answer = { event(3, 0, 2, 42, EventBench::Now + 5, 8), event(4, 1, 2, 43, EventBench::Now + 6),
+        event(5, 0, 2, 44, EventBench::Now + 7, 0, "C9") };
+    const int whole = bench.replyBytes(bench.answer).size();
+    const int withoutLast = bench.replyBytes(bench.answer.mid(0, 2)).size();
+    const int beforeRecords = bench.replyBytes({}).size();
+    const struct
+    {
+        const char* where;
+        int kept;
+    } cuts[] = {
+        { "the last byte of the last record", whole - 1 },
+        { "the middle of the last record", withoutLast + (whole - withoutLast) / 2 },
+        { "just past the last record's start", withoutLast + 1 },
+        { "inside the first record", beforeRecords + 3 },
+    };
+    for (const auto& cut : cuts) {
+        SCOPED_TRACE(cut.where);
+        bench.wire = [kept = cut.kept](const QByteArray& bytes) { return bytes.left(kept); };
+        BoxCloser closer;
+        view->searchEvents();
+        EXPECT_EQ(closer.boxes.size(), 1);
+        EXPECT_TRUE(closer.boxes.value(0).contains("Unable to get access control events!"));
+        EXPECT_EQ(rowTexts(view->tree()), before);
+        ASSERT_EQ(bench.archive.player0.marks.size(), 2) << "the marks of the rows kept";
+        EXPECT_EQ(bench.archive.player0.marks[0].startTime, EventBench::Now);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << "no \"nothing found\" either";
 }
 
 TEST_F(DoorEventBrowserTest, TheMapRangeFollowsThePlayerOnlyWhileTheOptionIsOn)

@@ -477,3 +477,26 @@ TEST(XmlMenuTest, NestedElementsBecomeSubMenusAndLeavesActions)
     EXPECT_FALSE(refused.setContent(deep));
     EXPECT_TRUE(refused.actions().isEmpty());
 }
+
+// The operator's choice in the open list by keyboard: the list's own search makes a nested row
+// current and Return takes it; the box then names that row's object, as after a click.
+TEST(XmlComboBoxTest, ARowTakenFromTheOpenListByKeyboardIsTheSelectedObject)
+{
+    QXmlComboBox combo;
+    ASSERT_TRUE(combo.setContent(QStringLiteral("<item><item text=\"127.0.0.1\">"
+                                                "<item object=\"door.0\" text=\"\"/><item object=\"door.1\" text=\"\"/>"
+                                                "<item object=\"door.3\" text=\"Gate\"/></item></item>"),
+        true, false));
+    QSignalSpy changed(&combo, &QXmlComboBox::currentItemChanged);
+    combo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&combo));
+    combo.showPopup();
+    QWidget* list = combo.view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    QTest::keyClicks(list, QStringLiteral("Gate"));
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Gate"));
+    EXPECT_EQ(combo.selectedObject(), QStringLiteral("door.3"));
+    ASSERT_FALSE(changed.isEmpty());
+    EXPECT_EQ(changed.last().at(0).toString(), QStringLiteral("door.3"));
+}
