@@ -198,6 +198,15 @@ QVector<QRect> textRows(const QImage& shot, const QRect& rect)
 // The browser's filters shown (when the licence field is not there yet), the plate typed, Search;
 // repeated with the server chosen as the current device until the server receives that search.
 // The browser's configure menu opened (it opens at the pointer, over the point below and right of it).
+// The window of that title made active, then the key pressed on its own. A key chained to the search
+// goes to the found window as a sent event, and such a Return reached the next window as well: the
+// question that followed the report configuration was answered Yes before it was seen.
+bool pressIn(const QString& display, const QString& title, const QString& key)
+{
+    return xdotool(display, { "search", "--name", title, "windowactivate", "--sync" })
+        && xdotool(display, { "key", key });
+}
+
 bool openBrowserMenu(const QString& display)
 {
     namespace hand = huxcolourdesk::hand;
@@ -256,7 +265,7 @@ bool openBrowserMenu(const QString& display)
         if (!hand::waitForWindow(display, configuration, 10000))
             return ::testing::AssertionFailure() << "no " << configuration.toStdString();
         QThread::msleep(500);
-        xdotool(display, { "search", "--name", configuration, "windowactivate", "--sync", "key", "Return" });
+        pressIn(display, configuration, "Return");
         if (!hand::waitForWindowGone(display, configuration))
             return ::testing::AssertionFailure() << "the configuration stayed";
     }
@@ -265,7 +274,7 @@ bool openBrowserMenu(const QString& display)
         return ::testing::AssertionFailure() << "no closing box " << finished.toStdString();
     }
     QThread::msleep(500);
-    xdotool(display, { "search", "--name", finished, "windowactivate", "--sync", "key", finishKey });
+    pressIn(display, finished, finishKey);
     if (!hand::waitForWindowGone(display, finished))
         return ::testing::AssertionFailure() << "the box stayed";
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
@@ -303,7 +312,7 @@ bool filtersShown(const QImage& shot)
         }
         // The error box of a search without a current device is closed.
         if (hand::windowShown(display, "Error!"))
-            xdotool(display, { "search", "--name", "Error!", "windowactivate", "--sync", "key", "Return" });
+            pressIn(display, "Error!", "Return");
         QDeadlineTimer shown(5000);
         if (!filtersShown(wm.screenshot()))
             hand::click(display, kShowFilters);

@@ -143,9 +143,6 @@ public:
             return fail("the fake Kols server did not start");
         m_kols.configure(kolsUser(), kolsPassword(), 0,
             QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 } });
-        // A recorder's channel states keep the program from reconnecting every minute, which would
-        // lose what a road told the connection it has.
-        m_kols.sendStatesEvery(5000);
         m_httpPort = freePort();
         if (m_httpPort <= 0)
             return fail("no free port");

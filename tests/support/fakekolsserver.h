@@ -59,10 +59,6 @@ public:
     // recorder that is slow to log in.
     void holdLogins() { command({ { "cmd", "config" }, { "hold_logins", true } }); }
     void releaseLogins() { command({ { "cmd", "release_logins" } }); }
-    // As a recorder, every later live login on the event port is followed by a channel-state record
-    // (no motion and no signal bits) every `ms` until a "states" command of that socket replaces
-    // it, so that a client's 60-second watchdog keeps the connection; 0 stops it for later logins.
-    void sendStatesEvery(int ms) { command({ { "cmd", "config" }, { "states_ms", ms } }); }
     // The server's objects: from now on a request of a known interface to any other object is answered
     // with status 10 (destination object does not exist). Before, every object is taken as present;
     // a request of an interface without a reply always gets 7 (unrecognised command).

@@ -41,10 +41,6 @@ Commands:
    "hold_logins": bool}   with hold_logins a login is checked and reported as {"ev": "login_held",
       "sock": n} but not answered until "release_logins", as a recorder slow to log in
   {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
-  {"cmd": "config", "states_ms": t}   as a recorder does, every later login of an event socket (one
-      that said hello, kind 1020, as a live connection's does; archive sessions do not) is followed
-      by a channel-state record (kind 43, no motion and no signal bits) every t ms, until a
-      "states" command of that socket replaces it; 0 (the default): none unless asked
   {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
@@ -352,7 +348,6 @@ class Connection:
         self.archive = None  # [camera, position] of an archive session after a seek
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
         self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
-        self.events = False  # the event socket of a live connection: it said hello (kind 1020) first
 
     def send(self, kind, payload):
         with self.send_lock:
@@ -416,9 +411,6 @@ class Connection:
             self.live = True
             for camera in sorted(ptz_cameras):
                 self.send_ptz(camera)
-            every = int(config.get("states_ms", 0))
-            if every > 0 and self.events:
-                self.states({"interval_ms": every})
 
     def send_ptz(self, camera):
         state = ptz_cameras.get(camera, {})
@@ -495,8 +487,6 @@ class Connection:
         report(ev="bridged", sock=self.sid)
 
     def handle(self, kind, payload):
-        if kind == 1020 and self.port == "event":
-            self.events = True
         if kind in (1501, 1502, 1503, 1504) and self.engine is not None:
             try:
                 self.engine.sendall(struct.pack("<II", kind, len(payload)) + payload)
@@ -663,7 +653,7 @@ class Connection:
         self.start_timer("frames", interval, action)
 
     def states(self, cmd):
-        record = struct.pack("<III", int(cmd.get("motion", 0)), 0, int(cmd.get("signal", 0)) & 0xFFFFFFFF)
+        record = struct.pack("<III", int(cmd.get("motion", 0)), 0, int(cmd.get("signal", 0)))
         self.start_timer("states", int(cmd.get("interval_ms", 0)), lambda: self.send(43, record))
 
 
@@ -798,7 +788,7 @@ class Server:
     def command(self, cmd):
         name = cmd.get("cmd")
         if name == "config":
-            for key in ("user", "password", "result", "challenge", "reply", "hold_logins", "states_ms"):
+            for key in ("user", "password", "result", "challenge", "reply", "hold_logins"):
                 if key in cmd:
                     config[key] = cmd[key]
             report(ev="ok", cmd=name)
