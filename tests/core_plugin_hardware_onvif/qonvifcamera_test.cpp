@@ -260,7 +260,7 @@ TEST_F(CameraTest, AnAddressChangeNeverBlocksTheThread)
     EXPECT_TRUE(body.contains("<tt:Address>127.0.0.1</tt:Address>") && body.contains(">eth0<")) << body.toStdString();
 
     // A second camera is served while the first one's answer is held, and the first goes away.
-    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true } } });
+    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true }, { "op", "SetNetworkInterfaces" } } });
     result = -1;
     m_engine.run([&] { m_onvif->changeAddress(QStringLiteral("127.0.0.2"), [&](bool ok) { result = ok; }); });
     ASSERT_TRUE(requested("SetNetworkInterfaces", 2));
@@ -284,8 +284,9 @@ TEST_F(CameraTest, AnAddressChangeNeverBlocksTheThread)
     m_camera.control({ { "action", "release" } });
     m_engine.run([&] { delete second; });
 
-    // Silence past the time-out is a refusal too.
-    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true } } });
+    // Silence past the time-out is a refusal too. The held answer is the change's own: a request the
+    // removed cameras still had on its way would otherwise take it.
+    m_camera.script({ QJsonObject { { "kind", "model" }, { "hold", true }, { "op", "SetNetworkInterfaces" } } });
     create(0);
     result = -1;
     m_engine.run([&] {

@@ -58,7 +58,8 @@ a clock Range, with ONVIF replay support). The SETUP and PLAY requests of every 
 An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "body"), "fault12"
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
 "body"), "deep" (an envelope whose Body nests "depth" elements); any answer may carry "hold": true
-to wait for "release" before it is sent.
+to wait for "release" before it is sent, and "op": an operation's name, so that only a request of
+that operation takes it (others pass it by, in the order they come).
 With --discovery it also answers WS-Discovery Probes on UDP: on 127.0.0.1 with a free port, printed
 as "DISCOVERY <port>" before READY, or with --discovery=multicast on port 3702 in 239.255.255.250.
 Every Probe is checked and recorded; each answer is a ProbeMatch that relates to its MessageID:
@@ -520,6 +521,19 @@ def fault12(reason, detail=""):
                     % (reason, detail_xml))
 
 
+def take_answer(data):
+    """The first scripted answer for this request: one naming an "op" waits for that operation,
+    one without is taken by the next request of any kind; none left gives the model's."""
+    try:
+        _, op = operation_of(ET.fromstring(data))
+    except ET.ParseError:
+        op = None
+    for n, answer in enumerate(state["answers"]):
+        if answer.get("op") in (None, op):
+            return state["answers"].pop(n)
+    return {"kind": "model"}
+
+
 def operation_of(root):
     body = root.find("{%s}Body" % SOAP12)
     if body is None or len(body) == 0:
@@ -614,7 +628,7 @@ class Handler(BaseHTTPRequestHandler):
                 if state["stale"] and state["http_mode"] == "digest":
                     challenge += ", stale=true"
                 return self.send(401, b"", "text/plain", [("WWW-Authenticate", challenge)])
-            answer = state["answers"].pop(0) if state["answers"] else {"kind": "model"}
+            answer = take_answer(data)
             if answer.get("hold"):
                 seen = state["releases"]
                 released.wait_for(lambda: state["releases"] != seen, timeout=60)
