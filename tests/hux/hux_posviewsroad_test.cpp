@@ -101,13 +101,15 @@ public:
         return true;
     }
     // The server's schema names its POS objects ("object.pos", "object.pos.manager") and its
-    // terminal 0 "Till", whose live channel the workstation mirrors.
-    bool schema(FakeKolsServer& fake, int socket)
+    // terminal 0 "Till", whose live channel the workstation mirrors; recorded: camera 0 is recorded.
+    bool schema(FakeKolsServer& fake, int socket, bool recorded = false)
     {
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
         if (!schema)
             return false;
-        schema->data().schema = FakeKolsServer::integrationSchema().replace(QStringLiteral("</types>"),
+        const QString base = recorded ? huxrecording::recordedSchema(FakeKolsServer::integrationSchema())
+                                      : FakeKolsServer::integrationSchema();
+        schema->data().schema = QString(base).replace(QStringLiteral("</types>"),
             QStringLiteral("<type id=\"pos\" name=\"POS\" liveMask=\"1\"><item number=\"0\" name=\"Till\"/></type></types>"));
         return notify(fake, socket, QString(), schema.get());
     }
@@ -409,7 +411,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
         events = waitForEventLogin(fake, 1000);
         return events != 0 && events != lastEvents;
     }, 60000)) << describe(hux);
-    ASSERT_TRUE(road.schema(fake, events));
+    ASSERT_TRUE(road.schema(fake, events, true));
     xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
     xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
     xdotool(display, { "sleep", "1", "key", "Return" });
@@ -464,8 +466,8 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     // the second one is centred on the cursor to the second: one pin a second, the first under the
     // cursor, where the seek went (the event's time plus the offset), none left of it. The bar
     // draws a mark of a point in time as its red pin whatever the mark's colour.
-    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18)) << "no cursor on the time bar";
-    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18)) << "no cursor on the time bar";
+    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18, true)) << "no cursor on the time bar";
+    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18, true)) << "no cursor on the time bar";
     ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
     int cursor = -1;
     int pinMiddle = -1;

@@ -459,7 +459,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     {
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
         ASSERT_TRUE(schema);
-        schema->data().schema = FakeKolsServer::integrationSchema();
+        schema->data().schema = huxrecording::recordedSchema(FakeKolsServer::integrationSchema());
         ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
     }
 

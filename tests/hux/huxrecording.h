@@ -23,6 +23,9 @@ namespace huxrecording {
 const QPoint kToolboxClose(514, 9);
 const QPoint kPlaybackTab(829, 17);
 const QRect kBarRow(327, 897, 1534, 109);
+// How far right of kBarRow another view's wider bar may show the cursor; the screen's background
+// there has no white.
+constexpr int kBarRowReach = 40;
 // The player's status field left of its buttons: "Waiting for data ..." until the recorder has
 // answered a seek, then the time sought (as "04:59:03", shorter: nothing right of kStatusTime).
 const QRect kStatusTime(332, 1043, 58, 16);
@@ -78,12 +81,23 @@ inline qint64 recordCameraZero(huxcolourdesk::ColourDesk& desk, int secondsAgo)
     return recorded;
 }
 
+// A schema of the fake server's that says, as its login does, that camera 0 is recorded. A schema
+// replaces the device's description, masks included, so without the archive mask the time bar has
+// no row for the camera until a reconnection's login sets the mask again.
+inline QString recordedSchema(QString schema)
+{
+    return schema.replace(QStringLiteral("<type id=\"video\" name=\"Cameras\" liveMask=\"111\">"),
+        QStringLiteral("<type id=\"video\" name=\"Cameras\" liveMask=\"111\" archMask=\"1\">"));
+}
+
 // The x of the bar's cursor (white, two pixels wide, in a dark red frame) in the camera row; -1
 // when the row shows none.
 inline int cursorX(const QImage& shot)
 {
     const int y = kBarRow.bottom() - 16;
-    for (int x = kBarRow.left(); x <= kBarRow.right(); ++x) {
+    // The analytics view's bar reaches some 20 pixels further right than the point-of-sale view's,
+    // and late in an hour the day view's cursor stands there.
+    for (int x = kBarRow.left(); x <= kBarRow.right() + kBarRowReach; ++x) {
         if (shot.valid(x, y) && shot.pixel(x, y) == qRgb(255, 255, 255))
             return x;
     }
@@ -204,10 +218,11 @@ inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox)
 // of itself around the pointer, whose time stays under it. The day view ends an hour after the
 // current hour began, so late in an hour a recording of a few minutes ago sits at the row's right
 // end, where a zoom around it leaves no room for what follows. So the wheel turns six notches at a
-// time, the pointer placed where the cursor lands in the left quarter of the row (or stays, when it
-// is left of the middle already), as near as the row's ends allow. False when the row shows no
-// cursor.
-inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches)
+// time; with roomAfter the pointer is placed where the cursor lands in the left quarter of the row
+// (or stays, when it is left of the middle already), as near as the row's ends allow, else on the
+// cursor, which keeps its place. False when the row shows no cursor.
+inline bool zoomAtCursor(
+    const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches, bool roomAfter = false)
 {
     const int y = kBarRow.center().y();
     const int target = kBarRow.left() + kBarRow.width() / 4;
@@ -215,11 +230,21 @@ inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManager
         const int x = settledCursorX(openbox);
         if (x < 0)
             return false;
+        // A cursor at or past kBarRow's end is on a wider bar (the analytics view's): the pointer may
+        // then stand up to that bar's end, the last point of the line that is not the background.
+        const QImage shot = openbox.screenshot();
+        int end = kBarRow.right();
+        for (int at = kBarRow.right() + kBarRowReach; x >= kBarRow.right() && at > x; --at) {
+            if (shot.valid(at, kBarRow.bottom() - 16) && shot.pixel(at, kBarRow.bottom() - 16) != qRgb(239, 239, 239)) {
+                end = at - 4;
+                break;
+            }
+        }
         const int step = qMin(6, left);
         // The cursor's distance from the pointer grows by f; x' = p + (x - p) * f gives p.
         const double f = std::pow(1.0 / 0.8, step);
-        const int wanted = x > kBarRow.center().x() ? target : x;
-        const int pointer = qBound(kBarRow.left(), int(std::lround((f * x - wanted) / (f - 1.0))), kBarRow.right());
+        const int wanted = roomAfter && x > kBarRow.center().x() ? target : x;
+        const int pointer = qBound(kBarRow.left(), int(std::lround((f * x - wanted) / (f - 1.0))), end);
         if (!huxdesktop::xdotool(display, { "mousemove", QString::number(pointer), QString::number(y), "sleep", "0.3",
                 "click", "--repeat", QString::number(step), "--delay", "60", "4", "sleep", "0.5" }))
             return false;
