@@ -36,7 +36,6 @@ const QRect kPresetRow(54, 64, 80, 14);
 const int kRowHeight = 19;
 const QPoint kConfiguration(926, 17);
 // The red "administrator mode" link of the locked configuration pages.
-const QRect kLockedLink(950, 575, 170, 20);
 // The manager view: "Add server", and the second row's address field.
 const QPoint kAddServer(394, 78);
 const QRect kFirstRowNumber(350, 160, 20, 20);
@@ -205,22 +204,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(hand::click(display, kConfiguration));
     QThread::sleep(3);
-    // A menu that opened before the mode was ready leaves the pages locked: their own red link
-    // enters it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QImage locked = screen(openbox);
-        QPoint link;
-        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
-            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
-                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
-                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
-                    link = QPoint(x, y);
-            }
-        if (link.isNull())
-            break;
-        ASSERT_TRUE(hand::click(display, link));
-        QThread::sleep(3);
-    }
+    ASSERT_TRUE(huxconfigtree::followLockedLink(display, openbox));
     screen(openbox).save(keep + "/config.png");
     ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Kols manager"));
     ASSERT_TRUE(hand::waitForText(openbox, kFirstRowNumber, 10000))

@@ -26,7 +26,6 @@ const QString kStorage = QStringLiteral("object.archive.local.storage");
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(926, 17);
-const QRect kLockedLink(950, 575, 170, 20);
 // The storage view: its three path buttons, the path table's first row and its size cell.
 const QPoint kAddPath(1443, 289);
 const QPoint kChangeSize(1797, 289);
@@ -76,23 +75,8 @@ QImage screen(WindowManagerProcess& openbox)
     if (!hand::click(display, kConfiguration))
         return ::testing::AssertionFailure() << "no click";
     QThread::sleep(3);
-    // A menu that opened before the mode was ready leaves the pages locked: their own red link
-    // enters it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QImage locked = screen(openbox);
-        QPoint link;
-        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
-            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
-                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
-                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
-                    link = QPoint(x, y);
-            }
-        if (link.isNull())
-            break;
-        if (!hand::click(display, link))
-            return ::testing::AssertionFailure() << "no click";
-        QThread::sleep(3);
-    }
+    if (!huxconfigtree::followLockedLink(display, openbox))
+        return ::testing::AssertionFailure() << "no click";
     return ::testing::AssertionSuccess();
 }
 

@@ -35,7 +35,6 @@ namespace {
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(926, 17);
-const QRect kLockedLink(950, 575, 170, 20);
 const QPoint kDeviceChooser(140, 75);
 const QPoint kFirstRecorder(82, 88);
 // The recorder's tree: the plate-recognition rows under "General settings".
@@ -174,20 +173,7 @@ private:
     if (!hand::click(display, kConfiguration))
         return ::testing::AssertionFailure() << "no click";
     QThread::sleep(3);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QImage locked = screen(openbox);
-        QPoint link;
-        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
-            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
-                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
-                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
-                    link = QPoint(x, y);
-            }
-        if (link.isNull())
-            break;
-        hand::click(display, link);
-        QThread::sleep(3);
-    }
+    huxconfigtree::followLockedLink(display, openbox);
     hand::click(display, kDeviceChooser);
     QThread::sleep(2);
     hand::click(display, kFirstRecorder);

@@ -10,6 +10,7 @@
 // the engine the recorder hosts, through the fake recorder's bridge.
 
 #include "huxcentraldesk.h"
+#include "huxconfigtree.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -53,7 +54,6 @@ const QPoint kDeskAdministratorEntry(1760, 38);
 const QPoint kDeskConfiguration(926, 17);
 // The recorder's tree: "General settings", then the hosted engine's one integration.
 const QPoint kRecorderIntegrationRow(60, 125);
-const QRect kLockedLink(950, 575, 170, 20);
 // A panel program's file: indented, with a declaration; the import sends it in one line.
 const QByteArray kPanelDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<setup version=\"6\">\n  <system name=\"Plant\">\n"
                                   "    <zone id=\"1\" name=\"Hall\"/>\n  </system>\n</setup>\n";
@@ -233,20 +233,7 @@ void walkPolonPage(const QString& display, const WindowManagerProcess& openbox, 
     if (!click(display, kDeskConfiguration))
         return ::testing::AssertionFailure() << "no configuration tab";
     QThread::sleep(3);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QImage locked = screen(openbox);
-        QPoint link;
-        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
-            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
-                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
-                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
-                    link = QPoint(x, y);
-            }
-        if (link.isNull())
-            break;
-        hand::click(display, link);
-        QThread::sleep(3);
-    }
+    huxconfigtree::followLockedLink(display, openbox);
     if (!hand::click(display, kRecorderChooser))
         return ::testing::AssertionFailure() << "no device chooser";
     QThread::sleep(2);

@@ -267,4 +267,33 @@ inline ::testing::AssertionResult chooseRow(const QString& display, const huxdes
     return ::testing::AssertionSuccess();
 }
 
+// Where a locked configuration page shows its red "administrator mode" link on the 1920 x 1080 desk.
+const QRect kLockedLink(950, 575, 170, 20);
+
+// A menu entry chosen before the administrator mode was ready leaves the configuration's pages
+// locked: their own red link enters it. The link is followed while it shows (three times at most);
+// false when a click could not be made.
+inline bool followLockedLink(const QString& display, const huxdesktop::WindowManagerProcess& openbox)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QImage locked;
+        for (int shot = 0; shot < 5 && locked.isNull(); ++shot)
+            locked = openbox.screenshot();
+        QPoint link;
+        for (int y = kLockedLink.top(); y <= kLockedLink.bottom() && link.isNull(); ++y)
+            for (int x = kLockedLink.left(); x <= kLockedLink.right() && link.isNull(); ++x) {
+                const QColor c = locked.valid(x, y) ? QColor(locked.pixel(x, y)) : QColor();
+                if (c.isValid() && c.hsvSaturation() > 150 && (c.hsvHue() < 15 || c.hsvHue() > 345))
+                    link = QPoint(x, y);
+            }
+        if (link.isNull())
+            return true;
+        if (!huxdesktop::xdotool(display, { "mousemove", QString::number(link.x()), QString::number(link.y()),
+                "sleep", "0.3", "click", "1" }))
+            return false;
+        QThread::sleep(3);
+    }
+    return true;
+}
+
 } // namespace huxconfigtree
