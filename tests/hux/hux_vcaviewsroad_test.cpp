@@ -547,13 +547,13 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     const int left = under;
     const int right = pins.size() - 1 - under;
     EXPECT_TRUE(left == 0 || right == 0) << "marks on both sides of the event sought: " << huxrecording::pinList(pins);
-    // A pin whose centre falls within 8 pixels of the row's end is drawn cut there, and may be found
-    // or not.
+    // A pin whose centre falls within 8 pixels of the row's end, or of the name box's, is drawn cut
+    // there, and may be found or not.
     const auto fitting = [&](int direction, int margin) {
         int n = 0;
         while (n < huxrecording::kSeconds - 1) {
             const int x = pins.at(under) + direction * (n + 1) * second;
-            if (x < huxrecording::kBarRow.left() + margin || x > huxrecording::kBarRow.right() - margin)
+            if (x < huxrecording::kMarksLeft + margin || x > huxrecording::kBarRow.right() - margin)
                 break;
             ++n;
         }

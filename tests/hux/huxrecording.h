@@ -26,6 +26,9 @@ const QRect kBarRow(327, 897, 1534, 109);
 // How far right of kBarRow another view's wider bar may show the cursor; the screen's background
 // there has no white.
 constexpr int kBarRowReach = 40;
+// The camera's name box covers the row's first 150 pixels (its width is a quarter of the row, at
+// most 150): no mark shows left of kMarksLeft.
+constexpr int kMarksLeft = 327 + 150;
 // The player's status field left of its buttons: "Waiting for data ..." until the recorder has
 // answered a seek, then the time sought (as "04:59:03", shorter: nothing right of kStatusTime).
 const QRect kStatusTime(332, 1043, 58, 16);
@@ -96,7 +99,7 @@ inline int cursorX(const QImage& shot)
 {
     const int y = kBarRow.bottom() - 16;
     // The analytics view's bar reaches some 20 pixels further right than the point-of-sale view's,
-    // and late in an hour the day view's cursor stands there.
+    // and late in the day the day view's cursor stands there.
     for (int x = kBarRow.left(); x <= kBarRow.right() + kBarRowReach; ++x) {
         if (shot.valid(x, y) && shot.pixel(x, y) == qRgb(255, 255, 255))
             return x;
@@ -215,17 +218,20 @@ inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox)
 }
 
 // The wheel over the time bar, notches toward the time played: each notch shrinks the range to 0.8
-// of itself around the pointer, whose time stays under it. The day view ends an hour after the
-// current hour began, so late in an hour a recording of a few minutes ago sits at the row's right
-// end, where a zoom around it leaves no room for what follows. So the wheel turns six notches at a
-// time; with roomAfter the pointer is placed where the cursor lands in the left quarter of the row
-// (or stays, when it is left of the middle already), as near as the row's ends allow, else on the
-// cursor, which keeps its place. False when the row shows no cursor.
+// of itself around the pointer, whose time stays under it. The view spans the whole day, so late in
+// the day a recording of a few minutes ago sits at the row's right end, where a zoom around it
+// leaves no room for what follows, and early in the day (until about 02:20) at its left end, under
+// the name box. So the wheel turns six notches at a time, the pointer placed where the
+// cursor lands at the end of the first quarter of the row's visible part when it stands left of
+// there (under the name box, or too near it for the marks before it), and with roomAfter also when
+// it stands right of the row's middle; else the pointer is on the cursor, which keeps its place.
+// The pointer stays on the row, so the cursor may take more than one step to get there. False when
+// the row shows no cursor.
 inline bool zoomAtCursor(
     const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches, bool roomAfter = false)
 {
     const int y = kBarRow.center().y();
-    const int target = kBarRow.left() + kBarRow.width() / 4;
+    const int target = kMarksLeft + (kBarRow.right() - kMarksLeft) / 4;
     for (int left = notches; left > 0;) {
         const int x = settledCursorX(openbox);
         if (x < 0)
@@ -243,7 +249,8 @@ inline bool zoomAtCursor(
         const int step = qMin(6, left);
         // The cursor's distance from the pointer grows by f; x' = p + (x - p) * f gives p.
         const double f = std::pow(1.0 / 0.8, step);
-        const int wanted = roomAfter && x > kBarRow.center().x() ? target : x;
+        const bool hidden = x < target;
+        const int wanted = hidden || (roomAfter && x > kBarRow.center().x()) ? target : x;
         const int pointer = qBound(kBarRow.left(), int(std::lround((f * x - wanted) / (f - 1.0))), end);
         if (!huxdesktop::xdotool(display, { "mousemove", QString::number(pointer), QString::number(y), "sleep", "0.3",
                 "click", "--repeat", QString::number(step), "--delay", "60", "4", "sleep", "0.5" }))
