@@ -255,13 +255,11 @@ protected:
     // "Quit"), found as the program's visible window wider than the icon.
     void trayMenu(int entry)
     {
-        const QPoint centre = trayIconCentre();
-        ASSERT_FALSE(centre.isNull()) << windowTree().constData();
-        ASSERT_TRUE(xdotool(
-            m_hux->display(), { "mousemove", QString::number(centre.x()), QString::number(centre.y()) }));
         QRect menu;
         // A popup of another program (hux's hint balloon) takes the first click to close itself:
-        // click again until the menu shows.
+        // click again until the menu shows. A click while the menu is still on its way closes it
+        // again, so each try waits longer than the last (a loaded machine may take seconds to show
+        // it); the icon is looked up again before each click, in case the tray has moved it.
         const auto findMenu = [&] {
             QByteArray ids;
             xdotool(m_hux->display(), { "search", "--onlyvisible", "--class", "tillsetup" }, &ids);
@@ -280,8 +278,11 @@ protected:
             return !menu.isNull();
         };
         for (int attempt = 0; attempt < 5 && menu.isNull(); ++attempt) {
-            ASSERT_TRUE(xdotool(m_hux->display(), { "click", "3" }));
-            waitUntil(findMenu, 3000);
+            const QPoint centre = trayIconCentre();
+            ASSERT_FALSE(centre.isNull()) << windowTree().constData();
+            ASSERT_TRUE(xdotool(m_hux->display(),
+                { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3" }));
+            waitUntil(findMenu, 3000 * (attempt + 1));
         }
         ASSERT_FALSE(menu.isNull()) << windowTree().constData();
         const int y = menu.top() + (entry == 0 ? menu.height() / 4 : menu.height() * 3 / 4);
