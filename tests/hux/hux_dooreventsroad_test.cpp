@@ -355,7 +355,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
         cells.setValue(group + "/view_0", QStringLiteral("AccessControlLiveView"));
         desk.showInWindow(layout);
     }
-    lastEvents = events;
+    lastEvents = lastEventSocket(fake);
     HuxRun again(desk.program(), desk.folder());
     const QString second = again.display();
     ASSERT_FALSE(second.isEmpty());

@@ -547,7 +547,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
-    lastEvents = events;
+    lastEvents = lastEventSocket(fake);
 
     // The second run shows "Browse LPR Events" in the window (a one-cell layout holds the view).
     {
@@ -653,7 +653,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     second.signal(SIGTERM);
     ASSERT_TRUE(second.finish());
     EXPECT_EQ(second.process().exitCode(), 0) << second.process().readAllStandardError().right(4000).toStdString();
-    lastEvents = events;
+    lastEvents = lastEventSocket(fake);
 
     // A third run, the server holding no pictures now: the search's rows and the details pane of a
     // row show the pictures from the cache.

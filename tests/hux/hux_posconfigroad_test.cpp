@@ -305,8 +305,14 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     settle(fake, 2000);
-    ASSERT_TRUE(hand::click(display, kEditProtocols));
-    ASSERT_TRUE(hand::waitForWindow(display, "POS Protocols", 20000)) << describe(hux);
+    // On a loaded machine the page may not have its buttons yet when the first click comes; the
+    // click is repeated only while no protocol window has opened.
+    bool editor = false;
+    for (int attempt = 0; attempt < 3 && !editor; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kEditProtocols));
+        editor = hand::waitForWindow(display, "POS Protocols", 20000);
+    }
+    ASSERT_TRUE(editor) << describe(hux);
     settle(fake, 2000);
     // "Add protocol", named "Mine"; one event pattern typed; saved.
     ASSERT_TRUE(hand::click(display, kAddProtocol));

@@ -449,6 +449,16 @@ inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
     return fake.waitFor([&] { return loggedIn() != 0; }, timeoutMs) ? loggedIn() : 0;
 }
 
+// The event socket the fake accepted last, taken once a program has ended, so that the next
+// program's login is told by a later socket: hux reconnects to the fake every minute (it sends no
+// channel states), so a program that ran longer than that has logged in on later sockets than the
+// one its run began with.
+inline int lastEventSocket(FakeKolsServer& fake)
+{
+    fake.poll();
+    return fake.lastSocket(QStringLiteral("event"));
+}
+
 
 
 template <class If> QIfPtr<If> makeMessage(QIoManager* io)
