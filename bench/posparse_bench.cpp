@@ -4,7 +4,11 @@
 //   visibility, first page), then every page shown and every event clicked, which selects its
 //   bytes and describes them;
 // - the anchor: QRegularExpression::globalMatch of the same pattern over the same text, one
-//   QStandardItemModel row per match (type, text, offset, length).
+//   QStandardItemModel row per match (type, text, offset, length);
+// - for reference, the same visible work done with bare Qt widgets: the same answer's rows shown
+//   100 a page in a QTreeWidget with its columns fitted, the same printable text in a QPlainTextEdit
+//   and each event's bytes selected there and described in a QLineEdit. It tells how much of the
+//   pane's time is the widgets' own.
 
 #include "config/qposconfighooks.h"
 #include "config/qposserialbufferview.h"
@@ -16,6 +20,8 @@
 #include <QtCore/QRegularExpression>
 #include <QtGui/QStandardItemModel>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -146,6 +152,65 @@ void BM_AnchorGlobalMatchIntoModel(benchmark::State& state)
     state.counters["rows"] = rows;
 }
 BENCHMARK(BM_AnchorGlobalMatchIntoModel)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Bare widgets doing what the pane shows for the same answer: no protocol, no command, no cache.
+void BM_WidgetsPagedAndTraced(benchmark::State& state)
+{
+    Pane p;
+    const QList<QPosParsedEvent>& events = p.answer.events;
+    int traced = 0;
+    for (auto _ : state) {
+        QWidget top;
+        QTreeWidget tree(&top);
+        tree.setColumnCount(26);
+        tree.setIndentation(0);
+        tree.setUniformRowHeights(true);
+        for (int c = 4; c < 26; ++c)
+            tree.setColumnHidden(c, c != 6);
+        QPlainTextEdit text(&top);
+        QFont font(QStringLiteral("Lucida Console"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        text.setFont(font);
+        text.setLineWrapMode(QPlainTextEdit::NoWrap);
+        text.setReadOnly(true);
+        QLineEdit info(&top);
+        info.setReadOnly(true);
+        info.setFont(font);
+        text.setPlainText(QPosSerialBufferView::printable(p.buffer));
+        traced = 0;
+        for (int from = 0; from < events.size(); from += QPosSerialBufferView::PageSize) {
+            tree.clear();
+            QList<QTreeWidgetItem*> rows;
+            const int to = qMin(events.size(), from + QPosSerialBufferView::PageSize);
+            for (int i = from; i < to; ++i) {
+                const QPosParsedEvent& e = events.at(i);
+                auto* row = new QTreeWidgetItem;
+                row->setText(0, QStringLiteral("Sale"));
+                row->setText(1, e.event.textOSD);
+                row->setText(2, QString::number(qint64(e.event.posId) + 1));
+                row->setText(6, e.event.code);
+                rows << row;
+            }
+            tree.addTopLevelItems(rows);
+            for (int c : { 0, 1, 2, 3, 6 })
+                tree.resizeColumnToContents(c);
+            for (int i = from; i < to; ++i) {
+                const QPosParsedEvent& e = events.at(i);
+                QTextCursor cursor = text.textCursor();
+                cursor.setPosition(e.pos);
+                cursor.setPosition(e.pos + e.size, QTextCursor::KeepAnchor);
+                text.setTextCursor(cursor);
+                info.setText(QPosSerialBufferView::describe(p.buffer, e.pos, e.pos + e.size));
+                info.setCursorPosition(0);
+                ++traced;
+            }
+        }
+    }
+    state.counters["traced"] = traced;
+}
+BENCHMARK(BM_WidgetsPagedAndTraced)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -53,6 +53,28 @@ protected:
             return res;
         };
     }
+    // The widths of columns OSD, POS and Code.
+    static QList<int> fitted(const QPosSerialBufferView& pane)
+    {
+        return QList<int> { pane.tree()->columnWidth(1), pane.tree()->columnWidth(2), pane.tree()->columnWidth(6) };
+    }
+    // What a plain tree with the style's own size hints gives for the same rows.
+    static QList<int> plainFit(const QPosSerialBufferView& pane)
+    {
+        QTreeWidget plain;
+        plain.setColumnCount(26);
+        plain.setIndentation(0);
+        plain.setFont(pane.tree()->font());
+        plain.setHeaderItem(pane.tree()->headerItem()->clone());
+        for (int i = 0; i < pane.tree()->topLevelItemCount(); ++i)
+            plain.addTopLevelItem(pane.tree()->topLevelItem(i)->clone());
+        QList<int> widths;
+        for (int c : { 1, 2, 6 }) {
+            plain.resizeColumnToContents(c);
+            widths << plain.columnWidth(c);
+        }
+        return widths;
+    }
     void chooseFile(const QString& path)
     {
         QHuxFileDialog::Prompts p;
@@ -182,26 +204,8 @@ TEST_F(PosSerialBuffer, ColumnsFitEachPagesTexts)
     pane.setContext(&hux, manager.get());
     pane.setProtocol(Document);
     pane.setBuffer("abc");
-    // What a plain tree with the style's own size hints gives for the same rows.
-    const auto plainWidths = [&pane] {
-        QTreeWidget plain;
-        plain.setColumnCount(26);
-        plain.setIndentation(0);
-        plain.setFont(pane.tree()->font());
-        QTreeWidgetItem* header = pane.tree()->headerItem();
-        plain.setHeaderItem(header->clone());
-        for (int i = 0; i < pane.tree()->topLevelItemCount(); ++i)
-            plain.addTopLevelItem(pane.tree()->topLevelItem(i)->clone());
-        QList<int> widths;
-        for (int c : { 1, 2, 6 }) {
-            plain.resizeColumnToContents(c);
-            widths << plain.columnWidth(c);
-        }
-        return widths;
-    };
-    const auto widths = [&pane] {
-        return QList<int> { pane.tree()->columnWidth(1), pane.tree()->columnWidth(2), pane.tree()->columnWidth(6) };
-    };
+    const auto plainWidths = [&pane] { return plainFit(pane); };
+    const auto widths = [&pane] { return fitted(pane); };
     EXPECT_EQ(widths(), plainWidths());
     const QList<int> first = widths();
     pane.nextEvents();
@@ -210,6 +214,95 @@ TEST_F(PosSerialBuffer, ColumnsFitEachPagesTexts)
     EXPECT_GT(widths()[2], first[2]);
     pane.previousEvents();
     EXPECT_EQ(widths(), first);
+}
+
+// The hints kept over the pages of an answer are those of the tree's font and style of the moment.
+TEST_F(PosSerialBuffer, ColumnsFollowAFontChangeOfTheTreeAndANewAnswer)
+{
+    const auto answer = [this](const QString& code) {
+        manager->parser = [code](const QString&, const QByteArray& buffer) {
+            QPosParseBufferResponse res;
+            res.text = QString::fromLatin1(buffer);
+            for (int i = 0; i < 250; ++i) {
+                QPosParsedEvent e;
+                // The same texts on every page, so that each page after the first finds them kept.
+                e.event.textOSD = QStringLiteral("SALE %1").arg(i % 7);
+                e.event.code = code.repeated(i % 5 + 1);
+                e.pos = 0;
+                e.size = 1;
+                res.events << e;
+            }
+            return res;
+        };
+    };
+    answer(QStringLiteral("W"));
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("abc");
+    const QList<int> small = fitted(pane);
+    EXPECT_EQ(small, plainFit(pane));
+    QFont larger = pane.tree()->font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    pane.tree()->setFont(larger);
+    pane.nextEvents();
+    EXPECT_EQ(fitted(pane), plainFit(pane)) << "a page after a font change is fitted to the new font";
+    EXPECT_GT(fitted(pane)[0], small[0]);
+    pane.previousEvents();
+    EXPECT_EQ(fitted(pane), plainFit(pane));
+    pane.tree()->setFont(QFont());
+    pane.nextEvents();
+    EXPECT_EQ(fitted(pane), plainFit(pane));
+    // A new answer's own texts, narrower than the last one's.
+    answer(QStringLiteral("i"));
+    pane.setBuffer("abd");
+    EXPECT_EQ(fitted(pane), plainFit(pane));
+    EXPECT_LT(fitted(pane)[2], small[2]);
+}
+
+// A row of a later page selects and describes its own bytes, like one of the first.
+TEST_F(PosSerialBuffer, ARowOfALaterPageIsTracedToItsBytes)
+{
+    QByteArray sample;
+    for (int i = 0; i < 230; ++i)
+        sample += "S" + QByteArray::number(i).rightJustified(3, '0') + "\n";
+    manager->parser = [](const QString&, const QByteArray& buffer) {
+        QPosParseBufferResponse res;
+        res.text = QString::fromLatin1(buffer);
+        for (int i = 0; i < 230; ++i) {
+            QPosParsedEvent e;
+            e.event.code = QString::number(i);
+            e.pos = i * 5;
+            e.size = 4;
+            res.events << e;
+        }
+        return res;
+    };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer(sample);
+    const struct
+    {
+        int page;
+        int row;
+        QString bytes;
+    } cases[] = { { 0, 0, "S000" }, { 1, 0, "S100" }, { 1, 57, "S157" }, { 2, 29, "S229" }, { 0, 99, "S099" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        while (pane.page() < c.page)
+            pane.nextEvents();
+        while (pane.page() > c.page)
+            pane.previousEvents();
+        QTreeWidgetItem* row = pane.tree()->topLevelItem(c.row);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->text(6), QString::number(c.page * 100 + c.row));
+        pane.itemClicked(row);
+        EXPECT_EQ(pane.textView()->textCursor().selectedText(), c.bytes);
+        EXPECT_EQ(pane.infoLine()->text(), QPosSerialBufferView::describe(sample, (c.page * 100 + c.row) * 5,
+                                               (c.page * 100 + c.row) * 5 + 4));
+        EXPECT_TRUE(pane.infoLine()->text().startsWith(QStringLiteral("0x53  S | ")));
+    }
 }
 
 TEST_F(PosSerialBuffer, BytesKeepTheirColumnsInTheViewAndTheDescription)

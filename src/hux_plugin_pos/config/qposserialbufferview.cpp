@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
@@ -64,19 +65,30 @@ QString amount(qint64 thousandths) { return QString::number(double(thousandths) 
 
 // While a page's columns are fitted, the rows' size hints are asked once per distinct text: the
 // rows hold text only (no icon, check box, font or alignment of their own), so equal texts give
-// equal hints, and a page repeats type names, terminal numbers and codes over its hundred rows.
-// Outside the fitting the hints are the style's own, so nothing kept can go stale.
+// equal hints. The hints are kept over the pages of one answer, which repeat type names, terminal
+// numbers, codes and receipt lines, and forgotten with a new answer or when the tree's font or style
+// changes, the only other things a hint depends on. Widths are still fitted to each page's own rows;
+// outside the fitting the hints are the style's own.
 class QPosSerialBufferView::SizingDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // An answer of many distinct texts keeps at most this many hints.
+    static constexpr int MaxKept = 20000;
 
-    void begin() { m_fitting = true; }
-    void end()
+    explicit SizingDelegate(QTreeWidget* tree)
+        : QStyledItemDelegate(tree)
     {
-        m_fitting = false;
-        m_sizes.clear();
+        tree->installEventFilter(this);
     }
+
+    void begin()
+    {
+        if (m_sizes.size() > MaxKept)
+            m_sizes.clear();
+        m_fitting = true;
+    }
+    void end() { m_fitting = false; }
+    void forget() { m_sizes.clear(); }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -87,6 +99,17 @@ public:
         if (found == m_sizes.constEnd())
             found = m_sizes.insert(text, QStyledItemDelegate::sizeHint(option, index));
         return *found;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The tree itself is no editor: its keys are not the editor filter's.
+        if (watched != parent())
+            return QStyledItemDelegate::eventFilter(watched, event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            forget();
+        return false;
     }
 
 private:
@@ -273,6 +296,7 @@ QString QPosSerialBufferView::printable(const QByteArray& bytes)
 void QPosSerialBufferView::setBuffer(const QByteArray& bytes)
 {
     m_tree->clear();
+    m_sizing->forget();
     m_page = 0;
     m_lastPage = 0;
     m_text->setPlainText(printable(bytes));
