@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -103,13 +105,19 @@ void BM_RtspTemplatesIntoUrlLists(benchmark::State& state)
 {
     QRtspCameraConfigView::setTemplatePath(templateFile());
     OnvifGuiKit& b = bench();
+    QContextData add;
+    add.insert(QStringLiteral("add"), true);
     for (auto _ : state) {
-        QContextData add;
-        add.insert(QStringLiteral("add"), true);
-        QRtspCameraConfigView view(
+        // The form is no part of the file's way into the lists: built outside the time. Its
+        // destruction is timed, for the lists' rows go with it (the allocator's deferred work of
+        // freeing them too), as the anchor's document goes in its loop.
+        state.PauseTiming();
+        auto view = std::make_unique<QRtspCameraConfigView>(
             &b.hux, "RtspCameraConfigView.object.hardware..hux", nullptr, nullptr, add, nullptr);
-        view.prepareURLComboBox();
-        benchmark::DoNotOptimize(view.stream(0).url->count());
+        state.ResumeTiming();
+        view->prepareURLComboBox();
+        benchmark::DoNotOptimize(view->stream(0).url->count());
+        view.reset();
     }
 }
 
