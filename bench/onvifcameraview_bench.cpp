@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -103,13 +105,29 @@ void BM_RtspTemplatesIntoUrlLists(benchmark::State& state)
 {
     QRtspCameraConfigView::setTemplatePath(templateFile());
     OnvifGuiKit& b = bench();
+    QContextData add;
+    add.insert(QStringLiteral("add"), true);
     for (auto _ : state) {
-        QContextData add;
-        add.insert(QStringLiteral("add"), true);
-        QRtspCameraConfigView view(
+        // The form is no part of the file's way into the lists: built outside the time. Its
+        // destruction is timed, for the lists' rows go with it (the allocator's deferred work of
+        // freeing them too), as the anchor's document goes in its loop.
+        state.PauseTiming();
+        auto view = std::make_unique<QRtspCameraConfigView>(
             &b.hux, "RtspCameraConfigView.object.hardware..hux", nullptr, nullptr, add, nullptr);
-        view.prepareURLComboBox();
-        benchmark::DoNotOptimize(view.stream(0).url->count());
+        state.ResumeTiming();
+        view->prepareURLComboBox();
+        benchmark::DoNotOptimize(view->stream(0).url->count());
+        view.reset();
+    }
+}
+
+// The reading alone (file, stream parse, refusal checks), the part the anchor's parse stands for.
+void BM_RtspTemplatesRead(benchmark::State& state)
+{
+    const QString path = templateFile();
+    for (auto _ : state) {
+        const QList<QRtspManufacturer> manufacturers = QRtspTemplates::readFile(path);
+        benchmark::DoNotOptimize(manufacturers.size());
     }
 }
 
@@ -125,17 +143,28 @@ void BM_DomSetContent(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CameraViewLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ComboBoxesFilled)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RtspTemplatesIntoUrlLists)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DomSetContent)->Unit(benchmark::kMillisecond);
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // HUX_BENCH_ITERATIONS fixes the iteration count, so that an instruction count (callgrind) of
+    // two counts gives one iteration's cost on a machine too loaded for steady times.
+    const int iterations = qEnvironmentVariableIntValue("HUX_BENCH_ITERATIONS");
+    const std::pair<const char*, void (*)(benchmark::State&)> cases[] = {
+        { "BM_CameraViewLoad", BM_CameraViewLoad },
+        { "BM_ComboBoxesFilled", BM_ComboBoxesFilled },
+        { "BM_RtspTemplatesIntoUrlLists", BM_RtspTemplatesIntoUrlLists },
+        { "BM_RtspTemplatesRead", BM_RtspTemplatesRead },
+        { "BM_DomSetContent", BM_DomSetContent },
+    };
+    for (const auto& c : cases) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(c.first, c.second);
+        b->Unit(benchmark::kMillisecond);
+        if (iterations > 0)
+            b->Iterations(iterations);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -13,6 +13,8 @@
 #include "qhuxutils.h"
 #include "interfaces/settingsinterface.h"
 
+#include <QtGui/QStandardItemModel>
+#include <QtGui/QValidator>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -85,10 +87,10 @@ QOnvifCameraConfigView::~QOnvifCameraConfigView()
         m_managerProxy->release();
 }
 
-QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(const QString& prefix)
+QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(QWidget* page, const QString& prefix)
 {
     StreamTab tab;
-    tab.page = new QWidget(this);
+    tab.page = page;
     auto* form = new QFormLayout(tab.page);
     form->setContentsMargins(3, 3, 3, 3);
     tab.profile = new QComboBox(tab.page);
@@ -103,7 +105,7 @@ QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(const Q
         e->setReadOnly(true);
     tab.multicastAddress = new QLineEdit(tab.page);
     tab.multicastAddress->setObjectName(prefix + QStringLiteral("MulticastAddress"));
-    tab.multicastAddress->setValidator(QOnvifViews::makeIpv4Validator(this));
+    tab.multicastAddress->setValidator(m_ipv4);
     tab.multicastPort = new QSpinBox(tab.page);
     tab.multicastPort->setRange(0, 65535);
     tab.multicastTtl = new QSpinBox(tab.page);
@@ -123,6 +125,8 @@ QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(const Q
 void QOnvifCameraConfigView::buildForm()
 {
     resize(1113, 750);
+    // One validator serves every address field: it holds no per-field state.
+    m_ipv4 = QOnvifViews::makeIpv4Validator(this);
     auto* grid = new QGridLayout(this);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 2);
@@ -133,7 +137,7 @@ void QOnvifCameraConfigView::buildForm()
     auto* identity = new QFormLayout;
     m_name = new QLineEdit(this);
     m_address = new QLineEdit(this);
-    m_address->setValidator(QOnvifViews::makeIpv4Validator(this));
+    m_address->setValidator(m_ipv4);
     m_firmware = new QLineEdit(this);
     m_version = new QLineEdit(this);
     // The channel name stays read-only here: the hardware manager's channel pages rename channels.
@@ -158,8 +162,10 @@ void QOnvifCameraConfigView::buildForm()
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("streamTabs"));
     for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
-        m_streams[s] = buildStreamTab(QStringLiteral("stream%1").arg(s + 1));
-        m_tabs->addTab(m_streams[s].page, tr("Stream %1").arg(s + 1));
+        // In the tabs before its rows: the first tab shows its page, which would lay out full rows.
+        auto* page = new QWidget(this);
+        m_tabs->addTab(page, tr("Stream %1").arg(s + 1));
+        m_streams[s] = buildStreamTab(page, QStringLiteral("stream%1").arg(s + 1));
     }
     m_tabs->setCurrentIndex(0);
     grid->addWidget(m_tabs, 4, 0);
@@ -196,18 +202,8 @@ void QOnvifCameraConfigView::buildForm()
     grid->addLayout(picture, 7, 0);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Minimum, QSizePolicy::Expanding), 8, 0);
 
-    auto* lists = new QHBoxLayout;
-    m_presets = makePresetTree(tr("Presets"), QStringLiteral("presetList"), this);
-    m_tours = makePresetTree(tr("Preset tours"), QStringLiteral("tourList"), this);
-    lists->addWidget(m_presets);
-    lists->addWidget(m_tours);
-    grid->addLayout(lists, 9, 0);
-    connect(m_presets, &QTreeWidget::customContextMenuRequested, this,
-        &QOnvifCameraConfigView::showPresetContextMenu);
-    connect(m_tours, &QTreeWidget::customContextMenuRequested, this,
-        &QOnvifCameraConfigView::showPresetTourContextMenu);
-    for (QTreeWidget* list : { m_presets, m_tours })
-        list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_lists = new QHBoxLayout;
+    grid->addLayout(m_lists, 9, 0);
 
     m_videoFrame = new QFrame(this);
     m_videoFrame->setObjectName(QStringLiteral("videoFrame"));
@@ -244,10 +240,8 @@ void QOnvifCameraConfigView::loadConfig()
     m_version->setText(QStringLiteral("%1.%2").arg(camera.onvifVersion.major).arg(camera.onvifVersion.minor));
 
     const QOnvifVideoSource& source = m_state.videoSource();
-    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s)
-        fillTransportBox(m_streams[s].transport, source.streams[s].transport);
-    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s)
-        fillProfileBox(m_streams[s].profile, source.streams[s].profile);
+    fillTransportBoxes(source);
+    fillProfileBoxes(source);
 
     while (m_mode->count() > m_state.offeredModes())
         m_mode->removeItem(m_mode->count() - 1);
@@ -286,30 +280,61 @@ void QOnvifCameraConfigView::loadConfig()
         m_trace->hide();
 }
 
-void QOnvifCameraConfigView::fillTransportBox(QComboBox* box, const QString& transport)
+void QOnvifCameraConfigView::makePresetLists()
 {
-    const QStringList names = m_state.transports();
-    box->clear();
-    box->addItems(names);
-    box->setCurrentIndex(QOnvifCameraState::transportIndex(names, transport));
+    m_presets = makePresetTree(tr("Presets"), QStringLiteral("presetList"), this);
+    m_tours = makePresetTree(tr("Preset tours"), QStringLiteral("tourList"), this);
+    m_lists->addWidget(m_presets);
+    m_lists->addWidget(m_tours);
+    connect(m_presets, &QTreeWidget::customContextMenuRequested, this,
+        &QOnvifCameraConfigView::showPresetContextMenu);
+    connect(m_tours, &QTreeWidget::customContextMenuRequested, this,
+        &QOnvifCameraConfigView::showPresetTourContextMenu);
+    for (QTreeWidget* list : { m_presets, m_tours })
+        list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-void QOnvifCameraConfigView::fillProfileBox(QComboBox* box, const QString& token)
+// The three boxes of a kind offer the same items: they share one model (each keeps its own current
+// item), filled before any box watches it.
+void QOnvifCameraConfigView::fillTransportBoxes(const QOnvifVideoSource& source)
 {
-    // Filled quietly, then the current item announced once: a camera may offer thousands.
-    box->blockSignals(true);
-    box->clear();
-    int current = -1;
-    const auto items = m_state.profileItems();
-    for (int i = 0; i < items.size(); ++i) {
-        box->addItem(items[i].first, items[i].second);
-        if (current < 0 && items[i].second == token)
-            current = i;
+    const QStringList names = m_state.transports();
+    auto* model = new QStandardItemModel(names.size(), 1, this);
+    for (int i = 0; i < names.size(); ++i)
+        model->setItem(i, new QStandardItem(names[i]));
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
+        QComboBox* box = m_streams[s].transport;
+        box->setModel(model);
+        box->setCurrentIndex(QOnvifCameraState::transportIndex(names, source.streams[s].transport));
     }
-    current = qMax(current, 0);
-    box->setCurrentIndex(items.isEmpty() ? -1 : current);
-    box->blockSignals(false);
-    emit box->currentIndexChanged(box->currentIndex());
+}
+
+void QOnvifCameraConfigView::fillProfileBoxes(const QOnvifVideoSource& source)
+{
+    const auto items = m_state.profileItems();
+    auto* model = new QStandardItemModel(items.size(), 1, this);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* item = new QStandardItem(items[i].first);
+        item->setData(items[i].second, Qt::UserRole);
+        model->setItem(i, item);
+    }
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
+        QComboBox* box = m_streams[s].profile;
+        const QString& token = source.streams[s].profile;
+        // Set quietly, then the current item announced once.
+        box->blockSignals(true);
+        box->setModel(model);
+        int current = 0;
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].second == token) {
+                current = i;
+                break;
+            }
+        }
+        box->setCurrentIndex(items.isEmpty() ? -1 : current);
+        box->blockSignals(false);
+        emit box->currentIndexChanged(box->currentIndex());
+    }
 }
 
 void QOnvifCameraConfigView::currentProfileChanged(int index) { showProfile(0, index); }
@@ -381,10 +406,15 @@ void QOnvifCameraConfigView::streamModeChanged(int index)
 void QOnvifCameraConfigView::fillPresetLists(const QOnvifProfile& profile)
 {
     if (profile.ptzToken.isEmpty() || !m_state.hasPtzNode(profile.ptzToken)) {
-        m_presets->hide();
-        m_tours->hide();
+        if (m_presets) {
+            m_presets->hide();
+            m_tours->hide();
+        }
         return;
     }
+    // Built for the first profile with a PTZ node: most cameras never show them.
+    if (!m_presets)
+        makePresetLists();
     const QOnvifPtzNode node = m_state.ptzNode(profile.ptzToken);
     const auto fill = [](QTreeWidget* list, bool shown, const QList<QOnvifTokenName>& entries) {
         list->setVisible(shown);
@@ -409,13 +439,15 @@ void QOnvifCameraConfigView::fillPresetLists(const QOnvifProfile& profile)
 QStringList QOnvifCameraConfigView::presetMenuEntries() const
 {
     QStringList entries { tr("Add preset") };
-    if (m_presets->currentItem())
+    if (m_presets && m_presets->currentItem())
         entries << tr("Remove preset");
     return entries;
 }
 
 void QOnvifCameraConfigView::showPresetContextMenu(const QPoint& pos)
 {
+    if (!m_presets)
+        return;
     QMenu menu(this);
     QAction* add = menu.addAction(QOnvifViews::icon(m_app, QStringLiteral("add")), tr("Add preset"));
     QAction* remove = nullptr;
@@ -453,7 +485,7 @@ void QOnvifCameraConfigView::addPreset()
 
 void QOnvifCameraConfigView::removePreset()
 {
-    QTreeWidgetItem* item = m_presets->currentItem();
+    QTreeWidgetItem* item = m_presets ? m_presets->currentItem() : nullptr;
     if (!Q_ASSERTL(item))
         return;
     auto cmd = QOnvifViews::create<IfPtzDelPresetNameCmd>(m_app);

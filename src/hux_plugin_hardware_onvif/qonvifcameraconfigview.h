@@ -13,12 +13,14 @@ class LocalSettingsInterface;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QSlider;
 class QSpinBox;
 class QTabWidget;
 class QTreeWidget;
+class QValidator;
 
 // One video channel of an ONVIF camera: its streams (profile, transport, the encoder's multicast
 // settings), picture settings, debug trace and the PTZ presets of stream 1's profile, beside the
@@ -57,6 +59,7 @@ public:
     QSlider* slider(Picture which) const { return m_sliders[which]; }
     QLabel* sliderLabel(Picture which) const { return m_sliderLabels[which]; }
     QLabel* pictureHeader() const { return m_pictureHeader; }
+    // Both null until stream 1 showed a profile with a PTZ node; hidden while it shows one without.
     QTreeWidget* presetList() const { return m_presets; }
     QTreeWidget* tourList() const { return m_tours; }
     QLabel* header() const { return m_header; }
@@ -91,10 +94,11 @@ protected:
 
 private:
     void buildForm();
-    StreamTab buildStreamTab(const QString& objectPrefix);
+    StreamTab buildStreamTab(QWidget* page, const QString& objectPrefix);
+    void makePresetLists();
     void loadConfig();
-    void fillTransportBox(QComboBox* box, const QString& transport);
-    void fillProfileBox(QComboBox* box, const QString& token);
+    void fillTransportBoxes(const QOnvifVideoSource& source);
+    void fillProfileBoxes(const QOnvifVideoSource& source);
     void showProfile(int stream, int index);
     void transportChanged(int stream);
     void fillPresetLists(const QOnvifProfile& profile);
@@ -120,7 +124,9 @@ private:
     QLabel* m_pictureHeader = nullptr;
     QSlider* m_sliders[PictureCount] = {};
     QLabel* m_sliderLabels[PictureCount] = {};
+    QHBoxLayout* m_lists = nullptr;
     QTreeWidget* m_presets = nullptr;
     QTreeWidget* m_tours = nullptr;
     QFrame* m_videoFrame = nullptr;
+    QValidator* m_ipv4 = nullptr;
 };

@@ -374,7 +374,14 @@ void QRtspCameraConfigView::prepareURLComboBox()
             QXmlComboBox* url = m_streams[s].url;
             // The three lists are alike: the second and third copy the first's rows and widths.
             url->setContent(items.documentElement(), false, false, s > 0 ? m_streams[0].url : nullptr);
-            url->tree()->collapseAll();
+            // A large list comes folded already; folding again would lay out every row once more.
+            QXmlTreeWidget* tree = url->tree();
+            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+                if (tree->topLevelItem(i)->isExpanded()) {
+                    tree->collapseAll();
+                    break;
+                }
+            }
             url->setSelectedObject(kept[s]);
         }
     }

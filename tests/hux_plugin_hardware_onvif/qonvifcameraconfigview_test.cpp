@@ -305,3 +305,47 @@ TEST_F(OnvifCameraConfigViewTest, AHostileAnswerShowsWhatIsValidAndSendsNothingU
     view->applyChanges();
     EXPECT_EQ(bench.fake.received(), QStringList({ "OnvifSetStreamProfiles" }));
 }
+
+// A peer's answer with empty or one-entry lists (video source profiles, profiles, encoders): the boxes
+// show what there is, the preset lists are not built, and an untouched apply sends no more than the
+// stream selection (none without a profile for stream 1).
+TEST_F(OnvifCameraConfigViewTest, ShortListsInTheAnswerShowWhatThereIsAndSendNothingUnasked)
+{
+    struct Case
+    {
+        const char* what;
+        int entries;
+        int modes;
+        QString codec;
+        QStringList sent;
+    };
+    const Case cases[] = {
+        { "empty", 0, 2, "", {} },
+        { "one entry", 1, 1, "H264", { "OnvifSetStreamProfiles" } },
+    };
+    for (const Case& c : cases) {
+        QOnvifGetVideoChannelDataRes camera = threeProfileCamera();
+        camera.profiles = camera.profiles.mid(1, c.entries); // "Sub", without a PTZ node
+        camera.encoders = camera.encoders.mid(1, c.entries);
+        camera.videoSource.profiles = c.entries ? QStringList { "P2" } : QStringList();
+        for (QOnvifStreamProfile& stream : camera.videoSource.streams)
+            stream = {};
+        if (c.entries)
+            camera.videoSource.streams[0] = { "P2", "TCP" };
+        bench.fake.video = camera;
+        auto view = open();
+        EXPECT_EQ(view->modeBox()->count(), c.modes) << c.what;
+        EXPECT_EQ(view->modeBox()->currentIndex(), 0) << c.what;
+        EXPECT_EQ(view->streamTabs()->count(), 1) << c.what;
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_EQ(view->stream(s).profile->count(), c.entries) << c.what << s;
+            EXPECT_EQ(view->stream(s).profile->currentIndex(), c.entries - 1) << c.what << s;
+            EXPECT_EQ(view->stream(s).transport->currentText(), s == 0 && c.entries ? "TCP" : "UDP") << c.what;
+        }
+        EXPECT_EQ(view->stream(0).profile->currentText(), c.entries ? "Sub" : "") << c.what;
+        EXPECT_EQ(view->stream(0).codec->text(), c.codec) << c.what;
+        EXPECT_EQ(view->presetList(), nullptr) << c.what;
+        view->applyChanges();
+        EXPECT_EQ(bench.fake.received(), c.sent) << c.what;
+    }
+}

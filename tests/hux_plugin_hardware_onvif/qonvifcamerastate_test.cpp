@@ -134,3 +134,62 @@ TEST(OnvifCameraStateTest, StreamSelectionLeavesTheUnusedStreamsEmpty)
     QOnvifSetStreamProfilesReq req;
     EXPECT_FALSE(QOnvifCameraState::streamProfiles(forms, 1, &req));
 }
+
+// A peer's answer whose lists hold nothing or one entry, the profile and encoder tables out of step
+// with the video source's list: modes, items and an untouched apply stay sound.
+TEST(OnvifCameraStateTest, ShortListsInTheAnswerGiveASoundState)
+{
+    struct Case
+    {
+        const char* what;
+        QStringList sourceProfiles;
+        int profiles; // the first n of P1 (E1) and P2 (E2)
+        int encoders; // the first n of E1 and E2
+        QString stream1;
+        int modes;
+        int initial;
+        QStringList names;
+        QString encoder1; // the codec stream 1's encoder shows
+        bool selects; // an untouched apply sends a stream selection
+    };
+    const Case cases[] = {
+        { "all empty", {}, 0, 0, "", 2, 0, {}, "", false },
+        { "one of each", { "P1" }, 1, 1, "P1", 1, 0, { "Main" }, "H264", true },
+        { "listed, not described", { "P1" }, 0, 0, "P1", 1, 0, { "" }, "", true },
+        { "described, not listed", {}, 2, 2, "P1", 2, 0, {}, "H264", true },
+        { "one profile, no encoder", { "P1" }, 1, 0, "P1", 1, 0, { "Main" }, "", true },
+    };
+    for (const Case& c : cases) {
+        const QOnvifGetVideoChannelDataRes full = threeProfileCamera();
+        QOnvifGetVideoChannelDataRes answer = full;
+        answer.videoSource.profiles = c.sourceProfiles;
+        answer.profiles = full.profiles.mid(0, c.profiles);
+        answer.encoders = full.encoders.mid(0, c.encoders);
+        for (QOnvifStreamProfile& stream : answer.videoSource.streams)
+            stream = {};
+        answer.videoSource.streams[0] = { c.stream1, c.stream1.isEmpty() ? QString() : QStringLiteral("TCP") };
+        QOnvifCameraState state;
+        state.load(answer);
+        EXPECT_EQ(state.offeredModes(), c.modes) << c.what;
+        EXPECT_EQ(state.initialMode(), c.initial) << c.what;
+        QStringList names;
+        for (const auto& item : state.profileItems())
+            names << item.first;
+        EXPECT_EQ(names, c.names) << c.what;
+        EXPECT_EQ(state.encoder(state.profile(c.stream1).videoEncoder).codec, c.encoder1) << c.what;
+
+        // The form as the view fills it from this answer: nothing to write, and a selection only for
+        // a stream 1 with a profile.
+        QOnvifStreamFormValues forms[QOnvifCameraState::StreamCount];
+        forms[0].profileToken = c.stream1;
+        forms[0].transport = state.transports().value(QOnvifCameraState::transportIndex(state.transports(), "TCP"));
+        const QOnvifMulticastSettings m = state.encoder(state.profile(c.stream1).videoEncoder).multicastSettings;
+        forms[0].multicastAddress = m.address;
+        forms[0].multicastPort = m.port;
+        forms[0].multicastTtl = m.ttl;
+        EXPECT_TRUE(state.encoderWrites(forms).isEmpty()) << c.what;
+        QOnvifSetStreamProfilesReq req;
+        EXPECT_EQ(QOnvifCameraState::streamProfiles(forms, c.initial, &req), c.selects) << c.what;
+        EXPECT_TRUE(req.stream2.profile.isEmpty() && req.stream3.profile.isEmpty()) << c.what;
+    }
+}
