@@ -840,7 +840,8 @@ void QVideoRendererGl::releaseYuvProgram()
         m_yuvProgram->release();
 }
 
-void QVideoRendererGl::drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha)
+void QVideoRendererGl::drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha,
+                                   bool opaque)
 {
     if (!m_rgbProgram || !m_quad.isCreated())
         return;
@@ -853,7 +854,7 @@ void QVideoRendererGl::drawRgbQuad(const float positions[8], const float texCoor
     m_rgbProgram->setAttributeBuffer(m_rgbPosition, GL_FLOAT, 0, 2);
     m_rgbProgram->setAttributeBuffer(m_rgbTexCoord, GL_FLOAT, 32, 2);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    drawMaybeOpaque(opaque && alpha >= 1.f, [this] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
     m_rgbProgram->disableAttributeArray(m_rgbPosition);
     m_rgbProgram->disableAttributeArray(m_rgbTexCoord);
 }

@@ -90,11 +90,15 @@ public:
     void releaseRgbProgram();
     void bindYuvProgram();
     void releaseYuvProgram();
-    void drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha);
+    // opaque: every texel drawn has alpha 255, so at alpha 1 blending would give the texel itself.
+    void drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha,
+                     bool opaque = false);
     void drawYuvQuad(const float positions[8], const float texCoords[8], float alpha);
     QOpenGLShaderProgram* fisheyeProgram() const { return m_fisheyeProgram; }
     // The pixel (x, y) in clip coordinates of the current size.
     QPointF toClip(const QPointF& p) const;
+    // Framebuffer pixels per unit of the coordinates drawn in.
+    int devicePixelRatio() const { return m_ratio; }
     // The picture drawn since the last present, top row first (for checks; video thread).
     QImage readBack();
 

@@ -6,9 +6,28 @@
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 
+#include <cmath>
+
 #ifndef GL_UNPACK_ROW_LENGTH
 #define GL_UNPACK_ROW_LENGTH 0x0CF2
 #endif
+
+namespace {
+
+// Whether every pixel of the RGBA rows has alpha 255; stops at the first that has not.
+bool allOpaque(const uchar* data, int bytesPerLine, const QSize& size)
+{
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* alpha = data + qint64(y) * bytesPerLine + 3;
+        const uchar* end = alpha + qint64(size.width()) * 4;
+        for (; alpha < end; alpha += 4)
+            if (*alpha != 255)
+                return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QVideoRendererGlTextureRGB::QVideoRendererGlTextureRGB(QVideoRendererGl* renderer, const QSize& size)
     : m_isOpenGLES(renderer->isOpenGLES())
@@ -42,6 +61,16 @@ QVideoRendererGlTextureRGB::~QVideoRendererGlTextureRGB()
         glDeleteTextures(1, &m_texture);
 }
 
+void QVideoRendererGlTextureRGB::setFilter(bool nearest)
+{
+    if (nearest == m_nearest)
+        return;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    m_nearest = nearest;
+}
+
 void QVideoRendererGlTextureRGB::computeScale()
 {
     m_scaleX = float(m_dataSize.width()) / float(qMax(1, m_textureSize.width()));
@@ -67,6 +96,7 @@ bool QVideoRendererGlTextureRGB::update(const uchar* data, int bytesPerLine, con
         return false;
     m_dataSize = size;
     computeScale();
+    m_opaque = allOpaque(data, bytesPerLine, size);
     m_renderer->bindRgbProgram();
     glActiveTexture(GL_TEXTURE0);
     int alignment = 1;
@@ -122,9 +152,19 @@ bool QVideoRendererGlTextureRGB::draw(const QRectF& rect, double opacity)
     const float left = float(tl.x()), top = float(tl.y()), right = float(br.x()), bottom = float(br.y());
     const float positions[8] = { left, bottom, right, bottom, left, top, right, top };
     const float coords[8] = { 0.f, m_scaleY, m_scaleX, m_scaleY, 0.f, 0.f, m_scaleX, 0.f };
+    // A picture drawn pixel for pixel on whole pixels: every fragment's centre falls on a texel's
+    // centre, where linear sampling gives that texel alone, so nearest sampling draws the same
+    // pixels with a quarter of the reads. An opaque picture at full opacity is drawn without
+    // blending (see drawRgbQuad), which spares a software rasterizer reading the target back.
+    const int ratio = m_renderer->devicePixelRatio();
+    const auto whole = [](double v) { return v == std::floor(v); };
+    const bool pixelForPixel = rect.width() * ratio == m_dataSize.width() && rect.height() * ratio == m_dataSize.height()
+        && whole(rect.x() * ratio) && whole(rect.y() * ratio);
     m_renderer->bindRgbProgram();
     glActiveTexture(GL_TEXTURE0);
-    m_renderer->drawRgbQuad(positions, coords, m_texture, float(opacity));
+    glBindTexture(GL_TEXTURE_2D, m_texture);
+    setFilter(pixelForPixel);
+    m_renderer->drawRgbQuad(positions, coords, m_texture, float(opacity), m_opaque);
     m_renderer->releaseRgbProgram();
     return true;
 }

@@ -30,9 +30,13 @@ public:
     bool update(const uchar* data, int bytesPerLine, const QSize& size) override;
 
     GLuint textureId() const { return m_texture; }
+    // Whether every pixel of the last picture uploaded has alpha 255.
+    bool isOpaque() const { return m_opaque; }
 
 private:
     void computeScale();
+    // Nearest sampling for a picture drawn pixel for pixel, linear otherwise; the texture is bound.
+    void setFilter(bool nearest);
 
     bool m_isOpenGLES;
     QSize m_dataSize;
@@ -42,4 +46,6 @@ private:
     QThread* m_thread;
     float m_scaleX = 1.f;
     float m_scaleY = 1.f;
+    bool m_opaque = false;
+    bool m_nearest = false;
 };

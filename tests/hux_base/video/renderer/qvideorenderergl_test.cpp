@@ -283,6 +283,81 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
     EXPECT_TRUE(near(image.pixelColor(20, 20), QColor(0, 0, 128), 2)) << qPrintable(describe(image.pixelColor(20, 20)));
 }
 
+// A picture drawn pixel for pixel (sampled nearest, and without blending when opaque) lands texel for
+// texel; drawn off whole pixels it is still filtered. Translucent pixels blend, as the latest upload
+// says: a texture that became opaque stops blending, and blends again once a pixel is translucent.
+TEST_F(VideoRendererGlDrawChild, DISABLED_RgbPicturesPixelForPixelAndTheirBlending)
+{
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(32, 16));
+    ASSERT_TRUE(texture);
+    auto* gl = dynamic_cast<QVideoRendererGlTextureRGB*>(texture.get());
+    ASSERT_TRUE(gl);
+    // Red climbs 8 a column, green 16 a row: neighbours differ enough to tell a blend of two.
+    QImage ramp(32, 16, QImage::Format_RGBA8888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 8, y * 16, 200 - x - y));
+    ASSERT_TRUE(texture->update(ramp));
+    EXPECT_TRUE(gl->isOpaque());
+
+    renderer->clear(QColor(255, 0, 0));
+    ASSERT_TRUE(texture->draw(QPoint(13, 7), 1.0));
+    QImage image = renderer->readBack();
+    int different = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            different += image.pixelColor(13 + x, 7 + y) != ramp.pixelColor(x, y) ? 1 : 0;
+    EXPECT_EQ(different, 0) << "texel for texel";
+    EXPECT_EQ(image.pixelColor(12, 7), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(45, 23), QColor(255, 0, 0));
+
+    // Half a pixel to the right: each pixel is the mean of two columns (nearest gives one of them).
+    renderer->clear(QColor(255, 0, 0));
+    ASSERT_TRUE(texture->draw(QRectF(100.5, 50, 32, 16), 1.0));
+    image = renderer->readBack();
+    for (int column : { 5, 20 }) {
+        const QColor c = image.pixelColor(100 + column, 55);
+        EXPECT_TRUE(near(c, QColor(column * 8 - 4, 5 * 16, 200 - column - 5), 2))
+            << column << " " << qPrintable(describe(c));
+    }
+    // Drawn at the same size again, texel for texel.
+    renderer->clear(QColor(255, 0, 0));
+    ASSERT_TRUE(texture->draw(QRect(0, 0, 32, 16), 1.0));
+    EXPECT_EQ(renderer->readBack().pixelColor(20, 5), ramp.pixelColor(20, 5));
+
+    const struct
+    {
+        const char* what;
+        QColor picture;
+        QColor odd; // the pixel (3, 2), if valid
+        double opacity;
+        bool opaque;
+        QColor shown;
+        QColor shownOdd;
+    } cases[] = {
+        { "translucent", QColor(0, 0, 255, 128), QColor(), 1.0, false, QColor(127, 0, 128), QColor(127, 0, 128) },
+        { "opaque", QColor(0, 255, 0), QColor(), 1.0, true, QColor(0, 255, 0), QColor(0, 255, 0) },
+        { "opaque at half opacity", QColor(0, 255, 0), QColor(), 0.5, true, QColor(127, 128, 0), QColor(127, 128, 0) },
+        { "one translucent pixel", QColor(0, 255, 0), QColor(0, 0, 255, 128), 1.0, false, QColor(0, 255, 0),
+          QColor(127, 0, 128) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage picture(8, 8, QImage::Format_RGBA8888);
+        picture.fill(c.picture);
+        if (c.odd.isValid())
+            picture.setPixelColor(3, 2, c.odd);
+        ASSERT_TRUE(texture->update(picture));
+        EXPECT_EQ(gl->isOpaque(), c.opaque);
+        renderer->clear(QColor(255, 0, 0));
+        ASSERT_TRUE(texture->draw(QPoint(40, 40), c.opacity));
+        image = renderer->readBack();
+        EXPECT_TRUE(near(image.pixelColor(45, 45), c.shown, 2)) << qPrintable(describe(image.pixelColor(45, 45)));
+        EXPECT_TRUE(near(image.pixelColor(43, 42), c.shownOdd, 2)) << qPrintable(describe(image.pixelColor(43, 42)));
+        EXPECT_EQ(image.pixelColor(45, 45).alpha(), 255) << "the scene stays opaque";
+    }
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversion)
 {
     QTemporaryDir dir;
@@ -1263,7 +1338,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
-        EXPECT_TRUE(child.passed(15)) << child.report().constData();
+        EXPECT_TRUE(child.passed(16)) << child.report().constData();
     }
 }
 
