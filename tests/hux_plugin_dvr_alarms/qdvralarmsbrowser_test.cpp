@@ -331,11 +331,39 @@ TEST_F(BrowserTest, WidthsAndOrderHoldOverAnswersAndAFontChange)
         expectViewWidths(a.when);
     }
 
+    // Only texts that can be the widest are shaped, widest sum of advances first: a kerned text
+    // whose sum is the largest must not hide a narrower-summed but wider plain one.
+    const QFontMetrics metrics(tree->font());
+    const QFontMetricsF exact(tree->font());
+    auto sum = [&](const QString& text) {
+        qreal total = 0;
+        for (QChar ch : text)
+            total += exact.horizontalAdvance(ch);
+        return total;
+    };
+    const QString kerned = QStringLiteral("AVAV").repeated(12);
+    QString plain;
+    while (sum(plain + QLatin1Char('i')) < sum(kerned) - 1)
+        plain += QLatin1Char('i');
+    if (metrics.horizontalAdvance(plain) < metrics.horizontalAdvance(kerned) + 4) {
+        ADD_FAILURE() << "the font kerns too little for this case: " << tree->font().toString().toStdString();
+    } else {
+        QDvrAlarmBrowseRes res;
+        for (const QString& text : { kerned, plain }) {
+            res.events << occurrence(res.events.size() + 1, at(1));
+            res.events.last().sourceName = text;
+        }
+        browser->showResponse(res);
+        expectViewWidths("a kerned text with the largest sum");
+    }
+
     // A row whose time was set afterwards sorts by that time, the others by their alarm's.
     tree->topLevelItem(0)->setData(C::SentAt, Qt::DisplayRole, qlonglong(at(23)));
     tree->sortItems(C::SentAt, Qt::AscendingOrder);
     expectOrder(Qt::AscendingOrder);
-    EXPECT_EQ(tree->topLevelItem(2)->data(C::SentAt, Qt::DisplayRole).toLongLong(), at(23));
+    EXPECT_EQ(
+        tree->topLevelItem(tree->topLevelItemCount() - 1)->data(C::SentAt, Qt::DisplayRole).toLongLong(),
+        at(23));
 }
 
 TEST_F(BrowserTest, UnfoldingLoadsTheHistoryOnceAndStatusEditsGoToTheServer)

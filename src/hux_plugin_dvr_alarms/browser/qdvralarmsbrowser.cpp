@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -367,23 +368,53 @@ private:
 
 } // namespace
 
-// Text widths in the results' font, kept across answers: the same servers, statuses and users come
-// back search after search. A text whose digits can be swapped for "0" without changing its width
-// (the font's digits are all as wide and no pair with them is kerned) is measured by that pattern,
-// so the 1,000 time texts of a full answer take a handful of measures.
+// The widest of a column's texts in the results' font. Widths are kept across answers (the same
+// servers, statuses and users come back search after search). A text whose digits can be swapped
+// for "0" without changing its width (the font's digits are all as wide and no pair with them is
+// kerned) is measured by that pattern, so the 1,000 time texts of a full answer take a handful of
+// measures. Of the texts not measured before, only those that can be the widest are shaped: a Latin
+// text is never wider than the sum of its characters' advances (kerning and ligatures narrow it),
+// so they are shaped widest sum first until the next sum lies below the widest width found.
 struct QDvrAlarmsBrowser::TextWidths
 {
     static constexpr int MaxKept = 4096;
+    // Kerning that widens a Latin pair is rare and small; this much of it is allowed for.
+    static constexpr qreal WideningSlack = 3;
+    // Characters up to the end of Latin Extended-B have a kept advance and a bounded width.
+    static constexpr ushort BoundedChars = 0x250;
     QFont font;
     QString fontKey;
     QHash<QString, int> widths;
-    // Widths of the digit patterns the font can measure for all their texts.
+    // Widths of the digit patterns the font measures the same for all their texts.
     QHash<QString, int> patterns;
     QHash<QString, bool> digitsFree;
+    std::vector<qreal> advances;
     QString buffer;
     // The header's own measure asks the style each time; its texts change only with a translation.
     QHash<QString, int> headers;
     QStyle* style = nullptr;
+    // The column being measured: the widest width known, the texts still to measure with their bound.
+    int widest = 0;
+    struct Open
+    {
+        qreal bound;
+        QString key;
+        bool pattern;
+    };
+    QVector<Open> open;
+
+    void useFont(const QFont& f)
+    {
+        if (fontKey == f.key())
+            return;
+        widths.clear();
+        patterns.clear();
+        digitsFree.clear();
+        headers.clear();
+        advances.assign(BoundedChars, -1);
+        font = f;
+        fontKey = f.key();
+    }
 
     int headerWidth(QHeaderView* header, int section)
     {
@@ -392,14 +423,21 @@ struct QDvrAlarmsBrowser::TextWidths
             style = header->style();
         }
         // The font and the sort arrow change the measure as well as the text.
-        const QString text = header->model()->headerData(section, Qt::Horizontal).toString()
-            + QChar::Null + header->font().key() + QChar::Null
-            + QString::number(int(header->isSortIndicatorShown()) + 2 * int(header->sortIndicatorSection() == section));
+        const QString text = header->model()->headerData(section, Qt::Horizontal).toString() + QChar::Null
+            + header->font().key() + QChar::Null
+            + QString::number(
+                int(header->isSortIndicatorShown()) + 2 * int(header->sortIndicatorSection() == section));
         auto it = headers.constFind(text);
         return it != headers.constEnd() ? *it : *headers.insert(text, header->sectionSizeHint(section));
     }
 
-    int width(const QFontMetrics& metrics, const QString& text)
+    void beginColumn(int width)
+    {
+        widest = width;
+        open.clear();
+    }
+
+    void add(const QString& text)
     {
         int firstDigit = -1;
         for (int i = 0; i < text.size() && firstDigit < 0; ++i)
@@ -407,28 +445,78 @@ struct QDvrAlarmsBrowser::TextWidths
                 firstDigit = i;
         if (firstDigit >= 0) {
             // One buffer for all patterns: most are found, and a found one needs no copy.
-            QString& pattern = buffer;
-            pattern.resize(text.size());
-            QChar* out = pattern.data();
+            buffer.resize(text.size());
+            QChar* out = buffer.data();
             for (int i = 0; i < text.size(); ++i) {
                 const ushort ch = text.at(i).unicode();
                 out[i] = ch >= '0' && ch <= '9' ? QLatin1Char('0') : text.at(i);
             }
-            auto it = patterns.constFind(pattern);
-            if (it != patterns.constEnd())
-                return *it;
-            if (swappable(pattern)) {
-                if (patterns.size() >= MaxKept)
-                    patterns.clear();
-                return *patterns.insert(pattern, metrics.horizontalAdvance(pattern));
+            auto it = patterns.constFind(buffer);
+            if (it != patterns.constEnd()) {
+                widest = qMax(widest, *it);
+                return;
+            }
+            if (swappable(buffer)) {
+                addOpen(buffer, true);
+                return;
             }
         }
         auto it = widths.constFind(text);
-        if (it != widths.constEnd())
-            return *it;
-        if (widths.size() >= MaxKept)
-            widths.clear();
-        return *widths.insert(text, metrics.horizontalAdvance(text));
+        if (it != widths.constEnd()) {
+            widest = qMax(widest, *it);
+            return;
+        }
+        addOpen(text, false);
+    }
+
+    void addOpen(const QString& key, bool pattern)
+    {
+        const qreal sum = bound(key);
+        if (sum < 0)
+            widest = qMax(widest, measure(key, pattern));
+        else if (sum + WideningSlack > widest)
+            open.append({ sum, key, pattern });
+    }
+
+    // The widest width of the column.
+    int endColumn()
+    {
+        std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) {
+            return a.bound > b.bound || (a.bound == b.bound && a.key < b.key);
+        });
+        for (int i = 0; i < open.size(); ++i) {
+            const Open& next = open.at(i);
+            if (next.bound + WideningSlack <= widest)
+                break;
+            if (i > 0 && next.key == open.at(i - 1).key)
+                continue;
+            widest = qMax(widest, measure(next.key, next.pattern));
+        }
+        open.clear();
+        return widest;
+    }
+
+    int measure(const QString& key, bool pattern)
+    {
+        QHash<QString, int>& kept = pattern ? patterns : widths;
+        if (kept.size() >= MaxKept)
+            kept.clear();
+        return *kept.insert(key, QFontMetrics(font).horizontalAdvance(key));
+    }
+
+    // The sum of the characters' advances; -1 for a text with a character beyond the Latin ones.
+    qreal bound(const QString& text)
+    {
+        qreal sum = 0;
+        for (QChar ch : text) {
+            if (ch.unicode() >= BoundedChars)
+                return -1;
+            qreal& advance = advances[ch.unicode()];
+            if (advance < 0)
+                advance = QFontMetricsF(font).horizontalAdvance(ch);
+            sum += advance;
+        }
+        return sum;
     }
 
     // Every digit next to every other character of the pattern (and to the digits) gives one width.
@@ -839,7 +927,8 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
         m_results->addTopLevelItems(rows);
         m_results->setSortingEnabled(true);
         // The named columns show only the names the rows were made with.
-        QHash<int, QStringList> shared { { Dvr, names.servers.values() }, { Severity, names.severities.values() } };
+        QHash<int, QStringList> shared { { Dvr, names.servers.values() },
+            { Severity, names.severities.values() } };
         if (m_alarmManager) {
             shared.insert(Alarm, names.alarms.values());
             shared.insert(Status, names.statuses.values());
@@ -858,18 +947,9 @@ void QDvrAlarmsBrowser::resizeColumnsToTexts(
     // What resizeColumnToContents gives for rows of plain text, 10 px wider, measured on the texts
     // alone: the view's own measure asks the style for every row's size and took 90 % of a full
     // answer's time.
-    const QFont font = m_results->font();
-    const QFontMetrics metrics(font);
     if (!m_widths)
         m_widths.reset(new TextWidths);
-    if (m_widths->fontKey != font.key()) {
-        m_widths->widths.clear();
-        m_widths->patterns.clear();
-        m_widths->digitsFree.clear();
-        m_widths->headers.clear();
-        m_widths->font = font;
-        m_widths->fontKey = font.key();
-    }
+    m_widths->useFont(m_results->font());
     const int margin
         = 2 * (m_results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_results) + 1);
     const QLocale locale;
@@ -879,28 +959,27 @@ void QDvrAlarmsBrowser::resizeColumnsToTexts(
         QAbstractItemDelegate* delegate = m_results->itemDelegateForColumn(c);
         auto* times = dynamic_cast<CachedTimestampDelegate*>(delegate);
         auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
-        int width = m_widths->headerWidth(m_results->header(), c);
+        const int header = m_widths->headerWidth(m_results->header(), c);
+        // Texts no wider than the header's own need no measure.
+        m_widths->beginColumn(header - margin);
         const auto names = styled ? shared.constEnd() : shared.constFind(c);
         if (names != shared.constEnd()) {
             for (const QString& text : *names)
-                width = qMax(width, m_widths->width(metrics, text) + margin);
-            m_results->setColumnWidth(c, width + 10);
-            continue;
-        }
-        // Most texts of a column repeat (sources, users, messages): each is measured once.
-        for (const QTreeWidgetItem* item : rows) {
-            const auto* row = static_cast<const AlarmRow*>(item);
-            const QString* plain = styled ? nullptr : row->textCell(c);
-            if (plain) {
-                width = qMax(width, m_widths->width(metrics, *plain) + margin);
-                continue;
+                m_widths->add(text);
+        } else {
+            for (const QTreeWidgetItem* item : rows) {
+                const auto* row = static_cast<const AlarmRow*>(item);
+                if (const QString* plain = styled ? nullptr : row->textCell(c)) {
+                    m_widths->add(*plain);
+                    continue;
+                }
+                const QVariant value = row->cell(c);
+                m_widths->add(times ? times->uncachedText(value, locale)
+                        : styled    ? styled->displayText(value, locale)
+                                    : value.toString());
             }
-            const QVariant value = row->cell(c);
-            const QString text = times ? times->uncachedText(value, locale)
-                : styled               ? styled->displayText(value, locale)
-                                       : value.toString();
-            width = qMax(width, m_widths->width(metrics, text) + margin);
         }
+        const int width = qMax(header, m_widths->endColumn() + margin);
         m_results->setColumnWidth(c, width + 10);
     }
 }
@@ -959,10 +1038,9 @@ void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
         return;
     delete item->child(0);
     RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
-    QList<QTreeWidgetItem*> rows;
+    // One by one at the end: a sorted view inserts a list at one place, in reverse.
     for (const QDvrEvent& event : cmd->res().events)
-        rows << new AlarmRow(event, names);
-    item->addChildren(rows);
+        item->addChild(new AlarmRow(event, names));
 }
 
 void QDvrAlarmsBrowser::showAlarmContextMenu(const QPoint& pos)
