@@ -478,27 +478,27 @@ struct QDvrAlarmsBrowser::TextWidths
             open.append({ sum, key, pattern });
     }
 
-    // The widest width of the column.
+    // The widest width of the column; a heap on the sums gives the next candidate.
     int endColumn()
     {
-        std::sort(open.begin(), open.end(), [](const Open& a, const Open& b) {
-            return a.bound > b.bound || (a.bound == b.bound && a.key < b.key);
-        });
-        for (int i = 0; i < open.size(); ++i) {
-            const Open& next = open.at(i);
-            if (next.bound + WideningSlack <= widest)
-                break;
-            if (i > 0 && next.key == open.at(i - 1).key)
-                continue;
-            widest = qMax(widest, measure(next.key, next.pattern));
+        auto lessBound = [](const Open& a, const Open& b) { return a.bound < b.bound; };
+        std::make_heap(open.begin(), open.end(), lessBound);
+        for (auto end = open.end(); end != open.begin() && open.front().bound + WideningSlack > widest;) {
+            std::pop_heap(open.begin(), end, lessBound);
+            --end;
+            widest = qMax(widest, measure(end->key, end->pattern));
         }
         open.clear();
         return widest;
     }
 
+    // The kept width, else the text's own measure (kept).
     int measure(const QString& key, bool pattern)
     {
         QHash<QString, int>& kept = pattern ? patterns : widths;
+        auto it = kept.constFind(key);
+        if (it != kept.constEnd())
+            return *it;
         if (kept.size() >= MaxKept)
             kept.clear();
         return *kept.insert(key, QFontMetrics(font).horizontalAdvance(key));
