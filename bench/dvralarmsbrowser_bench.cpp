@@ -1,7 +1,7 @@
 // The alarms browser under a full answer, next to its anchors in the same run:
 // - 500 alarms put into the result table (QDvrAlarmsBrowser::showResponse: rows, colours, sorting,
 //   column widths and the archive marks' refresh), against a QTreeWidget filled with the same 500 x 8
-//   texts by plain Qt calls;
+//   texts by plain Qt calls; once more with texts the view has not measured before;
 // - the table exported as CSV (QDvrAlarmsBrowser::exportToCSV through the landed writer), against
 //   /usr/bin/python3's csv.writer writing the same cells (its own time for the writing, read back
 //   from it, without the interpreter's start).
@@ -76,6 +76,34 @@ void BM_BrowserFillFiveHundred(benchmark::State& state)
     state.counters["rows"] = b.view.results()->topLevelItemCount();
 }
 BENCHMARK(BM_BrowserFillFiveHundred)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same answer with every source and message text new to the view (letters, not digits, so that
+// no kept width or digit pattern serves them): what the kept widths leave of a first search.
+void BM_BrowserFillFiveHundredNewTexts(benchmark::State& state)
+{
+    Browser b;
+    int serial = 0;
+    auto letters = [](int n) {
+        QString text;
+        do {
+            text += QChar('a' + n % 26);
+            n /= 26;
+        } while (n > 0);
+        return text;
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (QDvrEvent& e : b.answer.events) {
+            const QString tag = letters(serial++);
+            e.sourceName = QStringLiteral("Camera ") + tag;
+            e.message = QStringLiteral("Motion in zone ") + tag + QStringLiteral(" after hours");
+        }
+        state.ResumeTiming();
+        b.view.showResponse(b.answer);
+    }
+    state.counters["rows"] = b.view.results()->topLevelItemCount();
+}
+BENCHMARK(BM_BrowserFillFiveHundredNewTexts)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_AnchorTreeFillFiveHundred(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 #include <QtCore/QProcess>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPlainTextEdit>
@@ -271,6 +272,98 @@ TEST_F(BrowserTest, FullAnswersOverflowEmptyAnswersAndFailures)
     EXPECT_EQ(hooks.boxes.last(), QStringLiteral("Browse alarms|No alarms found matching these criteria!"));
     ASSERT_EQ(hux.playerArchive.player0.marks.size(), 1);
     EXPECT_EQ(hux.playerArchive.player0.marks[0].owner, &hooks);
+}
+
+// The widths are measured once per text (time texts once per digit pattern) and kept between
+// answers: they must still be the view's own measure after another answer and a font change, and
+// the rows' own sort on the time sent must give the order a plain sort gives.
+TEST_F(BrowserTest, WidthsAndOrderHoldOverAnswersAndAFontChange)
+{
+    auto browser = makeBrowser();
+    QTreeWidget* tree = browser->results();
+    auto answer = [this](int count, qint64 step, const QString& text) {
+        QDvrAlarmBrowseRes res;
+        for (int i = 0; i < count; ++i) {
+            QDvrEvent e = occurrence(i + 1, at(0) + i * step, i % 4, 3 + i % 3);
+            e.sourceName = text.repeated(1 + i % 5);
+            e.message = QStringLiteral("%1 %2").arg(text).arg(i * 7919);
+            e.dvrId = i % 2 ? QStringLiteral("kols.b") : QStringLiteral("kols.a");
+            if (i % 3 == 0)
+                e.localTime2 = e.localTime1;
+            res.events << e;
+        }
+        return res;
+    };
+    auto expectViewWidths = [&](const char* when) {
+        for (int c = 0; c < C::ColumnCount; ++c) {
+            if (c == C::Id)
+                continue;
+            const int ours = tree->columnWidth(c);
+            tree->resizeColumnToContents(c);
+            EXPECT_NEAR(ours - 10, tree->columnWidth(c), 2) << when << ", column " << c;
+        }
+    };
+    auto expectOrder = [&](Qt::SortOrder order) {
+        for (int i = 1; i < tree->topLevelItemCount(); ++i) {
+            const qint64 a = tree->topLevelItem(i - 1)->data(C::SentAt, Qt::DisplayRole).toLongLong();
+            const qint64 b = tree->topLevelItem(i)->data(C::SentAt, Qt::DisplayRole).toLongLong();
+            ASSERT_TRUE(order == Qt::AscendingOrder ? a <= b : a >= b) << "row " << i;
+        }
+    };
+    const struct
+    {
+        const char* when;
+        int count;
+        qint64 step;
+        const char* text;
+        int pointSize;
+    } answers[] = { { "a full day", 500, 172001, "Wide W", 0 }, { "the next answer", 40, 61001, "i", 0 },
+        { "a larger font", 500, 3001, "Mm", 19 }, { "a smaller font", 3, 1, "WWWW", 6 } };
+    for (const auto& a : answers) {
+        if (a.pointSize > 0) {
+            QFont font = tree->font();
+            font.setPointSize(a.pointSize);
+            tree->setFont(font);
+        }
+        browser->showResponse(answer(a.count, a.step, QString::fromLatin1(a.text)));
+        ASSERT_EQ(tree->topLevelItemCount(), a.count) << a.when;
+        expectOrder(tree->header()->sortIndicatorOrder());
+        expectViewWidths(a.when);
+    }
+
+    // Only texts that can be the widest are shaped, widest sum of advances first: a kerned text
+    // whose sum is the largest must not hide a narrower-summed but wider plain one.
+    const QFontMetrics metrics(tree->font());
+    const QFontMetricsF exact(tree->font());
+    auto sum = [&](const QString& text) {
+        qreal total = 0;
+        for (QChar ch : text)
+            total += exact.horizontalAdvance(ch);
+        return total;
+    };
+    const QString kerned = QStringLiteral("AVAV").repeated(12);
+    QString plain;
+    while (sum(plain + QLatin1Char('i')) < sum(kerned) - 1)
+        plain += QLatin1Char('i');
+    if (metrics.horizontalAdvance(plain) < metrics.horizontalAdvance(kerned) + 4) {
+        ADD_FAILURE() << "the font kerns too little for this case: " << tree->font().toString().toStdString();
+    } else {
+        QDvrAlarmBrowseRes res;
+        for (const QString& text : { kerned, plain }) {
+            res.events << occurrence(res.events.size() + 1, at(1));
+            res.events.last().sourceName = text;
+        }
+        browser->showResponse(res);
+        expectViewWidths("a kerned text with the largest sum");
+    }
+
+    // A row whose time was set afterwards sorts by that time, the others by their alarm's.
+    tree->topLevelItem(0)->setData(C::SentAt, Qt::DisplayRole, qlonglong(at(23)));
+    tree->sortItems(C::SentAt, Qt::AscendingOrder);
+    expectOrder(Qt::AscendingOrder);
+    EXPECT_EQ(
+        tree->topLevelItem(tree->topLevelItemCount() - 1)->data(C::SentAt, Qt::DisplayRole).toLongLong(),
+        at(23));
 }
 
 TEST_F(BrowserTest, UnfoldingLoadsTheHistoryOnceAndStatusEditsGoToTheServer)

@@ -27,6 +27,7 @@
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
@@ -44,6 +45,10 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+
+#include <algorithm>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -104,9 +109,9 @@ public:
     {
         if (value.type() != QVariant::LongLong)
             return QTimestampItemDelegate::displayText(value, locale);
-        if (locale.name() != m_locale) {
+        if (locale != m_locale) {
             m_texts.clear();
-            m_locale = locale.name();
+            m_locale = locale;
         }
         const qint64 ms = value.toLongLong();
         auto it = m_texts.constFind(ms);
@@ -115,13 +120,432 @@ public:
         return *it;
     }
     void clear() { m_texts.clear(); }
+    // The text without keeping it: the columns' measure sees every row once, painting only those
+    // on screen.
+    QString uncachedText(const QVariant& value, const QLocale& locale) const
+    {
+        return QTimestampItemDelegate::displayText(value, locale);
+    }
 
 private:
     mutable QHash<qint64, QString> m_texts;
-    mutable QString m_locale;
+    mutable QLocale m_locale;
+};
+
+using C = QDvrAlarmsBrowser;
+
+// The names an answer's rows share, each asked of its owner once per answer: most alarms of a
+// search share their statuses, configurations, servers and severities.
+struct RowNames
+{
+    const QDvrAlarmManager* manager = nullptr;
+    IfDeviceManager* devices = nullptr;
+    QHash<int, QString> statuses;
+    QHash<QString, QString> alarms;
+    QHash<QString, QString> servers;
+    QHash<int, QString> severities;
+    QString unknownServer = QDvrAlarmsBrowser::tr("...");
+    QString placeholder = QDvrAlarmsBrowser::tr("Loading data...");
+    QColor historyColour;
+
+    QString status(int value)
+    {
+        auto it = statuses.constFind(value);
+        return it != statuses.constEnd() ? *it : *statuses.insert(value, manager->statusName(value));
+    }
+    QString alarm(const QString& id)
+    {
+        auto it = alarms.constFind(id);
+        return it != alarms.constEnd() ? *it : *alarms.insert(id, manager->configuration(id).name);
+    }
+    QString server(const QString& dvrId)
+    {
+        auto it = servers.constFind(dvrId);
+        if (it != servers.constEnd())
+            return *it;
+        const QString name = devices ? devices->deviceText(dvrId) : QString();
+        return *servers.insert(dvrId, name.isEmpty() ? unknownServer : name);
+    }
+    QString severity(int value)
+    {
+        auto it = severities.constFind(value);
+        return it != severities.constEnd() ? *it : *severities.insert(value, dvrEventSeverityName(value));
+    }
+};
+
+RowNames makeRowNames(const QDvrAlarmManager* manager, HuxInterface* app, const QColor& text)
+{
+    RowNames names;
+    names.manager = manager;
+    names.devices = app && app->core() ? app->core()->devices() : nullptr;
+    names.historyColour = text;
+    names.historyColour.setAlpha(int(text.alpha() * 0.6));
+    return names;
+}
+
+// A result or history row that makes its cells from its alarm when the view asks for them, so that
+// a full answer costs one item per alarm and no variant per cell. What is set on the row later (a
+// status edit) is kept by the item as usual and wins over the alarm's own cell.
+class AlarmRow : public QTreeWidgetItem
+{
+public:
+    AlarmRow(const QDvrEvent& event, RowNames& names)
+        : QTreeWidgetItem(C::ResultItem)
+        , m_event(event)
+        , m_server(names.server(event.dvrId))
+        , m_severity(names.severity(event.severity))
+        , m_named(names.manager != nullptr)
+    {
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        if (m_named) {
+            m_alarm = names.alarm(event.data);
+            m_status = names.status(int(event.value));
+        }
+        if (event.type == 101)
+            m_colour = names.historyColour;
+        else if (event.value == 0)
+            m_colour = Qt::red;
+        else if (event.value == 1)
+            m_colour = Qt::darkRed;
+        else if (event.value == 2)
+            m_colour = QColor(200, 0, 0, 255);
+    }
+
+    // The text of a column that shows one of the alarm's texts as it is; null for the others.
+    const QString* textCell(int column) const
+    {
+        switch (column) {
+        case C::Alarm:
+            return m_named ? &m_alarm : nullptr;
+        case C::Status:
+            return m_named ? &m_status : nullptr;
+        case C::Dvr:
+            return &m_server;
+        case C::Source:
+            return &m_event.sourceName;
+        case C::User:
+            return &m_event.user;
+        case C::Severity:
+            return &m_severity;
+        case C::Message:
+            return &m_event.message;
+        default:
+            return nullptr;
+        }
+    }
+
+    // The alarm's own display value of the column, without what was set on the row.
+    QVariant cell(int column) const
+    {
+        switch (column) {
+        case C::SentAt:
+            return qlonglong(m_event.time1);
+        case C::ConfirmedAt:
+            if (m_event.localTime1 == m_event.localTime2)
+                return QStringLiteral("-");
+            return qlonglong(m_event.time2);
+        case C::Id:
+            return QString::number(m_event.id);
+        case C::Alarm:
+            return m_named ? QVariant(m_alarm) : QVariant();
+        case C::Status:
+            return m_named ? QVariant(m_status) : QVariant();
+        case C::Dvr:
+            return m_server;
+        case C::Source:
+            return m_event.sourceName;
+        case C::User:
+            return m_event.user;
+        case C::Severity:
+            return m_severity;
+        case C::Message:
+            return m_event.message;
+        default:
+            return QVariant();
+        }
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        m_edited = true;
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column < 0 || column >= C::ColumnCount)
+            return QVariant();
+        if (m_edited) {
+            const QVariant stored = QTreeWidgetItem::data(column, role);
+            if (stored.isValid())
+                return stored;
+        }
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return cell(column);
+        case Qt::UserRole:
+            return user(column);
+        case Qt::ToolTipRole:
+            // A tool tip that looks like markup would be drawn as rich text: the server's text
+            // stays text.
+            if (column == C::Message)
+                return Qt::convertFromPlainText(m_event.message, Qt::WhiteSpaceNormal);
+            break;
+        case Qt::ForegroundRole:
+            if (m_colour.isValid())
+                return QVariant::fromValue(QBrush(m_colour));
+            break;
+        default:
+            break;
+        }
+        return QVariant();
+    }
+
+    // Sorting on the time sent compares the times without a variant each; every other column sorts
+    // as any row does.
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        if (typeid(other) == typeid(AlarmRow)) {
+            const auto& row = static_cast<const AlarmRow&>(other);
+            const QTreeWidget* view = treeWidget();
+            if (!m_edited && !row.m_edited && (view ? view->sortColumn() : 0) == C::SentAt)
+                return m_event.time1 < row.m_event.time1;
+        }
+        return QTreeWidgetItem::operator<(other);
+    }
+
+private:
+    QVariant user(int column) const
+    {
+        switch (column) {
+        case C::SentAt:
+            return qlonglong(m_event.time1);
+        case C::ConfirmedAt:
+            return qlonglong(m_event.time2);
+        case C::Id:
+            return int(m_event.type);
+        case C::Status:
+            return int(m_event.value);
+        case C::Dvr:
+            return m_event.dvrId;
+        default:
+            return QVariant();
+        }
+    }
+
+    QDvrEvent m_event;
+    QString m_alarm;
+    QString m_status;
+    QString m_server;
+    QString m_severity;
+    QColor m_colour;
+    bool m_named;
+    bool m_edited = false;
+};
+
+// The unfold arrow's child until the alarm's history is loaded; its text is shared by all of them.
+class PlaceholderRow : public QTreeWidgetItem
+{
+public:
+    PlaceholderRow(QTreeWidgetItem* parent, const QString& text)
+        : QTreeWidgetItem(parent, C::PlaceholderItem)
+        , m_text(text)
+    {
+        setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    }
+    QVariant data(int column, int role) const override
+    {
+        const QVariant stored = QTreeWidgetItem::data(column, role);
+        if (stored.isValid() || column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return stored;
+        return m_text;
+    }
+
+private:
+    QString m_text;
 };
 
 } // namespace
+
+// The widest of a column's texts in the results' font. Widths are kept across answers (the same
+// servers, statuses and users come back search after search). A text whose digits can be swapped
+// for "0" without changing its width (the font's digits are all as wide and no pair with them is
+// kerned) is measured by that pattern, so the 1,000 time texts of a full answer take a handful of
+// measures. Of the texts not measured before, only those that can be the widest are shaped: a Latin
+// text is never wider than the sum of its characters' advances (kerning and ligatures narrow it),
+// so they are shaped widest sum first until the next sum lies below the widest width found.
+struct QDvrAlarmsBrowser::TextWidths
+{
+    static constexpr int MaxKept = 4096;
+    // Kerning that widens a Latin pair is rare and small; this much of it is allowed for.
+    static constexpr qreal WideningSlack = 3;
+    // Characters up to the end of Latin Extended-B have a kept advance and a bounded width.
+    static constexpr ushort BoundedChars = 0x250;
+    QFont font;
+    QString fontKey;
+    QHash<QString, int> widths;
+    // Widths of the digit patterns the font measures the same for all their texts.
+    QHash<QString, int> patterns;
+    QHash<QString, bool> digitsFree;
+    std::vector<qreal> advances;
+    QString buffer;
+    // The header's own measure asks the style each time; its texts change only with a translation.
+    QHash<QString, int> headers;
+    QStyle* style = nullptr;
+    // The column being measured: the widest width known, the texts still to measure with their bound.
+    int widest = 0;
+    struct Open
+    {
+        qreal bound;
+        QString key;
+        bool pattern;
+    };
+    QVector<Open> open;
+
+    void useFont(const QFont& f)
+    {
+        if (fontKey == f.key())
+            return;
+        widths.clear();
+        patterns.clear();
+        digitsFree.clear();
+        headers.clear();
+        advances.assign(BoundedChars, -1);
+        font = f;
+        fontKey = f.key();
+    }
+
+    int headerWidth(QHeaderView* header, int section)
+    {
+        if (style != header->style()) {
+            headers.clear();
+            style = header->style();
+        }
+        // The font and the sort arrow change the measure as well as the text.
+        const QString text = header->model()->headerData(section, Qt::Horizontal).toString() + QChar::Null
+            + header->font().key() + QChar::Null
+            + QString::number(
+                int(header->isSortIndicatorShown()) + 2 * int(header->sortIndicatorSection() == section));
+        auto it = headers.constFind(text);
+        return it != headers.constEnd() ? *it : *headers.insert(text, header->sectionSizeHint(section));
+    }
+
+    void beginColumn(int width)
+    {
+        widest = width;
+        open.clear();
+    }
+
+    void add(const QString& text)
+    {
+        int firstDigit = -1;
+        for (int i = 0; i < text.size() && firstDigit < 0; ++i)
+            if (text.at(i) >= QLatin1Char('0') && text.at(i) <= QLatin1Char('9'))
+                firstDigit = i;
+        if (firstDigit >= 0) {
+            // One buffer for all patterns: most are found, and a found one needs no copy.
+            buffer.resize(text.size());
+            QChar* out = buffer.data();
+            for (int i = 0; i < text.size(); ++i) {
+                const ushort ch = text.at(i).unicode();
+                out[i] = ch >= '0' && ch <= '9' ? QLatin1Char('0') : text.at(i);
+            }
+            auto it = patterns.constFind(buffer);
+            if (it != patterns.constEnd()) {
+                widest = qMax(widest, *it);
+                return;
+            }
+            if (swappable(buffer)) {
+                addOpen(buffer, true);
+                return;
+            }
+        }
+        auto it = widths.constFind(text);
+        if (it != widths.constEnd()) {
+            widest = qMax(widest, *it);
+            return;
+        }
+        addOpen(text, false);
+    }
+
+    void addOpen(const QString& key, bool pattern)
+    {
+        const qreal sum = bound(key);
+        if (sum < 0)
+            widest = qMax(widest, measure(key, pattern));
+        else if (sum + WideningSlack > widest)
+            open.append({ sum, key, pattern });
+    }
+
+    // The widest width of the column; a heap on the sums gives the next candidate.
+    int endColumn()
+    {
+        auto lessBound = [](const Open& a, const Open& b) { return a.bound < b.bound; };
+        std::make_heap(open.begin(), open.end(), lessBound);
+        for (auto end = open.end(); end != open.begin() && open.front().bound + WideningSlack > widest;) {
+            std::pop_heap(open.begin(), end, lessBound);
+            --end;
+            widest = qMax(widest, measure(end->key, end->pattern));
+        }
+        open.clear();
+        return widest;
+    }
+
+    // The kept width, else the text's own measure (kept).
+    int measure(const QString& key, bool pattern)
+    {
+        QHash<QString, int>& kept = pattern ? patterns : widths;
+        auto it = kept.constFind(key);
+        if (it != kept.constEnd())
+            return *it;
+        if (kept.size() >= MaxKept)
+            kept.clear();
+        return *kept.insert(key, QFontMetrics(font).horizontalAdvance(key));
+    }
+
+    // The sum of the characters' advances; -1 for a text with a character beyond the Latin ones.
+    qreal bound(const QString& text)
+    {
+        qreal sum = 0;
+        for (QChar ch : text) {
+            if (ch.unicode() >= BoundedChars)
+                return -1;
+            qreal& advance = advances[ch.unicode()];
+            if (advance < 0)
+                advance = QFontMetricsF(font).horizontalAdvance(ch);
+            sum += advance;
+        }
+        return sum;
+    }
+
+    // Every digit next to every other character of the pattern (and to the digits) gives one width.
+    bool swappable(const QString& pattern)
+    {
+        QString others;
+        for (QChar ch : pattern)
+            if (ch != QLatin1Char('0') && !others.contains(ch))
+                others += ch;
+        std::sort(others.begin(), others.end());
+        auto it = digitsFree.constFind(others);
+        if (it != digitsFree.constEnd())
+            return *it;
+        const QFontMetricsF exact(font);
+        auto probe = [&](QChar d) {
+            QString text = QStringLiteral("0") + d + QLatin1Char('0') + d + d;
+            for (QChar c : others)
+                text += c + QString(d) + c;
+            return exact.horizontalAdvance(text);
+        };
+        const qreal zero = probe(QLatin1Char('0'));
+        bool same = true;
+        for (char d = '1'; d <= '9' && same; ++d)
+            same = probe(QLatin1Char(d)) == zero;
+        if (digitsFree.size() >= MaxKept)
+            digitsFree.clear();
+        return *digitsFree.insert(others, same);
+    }
+};
 
 void QDvrAlarmsBrowser::setClock(Clock clock) { clockHook() = std::move(clock); }
 
@@ -491,19 +915,25 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
             tr("No alarms found matching these criteria!"), QMessageBox::Ok);
     } else {
         m_results->setSortingEnabled(false);
+        RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
         QList<QTreeWidgetItem*> rows;
         rows.reserve(response.events.size());
         for (const QDvrEvent& event : response.events) {
-            auto* item = new QTreeWidgetItem(ResultItem);
-            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            fillItem(item, event);
+            auto* item = new AlarmRow(event, names);
             if (event.value >= 3)
-                addPlaceholder(item);
+                new PlaceholderRow(item, names.placeholder);
             rows << item;
         }
         m_results->addTopLevelItems(rows);
         m_results->setSortingEnabled(true);
-        resizeColumnsToTexts();
+        // The named columns show only the names the rows were made with.
+        QHash<int, QStringList> shared { { Dvr, names.servers.values() },
+            { Severity, names.severities.values() } };
+        if (m_alarmManager) {
+            shared.insert(Alarm, names.alarms.values());
+            shared.insert(Status, names.statuses.values());
+        }
+        resizeColumnsToTexts(rows, shared);
         if (response.overflow)
             QDvrViewHooks::message(QMessageBox::Information, this, tr("Alarm limit exceeded"),
                 tr("Only %1 alarms can be displayed.").arg(Limit), QMessageBox::Ok);
@@ -511,12 +941,15 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
     refreshArchiveEvents(response.events);
 }
 
-void QDvrAlarmsBrowser::resizeColumnsToTexts()
+void QDvrAlarmsBrowser::resizeColumnsToTexts(
+    const QList<QTreeWidgetItem*>& rows, const QHash<int, QStringList>& shared)
 {
     // What resizeColumnToContents gives for rows of plain text, 10 px wider, measured on the texts
     // alone: the view's own measure asks the style for every row's size and took 90 % of a full
     // answer's time.
-    const QFontMetrics metrics(m_results->font());
+    if (!m_widths)
+        m_widths.reset(new TextWidths);
+    m_widths->useFont(m_results->font());
     const int margin
         = 2 * (m_results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_results) + 1);
     const QLocale locale;
@@ -524,72 +957,38 @@ void QDvrAlarmsBrowser::resizeColumnsToTexts()
         if (m_results->isColumnHidden(c))
             continue;
         QAbstractItemDelegate* delegate = m_results->itemDelegateForColumn(c);
+        auto* times = dynamic_cast<CachedTimestampDelegate*>(delegate);
         auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
-        int width = m_results->header()->sectionSizeHint(c);
-        // Most texts of a column repeat (servers, statuses, users): each is measured once.
-        QHash<QString, int> measured;
-        for (int i = 0; i < m_results->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = m_results->topLevelItem(i);
-            const QString text
-                = styled ? styled->displayText(item->data(c, Qt::DisplayRole), locale) : item->text(c);
-            auto it = measured.constFind(text);
-            if (it == measured.constEnd())
-                it = measured.insert(text, metrics.horizontalAdvance(text));
-            width = qMax(width, *it + margin);
+        const int header = m_widths->headerWidth(m_results->header(), c);
+        // Texts no wider than the header's own need no measure.
+        m_widths->beginColumn(header - margin);
+        const auto names = styled ? shared.constEnd() : shared.constFind(c);
+        if (names != shared.constEnd()) {
+            for (const QString& text : *names)
+                m_widths->add(text);
+        } else {
+            for (const QTreeWidgetItem* item : rows) {
+                const auto* row = static_cast<const AlarmRow*>(item);
+                if (const QString* plain = styled ? nullptr : row->textCell(c)) {
+                    m_widths->add(*plain);
+                    continue;
+                }
+                const QVariant value = row->cell(c);
+                m_widths->add(times ? times->uncachedText(value, locale)
+                        : styled    ? styled->displayText(value, locale)
+                                    : value.toString());
+            }
         }
+        const int width = qMax(header, m_widths->endColumn() + margin);
         m_results->setColumnWidth(c, width + 10);
     }
 }
 
 QColor QDvrAlarmsBrowser::textColour() const { return palette().brush(foregroundRole()).color(); }
 
-void QDvrAlarmsBrowser::fillItem(QTreeWidgetItem* item, const QDvrEvent& event) const
-{
-    item->setData(SentAt, Qt::DisplayRole, qlonglong(event.time1));
-    item->setData(SentAt, Qt::UserRole, qlonglong(event.time1));
-    if (event.localTime1 == event.localTime2)
-        item->setText(ConfirmedAt, QStringLiteral("-"));
-    else
-        item->setData(ConfirmedAt, Qt::DisplayRole, qlonglong(event.time2));
-    item->setData(ConfirmedAt, Qt::UserRole, qlonglong(event.time2));
-    item->setText(Id, QString::number(event.id));
-    item->setData(Id, Qt::UserRole, int(event.type));
-    if (m_alarmManager) {
-        item->setText(Alarm, m_alarmManager->configuration(event.data).name);
-        item->setText(Status, m_alarmManager->statusName(int(event.value)));
-    }
-    item->setData(Status, Qt::UserRole, int(event.value));
-    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
-    const QString dvrName = devices ? devices->deviceText(event.dvrId) : QString();
-    item->setText(Dvr, dvrName.isEmpty() ? tr("...") : dvrName);
-    item->setData(Dvr, Qt::UserRole, event.dvrId);
-    item->setText(Source, event.sourceName);
-    item->setText(User, event.user);
-    item->setText(Severity, dvrEventSeverityName(event.severity));
-    item->setText(Message, event.message);
-    // A tool tip that looks like markup would be drawn as rich text: the server's text stays text.
-    item->setToolTip(Message, Qt::convertFromPlainText(event.message, Qt::WhiteSpaceNormal));
-    QColor colour;
-    if (event.type == 101) {
-        colour = textColour();
-        colour.setAlpha(int(colour.alpha() * 0.6));
-    } else if (event.value == 0) {
-        colour = Qt::red;
-    } else if (event.value == 1) {
-        colour = Qt::darkRed;
-    } else if (event.value == 2) {
-        colour = QColor(200, 0, 0, 255);
-    }
-    if (colour.isValid())
-        for (int c = 0; c < ColumnCount; ++c)
-            item->setForeground(c, colour);
-}
-
 void QDvrAlarmsBrowser::addPlaceholder(QTreeWidgetItem* item) const
 {
-    auto* placeholder = new QTreeWidgetItem(item, PlaceholderItem);
-    placeholder->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-    placeholder->setText(0, tr("Loading data..."));
+    new PlaceholderRow(item, tr("Loading data..."));
 }
 
 void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
@@ -638,11 +1037,10 @@ void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
     if (!executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
         return;
     delete item->child(0);
-    for (const QDvrEvent& event : cmd->res().events) {
-        auto* row = new QTreeWidgetItem(item, ResultItem);
-        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        fillItem(row, event);
-    }
+    RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
+    // One by one at the end: a sorted view inserts a list at one place, in reverse.
+    for (const QDvrEvent& event : cmd->res().events)
+        item->addChild(new AlarmRow(event, names));
 }
 
 void QDvrAlarmsBrowser::showAlarmContextMenu(const QPoint& pos)

@@ -5,6 +5,7 @@
 #include "qitemcontext.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
@@ -60,8 +61,6 @@ public:
         const QVariant& names, const QVariant& requests, bool* unequal = nullptr);
 
     QDvrAlarmBrowseReq currentRequest() const;
-    // Fills the row (a result or history row) from the event; the manager may be null.
-    void fillItem(QTreeWidgetItem* item, const QDvrEvent& event) const;
     void showResponse(const QDvrAlarmBrowseRes& response);
     QList<QDvrAlarmBrowseReq> requests() const { return m_requests; }
     bool couplesToArchive() const { return m_useArchiveRange; }
@@ -108,7 +107,8 @@ private:
     void saveRequests();
     void refreshArchiveEvents(const QList<QDvrEvent>& events);
     void addPlaceholder(QTreeWidgetItem* item) const;
-    void resizeColumnsToTexts();
+    // The columns' widths from the rows' texts; a column listed in shared shows only those texts.
+    void resizeColumnsToTexts(const QList<QTreeWidgetItem*>& rows, const QHash<int, QStringList>& shared);
     QColor textColour() const;
     ArchivePlayerInterface* player() const;
     void logWarning(const QString& text) const;
@@ -136,4 +136,6 @@ private:
     QListWidget* m_severityList = nullptr;
     QXmlTreeWidget* m_dvrTree = nullptr;
     QTreeWidget* m_results = nullptr;
+    struct TextWidths;
+    std::unique_ptr<TextWidths> m_widths;
 };
