@@ -119,10 +119,17 @@ template <class T> qint64 recordBinSize(const T& record)
     return v.size;
 }
 
-template <class T> bool recordBinWrite(QBinIoWriter& w, const T& record)
+template <class T> __attribute__((flatten)) bool recordBinWrite(QBinIoWriter& w, const T& record)
 {
-    BinWrite v { w };
+    // The fields go through a writer of the record's own over the rest of the caller's range. Every
+    // byte written might alias the caller's writer, so its cursor would be stored and loaded again
+    // around each field; the local one, whose address a record of plain fields never hands out,
+    // stays in registers (the field list is inlined here for that). The caller's cursor then moves
+    // over what was written, failed or not, as if it had written the fields itself.
+    QBinIoWriter local(w.cursor(), w.end());
+    BinWrite v { local };
     fieldsOf(record).fields(v);
+    w.skip(local.position());
     return v.ok;
 }
 

@@ -276,14 +276,18 @@ void QHuxPluginUserPresence::closeInactivityView()
 
 void QHuxPluginUserPresence::userActivity()
 {
+    // Without a warning every mouse event counts, under a modal dialog or not: the dialog test is
+    // left to the rare moves while the warning is shown.
+    if (!m_inactivityView) {
+        m_lastActivity = now();
+        return;
+    }
+    // While the warning is shown, plain mouse movement neither cancels it nor counts; under a modal
+    // dialog or a popup it does both.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         m_lastActivity = now();
         closeInactivityView();
-        return;
     }
-    // While the warning is shown, plain mouse movement neither cancels it nor counts.
-    if (!m_inactivityView)
-        m_lastActivity = now();
 }
 
 void QHuxPluginUserPresence::userActivityForce()
