@@ -240,16 +240,25 @@ void QServerRowSizes::setColumn(int width)
         return;
     m_column = width;
     // What rows measured was measured at the old column: the texts known are measured again at the
-    // new one, so that a row keeps a known text out of view as before.
-    const QHash<int, QHash<QString, Sizes>> known = m_sizes;
+    // new one (remeasure), so that a row keeps a known text out of view as before. A few only: a
+    // recorder sending ever wider texts would otherwise have them all measured on every widening.
+    for (auto byWidth = m_sizes.constBegin(); byWidth != m_sizes.constEnd(); ++byWidth)
+        for (auto it = byWidth.value().constBegin(); it != byWidth.value().constEnd(); ++it)
+            if (m_stale.size() < MaxRemeasured && !m_stale.contains(qMakePair(byWidth.key(), it.key())))
+                m_stale << qMakePair(byWidth.key(), it.key());
     m_sizes.clear();
     m_entries = 0;
-    if (measure)
-        for (auto byWidth = known.constBegin(); byWidth != known.constEnd(); ++byWidth)
-            for (auto it = byWidth.value().constBegin(); it != byWidth.value().constEnd(); ++it)
-                keep(byWidth.key(), it.key(), measure(byWidth.key(), it.key()));
     if (onColumnChange)
         onColumnChange();
+}
+
+void QServerRowSizes::remeasure()
+{
+    const QList<QPair<int, QString>> stale = m_stale;
+    m_stale.clear();
+    if (measure)
+        for (const auto& entry : stale)
+            keep(entry.first, entry.second, measure(entry.first, entry.second));
 }
 
 void QServerInfoView::setSizes(QServerRowSizes* sizes)
@@ -789,6 +798,7 @@ void QKolsConfigurationView::relayoutStates()
     if (!m_columnChanged)
         return;
     m_columnChanged = false;
+    m_rowSizes.remeasure();
     for (QServerInfoView* row : qAsConst(m_views))
         row->stateLabel()->updateGeometry();
 }

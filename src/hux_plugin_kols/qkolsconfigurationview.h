@@ -6,6 +6,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMap>
+#include <QtCore/QPair>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
@@ -97,9 +98,14 @@ public:
     void replaceWidth(int previous, int width);
     // A state answer has been applied.
     void endAnswer();
+    // Told once per change; the rows must then ask their labels again (without it, as for rows
+    // outside a view, nobody does).
     std::function<void()> onColumnChange;
-    // What a row of the list measures with a text at a width (at the current column).
+    // What a row of the list measures with a text at a width (at the current column); remeasure
+    // fills in, with it, up to MaxRemeasured of the texts known before the column's last changes.
     std::function<Sizes(int width, const QString& state)> measure;
+    void remeasure();
+    static constexpr int MaxRemeasured = 32;
 
 private:
     QHash<int, QHash<QString, Sizes>> m_sizes;
@@ -109,6 +115,7 @@ private:
     QMap<int, int> m_widths;
     int m_column = 0;
     int m_narrowAnswers = 0;
+    QList<QPair<int, QString>> m_stale;
 };
 
 // One recorder of the manager's list: its number, the read-only connection data, the password

@@ -217,3 +217,30 @@ TEST(ServerStateColumn, RowsOutsideAViewFollowTheirTextsAtOnce)
     // Out of the column, the label answers as a plain one again.
     EXPECT_EQ(a.stateLabel()->sizeHint().width(), a.stateLabel()->ownWidth());
 }
+
+// After the column changes the texts known are measured again, once and a bounded number of them
+// however often it changed: a recorder sending ever wider texts costs no more.
+TEST(ServerStateColumn, KnownTextsAreMeasuredAgainOnceAndBounded)
+{
+    QServerRowSizes column;
+    QStringList measured;
+    column.measure = [&](int width, const QString& state) {
+        measured << QString::number(width) + QLatin1Char('|') + state;
+        return QServerRowSizes::Sizes { 40, QSize(300, 40) };
+    };
+    column.onColumnChange = [] {};
+    const int known = QServerRowSizes::MaxRemeasured + 8;
+    for (int n = 0; n < known; ++n)
+        column.keep(800, QStringLiteral("State %1").arg(n), { 35, QSize(300, 35) });
+    for (int width = 100; width < 110; ++width)
+        column.replaceWidth(width == 100 ? -1 : width - 1, width);
+    EXPECT_TRUE(measured.isEmpty());
+    column.remeasure();
+    EXPECT_EQ(measured.size(), QServerRowSizes::MaxRemeasured);
+    EXPECT_EQ(measured.removeDuplicates(), 0);
+    QServerRowSizes::Sizes sizes;
+    ASSERT_TRUE(column.find(800, measured.first().section(QLatin1Char('|'), 1), &sizes));
+    EXPECT_EQ(sizes.height, 40);
+    column.remeasure();
+    EXPECT_EQ(measured.size(), QServerRowSizes::MaxRemeasured);
+}
