@@ -2,7 +2,8 @@
 // whenever the loop is idle), every answer with state texts that change on each poll: the GUI
 // thread's CPU time next to a QTableWidget whose 1000 state cells one QTimer at the same period sets
 // to the same texts, in the same run; and the table again, paced to set its texts as often as the
-// view applied answers, so that both sides' CPU is compared at the same rate.
+// view applied answers, so that both sides' CPU is compared at the same rate. Both windows have the
+// same size, with the state cells in view.
 
 #include "dvrguikit.h"
 #include "qkolsconfigurationview.h"
@@ -137,6 +138,9 @@ void runTable(benchmark::State& state, int period)
     QTableWidget table(kRecorders, 6);
     for (int r = 0; r < kRecorders; ++r)
         table.setItem(r, 5, new QTableWidgetItem);
+    // The view's size: at its own default (256 x 192) the state column lay right of the viewport and
+    // the table never painted a state.
+    table.resize(914, 550);
     table.show();
     const QStringList sets[2] = { states(0), states(1) };
     int round = 0;

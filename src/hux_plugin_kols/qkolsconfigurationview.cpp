@@ -80,7 +80,18 @@ QServerStateLabel::Hints& QServerStateLabel::hints() const
 
 // An empty label answers as one that never had a text or as one that lost its text, which is not
 // the same: no text is kept.
-QSize QServerStateLabel::sizeHint() const { return text().isEmpty() ? QLabel::sizeHint() : hints().size; }
+int QServerStateLabel::ownWidth() const
+{
+    return text().isEmpty() ? QLabel::sizeHint().width() : hints().size.width();
+}
+
+QSize QServerStateLabel::sizeHint() const
+{
+    QSize size = text().isEmpty() ? QLabel::sizeHint() : hints().size;
+    if (m_column && m_column->stateWidth() > 0)
+        size.setWidth(m_column->stateWidth());
+    return size;
+}
 QSize QServerStateLabel::minimumSizeHint() const
 {
     return text().isEmpty() ? QLabel::minimumSizeHint() : hints().minimum;
@@ -169,8 +180,12 @@ QServerInfoView::QServerInfoView(QWidget* parent)
 
 bool QServerRowSizes::find(int width, const QString& state, Sizes* out) const
 {
-    const auto it = m_sizes.constFind(qMakePair(width, state));
-    if (it == m_sizes.constEnd())
+    // Looked up a thousand times an answer: by width, then by the text itself (no key is made).
+    const auto byWidth = m_sizes.constFind(width);
+    if (byWidth == m_sizes.constEnd())
+        return false;
+    const auto it = byWidth.value().constFind(state);
+    if (it == byWidth.value().constEnd())
         return false;
     *out = it.value();
     return true;
@@ -179,9 +194,87 @@ bool QServerRowSizes::find(int width, const QString& state, Sizes* out) const
 void QServerRowSizes::keep(int width, const QString& state, const Sizes& sizes)
 {
     // A recorder sending ever new texts only refills it.
-    if (m_sizes.size() >= MaxEntries)
+    if (m_entries >= MaxEntries) {
         m_sizes.clear();
-    m_sizes.insert(qMakePair(width, state), sizes);
+        m_entries = 0;
+    }
+    QHash<QString, Sizes>& texts = m_sizes[width];
+    const int before = texts.size();
+    texts.insert(state, sizes);
+    m_entries += texts.size() - before;
+}
+
+void QServerRowSizes::replaceWidth(int previous, int width)
+{
+    if (previous == width)
+        return;
+    if (previous >= 0) {
+        const auto it = m_widths.find(previous);
+        if (it != m_widths.end() && --it.value() <= 0)
+            m_widths.erase(it);
+    }
+    if (width >= 0)
+        ++m_widths[width];
+    if (width > m_column)
+        setColumn(width);
+    // Without a view no answers come: the column follows the rows at once.
+    else if (!onColumnChange)
+        setColumn(m_widths.isEmpty() ? 0 : m_widths.lastKey());
+}
+
+void QServerRowSizes::endAnswer()
+{
+    const int widest = m_widths.isEmpty() ? 0 : m_widths.lastKey();
+    if (widest >= m_column) {
+        m_narrowAnswers = 0;
+        return;
+    }
+    if (++m_narrowAnswers >= HoldAnswers)
+        setColumn(widest);
+}
+
+void QServerRowSizes::setColumn(int width)
+{
+    m_narrowAnswers = 0;
+    if (width == m_column)
+        return;
+    m_column = width;
+    // What rows measured was measured at the old column: the texts known are measured again at the
+    // new one (remeasure), so that a row keeps a known text out of view as before. A few only: a
+    // recorder sending ever wider texts would otherwise have them all measured on every widening.
+    for (auto byWidth = m_sizes.constBegin(); byWidth != m_sizes.constEnd(); ++byWidth)
+        for (auto it = byWidth.value().constBegin(); it != byWidth.value().constEnd(); ++it)
+            if (m_stale.size() < MaxRemeasured && !m_stale.contains(qMakePair(byWidth.key(), it.key())))
+                m_stale << qMakePair(byWidth.key(), it.key());
+    m_sizes.clear();
+    m_entries = 0;
+    if (onColumnChange)
+        onColumnChange();
+}
+
+void QServerRowSizes::remeasure()
+{
+    const QList<QPair<int, QString>> stale = m_stale;
+    m_stale.clear();
+    if (measure)
+        for (const auto& entry : stale)
+            keep(entry.first, entry.second, measure(entry.first, entry.second));
+}
+
+void QServerInfoView::setSizes(QServerRowSizes* sizes)
+{
+    if (sizes == m_sizes)
+        return;
+    if (m_sizes)
+        m_sizes->replaceWidth(m_columnWidth, -1);
+    m_columnWidth = -1;
+    m_sizes = sizes;
+    m_state->setColumn(sizes);
+    if (m_sizes && !m_state->text().isEmpty()) {
+        m_columnWidth = m_state->ownWidth();
+        m_sizes->replaceWidth(-1, m_columnWidth);
+    }
+    m_state->updateGeometry();
 }
 
 QSize QServerInfoView::sizeHint() const { return m_form->sizeHint(); }
@@ -208,9 +301,10 @@ bool QServerInfoView::event(QEvent* event)
     // is the whole list laid out again. The row's preferred width, which the list never gives a
     // row (each takes the list's width), is no reason to.
     if (event->type() == QEvent::LayoutRequest) {
-        if (m_sizes && !m_state->text().isEmpty() && width() > 0)
-            m_sizes->keep(
-                width(), m_state->text(), { m_form->heightForWidth(width()), m_form->minimumSizeHint() });
+        m_formWidth = width();
+        m_formSizes = { m_form->heightForWidth(m_formWidth), m_form->minimumSizeHint() };
+        if (m_sizes && !m_shown.isEmpty() && m_formWidth > 0)
+            m_sizes->keep(m_formWidth, m_shown, m_formSizes);
         bool changed = m_form->minimumSizeHint() != m_minimum;
         for (auto it = m_asked.constBegin(); !changed && it != m_asked.constEnd(); ++it)
             changed = m_form->heightForWidth(it.key()) != it.value();
@@ -234,19 +328,31 @@ void QServerInfoView::setState(const QString& state)
 {
     m_hasPending = false;
     m_pending.clear();
-    if (m_state->text() != state)
-        m_state->setText(state);
+    if (m_shown == state)
+        return;
+    m_shown = state;
+    m_state->setText(state);
+    // Measured again when the form has laid itself out.
+    m_formWidth = -1;
+    if (m_sizes) {
+        const int previous = m_columnWidth;
+        m_columnWidth = state.isEmpty() ? -1 : m_state->ownWidth();
+        m_sizes->replaceWidth(previous, m_columnWidth);
+    }
 }
 
 void QServerInfoView::offerState(const QString& state)
 {
-    const QString shown = m_state->text();
-    QServerRowSizes::Sizes now, next;
-    if (m_sizes && isVisible() && !inView() && !shown.isEmpty() && !state.isEmpty()
-        && m_sizes->find(width(), shown, &now) && m_sizes->find(width(), state, &next) && now == next
-        && now.height == m_form->heightForWidth(width())) {
+    if (!m_hasPending && state == m_shown)
+        return;
+    // The form's sizes as it last laid itself out stand for what it measures now (unless its text
+    // or width changed since), which keeps the thousand rows out of view from measuring themselves.
+    const int w = width();
+    QServerRowSizes::Sizes next;
+    if (m_sizes && !m_shown.isEmpty() && !state.isEmpty() && m_formWidth == w && isVisible() && !inView()
+        && m_sizes->find(w, state, &next) && next == m_formSizes) {
         m_pending = state;
-        m_hasPending = state != shown;
+        m_hasPending = state != m_shown;
         return;
     }
     setState(state);
@@ -277,11 +383,17 @@ void QServerInfoView::moveEvent(QMoveEvent* event)
     if (m_hasPending && inView())
         showPendingState();
 }
+QServerRowSizes::Sizes QServerInfoView::formSizes(int width) const
+{
+    m_form->ensurePolished();
+    return { m_form->heightForWidth(width), m_form->minimumSizeHint() };
+}
+
 QString QServerInfoView::address() const { return m_address->text(); }
 int QServerInfoView::port() const { return m_port->text().toInt(); }
 QString QServerInfoView::login() const { return m_login->text(); }
 QString QServerInfoView::password() const { return m_password->text(); }
-QString QServerInfoView::state() const { return m_hasPending ? m_pending : m_state->text(); }
+QString QServerInfoView::state() const { return m_hasPending ? m_pending : m_shown; }
 void QServerInfoView::editServer() { emit editRequested(m_id); }
 void QServerInfoView::removeServer() { emit removeRequested(m_id); }
 
@@ -367,6 +479,14 @@ QKolsConfigurationView::QKolsConfigurationView(HuxInterface* app, const QString&
 {
     delete localSettings;
     delete globalSettings;
+    // Coalesced: an answer may change the column many times, the rows ask their labels once.
+    m_rowSizes.measure = [this](int width, const QString& state) { return measureRow(width, state); };
+    m_rowSizes.onColumnChange = [this] {
+        if (m_columnChanged)
+            return;
+        m_columnChanged = true;
+        QMetaObject::invokeMethod(this, [this] { relayoutStates(); }, Qt::QueuedConnection);
+    };
     buildForm();
     const int dot = name.indexOf(QLatin1Char('.'));
     const QString object = dot < 0 ? QString() : name.mid(dot + 1);
@@ -381,6 +501,11 @@ QKolsConfigurationView::QKolsConfigurationView(HuxInterface* app, const QString&
 QKolsConfigurationView::~QKolsConfigurationView()
 {
     m_timer.reset();
+    // The rows outlive the member they share.
+    m_rowSizes.onColumnChange = nullptr;
+    m_rowSizes.measure = nullptr;
+    for (QServerInfoView* row : qAsConst(m_views))
+        row->setSizes(nullptr);
     if (m_stateCmd) {
         m_stateCmd->cancel();
         m_stateCmd->release();
@@ -482,6 +607,8 @@ QServerInfoView* QKolsConfigurationView::addRow(
     connect(row, &QServerInfoView::editRequested, this, &QKolsConfigurationView::editServer);
     row->setSizes(&m_rowSizes);
     m_serverInfoLayout->addWidget(row);
+    if (!m_rowOfId.contains(id))
+        m_rowOfId.insert(id, m_views.size());
     m_views << row;
     m_ids << id;
     return row;
@@ -614,9 +741,14 @@ void QKolsConfigurationView::removeServerView(const QString& id)
         m_views.at(j)->setNumber(j);
     QServerInfoView* row = m_views.takeAt(index);
     m_serverInfoLayout->removeWidget(row);
+    row->setSizes(nullptr);
     row->hide();
     row->deleteLater();
     m_ids.removeOne(id);
+    m_rowOfId.clear();
+    for (int i = 0; i < m_ids.size(); ++i)
+        if (!m_rowOfId.contains(m_ids.at(i)))
+            m_rowOfId.insert(m_ids.at(i), i);
 }
 
 bool QKolsConfigurationView::eventFilter(QObject* watched, QEvent* event)
@@ -645,6 +777,30 @@ void QKolsConfigurationView::showPendingStates(bool all)
     for (QServerInfoView* row : qAsConst(m_views))
         if (row->hasPendingState() && (all || row->inView()))
             row->showPendingState();
+    relayoutStates();
+}
+
+QServerRowSizes::Sizes QKolsConfigurationView::measureRow(int width, const QString& state)
+{
+    // A row of the list's own, never shown or laid out in it: what a row measures with that text.
+    if (!m_probe) {
+        m_probe = new QServerInfoView(m_contents);
+        m_probe->setObjectName(QStringLiteral("probe"));
+        m_probe->hide();
+        m_probe->stateLabel()->setColumn(&m_rowSizes);
+    }
+    m_probe->setState(state);
+    return m_probe->formSizes(width);
+}
+
+void QKolsConfigurationView::relayoutStates()
+{
+    if (!m_columnChanged)
+        return;
+    m_columnChanged = false;
+    m_rowSizes.remeasure();
+    for (QServerInfoView* row : qAsConst(m_views))
+        row->stateLabel()->updateGeometry();
 }
 
 void QKolsConfigurationView::startPolling()
@@ -662,15 +818,27 @@ void QKolsConfigurationView::pollStates()
             // Matched by id, so that a row added with a lower id than the others keeps its own
             // state; ids without a state of their own, and texts without an id, change nothing.
             const QKolsGetServerStates2Response& res = m_stateCmd->res();
-            QHash<QString, QString> states;
             const int count = qMin(res.ids.size(), res.serverStates.size());
-            for (int i = 0; i < count; ++i)
-                states.insert(res.ids.at(i), res.serverStates.at(i));
-            for (QServerInfoView* row : qAsConst(m_views)) {
-                const auto it = states.constFind(row->id());
-                if (it != states.constEnd())
-                    row->offerState(it.value());
+            // Mostly the answer lists the rows' own ids in their order (ids unique, no more
+            // entries than rows): each text goes to its row by position.
+            bool inOrder = count <= m_views.size() && m_rowOfId.size() == m_views.size();
+            for (int i = 0; inOrder && i < count; ++i)
+                inOrder = res.ids.at(i) == m_ids.at(i);
+            if (inOrder) {
+                for (int i = 0; i < count; ++i)
+                    m_views.at(i)->offerState(res.serverStates.at(i));
+            } else {
+                QHash<QString, QString> states;
+                for (int i = 0; i < count; ++i)
+                    states.insert(res.ids.at(i), res.serverStates.at(i));
+                for (QServerInfoView* row : qAsConst(m_views)) {
+                    const auto it = states.constFind(row->id());
+                    if (it != states.constEnd())
+                        row->offerState(it.value());
+                }
             }
+            m_rowSizes.endAnswer();
+            relayoutStates();
         }
         m_stateCmd->release();
         m_stateCmd = nullptr;

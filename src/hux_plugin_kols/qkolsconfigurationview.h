@@ -5,12 +5,14 @@
 #include "qcontextdata.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMap>
 #include <QtCore/QPair>
 #include <QtCore/QStringList>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
+#include <functional>
 #include <memory>
 
 class GlobalSettingsInterface;
@@ -25,6 +27,8 @@ class QSpinBox;
 class QToolButton;
 class QVBoxLayout;
 class ViewFactoryInterface;
+
+class QServerRowSizes;
 
 // The word-wrapped state label of a row. Every state answer changes the texts of all rows, and
 // each change makes the list's layouts ask every label for its sizes again, which a word-wrapped
@@ -44,6 +48,11 @@ public:
     static constexpr int MaxTexts = 16;
     static constexpr int MaxWidths = 16;
 
+    // In a list, the preferred width is the list's state column (see QServerRowSizes).
+    void setColumn(const QServerRowSizes* column) { m_column = column; }
+    // The preferred width of a plain label with this text.
+    int ownWidth() const;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -57,6 +66,7 @@ private:
     Hints& hints() const;
 
     mutable QHash<QString, Hints> m_hints;
+    const QServerRowSizes* m_column = nullptr;
 };
 
 // What a row's form needs of the list with a state text at a width (its height and minimum size),
@@ -75,8 +85,37 @@ public:
 
     static constexpr int MaxEntries = 256;
 
+    // The state column: every row of the list lays its state out at the widest preferred width of
+    // the texts the rows show, so that a new text leaves the fields of its row (and of the others)
+    // where they are and only the label is painted again; a row's own width would move its fields
+    // by a pixel or more on every change. The column widens at once and narrows only after
+    // HoldAnswers state answers without the wider text, so that rows going back and forth between
+    // two texts do not lay the whole list out on every answer. 0 while no row showed a text.
+    int stateWidth() const { return m_column; }
+    static constexpr int HoldAnswers = 8;
+    // A row now shows a text of that preferred width instead of one of `previous` (-1: none). When
+    // the column's width changes, the rows must ask their labels again: onColumnChange is called.
+    void replaceWidth(int previous, int width);
+    // A state answer has been applied.
+    void endAnswer();
+    // Told once per change; the rows must then ask their labels again (without it, as for rows
+    // outside a view, nobody does).
+    std::function<void()> onColumnChange;
+    // What a row of the list measures with a text at a width (at the current column); remeasure
+    // fills in, with it, up to MaxRemeasured of the texts known before the column's last changes.
+    std::function<Sizes(int width, const QString& state)> measure;
+    void remeasure();
+    static constexpr int MaxRemeasured = 32;
+
 private:
-    QHash<QPair<int, QString>, Sizes> m_sizes;
+    QHash<int, QHash<QString, Sizes>> m_sizes;
+    int m_entries = 0;
+    void setColumn(int width);
+    // Preferred widths of the texts shown, with the number of rows showing each.
+    QMap<int, int> m_widths;
+    int m_column = 0;
+    int m_narrowAnswers = 0;
+    QList<QPair<int, QString>> m_stale;
 };
 
 // One recorder of the manager's list: its number, the read-only connection data, the password
@@ -105,7 +144,10 @@ public:
     void showPendingState();
     // Lies in its scroll area's viewport (true outside one).
     bool inView() const;
-    void setSizes(QServerRowSizes* sizes) { m_sizes = sizes; }
+    // The form's height at a width and its minimum size, with the text shown now.
+    QServerRowSizes::Sizes formSizes(int width) const;
+    // The list's shared sizes and state column; nullptr takes the row out of them.
+    void setSizes(QServerRowSizes* sizes);
     QString address() const;
     int port() const;
     QString login() const;
@@ -140,6 +182,13 @@ private:
     QServerRowSizes* m_sizes = nullptr;
     QString m_pending;
     bool m_hasPending = false;
+    // The preferred width this row's text holds in the state column, -1 for none.
+    int m_columnWidth = -1;
+    // The text the label shows, and the form's height at a width when it last laid itself out
+    // (width -1 once the text changed).
+    QString m_shown;
+    int m_formWidth = -1;
+    QServerRowSizes::Sizes m_formSizes;
     QWidget* m_form = nullptr;
     // What the list was last told: the minimum size, and the heights it asked for by width.
     QSize m_minimum;
@@ -233,6 +282,9 @@ private:
         const QString& id, const QString& address, int port, const QString& login, const QString& password);
     void startPolling();
     void stopPolling();
+    // The state column's width changed: every row's label answers anew, at most once per answer.
+    void relayoutStates();
+    QServerRowSizes::Sizes measureRow(int width, const QString& state);
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;
@@ -247,4 +299,8 @@ private:
     QWidget* m_viewport = nullptr;
     int m_contentsWidth = -1;
     QServerRowSizes m_rowSizes;
+    bool m_columnChanged = false;
+    QServerInfoView* m_probe = nullptr;
+    // Position of each id in the rows, for matching a state answer.
+    QHash<QString, int> m_rowOfId;
 };

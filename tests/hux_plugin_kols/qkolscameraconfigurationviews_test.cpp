@@ -1,13 +1,23 @@
-// The two configuration views of a Kols camera, their forms alone: what is shown for a record read
-// and what goes back, including values the controls cannot show.
+// The two configuration views of a Kols camera: their forms alone (what is shown for a record read
+// and what goes back, including values the controls cannot show), and on a scripted channel (the
+// preview's stream, refused and failed commands, reading again).
 #include "qkolscameraconfigurationview1.h"
 #include "qkolscameraconfigurationview2.h"
 
+#include "channels/qvideochannel.h"
+#include "interfaces/apploginterface.h"
+#include "channels/qvideochannelobserver.h"
+#include "kols/qkolsmessages.h"
 #include "kolsguikit.h"
+#include "messageboxcloser.h"
+#include "objects/qobjectfactory.h"
+#include "qcmdutils.h"
+#include "qgenericviewfactory.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QJsonDocument>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -64,6 +74,179 @@ class CameraForms : public ::testing::Test
 protected:
     ScriptedHooks hooks;
     KolsGuiHux hux;
+};
+
+class LinesLog : public AppLogInterface
+{
+public:
+    void write(const QString& text, const QString&) override { lines << text; }
+    void write(const QString& text) override { lines << text; }
+    void error(const QString& text, const QString&) override { lines << text; }
+    QStringList lines;
+};
+
+const QString Channel = QStringLiteral("video..live..0..cam..0");
+
+// A Kols camera's channel object on the network thread: answers the views' reads with the records
+// the test sets and every command with the status the test sets for it (0: success), and keeps what
+// it was sent.
+class ScriptedCamera
+{
+public:
+    ScriptedCamera(IfApp* app, IfTaskQueue* queue, IfObjectManager* registry)
+        : observer(queue, app, 1, QStringLiteral("cam"))
+    {
+        observer.registerHandler<IfKolsGetCameraInfo>(this, &ScriptedCamera::onGetCamera);
+        observer.registerHandler<IfKolsSetCameraInfo>(this, &ScriptedCamera::onSetCamera);
+        observer.registerHandler<IfKolsGetVideoChannelInfo>(this, &ScriptedCamera::onGetChannelInfo);
+        observer.registerHandler<IfKolsGetVideoChannelSettings>(this, &ScriptedCamera::onGetChannelSettings);
+        observer.registerHandler<IfKolsSetVideoChannelSettings>(this, &ScriptedCamera::onSetChannelSettings);
+        connected = observer.connectEx(registry, Channel);
+    }
+    ~ScriptedCamera() { observer.disconnect(); }
+
+    // Status by command name ("KolsSetCameraInfo" ...); absent: success.
+    void refuse(const QString& command, int status)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_status.insert(command, status);
+    }
+    void clearRefusals()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_status.clear();
+    }
+    int count(const QString& command)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_received.count(command);
+    }
+    QList<QKolsCameraInfo> cameraSets()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_cameraSets;
+    }
+
+    QKolsCameraInfo cameraInfo;
+    QKolsVideoChannelInfo channelInfo;
+    QKolsVideoChannelSettings channelSettings;
+    QVideoChannelObserver1 observer;
+    bool connected = false;
+
+private:
+    // Records the command; true when it was refused.
+    bool refused(IfCmdBase* cmd)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const QString name = QString::fromLatin1(cmd->name());
+        m_received << name;
+        const int status = m_status.value(name, 0);
+        if (status == 0)
+            return false;
+        cmd->setError(status);
+        return true;
+    }
+    void onGetCamera(int, IfKolsGetCameraInfo* cmd)
+    {
+        if (refused(cmd))
+            return;
+        cmd->res().info = cameraInfo;
+        cmd->setResult(true);
+    }
+    void onSetCamera(int, IfKolsSetCameraInfo* cmd)
+    {
+        if (refused(cmd))
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cameraSets << cmd->req().info;
+        cmd->setResult(true);
+    }
+    void onGetChannelInfo(int, IfKolsGetVideoChannelInfo* cmd)
+    {
+        if (refused(cmd))
+            return;
+        cmd->res().info = channelInfo;
+        cmd->setResult(true);
+    }
+    void onGetChannelSettings(int, IfKolsGetVideoChannelSettings* cmd)
+    {
+        if (refused(cmd))
+            return;
+        cmd->res().settings = channelSettings;
+        cmd->setResult(true);
+    }
+    void onSetChannelSettings(int, IfKolsSetVideoChannelSettings* cmd)
+    {
+        if (refused(cmd))
+            return;
+        cmd->setResult(true);
+    }
+
+    std::mutex m_mutex;
+    QHash<QString, int> m_status;
+    QStringList m_received;
+    QList<QKolsCameraInfo> m_cameraSets;
+};
+
+// The channel's preview as the view manager makes it: records the streams it is switched to.
+class StreamPreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    StreamPreview(HuxInterface*, const QString&, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+        const QContextData&, QWidget* parent)
+        : QWidget(parent)
+    {
+        delete local;
+        delete global;
+    }
+    QList<int> streams;
+
+public slots:
+    void setStream(int stream) { streams << stream; }
+};
+
+class CameraChannel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        hux.coreApp = &kit.client.app;
+        ASSERT_TRUE(kit.client.objects.registerObject(QStringLiteral("video"),
+            QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&kit.client.app)).get()));
+        camera.reset(new ScriptedCamera(&kit.client.app, kit.client.network->scheduler(), &kit.client.objects));
+        camera->cameraInfo = cameraInfo(2, 3, 80, 150);
+        camera->channelInfo = fullInfo();
+        camera->channelSettings.brightness = 4000;
+        ASSERT_TRUE(camera->connected);
+        ASSERT_TRUE(waitUntil([&] {
+            IfVideoChannel* channel = nullptr;
+            if (!kit.client.objects.object(Channel, &channel) || !channel)
+                return false;
+            const bool up = channel->isConnected();
+            channel->release();
+            return up;
+        }));
+    }
+    void TearDown() override { camera.reset(); }
+    template <class View> std::unique_ptr<View> open(const char* prefix)
+    {
+        return std::make_unique<View>(&hux, QLatin1String(prefix) + Channel, nullptr, nullptr, QContextData());
+    }
+    // The boxes shown since the last call.
+    QStringList takeBoxes()
+    {
+        const QStringList out = failureBoxes.boxes;
+        failureBoxes.boxes.clear();
+        return out;
+    }
+
+    ScriptedHooks hooks;
+    BoxCloser failureBoxes;
+    DvrGuiKit kit;
+    KolsGuiHux hux;
+    std::unique_ptr<ScriptedCamera> camera;
 };
 
 } // namespace
@@ -270,3 +453,148 @@ TEST_F(CameraForms, ChannelInfoFromAHostileRecorderIsBounded)
     view->showChannelSettings(read);
     EXPECT_EQ(json(view->fillChannelSettings()), json(read));
 }
+
+// The hostile lists are cut with a warning in the GUI log, each naming the list and its length.
+TEST_F(CameraForms, ChannelInfoFromAHostileRecorderIsLoggedWhereItIsCut)
+{
+    LinesLog log;
+    hux.appLog = &log;
+    QKolsVideoChannelInfo info = fullInfo();
+    info.primaryMaxFps = 2147483647;
+    info.codecs.clear();
+    for (int i = 0; i < QKolsCameraConfigurationView2::MaxListEntries + 1; ++i)
+        info.codecs << QStringLiteral("C%1").arg(i);
+    auto view = formOnly<QKolsCameraConfigurationView2>(&hux, "KolsCameraConfig2.none");
+    view->showChannelInfo(info);
+    const QString cut = QStringLiteral("The recorder's codec list of %1 entries is cut to %2")
+                            .arg(QKolsCameraConfigurationView2::MaxListEntries + 1)
+                            .arg(QKolsCameraConfigurationView2::MaxListEntries);
+    EXPECT_TRUE(log.lines.contains(cut)) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("The recorder's primary maximum frame rate 2147483647 is taken as %1")
+                                       .arg(QKolsCameraConfigurationView2::MaxFps)))
+        << log.lines.join('\n').toStdString();
+    // A list at the bound is whole and not reported.
+    log.lines.clear();
+    info = fullInfo();
+    info.codecs = QStringList();
+    for (int i = 0; i < QKolsCameraConfigurationView2::MaxListEntries; ++i)
+        info.codecs << QStringLiteral("C%1").arg(i);
+    view->showChannelInfo(info);
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_EQ(static_cast<QComboBox*>(view->control(QStringLiteral("codec")))->count(),
+        QKolsCameraConfigurationView2::MaxListEntries);
+    hux.appLog = nullptr;
+}
+
+// The stream box under the preview switches the preview's stream: "Stream 1" is stream 0.
+TEST_F(CameraChannel, TheStreamEntriesSwitchThePreviewsStream)
+{
+    ASSERT_TRUE(hux.viewManager.addFactory(QStringLiteral("video"), QString(), QString(), QString(),
+        new QGenericViewFactory<StreamPreview>(&hux, 0), QString()));
+    auto view = open<QKolsCameraConfigurationView1>("KolsCameraConfig1.");
+    auto* preview = qobject_cast<StreamPreview*>(view->videoWidget());
+    ASSERT_NE(preview, nullptr);
+    const struct
+    {
+        Qt::Key key;
+        const char* entry;
+        int stream;
+    } cases[] = { { Qt::Key_Home, "Stream 1", 0 }, { Qt::Key_Down, "Stream 2", 1 }, { Qt::Key_End, "Stream 3", 2 },
+        { Qt::Key_Home, "Stream 1", 0 } };
+    QList<int> expected;
+    for (const auto& c : cases) {
+        QTest::keyClick(view->streamBox(), c.key);
+        expected << c.stream;
+        EXPECT_EQ(view->streamBox()->currentText(), QLatin1String(c.entry));
+        EXPECT_EQ(preview->streams, expected) << c.entry;
+    }
+}
+
+// A plain user may read the transmission settings but not apply them: the channel refuses with 4,
+// the box says so, and the form keeps what the user entered (a later apply sends it unchanged).
+TEST_F(CameraChannel, APlainUsersApplyFailsWithStatus4AndKeepsTheForm)
+{
+    camera->refuse(QStringLiteral("KolsSetCameraInfo"), 4);
+    auto view = open<QKolsCameraConfigurationView1>("KolsCameraConfig1.");
+    ASSERT_EQ(view->keyQualityBox()->value(), 80);
+    view->keyQualityBox()->setValue(60);
+    view->frameRateBox(1)->setCurrentIndex(2);
+    view->applyChanges();
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains(QCmdUtils::statusText(4))) << boxes.first().toStdString();
+    EXPECT_EQ(camera->count(QStringLiteral("KolsSetCameraInfo")), 1);
+    EXPECT_TRUE(camera->cameraSets().isEmpty());
+    EXPECT_EQ(view->keyQualityBox()->value(), 60);
+    EXPECT_EQ(view->frameRateBox(1)->currentIndex(), 2);
+    EXPECT_EQ(camera->count(QStringLiteral("KolsGetCameraInfo")), 1);
+
+    camera->clearRefusals();
+    view->applyChanges();
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    ASSERT_EQ(camera->cameraSets().size(), 1);
+    EXPECT_EQ(json(camera->cameraSets().first()), json(cameraInfo(2, 2, 60, 150)));
+}
+
+// A read that failed (either of its two commands) is made again when the view is shown again; once
+// read, showing it again asks nothing.
+TEST_F(CameraChannel, AFailedChannelSettingsReadIsReadAgainOnTheNextShow)
+{
+    const QString failed = QStringLiteral(
+        "Can't read channel settings! Make sure you have rights to change settings and server is connected.");
+    for (const char* command : { "KolsGetVideoChannelInfo", "KolsGetVideoChannelSettings" }) {
+        SCOPED_TRACE(command);
+        camera->refuse(QLatin1String(command), 4);
+        const int infoReads = camera->count(QStringLiteral("KolsGetVideoChannelInfo"));
+        auto view = open<QKolsCameraConfigurationView2>("KolsCameraConfig2.");
+        view->show();
+        EXPECT_FALSE(view->isLoaded());
+        const QStringList boxes = takeBoxes();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.first().startsWith(QLatin1String(command))) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.first().contains(failed + QStringLiteral("\r\n") + QCmdUtils::statusText(4)))
+            << boxes.first().toStdString();
+        EXPECT_TRUE(view->control(QStringLiteral("brightness"))->isHidden());
+
+        view->hide();
+        view->show();
+        EXPECT_EQ(camera->count(QStringLiteral("KolsGetVideoChannelInfo")), infoReads + 2);
+        EXPECT_FALSE(view->isLoaded());
+        takeBoxes();
+
+        camera->clearRefusals();
+        view->hide();
+        view->show();
+        ASSERT_TRUE(view->isLoaded());
+        EXPECT_EQ(static_cast<QSlider*>(view->control(QStringLiteral("brightness")))->value(), 4000);
+        const int afterGood = camera->count(QStringLiteral("KolsGetVideoChannelInfo"));
+        EXPECT_EQ(afterGood, infoReads + 3);
+        view->hide();
+        view->show();
+        EXPECT_EQ(camera->count(QStringLiteral("KolsGetVideoChannelInfo")), afterGood);
+        EXPECT_TRUE(takeBoxes().isEmpty());
+    }
+}
+
+// A refused apply shows its own text and keeps the form.
+TEST_F(CameraChannel, ARefusedChannelSettingsApplyShowsItsText)
+{
+    auto view = open<QKolsCameraConfigurationView2>("KolsCameraConfig2.");
+    view->show();
+    ASSERT_TRUE(view->isLoaded());
+    camera->refuse(QStringLiteral("KolsSetVideoChannelSettings"), 5);
+    auto* brightness = static_cast<QSlider*>(view->control(QStringLiteral("brightness")));
+    brightness->setValue(7000);
+    view->applyChanges();
+    const QStringList boxes = takeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QLatin1String("KolsSetVideoChannelSettings")))
+        << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("Can't apply settings. Command returned error!\r\n")
+        + QCmdUtils::statusText(5)))
+        << boxes.first().toStdString();
+    EXPECT_EQ(brightness->value(), 7000);
+    EXPECT_EQ(view->fillChannelSettings().brightness, 7000);
+}
+
+#include "qkolscameraconfigurationviews_test.moc"

@@ -485,3 +485,66 @@ TEST_F(KolsManagerView, RowsOutOfViewShowTheirStateWhenTheyComeIntoViewAsIfShown
     }
     EXPECT_EQ(places(first), places(last));
 }
+
+// The rows lay their states out in one column as wide as the widest text shown: a row going from
+// one text to another moves none of its fields, the rows' fields line up whatever their texts, and
+// once the wide text is gone for good the list looks as one that never showed it.
+TEST_F(KolsManagerView, AStateChangeMovesNoFieldAndTheRowsLineUp)
+{
+    QStringList ids;
+    for (int n = 1; n <= 3; ++n) {
+        ids << QKolsConfigurationView::serverId(n);
+        manager.addServer(ids.last(), QStringLiteral("10.0.0.%1").arg(n));
+    }
+    // Which of the two texts a plain label wants wider.
+    QServerInfoView probe;
+    probe.setState(QStringLiteral("Connected"));
+    const int connected = probe.stateLabel()->ownWidth();
+    probe.setState(QStringLiteral("Connecting..."));
+    const int connecting = probe.stateLabel()->ownWidth();
+    ASSERT_NE(connected, connecting);
+    const QString wide = connected > connecting ? QStringLiteral("Connected") : QStringLiteral("Connecting...");
+    const QString narrow = connected > connecting ? QStringLiteral("Connecting...") : QStringLiteral("Connected");
+
+    const auto answer = [&](QKolsConfigurationView& view, const QStringList& texts) {
+        manager.stateIds = ids;
+        manager.stateTexts = texts;
+        tick(view);
+        tick(view);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto fields = [](QServerInfoView* row) {
+        QList<QRect> out { QRect(QPoint(), row->size()) };
+        for (QWidget* w : row->findChildren<QWidget*>())
+            out << QRect(w->mapTo(row, QPoint()), w->size());
+        return out;
+    };
+    // At the narrowest the fields get less than they ask for, and the state's width shares out the rest.
+    auto view = open();
+    view->resize(620, 550);
+    view->show();
+    QCoreApplication::processEvents();
+    answer(*view, { wide, narrow, narrow });
+    const QList<QRect> placed = fields(view->rows().at(1));
+    EXPECT_EQ(fields(view->rows().at(0)), placed);
+    const QStringList steps[] = { { narrow, wide, narrow }, { wide, wide, narrow }, { narrow, narrow, wide } };
+    for (const QStringList& texts : steps) {
+        SCOPED_TRACE(texts.join('|').toStdString());
+        answer(*view, texts);
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(view->rows().at(r)->stateLabel()->text(), texts.at(r));
+            EXPECT_EQ(fields(view->rows().at(r)), placed) << r;
+        }
+    }
+
+    for (int i = 0; i < QServerRowSizes::HoldAnswers; ++i)
+        answer(*view, { narrow, narrow, narrow });
+    auto fresh = open();
+    fresh->resize(620, 550);
+    fresh->show();
+    QCoreApplication::processEvents();
+    answer(*fresh, { narrow, narrow, narrow });
+    EXPECT_EQ(fields(view->rows().at(0)), fields(fresh->rows().at(0)));
+    EXPECT_NE(fields(view->rows().at(0)), placed);
+}

@@ -17,6 +17,11 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtCore/QMimeData>
+#include <QtGui/QDrag>
+#include <QtGui/QMouseEvent>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -170,6 +175,46 @@ TEST_F(PresetEditor, ListsPresetsAndCommandsInOrderUnderTheirActionNames)
     // Dragged by their action names, which the PTZ panel and the layouts execute.
     EXPECT_TRUE(view->presetWidget()->dragEnabled());
     EXPECT_TRUE(view->commandWidget()->dragEnabled());
+}
+
+// A drag started on an item carries its action name as the text of its mime data, which the PTZ
+// panel and the layouts take as the command to execute.
+TEST_F(PresetEditor, ADragCarriesTheItemsActionName)
+{
+    camera->presets({ { 12, QStringLiteral("Gate") }, { 1, QStringLiteral("Door") } });
+    camera->commandList({ { 3, { QStringLiteral("Wiper"), true } } });
+    auto view = open();
+    view->resize(800, 600);
+    view->show();
+    QCoreApplication::processEvents();
+    const struct
+    {
+        QDeviceTreeWidget* tree;
+        QString object;
+    } cases[] = { { view->presetWidget(), "PtzPreset.recall.12." + Channel },
+        { view->presetWidget(), "PtzPreset.recall.1." + Channel }, { view->commandWidget(), "PtzCmd.3." + Channel } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object.toStdString());
+        QTreeWidgetItem* item = c.tree->findItem(c.object);
+        ASSERT_NE(item, nullptr);
+        c.tree->scrollToItem(item);
+        const QPoint at = c.tree->visualItemRect(item).center();
+        const int before = c.tree->findChildren<QDrag*>().size();
+        QTest::mousePress(c.tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // Moved with the button held (QTest's moves carry no buttons): the first move makes the view
+        // ready to drag, the next one past the drag distance starts it.
+        for (int step = 1; step <= 2; ++step) {
+            const QPoint to = at + QPoint(step * (QApplication::startDragDistance() + 5), 0);
+            QMouseEvent move(QEvent::MouseMove, to, c.tree->viewport()->mapToGlobal(to), Qt::NoButton,
+                Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(c.tree->viewport(), &move);
+        }
+        // The drag is over (the offscreen platform drops nothing) and waits for its deletion.
+        const QList<QDrag*> drags = c.tree->findChildren<QDrag*>();
+        ASSERT_EQ(drags.size(), before + 1);
+        ASSERT_NE(drags.last()->mimeData(), nullptr);
+        EXPECT_EQ(drags.last()->mimeData()->text(), c.object);
+    }
 }
 
 TEST_F(PresetEditor, AnEmptyListFillsWhenTheFirstStateArrivesAndNamesShowAsPlainTextInTips)

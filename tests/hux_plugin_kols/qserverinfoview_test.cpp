@@ -154,3 +154,93 @@ TEST(ServerInfoViewList, AResizeAfterAChangeLaysTheRowsOutForTheirNewTexts)
     const RowList fresh(620, { "Connected", kLong, "Connected" });
     EXPECT_EQ(changed.places(), fresh.places());
 }
+
+// The list's state column: the widest width shown, at once when a wider one comes, and only after
+// HoldAnswers answers without it when it goes; every change is told once.
+TEST(ServerStateColumn, WidensAtOnceAndNarrowsAfterItsHold)
+{
+    QServerRowSizes column;
+    int told = 0;
+    column.onColumnChange = [&] { ++told; };
+    column.replaceWidth(-1, 100);
+    column.replaceWidth(-1, 120);
+    column.replaceWidth(-1, 100);
+    EXPECT_EQ(column.stateWidth(), 120);
+    EXPECT_EQ(told, 2);
+    // Kept sizes were measured at the old column.
+    column.keep(800, QStringLiteral("Connected"), { 35, QSize(300, 35) });
+
+    column.replaceWidth(120, 100); // the widest text goes
+    for (int i = 1; i < QServerRowSizes::HoldAnswers; ++i) {
+        column.endAnswer();
+        ASSERT_EQ(column.stateWidth(), 120) << i;
+    }
+    // It comes back within the hold: the count starts again.
+    column.replaceWidth(100, 120);
+    column.endAnswer();
+    column.replaceWidth(120, 100);
+    for (int i = 1; i < QServerRowSizes::HoldAnswers; ++i)
+        column.endAnswer();
+    EXPECT_EQ(column.stateWidth(), 120);
+    EXPECT_EQ(told, 2);
+    column.endAnswer();
+    EXPECT_EQ(column.stateWidth(), 100);
+    EXPECT_EQ(told, 3);
+    QServerRowSizes::Sizes sizes;
+    EXPECT_FALSE(column.find(800, QStringLiteral("Connected"), &sizes));
+
+    // The last row going leaves the column empty after the hold.
+    for (int i = 0; i < 3; ++i)
+        column.replaceWidth(100, -1);
+    for (int i = 0; i < QServerRowSizes::HoldAnswers; ++i)
+        column.endAnswer();
+    EXPECT_EQ(column.stateWidth(), 0);
+}
+
+// Rows of a list outside a view share the column too, and follow it at once both ways.
+TEST(ServerStateColumn, RowsOutsideAViewFollowTheirTextsAtOnce)
+{
+    QServerRowSizes column;
+    QServerInfoView a, b;
+    a.setSizes(&column);
+    b.setSizes(&column);
+    a.setState(QStringLiteral("Connected"));
+    b.setState(kLong);
+    const int longWidth = b.stateLabel()->ownWidth();
+    EXPECT_EQ(column.stateWidth(), qMax(longWidth, a.stateLabel()->ownWidth()));
+    EXPECT_EQ(a.stateLabel()->sizeHint().width(), column.stateWidth());
+    b.setState(QStringLiteral("Connected"));
+    EXPECT_EQ(column.stateWidth(), a.stateLabel()->ownWidth());
+    b.setSizes(nullptr);
+    a.setSizes(nullptr);
+    EXPECT_EQ(column.stateWidth(), 0);
+    // Out of the column, the label answers as a plain one again.
+    EXPECT_EQ(a.stateLabel()->sizeHint().width(), a.stateLabel()->ownWidth());
+}
+
+// After the column changes the texts known are measured again, once and a bounded number of them
+// however often it changed: a recorder sending ever wider texts costs no more.
+TEST(ServerStateColumn, KnownTextsAreMeasuredAgainOnceAndBounded)
+{
+    QServerRowSizes column;
+    QStringList measured;
+    column.measure = [&](int width, const QString& state) {
+        measured << QString::number(width) + QLatin1Char('|') + state;
+        return QServerRowSizes::Sizes { 40, QSize(300, 40) };
+    };
+    column.onColumnChange = [] {};
+    const int known = QServerRowSizes::MaxRemeasured + 8;
+    for (int n = 0; n < known; ++n)
+        column.keep(800, QStringLiteral("State %1").arg(n), { 35, QSize(300, 35) });
+    for (int width = 100; width < 110; ++width)
+        column.replaceWidth(width == 100 ? -1 : width - 1, width);
+    EXPECT_TRUE(measured.isEmpty());
+    column.remeasure();
+    EXPECT_EQ(measured.size(), QServerRowSizes::MaxRemeasured);
+    EXPECT_EQ(measured.removeDuplicates(), 0);
+    QServerRowSizes::Sizes sizes;
+    ASSERT_TRUE(column.find(800, measured.first().section(QLatin1Char('|'), 1), &sizes));
+    EXPECT_EQ(sizes.height, 40);
+    column.remeasure();
+    EXPECT_EQ(measured.size(), QServerRowSizes::MaxRemeasured);
+}
