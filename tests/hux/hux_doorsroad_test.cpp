@@ -211,6 +211,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+        lastEvents = lastEventSocket(fake);
     }
 
     // After a restart the group is drawn at its new place from the start.

@@ -57,8 +57,10 @@ const QPoint kEditPresets(432, 763);
 const QPoint kCommandsTab(865, 360);
 const QRect kFirstCommand(730, 388, 300, 22);
 const QPoint kApply(1832, 1038);
-// The brightness slider's handle at the fake's 3000.
+// The brightness slider's handle at the fake's 3000; a point of its groove that the filled part
+// reaches only past about 8000.
 const QPoint kBrightnessHandle(613, 243);
+const QPoint kBrightnessHigh(690, 243);
 
 QImage screen(WindowManagerProcess& openbox)
 {
@@ -288,6 +290,9 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 1; })) << reads();
 
     // Brightness to its end, applied: the recorder keeps it.
+    const QImage read = screen(openbox);
+    const QRgb filled = read.pixel(kBrightnessHandle - QPoint(13, 0));
+    EXPECT_FALSE(huxcolourdesk::nearColour(read.pixel(kBrightnessHigh), filled, 8)) << "the read is not 3000";
     ASSERT_TRUE(hand::click(display, kBrightnessHandle));
     ASSERT_TRUE(xdotool(display, { "key", "End" }));
     ASSERT_TRUE(hand::click(display, kApply));
@@ -308,7 +313,12 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(hand::click(display, kChannelSettingsTab));
     EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 2; })) << reads();
     QThread::sleep(2);
-    screen(openbox).save(keep + "/reopened.png");
+    const QImage reopened = screen(openbox);
+    reopened.save(keep + "/reopened.png");
+    // The slider shows the kept 10000: its filled groove reaches past where 3000 left it.
+    EXPECT_TRUE(huxcolourdesk::nearColour(reopened.pixel(kBrightnessHigh), filled, 8))
+        << huxcolourdesk::colourName(reopened.pixel(kBrightnessHigh)) << " vs "
+        << huxcolourdesk::colourName(filled);
 
     // The transmission page's "Edit presets ..." opens the channel's preset editor, which lists the
     // dome's own commands.

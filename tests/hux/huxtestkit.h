@@ -455,7 +455,9 @@ inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
 // one its run began with.
 inline int lastEventSocket(FakeKolsServer& fake)
 {
-    fake.poll();
+    // The fake's reports are read in only while waiting for them; a short wait takes in all it has
+    // written while the program ran.
+    fake.waitFor([] { return false; }, 300);
     return fake.lastSocket(QStringLiteral("event"));
 }
 
