@@ -359,7 +359,17 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
         cells.setValue(group + "/view_0", QStringLiteral("AccessControlLiveView"));
         desk.showInWindow(layout);
     }
-    lastEvents = events;
+    // The fake recorder sends no channel states, so the ended run logged in again every minute, the
+    // last time perhaps just before its end: the next run's login is one on a socket accepted after
+    // every socket of the ended run was closed.
+    ASSERT_TRUE(fake.waitFor([&] {
+        const QVector<int> closed = fake.closedSockets();
+        for (int socket : fake.sockets("event"))
+            if (!closed.contains(socket))
+                return false;
+        return true;
+    }, 30000)) << "the ended run's event sockets stay open";
+    lastEvents = fake.lastSocket("event");
     HuxRun again(desk.program(), desk.folder());
     const QString second = again.display();
     ASSERT_FALSE(second.isEmpty());
