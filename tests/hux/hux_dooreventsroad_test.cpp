@@ -13,6 +13,7 @@
 #include "huxconfigtree.h"
 #include "huxdoorevents.h"
 #include "huxdoorserver.h"
+#include "huxrecording.h"
 
 #include "fakekolsrequests.h"
 #include "persons/qpersonmessages.h"
@@ -78,6 +79,12 @@ QRect highlightOf(const QImage& shot, const QRect& rect)
         if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(rect.left() + 4, y)), qRgb(0x30, 0x8c, 0xc6), 6))
             box |= QRect(rect.left(), y, rect.width(), 1);
     return box;
+}
+
+// The panel's first tab, the layout tree, still shows: its folder icon is there.
+bool layoutTreeShown(const QImage& shot)
+{
+    return huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kLayoutTreeFolder), qRgb(0x9e, 0xcc, 0xf5), 12);
 }
 
 // The server's persons object ("object.persons") from now on: "GetPersons" answers with the persons as
@@ -191,13 +198,10 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     // The layout tree's rows count too until the tab has been taken: its folder icon must be gone.
     QVector<QRect> rows;
     QDeadlineTimer listed(30000);
-    const auto treeShown = [](const QImage& seen) {
-        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kLayoutTreeFolder), qRgb(0x9e, 0xcc, 0xf5), 12);
-    };
     do {
         hand::click(display, kSecondTab);
         rows = textRows(shot = openbox.screenshot(), kPanel);
-    } while ((rows.size() < 3 || treeShown(shot)) && !listed.hasExpired() && (QThread::msleep(500), true));
+    } while ((rows.size() < 3 || layoutTreeShown(shot)) && !listed.hasExpired() && (QThread::msleep(500), true));
     shot.save(desk.folder() + "/live.png");
     ASSERT_EQ(rows.size(), 3) << "the header and the two events of the answer\n" << describe(hux);
 
@@ -434,4 +438,136 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0) << errorReport(again.process());
+}
+
+// The live list's double click on an older event, with two windows: "Archive wall" (window.n0) and
+// "Desk" (window.n1, on top), both on the green camera. The fake recording server records its camera
+// 0 (one colour a second) ten minutes ago, links door 3 "Gate" to that camera and keeps one access
+// event of the door 2.5 s into the recording. "Live Door Control Events", added to the panel of
+// "Desk", lists the event; a double click on it, the event being older than five minutes, leaves
+// "Desk" on the green camera and shows the recording in the next window's "Playback" tab sought to
+// the event: its tile shows the third recorded second's blue, its time bar a cursor.
+namespace {
+
+const QString kCamera = QStringLiteral("video..live..0..kols.001..0");
+// The windows' titles: the next window after "Desk" in the list is "Archive wall".
+const QString kArchiveWall = QStringLiteral("Archive wall");
+const QString kDesk = QStringLiteral("Desk");
+// A place in the tile of the "Playback" tab of a maximised window on the 1920 x 1080 screen.
+const QPoint kPlayedTile(1120, 460);
+
+// The window of that title (no other title holds it) raised and given the keyboard.
+bool activate(const QString& display, const QString& title)
+{
+    return xdotool(display, { "search", "--sync", "--name", title, "windowactivate", "--sync" });
+}
+
+} // namespace
+
+TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlaybackAndLeavesTheLiveView)
+{
+    namespace hand = huxcolourdesk::hand;
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    const qint64 recorded = huxrecording::recordCameraZero(desk, 600);
+    ASSERT_NE(recorded, 0);
+    {
+        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("startupWindows/count", 2);
+        const QString titles[] = { kArchiveWall, kDesk };
+        for (int i = 0; i < 2; ++i) {
+            ini.setValue(QString("startupWindows.window%1/enabled").arg(i), true);
+            ini.setValue(QString("startupWindows.window%1/title").arg(i), titles[i]);
+        }
+    }
+    desk.showInWindow(ColourDesk::cameraView(kGreenCamera), QStringLiteral("window.n0"));
+    desk.showInWindow(ColourDesk::cameraView(kGreenCamera), QStringLiteral("window.n1"));
+    DoorServer::bindQuickDeviceKey(desk);
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    const qint64 eventTime = recorded + 2500;
+    huxdoorevents::serveEvents(fake, server.io(), { huxdoorevents::doorEvent(eventTime, 2, 40, QStringLiteral("1001")) });
+
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    QString schema = FakeKolsServer::integrationSchema();
+    schema.replace(QStringLiteral("<config>"), QStringLiteral("<config><item object=\"object.doors.events\"/>"));
+    ASSERT_TRUE(server.prepare(desk, events, kCamera, huxrecording::recordedSchema(schema))) << describe(hux);
+    const QVector<QPair<QPoint, QRgb>> green { { kWindow.center(), huxcolourdesk::cameras()[kGreenCamera].colour } };
+    QImage shot;
+    ASSERT_TRUE(activate(display, kDesk)) << describe(hux);
+    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, green, 60000, &shot))
+        << (shot.save(desk.folder() + "/start.png"), "\"Desk\" does not show the green camera") << describe(hux);
+
+    // The live list in "Desk"'s panel with the server the current device: the event of the answer.
+    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
+    ASSERT_TRUE(huxdoorevents::addPanelTab(display, openbox, "Live Door Control Events")) << describe(hux);
+    bool asked = false;
+    QStringList objects;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        DoorServer::chooseServer(display);
+        asked = fake.waitFor([&] { return !server.requests(fake, IfDoorEventQuery::IID, &objects).isEmpty(); }, 20000);
+    }
+    ASSERT_TRUE(asked) << (openbox.screenshot().save(desk.folder() + "/asked.png"), "no query") << describe(hux);
+    // The list selects its newest row, the answer's one event: the highlighted row under the header
+    // (the list's scroll bar at the panel's foot has text-dark arrows, so rows of text would count it).
+    QRect selected;
+    QDeadlineTimer listed(30000);
+    do {
+        hand::click(display, kSecondTab);
+        selected = highlightOf(shot = openbox.screenshot(), kListRows);
+    } while ((selected.isNull() || layoutTreeShown(shot)) && !listed.hasExpired() && (QThread::msleep(500), true));
+    shot.save(desk.folder() + "/listed.png");
+    ASSERT_FALSE(selected.isNull()) << "no event listed\n" << describe(hux);
+
+    // The double click: the event is ten minutes old, so "Desk" keeps its live view, and the next
+    // window, "Archive wall", shows the door's camera in its "Playback" tab at the event's time.
+    const QPoint row(kPanel.left() + 60, selected.center().y());
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.3",
+        "click", "--repeat", "2", "--delay", "120", "1" }));
+    const QVector<QPair<QPoint, QRgb>> blue { { kPlayedTile, qRgb(0, 0, 255) } };
+    bool sought = false;
+    QDeadlineTimer played(60000);
+    do {
+        activate(display, kArchiveWall);
+        sought = huxcolourdesk::waitForColours(openbox, blue, 3000, &shot);
+    } while (!sought && !played.hasExpired());
+    shot.save(desk.folder() + "/archive.png");
+    EXPECT_TRUE(sought) << "the next window does not play the door's camera at the event: "
+                        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPlayedTile)) << "\n"
+                        << describe(hux);
+    EXPECT_GE(huxrecording::cursorX(shot), 0) << "no cursor on the next window's time bar";
+    ASSERT_TRUE(activate(display, kDesk));
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, green, 30000, &shot))
+        << (shot.save(desk.folder() + "/desk.png"), "\"Desk\" left its live view for an older event ")
+        << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kWindow.center()));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
 }

@@ -452,12 +452,18 @@ inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
 // The event socket the fake accepted last, taken once a program has ended, so that the next
 // program's login is told by a later socket: hux reconnects to the fake every minute (it sends no
 // channel states), so a program that ran longer than that has logged in on later sockets than the
-// one its run began with.
-inline int lastEventSocket(FakeKolsServer& fake)
+// one its run began with, the last perhaps just before its end. Every event socket accepted so far
+// is then an ended program's: once the fake has reported them all closed, its reports of them are
+// all in (they reach the test only while it waits).
+inline int lastEventSocket(FakeKolsServer& fake, int msec = 30000)
 {
-    // The fake's reports are read in only while waiting for them; a short wait takes in all it has
-    // written while the program ran.
-    fake.waitFor([] { return false; }, 300);
+    fake.waitFor([&] {
+        const QVector<int> closed = fake.closedSockets();
+        for (int socket : fake.sockets(QStringLiteral("event")))
+            if (!closed.contains(socket))
+                return false;
+        return true;
+    }, msec);
     return fake.lastSocket(QStringLiteral("event"));
 }
 
