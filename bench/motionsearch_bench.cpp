@@ -63,6 +63,8 @@ using namespace benchutil;
 
 const QString kDevice = QStringLiteral("hux");
 const QString kStorageObject = QStringLiteral("object.archive.file.storage..hux");
+constexpr int DeltaFrame = 2;
+constexpr int MaxInFlight = 3000;
 
 QString cameraChannel(int camera) { return QChannelInfo(kDevice, QStringLiteral("video"), camera, 0).name(); }
 
@@ -256,6 +258,10 @@ int record(const char* clipPath, const QString& folder, int repeat, int channels
         const qint64 offset = t0 + r * span;
         qint64 last = 0;
         const bool ok = clip.forEach([&](const uchar* bytes, int size, qint64 ms, bool key) {
+            // The library drops what its queues cannot hold: faster than a live pace, the writing
+            // waits while many frames are in flight.
+            while (frames->usedFrames() > MaxInFlight)
+                QThread::usleep(200);
             IfFrame* raw = nullptr;
             if (!frames->allocate(size, &raw) || !raw)
                 return false;
@@ -267,7 +273,7 @@ int record(const char* clipPath, const QString& folder, int repeat, int channels
             meta->setTime(offset + ms);
             meta->setCx(clip.width());
             meta->setCy(clip.height());
-            meta->setFrameType(key ? IfFrameMeta::KeyFrame : 0);
+            meta->setFrameType(key ? IfFrameMeta::KeyFrame : DeltaFrame);
             last = qMax(last, ms);
             if (key && channels == 1) {
                 IfMotionSearchMetaMsg* message = nullptr;
@@ -361,8 +367,12 @@ int search(const QString& folder, bool fast)
             break;
     }
     const double cpu = cpuSeconds(RUSAGE_SELF) - cpu0;
-    std::printf("cpu_s %.3f wall_s %.3f events %d error \"%s\"\n", cpu, double(wall.elapsed()) / 1000,
-        state.totalCount, qPrintable(state.error));
+    // The clips move all the time: one event over the whole recording.
+    qint64 covered = 0;
+    for (const QMotionSearchResult& result : state.results)
+        covered += result.time2 - result.time1;
+    std::printf("cpu_s %.3f wall_s %.3f events %d in_events_s %.1f error \"%s\"\n", cpu,
+        double(wall.elapsed()) / 1000, state.totalCount, double(covered) / 1000, qPrintable(state.error));
     return 0;
 }
 

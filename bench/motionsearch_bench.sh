@@ -3,6 +3,7 @@
 # same run, interleaved, medians of REPS repetitions (CPU seconds of each process: getrusage inside
 # ours, /usr/bin/time for the anchors).
 #   full search of 10 min of 1080p H.264  vs  ffmpeg -i same.mp4 -vf fps=4,scale=64:64,tblend=... -f null -
+#                                             (and the same with -threads 1, as our search decodes)
 #   fast search (stored motion levels)    vs  the same with -skip_frame nokey
 #   open of 16 channels x 1 hour          vs  sqlite3 reading the folder's index tables
 # The recordings are made here with ffmpeg (testsrc2, libx264, 25 fps, a key frame each second) and
@@ -28,12 +29,14 @@ echo "== $(ls -la same.mp4 | awk '{print $5}') bytes, index rows of the 16-chann
 cpu() { /usr/bin/time -f "%U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.3f", $1 + $2}'; }
 field() { grep -o "$1 [0-9.]*" | awk '{print $2}'; }
 median() { tr ' ' '\n' | grep . | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+uptime
 filter="fps=4,scale=64:64,tblend=all_mode=difference"
-full= ffull= fast= ffast= open= sql=
+full= ffull= ffull1= fast= ffast= open= sql=
 for i in $(seq "$reps"); do
     out=$("$bench" search search full 2>/dev/null); full="$full $(echo "$out" | field cpu_s)"
     echo "   full #$i: $out"
     ffull="$ffull $(cpu ffmpeg -v error -i same.mp4 -vf $filter -f null -)"
+    ffull1="$ffull1 $(cpu ffmpeg -v error -threads 1 -i same.mp4 -vf $filter -f null -)"
     out=$("$bench" search search fast 2>/dev/null); fast="$fast $(echo "$out" | field cpu_s)"
     echo "   fast #$i: $out"
     ffast="$ffast $(cpu ffmpeg -v error -skip_frame nokey -i same.mp4 -vf $filter -f null -)"
@@ -45,7 +48,8 @@ for i in $(seq "$reps"); do
     sql="$sql $(echo "$end - $start" | bc -l)"
 done
 echo "== full search  ours cpu_s:$full  ffmpeg cpu_s:$ffull"
-echo "   medians: ours $(echo "$full" | median)  ffmpeg $(echo "$ffull" | median)"
+echo "   ffmpeg -threads 1 cpu_s:$ffull1"
+echo "   medians: ours $(echo "$full" | median)  ffmpeg $(echo "$ffull" | median)  ffmpeg -threads 1 $(echo "$ffull1" | median)"
 echo "== fast search  ours cpu_s:$fast  ffmpeg -skip_frame nokey cpu_s:$ffast"
 echo "   medians: ours $(echo "$fast" | median)  ffmpeg $(echo "$ffast" | median)"
 echo "== open 16 x 1 h  ours open_s:$open  sqlite3 wall_s:$sql"
