@@ -113,6 +113,32 @@ QVector<QRect> placesOf(const QString& display, const QImage& shot, const QRect&
     return picture.isNull() ? QVector<QRect>() : huxconfigtree::textPlaces(shot, area, picture, true, least);
 }
 
+
+// A first run adds the fake server to the server list (the settings keep it for the runs after);
+// the event socket of its login in *socket.
+::testing::AssertionResult addServerInAFirstRun(ColourDesk& desk, int* socket)
+{
+    HuxRun first(desk.program(), desk.folder());
+    if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load"))
+        return ::testing::AssertionFailure() << "the first run did not start" << describe(first);
+    if (!desk.addKolsServer())
+        return ::testing::AssertionFailure() << desk.error().toStdString() << describe(first);
+    *socket = waitForEventLogin(desk.kols(), 30000);
+    first.signal(SIGTERM);
+    if (!first.finish())
+        return ::testing::AssertionFailure() << "the first run did not end";
+    return ::testing::AssertionSuccess();
+}
+
+// The event socket of a run's login, the first after the socket `last`, in *socket.
+bool loginAfter(FakeKolsServer& fake, int last, int* socket)
+{
+    return fake.waitFor([&] {
+        *socket = waitForEventLogin(fake, 1000);
+        return *socket != 0 && *socket != last;
+    }, 60000);
+}
+
 } // namespace
 
 TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesExportsAndKeepsASearch)
@@ -140,15 +166,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
         { doorEvent(started - 600000, 2, 40, QStringLiteral("1001")), doorEvent(started - 1200000, 2, 41, QStringLiteral("1002")) });
 
     int lastEvents = 0;
-    {
-        HuxRun first(desk.program(), desk.folder());
-        ASSERT_TRUE(first.start(ColourDesk::arguments()));
-        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
-        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
-        lastEvents = waitForEventLogin(fake, 30000);
-        first.signal(SIGTERM);
-        ASSERT_TRUE(first.finish());
-    }
+    ASSERT_TRUE(addServerInAFirstRun(desk, &lastEvents));
 
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
@@ -158,10 +176,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    ASSERT_TRUE(loginAfter(fake, lastEvents, &events)) << describe(hux);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"),
         QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"
@@ -367,10 +382,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(desktop.waitReady()) << desktop.report();
     ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(again);
+    ASSERT_TRUE(loginAfter(fake, lastEvents, &events)) << describe(again);
     ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(kRedCamera), schema)) << describe(again);
     const int earlier = queries.size();
     bool recent = false;
@@ -493,15 +505,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     huxdoorevents::serveEvents(fake, server.io(), { huxdoorevents::doorEvent(eventTime, 2, 40, QStringLiteral("1001")) });
 
     int lastEvents = 0;
-    {
-        HuxRun first(desk.program(), desk.folder());
-        ASSERT_TRUE(first.start(ColourDesk::arguments()));
-        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
-        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
-        lastEvents = waitForEventLogin(fake, 30000);
-        first.signal(SIGTERM);
-        ASSERT_TRUE(first.finish());
-    }
+    ASSERT_TRUE(addServerInAFirstRun(desk, &lastEvents));
 
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
@@ -511,10 +515,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    ASSERT_TRUE(loginAfter(fake, lastEvents, &events)) << describe(hux);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"), QStringLiteral("<config><item object=\"object.doors.events\"/>"));
     ASSERT_TRUE(server.prepare(desk, events, kCamera, huxrecording::recordedSchema(schema))) << describe(hux);
