@@ -24,6 +24,7 @@
 #include <algorithm>
 
 using huxcolourdesk::ColourDesk;
+using huxcolourdesk::hand::textRows;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 using huxdoorserver::DoorServer;
@@ -130,15 +131,6 @@ QVector<QRect> placesOf(const QString& display, const QImage& shot, const QRect&
     return ::testing::AssertionSuccess();
 }
 
-// The event socket of a run's login, the first after the socket `last`, in *socket.
-bool loginAfter(FakeKolsServer& fake, int last, int* socket)
-{
-    return fake.waitFor([&] {
-        *socket = waitForEventLogin(fake, 1000);
-        return *socket != 0 && *socket != last;
-    }, 60000);
-}
-
 } // namespace
 
 TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesExportsAndKeepsASearch)
@@ -175,8 +167,8 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(loginAfter(fake, lastEvents, &events)) << describe(hux);
+    int events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(hux);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"),
         QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"
@@ -382,7 +374,8 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(desktop.waitReady()) << desktop.report();
     ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
-    ASSERT_TRUE(loginAfter(fake, lastEvents, &events)) << describe(again);
+    events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(again);
     ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(kRedCamera), schema)) << describe(again);
     const int earlier = queries.size();
     bool recent = false;
@@ -514,8 +507,8 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(loginAfter(fake, lastEvents, &events)) << describe(hux);
+    int events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(hux);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"), QStringLiteral("<config><item object=\"object.doors.events\"/>"));
     ASSERT_TRUE(server.prepare(desk, events, kCamera, huxrecording::recordedSchema(schema))) << describe(hux);

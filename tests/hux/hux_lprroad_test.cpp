@@ -24,6 +24,7 @@
 #include <functional>
 
 using huxcolourdesk::ColourDesk;
+using huxcolourdesk::hand::textRows;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 using huxdoorserver::DoorServer;
@@ -174,25 +175,6 @@ QPoint findColour(const QImage& shot, const QRect& rect, QRgb colour, int satura
                 return QPoint(x, y);
         }
     return QPoint();
-}
-
-// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
-// high, apart by at least one clear line.
-QVector<QRect> textRows(const QImage& shot, const QRect& rect)
-{
-    QVector<QRect> rows;
-    int top = -1;
-    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
-        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
-        if (dark && top < 0)
-            top = y;
-        if (!dark && top >= 0) {
-            if (y - top >= 6)
-                rows << QRect(rect.left(), top, rect.width(), y - top);
-            top = -1;
-        }
-    }
-    return rows;
 }
 
 // The browser's filters shown (when the licence field is not there yet), the plate typed, Search;
@@ -394,11 +376,8 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    int events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(sendSchema(server, fake, events)) << describe(hux);
 
     // "Live LPR Events" in the left panel; the server made the current device.
@@ -577,10 +556,8 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(desktop.waitReady()) << desktop.report();
     ASSERT_TRUE(second.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(second.waitFor("> load")) << describe(second);
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(second);
+    events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(second);
     ASSERT_TRUE(sendSchema(server, fake, events)) << describe(second);
 
     // The filters shown, "AB" typed, Search: the server is asked for the first page of 100 of camera
@@ -664,10 +641,8 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(desktop3.waitReady()) << desktop3.report();
     ASSERT_TRUE(third.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(third.waitFor("> load")) << describe(third);
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(third);
+    events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(third);
     ASSERT_TRUE(sendSchema(server, fake, events)) << describe(third);
     const auto schemaAgain = [&] {
         const int latest = waitForEventLogin(fake, 1000);

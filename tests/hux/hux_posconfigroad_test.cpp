@@ -132,17 +132,6 @@ private:
     QIoManager m_io;
 };
 
-// A run of the program on the desk whose event socket is a new one; the socket, 0 when none came.
-int eventSocketAfter(FakeKolsServer& fake, int last)
-{
-    int events = 0;
-    fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != last;
-    }, 60000);
-    return events != last ? events : 0;
-}
-
 // The settings of the road's runs: the window's one-cell layout holds the server's POS manager
 // view, and a first run adds the fake server to the server list. The first run's event socket in
 // *events.
@@ -186,7 +175,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    const int events = eventSocketAfter(fake, lastEvents);
+    const int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
     lastEvents = events;
     ASSERT_TRUE(road.schema(fake, events));
@@ -258,7 +247,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(desktop.waitReady()) << desktop.report();
     ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
-    const int second = eventSocketAfter(fake, lastEvents);
+    const int second = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(second, 0) << describe(again);
     ASSERT_TRUE(road.schema(fake, second));
     QDeadlineTimer back(30000);
@@ -301,7 +290,7 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    const int events = eventSocketAfter(fake, lastEvents);
+    const int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     settle(fake, 2000);

@@ -17,6 +17,7 @@
 #include <QtCore/QJsonArray>
 
 using huxcolourdesk::ColourDesk;
+using huxcolourdesk::hand::textRows;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 using huxdoorserver::DoorServer;
@@ -63,25 +64,6 @@ bool hasCameraRow(const QImage& shot)
         if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), huxrecording::kNoData, 4))
             return true;
     return false;
-}
-
-// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
-// high, apart by at least one clear line.
-QVector<QRect> textRows(const QImage& shot, const QRect& rect)
-{
-    QVector<QRect> rows;
-    int top = -1;
-    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
-        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
-        if (dark && top < 0)
-            top = y;
-        if (!dark && top >= 0) {
-            if (y - top >= 6)
-                rows << QRect(rect.left(), top, rect.width(), y - top);
-            top = -1;
-        }
-    }
-    return rows;
 }
 
 QVcaEvent vcaEvent(qint64 id, qint64 start, qint64 end)

@@ -493,6 +493,25 @@ inline bool hasText(const QImage& shot, const QRect& rect)
     return false;
 }
 
+// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
+// high, apart by at least one clear line.
+inline QVector<QRect> textRows(const QImage& shot, const QRect& rect)
+{
+    QVector<QRect> rows;
+    int top = -1;
+    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
+        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
+        if (dark && top < 0)
+            top = y;
+        if (!dark && top >= 0) {
+            if (y - top >= 6)
+                rows << QRect(rect.left(), top, rect.width(), y - top);
+            top = -1;
+        }
+    }
+    return rows;
+}
+
 inline bool waitForText(const huxdesktop::WindowManagerProcess& desk, const QRect& rect, int msec = 30000)
 {
     QDeadlineTimer deadline(msec);

@@ -16,25 +16,6 @@ const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
 
-// The rows of text in the rectangle, top to bottom: bands of lines with dark pixels, at least 6 px
-// high, apart by at least one clear line.
-inline QVector<QRect> textRows(const QImage& shot, const QRect& rect)
-{
-    QVector<QRect> rows;
-    int top = -1;
-    for (int y = rect.top(); y <= rect.bottom() + 1; ++y) {
-        const bool dark = y <= rect.bottom() && huxcolourdesk::hand::hasText(shot, QRect(rect.left(), y, rect.width(), 1));
-        if (dark && top < 0)
-            top = y;
-        if (!dark && top >= 0) {
-            if (y - top >= 6)
-                rows << QRect(rect.left(), top, rect.width(), y - top);
-            top = -1;
-        }
-    }
-    return rows;
-}
-
 // An access event of door 3 of the server ("kols", its own name) at the time, with its card.
 inline QDoorEvent doorEvent(qint64 time, int type, int state, const QString& card, qint64 person = 0)
 {

@@ -467,6 +467,18 @@ inline int lastEventSocket(FakeKolsServer& fake, int msec = 30000)
     return fake.lastSocket(QStringLiteral("event"));
 }
 
+// The event socket of a program's login, the first after the socket `last` (see lastEventSocket);
+// 0 when none comes within msec.
+inline int eventLoginAfter(FakeKolsServer& fake, int last, int msec = 60000)
+{
+    int events = 0;
+    fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != last;
+    }, msec);
+    return events != last ? events : 0;
+}
+
 
 
 template <class If> QIfPtr<If> makeMessage(QIoManager* io)
