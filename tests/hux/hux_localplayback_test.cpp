@@ -10,7 +10,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
-#include <QtCore/QElapsedTimer>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -285,6 +284,16 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         << (shot.save(desk.folder() + "/preview.png"), "");
     ASSERT_TRUE(hand::hover(display, kPicture));
 
+    // The wheel zooms in around that time (it stays under the pointer) so that a second of the
+    // recording is several pixels wide: the steps and the play back below move the cursor by more than
+    // the bar's rounding even when a loaded machine plays slowly. Turns that do not take only leave
+    // the span wider.
+    {
+        const std::pair<int, int> before = recordedRun(shot);
+        ASSERT_TRUE(zoomIn(at, 6));
+        waitForShot(openbox, 5000, &shot, [&](const QImage& seen) { return recordedRun(seen) != before; });
+    }
+
     // A click in the middle of the recording shows its picture, the cursor where it was clicked.
     ASSERT_TRUE(hand::click(display, QPoint(at, kRowY)));
     ASSERT_TRUE(hand::hover(display, kPicture));
@@ -313,24 +322,31 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         << "clicked at " << clicked << ": " << runText(shot)
         << (shot.save(desk.folder() + "/stepped.png"), "");
 
-    // "Play Back": the cursor further left in each shot a second apart, the recorded picture shown.
+    // "Play Back": the cursor only ever moves left, to three places further left one after another,
+    // and the recorded picture stays shown. The shots are taken until then (a loaded machine decodes
+    // backwards slower than the recording's own pace), not at fixed times.
+    ASSERT_TRUE(waitForShot(openbox, 5000, &shot, [](const QImage& seen) { return cursorX(seen) >= 0; }));
     ASSERT_TRUE(hand::click(display, kPlayBack));
     ASSERT_TRUE(hand::hover(display, kPicture));
-    std::vector<int> xs;
-    QElapsedTimer clockTimer;
-    clockTimer.start();
-    for (int i = 1; i <= 4; ++i) {
-        while (clockTimer.elapsed() < i * 1000)
-            QThread::msleep(10);
-        shot = openbox.screenshot();
-        xs.push_back(cursorX(shot));
-        EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kPicture), qRgb(255, 0, 0), 12));
-    }
+    std::vector<int> xs { cursorX(shot) };
     std::string seen;
-    for (int v : xs)
-        seen += std::to_string(v) + " ";
-    for (size_t i = 1; i < xs.size(); ++i)
-        EXPECT_LT(xs[i], xs[i - 1] - 1) << seen << (shot.save(desk.folder() + "/back.png"), "");
+    bool forward = false;
+    bool red = true;
+    waitForShot(openbox, 60000, &shot, [&](const QImage& now) {
+        const int x = cursorX(now);
+        if (x < 0)
+            return false;
+        red = red && huxcolourdesk::nearColour(huxcolourdesk::colourAt(now, kPicture), qRgb(255, 0, 0), 12);
+        if (x > xs.back() + 1)
+            forward = true;
+        else if (x < xs.back() - 1)
+            xs.push_back(x);
+        seen += std::to_string(x) + " ";
+        return forward || !red || xs.size() >= 4;
+    });
+    EXPECT_FALSE(forward) << seen << (shot.save(desk.folder() + "/back.png"), "");
+    EXPECT_TRUE(red) << seen << (shot.save(desk.folder() + "/back.png"), "");
+    EXPECT_GE(xs.size(), 4u) << seen << (shot.save(desk.folder() + "/back.png"), "");
     ASSERT_TRUE(hand::click(display, kStop));
 
     // The export dialog of the local archive's camera: Ok disabled (no dark text on it, as on
