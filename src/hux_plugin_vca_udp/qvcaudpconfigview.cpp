@@ -249,8 +249,9 @@ void QVcaUdpConfigView::configureChannel(int number)
     if (held == m_active.end())
         return;
     const QString channel = QChannelInfo(m_device, QStringLiteral("video"), held->videoChannel, -1).name();
-    // The camera configuration dialog is what the configurator opens; without one nothing opens.
-    if (!m_configurator)
+    // The camera configuration dialog is what the configurator opens; without one nothing opens,
+    // nor once the plugin's exit has deleted the controller the dialog would edit.
+    if (!m_configurator || !m_controller)
         return;
     const bool accepted = m_configurator(m_controller.data(), m_app, channel, *held, this);
     // The dialog's unsaved edits leave the controller's cache.
