@@ -1,8 +1,12 @@
 #pragma once
 
 #include "callbacks/qobjectproxyobserver.h"
+#include "fakekolsserver.h"
+#include "qjsonio.h"
 #include "vca/qvcachannelmessages.h"
 
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonObject>
 #include <QtCore/QMap>
 
 #include <mutex>
@@ -71,3 +75,100 @@ private:
 public:
     QObjectProxyObserver observer;
 };
+
+// The same manager on the fake recorder (fakekols/families/kolsvcaudp.py), reached through the Kols
+// connection's mirror of the recorder's schema item, driven from a test in the records' JSON form.
+// Header only.
+namespace FakeVcaUdpKols {
+
+inline QString objectName() { return QStringLiteral("object.vca.udpManager"); }
+// A recorder's schema whose configuration item names the manager with its view.
+inline QString schema(const QString& recorder = QStringLiteral("Depot"))
+{
+    return QStringLiteral("<device name=\"%1\" icon=\"kols\"><config><item object=\"object.vca.udpManager\" "
+                          "view=\"VcaUdpConfigView\" name=\"VCA\" icon=\"vca\"/></config></device>")
+        .arg(recorder.toHtmlEscaped());
+}
+
+inline QString hexOf(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
+
+template <class T> QJsonArray arrayOf(const QList<T>& records)
+{
+    QJsonArray out;
+    for (const T& r : records)
+        out.append(toJson(r));
+    return out;
+}
+
+template <class T> bool listOf(const QJsonValue& value, QList<T>& out)
+{
+    out.clear();
+    for (const QJsonValue& v : value.toArray()) {
+        T r;
+        if (!fromJson(v, r))
+            return false;
+        out << r;
+    }
+    return true;
+}
+
+// Replaces the manager's state; failures by command name ("VcaUdpSetChannels") and status. Returns
+// once the fake took it.
+inline bool setState(FakeKolsServer& fake, const QList<QVcaUdpVideoChannel>& available,
+    const QList<QVcaUdpChannelInfo>& channels, const QMap<int, QVcaUdpGetChannelConfigRes>& configs = {},
+    const QMap<QString, int>& failures = {})
+{
+    const QJsonObject iids { { "VcaUdpGetConfiguration", hexOf(IfVcaUdpGetConfiguration::IID) },
+        { "VcaUdpSetChannels", hexOf(IfVcaUdpSetChannels::IID) },
+        { "VcaUdpGetChannelConfig", hexOf(IfVcaUdpGetChannelConfig::IID) },
+        { "VcaUdpUpdateChannelConfig", hexOf(IfVcaUdpUpdateChannelConfig::IID) } };
+    QJsonObject configsJson;
+    for (auto it = configs.constBegin(); it != configs.constEnd(); ++it)
+        configsJson.insert(QString::number(it.key()),
+            QJsonObject { { "channelInfo", toJson(it->channelInfo) }, { "zones", arrayOf(it->zones) },
+                { "rules", arrayOf(it->rules) } });
+    QJsonObject fail;
+    for (auto it = failures.constBegin(); it != failures.constEnd(); ++it)
+        fail.insert(it.key(), it.value());
+    const auto acks = [&fake] {
+        int n = 0;
+        for (const QJsonObject& e : fake.events(QStringLiteral("ok")))
+            n += e.value(QStringLiteral("cmd")) == QLatin1String("vca_udp");
+        return n;
+    };
+    fake.poll();
+    const int before = acks();
+    fake.command({ { "cmd", "vca_udp" }, { "iids", iids }, { "available", arrayOf(available) },
+        { "channels", arrayOf(channels) }, { "configs", configsJson }, { "fail", fail } });
+    return fake.waitFor([&] { return acks() > before; });
+}
+
+struct Snapshot
+{
+    bool ok = false;
+    QList<QVcaUdpChannelInfo> channels; // the analysed set, in the order last set
+    QMap<int, QVcaUdpGetChannelConfigRes> configs;
+};
+
+// What the manager keeps now.
+inline Snapshot state(FakeKolsServer& fake)
+{
+    const int before = fake.events(QStringLiteral("vca_udp_state")).size();
+    fake.command({ { "cmd", "vca_udp_state" } });
+    Snapshot s;
+    if (!fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_state")).size() > before; }))
+        return s;
+    const QJsonObject event = fake.events(QStringLiteral("vca_udp_state")).last();
+    s.ok = listOf(event.value(QStringLiteral("channels")), s.channels);
+    const QJsonObject configs = event.value(QStringLiteral("configs")).toObject();
+    for (auto it = configs.constBegin(); it != configs.constEnd(); ++it) {
+        const QJsonObject c = it.value().toObject();
+        QVcaUdpGetChannelConfigRes res;
+        s.ok = s.ok && fromJson(c.value(QStringLiteral("channelInfo")), res.channelInfo)
+            && listOf(c.value(QStringLiteral("zones")), res.zones) && listOf(c.value(QStringLiteral("rules")), res.rules);
+        s.configs.insert(it.key().toInt(), res);
+    }
+    return s;
+}
+
+} // namespace FakeVcaUdpKols
