@@ -128,7 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(toJsonText(controller.calibration(channel)) == toJsonText(engine->reply.channelInfo.calibration));
 
     int saved = 0;
-    QObject::connect(&controller, &QVcaUdpChannelController::vcaChannelSaved, [&](const QString&) { ++saved; });
+    QObject::connect(
+        &controller, &QVcaUdpChannelController::vcaChannelSaved, [&](const QString&) { ++saved; });
     for (int op = 0; op < (operations & 15); ++op) {
         switch (((operations >> 4) + op) & 3) {
         case 0: {
@@ -163,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             controller.saveChannel(channel);
             check(engine->updates.size() == before + 1 && saved == before + 1);
             const QVcaUdpUpdateChannelConfigReq& sent = engine->updates.last();
-            check(sent.videoChannel == number && sent.zones.size() == zones.size() && sent.rules.size() == rules.size());
+            check(sent.videoChannel == number && sent.zones.size() == zones.size()
+                && sent.rules.size() == rules.size());
             // Read back: the cache holds the manager's answer again.
             check(controller.zones(channel).size() == engine->reply.zones.size());
             break;

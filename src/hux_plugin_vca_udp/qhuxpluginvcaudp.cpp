@@ -30,7 +30,8 @@ bool QHuxPluginVcaUdp::initialize(const QString&, HuxInterface* app)
     ViewManagerInterface* views = app ? app->views() : nullptr;
     if (views) {
         // No category: known by name only, not listed in the view catalogue.
-        auto* factory = new QGenericViewFactory1<QVcaUdpConfigView, QVcaUdpChannelController*>(app, 0, m_controller);
+        auto* factory
+            = new QGenericViewFactory1<QVcaUdpConfigView, QVcaUdpChannelController*>(app, 0, m_controller);
         if (views->addFactory(QLatin1String(ViewName), QString(), QString(), QString(), factory, QString()))
             m_viewFactory = factory;
         else

@@ -130,7 +130,8 @@ QVcaUdpCalibration QVcaUdpChannelController::calibration(const QString& videoCha
     return channelInfo(videoChannel).calibration;
 }
 
-void QVcaUdpChannelController::setCalibration(const QString& videoChannel, const QVcaUdpCalibration& calibration)
+void QVcaUdpChannelController::setCalibration(
+    const QString& videoChannel, const QVcaUdpCalibration& calibration)
 {
     entry(videoChannel).channelInfo.calibration = calibration;
     emit calibrationChanged(videoChannel);

@@ -142,9 +142,12 @@ void QVcaUdpConfigView::buildForm()
     grid->addWidget(frame, 3, 0);
 
     m_description = new QLabel(
-        tr("<html><head/><body><p><span style=\" font-weight:600;\">Video Content Analysis </span>module analyzes "
-           "live video and detects additional video alerts like zone enter, exit, line cross and object counter, "
-           "abandoned and missing object, speed and direction violation, loitering and more. </p><p>VCA alerts "
+        tr("<html><head/><body><p><span style=\" font-weight:600;\">Video Content Analysis </span>module "
+           "analyzes "
+           "live video and detects additional video alerts like zone enter, exit, line cross and object "
+           "counter, "
+           "abandoned and missing object, speed and direction violation, loitering and more. </p><p>VCA "
+           "alerts "
            "will be visualized on live video. You can search alert log using <span style=\" "
            "font-weight:600;\">VCA tab</span>, program actions triggered by VCA alerts using <span style=\" "
            "font-weight:600;\">Task scheduler</span> or generate reports and charts based on aggregated data "
@@ -167,7 +170,8 @@ void QVcaUdpConfigView::logWarning(const QString& text) const
 void QVcaUdpConfigView::loadConfiguration()
 {
     // Without the manager object nothing is read: the list stays empty and disabled.
-    const QIfPtr<IfVcaUdpGetConfiguration> cmd = m_proxy ? createCmd<IfVcaUdpGetConfiguration>(m_app) : nullptr;
+    const QIfPtr<IfVcaUdpGetConfiguration> cmd
+        = m_proxy ? createCmd<IfVcaUdpGetConfiguration>(m_app) : nullptr;
     if (!cmd)
         return;
     m_proxy->send(cmd.get());

@@ -33,8 +33,8 @@ public:
         const QString& videoChannel, QVcaUdpChannelInfo& info, QWidget* parent)>;
 
     QVcaUdpConfigView(QVcaUdpChannelController* controller, HuxInterface* app, const QString& viewName,
-        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
-        QWidget* parent = nullptr);
+        LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
+        const QContextData& context, QWidget* parent = nullptr);
     ~QVcaUdpConfigView() override;
 
     void setConfigurator(Configurator configurator) { m_configurator = std::move(configurator); }

@@ -24,34 +24,36 @@ TEST_F(VcaUdpTest, ThePluginRegistersTheViewUntilExit)
     hux.views()->listViews(root);
     EXPECT_FALSE(doc.toString().contains("VcaUdpConfigView"));
 
-    manager().setAvailable({ QVcaUdpVideoChannel{ 0, "Gate" } });
+    manager().setAvailable({ QVcaUdpVideoChannel { 0, "Gate" } });
     VcaUdpHost host;
-    QWidget* made = hux.views()->createView(&host, "VcaUdpConfigView." + vcaManager(1), nullptr, nullptr, QContextData());
+    QWidget* made = hux.views()->createView(
+        &host, "VcaUdpConfigView." + vcaManager(1), nullptr, nullptr, QContextData());
     auto* view = qobject_cast<QVcaUdpConfigView*>(made);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->channelsWidget()->item(0)->text(), "C1 Gate");
     // The view's dialog works on the plugin's controller.
     QVcaUdpChannelController* handed = nullptr;
     int opened = 0;
-    view->setConfigurator([&](QVcaUdpChannelController* c, HuxInterface*, const QString&, QVcaUdpChannelInfo&,
-                              QWidget*) {
-        handed = c;
-        ++opened;
-        return false;
-    });
+    view->setConfigurator(
+        [&](QVcaUdpChannelController* c, HuxInterface*, const QString&, QVcaUdpChannelInfo&, QWidget*) {
+            handed = c;
+            ++opened;
+            return false;
+        });
     view->channelsWidget()->item(0)->setCheckState(Qt::Checked);
     EXPECT_EQ(handed, plugin.controller());
-    EXPECT_EQ(manager().channelReads(), QList<int>{ 0 });
+    EXPECT_EQ(manager().channelReads(), QList<int> { 0 });
     EXPECT_TRUE(plugin.controller()->isCached(vcaChannel(0)));
 
     plugin.exit();
     EXPECT_EQ(plugin.controller(), nullptr);
     EXPECT_FALSE(hux.views()->hasFactory("VcaUdpConfigView"));
-    EXPECT_EQ(hux.views()->createView(&host, "VcaUdpConfigView." + vcaManager(1), nullptr, nullptr, QContextData()),
+    EXPECT_EQ(
+        hux.views()->createView(&host, "VcaUdpConfigView." + vcaManager(1), nullptr, nullptr, QContextData()),
         nullptr);
     // A view left open after exit opens no dialog on the deleted controller.
     view->channelDoubleClicked(view->channelsWidget()->item(0));
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(manager().channelReads(), QList<int>{ 0 });
+    EXPECT_EQ(manager().channelReads(), QList<int> { 0 });
     delete view;
 }

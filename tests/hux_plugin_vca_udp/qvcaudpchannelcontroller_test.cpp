@@ -39,8 +39,10 @@ struct Getter
 };
 
 const Getter getters[] = {
-    { "channelInfo", [](QVcaUdpChannelController& c, const QString& ch) { return toJsonText(c.channelInfo(ch)); } },
-    { "calibration", [](QVcaUdpChannelController& c, const QString& ch) { return toJsonText(c.calibration(ch)); } },
+    { "channelInfo",
+        [](QVcaUdpChannelController& c, const QString& ch) { return toJsonText(c.channelInfo(ch)); } },
+    { "calibration",
+        [](QVcaUdpChannelController& c, const QString& ch) { return toJsonText(c.calibration(ch)); } },
     { "zones",
         [](QVcaUdpChannelController& c, const QString& ch) {
             QByteArray out;
@@ -90,8 +92,8 @@ TEST_F(VcaUdpTest, EveryGetterReadsAChannelOnceAndFromItsOwnServer)
         EXPECT_EQ(getter.read(*controller, vcaChannel(2, 2)), expectedOf(getter.name, storedConfig(4)));
         EXPECT_EQ(getter.read(*controller, vcaChannel(2, 1)), expectedOf(getter.name, storedConfig(3)));
         // One read per channel, with the camera number, from the server of the channel.
-        EXPECT_EQ(manager(2).channelReads(), before2 + QList<int>{ 2 });
-        EXPECT_EQ(manager(1).channelReads(), before1 + QList<int>{ 2 });
+        EXPECT_EQ(manager(2).channelReads(), before2 + QList<int> { 2 });
+        EXPECT_EQ(manager(1).channelReads(), before1 + QList<int> { 2 });
         EXPECT_TRUE(controller->isCached(vcaChannel(2, 2)));
     }
 }
@@ -197,7 +199,7 @@ TEST_F(VcaUdpTest, RemovalsAndReAddsNeverRepeatAnId)
         controller->addZone(ch, zone);
         given << zone.id;
     }
-    EXPECT_EQ(given, (QList<int>{ 0, 1, 2 }));
+    EXPECT_EQ(given, (QList<int> { 0, 1, 2 }));
     // Remove from the middle, re-add, and keep going: [0, 2, 1], then 3 and 4.
     const QList<int> removals = { 1, -1, -1, 0, -1, 3, -1, -1 };
     for (int removal : removals) {
@@ -210,7 +212,7 @@ TEST_F(VcaUdpTest, RemovalsAndReAddsNeverRepeatAnId)
         const QList<int> ids = idsOf(controller->zones(ch));
         EXPECT_EQ(QSet<int>(ids.begin(), ids.end()).size(), ids.size()) << printIds(ids);
     }
-    EXPECT_EQ(idsOf(controller->zones(ch)), (QList<int>{ 2, 1, 0, 3, 4 }));
+    EXPECT_EQ(idsOf(controller->zones(ch)), (QList<int> { 2, 1, 0, 3, 4 }));
 }
 
 TEST_F(VcaUdpTest, TheSelectionSignalsComeInTheirOrder)
@@ -252,21 +254,24 @@ TEST_F(VcaUdpTest, TheSelectionSignalsComeInTheirOrder)
                 c.addZone(ch, z);
             },
             { "current " + ch + " 0", "zones " + ch }, 0, -1 },
-        { "remove the current zone", { 0, 1 }, ch, 1, 2, [&](QVcaUdpChannelController& c) { c.removeZone(ch, 1); },
+        { "remove the current zone", { 0, 1 }, ch, 1, 2,
+            [&](QVcaUdpChannelController& c) { c.removeZone(ch, 1); },
             { "current " + ch + " -1", "zones " + ch }, -1, -1 },
         { "remove while nothing is current on the channel", { 0, 1 }, ch, -1, -1,
             [&](QVcaUdpChannelController& c) { c.removeZone(ch, 0); }, { "zones " + ch }, -1, -1 },
         { "remove with another channel current", { 0, 1 }, other, -1, -1,
-            [&](QVcaUdpChannelController& c) { c.removeZone(ch, 0); }, { "current " + ch + " -1", "zones " + ch },
-            -1, -1 },
-        { "remove an id no zone has", { 0, 1 }, ch, 1, 0, [&](QVcaUdpChannelController& c) { c.removeZone(ch, 9); },
-            {}, 1, 0 },
+            [&](QVcaUdpChannelController& c) { c.removeZone(ch, 0); },
+            { "current " + ch + " -1", "zones " + ch }, -1, -1 },
+        { "remove an id no zone has", { 0, 1 }, ch, 1, 0,
+            [&](QVcaUdpChannelController& c) { c.removeZone(ch, 9); }, {}, 1, 0 },
         { "select a vertex of the current zone", { 5 }, ch, 5, 1,
-            [&](QVcaUdpChannelController& c) { c.setCurrentZone(ch, 5, 2); }, { "current " + ch + " 5" }, 5, 2 },
-        { "select the same again", { 5 }, ch, 5, 2, [&](QVcaUdpChannelController& c) { c.setCurrentZone(ch, 5, 2); },
-            {}, 5, 2 },
+            [&](QVcaUdpChannelController& c) { c.setCurrentZone(ch, 5, 2); }, { "current " + ch + " 5" }, 5,
+            2 },
+        { "select the same again", { 5 }, ch, 5, 2,
+            [&](QVcaUdpChannelController& c) { c.setCurrentZone(ch, 5, 2); }, {}, 5, 2 },
         { "select the same zone on another channel", { 5 }, other, 5, 2,
-            [&](QVcaUdpChannelController& c) { c.setCurrentZone(ch, 5, 2); }, { "current " + ch + " 5" }, 5, 2 },
+            [&](QVcaUdpChannelController& c) { c.setCurrentZone(ch, 5, 2); }, { "current " + ch + " 5" }, 5,
+            2 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -316,7 +321,7 @@ TEST_F(VcaUdpTest, SettersChangeTheCacheAndSignalAsEachDoes)
     calibration.height = 975;
     controller->setCalibration(ch, calibration);
     controller->setZones(ch, {});
-    EXPECT_EQ(seen.lines, (QStringList{ "calibration " + ch, "zones " + ch }));
+    EXPECT_EQ(seen.lines, (QStringList { "calibration " + ch, "zones " + ch }));
     EXPECT_TRUE(controller->channelInfo(ch).tamperInfo.enabled);
     EXPECT_EQ(controller->channelInfo(ch).calibration.height, 975);
     EXPECT_TRUE(controller->zones(ch).isEmpty());
@@ -334,7 +339,7 @@ TEST_F(VcaUdpTest, SettersChangeTheCacheAndSignalAsEachDoes)
     // removeZone on a channel never read leaves no entry (a save would wipe the server's zones).
     controller->removeZone(vcaChannel(3), 0);
     EXPECT_FALSE(controller->isCached(vcaChannel(3)));
-    EXPECT_EQ(manager().channelReads(), QList<int>{ 1 });
+    EXPECT_EQ(manager().channelReads(), QList<int> { 1 });
 }
 
 TEST_F(VcaUdpTest, SavingSendsTheCacheAndSaysSoAfterTheReRead)
@@ -364,16 +369,16 @@ TEST_F(VcaUdpTest, SavingSendsTheCacheAndSaysSoAfterTheReRead)
         zoneIdsAtSignal = idsOf(controller->zones(saved));
     });
     controller->saveChannel(ch);
-    EXPECT_EQ(seen.lines, QStringList{ "saved " + ch });
+    EXPECT_EQ(seen.lines, QStringList { "saved " + ch });
     EXPECT_EQ(logAtSignal,
-        (QStringList{ "VcaUdpGetChannelConfig", "VcaUdpUpdateChannelConfig", "VcaUdpGetChannelConfig" }));
-    EXPECT_EQ(zoneIdsAtSignal, (QList<int>{ 0, 3, 1 }));
+        (QStringList { "VcaUdpGetChannelConfig", "VcaUdpUpdateChannelConfig", "VcaUdpGetChannelConfig" }));
+    EXPECT_EQ(zoneIdsAtSignal, (QList<int> { 0, 3, 1 }));
     ASSERT_EQ(manager().updates().size(), 1);
     const QVcaUdpUpdateChannelConfigReq sent = manager().updates().first();
     EXPECT_EQ(sent.videoChannel, 1);
     EXPECT_EQ(sent.channelInfo.calibration.tilt, 45);
     EXPECT_EQ(sent.channelInfo.configuration, "engine text");
-    EXPECT_EQ(idsOf(sent.zones), (QList<int>{ 0, 3, 1 }));
+    EXPECT_EQ(idsOf(sent.zones), (QList<int> { 0, 3, 1 }));
     EXPECT_EQ(sent.zones.at(2).name, "Yard");
     EXPECT_EQ(sent.rules.size(), 1);
     EXPECT_EQ(toJsonText(manager().channelConfig(1).channelInfo), toJsonText(sent.channelInfo));
@@ -388,11 +393,12 @@ TEST_F(VcaUdpTest, AFailedSaveKeepsTheUnsavedChangesAndSaysNothing)
     ControllerSignals seen(controller.get());
     controller->saveChannel(ch);
     EXPECT_TRUE(seen.lines.isEmpty());
-    EXPECT_EQ(manager().log(), QStringList{ "VcaUdpUpdateChannelConfig" });
-    EXPECT_EQ(idsOf(controller->zones(ch)), QList<int>{ 8 });
-    EXPECT_EQ(idsOf(manager().channelConfig(1).zones), (QList<int>{ 0, 3 }));
+    EXPECT_EQ(manager().log(), QStringList { "VcaUdpUpdateChannelConfig" });
+    EXPECT_EQ(idsOf(controller->zones(ch)), QList<int> { 8 });
+    EXPECT_EQ(idsOf(manager().channelConfig(1).zones), (QList<int> { 0, 3 }));
     ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.isEmpty(); }));
-    EXPECT_TRUE(boxes.boxes.first().startsWith("VcaUdpUpdateChannelConfig")) << boxes.boxes.first().toStdString();
+    EXPECT_TRUE(boxes.boxes.first().startsWith("VcaUdpUpdateChannelConfig"))
+        << boxes.boxes.first().toStdString();
 }
 
 TEST_F(VcaUdpTest, ADisconnectEmptiesTheCacheButKeepsTheSelection)
@@ -408,8 +414,8 @@ TEST_F(VcaUdpTest, ADisconnectEmptiesTheCacheButKeepsTheSelection)
     EXPECT_EQ(controller->currentZone(), 8);
     EXPECT_EQ(controller->currentVertex(), 0);
     // The next getter reads the server's configuration again.
-    EXPECT_EQ(idsOf(controller->zones(ch)), (QList<int>{ 0, 3 }));
-    EXPECT_EQ(manager().channelReads(), (QList<int>{ 1, 1 }));
+    EXPECT_EQ(idsOf(controller->zones(ch)), (QList<int> { 0, 3 }));
+    EXPECT_EQ(manager().channelReads(), (QList<int> { 1, 1 }));
 }
 
 TEST_F(VcaUdpTest, LoadingAChannelReplacesItsEntryWhole)
@@ -419,12 +425,12 @@ TEST_F(VcaUdpTest, LoadingAChannelReplacesItsEntryWhole)
     controller->setZones(ch, { vcaZone(8) });
     controller->setRules(ch, {});
     controller->loadChannel(ch);
-    EXPECT_EQ(idsOf(controller->zones(ch)), (QList<int>{ 0, 3 }));
+    EXPECT_EQ(idsOf(controller->zones(ch)), (QList<int> { 0, 3 }));
     EXPECT_EQ(controller->rules(ch).size(), 1);
     EXPECT_EQ(controller->calibration(ch).height, 1234);
     // A failed load leaves the entry as it was.
     controller->setZones(ch, { vcaZone(8) });
     manager().setFailure(FakeVcaUdpManager::GetChannelConfig, 4);
     controller->loadChannel(ch);
-    EXPECT_EQ(idsOf(controller->zones(ch)), QList<int>{ 8 });
+    EXPECT_EQ(idsOf(controller->zones(ch)), QList<int> { 8 });
 }

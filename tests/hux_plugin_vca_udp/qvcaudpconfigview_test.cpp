@@ -8,11 +8,11 @@
 
 #include <QtTest/QTest>
 
-#include <algorithm>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QStyleOptionViewItem>
+#include <algorithm>
 
 namespace {
 
@@ -84,12 +84,13 @@ protected:
     }
     std::unique_ptr<QVcaUdpConfigView> makeView(const QString& name = "VcaUdpConfigView." + vcaManager(1))
     {
-        auto view = std::make_unique<QVcaUdpConfigView>(controller.get(), &hux, name, nullptr, nullptr, QContextData(), &host);
+        auto view = std::make_unique<QVcaUdpConfigView>(
+            controller.get(), &hux, name, nullptr, nullptr, QContextData(), &host);
         view->setConfigurator([this](QVcaUdpChannelController* c, HuxInterface* app, const QString& channel,
                                   QVcaUdpChannelInfo& info, QWidget* parent) {
             EXPECT_EQ(c, controller.get());
             EXPECT_EQ(app, &hux);
-            opened << Opened{ channel, info, parent };
+            opened << Opened { channel, info, parent };
             info.configuration = QStringLiteral("edited in the dialog");
             return accept;
         });
@@ -123,7 +124,7 @@ TEST_F(ConfigViewTest, ListsTheAvailableCamerasAndChecksTheAnalysedOnes)
         auto view = makeView();
         EXPECT_EQ(manager().configurationReads(), reads + 1);
         QListWidget* list = view->channelsWidget();
-        EXPECT_EQ(itemTexts(list), (QStringList{ "C1 Gate", "C2 Yard", "C3 Dock" }));
+        EXPECT_EQ(itemTexts(list), (QStringList { "C1 Gate", "C2 Yard", "C3 Dock" }));
         EXPECT_EQ(checkedNumbers(list), c.checked);
         EXPECT_TRUE(list->isEnabled());
         for (int i = 0; i < list->count(); ++i) {
@@ -142,7 +143,8 @@ TEST_F(ConfigViewTest, ListsTheAvailableCamerasAndChecksTheAnalysedOnes)
     auto view = makeView();
     EXPECT_EQ(view->objectName(), "QVcaUdpConfigView");
     EXPECT_EQ(view->findChild<QLabel*>("configLabel_3")->text(), "VCA channels");
-    EXPECT_EQ(view->findChild<QLabel*>("label")->text(), "Double click selected camera to configure its VCA settings.");
+    EXPECT_EQ(view->findChild<QLabel*>("label")->text(),
+        "Double click selected camera to configure its VCA settings.");
     EXPECT_LE(view->channelsWidget()->maximumWidth(), 500);
 }
 
@@ -181,7 +183,8 @@ TEST_F(ConfigViewTest, CheckingACameraSendsTheWholeSetInCameraOrderAndOpensIt)
                 EXPECT_EQ(info.configuration, QStringLiteral("kept %1").arg(info.videoChannel));
         ASSERT_EQ(added.classes.size(), 4);
         const QStringList names = { "Person", "Vehicle", "Clutter", "Group of People" };
-        const int bounds[4][4] = { { 5, 20, 0, 20 }, { 40, 1000, 0, 200 }, { 0, 4, 0, 50 }, { 21, 39, 0, 20 } };
+        const int bounds[4][4]
+            = { { 5, 20, 0, 20 }, { 40, 1000, 0, 200 }, { 0, 4, 0, 50 }, { 21, 39, 0, 20 } };
         for (int i = 0; i < 4; ++i) {
             const QVcaUdpClass& k = added.classes.at(i);
             EXPECT_EQ(k.id, i);
@@ -213,9 +216,9 @@ TEST_F(ConfigViewTest, ACancelledDialogReReadsTheChannelAndTheCameraStaysAnalyse
         itemOf(view->channelsWidget(), 1)->setCheckState(Qt::Checked);
         ASSERT_EQ(opened.size(), 1);
         opened.clear();
-        EXPECT_EQ(manager().channelReads(), accepted ? reads : reads + QList<int>{ 1 });
-        EXPECT_EQ(numbersOf(manager().channels()), (QList<int>{ 0, 1 }));
-        EXPECT_EQ(checkedNumbers(view->channelsWidget()), (QList<int>{ 0, 1 }));
+        EXPECT_EQ(manager().channelReads(), accepted ? reads : reads + QList<int> { 1 });
+        EXPECT_EQ(numbersOf(manager().channels()), (QList<int> { 0, 1 }));
+        EXPECT_EQ(checkedNumbers(view->channelsWidget()), (QList<int> { 0, 1 }));
     }
 }
 
@@ -227,10 +230,10 @@ TEST_F(ConfigViewTest, AFailedSendWhileCheckingUnchecksTheCameraAndOpensNothing)
     QListWidgetItem* item = itemOf(view->channelsWidget(), 2);
     item->setCheckState(Qt::Checked);
     EXPECT_EQ(item->checkState(), Qt::Unchecked);
-    EXPECT_EQ(view->activeChannels().keys(), QList<int>{ 0 });
+    EXPECT_EQ(view->activeChannels().keys(), QList<int> { 0 });
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(manager().configurationReads(), 1);
-    EXPECT_EQ(numbersOf(manager().channels()), QList<int>{ 0 });
+    EXPECT_EQ(numbersOf(manager().channels()), QList<int> { 0 });
     ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.isEmpty(); }));
     EXPECT_TRUE(boxes.boxes.first().startsWith("VcaUdpSetChannels")) << boxes.boxes.first().toStdString();
     EXPECT_FALSE(boxes.boxes.first().contains("DEFAULT_MESSAGE"));
@@ -242,23 +245,23 @@ TEST_F(ConfigViewTest, UncheckingSendsNothingUntilApplyWhichReadsTheSetAgain)
     auto view = makeView();
     itemOf(view->channelsWidget(), 1)->setCheckState(Qt::Unchecked);
     EXPECT_TRUE(manager().sets().isEmpty());
-    EXPECT_EQ(view->activeChannels().keys(), (QList<int>{ 0, 2 }));
-    EXPECT_EQ(numbersOf(manager().channels()), (QList<int>{ 0, 1, 2 }));
+    EXPECT_EQ(view->activeChannels().keys(), (QList<int> { 0, 2 }));
+    EXPECT_EQ(numbersOf(manager().channels()), (QList<int> { 0, 1, 2 }));
 
     // A failed Apply keeps the operator's set and reads nothing.
     manager().setFailure(FakeVcaUdpManager::SetChannels, 9);
     host.pressApply();
     EXPECT_EQ(manager().sets().size(), 1);
     EXPECT_EQ(manager().configurationReads(), 1);
-    EXPECT_EQ(view->activeChannels().keys(), (QList<int>{ 0, 2 }));
+    EXPECT_EQ(view->activeChannels().keys(), (QList<int> { 0, 2 }));
 
     manager().setFailure(FakeVcaUdpManager::SetChannels, 1);
     host.pressApply();
     ASSERT_EQ(manager().sets().size(), 2);
-    EXPECT_EQ(numbersOf(manager().sets().last().channels), (QList<int>{ 0, 2 }));
+    EXPECT_EQ(numbersOf(manager().sets().last().channels), (QList<int> { 0, 2 }));
     EXPECT_EQ(manager().sets().last().channels.at(1).configuration, "kept 2");
     EXPECT_EQ(manager().configurationReads(), 2);
-    EXPECT_EQ(checkedNumbers(view->channelsWidget()), (QList<int>{ 0, 2 }));
+    EXPECT_EQ(checkedNumbers(view->channelsWidget()), (QList<int> { 0, 2 }));
     EXPECT_TRUE(opened.isEmpty());
 }
 
@@ -271,7 +274,8 @@ TEST_F(ConfigViewTest, AFailedReadLeavesListAndSetAsTheyWere)
         EXPECT_EQ(view->channelsWidget()->count(), 0);
         EXPECT_FALSE(view->channelsWidget()->isEnabled());
         ASSERT_TRUE(waitUntil([&] { return !boxes.boxes.isEmpty(); }));
-        EXPECT_TRUE(boxes.boxes.first().contains("Can't get configuration!")) << boxes.boxes.first().toStdString();
+        EXPECT_TRUE(boxes.boxes.first().contains("Can't get configuration!"))
+            << boxes.boxes.first().toStdString();
     }
     // After an Apply: the list stays, though the server's set changed.
     manager().setFailure(FakeVcaUdpManager::GetConfiguration, 1);
@@ -281,7 +285,7 @@ TEST_F(ConfigViewTest, AFailedReadLeavesListAndSetAsTheyWere)
     manager().setFailure(FakeVcaUdpManager::GetConfiguration, 4);
     host.pressApply();
     EXPECT_TRUE(manager().channels().isEmpty());
-    EXPECT_EQ(itemTexts(view->channelsWidget()), (QStringList{ "C1 Gate", "C2 Yard", "C3 Dock" }));
+    EXPECT_EQ(itemTexts(view->channelsWidget()), (QStringList { "C1 Gate", "C2 Yard", "C3 Dock" }));
     EXPECT_TRUE(view->activeChannels().isEmpty());
 }
 
@@ -306,7 +310,7 @@ TEST_F(ConfigViewTest, ADoubleClickOpensOnlyACheckedCamera)
     host.pressApply();
     ASSERT_EQ(manager().sets().size(), 1);
     EXPECT_EQ(manager().sets().first().channels.first().configuration, "edited in the dialog");
-    EXPECT_TRUE(manager().sets().size() == 1 && checkedNumbers(list) == QList<int>{ 1 });
+    EXPECT_TRUE(manager().sets().size() == 1 && checkedNumbers(list) == QList<int> { 1 });
 }
 
 TEST_F(ConfigViewTest, AClickOnTheCheckBoxActivatesTheCamera)
@@ -325,8 +329,8 @@ TEST_F(ConfigViewTest, AClickOnTheCheckBoxActivatesTheCamera)
     const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     ASSERT_EQ(manager().sets().size(), 1);
-    EXPECT_EQ(numbersOf(manager().sets().first().channels), QList<int>{ 2 });
-    EXPECT_EQ(checkedNumbers(list), QList<int>{ 2 });
+    EXPECT_EQ(numbersOf(manager().sets().first().channels), QList<int> { 2 });
+    EXPECT_EQ(checkedNumbers(list), QList<int> { 2 });
     ASSERT_EQ(opened.size(), 1);
 }
 

@@ -109,7 +109,8 @@ protected:
         ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
         fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 }, { "serverName", "Depot" } });
+            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 },
+                { "serverName", "Depot" } });
         connection = std::make_unique<QKolsConnection>(
             device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
         ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
@@ -236,8 +237,8 @@ TEST_F(VcaUdpPeer, AFailingCommandChangesNothing)
         { "VcaUdpGetChannelConfig", 4 }, { "VcaUdpGetConfiguration", 5 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        ASSERT_TRUE(FakeVcaUdpKols::setState(
-            fake, {}, { analysedChannel(1, "kept") }, { { 1, configOf(1) } }, { { QString::fromLatin1(c.command), c.status } }));
+        ASSERT_TRUE(FakeVcaUdpKols::setState(fake, {}, { analysedChannel(1, "kept") }, { { 1, configOf(1) } },
+            { { QString::fromLatin1(c.command), c.status } }));
         auto set = make<IfVcaUdpSetChannels>();
         set->req().channels = { analysedChannel(0, "new") };
         auto update = make<IfVcaUdpUpdateChannelConfig>();

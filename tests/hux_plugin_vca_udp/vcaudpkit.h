@@ -49,7 +49,10 @@ signals:
 };
 
 inline QString vcaDevice(int server) { return QStringLiteral("kols.00%1").arg(server); }
-inline QString vcaManager(int server) { return QStringLiteral("object.vca.udpManager..") + vcaDevice(server); }
+inline QString vcaManager(int server)
+{
+    return QStringLiteral("object.vca.udpManager..") + vcaDevice(server);
+}
 // The live video channel of a camera number of a server.
 inline QString vcaChannel(int number, int server = 1)
 {
@@ -97,8 +100,10 @@ struct ControllerSignals
             [this](const QString& ch) { lines << "calibration " + ch; });
         QObject::connect(c, &QVcaUdpChannelController::zoneConfigurationChanged,
             [this](const QString& ch) { lines << "zones " + ch; });
-        QObject::connect(c, &QVcaUdpChannelController::currentZoneChanged,
-            [this](const QString& ch, int zone) { lines << QStringLiteral("current %1 %2").arg(ch).arg(zone); });
+        QObject::connect(
+            c, &QVcaUdpChannelController::currentZoneChanged, [this](const QString& ch, int zone) {
+                lines << QStringLiteral("current %1 %2").arg(ch).arg(zone);
+            });
     }
     QStringList lines;
 };

@@ -2,7 +2,8 @@
 
 #include "ifapp.h"
 
-FakeVcaUdpManager::FakeVcaUdpManager(IfApp* app, IfTaskQueue* queue, const QString& objectName, const QString& device)
+FakeVcaUdpManager::FakeVcaUdpManager(
+    IfApp* app, IfTaskQueue* queue, const QString& objectName, const QString& device)
     : m_app(app)
     , m_name(objectName)
     , observer(queue, device)

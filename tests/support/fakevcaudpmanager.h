@@ -165,7 +165,8 @@ inline Snapshot state(FakeKolsServer& fake)
         const QJsonObject c = it.value().toObject();
         QVcaUdpGetChannelConfigRes res;
         s.ok = s.ok && fromJson(c.value(QStringLiteral("channelInfo")), res.channelInfo)
-            && listOf(c.value(QStringLiteral("zones")), res.zones) && listOf(c.value(QStringLiteral("rules")), res.rules);
+            && listOf(c.value(QStringLiteral("zones")), res.zones)
+            && listOf(c.value(QStringLiteral("rules")), res.rules);
         s.configs.insert(it.key().toInt(), res);
     }
     return s;
