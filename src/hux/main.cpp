@@ -48,6 +48,7 @@
 #include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
 #include "hux_plugin_vca/qhuxpluginvca.h"
 #include "hux_plugin_vca_bridge/qhuxpluginvcabridge.h"
+#include "hux_plugin_vca_udp/qhuxpluginvcaudp.h"
 #include "hux_plugin_heatmaps/qhuxpluginheatmaps.h"
 #include "hux_plugin_packages/qhuxpluginpackages.h"
 #include "hux_plugin_video_wall/qhuxpluginvideowall.h"
@@ -300,6 +301,8 @@ void createBuiltInGuiPlugins(QHux& hux)
     hux.pluginManager()->add(new QHuxPluginHardwareModbus(&hux));
     // 34: the overlay pictures over the video cells, a layer on every display.
     hux.pluginManager()->add(new QHuxPluginOverlay(&hux));
+    // 35, "PluginVcaUdp": the UDP analytics channel controller and a server's analysed-camera view.
+    hux.pluginManager()->add(new QHuxPluginVcaUdp(&hux));
     // 36, "PluginVcaBridge": a recording server's analytics bridge list, opened by name.
     hux.pluginManager()->add(new QHuxPluginVcaBridge(&hux));
     // 37, "HuxPluginSatel": the Satel family, the ETHM-1 module list and one module's page.
