@@ -29,7 +29,7 @@ QPolygonF toPixelPolygon(const QList<QVcaUdpPoint>& points, const QRect& picture
     pixels.reserve(points.size());
     for (const QVcaUdpPoint& p : points)
         pixels << QPointF(std::trunc(double(w * p.x) / 10000.0 + picture.left()),
-                          std::trunc(double(h * p.y) / 10000.0 + picture.top()));
+            std::trunc(double(h * p.y) / 10000.0 + picture.top()));
     return pixels;
 }
 
@@ -48,12 +48,14 @@ QList<QVcaUdpPoint> toNormalisedPoints(const QPolygonF& pixels, const QRect& pic
     return points;
 }
 
-VcaZoneItem VcaZoneItem::fromZone(const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QRect& picture)
+VcaZoneItem VcaZoneItem::fromZone(
+    const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QRect& picture)
 {
     VcaZoneItem item;
     item.zone = zone;
     item.rules = rules;
-    item.colour = QColor(qBound(0, zone.color.r, 255), qBound(0, zone.color.g, 255), qBound(0, zone.color.b, 255), 64);
+    item.colour = QColor(
+        qBound(0, zone.color.r, 255), qBound(0, zone.color.g, 255), qBound(0, zone.color.b, 255), 64);
     item.updateGeometry(picture);
     return item;
 }

@@ -53,7 +53,8 @@ struct VcaZoneItem
     QColor colour;
 
     // A loaded zone: its colour at alpha 64, its geometry in the picture rectangle.
-    static VcaZoneItem fromZone(const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QRect& picture);
+    static VcaZoneItem fromZone(
+        const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QRect& picture);
     void updateGeometry(const QRect& picture);
     void updateTriangles();
 };

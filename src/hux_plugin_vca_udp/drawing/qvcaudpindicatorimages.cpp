@@ -35,10 +35,7 @@ QImage turned(const QImage& image, const QTransform& transform)
 
 } // namespace
 
-void QVcaUdpIndicatorImages::create()
-{
-    create(QImage(QStringLiteral("icons:arrow.png")));
-}
+void QVcaUdpIndicatorImages::create() { create(QImage(QStringLiteral("icons:arrow.png"))); }
 
 void QVcaUdpIndicatorImages::create(const QImage& arrow)
 {

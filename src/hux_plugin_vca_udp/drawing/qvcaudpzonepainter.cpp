@@ -7,8 +7,10 @@
 
 #include <cmath>
 
-QVcaUdpZonePainter::QVcaUdpZonePainter(VideoRendererGlInterface* renderer, const QVcaUdpIndicatorImages* images)
-    : m_renderer(renderer), m_images(images)
+QVcaUdpZonePainter::QVcaUdpZonePainter(
+    VideoRendererGlInterface* renderer, const QVcaUdpIndicatorImages* images)
+    : m_renderer(renderer)
+    , m_images(images)
 {
 }
 
@@ -27,7 +29,8 @@ void QVcaUdpZonePainter::drawArea(VcaArea& area, const QRect& picture)
         auto dial = area.dials.find(item.zone.id);
         if (dial != area.dials.end()) {
             const QRectF bounds = item.pixels.boundingRect();
-            drawDirectionDial(*dial, QPointF(bounds.x() + bounds.width() * 0.5, bounds.y() + bounds.height() * 0.5));
+            drawDirectionDial(
+                *dial, QPointF(bounds.x() + bounds.width() * 0.5, bounds.y() + bounds.height() * 0.5));
         }
     }
 }
@@ -92,8 +95,8 @@ void QVcaUdpZonePainter::drawCalibrationTicks(const VcaZoneItem& item, double sp
         for (int k = 0; k <= f; ++k) {
             const double along = g + k * spacing;
             const QPointF t(a.x() - along * s, a.y() - along * co);
-            m_renderer->drawLine(QPointF(t.x() + 7 * co, t.y() - 7 * s), QPointF(t.x() - 7 * co, t.y() + 7 * s),
-                                 item.colour, 3.0f);
+            m_renderer->drawLine(QPointF(t.x() + 7 * co, t.y() - 7 * s),
+                QPointF(t.x() - 7 * co, t.y() + 7 * s), item.colour, 3.0f);
         }
     }
 }

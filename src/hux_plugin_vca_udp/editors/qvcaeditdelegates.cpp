@@ -10,15 +10,11 @@ QStringList vcaColourNames()
 {
     // The rule editor's context, so that a chosen text maps back to its position there.
     static const char* const names[] = { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Black"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Brown"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Grey"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Blue"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Green"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Cyan"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Red"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Magenta"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Yellow"),
-                                         QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "White") };
+        QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Brown"), QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Grey"),
+        QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Blue"), QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Green"),
+        QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Cyan"), QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Red"),
+        QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Magenta"), QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Yellow"),
+        QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "White") };
     QStringList list;
     for (const char* name : names)
         list << QCoreApplication::translate("QVcaZoneEditDialog", name);
@@ -27,9 +23,9 @@ QStringList vcaColourNames()
 
 QList<QColor> vcaColourSwatches()
 {
-    return { QColor(0, 0, 0),     QColor(150, 75, 0),  QColor(100, 100, 100), QColor(0, 0, 200),
-             QColor(0, 150, 0),   QColor(0, 255, 255), QColor(255, 0, 0),     QColor(200, 0, 200),
-             QColor(255, 255, 0), QColor(255, 255, 255) };
+    return { QColor(0, 0, 0), QColor(150, 75, 0), QColor(100, 100, 100), QColor(0, 0, 200), QColor(0, 150, 0),
+        QColor(0, 255, 255), QColor(255, 0, 0), QColor(200, 0, 200), QColor(255, 255, 0),
+        QColor(255, 255, 255) };
 }
 
 QWidget* QNoEditDelegate::createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const
@@ -37,7 +33,8 @@ QWidget* QNoEditDelegate::createEditor(QWidget*, const QStyleOptionViewItem&, co
     return nullptr;
 }
 
-QWidget* QObjectEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* QObjectEditDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
 {
     auto* combo = new QComboBox(parent);
     combo->addItem(QCoreApplication::translate("QVcaZoneEditDialog", "Include"));
@@ -53,8 +50,8 @@ QSpinBox* QValueEditDelegate::createSpinBox(QWidget* parent, int minimum, int ma
     return spin;
 }
 
-QWidget* QValueEditDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index) const
+QWidget* QValueEditDelegate::createEditor(
+    QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (!index.parent().isValid())
         return QStyledItemDelegate::createEditor(parent, option, index);

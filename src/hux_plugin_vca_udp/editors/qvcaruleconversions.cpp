@@ -5,7 +5,8 @@
 
 qint32 saturatedInt32(qint64 value)
 {
-    return qint32(qBound<qint64>(std::numeric_limits<qint32>::min(), value, std::numeric_limits<qint32>::max()));
+    return qint32(
+        qBound<qint64>(std::numeric_limits<qint32>::min(), value, std::numeric_limits<qint32>::max()));
 }
 
 qint64 wrapDegrees(qint64 degrees)
@@ -43,10 +44,7 @@ qint32 percentToColorThreshold(qint64 percent)
     return saturatedInt32(qint64(std::trunc(double(percent) * 2.54 + 0.5)));
 }
 
-qint64 colorThresholdToPercent(qint32 threshold)
-{
-    return qint64(float(threshold / 2.54 + 0.5));
-}
+qint64 colorThresholdToPercent(qint32 threshold) { return qint64(float(threshold / 2.54 + 0.5)); }
 
 qint32 widthTextToCalibration(const QString& text)
 {
@@ -59,10 +57,7 @@ qint32 widthTextToCalibration(const QString& text)
     return saturatedInt32(qint64(qBound(-9.2e18, hundredths, 9.2e18)));
 }
 
-qint64 calibrationToWidth(qint32 calibration)
-{
-    return std::lround(calibration / 100.0);
-}
+qint64 calibrationToWidth(qint32 calibration) { return std::lround(calibration / 100.0); }
 
 qint64 decimalOrZero(const QString& text)
 {

@@ -9,7 +9,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-QVcaZoneAddDialog::QVcaZoneAddDialog(const QString& proposedName, QWidget* parent) : QDialog(parent)
+QVcaZoneAddDialog::QVcaZoneAddDialog(const QString& proposedName, QWidget* parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("QVcaZoneAddDialog"));
     resize(259, 136);

@@ -22,8 +22,8 @@ namespace {
 
 constexpr Qt::ItemFlags EditableFlags = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
     | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
-constexpr Qt::ItemFlags EnabledFlags = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable
-    | Qt::ItemIsEnabled;
+constexpr Qt::ItemFlags EnabledFlags
+    = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
 
 struct Parameter
 {
@@ -43,34 +43,75 @@ struct RuleRow
 const QList<RuleRow>& ruleRows()
 {
     static const QList<RuleRow> rows = {
-        { QT_TR_NOOP("Presence"), 1, QT_TR_NOOP("Detects objects that are present inside a zone or pass over a line."), {} },
-        { QT_TR_NOOP("Enter"), 2, QT_TR_NOOP("Detects objects crossing from the outside to the inside of a detection zone or line."), {} },
-        { QT_TR_NOOP("Exit"), 3, QT_TR_NOOP("Detects objects crossing from the inside to the outside of a detection zone or line."), {} },
-        { QT_TR_NOOP("Appear"), 4, QT_TR_NOOP("Detects objects that appears inside a detection zone."), {} },
-        { QT_TR_NOOP("Disappear"), 5, QT_TR_NOOP("Detects objects that disappears inside a detection zone."), {} },
-        { QT_TR_NOOP("Stopped"), 6, QT_TR_NOOP("Detects objects that have stopped inside a zone for longer than the defined amount of time."),
-          { { QT_TR_NOOP("Time [sec]"), "5" } } },
-        { QT_TR_NOOP("Dwell"), 7, QT_TR_NOOP("Detects objects that dwell inside a zone for longer than the defined amount of time. "),
-          { { QT_TR_NOOP("Threshold [sec]"), "20" } } },
-        { QT_TR_NOOP("Direction filter"), 8,
-          QT_TR_NOOP("Detects objects that travel in the configured direction (within the limits of the acceptance angle)  through a zone or over a line."),
-          { { QT_TR_NOOP("Direction [\u00ba]"), "0" }, { QT_TR_NOOP("Acceptance angle [\u00ba]"), "180" } } },
-        { QT_TR_NOOP("Speed filter"), 9, QT_TR_NOOP("Detect objects that travel within the bounds of the configured speeds through a zone or over a line. "),
-          { { QT_TR_NOOP("Lower bound [km/h]"), "0" }, { QT_TR_NOOP("Upper bound [km/h]"), "70" } } },
-        { QT_TR_NOOP("Tailgating"), 11,
-          QT_TR_NOOP("Detects an object crossing a line or zone within a certain time <br/>after another object has already crossed the line or zone."),
-          { { QT_TR_NOOP("Threshold [sec]"), "5" } } },
-        { QT_TR_NOOP("Counting line"), 0,
-          QT_TR_NOOP("A counting line is a detection filter optimized for bi-directional object counting (e.g. people or vehicles) <br/> in busier detection scenarios. "),
-          { { QT_TR_NOOP("Direction A"), nullptr }, { QT_TR_NOOP("Direction B"), nullptr },
-            { QT_TR_NOOP("Width calibration [%]"), "6.10" }, { QT_TR_NOOP("Shadow filter"), nullptr } } },
-        { QT_TR_NOOP("Abandoned/removed object"), 15, QT_TR_NOOP("Raises an event when an object is abandoned or removed in detection zone. "),
-          { { QT_TR_NOOP("Time [sec]"), "20" } } },
-        { QT_TR_NOOP("Smoke"), 17, QT_TR_NOOP("Raises an event when smoke is detected."), { { QT_TR_NOOP("Time [sec]"), "20" } } },
-        { QT_TR_NOOP("Fire"), 18, QT_TR_NOOP("Raises an event when fire is detected."), { { QT_TR_NOOP("Time [sec]"), "20" } } },
-        { QT_TR_NOOP("Color filter"), 16,
-          QT_TR_NOOP("Detects when an object that contains more percentage than the specified threshold of the specified color is tracked inside the zone."),
-          { { QT_TR_NOOP("Color"), nullptr }, { QT_TR_NOOP("Threshold [%]"), nullptr } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Presence"), 1,
+            QT_TRANSLATE_NOOP(
+                "QVcaZoneEditDialog", "Detects objects that are present inside a zone or pass over a line."),
+            {} },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Enter"), 2,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects objects crossing from the outside to the inside of a detection zone or line."),
+            {} },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Exit"), 3,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects objects crossing from the inside to the outside of a detection zone or line."),
+            {} },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Appear"), 4,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Detects objects that appears inside a detection zone."),
+            {} },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Disappear"), 5,
+            QT_TRANSLATE_NOOP(
+                "QVcaZoneEditDialog", "Detects objects that disappears inside a detection zone."),
+            {} },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Stopped"), 6,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects objects that have stopped inside a zone for longer than the defined amount of "
+                "time."),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Time [sec]"), "5" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Dwell"), 7,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects objects that dwell inside a zone for longer than the defined amount of time. "),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Threshold [sec]"), "20" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Direction filter"), 8,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects objects that travel in the configured direction (within the limits of the "
+                "acceptance angle)  through a zone or over a line."),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Direction [\u00ba]"), "0" },
+                { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Acceptance angle [\u00ba]"), "180" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Speed filter"), 9,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detect objects that travel within the bounds of the configured speeds through a zone or "
+                "over a line. "),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Lower bound [km/h]"), "0" },
+                { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Upper bound [km/h]"), "70" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Tailgating"), 11,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects an object crossing a line or zone within a certain time <br/>after another object "
+                "has already crossed the line or zone."),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Threshold [sec]"), "5" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Counting line"), 0,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "A counting line is a detection filter optimized for bi-directional object counting (e.g. "
+                "people or vehicles) <br/> in busier detection scenarios. "),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Direction A"), nullptr },
+                { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Direction B"), nullptr },
+                { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Width calibration [%]"), "6.10" },
+                { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Shadow filter"), nullptr } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Abandoned/removed object"), 15,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Raises an event when an object is abandoned or removed in detection zone. "),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Time [sec]"), "20" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Smoke"), 17,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Raises an event when smoke is detected."),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Time [sec]"), "20" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Fire"), 18,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Raises an event when fire is detected."),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Time [sec]"), "20" } } },
+        { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Color filter"), 16,
+            QT_TRANSLATE_NOOP("QVcaZoneEditDialog",
+                "Detects when an object that contains more percentage than the specified threshold of the "
+                "specified color is tracked inside the zone."),
+            { { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Color"), nullptr },
+                { QT_TRANSLATE_NOOP("QVcaZoneEditDialog", "Threshold [%]"), nullptr } } },
     };
     return rows;
 }
@@ -80,14 +121,13 @@ bool usesTimeThreshold(qint32 type)
     return type == 6 || type == 7 || type == 11 || type == 12 || type == 15 || type == 17 || type == 18;
 }
 
-bool checked(const QTreeWidgetItem* item)
-{
-    return item->checkState(0) == Qt::Checked;
-}
+bool checked(const QTreeWidgetItem* item) { return item->checkState(0) == Qt::Checked; }
 
 } // namespace
 
-QVcaZoneEditDialog::QVcaZoneEditDialog(QWidget* parent) : QDialog(parent), m_zone(newVcaUdpZone())
+QVcaZoneEditDialog::QVcaZoneEditDialog(QWidget* parent)
+    : QDialog(parent)
+    , m_zone(newVcaUdpZone())
 {
     buildForm();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -102,7 +142,8 @@ QVcaZoneEditDialog::QVcaZoneEditDialog(QWidget* parent) : QDialog(parent), m_zon
     m_objectsWidget->setItemDelegateForColumn(1, new QObjectEditDelegate(this));
 
     connect(m_rulesWidget, &QTreeWidget::itemChanged, this, &QVcaZoneEditDialog::ruleItemChanged);
-    connect(m_rulesWidget, &QTreeWidget::currentItemChanged, this, &QVcaZoneEditDialog::currentRuleItemChanged);
+    connect(
+        m_rulesWidget, &QTreeWidget::currentItemChanged, this, &QVcaZoneEditDialog::currentRuleItemChanged);
     connect(m_detectCheckBox, &QCheckBox::toggled, this, &QVcaZoneEditDialog::zoneDetectionChanged);
     connect(m_objectsWidget, &QTreeWidget::itemChanged, this, &QVcaZoneEditDialog::objectItemChanged);
     connect(m_addObjButton, &QToolButton::clicked, this, &QVcaZoneEditDialog::addClass);
@@ -232,10 +273,7 @@ void QVcaZoneEditDialog::buildRules()
     }
 }
 
-QTreeWidgetItem* QVcaZoneEditDialog::row(int index) const
-{
-    return m_rulesWidget->topLevelItem(index);
-}
+QTreeWidgetItem* QVcaZoneEditDialog::row(int index) const { return m_rulesWidget->topLevelItem(index); }
 
 QTreeWidgetItem* QVcaZoneEditDialog::parameter(int rowIndex, int child) const
 {
@@ -246,31 +284,66 @@ QString QVcaZoneEditDialog::defaultEventName(qint32 type, const QString& zoneNam
 {
     const char* text = nullptr;
     switch (type) {
-    case 1: text = QT_TR_NOOP("%1 - Presence"); break;
-    case 2: text = QT_TR_NOOP("%1 - Enter"); break;
-    case 3: text = QT_TR_NOOP("%1 - Exit"); break;
-    case 4: text = QT_TR_NOOP("%1 - Appear"); break;
-    case 5: text = QT_TR_NOOP("%1 - Disappear"); break;
-    case 6: text = QT_TR_NOOP("%1 - Stopped"); break;
-    case 7: text = QT_TR_NOOP("%1 - Dwell"); break;
-    case 8: text = QT_TR_NOOP("%1 - Direction filter"); break;
-    case 9: text = QT_TR_NOOP("%1 - Speed filter"); break;
-    case 10: text = QT_TR_NOOP("%1 - Area"); break;
-    case 11: text = QT_TR_NOOP("%1 - Tailgating"); break;
+    case 1:
+        text = QT_TR_NOOP("%1 - Presence");
+        break;
+    case 2:
+        text = QT_TR_NOOP("%1 - Enter");
+        break;
+    case 3:
+        text = QT_TR_NOOP("%1 - Exit");
+        break;
+    case 4:
+        text = QT_TR_NOOP("%1 - Appear");
+        break;
+    case 5:
+        text = QT_TR_NOOP("%1 - Disappear");
+        break;
+    case 6:
+        text = QT_TR_NOOP("%1 - Stopped");
+        break;
+    case 7:
+        text = QT_TR_NOOP("%1 - Dwell");
+        break;
+    case 8:
+        text = QT_TR_NOOP("%1 - Direction filter");
+        break;
+    case 9:
+        text = QT_TR_NOOP("%1 - Speed filter");
+        break;
+    case 10:
+        text = QT_TR_NOOP("%1 - Area");
+        break;
+    case 11:
+        text = QT_TR_NOOP("%1 - Tailgating");
+        break;
     case 12:
-    case 15: text = QT_TR_NOOP("%1 - Abandoned/removed object"); break;
-    case 13: text = QT_TR_NOOP("%1 - Counter A"); break;
-    case 14: text = QT_TR_NOOP("%1 - Counter B"); break;
-    case 16: text = QT_TR_NOOP("%1 - Color filter"); break;
-    case 17: text = QT_TR_NOOP("%1 - Smoke"); break;
-    case 18: text = QT_TR_NOOP("%1 - Fire"); break;
-    default: return QString();
+    case 15:
+        text = QT_TR_NOOP("%1 - Abandoned/removed object");
+        break;
+    case 13:
+        text = QT_TR_NOOP("%1 - Counter A");
+        break;
+    case 14:
+        text = QT_TR_NOOP("%1 - Counter B");
+        break;
+    case 16:
+        text = QT_TR_NOOP("%1 - Color filter");
+        break;
+    case 17:
+        text = QT_TR_NOOP("%1 - Smoke");
+        break;
+    case 18:
+        text = QT_TR_NOOP("%1 - Fire");
+        break;
+    default:
+        return QString();
     }
     return tr(text).arg(zoneName);
 }
 
-void QVcaZoneEditDialog::setZone(const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules,
-                                 const QList<QVcaUdpClass>& classes)
+void QVcaZoneEditDialog::setZone(
+    const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QList<QVcaUdpClass>& classes)
 {
     m_zone = zone;
     m_classes = classes;
@@ -280,7 +353,8 @@ void QVcaZoneEditDialog::setZone(const QVcaUdpZone& zone, const QList<QVcaUdpRul
 
     const auto in = [](qint32 v) { return v >= 0 && v <= 255; };
     if (in(zone.color.r) && in(zone.color.g) && in(zone.color.b)) {
-        const int entry = m_colorComboBox->findData(QColor(zone.color.r, zone.color.g, zone.color.b, 255), Qt::UserRole);
+        const int entry
+            = m_colorComboBox->findData(QColor(zone.color.r, zone.color.g, zone.color.b, 255), Qt::UserRole);
         if (entry >= 0)
             m_colorComboBox->setCurrentIndex(entry);
     }
@@ -338,7 +412,8 @@ void QVcaZoneEditDialog::setZone(const QVcaUdpZone& zone, const QList<QVcaUdpRul
                     item->child(0)->setText(1, QString::number(rule.dataEx.timeThreshold));
                 } else if (rule.type == 8) {
                     qint64 direction = 0, acceptance = 0;
-                    anglesToDirection(rule.dataEx.dirStartAngle, rule.dataEx.dirFinishAngle, direction, acceptance);
+                    anglesToDirection(
+                        rule.dataEx.dirStartAngle, rule.dataEx.dirFinishAngle, direction, acceptance);
                     item->child(0)->setText(1, QString::number(direction));
                     item->child(1)->setText(1, QString::number(acceptance));
                 } else if (rule.type == 9) {
@@ -346,7 +421,8 @@ void QVcaZoneEditDialog::setZone(const QVcaUdpZone& zone, const QList<QVcaUdpRul
                     item->child(1)->setText(1, QString::number(rule.dataEx.maxSpeed));
                 } else if (rule.type == 16) {
                     item->child(0)->setText(1, m_colourNames.value(rule.dataEx.colorIndex));
-                    item->child(1)->setText(1, QString::number(colorThresholdToPercent(rule.dataEx.colorThreshold)));
+                    item->child(1)->setText(
+                        1, QString::number(colorThresholdToPercent(rule.dataEx.colorThreshold)));
                 }
             }
             for (const QVcaUdpTrackingObject& object : rule.trackingObjects)
@@ -484,20 +560,11 @@ void QVcaZoneEditDialog::setRowEnabled(int rowIndex, bool enabled)
     item->setFlags(Qt::NoItemFlags);
 }
 
-void QVcaZoneEditDialog::setColorFilterEnabled(bool enabled)
-{
-    setRowEnabled(ColorFilterRow, enabled);
-}
+void QVcaZoneEditDialog::setColorFilterEnabled(bool enabled) { setRowEnabled(ColorFilterRow, enabled); }
 
-void QVcaZoneEditDialog::setAbandonedObjectEnabled(bool enabled)
-{
-    setRowEnabled(AbandonedRow, enabled);
-}
+void QVcaZoneEditDialog::setAbandonedObjectEnabled(bool enabled) { setRowEnabled(AbandonedRow, enabled); }
 
-void QVcaZoneEditDialog::setCountingLineEnabled(bool enabled)
-{
-    setRowEnabled(CountingLineRow, enabled);
-}
+void QVcaZoneEditDialog::setCountingLineEnabled(bool enabled) { setRowEnabled(CountingLineRow, enabled); }
 
 void QVcaZoneEditDialog::setSmokeFireEnabled(bool enabled)
 {
@@ -551,7 +618,7 @@ void QVcaZoneEditDialog::collectEdits()
             rule.dataEx.timeThreshold = saturatedInt32(decimalOrZero(item->child(0)->text(1)));
         } else if (type == 8) {
             directionToAngles(decimalOrZero(item->child(0)->text(1)), decimalOrZero(item->child(1)->text(1)),
-                              rule.dataEx.dirStartAngle, rule.dataEx.dirFinishAngle);
+                rule.dataEx.dirStartAngle, rule.dataEx.dirFinishAngle);
         } else if (type == 9) {
             rule.dataEx.minSpeed = saturatedInt32(decimalOrZero(item->child(0)->text(1)));
             rule.dataEx.maxSpeed = saturatedInt32(decimalOrZero(item->child(1)->text(1)));

@@ -49,7 +49,8 @@ public:
     explicit QVcaZoneEditDialog(QWidget* parent = nullptr);
     ~QVcaZoneEditDialog() override;
 
-    void setZone(const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QList<QVcaUdpClass>& classes);
+    void setZone(
+        const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules, const QList<QVcaUdpClass>& classes);
     void collectEdits();
     QVcaUdpZone zone() const { return m_zone; }
     QList<QVcaUdpRule> rules() const { return m_rules; }

@@ -15,10 +15,9 @@ QVcaUdpZone newVcaUdpZone()
 
 QList<QColor> zonePaletteColours()
 {
-    static const Qt::GlobalColor colours[] = { Qt::green,     Qt::blue,     Qt::yellow,     Qt::gray,
-                                               Qt::cyan,      Qt::magenta,  Qt::red,        Qt::darkGreen,
-                                               Qt::darkBlue,  Qt::darkYellow, Qt::darkGray, Qt::darkCyan,
-                                               Qt::darkMagenta, Qt::darkRed, Qt::white,     Qt::black };
+    static const Qt::GlobalColor colours[] = { Qt::green, Qt::blue, Qt::yellow, Qt::gray, Qt::cyan,
+        Qt::magenta, Qt::red, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow, Qt::darkGray, Qt::darkCyan,
+        Qt::darkMagenta, Qt::darkRed, Qt::white, Qt::black };
     QList<QColor> list;
     for (Qt::GlobalColor c : colours)
         list << QColor(c);

@@ -16,7 +16,8 @@
 class ImageRenderer : public VideoRendererGlInterface
 {
 public:
-    explicit ImageRenderer(const QSize& size, const QColor& background = Qt::black) : frame(size, QImage::Format_RGB32)
+    explicit ImageRenderer(const QSize& size, const QColor& background = Qt::black)
+        : frame(size, QImage::Format_RGB32)
     {
         frame.fill(background);
     }
@@ -24,7 +25,12 @@ public:
     class Texture : public VideoRendererTextureRGBInterface
     {
     public:
-        Texture(ImageRenderer* renderer, const QSize& size) : m_renderer(renderer), m_size(size), alive(std::make_shared<bool>(true)) { }
+        Texture(ImageRenderer* renderer, const QSize& size)
+            : m_renderer(renderer)
+            , m_size(size)
+            , alive(std::make_shared<bool>(true))
+        {
+        }
         ~Texture() override { *alive = false; }
         bool draw(const QPointF& topLeft, double opacity) override { return paint(topLeft, opacity); }
         bool draw(const QPoint& topLeft, double opacity) override { return paint(topLeft, opacity); }
@@ -96,11 +102,13 @@ public:
         return texture;
     }
     VideoRendererTextureYUVInterface* createTextureYUV(int, int) override { return nullptr; }
-    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize&, bool, const QPointF&, double, double) override
+    VideoRendererTextureYUVInterface* createFisheyeTexture(
+        const QSize&, bool, const QPointF&, double, double) override
     {
         return nullptr;
     }
-    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize&, bool, const QPointF&, double, double) override
+    VideoRendererTextureYUVInterface* createFisheyePTZTexture(
+        const QSize&, bool, const QPointF&, double, double) override
     {
         return nullptr;
     }

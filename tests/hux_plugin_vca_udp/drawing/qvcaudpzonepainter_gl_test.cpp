@@ -15,10 +15,7 @@
 #include <cmath>
 #include <memory>
 
-static void initHuxBaseResourcesGl()
-{
-    Q_INIT_RESOURCE(hux_base);
-}
+static void initHuxBaseResourcesGl() { Q_INIT_RESOURCE(hux_base); }
 
 namespace {
 
@@ -53,10 +50,7 @@ QVcaUdpRule rule(int type, int zoneId, int start = 0, int finish = 0)
     return r;
 }
 
-bool red(const QColor& c)
-{
-    return c.red() > 240 && c.green() < 15 && c.blue() < 15;
-}
+bool red(const QColor& c) { return c.red() > 240 && c.green() < 15 && c.blue() < 15; }
 
 class ZonePainterGlChild : public ::testing::Test
 {
@@ -109,7 +103,8 @@ protected:
 
 TEST_F(ZonePainterGlChild, DISABLED_AreaFilledAtAlpha64OverThePicture)
 {
-    const QImage f = draw({ pixelZone(1, { { 100, 90 }, { 200, 90 }, { 200, 210 }, { 100, 210 } }, true, Qt::green) }, {});
+    const QImage f = draw(
+        { pixelZone(1, { { 100, 90 }, { 200, 90 }, { 200, 210 }, { 100, 210 } }, true, Qt::green) }, {});
     const QColor inside = f.pixelColor(150, 150);
     EXPECT_NEAR(inside.red(), 191, 6);
     EXPECT_NEAR(inside.green(), 64, 6);
@@ -120,7 +115,8 @@ TEST_F(ZonePainterGlChild, DISABLED_AreaFilledAtAlpha64OverThePicture)
 
 TEST_F(ZonePainterGlChild, DISABLED_SelfCrossingAreaIsAnOutline)
 {
-    const QImage f = draw({ pixelZone(1, { { 100, 90 }, { 200, 210 }, { 200, 90 }, { 100, 210 } }, true, Qt::green) }, {});
+    const QImage f = draw(
+        { pixelZone(1, { { 100, 90 }, { 200, 210 }, { 200, 90 }, { 100, 210 } }, true, Qt::green) }, {});
     EXPECT_TRUE(red(f.pixelColor(150, 105))) << "not filled";
     EXPECT_FALSE(red(f.pixelColor(100, 150))) << "the closing edge";
     EXPECT_FALSE(red(f.pixelColor(150, 150))) << "the crossing";
@@ -128,10 +124,12 @@ TEST_F(ZonePainterGlChild, DISABLED_SelfCrossingAreaIsAnOutline)
 
 TEST_F(ZonePainterGlChild, DISABLED_CountingArrowsBelowAndAbove)
 {
-    const QImage a = draw({ pixelZone(4, { { 100, 150 }, { 300, 150 } }, false, Qt::black) }, { rule(13, 4) });
+    const QImage a
+        = draw({ pixelZone(4, { { 100, 150 }, { 300, 150 } }, false, Qt::black) }, { rule(13, 4) });
     EXPECT_GT(litIn(a, QRect(180, 156, 40, 40)), 100) << "A below";
     EXPECT_EQ(litIn(a, QRect(180, 104, 40, 40)), 0);
-    const QImage both = draw({ pixelZone(4, { { 100, 150 }, { 300, 150 } }, false, Qt::black) }, { rule(13, 4), rule(14, 4) });
+    const QImage both = draw(
+        { pixelZone(4, { { 100, 150 }, { 300, 150 } }, false, Qt::black) }, { rule(13, 4), rule(14, 4) });
     EXPECT_GT(litIn(both, QRect(180, 156, 40, 40)), 100);
     EXPECT_GT(litIn(both, QRect(180, 104, 40, 40)), 100) << "B above";
 }
@@ -139,7 +137,8 @@ TEST_F(ZonePainterGlChild, DISABLED_CountingArrowsBelowAndAbove)
 TEST_F(ZonePainterGlChild, DISABLED_DirectionDialPie)
 {
     // Zone 1's box is centred at (200, 150); a pie from 0 to 90 degrees.
-    const QImage f = draw({ pixelZone(1, { { 150, 150 }, { 250, 150 } }, false, Qt::black) }, { rule(8, 1, 0, 900) });
+    const QImage f
+        = draw({ pixelZone(1, { { 150, 150 }, { 250, 150 } }, false, Qt::black) }, { rule(8, 1, 0, 900) });
     auto arc = [&](double degrees) {
         const double r = degrees * M_PI / 180;
         return !red(f.pixelColor(int(200 + 29.5 * std::cos(r)), int(150 - 29.5 * std::sin(r))));

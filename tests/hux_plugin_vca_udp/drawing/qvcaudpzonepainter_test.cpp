@@ -9,10 +9,7 @@
 #include <cmath>
 #include <limits>
 
-static void initHuxBaseResources()
-{
-    Q_INIT_RESOURCE(hux_base);
-}
+static void initHuxBaseResources() { Q_INIT_RESOURCE(hux_base); }
 
 namespace {
 
@@ -57,10 +54,7 @@ QVcaUdpRule rule(int type, int zoneId, int start = 0, int finish = 0, int width 
     return r;
 }
 
-bool dark(QRgb pixel)
-{
-    return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8;
-}
+bool dark(QRgb pixel) { return qRed(pixel) < 8 && qGreen(pixel) < 8 && qBlue(pixel) < 8; }
 
 // Direction in degrees (counter-clockwise from three o'clock) of the lit pixels' centroid around c.
 double litDirection(const QImage& frame, const QPointF& c, const QRect& within, int* count = nullptr)
@@ -176,7 +170,8 @@ TEST_F(ZonePainter, DirectionDialShowsTheRangeAndPointsAtItsMiddle)
         SCOPED_TRACE(c.name);
         renderer.clear(Qt::black);
         // An invisible (black) line whose bounding box is centred on the dial's place.
-        load({ pixelZone(1, { { 150, 150 }, { 250, 150 } }, false, Qt::black) }, { rule(8, 1, c.start, c.finish) });
+        load({ pixelZone(1, { { 150, 150 }, { 250, 150 } }, false, Qt::black) },
+            { rule(8, 1, c.start, c.finish) });
         draw();
         const QImage& f = renderer.frame;
         int lit = 0;
@@ -300,7 +295,8 @@ TEST_F(ZonePainter, CalibrationTicksCrossTheLineSpacedByThePictureWidth)
         SCOPED_TRACE(c.name);
         renderer.clear(Qt::black);
         renderer.lines.clear();
-        load({ pixelZone(4, { { 100, 150 }, { 200, 150 } }, false, Qt::white) }, { rule(14, 4, 0, 0, c.calibration) });
+        load({ pixelZone(4, { { 100, 150 }, { 200, 150 } }, false, Qt::white) },
+            { rule(14, 4, 0, 0, c.calibration) });
         draw();
         ASSERT_EQ(renderer.lines.size(), size_t(c.ticksAt.size()));
         for (int i = 0; i < c.ticksAt.size(); ++i) {
@@ -342,12 +338,12 @@ TEST_F(ZonePainter, AreasFillLinesAndSelfCrossingOutlinesAreStroked)
         bool filled;
     };
     const Case cases[] = {
-        { "square area filled", { { 100, 100 }, { 200, 100 }, { 200, 200 }, { 100, 200 } }, true, "triangles", false,
-          { 150, 150 }, true },
-        { "self-crossing area as an outline", { { 100, 100 }, { 200, 200 }, { 200, 100 }, { 100, 200 } }, true,
-          "polyline", true, { 150, 120 }, false },
+        { "square area filled", { { 100, 100 }, { 200, 100 }, { 200, 200 }, { 100, 200 } }, true, "triangles",
+            false, { 150, 150 }, true },
+        { "self-crossing area as an outline", { { 100, 100 }, { 200, 200 }, { 200, 100 }, { 100, 200 } },
+            true, "polyline", true, { 150, 120 }, false },
         { "line as an open polyline", { { 100, 100 }, { 200, 100 }, { 200, 200 } }, false, "polyline", false,
-          { 150, 150 }, false },
+            { 150, 150 }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -382,8 +378,8 @@ TEST_F(ZonePainter, VertexHandlesStayInsideTheSurface)
     item.colour = Qt::yellow;
     item.pixels << QPointF(0, 0) << QPointF(W - 1, H - 1) << QPointF(200, 150) << QPointF(-50, 400);
     painter.drawVertexHandles(item);
-    const std::vector<QRectF> expected = { QRectF(0, 0, 10, 10), QRectF(W - 10, H - 10, 10, 10), QRectF(195, 145, 10, 10),
-                                           QRectF(0, H - 10, 10, 10) };
+    const std::vector<QRectF> expected = { QRectF(0, 0, 10, 10), QRectF(W - 10, H - 10, 10, 10),
+        QRectF(195, 145, 10, 10), QRectF(0, H - 10, 10, 10) };
     EXPECT_EQ(renderer.rects, expected);
     const QImage& f = renderer.frame;
     EXPECT_EQ(f.pixelColor(0, 0), QColor(Qt::yellow));
@@ -395,7 +391,7 @@ TEST_F(ZonePainter, VertexHandlesStayInsideTheSurface)
 TEST_F(ZonePainter, IndicatorsOfMissingZonesAreKeptButNotDrawn)
 {
     load({ pixelZone(1, { { 100, 100 }, { 200, 100 } }, false) },
-         { rule(13, 99), rule(8, 98, 0, 900), rule(77, 1), rule(-5, 1) });
+        { rule(13, 99), rule(8, 98, 0, 900), rule(77, 1), rule(-5, 1) });
     EXPECT_TRUE(area.lineArrows.contains(99));
     EXPECT_TRUE(area.dials.contains(98));
     EXPECT_FALSE(area.lineArrows.contains(1));
@@ -407,7 +403,8 @@ TEST_F(ZonePainter, IndicatorsOfMissingZonesAreKeptButNotDrawn)
 TEST(VcaAreaData, IndicatorsAreResetAndRebuiltFromTheRules)
 {
     VcaArea area;
-    area.loadIndicators({ rule(8, 1, 3500, 200), rule(13, 2, 0, 0, 610), rule(14, 2, 0, 0, 620), rule(14, 3) });
+    area.loadIndicators(
+        { rule(8, 1, 3500, 200), rule(13, 2, 0, 0, 610), rule(14, 2, 0, 0, 620), rule(14, 3) });
     ASSERT_TRUE(area.dials.contains(1));
     EXPECT_EQ(area.dials[1].start, 350);
     EXPECT_EQ(area.dials[1].finish, 20);

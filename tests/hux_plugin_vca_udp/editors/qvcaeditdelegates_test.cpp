@@ -28,8 +28,8 @@ protected:
         {
             // Walk from the top level to the item through the model.
             QTreeWidgetItem* parent = item->parent();
-            const QModelIndex parentIndex =
-                parent ? tree->model()->index(tree->indexOfTopLevelItem(parent), 0) : QModelIndex();
+            const QModelIndex parentIndex
+                = parent ? tree->model()->index(tree->indexOfTopLevelItem(parent), 0) : QModelIndex();
             const int r = parent ? parent->indexOfChild(item) : tree->indexOfTopLevelItem(item);
             index = tree->model()->index(r, column, parentIndex);
         }
@@ -55,15 +55,24 @@ TEST_F(CellEditors, EachParameterGetsItsRange)
         bool wrapping;
     };
     const Case cases[] = {
-        { -1, 0, Text, 0, 0, false },          { -1, 14, Text, 0, 0, false },
-        { 14, 0, Colours, 0, 0, false },       { 14, 1, Spin, 0, 100, false },
-        { 7, 0, Spin, -180, 180, true },       { 7, 1, Spin, 0, 359, true },
-        { 10, 0, Text, 0, 0, false },          { 10, 1, Text, 0, 0, false },
-        { 10, 2, Spin, 0, 100, false },        { 10, 3, None, 0, 0, false },
-        { 5, 0, Spin, 0, 9999, false },        { 6, 0, Spin, 0, 9999, false },
-        { 8, 0, Spin, 0, 9999, false },        { 8, 1, Spin, 0, 9999, false },
-        { 9, 0, Spin, 0, 9999, false },        { 11, 0, Spin, 0, 9999, false },
-        { 12, 0, Spin, 0, 9999, false },       { 13, 0, Spin, 0, 9999, false },
+        { -1, 0, Text, 0, 0, false },
+        { -1, 14, Text, 0, 0, false },
+        { 14, 0, Colours, 0, 0, false },
+        { 14, 1, Spin, 0, 100, false },
+        { 7, 0, Spin, -180, 180, true },
+        { 7, 1, Spin, 0, 359, true },
+        { 10, 0, Text, 0, 0, false },
+        { 10, 1, Text, 0, 0, false },
+        { 10, 2, Spin, 0, 100, false },
+        { 10, 3, None, 0, 0, false },
+        { 5, 0, Spin, 0, 9999, false },
+        { 6, 0, Spin, 0, 9999, false },
+        { 8, 0, Spin, 0, 9999, false },
+        { 8, 1, Spin, 0, 9999, false },
+        { 9, 0, Spin, 0, 9999, false },
+        { 11, 0, Spin, 0, 9999, false },
+        { 12, 0, Spin, 0, 9999, false },
+        { 13, 0, Spin, 0, 9999, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.parent << "/" << c.own);
@@ -79,12 +88,14 @@ TEST_F(CellEditors, EachParameterGetsItsRange)
         case Colours: {
             auto* combo = qobject_cast<QComboBox*>(editor);
             ASSERT_TRUE(combo);
-            const QStringList names = { "Black", "Brown", "Grey", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White" };
+            const QStringList names
+                = { "Black", "Brown", "Grey", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White" };
             ASSERT_EQ(combo->count(), 10);
             for (int i = 0; i < 10; ++i) {
                 EXPECT_EQ(combo->itemText(i), names[i]);
                 EXPECT_FALSE(combo->itemData(i, Qt::UserRole).isValid());
-                EXPECT_EQ(combo->itemIcon(i).pixmap(20, 20).toImage().pixelColor(10, 10), vcaColourSwatches()[i]);
+                EXPECT_EQ(
+                    combo->itemIcon(i).pixmap(20, 20).toImage().pixelColor(10, 10), vcaColourSwatches()[i]);
             }
             EXPECT_EQ(vcaColourSwatches()[1], QColor(150, 75, 0));
             EXPECT_EQ(vcaColourSwatches()[7], QColor(200, 0, 200));
@@ -126,7 +137,8 @@ TEST_F(CellEditors, SpinBoxesRefuseTooMuchAndWrap)
     {
         int parent, own, from, step, to;
     };
-    for (const Wrap& w : { Wrap { 7, 0, 180, 1, -180 }, Wrap { 7, 0, -180, -1, 180 }, Wrap { 7, 1, 359, 1, 0 } }) {
+    for (const Wrap& w :
+        { Wrap { 7, 0, 180, 1, -180 }, Wrap { 7, 0, -180, -1, 180 }, Wrap { 7, 1, 359, 1, 0 } }) {
         auto* spin = qobject_cast<QSpinBox*>(make(d.rulesTree(), child(d, w.parent, w.own), 1));
         ASSERT_TRUE(spin);
         spin->setValue(w.from);
@@ -185,7 +197,7 @@ TEST_F(CellEditors, ObjectEditorOffersIncludeAndExclude)
         bool exclude;
     };
     for (const Case& c : { Case { "Exclude", true }, Case { "Include", false }, Case { "exclude", false },
-                           Case { "Exclude ", false } }) {
+             Case { "Exclude ", false } }) {
         SCOPED_TRACE(c.text);
         object->setText(1, QString::fromLatin1(c.text));
         d.collectEdits();

@@ -50,7 +50,8 @@ TEST(VcaRuleConversions, HostileAnglesStayInRange)
         EXPECT_LE(direction, 180);
         qint32 start = 0, finish = 0;
         directionToAngles(direction, acceptance, start, finish); // saturates instead of overflowing
-        directionToAngles(std::numeric_limits<qint64>::max() / 20, std::numeric_limits<qint64>::max() / 20, start, finish);
+        directionToAngles(
+            std::numeric_limits<qint64>::max() / 20, std::numeric_limits<qint64>::max() / 20, start, finish);
         EXPECT_EQ(finish, big);
     }
     EXPECT_EQ(wrapDegrees(360 * 1000 + 10), 10);
@@ -61,14 +62,14 @@ TEST(VcaRuleConversions, HostileAnglesStayInRange)
 
 TEST(VcaRuleConversions, ColourThresholdAndWidth)
 {
-    const std::pair<qint64, qint32> thresholds[] = { { 50, 127 }, { 100, 254 }, { 0, 0 }, { 1, 3 }, { 99, 251 } };
+    const std::pair<qint64, qint32> thresholds[]
+        = { { 50, 127 }, { 100, 254 }, { 0, 0 }, { 1, 3 }, { 99, 251 } };
     for (const auto& t : thresholds) {
         EXPECT_EQ(percentToColorThreshold(t.first), t.second) << t.first;
         EXPECT_EQ(colorThresholdToPercent(t.second), t.first) << t.second;
     }
-    const std::pair<const char*, qint32> widths[] = { { "6", 600 },  { "6.10", 610 }, { "0.01", 1 }, { "", 0 },
-                                                      { "abc", 0 },  { " 12 ", 1200 }, { "1e30", std::numeric_limits<qint32>::max() },
-                                                      { "nan", 0 } };
+    const std::pair<const char*, qint32> widths[] = { { "6", 600 }, { "6.10", 610 }, { "0.01", 1 }, { "", 0 },
+        { "abc", 0 }, { " 12 ", 1200 }, { "1e30", std::numeric_limits<qint32>::max() }, { "nan", 0 } };
     for (const auto& w : widths)
         EXPECT_EQ(widthTextToCalibration(QString::fromLatin1(w.first)), w.second) << w.first;
     const std::pair<qint32, qint64> back[] = { { 600, 6 }, { 610, 6 }, { 650, 7 }, { -650, -7 }, { 49, 0 } };
@@ -81,10 +82,9 @@ TEST(VcaRuleConversions, ColourThresholdAndWidth)
 
 TEST(VcaRuleConversions, RuleTypesToRows)
 {
-    const std::pair<qint32, int> rows[] = { { 1, 0 },   { 2, 1 },   { 8, 7 },   { 9, 8 },  { 10, -1 }, { 11, 9 },
-                                            { 12, 11 }, { 13, 10 }, { 14, 10 }, { 15, 11 }, { 16, 14 }, { 17, 12 },
-                                            { 18, 13 }, { 0, -1 },  { 19, -1 }, { -1, -1 },
-                                            { std::numeric_limits<qint32>::max(), -1 } };
+    const std::pair<qint32, int> rows[] = { { 1, 0 }, { 2, 1 }, { 8, 7 }, { 9, 8 }, { 10, -1 }, { 11, 9 },
+        { 12, 11 }, { 13, 10 }, { 14, 10 }, { 15, 11 }, { 16, 14 }, { 17, 12 }, { 18, 13 }, { 0, -1 },
+        { 19, -1 }, { -1, -1 }, { std::numeric_limits<qint32>::max(), -1 } };
     for (const auto& r : rows)
         EXPECT_EQ(ruleRowOfType(r.first), r.second) << r.first;
 }

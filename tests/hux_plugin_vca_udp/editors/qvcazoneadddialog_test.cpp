@@ -10,10 +10,7 @@
 
 namespace {
 
-QComboBox* colours(QDialog& d)
-{
-    return d.findChild<QComboBox*>(QStringLiteral("colorComboBox"));
-}
+QComboBox* colours(QDialog& d) { return d.findChild<QComboBox*>(QStringLiteral("colorComboBox")); }
 
 void press(QDialog& d, QDialogButtonBox::StandardButton which)
 {
@@ -33,10 +30,9 @@ TEST(VcaZoneAddDialog, FormAndPalette)
     EXPECT_EQ(combo->maximumWidth(), 120);
     EXPECT_EQ(combo->iconSize(), QSize(100, 20));
     const QList<QColor> palette = zonePaletteColours();
-    const QList<Qt::GlobalColor> order = { Qt::green,    Qt::blue,       Qt::yellow,   Qt::gray,     Qt::cyan,
-                                           Qt::magenta,  Qt::red,        Qt::darkGreen, Qt::darkBlue, Qt::darkYellow,
-                                           Qt::darkGray, Qt::darkCyan,   Qt::darkMagenta, Qt::darkRed, Qt::white,
-                                           Qt::black };
+    const QList<Qt::GlobalColor> order = { Qt::green, Qt::blue, Qt::yellow, Qt::gray, Qt::cyan, Qt::magenta,
+        Qt::red, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow, Qt::darkGray, Qt::darkCyan, Qt::darkMagenta,
+        Qt::darkRed, Qt::white, Qt::black };
     ASSERT_EQ(combo->count(), 16);
     ASSERT_EQ(palette.size(), 16);
     for (int i = 0; i < 16; ++i) {
@@ -63,9 +59,12 @@ TEST(VcaZoneAddDialog, AcceptGivesTheNameAndTheColourAtAlpha128)
         QColor expectedColour;
     };
     const Case cases[] = {
-        { "untouched", QStringLiteral("Zone 3"), QString(), -1, QStringLiteral("Zone 3"), QColor(0, 255, 0, 128) },
-        { "an empty name is kept", QStringLiteral("Zone 3"), QStringLiteral(""), -1, QString(), QColor(0, 255, 0, 128) },
-        { "red", QStringLiteral("Line 2"), QStringLiteral("Gate"), 6, QStringLiteral("Gate"), QColor(255, 0, 0, 128) },
+        { "untouched", QStringLiteral("Zone 3"), QString(), -1, QStringLiteral("Zone 3"),
+            QColor(0, 255, 0, 128) },
+        { "an empty name is kept", QStringLiteral("Zone 3"), QStringLiteral(""), -1, QString(),
+            QColor(0, 255, 0, 128) },
+        { "red", QStringLiteral("Line 2"), QStringLiteral("Gate"), 6, QStringLiteral("Gate"),
+            QColor(255, 0, 0, 128) },
         { "black, the last", QStringLiteral("x"), QString(), 15, QStringLiteral("x"), QColor(0, 0, 0, 128) },
         { "white", QStringLiteral("x"), QString(), 14, QStringLiteral("x"), QColor(255, 255, 255, 128) },
     };

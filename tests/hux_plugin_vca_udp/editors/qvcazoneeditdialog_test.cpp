@@ -51,8 +51,8 @@ TEST_F(ZoneEditor, FormRowsAndANewZone)
     EXPECT_TRUE(d.objectPanel()->isHidden());
     EXPECT_TRUE(detect()->isChecked());
     const QStringList texts = { "Presence", "Enter", "Exit", "Appear", "Disappear", "Stopped", "Dwell",
-                                "Direction filter", "Speed filter", "Tailgating", "Counting line",
-                                "Abandoned/removed object", "Smoke", "Fire", "Color filter" };
+        "Direction filter", "Speed filter", "Tailgating", "Counting line", "Abandoned/removed object",
+        "Smoke", "Fire", "Color filter" };
     const int types[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 0, 15, 17, 18, 16 };
     ASSERT_EQ(d.rulesTree()->topLevelItemCount(), 15);
     const Qt::ItemFlags editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
@@ -74,7 +74,8 @@ TEST_F(ZoneEditor, FormRowsAndANewZone)
     EXPECT_EQ(child(d, Row::DirectionRow, 1)->text(1), QStringLiteral("180"));
     EXPECT_EQ(child(d, Row::SpeedRow, 1)->text(1), QStringLiteral("70"));
     EXPECT_EQ(child(d, Row::CountingLineRow, Row::WidthChild)->text(1), QStringLiteral("6.10"));
-    EXPECT_EQ(child(d, Row::CountingLineRow, Row::WidthChild)->toolTip(1), QStringLiteral("Percent of image width"));
+    EXPECT_EQ(child(d, Row::CountingLineRow, Row::WidthChild)->toolTip(1),
+        QStringLiteral("Percent of image width"));
     EXPECT_FALSE(child(d, Row::CountingLineRow, Row::ShadowChild)->flags() & Qt::ItemIsEditable);
     EXPECT_FALSE(child(d, Row::StoppedRow, 0)->data(0, Qt::CheckStateRole).isValid());
 }
@@ -128,23 +129,30 @@ TEST_F(ZoneEditor, RuleParametersAreStoredAndLoadedBack)
     };
     const Case cases[] = {
         { "direction 0 / 180", r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = 0, e.dirFinishAngle = 1800; }),
-          Row::DirectionRow, { "0", "180" }, r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = 0, e.dirFinishAngle = 1800; }) },
-        { "direction -180 / 359 as stored", r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = -2690, e.dirFinishAngle = 890; }),
-          Row::DirectionRow, { "180", "358" }, r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = -2690, e.dirFinishAngle = 890; }) },
-        { "threshold 127 is 50 %", r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 7, e.colorThreshold = 127; }),
-          Row::ColorFilterRow, { "Magenta", "50" }, r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 7, e.colorThreshold = 127; }) },
-        { "threshold 254 is 100 %", r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 0, e.colorThreshold = 254; }),
-          Row::ColorFilterRow, { "Black", "100" }, r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 0, e.colorThreshold = 254; }) },
-        { "a colour index out of range", r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 10, e.colorThreshold = 3; }),
-          Row::ColorFilterRow, { "", "1" }, r(16, [](QVcaUdpRuleData& e) { e.colorIndex = -1, e.colorThreshold = 3; }) },
+            Row::DirectionRow, { "0", "180" },
+            r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = 0, e.dirFinishAngle = 1800; }) },
+        { "direction -180 / 359 as stored",
+            r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = -2690, e.dirFinishAngle = 890; }),
+            Row::DirectionRow, { "180", "358" },
+            r(8, [](QVcaUdpRuleData& e) { e.dirStartAngle = -2690, e.dirFinishAngle = 890; }) },
+        { "threshold 127 is 50 %",
+            r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 7, e.colorThreshold = 127; }), Row::ColorFilterRow,
+            { "Magenta", "50" },
+            r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 7, e.colorThreshold = 127; }) },
+        { "threshold 254 is 100 %",
+            r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 0, e.colorThreshold = 254; }), Row::ColorFilterRow,
+            { "Black", "100" }, r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 0, e.colorThreshold = 254; }) },
+        { "a colour index out of range",
+            r(16, [](QVcaUdpRuleData& e) { e.colorIndex = 10, e.colorThreshold = 3; }), Row::ColorFilterRow,
+            { "", "1" }, r(16, [](QVcaUdpRuleData& e) { e.colorIndex = -1, e.colorThreshold = 3; }) },
         { "speed bounds", r(9, [](QVcaUdpRuleData& e) { e.minSpeed = 5, e.maxSpeed = 80, e.minArea = 9; }),
-          Row::SpeedRow, { "5", "80" }, r(9, [](QVcaUdpRuleData& e) { e.minSpeed = 5, e.maxSpeed = 80; }) },
+            Row::SpeedRow, { "5", "80" }, r(9, [](QVcaUdpRuleData& e) { e.minSpeed = 5, e.maxSpeed = 80; }) },
         { "stopped time", r(6, [](QVcaUdpRuleData& e) { e.timeThreshold = 12, e.dirStartAngle = 4; }),
-          Row::StoppedRow, { "12" }, r(6, [](QVcaUdpRuleData& e) { e.timeThreshold = 12; }) },
+            Row::StoppedRow, { "12" }, r(6, [](QVcaUdpRuleData& e) { e.timeThreshold = 12; }) },
         { "abandoned 12 comes back as 15", r(12, [](QVcaUdpRuleData& e) { e.timeThreshold = 30; }),
-          Row::AbandonedRow, { "30" }, r(15, [](QVcaUdpRuleData& e) { e.timeThreshold = 30; }) },
+            Row::AbandonedRow, { "30" }, r(15, [](QVcaUdpRuleData& e) { e.timeThreshold = 30; }) },
         { "fire", r(18, [](QVcaUdpRuleData& e) { e.timeThreshold = 7; }), Row::FireRow, { "7" },
-          r(18, [](QVcaUdpRuleData& e) { e.timeThreshold = 7; }) },
+            r(18, [](QVcaUdpRuleData& e) { e.timeThreshold = 7; }) },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,7 +178,8 @@ TEST_F(ZoneEditor, CountingLineWidthAndShadow)
     QTreeWidgetItem* shadow = child(d, Row::CountingLineRow, Row::ShadowChild);
 
     // Width 6 is stored as 600 and shown as "6"; either counter's setting wins.
-    QList<QVcaUdpRule> back = roundTrip(zone(3, false), { counter(13, 600, 0, "in"), counter(14, 0, 1, "out") });
+    QList<QVcaUdpRule> back
+        = roundTrip(zone(3, false), { counter(13, 600, 0, "in"), counter(14, 0, 1, "out") });
     EXPECT_TRUE(row(d, Row::CountingLineRow)->isExpanded());
     EXPECT_EQ(width->checkState(0), Qt::Checked);
     EXPECT_EQ(width->text(1), QStringLiteral("6"));
@@ -218,16 +227,18 @@ TEST_F(ZoneEditor, CheckingARuleNamesItsEventAndUncheckingClearsIt)
     // The name field as it is now, and the other templates.
     d.findChild<QLineEdit*>(QStringLiteral("nameLineEdit"))->setText(QStringLiteral("Gate"));
     check(child(d, Row::CountingLineRow, Row::DirectionBChild));
-    EXPECT_EQ(child(d, Row::CountingLineRow, Row::DirectionBChild)->text(1), QStringLiteral("Gate - Counter B"));
+    EXPECT_EQ(
+        child(d, Row::CountingLineRow, Row::DirectionBChild)->text(1), QStringLiteral("Gate - Counter B"));
     check(child(d, Row::CountingLineRow, Row::WidthChild));
-    EXPECT_EQ(child(d, Row::CountingLineRow, Row::WidthChild)->text(1), QStringLiteral("6")) << "no name for a setting";
+    EXPECT_EQ(child(d, Row::CountingLineRow, Row::WidthChild)->text(1), QStringLiteral("6"))
+        << "no name for a setting";
     check(child(d, Row::CountingLineRow, Row::WidthChild), false);
     EXPECT_TRUE(child(d, Row::CountingLineRow, Row::WidthChild)->text(1).isEmpty());
     const std::pair<int, const char*> names[] = { { 10, "Z - Area" }, { 12, "Z - Abandoned/removed object" },
-                                                  { 15, "Z - Abandoned/removed object" }, { 16, "Z - Color filter" },
-                                                  { 19, "" }, { 0, "" } };
+        { 15, "Z - Abandoned/removed object" }, { 16, "Z - Color filter" }, { 19, "" }, { 0, "" } };
     for (const auto& n : names)
-        EXPECT_EQ(QVcaZoneEditDialog::defaultEventName(n.first, QStringLiteral("Z")), QString::fromLatin1(n.second));
+        EXPECT_EQ(QVcaZoneEditDialog::defaultEventName(n.first, QStringLiteral("Z")),
+            QString::fromLatin1(n.second));
 }
 
 TEST_F(ZoneEditor, DetectionOffHidesTheRulesAndStoresNone)
@@ -255,7 +266,7 @@ TEST_F(ZoneEditor, ObjectFiltersKeepOneEntryPerClass)
     carExcluded.exclude = true;
     presence.trackingObjects << car << carExcluded; // the later entry of an id wins
     d.setZone(zone(1, true), { presence, rule(2, 1, QStringLiteral("e")) },
-              { vcaClass(1, QStringLiteral("Person")), vcaClass(2, QStringLiteral("Car")) });
+        { vcaClass(1, QStringLiteral("Person")), vcaClass(2, QStringLiteral("Car")) });
     EXPECT_EQ(classes()->count(), 2);
     EXPECT_EQ(classes()->itemData(1).toInt(), 2);
 
@@ -317,12 +328,13 @@ TEST_F(ZoneEditor, DisabledRowsProduceNoRule)
     };
     const Case cases[] = {
         { "smoke and fire", true, rule(17, 1, QStringLiteral("s")), &QVcaZoneEditDialog::setSmokeFireEnabled,
-          { Row::SmokeRow, Row::FireRow } },
-        { "abandoned object", true, rule(15, 1, QStringLiteral("o")), &QVcaZoneEditDialog::setAbandonedObjectEnabled,
-          { Row::AbandonedRow } },
+            { Row::SmokeRow, Row::FireRow } },
+        { "abandoned object", true, rule(15, 1, QStringLiteral("o")),
+            &QVcaZoneEditDialog::setAbandonedObjectEnabled, { Row::AbandonedRow } },
         { "colour filter", true, rule(16, 1, QStringLiteral("c")), &QVcaZoneEditDialog::setColorFilterEnabled,
-          { Row::ColorFilterRow } },
-        { "counting line", false, counterA, &QVcaZoneEditDialog::setCountingLineEnabled, { Row::CountingLineRow } },
+            { Row::ColorFilterRow } },
+        { "counting line", false, counterA, &QVcaZoneEditDialog::setCountingLineEnabled,
+            { Row::CountingLineRow } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,7 +355,7 @@ TEST_F(ZoneEditor, DisabledRowsProduceNoRule)
         (d.*c.slot)(true);
         for (int r : c.rows)
             EXPECT_EQ(row(d, r)->flags(),
-                      Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+                Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
     }
 }
 

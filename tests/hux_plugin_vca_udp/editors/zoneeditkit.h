@@ -11,7 +11,8 @@
 // Records and tree look-ups shared by the rule editor's tests.
 namespace zoneedit {
 
-inline QVcaUdpZone zone(int id, bool polygon, const QString& name = QStringLiteral("Door"), bool detect = true)
+inline QVcaUdpZone zone(
+    int id, bool polygon, const QString& name = QStringLiteral("Door"), bool detect = true)
 {
     QVcaUdpZone z;
     z.id = id;
@@ -39,15 +40,9 @@ inline QVcaUdpClass vcaClass(int id, const QString& name)
     return c;
 }
 
-inline QTreeWidgetItem* row(QVcaZoneEditDialog& d, int r)
-{
-    return d.rulesTree()->topLevelItem(r);
-}
+inline QTreeWidgetItem* row(QVcaZoneEditDialog& d, int r) { return d.rulesTree()->topLevelItem(r); }
 
-inline QTreeWidgetItem* child(QVcaZoneEditDialog& d, int r, int c)
-{
-    return row(d, r)->child(c);
-}
+inline QTreeWidgetItem* child(QVcaZoneEditDialog& d, int r, int c) { return row(d, r)->child(c); }
 
 inline void check(QTreeWidgetItem* item, bool on = true)
 {
