@@ -285,11 +285,14 @@ TEST_F(ZonePainter, CalibrationTicksCrossTheLineSpacedByThePictureWidth)
         const char* name;
         int calibration; // ten-thousandths of the picture width
         QList<double> ticksAt; // x of each tick of the line from x 100 to 200 at y 150
+        int pictureWidth = W;
     };
     const Case cases[] = {
         { "width 0: no ticks", 0, {} },
         { "45 px on a 100 px line: 3 ticks, 5 px in", 45 * 10000 / W, { 105, 150, 195 } },
         { "spacing longer than the line: one in the middle", 150 * 10000 / W, { 150 } },
+        // The spacing follows the picture rectangle's width, not the line's own geometry.
+        { "the same fraction of a picture twice as wide: 90 px", 45 * 10000 / W, { 105, 195 }, 2 * W },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,7 +300,7 @@ TEST_F(ZonePainter, CalibrationTicksCrossTheLineSpacedByThePictureWidth)
         renderer.lines.clear();
         load({ pixelZone(4, { { 100, 150 }, { 200, 150 } }, false, Qt::white) },
             { rule(14, 4, 0, 0, c.calibration) });
-        draw();
+        painter.drawArea(area, QRect(0, 0, c.pictureWidth, H));
         ASSERT_EQ(renderer.lines.size(), size_t(c.ticksAt.size()));
         for (int i = 0; i < c.ticksAt.size(); ++i) {
             const auto& line = renderer.lines[size_t(i)];
