@@ -973,7 +973,6 @@ ICONS = {
     "browser_stop": hex_stop,
     "back": lambda p: p.shape(arrow_shape(270), GREEN, width=1.2),
     "forward": lambda p: p.shape(arrow_shape(90), GREEN, width=1.2),
-    "arrow": lambda p: p.shape(arrow_shape(90), BLUE, width=1.2),
     "right_arrow": lambda p: p.shape(arrow_shape(90), BLUE, width=1.2),
     "undo": lambda p: curved_arrow(p, True),
     "redo": lambda p: curved_arrow(p, False),
@@ -1043,6 +1042,8 @@ LAYER = {
     "ptz_zoom_out": (48, lambda p: magnifier(p, "-")),
     "ptz_arrow": (48, lambda p: p.shape(arrow_shape(0, 12, 3, 8), WHITE, width=1.6)),
     "item_add": (96, ICONS["item_add"]),
+    # The analytics zones' counting and direction indicators turn this one picture.
+    "arrow": (64, lambda p: p.shape(arrow_shape(0), GREY, width=1.2)),
 }
 
 SMALL = {"warning_small": 16, "error_small": 16}
