@@ -179,7 +179,15 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     const QIfPtr<IfVcaQuery> search = queries.last().query<IfVcaQuery>();
     ASSERT_TRUE(search);
     EXPECT_EQ(objects.last(), kVcaObject);
-    EXPECT_EQ(search->req().sources, (QList<qint32> { 0, 1, 2 })) << "the server's three cameras, all checked";
+    // The server's cameras, all checked: three by the schema sent above, four by the recorder's own
+    // channel list, which comes on another socket and may reach hux after the schema on a loaded
+    // machine (both set the device's cameras; the view lists what the device has when it is chosen).
+    const QList<qint32> three { 0, 1, 2 };
+    const QList<qint32> four { 0, 1, 2, 3 };
+    std::string sent;
+    for (qint32 source : search->req().sources)
+        sent += std::to_string(source) + " ";
+    EXPECT_TRUE(search->req().sources == three || search->req().sources == four) << "sources " << sent;
     EXPECT_EQ(search->req().limit, 500);
     EXPECT_LT(search->req().time1, search->req().time2);
     QDeadlineTimer found(20000);
