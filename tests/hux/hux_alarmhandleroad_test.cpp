@@ -7,16 +7,23 @@
 // holding DvrAlarmHandle {id, 3, ""} and the tile goes. In the browser a search over today finds the
 // closed alarm, a double click unfolds it and loads its history, its status is edited to 4 through
 // the row's menu, a search is stored and the table exported through the searches' menu (Python's
-// csv reads the file), and after a restart the stored search is still in the browser's box.
+// csv reads the file), and after a restart the stored search is still in the browser's box. The
+// second road replays an alarm of a recorded camera and reads the browser's marks off the time bar
+// (its own comment below).
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
+#include "huxrecording.h"
 #include "huxtestkit.h"
 
 #include "dvralarms/qdvralarmmessages.h"
 #include "fakealarmobject.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QElapsedTimer>
+
+using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
@@ -75,6 +82,24 @@ const QPoint kSaveButton(1209, 651);
 const QRect kHistoryRows(16, 128, 290, 300);
 // After the history's tab was chosen the bar shows "Alarms", "Current alarm" and "Alarm history".
 const QPoint kCurrentTabScrolled(121, 1061);
+
+// The second road's places, on the desk's central-server profile in the "Playback" view: the
+// header's "Playback" tab, the layout tree's first page under "Gate" (its cameras), a point of the
+// time bar's camera row, which shows the strip's no-data colour, and that row's strip (narrower
+// and lower than the grid desk's). The panel's tabs after the three additions ("Layouts",
+// "Alarms", "Current alarm" and the browser's, cut); once the browser's tab is chosen the bar
+// shows "Current alarm" beside it. The current alarm view's "Replay" and its green arrows; the
+// browser's "Search", cut at the narrow panel's right.
+const QPoint kPlaybackTab(735, 15);
+const QPoint kServerPage(130, 207);
+const QPoint kCameraRow(1000, 930);
+const QRect kRow(327, 897, 1501, 91);
+const QPoint kAlarmsTabBesideLayouts(111, 1060);
+const QPoint kNarrowBrowserTab(278, 1060);
+const QPoint kCurrentTabBesideBrowser(80, 1060);
+const QPoint kReplay(181, 141);
+const QRect kReplayIcon(146, 130, 22, 22);
+const QPoint kNarrowSearch(293, 138);
 
 bool click(const QString& display, QPoint at, int button = 1)
 {
@@ -140,6 +165,18 @@ int colouredPixels(const QImage& shot, const QRect& rect, bool green)
 bool samePixels(const QImage& a, const QImage& b, const QRect& rect)
 {
     return a.copy(rect) == b.copy(rect);
+}
+
+// The green of the Replay button's arrows (green leading red and blue by more than 60).
+bool replayShown(const QImage& shot)
+{
+    int n = 0;
+    for (int y = kReplayIcon.top(); y <= kReplayIcon.bottom(); ++y)
+        for (int x = kReplayIcon.left(); x <= kReplayIcon.right(); ++x) {
+            const QRgb p = shot.valid(x, y) ? shot.pixel(x, y) : 0;
+            n += qGreen(p) - qMax(qRed(p), qBlue(p)) > 60 ? 1 : 0;
+        }
+    return n >= 10;
 }
 
 template <class F> bool waitUntil(F condition, int ms = 30000)
@@ -452,6 +489,203 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     shot = screen(openbox);
     keepShot(shot, folder.path(), "restarted");
     EXPECT_TRUE(hasLightText(shot, kSearchBoxRestarted)) << folder.path().toStdString();
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+// The replay of the current alarm and the alarms' marks on the archive cursor's time bar, in the real
+// program logged in to the fake central server, whose list holds the desk's recording server "Gate":
+// its camera 0 is recorded in the remote archives (player 0). In the "Playback" view the
+// administrator puts "Alarms", "Current alarm" and "Browse DVR alarms" into the left panel. A tile
+// of an alarm of that camera is picked, which positions player 0 at the alarm's moment (the bar's
+// cursor); two older alarms of the camera, 5 s and 2 s before it, are raised. The browser's search
+// over today marks the three on the bar: the red pins stand where their times are, left of the
+// cursor by 5 and 2 parts in the same scale. "Replay" then moves player 0 to the alarm's moment
+// less the replay shift ("alarm.replayShiftSec", 5 s by default): the cursor jumps to the pin of the
+// alarm 5 s before.
+TEST(HuxAlarmReplayRoad, ReplayMovesPlayerZeroBeforeTheAlarmAndTheBrowsersMarksStandAtTheirTimes)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    const QString shots = desk.folder();
+
+    FakeCentralServer central;
+    registerDvrAlarmMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.alarms"));
+    FakeAlarmObject engine(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    ASSERT_TRUE(engine.bind());
+    QDvrAlarmConfiguration fire;
+    fire.id = QStringLiteral("a1");
+    fire.name = QStringLiteral("Fire");
+    fire.message = QStringLiteral("Smoke in the hall");
+    fire.severity = 3;
+    engine.setConfigurations({ fire });
+    engine.setStatusNames({ { 0, "New" }, { 1, "Taken" }, { 2, "Expired" }, { 3, "False alarm" } });
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    // The desk's recording server "Gate" in the central server's list, its camera 0 recorded two
+    // minutes ago for six seconds.
+    const qint64 recorded = huxrecording::recordCameraZero(desk, 120);
+    ASSERT_NE(recorded, 0) << "ffmpeg made no recording";
+    QDvrInfo gate;
+    gate.dvrId = ColourDesk::kolsId();
+    gate.name = QStringLiteral("Gate");
+    gate.type = 1;
+    gate.address = QStringLiteral("127.0.0.1");
+    gate.port = desk.kols().port();
+    gate.adminLogin = gate.userLogin = ColourDesk::kolsUser();
+    gate.adminPassword = gate.userPassword = ColourDesk::kolsPassword();
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), gate), IfCmdBase::Success);
+
+    HuxRun hux(QStringLiteral(HUX_BINARY), desk.folder());
+    huxcentraldesk::writeProfile(hux.settingsPath(), central);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return engine.calls("DvrAlarmsGetUnhandledList") >= 1; }, 60000));
+    // A workstation of the central server connects to the servers it is told to: the recording
+    // server. An empty object is the command's success.
+    const auto tellServers = [&] {
+        const QJsonDocument answer = QJsonDocument::fromJson(
+            apiCall(desk.httpPort(), QStringLiteral("object.dvrController"), "DvrSetServersToConnect",
+                QStringLiteral(R"({"dvrIds":["%1"]})").arg(ColourDesk::kolsId()).toUtf8()));
+        return answer.isObject() && answer.object().isEmpty();
+    };
+    ASSERT_TRUE(waitUntil(tellServers)) << "the controller took no choice of servers";
+    ASSERT_NE(waitForEventLogin(desk.kols(), 60000), 0) << "the recording server was not connected";
+
+    // The alarm of the recorded camera, in the recording's last second.
+    const qint64 time1 = recorded + 5500;
+    const qint64 id = engine.raise(fire.id, ColourDesk::kolsId(), QStringLiteral("video"), 0, time1);
+    ASSERT_TRUE(waitUntil([&] { return engine.calls("DvrAlarmsGetUnhandledList") >= 2; }));
+
+    ASSERT_TRUE(huxcentraldesk::enterAdministrator(display)) << (openbox.screenshot().save(shots + "/menu.png"), "");
+    // The "Playback" tab and the recording server's page of its cameras in the layout tree: the time
+    // bar has the recorded camera's row.
+    QImage shot;
+    bool paged = false;
+    for (int attempt = 0; attempt < 5 && !paged; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kPlaybackTab));
+        ASSERT_TRUE(hand::click(display, kServerPage));
+        paged = huxcolourdesk::waitForColours(openbox, { { kCameraRow, huxrecording::kNoData } }, 10000, &shot, 4);
+    }
+    keepShot(shot, shots, "replay-page");
+    ASSERT_TRUE(paged) << "no row of the recorded camera; the screen is in " << shots.toStdString();
+
+    // The panel's tabs by the "Add a new tab" dialog: its type chooser's list, the type's row, OK.
+    const auto addTab = [&](QPoint type, const char* name) {
+        bool adding = false;
+        for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+            if (!hand::click(display, kAddTab))
+                return false;
+            adding = hand::waitForWindow(display, "Add a new tab", 5000);
+        }
+        const bool added = adding && hand::chooseFromMenu(display, kTabType, type)
+            && hand::click(display, kAddTabOk) && hand::waitForWindowGone(display, "Add a new tab");
+        keepShot(openbox.screenshot(), shots, QStringLiteral("replay-") + name);
+        return added;
+    };
+    ASSERT_TRUE(addTab(kAlarmsType, "tab-alarms"));
+    ASSERT_TRUE(addTab(kCurrentType, "tab-current"));
+    ASSERT_TRUE(addTab(kBrowseAlarmsType, "tab-browser"));
+
+    // The alarm's tile in "Alarms"; a click makes it the current alarm, whose handling starts on the
+    // engine, and positions player 0 at its moment: the bar's cursor, over the alarm's own mark.
+    // The first click after the dialog may only give the window the focus.
+    QPoint tile;
+    for (int attempt = 0; attempt < 10 && tile.isNull(); ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAlarmsTabBesideLayouts));
+        shot = huxcentraldesk::waitForShot(openbox, [](const QImage& s) { return !tileAt(s).isNull(); }, 3000);
+        tile = tileAt(shot);
+    }
+    keepShot(shot, shots, "replay-tile");
+    ASSERT_FALSE(tile.isNull()) << "no tile; the screen is in " << shots.toStdString();
+    ASSERT_TRUE(hand::click(display, tile + QPoint(100, 30)));
+    ASSERT_TRUE(waitUntil([&] { return engine.startedHandles() == QList<qint64> { id }; }))
+        << (keepShot(openbox.screenshot(), shots, "replay-picked"), "");
+    // The wheel zooms the day to some 40 s around the cursor (a second is some 35 pixels), with room
+    // left of it for the marks before it; the pointer then leaves the bar, whose tool tips would
+    // cover it.
+    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18, true, kRow))
+        << "no cursor on the time bar; " << (keepShot(openbox.screenshot(), shots, "replay-nocursor"), shots.toStdString());
+    ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 16, true, kRow)) << "no cursor on the time bar";
+    ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
+    const int cursor = huxrecording::settledCursorX(openbox, kRow);
+    shot = openbox.screenshot();
+    keepShot(shot, shots, "replay-zoomed");
+    EXPECT_EQ(huxrecording::pinCentres(shot, nullptr, kRow).size(), 1)
+        << "only the current alarm's own mark: pins " << huxrecording::pinList(huxrecording::pinCentres(shot, nullptr, kRow));
+
+    // Two older alarms of the camera, 5 s and 2 s before the current one; the browser's search over
+    // today finds the three and marks them on player 0's bar, each at its moment: the current one's
+    // pin under the cursor, the others left of it by 5 and 2 parts of one scale.
+    engine.raise(fire.id, ColourDesk::kolsId(), QStringLiteral("video"), 0, time1 - 5000);
+    engine.raise(fire.id, ColourDesk::kolsId(), QStringLiteral("video"), 0, time1 - 2000);
+    // A click on "Search" before the browser's tab is up lands elsewhere: it is clicked until the
+    // engine has a search.
+    ASSERT_TRUE(hand::click(display, kNarrowBrowserTab));
+    const int browses = engine.calls("DvrAlarmBrowse");
+    bool searched = false;
+    for (int attempt = 0; attempt < 5 && !searched; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kNarrowSearch));
+        searched = waitUntil([&] { return engine.calls("DvrAlarmBrowse") > browses; }, 5000);
+    }
+    ASSERT_TRUE(searched) << (keepShot(openbox.screenshot(), shots, "replay-search"), "");
+    QVector<int> pins;
+    QDeadlineTimer marked(15000);
+    do {
+        shot = openbox.screenshot();
+        pins = huxrecording::pinCentres(shot, nullptr, kRow);
+    } while (pins.size() < 3 && !marked.hasExpired() && (QThread::msleep(200), true));
+    keepShot(shot, shots, "replay-marks");
+    ASSERT_EQ(pins.size(), 3) << "pins " << huxrecording::pinList(pins) << "; the screen is in " << shots.toStdString();
+    EXPECT_NEAR(pins.at(2), cursor, 4) << "the current alarm's pin; cursor " << cursor;
+    const int fiveSeconds = pins.at(2) - pins.at(0);
+    ASSERT_GE(fiveSeconds, 100) << "the zoom: pins " << huxrecording::pinList(pins);
+    EXPECT_NEAR(pins.at(2) - pins.at(1), fiveSeconds * 2 / 5, 4) << "pins " << huxrecording::pinList(pins);
+
+    // "Replay": player 0 goes to the alarm's moment less the shift, 5 s, the pin of the first older
+    // alarm, and plays from there. The cursor's first place after the jump is never left of that pin
+    // and right of it by no more than the play since the press explains.
+    // The current alarm view is up once the Replay button's green arrows show.
+    ASSERT_TRUE(hand::click(display, kCurrentTabBesideBrowser));
+    shot = huxcentraldesk::waitForShot(openbox, [](const QImage& s) { return replayShown(s); });
+    keepShot(shot, shots, "replay-current");
+    ASSERT_TRUE(replayShown(shot)) << "no Replay button; the screen is in " << shots.toStdString();
+    const double perMs = fiveSeconds / 5000.0;
+    ASSERT_TRUE(hand::click(display, kReplay));
+    QElapsedTimer pressed;
+    pressed.start();
+    int jumped = -1;
+    qint64 seenBy = 0;
+    do {
+        shot = openbox.screenshot();
+        const int x = huxrecording::cursorX(shot, kRow);
+        if (x >= 0 && x < cursor - fiveSeconds / 2) {
+            jumped = x;
+            seenBy = pressed.elapsed();
+        }
+    } while (jumped < 0 && pressed.elapsed() < 15000);
+    keepShot(shot, shots, "replay-replayed");
+    ASSERT_GE(jumped, 0) << "the cursor did not go back; the screen is in " << shots.toStdString();
+    EXPECT_GE(jumped, pins.at(0) - 3) << "left of time1 - 5 s: pins " << huxrecording::pinList(pins);
+    EXPECT_LE(jumped, pins.at(0) + 3 + int(perMs * seenBy))
+        << "right of time1 - 5 s by more than " << seenBy << " ms of play: pins " << huxrecording::pinList(pins);
+    // And plays on: the cursor moves right of there.
+    int later = jumped;
+    QDeadlineTimer played(15000);
+    while (later <= jumped + fiveSeconds / 5 && !played.hasExpired()) {
+        QThread::msleep(200);
+        later = huxrecording::cursorX(openbox.screenshot(), kRow);
+    }
+    EXPECT_GT(later, jumped + fiveSeconds / 5) << "the player did not play on from " << jumped;
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

@@ -94,13 +94,14 @@ inline QString recordedSchema(QString schema)
 }
 
 // The x of the bar's cursor (white, two pixels wide, in a dark red frame) in the camera row; -1
-// when the row shows none.
-inline int cursorX(const QImage& shot)
+// when the row shows none. The row is the grid desk's unless given (a central-server profile's bar
+// is shorter and narrower).
+inline int cursorX(const QImage& shot, const QRect& row = kBarRow)
 {
-    const int y = kBarRow.bottom() - 16;
+    const int y = row.bottom() - 16;
     // The analytics view's bar reaches some 20 pixels further right than the point-of-sale view's,
     // and late in the day the day view's cursor stands there.
-    for (int x = kBarRow.left(); x <= kBarRow.right() + kBarRowReach; ++x) {
+    for (int x = row.left(); x <= row.right() + kBarRowReach; ++x) {
         if (shot.valid(x, y) && shot.pixel(x, y) == qRgb(255, 255, 255))
             return x;
     }
@@ -158,11 +159,10 @@ inline ::testing::AssertionResult zoomAndSeek(
 // The centres (x) of the marks' pins on the time bar's camera row, left to right: columns of the
 // red of the "location" pin that the bar draws at the start of every mark, whatever the mark's
 // colour; the middle of their rows in *middle.
-inline QVector<int> pinCentres(const QImage& shot, int* middle = nullptr)
+inline QVector<int> pinCentres(const QImage& shot, int* middle = nullptr, const QRect& row = kBarRow)
 {
     int top = -1;
     int bottom = -1;
-    const QRect row = kBarRow;
     QVector<QPair<int, int>> spans;
     QVector<int> centres;
     int first = -1;
@@ -204,13 +204,13 @@ inline std::string pinList(const QVector<int>& xs)
 
 // The x of the bar's cursor once two screenshots 300 ms apart agree on it (the bar animates a new
 // range), -1 when the row shows none.
-inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox)
+inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox, const QRect& row = kBarRow)
 {
     QDeadlineTimer settled(10000);
-    int x = cursorX(openbox.screenshot());
+    int x = cursorX(openbox.screenshot(), row);
     for (;;) {
         QThread::msleep(300);
-        const int again = cursorX(openbox.screenshot());
+        const int again = cursorX(openbox.screenshot(), row);
         if (again == x || settled.hasExpired())
             return again;
         x = again;
@@ -227,21 +227,22 @@ inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox)
 // it stands right of the row's middle; else the pointer is on the cursor, which keeps its place.
 // The pointer stays on the row, so the cursor may take more than one step to get there. False when
 // the row shows no cursor.
-inline bool zoomAtCursor(
-    const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches, bool roomAfter = false)
+inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches,
+    bool roomAfter = false, const QRect& row = kBarRow)
 {
-    const int y = kBarRow.center().y();
-    const int target = kMarksLeft + (kBarRow.right() - kMarksLeft) / 4;
+    const int y = row.center().y();
+    const int marksLeft = row.left() + (kMarksLeft - kBarRow.left());
+    const int target = marksLeft + (row.right() - marksLeft) / 4;
     for (int left = notches; left > 0;) {
-        const int x = settledCursorX(openbox);
+        const int x = settledCursorX(openbox, row);
         if (x < 0)
             return false;
         // A cursor at or past kBarRow's end is on a wider bar (the analytics view's): the pointer may
         // then stand up to that bar's end, the last point of the line that is not the background.
         const QImage shot = openbox.screenshot();
-        int end = kBarRow.right();
-        for (int at = kBarRow.right() + kBarRowReach; x >= kBarRow.right() && at > x; --at) {
-            if (shot.valid(at, kBarRow.bottom() - 16) && shot.pixel(at, kBarRow.bottom() - 16) != qRgb(239, 239, 239)) {
+        int end = row.right();
+        for (int at = row.right() + kBarRowReach; x >= row.right() && at > x; --at) {
+            if (shot.valid(at, row.bottom() - 16) && shot.pixel(at, row.bottom() - 16) != qRgb(239, 239, 239)) {
                 end = at - 4;
                 break;
             }
@@ -250,14 +251,14 @@ inline bool zoomAtCursor(
         // The cursor's distance from the pointer grows by f; x' = p + (x - p) * f gives p.
         const double f = std::pow(1.0 / 0.8, step);
         const bool hidden = x < target;
-        const int wanted = hidden || (roomAfter && x > kBarRow.center().x()) ? target : x;
-        const int pointer = qBound(kBarRow.left(), int(std::lround((f * x - wanted) / (f - 1.0))), end);
+        const int wanted = hidden || (roomAfter && x > row.center().x()) ? target : x;
+        const int pointer = qBound(row.left(), int(std::lround((f * x - wanted) / (f - 1.0))), end);
         if (!huxdesktop::xdotool(display, { "mousemove", QString::number(pointer), QString::number(y), "sleep", "0.3",
                 "click", "--repeat", QString::number(step), "--delay", "60", "4", "sleep", "0.5" }))
             return false;
         left -= step;
     }
-    return settledCursorX(openbox) >= 0;
+    return settledCursorX(openbox, row) >= 0;
 }
 
 } // namespace huxrecording

@@ -71,13 +71,20 @@ signals:
     void mapRangeChanged(qint64, qint64);
 };
 
+// One player unless told two.
 class PlayerArchive : public ArchiveInterface
 {
 public:
-    int playerCount() const override { return 1; }
-    ArchivePlayerInterface* player(int index) override { return index == 0 ? &player0 : nullptr; }
-    QObject* playerObject(int index) override { return index == 0 ? &player0 : nullptr; }
+    int playerCount() const override { return players; }
+    ArchivePlayerInterface* player(int index) override { return object(index); }
+    QObject* playerObject(int index) override { return object(index); }
+    PlayerObject* object(int index)
+    {
+        return index == 0 ? &player0 : index == 1 && players > 1 ? &player1 : nullptr;
+    }
     PlayerObject player0;
+    PlayerObject player1;
+    int players = 1;
 };
 
 class Options : public CmdLineInterface

@@ -55,10 +55,10 @@ protected:
         QLocale::setDefault(QLocale::c());
         HandlingFixture::TearDown();
     }
-    std::unique_ptr<QDvrAlarmsBrowser> makeBrowser()
+    std::unique_ptr<QDvrAlarmsBrowser> makeBrowser(const QContextData& context = QContextData())
     {
         return std::make_unique<QDvrAlarmsBrowser>(
-            manager.get(), &hux, QStringLiteral("DvrAlarmsBrowser"), nullptr, nullptr, QContextData());
+            manager.get(), &hux, QStringLiteral("DvrAlarmsBrowser"), nullptr, nullptr, context);
     }
     QDvrEvent occurrence(qint64 id, qint64 time, int severity = 3, qint64 status = 3)
     {
@@ -222,13 +222,90 @@ TEST_F(BrowserTest, ResultRowsTheirColoursAndTheArchiveMarks)
     for (const ArchivePlayerEvent& m : marks)
         byText.insert(m.text, m);
     EXPECT_EQ(byText["m1"].color, QColor(255, 255, 0, 96));
-    EXPECT_EQ(byText["m1"].channel, QStringLiteral("video..arch..-1..kols.a..3"));
+    EXPECT_EQ(byText["m1"].channel, QStringLiteral("video..arch..0..kols.a..3"));
     EXPECT_EQ(byText["m1"].startTime, fresh.time1);
     EXPECT_EQ(byText["m1"].endTime, fresh.time2);
     EXPECT_EQ(byText["<b>bold</b>"].color, QColor(255, 0, 0, 96));
     EXPECT_TRUE(byText["<b>bold</b>"].channel.isEmpty());
     EXPECT_EQ(byText["m3"].color, QColor(160, 160, 164, 96));
     EXPECT_EQ(byText["m1"].owner, browser.get());
+}
+
+// The marks go to the context's player, or to player 0 when the context names none or one that is
+// not there, and name that player's recorded channel: the time bar of that player draws a mark on
+// the row of that channel only.
+TEST_F(BrowserTest, TheMarksNameTheRecordedChannelOfThePlayerTheyGoTo)
+{
+    struct Case
+    {
+        const char* what;
+        QVariant archnum;
+        int players;
+        int marked;
+    };
+    const Case cases[] = {
+        { "no number", QVariant(), 1, 0 },
+        { "player 0", 0, 2, 0 },
+        { "player 1", 1, 2, 1 },
+        { "a number past the players", 5, 2, 0 },
+        { "a negative number", -3, 2, 0 },
+    };
+    engine->addUnhandled(occurrence(1, at(9)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hux.playerArchive.players = c.players;
+        QContextData context;
+        if (c.archnum.isValid())
+            context.insert(QStringLiteral("archnum"), c.archnum);
+        auto browser = makeBrowser(context);
+        browser->searchButton()->click();
+        ASSERT_EQ(browser->results()->topLevelItemCount(), 1);
+        const PlayerObject& other = c.marked == 0 ? hux.playerArchive.player1 : hux.playerArchive.player0;
+        EXPECT_TRUE(other.marks.isEmpty());
+        const QList<ArchivePlayerEvent>& marks = hux.playerArchive.object(c.marked)->marks;
+        ASSERT_EQ(marks.size(), 1);
+        EXPECT_EQ(marks[0].channel, QStringLiteral("video..arch..%1..kols.a..3").arg(c.marked));
+        browser.reset();
+        hux.playerArchive.player0.marks.clear();
+        hux.playerArchive.player1.marks.clear();
+    }
+}
+
+// A mark spans the alarm's moment to its confirmation; one not confirmed (no end, 0) or with an end
+// before its moment is marked at its moment, since the bar draws only marks that end after they
+// begin.
+TEST_F(BrowserTest, AnAlarmWithoutItsConfirmationIsMarkedAtItsMoment)
+{
+    struct Case
+    {
+        const char* what;
+        qint64 time2;
+        qint64 end;
+    };
+    const qint64 moment = at(9);
+    const Case cases[] = {
+        { "confirmed a minute later", moment + 60000, moment + 60000 },
+        { "not confirmed", 0, moment },
+        { "confirmed at its moment", moment, moment },
+        { "an end before the moment", moment - 1000, moment },
+    };
+    for (int i = 0; i < int(sizeof(cases) / sizeof(cases[0])); ++i) {
+        QDvrEvent e = occurrence(i + 1, moment);
+        e.time2 = cases[i].time2;
+        e.message = QString::fromLatin1(cases[i].what);
+        engine->addUnhandled(e);
+    }
+    auto browser = makeBrowser();
+    browser->searchButton()->click();
+    QHash<QString, ArchivePlayerEvent> byText;
+    for (const ArchivePlayerEvent& m : hux.playerArchive.player0.marks)
+        byText.insert(m.text, m);
+    ASSERT_EQ(byText.size(), int(sizeof(cases) / sizeof(cases[0])));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(byText[c.what].startTime, moment);
+        EXPECT_EQ(byText[c.what].endTime, c.end);
+    }
 }
 
 TEST_F(BrowserTest, FullAnswersOverflowEmptyAnswersAndFailures)

@@ -997,14 +997,18 @@ void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
     if (!archivePlayer)
         return;
     archivePlayer->removeEvents(this);
-    const int archive = m_context.value(QStringLiteral("archnum"), -1).toInt();
+    // The marks name the recorded channels of the player they go to: with the context's raw number
+    // (-1 when it has none) they would match no row of that player's time bar.
+    const int archive = m_context.validArchNumber(m_app);
     QList<ArchivePlayerEvent> marks;
     marks.reserve(events.size());
     for (const QDvrEvent& event : events) {
         ArchivePlayerEvent mark;
         mark.owner = this;
         mark.startTime = event.time1;
-        mark.endTime = event.time2;
+        // An alarm not confirmed yet has no end (0): the bar draws only marks that end after they
+        // begin, so it is marked at its moment.
+        mark.endTime = qMax(event.time1, event.time2);
         mark.color = event.severity == 2 ? QColor(Qt::yellow)
             : event.severity == 3        ? QColor(Qt::red)
                                          : QColor(Qt::gray);
