@@ -15,6 +15,8 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
@@ -232,11 +234,10 @@ TEST_F(PlayerWindowTest, PlayStartsPlaybackFromTheFirstRecordingAndKeepsTheLayou
     EXPECT_TRUE(shownView().isEmpty());
 }
 
-// A folder the storage library recorded, opened by the engine's file-archive plugin: its range, and
-// with "-play" the last of the layouts the folder's device brings under the root group.
-TEST_F(PlayerWindowTest, ARecordedFolderWithPlayShowsTheLastLayoutOfItsDevice)
+// Records an archive folder "loc" over the data path "p0" below top with the storage library's
+// recording program, given its arguments after the folder (channels, frames, mode, ...).
+void recordFolder(const QString& top, const QStringList& arguments)
 {
-    const QString top = dir.path() + "/rec";
     QDir().mkpath(top + "/loc");
     QDir().mkpath(top + "/p0");
     QDir().mkpath(top + "/bin");
@@ -253,9 +254,29 @@ TEST_F(PlayerWindowTest, ARecordedFolderWithPlayShowsTheLastLayoutOfItsDevice)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
     recorder.setProcessEnvironment(env);
-    recorder.start(top + "/bin/sbrecorder", { QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), "record", top + "/loc", "1", "500", "0" });
-    ASSERT_TRUE(recorder.waitForFinished(60000));
+    recorder.start(top + "/bin/sbrecorder",
+        QStringList { QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), "record", top + "/loc" } + arguments);
+    ASSERT_TRUE(recorder.waitForFinished(300000));
     ASSERT_TRUE(recorder.readAllStandardOutput().contains("close 1"));
+}
+
+// Every file below the folder with its size and modification time.
+QStringList listing(const QString& folder)
+{
+    QStringList files;
+    for (const QFileInfo& info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
+        files << QStringLiteral("%1 %2 %3").arg(info.fileName()).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    return files;
+}
+
+// A folder the storage library recorded, opened by the engine's file-archive plugin: its range, and
+// with "-play" the last of the layouts the folder's device brings under the root group.
+TEST_F(PlayerWindowTest, ARecordedFolderWithPlayShowsTheLastLayoutOfItsDevice)
+{
+    const QString top = dir.path() + "/rec";
+    recordFolder(top, { "1", "500", "0" });
+    if (HasFatalFailure())
+        return;
 
     start({ "-play" }, true);
     QSignalSpy seeks(hux->archive()->playerObject(1), SIGNAL(seeking(qint64)));
@@ -311,6 +332,50 @@ TEST_F(PlayerWindowTest, AFailedOrCancelledOpenShowsTheStatusTextAndCloses)
         TearDown();
         held = nullptr;
     }
+}
+
+// A large bare data folder (thousands of media files, one a quarter of an hour, as a backup's "data"
+// holds them) opened by the engine's file-archive plugin: its index and maps are rebuilt with
+// progress reports. Cancel pressed once the dialog shows that progress ends the open with the
+// library's text and the window closes; the folder is as it was, and the next player opens it.
+TEST_F(PlayerWindowTest, CancelWhileALargeRecordedFolderOpensShowsOperationCanceled)
+{
+    const QString top = dir.path() + "/large";
+    recordFolder(top, { "4", "2500", "0", "2000", "gap=900" });
+    if (HasFatalFailure())
+        return;
+    const QString data = top + "/p0";
+    const QStringList before = listing(data);
+    ASSERT_GT(before.size(), 2000) << "a folder large enough to be rebuilt over many reports";
+
+    start({}, true);
+    BoxCloser boxes;
+    open(data);
+    ASSERT_TRUE(waitFor(
+        [this] {
+            return window && window->progressDialog()->isVisible()
+                && window->progressDialog()->labelText().startsWith(QLatin1String("Progress:"));
+        },
+        120000))
+        << "no progress shown; boxes: " << boxes.boxes.join(", ").toStdString();
+    QPushButton* button = window->progressDialog()->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(waitFor([this] { return window.isNull(); }, 120000)) << "the window closes itself";
+    EXPECT_EQ(boxes.boxes, QStringList { QStringLiteral("Error !: Operation canceled.") });
+    EXPECT_EQ(listing(data), before) << "the folder is as it was";
+
+    // The next player opens the same folder to its recorded range.
+    TearDown();
+    start({}, true);
+    open(data);
+    // The frames are a quarter of an hour apart: the range covers thousands of them.
+    ASSERT_TRUE(waitFor([this] { return player()->mapEnd() - player()->mapBegin() > qint64(2000) * 900 * 1000; }, 120000))
+        << "boxes: " << boxes.boxes.join(", ").toStdString();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->progressDialog()->isVisible());
+    EXPECT_EQ(boxes.boxes.size(), 1) << boxes.boxes.join(", ").toStdString();
+    EXPECT_EQ(listing(data), before);
 }
 
 TEST_F(PlayerWindowTest, WithoutAFolderTheWindowClosesOnceConnected)

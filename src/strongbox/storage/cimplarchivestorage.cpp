@@ -123,9 +123,18 @@ int32_t CImplArchiveStorage::OpenData(const char* dataFolder, int32_t rebuildMap
         }
         m_tempFolder = temp;
         if (m_repair->OpenData(temp.c_str(), d.c_str(), log) == StatusOk) {
-            if (m_repair->RebuildIndex(progress) == StatusOk && rebuildMaps)
-                m_repair->RebuildMaps(0, 0, progress);
+            int32_t rebuilt = m_repair->RebuildIndex(progress);
+            if (rebuilt == StatusOk && rebuildMaps)
+                rebuilt = m_repair->RebuildMaps(0, 0, progress);
             m_repair->Close();
+            // A cancelled rebuild leaves a partial index: opening it would show part of the folder as all of it.
+            if (rebuilt == StatusCancelled) {
+                say("Opening archive data cancelled : " + d);
+                setLog(nullptr);
+                archiveos::deleteFolderTree(m_tempFolder);
+                m_tempFolder.clear();
+                return StatusCancelled;
+            }
         }
         say("Opening archive data : " + d);
         int32_t status = m_location.Open(temp, true, false, false, log);

@@ -13,7 +13,9 @@
 //                                           once frame i of every channel was handed over;
 //                                           "quiet": after the last frame prints "quiet" and waits
 //                                           to be killed, the storage left open; "first=<c>": the
-//                                           channels start at number c
+//                                           channels start at number c; "gap=<s>": the frames are
+//                                           <s> seconds apart, each a key picture, the last one at
+//                                           the local now (with 60 or more, one file per frame)
 // kols.ini beside the program gives REC_ASYNC_MODE; the caller writes it.
 #include <chrono>
 #include <cstdio>
@@ -95,12 +97,15 @@ int main(int argc, char** argv)
         PrintedProgress printed;
         bool progress = false, sent = false, quiet = false;
         int first = 0;
+        int64_t gap = 0;
         for (int a = 8; a < argc; ++a) {
             progress = progress || std::strcmp(argv[a], "progress") == 0;
             sent = sent || std::strcmp(argv[a], "sent") == 0;
             quiet = quiet || std::strcmp(argv[a], "quiet") == 0;
             if (std::strncmp(argv[a], "first=", 6) == 0)
                 first = std::atoi(argv[a] + 6);
+            if (std::strncmp(argv[a], "gap=", 4) == 0)
+                gap = std::atoi(argv[a] + 4);
         }
         int status = storage->Open(folder, 0, 1, 0, progress ? &printed : nullptr, &log, 0);
         say("open %d\n", status);
@@ -108,13 +113,15 @@ int main(int argc, char** argv)
             return 4;
         say("ready\n", 0);
         // Archive time starts at the local now, so that the manager's retention leaves it alone.
-        const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
+        const int64_t step = gap > 0 ? gap * 10000000 : 400000;
+        const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000
+            - (gap > 0 ? int64_t(frames - 1) * step : 0);
         for (int i = 0; i < frames; ++i) {
             for (int c = first; c < first + channels; ++c) {
                 IArchiveWriter* w = storage->Channel(c)->Writer();
                 auto* f = static_cast<FakeSbFrame*>(allocator.Allocate(1000 + (i % 7) * 100));
-                f->meta.frameType = i % 25 == 0 ? strongbox::FrameKey : strongbox::FramePredicted;
-                f->meta.time = start + int64_t(i) * 400000;
+                f->meta.frameType = i % 25 == 0 || gap > 0 ? strongbox::FrameKey : strongbox::FramePredicted;
+                f->meta.time = start + int64_t(i) * step;
                 f->meta.width = 1920;
                 f->meta.height = 1088;
                 f->meta.codec = 5;

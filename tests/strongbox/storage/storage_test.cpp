@@ -407,6 +407,52 @@ TEST_F(StorageFixture, ABareDataFolderThroughATemporaryIndex)
         ::unsetenv("TMPDIR");
 }
 
+// A cancel answered during the rebuild of a bare data folder's index or maps ends the open as
+// cancelled: nothing is open, so a host cannot take a half-built index for the folder, and the
+// temporary index folder is gone. The folder's files are untouched, and it opens afterwards.
+TEST_F(StorageFixture, ACancelWhileABareDataFolderIsRebuiltEndsTheOpen)
+{
+    TempDir tmp;
+    const char* old = ::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    ::setenv("TMPDIR", tmp.path().c_str(), 1);
+    const auto named = [](const std::string& folder, const std::string& prefix) {
+        std::vector<archiveos::FolderEntry> entries;
+        archiveos::listFolder(folder, entries);
+        return int(std::count_if(entries.begin(), entries.end(),
+                                 [&](const archiveos::FolderEntry& e) { return e.name.rfind(prefix, 0) == 0; }));
+    };
+    // 150 media files: one index report (after 100 entries), then one map report per file.
+    for (int i = 0; i < 150; ++i)
+        sbtest::writeFile(dir.file("p0/m" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i)
+                              + ".133000000000000000.vsd"),
+                          "x");
+    struct Case {
+        const char* name;
+        int cancelAt;
+        int32_t status;
+    };
+    for (const Case& c : {Case{"during the index", 1, StatusCancelled}, Case{"during the maps", 2, StatusCancelled},
+                          Case{"at the last map report", 151, StatusCancelled}, Case{"never", 0, StatusOk}}) {
+        SCOPED_TRACE(c.name);
+        FakeSbProgress progress(c.cancelAt);
+        EXPECT_EQ(storage->OpenData(dir.file("p0").c_str(), 1, &progress, &log), c.status);
+        EXPECT_EQ(storage->IsOpen(), c.status == StatusOk ? 1 : 0);
+        if (c.cancelAt != 0)
+            EXPECT_EQ(int(progress.reports().size()), c.cancelAt) << "no report after the cancel";
+        else
+            EXPECT_EQ(progress.reports().size(), 151u);
+        EXPECT_EQ(named(tmp.path(), "kols_index_"), c.status == StatusOk ? 1 : 0)
+            << "a cancelled open leaves no index folder";
+        storage->Close();
+    }
+    EXPECT_EQ(named(dir.file("p0"), "m"), 150) << "every media file is still there";
+    if (old)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
 TEST_F(StorageFixture, CloseWritesEveryFrameHandedIn)
 {
     ASSERT_EQ(openWrite(), StatusOk);
