@@ -4,9 +4,10 @@
 // controllers from the fake's stateful object and shows the service's own web page (served here by
 // Debian's python on port 80 of 127.0.0.1, in a network namespace of the test's own, as the page
 // asks for the host without a port); a double click on a controller shows the controller's page
-// (127.0.0.2), Back returns once the browser reports it possible. Apply stores the changed host at
-// the recorder, the browser shows the new host's page and the list is read again a moment later;
-// after a restart the page shows what the recorder kept.
+// (127.0.0.2); Back and Forward go once the browser reports them possible. Apply stores the changed
+// host at the recorder, the browser shows the new host's page and the list is read again a moment
+// later; a controller's new address from its menu is taken and no longer drawn red; after a restart
+// the page shows what the recorder kept.
 
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
@@ -45,6 +46,8 @@ const QPoint kHostField(514, 108);
 const QPoint kApply(477, 232);
 const QPoint kBack(363, 323);
 const QRect kBackIcon(352, 312, 22, 22);
+const QPoint kForward(393, 323);
+const QRect kForwardIcon(382, 312, 22, 22);
 // The controllers' two rows (their names) and the addresses' column beside them.
 const QPoint kNorthRow(650, 93);
 const QPoint kSouthRow(650, 110);
@@ -321,6 +324,7 @@ void doorControlPage()
         // The invalid address of the second controller is drawn red; nothing may go back yet.
         EXPECT_GT(redPixels(shot, kAddresses), 10) << "no red address";
         backBefore = shot.copy(kBackIcon);
+        const QImage forwardBefore = shot.copy(kForwardIcon);
 
         // A double click on the first controller shows its own page.
         const QPoint northRow = kNorthRow;
@@ -335,6 +339,17 @@ void doorControlPage()
         while ((shot = screen(openbox)).copy(kBackIcon) == backBefore && !enabled.hasExpired())
             QThread::msleep(200);
         EXPECT_NE(shot.copy(kBackIcon), backBefore) << "Back is drawn as before";
+        ASSERT_TRUE(hand::click(display, kBack));
+        ASSERT_FALSE(waitForPage(openbox, kServiceColour, &shot).isNull())
+            << (shot.save(keep + "/back.png"), "Back did not return") << describe(hux);
+        // Now Forward is possible, and goes to the controller's page again; Back once more.
+        QDeadlineTimer forwardEnabled(20000);
+        while ((shot = screen(openbox)).copy(kForwardIcon) == forwardBefore && !forwardEnabled.hasExpired())
+            QThread::msleep(200);
+        EXPECT_NE(shot.copy(kForwardIcon), forwardBefore) << "Forward is drawn as before";
+        ASSERT_TRUE(hand::click(display, kForward));
+        ASSERT_FALSE(waitForPage(openbox, kControllerColour, &shot).isNull())
+            << (shot.save(keep + "/forward.png"), "Forward did not go") << describe(hux);
         ASSERT_TRUE(hand::click(display, kBack));
         ASSERT_FALSE(waitForPage(openbox, kServiceColour, &shot).isNull())
             << (shot.save(keep + "/back.png"), "Back did not return") << describe(hux);
