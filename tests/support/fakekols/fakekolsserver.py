@@ -91,6 +91,8 @@ Commands:
       configuration "object.lpr.config" (recognition, NumberOK, test recognition)
       "vca_store", "vca_post" and "vca_counter" of families/kolsvca.py, the analytics store
       "object.vca", its counters "object.vca.counters", and the "frames" key "vca"
+      "door_control" and "door_control_state" of families/kolsdoorcontrol.py, the door-control
+      service's object (its connection settings and access controllers)
   {"cmd": "ptz", "camera": c, "name": s, "commands": [{"type": t, "admin": bool, "name": s}],
    "autopan": bool, "state": 0-2, "archive": 0-2, "capability": bool}   camera c is a dome with its
       own PTZ command list, which the server tells every live socket now and each one that logs in
