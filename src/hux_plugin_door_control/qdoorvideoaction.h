@@ -7,6 +7,7 @@
 #include <QtGui/QImage>
 
 #include <memory>
+#include <vector>
 
 class IfDoor;
 class VideoRendererGlInterface;
@@ -14,11 +15,17 @@ class VideoRendererTextureRGBInterface;
 
 // One door's icon group in one video cell: the door, key and bell icons of its states in a row and
 // its title under them, 3g by 2g pixels. Made, drawn and destroyed on the display's video thread.
+// The group is drawn as one picture of its size, made and uploaded once per set of icons: a software
+// OpenGL driver pays for every textured quad and for every upload into a texture still in use, so a
+// blinking door switches between two kept pictures instead of uploading its icons each time.
 class QDoorVideoAction
 {
 public:
     static constexpr int IconSide = 64;
     static constexpr int LabelWidth = 192;
+    // The pictures a group keeps: enough for a blinking door and its mode changes; older ones are
+    // made again when needed.
+    static constexpr int MaxPictures = 4;
 
     // Takes a reference to the door.
     QDoorVideoAction(VideoRendererGlInterface* renderer, IfDoor* door, const QString& name,
@@ -41,12 +48,14 @@ public:
     static QString bellIcon(int alarmState, int physicalState);
 
 private:
-    struct Icon
+    // A picture of the whole group for one set of icons at the current g, uploaded once.
+    struct Picture
     {
+        QString icons;
         std::unique_ptr<VideoRendererTextureRGBInterface> texture;
-        QString uploaded;
     };
-    void show(Icon& icon, const QString& name);
+    VideoRendererTextureRGBInterface* picture(const QString& door, const QString& key, const QString& bell);
+    QImage compose(const QString& door, const QString& key, const QString& bell) const;
     void paintLabel();
 
     VideoRendererGlInterface* m_renderer;
@@ -55,9 +64,9 @@ private:
     QRect m_rect;
     QPointF m_position;
     int m_g = 0;
-    Icon m_doorIcon;
-    Icon m_keyIcon;
-    Icon m_bellIcon;
-    std::unique_ptr<VideoRendererTextureRGBInterface> m_label;
+    // The most recently drawn first.
+    std::vector<Picture> m_pictures;
+    // The title at IconSide, scaled into each picture.
+    QImage m_label;
     QMap<QString, QImage> m_icons;
 };
