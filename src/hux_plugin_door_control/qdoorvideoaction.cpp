@@ -94,12 +94,23 @@ void QDoorVideoAction::paintLabel()
     painter.end();
 }
 
-QImage QDoorVideoAction::compose(const QString& door, const QString& key, const QString& bell) const
+QStringList QDoorVideoAction::icons() const
+{
+    if (!m_door)
+        return {};
+    const int alarm = m_door->alarmState();
+    const int physical = m_door->physicalState();
+    return { doorIcon(alarm, physical), keyIcon(m_door->lastAccessState(), m_door->mode()), bellIcon(alarm, physical) };
+}
+
+QImage QDoorVideoAction::picture(const QStringList& icons) const
 {
     const int g = m_g;
     const int s = int(g * 0.05);
     QImage image(3 * g, 2 * g, QImage::Format_RGBA8888_Premultiplied);
     image.fill(Qt::transparent);
+    if (!isDrawn() || icons.size() != 3)
+        return image;
     QPainter painter(&image);
     // Scaled beforehand with area averaging, then drawn pixel for pixel.
     const auto scaled = [](const QImage& picture, int width, int height) {
@@ -108,44 +119,23 @@ QImage QDoorVideoAction::compose(const QString& door, const QString& key, const 
     };
     // The key overlaps the door by s and is drawn over it; the icons at 0.8, the title opaque.
     painter.setOpacity(0.8);
-    painter.drawImage(QPoint(0, 0), scaled(m_icons.value(door), g, g));
-    painter.drawImage(QPoint(g - s, 0), scaled(m_icons.value(key), g, g));
-    painter.drawImage(QPoint(2 * g, 0), scaled(m_icons.value(bell), g, g));
+    painter.drawImage(QPoint(0, 0), scaled(m_icons.value(icons[0]), g, g));
+    painter.drawImage(QPoint(g - s, 0), scaled(m_icons.value(icons[1]), g, g));
+    painter.drawImage(QPoint(2 * g, 0), scaled(m_icons.value(icons[2]), g, g));
     painter.setOpacity(1.0);
     painter.drawImage(QPoint(0, g), scaled(m_label, 3 * g, g));
     painter.end();
-    return image.convertToFormat(QImage::Format_RGBA8888);
-}
-
-VideoRendererTextureRGBInterface* QDoorVideoAction::picture(const QString& door, const QString& key,
-    const QString& bell)
-{
-    const QString icons = door + QLatin1Char(' ') + key + QLatin1Char(' ') + bell;
-    auto it = std::find_if(m_pictures.begin(), m_pictures.end(), [&](const Picture& p) { return p.icons == icons; });
-    if (it != m_pictures.end()) {
-        std::rotate(m_pictures.begin(), it, it + 1);
-        return m_pictures.front().texture.get();
-    }
-    if (!m_renderer)
-        return nullptr;
-    // A texture of its own, so that no quad still waiting to be drawn reads a picture being replaced.
-    std::unique_ptr<VideoRendererTextureRGBInterface> texture(m_renderer->createTextureRGB(3 * m_g, 2 * m_g));
-    if (!texture || !texture->update(compose(door, key, bell)))
-        return nullptr;
-    if (int(m_pictures.size()) >= MaxPictures)
-        m_pictures.pop_back();
-    m_pictures.insert(m_pictures.begin(), Picture { icons, std::move(texture) });
-    return m_pictures.front().texture.get();
+    return image;
 }
 
 void QDoorVideoAction::draw()
 {
-    if (m_rect.isNull() || !m_door || m_g <= 0)
+    if (!isDrawn())
         return;
-    const int alarm = m_door->alarmState();
-    const int physical = m_door->physicalState();
-    VideoRendererTextureRGBInterface* texture = picture(
-        doorIcon(alarm, physical), keyIcon(m_door->lastAccessState(), m_door->mode()), bellIcon(alarm, physical));
+    const QRect rect = drawnRect();
+    const QStringList shown = icons();
+    VideoRendererTextureRGBInterface* texture = m_pictures.picture(m_renderer, shown.join(QLatin1Char(' ')), rect.size(),
+        [&] { return picture(shown).convertToFormat(QImage::Format_RGBA8888); });
     if (texture)
-        texture->draw(QRect(m_rect.topLeft(), QSize(3 * m_g, 2 * m_g)), 1.0);
+        texture->draw(rect, 1.0);
 }
