@@ -24,7 +24,6 @@ public:
     VideoRendererTextureRGBInterface* picture(VideoRendererGlInterface* renderer, const QString& key,
         const QSize& size, const std::function<QImage()>& make);
     void clear() { m_pictures.clear(); }
-    int count() const { return int(m_pictures.size()); }
 
 private:
     struct Picture
