@@ -2,9 +2,9 @@
 // cell's camera, every door forced open: the video thread's time per render of QVideoLayerDoors with
 // the real OpenGL renderer (the icon groups' three icons and title each), next to QPainter compositing
 // the same 64x64 icon pictures and title pictures at the same places into a QImage of the display's
-// size, in the same run. Two cases: the doors' states steady (the textures stay as uploaded), and
-// blinking (each door's alarm and physical state alternate between forced open and closed before every
-// render, so that every group uploads its door and bell icons again each time).
+// size, in the same run. Two cases: the doors' states steady, and blinking (each door's alarm and
+// physical state alternate between forced open and closed before every render, so that every group's
+// door and bell icons change each time).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" doorlayer_bench --benchmark_repetitions=5
 //       --benchmark_report_aggregates_only=true

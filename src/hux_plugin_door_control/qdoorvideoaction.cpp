@@ -2,9 +2,9 @@
 
 #include "interfaces/ifdoor.h"
 #include "interfaces/videorendererglinterface.h"
-#include "qvideopainter.h"
 
 #include <QtGui/QFont>
+#include <QtGui/QPainter>
 #include <QtGui/QStaticText>
 #include <QtGui/QTextOption>
 
@@ -19,11 +19,6 @@ QDoorVideoAction::QDoorVideoAction(VideoRendererGlInterface* renderer, IfDoor* d
 {
     if (m_door)
         m_door->addRef();
-    if (m_renderer) {
-        for (Icon* icon : { &m_doorIcon, &m_keyIcon, &m_bellIcon })
-            icon->texture.reset(m_renderer->createTextureRGB(IconSide, IconSide));
-        m_label.reset(m_renderer->createTextureRGB(LabelWidth, IconSide));
-    }
     paintLabel();
 }
 
@@ -38,7 +33,11 @@ void QDoorVideoAction::setRect(const QRect& rect)
     if (rect == m_rect)
         return;
     m_rect = rect;
-    m_g = std::min({ rect.width() / 3, rect.height() / 2, IconSide });
+    const int g = std::min({ rect.width() / 3, rect.height() / 2, int(IconSide) });
+    // The pictures are drawn pixel for pixel: another size needs new ones.
+    if (g != m_g)
+        m_pictures.clear();
+    m_g = g;
 }
 
 QString QDoorVideoAction::doorIcon(int alarmState, int physicalState)
@@ -68,22 +67,12 @@ QString QDoorVideoAction::bellIcon(int alarmState, int physicalState)
     return alarmState == 10 && physicalState != 23 ? QStringLiteral("bell_gray") : QStringLiteral("bell_red");
 }
 
-void QDoorVideoAction::show(Icon& icon, const QString& name)
-{
-    // An icon is uploaded only when its picture changes.
-    if (!icon.texture || icon.uploaded == name)
-        return;
-    if (icon.texture->update(m_icons.value(name)))
-        icon.uploaded = name;
-}
-
 void QDoorVideoAction::paintLabel()
 {
-    if (!m_label)
-        return;
-    QVideoPainter painter(m_label.get());
-    if (!painter.isBound())
-        return;
+    m_label = QImage(LabelWidth, IconSide, QImage::Format_RGBA8888_Premultiplied);
+    m_label.fill(Qt::transparent);
+    QPainter painter(&m_label);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     QStaticText text(m_door ? m_door->channelName() : QString());
     // The name comes from the peer: never read as markup.
     text.setTextFormat(Qt::PlainText);
@@ -96,7 +85,7 @@ void QDoorVideoAction::paintLabel()
     font.setWeight(75);
     painter.setFont(font);
     text.prepare(QTransform(), font);
-    // Centred vertically in the texture as a whole block.
+    // Centred vertically in the picture as a whole block.
     const int top = std::max(0, (IconSide - int(text.size().height())) / 2);
     painter.setPen(QColor(0, 0, 0, 153));
     painter.drawStaticText(1, top + 1, text);
@@ -105,25 +94,48 @@ void QDoorVideoAction::paintLabel()
     painter.end();
 }
 
-void QDoorVideoAction::draw()
+QStringList QDoorVideoAction::icons() const
 {
-    if (m_rect.isNull() || !m_door)
-        return;
+    if (!m_door)
+        return {};
     const int alarm = m_door->alarmState();
     const int physical = m_door->physicalState();
-    show(m_doorIcon, doorIcon(alarm, physical));
-    show(m_keyIcon, keyIcon(m_door->lastAccessState(), m_door->mode()));
-    show(m_bellIcon, bellIcon(alarm, physical));
-    const int x = m_rect.left();
-    const int y = m_rect.top();
+    return { doorIcon(alarm, physical), keyIcon(m_door->lastAccessState(), m_door->mode()), bellIcon(alarm, physical) };
+}
+
+QImage QDoorVideoAction::picture(const QStringList& icons) const
+{
     const int g = m_g;
     const int s = int(g * 0.05);
-    if (m_doorIcon.texture)
-        m_doorIcon.texture->draw(QRect(x, y, g, g), 0.8);
-    if (m_keyIcon.texture)
-        m_keyIcon.texture->draw(QRect(x + g - s, y, g, g), 0.8);
-    if (m_bellIcon.texture)
-        m_bellIcon.texture->draw(QRect(x + 2 * g, y, g, g), 0.8);
-    if (m_label)
-        m_label->draw(QRect(x, y + g, 3 * g, g), 1.0);
+    QImage image(3 * g, 2 * g, QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    if (!isDrawn() || icons.size() != 3)
+        return image;
+    QPainter painter(&image);
+    // Scaled beforehand with area averaging, then drawn pixel for pixel.
+    const auto scaled = [](const QImage& picture, int width, int height) {
+        return picture.isNull() ? picture
+                                : picture.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    // The key overlaps the door by s and is drawn over it; the icons at 0.8, the title opaque.
+    painter.setOpacity(0.8);
+    painter.drawImage(QPoint(0, 0), scaled(m_icons.value(icons[0]), g, g));
+    painter.drawImage(QPoint(g - s, 0), scaled(m_icons.value(icons[1]), g, g));
+    painter.drawImage(QPoint(2 * g, 0), scaled(m_icons.value(icons[2]), g, g));
+    painter.setOpacity(1.0);
+    painter.drawImage(QPoint(0, g), scaled(m_label, 3 * g, g));
+    painter.end();
+    return image;
+}
+
+void QDoorVideoAction::draw()
+{
+    if (!isDrawn())
+        return;
+    const QRect rect = drawnRect();
+    const QStringList shown = icons();
+    VideoRendererTextureRGBInterface* texture = m_pictures.picture(m_renderer, shown.join(QLatin1Char(' ')), rect.size(),
+        [&] { return picture(shown).convertToFormat(QImage::Format_RGBA8888); });
+    if (texture)
+        texture->draw(rect, 1.0);
 }

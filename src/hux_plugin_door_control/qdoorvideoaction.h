@@ -1,12 +1,13 @@
 #pragma once
 
+#include "qdoorpictures.h"
+
 #include <QtCore/QMap>
 #include <QtCore/QPointF>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtGui/QImage>
-
-#include <memory>
 
 class IfDoor;
 class VideoRendererGlInterface;
@@ -14,6 +15,8 @@ class VideoRendererTextureRGBInterface;
 
 // One door's icon group in one video cell: the door, key and bell icons of its states in a row and
 // its title under them, 3g by 2g pixels. Made, drawn and destroyed on the display's video thread.
+// The group is drawn as one picture of its size, made and uploaded once per set of icons (a software
+// OpenGL driver pays for every textured quad), kept with its last few others.
 class QDoorVideoAction
 {
 public:
@@ -33,6 +36,13 @@ public:
     int g() const { return m_g; }
     const QPointF& position() const { return m_position; }
     void setPosition(const QPointF& position) { m_position = position; }
+    // Whether draw() draws anything, where, and the key of the icons it shows.
+    bool isDrawn() const { return !m_rect.isNull() && m_door && m_g > 0; }
+    QRect drawnRect() const { return QRect(m_rect.topLeft(), QSize(3 * m_g, 2 * m_g)); }
+    // The door, key and bell icons of the door's states now (read once: the door's thread may change
+    // them), and the group's picture with those icons, 3g x 2g, premultiplied.
+    QStringList icons() const;
+    QImage picture(const QStringList& icons) const;
     void draw();
 
     // The names of the door, key and bell icons for the door's states.
@@ -41,12 +51,6 @@ public:
     static QString bellIcon(int alarmState, int physicalState);
 
 private:
-    struct Icon
-    {
-        std::unique_ptr<VideoRendererTextureRGBInterface> texture;
-        QString uploaded;
-    };
-    void show(Icon& icon, const QString& name);
     void paintLabel();
 
     VideoRendererGlInterface* m_renderer;
@@ -55,9 +59,8 @@ private:
     QRect m_rect;
     QPointF m_position;
     int m_g = 0;
-    Icon m_doorIcon;
-    Icon m_keyIcon;
-    Icon m_bellIcon;
-    std::unique_ptr<VideoRendererTextureRGBInterface> m_label;
+    QDoorPictures m_pictures;
+    // The title at IconSide, scaled into each picture.
+    QImage m_label;
     QMap<QString, QImage> m_icons;
 };

@@ -29,6 +29,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QMenu>
@@ -210,6 +211,7 @@ void QVideoLayerDoors::clearItems()
     for (const QList<QDoorVideoAction*>& list : qAsConst(m_items))
         qDeleteAll(list);
     m_items.clear();
+    m_areaPictures.clear();
     // A group that goes away cannot be dragged or placed any more.
     m_dragItem = nullptr;
     m_placeItem = nullptr;
@@ -257,6 +259,8 @@ void QVideoLayerDoors::rebuild()
 
 void QVideoLayerDoors::relayout()
 {
+    // Every place may change: the pictures of the groups together would not come back.
+    m_areaPictures.clear();
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
         const QRect r = m_display->areaRect(it.key());
         const int w = r.width();
@@ -286,12 +290,60 @@ void QVideoLayerDoors::relayout()
     }
 }
 
+void QVideoLayerDoors::drawArea(int area, const QList<QDoorVideoAction*>& items)
+{
+    // Groups close together (stacked in their corner, as they start) are drawn as one picture: a
+    // software OpenGL driver pays for every quad far more than for its pixels. Groups spread over the
+    // cell are drawn each on its own, so that the space between them is not blended.
+    QRect bounds;
+    qint64 covered = 0;
+    QList<QDoorVideoAction*> drawn;
+    for (QDoorVideoAction* item : items) {
+        if (!item->isDrawn())
+            continue;
+        const QRect r = item->drawnRect();
+        bounds |= r;
+        covered += qint64(r.width()) * r.height();
+        drawn << item;
+    }
+    if (drawn.isEmpty() || !m_renderer)
+        return;
+    if (qint64(bounds.width()) * bounds.height() > 2 * covered) {
+        for (QDoorVideoAction* item : qAsConst(drawn))
+            item->draw();
+        return;
+    }
+    // The key names each group (its title is its own), its place in the picture and its icons.
+    QString key;
+    std::vector<QStringList> icons;
+    for (QDoorVideoAction* item : qAsConst(drawn)) {
+        icons.push_back(item->icons());
+        const QRect r = item->drawnRect().translated(-bounds.topLeft());
+        key += QStringLiteral("%1 %2,%3,%4 %5;")
+                   .arg(item->name())
+                   .arg(r.x())
+                   .arg(r.y())
+                   .arg(item->g())
+                   .arg(icons.back().join(QLatin1Char(' ')));
+    }
+    VideoRendererTextureRGBInterface* texture = m_areaPictures[area].picture(m_renderer, key, bounds.size(), [&] {
+        QImage image(bounds.size(), QImage::Format_RGBA8888_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        // In stacking order, as the groups were drawn one by one.
+        for (int i = 0; i < drawn.size(); ++i)
+            painter.drawImage(drawn[i]->drawnRect().topLeft() - bounds.topLeft(), drawn[i]->picture(icons[size_t(i)]));
+        painter.end();
+        return image.convertToFormat(QImage::Format_RGBA8888);
+    });
+    if (texture)
+        texture->draw(bounds, 1.0);
+}
+
 void QVideoLayerDoors::render()
 {
-    for (const QList<QDoorVideoAction*>& list : qAsConst(m_items)) {
-        for (QDoorVideoAction* item : list)
-            item->draw();
-    }
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        drawArea(it.key(), it.value());
     if (m_dragActive && !m_dragRect.isNull() && m_renderer)
         m_renderer->fillRect(m_dragRect, isPlacementValid() ? QColor(0, 0, 0, 196) : QColor(255, 0, 0, 60));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/videodisplayinterface.h"
+#include "qdoorpictures.h"
 
 #include <QtCore/QMap>
 #include <QtCore/QMultiMap>
@@ -11,6 +12,7 @@
 #include <QtGui/QImage>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class IfDeviceInfo;
@@ -67,6 +69,7 @@ private:
     void rebuild();
     void rebuildTask();
     void relayout();
+    void drawArea(int area, const QList<QDoorVideoAction*>& items);
     void place();
     void dragStart();
     void openMenu(const QString& door);
@@ -83,6 +86,8 @@ private:
     QMap<QString, QImage> m_icons;
     // Per area, in stacking order (the first lowest).
     QMap<int, QList<QDoorVideoAction*>> m_items;
+    // Per area, the pictures of its groups drawn together.
+    std::map<int, QDoorPictures> m_areaPictures;
     IfDeviceInfo* m_device = nullptr;
     QMap<QString, IfDoor*> m_doors;
     // Channel (camera or layout cell) object name -> the door names linked to it.

@@ -12,6 +12,7 @@
 #include "videotestdisplay.h"
 
 #include <QtCore/QMimeData>
+#include <QtCore/QRegularExpression>
 #include <QtGui/QDrag>
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QMouseEvent>
@@ -20,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <map>
 
 using namespace doorkit;
 
@@ -29,7 +32,7 @@ namespace {
 const QString kCamera = QStringLiteral("video..live..0..acs..0");
 
 // Notes every draw and fill: "t<texture> x,y wxh opacity" and "fill x,y wxh r,g,b,a"; textures keep
-// their last picture.
+// their last picture, and the log knows which of them still live.
 class DrawLog : public VideoRendererGlInterface
 {
 public:
@@ -41,7 +44,9 @@ public:
             , m_id(id)
             , m_size(size)
         {
+            m_log->live[id] = this;
         }
+        ~Texture() override { m_log->live.erase(m_id); }
         bool draw(const QPointF&, double) override { return false; }
         bool draw(const QPoint&, double) override { return false; }
         bool draw(const QRectF&, double) override { return false; }
@@ -75,9 +80,7 @@ public:
     void release() override { }
     VideoRendererTextureRGBInterface* createTextureRGB(int cx, int cy) override
     {
-        auto* texture = new Texture(this, int(made.size()), QSize(cx, cy));
-        made.push_back(texture);
-        return texture;
+        return new Texture(this, made++, QSize(cx, cy));
     }
     VideoRendererTextureYUVInterface* createTextureYUV(int, int) override { return nullptr; }
     VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize&, bool, const QPointF&, double, double) override
@@ -115,8 +118,16 @@ public:
     QOpenGLContext* context() const override { return nullptr; }
     QString description() override { return QString(); }
 
+    // The texture a "t<id> ..." entry drew, while it lives.
+    Texture* drawn(const QString& entry) const
+    {
+        const auto it = live.find(entry.section(' ', 0, 0).mid(1).toInt());
+        return entry.startsWith('t') && it != live.end() ? it->second : nullptr;
+    }
+
     QStringList draws;
-    std::vector<Texture*> made;
+    int made = 0;
+    std::map<int, Texture*> live;
 };
 
 // Areas flagged "video" count as showing video.
@@ -259,16 +270,58 @@ protected:
         layer->render();
         return renderer.draws;
     }
-    // The name of the icon a texture shows now.
-    QString shown(DrawLog::Texture* texture)
+    // The door, key and bell icons a group shows in a picture, its g x g squares from at: the icon
+    // whose colour is at each square's centre (the key overlaps the door by s = g / 20), "?" for none;
+    // then "title" when the group's lower half holds any drawing. g 0: the picture is the group's.
+    QStringList shown(const DrawLog::Texture* texture, const QPoint& at = QPoint(), int g = 0)
     {
-        for (const char* name : { "door_green", "door_red", "door_yellow", "door_gray", "key_gray", "key_green",
-                 "key_yellow", "key_red", "bell_gray", "bell_red" }) {
-            const QImage expected = bench.hux.iconManager.pixmap(name).toImage().convertToFormat(QImage::Format_RGBA8888);
-            if (texture->picture == expected)
-                return name;
+        if (!texture || texture->picture.isNull())
+            return { "no picture" };
+        const QImage& picture = texture->picture;
+        if (g == 0)
+            g = picture.height() / 2;
+        const int s = int(g * 0.05);
+        QStringList out;
+        for (const int left : { 0, g - s, 2 * g }) {
+            const QColor colour = picture.pixelColor(at + QPoint(left + g / 2, g / 2));
+            QString name = QStringLiteral("?");
+            for (const char* icon : { "door_green", "door_red", "door_yellow", "door_gray", "key_gray", "key_green",
+                     "key_yellow", "key_red", "bell_gray", "bell_red" }) {
+                const QColor expected = bench.hux.iconManager.pixmap(icon).toImage().pixelColor(0, 0);
+                if (std::abs(colour.red() - expected.red()) <= 2 && std::abs(colour.green() - expected.green()) <= 2
+                    && std::abs(colour.blue() - expected.blue()) <= 2 && std::abs(colour.alpha() - 204) <= 1)
+                    name = icon;
+            }
+            out << name;
         }
-        return QString();
+        bool title = false;
+        for (int y = g; y < 2 * g && !title; ++y)
+            for (int x = 0; x < 3 * g && !title; ++x)
+                title = picture.pixelColor(at + QPoint(x, y)).alpha() > 0;
+        if (title)
+            out << QStringLiteral("title");
+        return out;
+    }
+    // Draws without their texture ids.
+    static QStringList places(QStringList draws)
+    {
+        return draws.replaceInStrings(QRegularExpression("^t\\d+ "), "");
+    }
+    // The pictures the last render drew, in drawing order.
+    std::vector<DrawLog::Texture*> drawnPictures() const
+    {
+        std::vector<DrawLog::Texture*> out;
+        for (const QString& entry : renderer.draws)
+            if (DrawLog::Texture* texture = renderer.drawn(entry))
+                out.push_back(texture);
+        return out;
+    }
+    int uploads() const
+    {
+        int n = 0;
+        for (const auto& texture : renderer.live)
+            n += texture.second->uploads;
+        return n;
     }
 
     DoorBench bench;
@@ -332,10 +385,15 @@ TEST_F(DoorLayerTest, EachGroupDrawsItsStateIconsAndTitleAndUploadsOnlyChanges)
     showCells({ QRect(0, 0, 800, 600) });
     startLayer();
     ASSERT_EQ(layer->items(0).size(), 2);
-    // Door 0's textures: door, key, bell, label; g 38, s 1.
-    EXPECT_EQ(render().mid(0, 4),
-        QStringList({ "t0 658,507 38x38 0.8", "t1 695,507 38x38 0.8", "t2 734,507 38x38 0.8", "t3 658,545 114x38 1" }));
-    EXPECT_FALSE(renderer.made[3]->picture.isNull()) << "the title is painted at once";
+    // The two stacked groups (3g x 2g each, g 38) are one picture drawn pixel for pixel at full
+    // opacity: the icons in it carry their own 0.8. Door 0 is the lower.
+    EXPECT_EQ(render(), QStringList({ "t0 658,431 114x152 1" }));
+    ASSERT_EQ(drawnPictures().size(), 1u);
+    EXPECT_EQ(drawnPictures()[0]->size(), QSize(114, 152));
+    const QPoint first(0, 76);
+    const QPoint second(0, 0);
+    EXPECT_EQ(shown(drawnPictures()[0], first, 38), QStringList({ "door_gray", "key_gray", "bell_gray", "title" }));
+    EXPECT_EQ(shown(drawnPictures()[0], second, 38), QStringList({ "door_gray", "key_gray", "bell_gray", "title" }));
 
     const QIfPtr<QDoor> door = bench.door(0);
     struct Case
@@ -363,16 +421,185 @@ TEST_F(DoorLayerTest, EachGroupDrawsItsStateIconsAndTitleAndUploadsOnlyChanges)
         door->setLastAccessState(c.access);
         door->setMode(c.mode);
         render();
-        EXPECT_EQ(shown(renderer.made[0]), c.door);
-        EXPECT_EQ(shown(renderer.made[1]), c.key);
-        EXPECT_EQ(shown(renderer.made[2]), c.bell);
+        const std::vector<DrawLog::Texture*> pictures = drawnPictures();
+        ASSERT_EQ(pictures.size(), 1u);
+        EXPECT_EQ(shown(pictures[0], first, 38), QStringList({ c.door, c.key, c.bell, "title" }));
         // The other door stays as it was.
-        EXPECT_EQ(shown(renderer.made[4]), "door_gray");
+        EXPECT_EQ(shown(pictures[0], second, 38), QStringList({ "door_gray", "key_gray", "bell_gray", "title" }));
     }
-    const int uploads = renderer.made[0]->uploads;
+    const int made = renderer.made;
+    const int uploaded = uploads();
     render();
     render();
-    EXPECT_EQ(renderer.made[0]->uploads, uploads);
+    EXPECT_EQ(renderer.made, made);
+    EXPECT_EQ(uploads(), uploaded);
+}
+
+TEST_F(DoorLayerTest, AGroupKeepsAPicturePerSetOfIconsUntilItsSizeChanges)
+{
+    // Door 0 placed far from door 1's corner: each group is drawn on its own.
+    oneCell.setParam(doorName(0), QPointF(0.1, 0.1));
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    EXPECT_EQ(render(), QStringList({ "t0 80,60 114x76 1", "t1 658,431 114x76 1" }));
+    const QIfPtr<QDoor> door = bench.door(0);
+    auto setForced = [&](bool forced) {
+        door->setAlarmState(forced ? 11 : 10);
+        door->setPhysicalState(forced ? 21 : 20);
+    };
+    ASSERT_EQ(renderer.made, 2);
+
+    // Blinking switches between two kept pictures: one more made and uploaded once, none after.
+    std::vector<const DrawLog::Texture*> blinked;
+    for (int i = 0; i < 6; ++i) {
+        setForced(i % 2 == 0);
+        render();
+        blinked.push_back(drawnPictures().at(0));
+    }
+    EXPECT_EQ(renderer.made, 3);
+    EXPECT_EQ(uploads(), 3);
+    EXPECT_NE(blinked[0], blinked[1]);
+    for (size_t i = 2; i < blinked.size(); ++i)
+        EXPECT_EQ(blinked[i], blinked[i % 2]) << i;
+    EXPECT_EQ(shown(blinked[0]).value(0), "door_red");
+    EXPECT_EQ(shown(blinked[1]).value(0), "door_gray");
+
+    // More sets of icons than a group keeps: the least recently drawn goes and is made again when
+    // needed; door 1's picture is never touched.
+    const DrawLog::Texture* other = drawnPictures().at(1);
+    struct Icons
+    {
+        int access, mode;
+        bool forced;
+        int made; // pictures made by this render
+    };
+    const Icons steps[] = {
+        { 43, 1, false, 1 }, // key_red: kept with closed and forced
+        { 42, 1, false, 1 }, // key_yellow: four kept
+        { 40, 3, false, 1 }, // key_green: forced, the oldest, goes
+        { 47, 1, false, 0 }, // closed is still kept
+        { 47, 1, true, 1 }, // forced again; key_red goes
+        { 42, 1, false, 0 },
+        { 43, 1, false, 1 },
+    };
+    for (const Icons& step : steps) {
+        SCOPED_TRACE(QString("l%1 m%2 %3").arg(step.access).arg(step.mode).arg(step.forced).toStdString());
+        door->setLastAccessState(step.access);
+        door->setMode(step.mode);
+        setForced(step.forced);
+        const int made = renderer.made;
+        render();
+        EXPECT_EQ(renderer.made - made, step.made);
+        EXPECT_LE(int(renderer.live.size()), QDoorPictures::Max + 1);
+        EXPECT_EQ(drawnPictures().at(1), other);
+    }
+    EXPECT_EQ(int(renderer.live.size()), QDoorPictures::Max + 1);
+    EXPECT_EQ(shown(drawnPictures().at(0)), QStringList({ "door_gray", "key_red", "bell_gray", "title" }));
+
+    // A cell that only moves keeps g and the pictures; a new size drops them all, and the next
+    // render draws new ones of the new g.
+    const std::vector<DrawLog::Texture*> kept = drawnPictures();
+    const int made = renderer.made;
+    display.areas[0].rect = QRect(100, 50, 800, 600);
+    {
+        QMutexLocker lock(display.mutex());
+        layer->resized();
+    }
+    EXPECT_EQ(places(render()), QStringList({ "180,110 114x76 1", "758,481 114x76 1" }));
+    EXPECT_EQ(drawnPictures(), kept);
+    EXPECT_EQ(renderer.made, made);
+    display.areas[0].rect = QRect(0, 0, 1344, 960);
+    {
+        QMutexLocker lock(display.mutex());
+        layer->resized();
+    }
+    EXPECT_TRUE(renderer.live.empty());
+    // (At the places relative to the cell that the first layout gave them.)
+    EXPECT_EQ(places(render()), QStringList({ "134,96 192x128 1", "1105,689 192x128 1" }));
+    EXPECT_EQ(renderer.made, made + 2);
+    ASSERT_EQ(drawnPictures().size(), 2u);
+    EXPECT_EQ(drawnPictures()[0]->size(), QSize(192, 128));
+    EXPECT_EQ(shown(drawnPictures()[0]), QStringList({ "door_gray", "key_red", "bell_gray", "title" }));
+
+    // Too small a cell: no group, nothing drawn, nothing kept.
+    display.areas[0].rect = QRect(0, 0, 200, 140);
+    {
+        QMutexLocker lock(display.mutex());
+        layer->resized();
+    }
+    EXPECT_TRUE(render().isEmpty());
+    EXPECT_TRUE(renderer.live.empty());
+}
+
+TEST_F(DoorLayerTest, TheGroupsOfACellCloseTogetherAreOnePictureKeptPerStateAndPlace)
+{
+    // Door 1 stays in its corner, 658,431 114x76; door 0's stored place decides.
+    struct Case
+    {
+        QVariant place; // door 0's
+        QStringList draws;
+    };
+    const Case cases[] = {
+        { QVariant(), { "658,431 114x152 1" } }, // stacked in the corner: one picture
+        { QPointF(0.68, 0.72), { "544,431 228x77 1" } }, // beside door 1, a pixel lower: still one
+        { QPointF(0.1, 0.1), { "80,60 114x76 1", "658,431 114x76 1" } }, // apart: each its own
+        { QPointF(0.68, 0.5), { "544,300 114x76 1", "658,431 114x76 1" } }, // the box over twice theirs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place.toString().toStdString());
+        oneCell.setParam(doorName(0), c.place);
+        showCells({ QRect(0, 0, 800, 600) });
+        startLayer();
+        const QStringList draws = places(render());
+        EXPECT_EQ(draws, c.draws);
+        // Each picture drawn pixel for pixel.
+        const std::vector<DrawLog::Texture*> pictures = drawnPictures();
+        ASSERT_EQ(pictures.size(), size_t(draws.size()));
+        for (size_t i = 0; i < pictures.size(); ++i)
+            EXPECT_EQ(QStringLiteral("%1x%2").arg(pictures[i]->size().width()).arg(pictures[i]->size().height()),
+                draws[int(i)].section(' ', 1, 1));
+        stopLayer();
+        EXPECT_TRUE(renderer.live.empty()) << "the layer's pictures go with it";
+    }
+
+    // Stacked: door 0 blinking switches between two pictures of the pair; door 1's change makes a
+    // new one that shows both; nothing is uploaded for a picture that comes back.
+    oneCell.setParam(doorName(0), QVariant());
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    const QIfPtr<QDoor> door = bench.door(0);
+    const int made = renderer.made;
+    std::vector<const DrawLog::Texture*> blinked;
+    for (int i = 0; i < 6; ++i) {
+        door->setAlarmState(i % 2 ? 10 : 11);
+        render();
+        ASSERT_EQ(drawnPictures().size(), 1u);
+        blinked.push_back(drawnPictures()[0]);
+    }
+    EXPECT_EQ(renderer.made - made, 2);
+    EXPECT_EQ(uploads(), 2);
+    EXPECT_NE(blinked[0], blinked[1]);
+    for (size_t i = 2; i < blinked.size(); ++i)
+        EXPECT_EQ(blinked[i], blinked[i % 2]) << i;
+    EXPECT_EQ(shown(blinked[0], QPoint(0, 76), 38), QStringList({ "door_red", "key_gray", "bell_red", "title" }));
+    EXPECT_EQ(shown(blinked[1], QPoint(0, 76), 38), QStringList({ "door_gray", "key_gray", "bell_gray", "title" }));
+    bench.door(1)->setMode(3);
+    render();
+    EXPECT_EQ(renderer.made - made, 3);
+    EXPECT_EQ(shown(drawnPictures().at(0), QPoint(0, 0), 38), QStringList({ "door_gray", "key_green", "bell_gray", "title" }));
+    EXPECT_EQ(shown(drawnPictures().at(0), QPoint(0, 76), 38), QStringList({ "door_gray", "key_gray", "bell_gray", "title" }));
+
+    // A resize drops the cell's pictures; the next render makes one of the new size.
+    display.areas[0].rect = QRect(0, 0, 1344, 960);
+    {
+        QMutexLocker lock(display.mutex());
+        layer->resized();
+    }
+    EXPECT_TRUE(renderer.live.empty());
+    // (The groups keep their places relative to the cell, so the pair is no longer exactly 2 x 128.)
+    EXPECT_EQ(places(render()).size(), 1);
+    EXPECT_EQ(drawnPictures().at(0)->size().width(), 192);
+    EXPECT_GT(drawnPictures().at(0)->size().height(), 128);
 }
 
 TEST_F(DoorLayerTest, AClickOpensTheMenuAndTheAdministratorDragsAGroupToAFreePlace)
