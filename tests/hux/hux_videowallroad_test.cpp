@@ -4,7 +4,8 @@
 // another object are refused, and the server's warning names its port.
 // Then a controller program logged in to the fake central server, whose "VideoWall" group names
 // that monitor: its API sets a camera's view on the remote window "window.n1", which the monitor
-// shows, and the remote window's state follows the monitor's (a 500 ms poll, the test option).
+// shows, and the remote window's state follows the monitor's (a 500 ms poll, the test option); the
+// central server stopped, the controller's remote window is gone.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -283,6 +284,20 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
             R"({"monitor":1})", &state);
     } while (jqOf(state, ".maximized") != "true" && !followed.hasExpired() && (QThread::msleep(200), true));
     EXPECT_EQ(jqOf(state, ".maximized"), "true") << state.constData();
+
+    // The controller loses its central server: the remote window goes with the connection's
+    // settings, while its own main window still answers.
+    central.stop();
+    int remote = 200;
+    QDeadlineTimer dropped(60000);
+    do {
+        remote = apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiGetWindowState",
+            R"({"monitor":1})", &state);
+    } while (remote == 200 && !dropped.hasExpired() && (QThread::msleep(200), true));
+    EXPECT_NE(remote, 200) << state.constData() << controller.runTexts().join("\n").toStdString();
+    EXPECT_EQ(apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiGetWindowState",
+                  R"({"monitor":0})", nullptr),
+        200);
 
     controller.signal(SIGTERM);
     ASSERT_TRUE(controller.finish());
