@@ -19,8 +19,6 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtXml/QDomDocument>
 
-#include <cstring>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -34,15 +32,6 @@ const char IdleTimer[] = "grovantIdleTimer";
 const char* connectionHeader(bool keepAlive)
 {
     return keepAlive ? "Connection: keep-alive\r\n" : "Connection: Close\r\n";
-}
-
-// Whether a header value (comma-separated tokens) holds the token, whatever its case.
-bool hasToken(const QByteArray& value, const char* token)
-{
-    for (const QByteArray& part : value.split(','))
-        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -311,40 +300,9 @@ bool QGrovantHttpServer::takeKeepAliveHead(QTcpSocket* socket, const QByteArray&
     const qint64 size = socket->peek(m_head.data(), qint64(m_head.size()));
     if (size <= 0)
         return false;
-    bool keepAlive = false;
-    bool close = false;
-    bool body = false;
-    qint64 end = -1;
-    for (qint64 at = 0; at < size;) {
-        const char* from = m_head.data() + at;
-        const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(size - at)));
-        if (!lineEnd)
-            return false;
-        qint64 length = lineEnd - from;
-        const qint64 next = at + length + 1;
-        if (length > 0 && from[length - 1] == '\r')
-            --length;
-        if (length == 0) {
-            end = next;
-            break;
-        }
-        const QByteArray header = QByteArray::fromRawData(from, int(length));
-        const int colon = header.indexOf(':');
-        if (colon > 0) {
-            const QByteArray name = header.left(colon).trimmed();
-            if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
-                const QByteArray value = header.mid(colon + 1);
-                keepAlive = keepAlive || hasToken(value, "keep-alive");
-                close = close || hasToken(value, "close");
-            } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0
-                || name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
-                body = true;
-            }
-        }
-        at = next;
-    }
+    qint64 end = 0;
     // A body would be read as the next request: such a connection ends after its answer.
-    if (end < 0 || !keepAlive || close || body)
+    if (!qGrovantKeepAliveHead(m_head.data(), size, &end))
         return false;
     socket->skip(end);
     return true;

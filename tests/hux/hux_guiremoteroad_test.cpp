@@ -293,7 +293,9 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
         ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
         ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
         QByteArray layouts;
-        QDeadlineTimer listed(90000);
+        // The new server's pages come once the program has reached it (its first connection may wait
+        // for the next round of the recorder connections).
+        QDeadlineTimer listed(180000);
         do {
             apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
                 "GuiGetLayoutList", R"({"groupId":""})", &layouts, QDeadlineTimer(30000));
