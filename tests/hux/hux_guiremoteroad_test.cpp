@@ -275,7 +275,7 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
 
 // The start options "-l <name prefix> -o 1" show a layout of the catalogue on tab 1 of the main
 // window once the profile has connected. A first run adds the fake recording server, whose cameras
-// give the catalogue its generated layouts; the second starts with the options.
+// give the catalogue its generated layouts, the second reads them, the third starts with the options.
 TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
 {
     ColourDesk desk;
@@ -284,17 +284,27 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
     if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("jq").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "curl, jq";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    QString layoutId;
-    QString prefix;
     {
+        // A server added while the program runs is reached at the next round of the recorder
+        // connections, a minute on; a run that starts with it reaches it at once.
         HuxRun first(desk.program(), desk.folder());
         ASSERT_FALSE(first.display().isEmpty());
         ASSERT_TRUE(first.start(ColourDesk::arguments()));
         ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
         ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    QString layoutId;
+    QString prefix;
+    {
+        HuxRun second(desk.program(), desk.folder());
+        ASSERT_FALSE(second.display().isEmpty());
+        ASSERT_TRUE(second.start(ColourDesk::arguments()));
+        ASSERT_TRUE(second.waitFor("> load")) << second.texts().join("\n").toStdString();
+        // The server's pages come once the program has its camera list, which may take a round of
+        // the recorder connections (the fake recorder sends no channel states: a reconnection a minute).
         QByteArray layouts;
-        // The new server's pages come once the program has reached it (its first connection may wait
-        // for the next round of the recorder connections).
         QDeadlineTimer listed(180000);
         do {
             apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
@@ -312,8 +322,8 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
                          .mid(1)
                          .chopped(1)));
         ASSERT_FALSE(layoutId.isEmpty()) << layouts.constData();
-        first.signal(SIGTERM);
-        ASSERT_TRUE(first.finish());
+        second.signal(SIGTERM);
+        ASSERT_TRUE(second.finish());
     }
     HuxRun hux(desk.program(), desk.folder());
     ASSERT_FALSE(hux.display().isEmpty());
