@@ -302,18 +302,20 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
         ASSERT_FALSE(second.display().isEmpty());
         ASSERT_TRUE(second.start(ColourDesk::arguments()));
         ASSERT_TRUE(second.waitFor("> load")) << second.texts().join("\n").toStdString();
-        // The server's pages come once the program has its camera list, which may take a round of
-        // the recorder connections (the fake recorder sends no channel states: a reconnection a minute).
+        // The server's pages come once the program has its camera list. Stored pages only: the
+        // generated "All cameras" is not stored, so the next start need not have it in time.
+        const QString pages
+            = "[.layouts[] | select(.name != \"\" and (.id | contains(\".allCameras\") | not))]";
         QByteArray layouts;
         QDeadlineTimer listed(180000);
         do {
             apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
                 "GuiGetLayoutList", R"({"groupId":""})", &layouts, QDeadlineTimer(30000));
-        } while (jq(layouts, "[.layouts[] | select(.name != \"\")] | length").toInt() < 2 && !listed.hasExpired()
+        } while (jq(layouts, pages + " | length").toInt() < 1 && !listed.hasExpired()
             && (QThread::msleep(300), true));
-        // The prefix of the last named layout, minus its last letter; the first layout whose name starts
+        // The prefix of the last page's name, minus its last letter; the first layout whose name starts
         // with it is the one to show (the list's order is the catalogue's).
-        const QString last = jq(layouts, "[.layouts[] | select(.name != \"\")] | last | .name");
+        const QString last = jq(layouts, pages + " | last | .name");
         ASSERT_GT(last.size(), 1) << layouts.constData();
         prefix = last.left(last.size() - 1);
         layoutId = jq(layouts,
@@ -344,6 +346,6 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
     EXPECT_EQ(hux.process().exitCode(), 0);
     // What the main window showed is what its state kept at the end of the run.
     QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-    EXPECT_EQ(ini.value("windowslocal.window.n0/currView").toString(), layoutId)
+    EXPECT_EQ(ini.value("windowslocal.window.n0/currView").toString().toStdString(), layoutId.toStdString())
         << prefix.toStdString() << " " << hux.runTexts().join("\n").toStdString();
 }
