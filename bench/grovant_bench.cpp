@@ -146,8 +146,8 @@ int main(int argc, char** argv)
             return 0;
         }
         std::printf("%s: %s\n", label,
-            qPrintable(
-                wrk(QString("http://127.0.0.1:%1/index.htm").arg(nginxPort), seconds, connections, keepAlive)));
+            qPrintable(wrk(
+                QString("http://127.0.0.1:%1/index.htm").arg(nginxPort), seconds, connections, keepAlive)));
         nginxProcess.terminate();
         nginxProcess.waitForFinished(5000);
     }

@@ -232,7 +232,8 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     // The desk's recording server "Gate" in the central server's list: its cameras give the
     // controller's catalogue its generated layouts, one of them a 2x2 grid.
     desk.kols().configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,
-        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 0 } });
+        QJsonObject {
+            { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 0 } });
     QDvrInfo gate;
     gate.dvrId = ColourDesk::kolsId();
     gate.name = QStringLiteral("Gate");
@@ -333,7 +334,8 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     // The user disconnects the controller from the central server (the header's "Disconnect" and
     // the question's OK): the remote window goes with the connection, and the monitor is polled no
     // more. Its polls are counted in the monitor's log while the remote window lives, then after.
-    const auto polls = [&] { return monitor.runTexts().filter(QStringLiteral("`GuiGetWindowState`")).size(); };
+    const auto polls
+        = [&] { return monitor.runTexts().filter(QStringLiteral("`GuiGetWindowState`")).size(); };
     const int before = polls();
     QDeadlineTimer polled(60000);
     while (polls() < before + 3 && !polled.hasExpired())

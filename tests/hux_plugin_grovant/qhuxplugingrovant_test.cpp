@@ -649,8 +649,10 @@ struct Client
     explicit Client(quint16 port)
     {
         socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-        waitFor([&] { return socket.state() != QAbstractSocket::ConnectingState
-                          && socket.state() != QAbstractSocket::HostLookupState; });
+        waitFor([&] {
+            return socket.state() != QAbstractSocket::ConnectingState
+                && socket.state() != QAbstractSocket::HostLookupState;
+        });
     }
     QByteArray exchange(const QByteArray& bytes, int length)
     {
@@ -719,8 +721,8 @@ TEST(GrovantServer, AClientThatAsksKeepsItsConnectionForMoreRequests)
             second },
         { "a token list with close", "GET /hux4 HTTP/1.0\r\nConnection: keep-alive, close\r\n\r\n", second },
         { "a body", "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n", second },
-        { "a chunked body", "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n",
-            second },
+        { "a chunked body",
+            "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n", second },
         { "no version", "GET /hux4 x\r\nConnection: keep-alive\r\n\r\n", second },
         { "a refused command", "GET /hux4?m=3&cam1=front HTTP/1.1\r\nConnection: keep-alive\r\n\r\n",
             BadRequest },
