@@ -1,7 +1,9 @@
 // Throughput of the layout HTTP server answering its index page ("/hux4", the page beside the
 // program), driven by wrk, next to nginx serving the same file in the same run. The server runs as
-// in the program: its plugin's own thread, switched on in the local settings. Needs wrk and nginx;
-// prints one line per server.
+// in the program: its plugin's own thread, switched on in the local settings. Each server is driven
+// twice: with wrk asking for kept connections ("Connection: keep-alive", which the layout server
+// honours only when asked) and with one request per connection. Needs wrk and nginx; prints one line
+// per server and way.
 //
 //   grovant_bench [seconds] [connections]
 
@@ -36,10 +38,12 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-QString wrk(const QString& url, int seconds, int connections)
+QString wrk(const QString& url, int seconds, int connections, bool keepAlive)
 {
     QProcess process;
-    process.start("wrk", { "-t2", QString("-c%1").arg(connections), QString("-d%1s").arg(seconds), url });
+    process.start("wrk",
+        { "-t2", QString("-c%1").arg(connections), QString("-d%1s").arg(seconds), "-H",
+            keepAlive ? "Connection: keep-alive" : "Connection: close", url });
     process.waitForFinished((seconds + 30) * 1000);
     const QString out = QString::fromLocal8Bit(process.readAllStandardOutput());
     const QRegularExpression rps("Requests/sec:\\s*([0-9.]+)");
@@ -109,17 +113,18 @@ int main(int argc, char** argv)
     }
     std::printf("index page: %lld bytes, %d connections, %d s per server\n", QFile(page).size(), connections,
         seconds);
-    std::printf("layout server /hux4 : %s\n",
-        qPrintable(wrk(QString("http://127.0.0.1:%1/hux4").arg(port), seconds, connections)));
+    for (const bool keepAlive : { true, false })
+        std::printf("layout server /hux4, %s: %s\n", keepAlive ? "keep-alive   " : "no keep-alive",
+            qPrintable(wrk(QString("http://127.0.0.1:%1/hux4").arg(port), seconds, connections, keepAlive)));
     plugin.exit();
 
     const QString nginx = QStandardPaths::findExecutable("nginx", { "/usr/sbin", "/usr/local/sbin" });
     if (nginx.isEmpty()) {
-        std::printf("nginx /index.htm    : nginx not installed\n");
+        std::printf("nginx /index.htm: nginx not installed\n");
         return 0;
     }
     // nginx as it ships (keep-alive: many requests per connection) and with keep-alive off, one
-    // request per connection as the layout server answers.
+    // request per connection.
     for (const bool keepAlive : { true, false }) {
         const quint16 nginxPort = freePort();
         QFile conf(dir.filePath("nginx.conf"));
@@ -134,14 +139,15 @@ int main(int argc, char** argv)
         conf.close();
         QProcess nginxProcess;
         nginxProcess.start(nginx, { "-p", dir.path(), "-c", conf.fileName() });
-        const char* label = keepAlive ? "nginx /index.htm    " : "nginx, no keep-alive";
+        const char* label = keepAlive ? "nginx /index.htm, keep-alive   " : "nginx /index.htm, no keep-alive";
         if (!nginxProcess.waitForStarted(5000) || !waitForPort(nginxPort)) {
             std::printf(
                 "%s: nginx did not start: %s\n", label, nginxProcess.readAllStandardError().constData());
             return 0;
         }
         std::printf("%s: %s\n", label,
-            qPrintable(wrk(QString("http://127.0.0.1:%1/index.htm").arg(nginxPort), seconds, connections)));
+            qPrintable(wrk(
+                QString("http://127.0.0.1:%1/index.htm").arg(nginxPort), seconds, connections, keepAlive)));
         nginxProcess.terminate();
         nginxProcess.waitForFinished(5000);
     }

@@ -20,12 +20,19 @@
 #include <QtXml/QDomDocument>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 
 namespace {
 
 const char NoCache[]
     = "Cache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\nExpires: 0\r\n\r\n";
 const char Answered[] = "grovantAnswered";
+const char IdleTimer[] = "grovantIdleTimer";
+
+const char* connectionHeader(bool keepAlive)
+{
+    return keepAlive ? "Connection: keep-alive\r\n" : "Connection: Close\r\n";
+}
 
 } // namespace
 
@@ -77,8 +84,17 @@ QGrovantHttpServer::QGrovantHttpServer(
     , m_app(app)
     , m_settings(settings)
     , m_gui(gui)
-    , m_pageFile(defaultPageFile())
 {
+    setPageFile(defaultPageFile());
+}
+
+void QGrovantHttpServer::setPageFile(const QString& path)
+{
+    m_pageFile = path;
+    m_pagePath = QFile::encodeName(path);
+    m_pageStamp = PageStamp();
+    m_indexClose.clear();
+    m_indexKeep.clear();
 }
 
 QString QGrovantHttpServer::defaultPageFile()
@@ -87,11 +103,15 @@ QString QGrovantHttpServer::defaultPageFile()
         + QStringLiteral("/index.htm");
 }
 
-QByteArray QGrovantHttpServer::okAnswer(const QString& message)
+QByteArray QGrovantHttpServer::okAnswer(const QString& message, bool keepAlive)
 {
-    return QByteArrayLiteral(
-               "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: Close\r\n")
-        + NoCache + "<h3>" + message.toUtf8() + "</h3><a href=\"javascript:history.back()\">Wstecz</a>\r\n";
+    const QByteArray body
+        = "<h3>" + message.toUtf8() + "</h3><a href=\"javascript:history.back()\">Wstecz</a>\r\n";
+    // A kept connection needs the body's length: its end is no longer the connection's.
+    const QByteArray length
+        = keepAlive ? "Content-Length:" + QByteArray::number(body.size()) + "\r\n" : QByteArray();
+    return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\n")
+        + connectionHeader(keepAlive) + length + NoCache + body;
 }
 
 QByteArray QGrovantHttpServer::badRequestAnswer(const QString& message)
@@ -100,28 +120,58 @@ QByteArray QGrovantHttpServer::badRequestAnswer(const QString& message)
         + message.toUtf8() + "</h3>\r\n";
 }
 
-QByteArray QGrovantHttpServer::indexAnswer(const QByteArray& page)
+QByteArray QGrovantHttpServer::indexAnswer(const QByteArray& page, bool keepAlive)
 {
-    return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\nConnection: "
-                             "Close\r\nContent-Length:")
-        + QByteArray::number(page.size()) + "\r\n" + NoCache + page;
+    return QByteArrayLiteral("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=\"utf-8\"\r\n")
+        + connectionHeader(keepAlive) + "Content-Length:" + QByteArray::number(page.size()) + "\r\n" + NoCache
+        + page;
 }
 
-QByteArray QGrovantHttpServer::answer(const QByteArray& line)
+QByteArray QGrovantHttpServer::answer(const QByteArray& line, bool keepAlive, bool* kept)
 {
+    if (kept)
+        *kept = false;
     const QGrovantRequest request = qParseGrovantRequestLine(line);
     if (request.kind == QGrovantRequest::Invalid)
         return badRequestAnswer(tr("Invalid argument provided!"));
-    return processCmd(request.query);
+    return processCmd(request.query, keepAlive, kept);
 }
 
-QByteArray QGrovantHttpServer::processCmd(const QUrlQuery& query)
+const QByteArray* QGrovantHttpServer::indexPage(bool keepAlive)
+{
+    struct stat status;
+    if (m_pagePath.isEmpty() || ::stat(m_pagePath.constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        setPageFile(m_pageFile);
+        return nullptr;
+    }
+    PageStamp stamp;
+    stamp.inode = quint64(status.st_ino);
+    stamp.size = qint64(status.st_size);
+    stamp.mtimeNs = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    if (!(stamp == m_pageStamp) || m_indexClose.isEmpty()) {
+        QFile page(m_pageFile);
+        if (!page.open(QIODevice::ReadOnly)) {
+            setPageFile(m_pageFile);
+            return nullptr;
+        }
+        const QByteArray bytes = page.readAll();
+        m_indexClose = indexAnswer(bytes, false);
+        m_indexKeep = indexAnswer(bytes, true);
+        // A file rewritten while it was read is read again next time.
+        m_pageStamp = bytes.size() == stamp.size ? stamp : PageStamp();
+    }
+    return keepAlive ? &m_indexKeep : &m_indexClose;
+}
+
+QByteArray QGrovantHttpServer::processCmd(const QUrlQuery& query, bool keepAlive, bool* kept)
 {
     if (query.isEmpty()) {
-        QFile page(m_pageFile);
-        if (!page.open(QIODevice::ReadOnly))
+        const QByteArray* page = indexPage(keepAlive);
+        if (!page)
             return badRequestAnswer(tr("Bad request!"));
-        return indexAnswer(page.readAll());
+        if (kept)
+            *kept = keepAlive;
+        return *page;
     }
     LocalSettingsInterface* settings = m_settings;
     const QGrovantParameters parameters(
@@ -132,7 +182,9 @@ QByteArray QGrovantHttpServer::processCmd(const QUrlQuery& query)
         return badRequestAnswer(tr("Bad request!"));
     if (!m_gui->call(this, &QGrovantHttpServer::startPlayback, command.time, command.speed))
         return badRequestAnswer(tr("Bad request!"));
-    return okAnswer(tr("Archive playback started."));
+    if (kept)
+        *kept = keepAlive;
+    return okAnswer(tr("Archive playback started."), keepAlive);
 }
 
 bool QGrovantHttpServer::setLayout(const QString& windowId, const QStringList& camNames)
@@ -207,22 +259,82 @@ void QGrovantHttpServer::readClient()
     auto* socket = qobject_cast<QTcpSocket*>(sender());
     if (!socket)
         return;
-    if (socket->property(Answered).toBool()) {
-        // Answered: whatever else the client sends is dropped until it closes or its time is up.
-        socket->readAll();
-        return;
-    }
-    if (!socket->canReadLine()) {
-        if (socket->bytesAvailable() > MaxHeadBytes)
+    // A kept connection may bring several requests at once: each is answered in turn.
+    while (socket->state() == QAbstractSocket::ConnectedState) {
+        if (socket->property(Answered).toBool()) {
+            // Answered: whatever else the client sends is dropped until it closes or its time is up.
+            socket->readAll();
+            return;
+        }
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > MaxHeadBytes)
+                finish(socket, badRequestAnswer(tr("Invalid argument provided!")));
+            return;
+        }
+        const QByteArray line = socket->readLine(MaxHeadBytes + 1);
+        if (!line.endsWith('\n')) {
             finish(socket, badRequestAnswer(tr("Invalid argument provided!")));
-        return;
+            return;
+        }
+        if (QObject* idle = socket->property(IdleTimer).value<QObject*>())
+            static_cast<QTimer*>(idle)->stop();
+        bool kept = false;
+        const QByteArray bytes = answer(line, takeKeepAliveHead(socket, line), &kept);
+        if (!kept) {
+            finish(socket, bytes);
+            return;
+        }
+        keep(socket, bytes);
     }
-    const QByteArray line = socket->readLine(MaxHeadBytes + 1);
-    if (!line.endsWith('\n')) {
-        finish(socket, badRequestAnswer(tr("Invalid argument provided!")));
-        return;
+}
+
+bool QGrovantHttpServer::takeKeepAliveHead(QTcpSocket* socket, const QByteArray& line)
+{
+    // Only a versioned request has header lines; the answer stays HTTP/1.0, whose connections end
+    // after one answer unless the client asks otherwise.
+    const QByteArray version = line.trimmed().right(8);
+    if (version != "HTTP/1.0" && version != "HTTP/1.1")
+        return false;
+    // The head must be here whole: answering waits for no header line that is still on its way (the
+    // connection then closes after the answer, as it always did).
+    const qint64 size = socket->peek(m_head.data(), qint64(m_head.size()));
+    if (size <= 0)
+        return false;
+    qint64 end = 0;
+    // A body would be read as the next request: such a connection ends after its answer.
+    if (!qGrovantKeepAliveHead(m_head.data(), size, &end))
+        return false;
+    socket->skip(end);
+    return true;
+}
+
+void QGrovantHttpServer::keep(QTcpSocket* socket, const QByteArray& bytes)
+{
+    socket->write(bytes);
+    auto* idle = qobject_cast<QTimer*>(socket->property(IdleTimer).value<QObject*>());
+    if (!idle) {
+        idle = new QTimer(socket);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, this, &QGrovantHttpServer::closeIdleClient);
+        socket->setProperty(IdleTimer, QVariant::fromValue<QObject*>(idle));
     }
-    finish(socket, answer(line));
+    idle->start(m_keepAliveMs);
+}
+
+void QGrovantHttpServer::closeIdleClient()
+{
+    auto* timer = qobject_cast<QTimer*>(sender());
+    auto* socket = timer ? qobject_cast<QTcpSocket*>(timer->parent()) : nullptr;
+    if (!socket)
+        return;
+    // Between requests nothing is unread: the answers are out or on their way, and a close after
+    // them loses nothing.
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        QTimer::singleShot(m_drainMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
 }
 
 void QGrovantHttpServer::finish(QTcpSocket* socket, const QByteArray& bytes)

@@ -7,6 +7,7 @@
 #include <QtCore/QStringList>
 #include <QtNetwork/QTcpServer>
 
+#include <array>
 #include <mutex>
 
 class HuxInterface;
@@ -44,8 +45,10 @@ private:
 
 // The layout HTTP server: one GET per connection, answered with a short page and closed. A request
 // line of "/hux4" with a query sets window "window.n<m>" to a 2x2 layout of up to four cameras and
-// starts archive player 0; without a query it answers the index page. Lives on its own thread; the
-// GUI steps run on the GUI thread, one request at a time.
+// starts archive player 0; without a query it answers the index page. A client that asks for it
+// ("Connection: keep-alive" in a head that has arrived whole with its request line, no body) keeps
+// its connection for further requests after a successful answer. Lives on its own thread; the GUI
+// steps run on the GUI thread, one request at a time.
 class QGrovantHttpServer : public QTcpServer
 {
     Q_OBJECT
@@ -59,19 +62,22 @@ public:
         QObject* parent = nullptr);
 
     // The index page's file; by default "http/index.htm" beside the program.
-    void setPageFile(const QString& path) { m_pageFile = path; }
+    void setPageFile(const QString& path);
     QString pageFile() const { return m_pageFile; }
     static QString defaultPageFile();
     // How long an answered client may go on sending before it is cut off. Tests shorten it.
     void setDrainTime(int ms) { m_drainMs = ms; }
+    // How long a kept connection may stay idle between requests. Tests shorten it.
+    void setKeepAliveTime(int ms) { m_keepAliveMs = ms; }
 
     // The answers' bytes.
-    static QByteArray okAnswer(const QString& message);
+    static QByteArray okAnswer(const QString& message, bool keepAlive = false);
     static QByteArray badRequestAnswer(const QString& message);
-    static QByteArray indexAnswer(const QByteArray& page);
+    static QByteArray indexAnswer(const QByteArray& page, bool keepAlive = false);
 
-    // The answer to one request line (server thread; the GUI steps block on the GUI thread).
-    QByteArray answer(const QByteArray& line);
+    // The answer to one request line (server thread; the GUI steps block on the GUI thread). With
+    // keepAlive a successful answer keeps the connection (and *kept says so); a refusal closes it.
+    QByteArray answer(const QByteArray& line, bool keepAlive = false, bool* kept = nullptr);
 
     // GUI thread: the window shows the 2x2 layout of the cameras; false without the window.
     bool setLayout(const QString& windowId, const QStringList& camNames);
@@ -87,9 +93,13 @@ private slots:
     void readClient();
     void discardClient();
     void drainClient();
+    void closeIdleClient();
 
 private:
-    QByteArray processCmd(const QUrlQuery& query);
+    QByteArray processCmd(const QUrlQuery& query, bool keepAlive, bool* kept);
+    const QByteArray* indexPage(bool keepAlive);
+    bool takeKeepAliveHead(QTcpSocket* socket, const QByteArray& line);
+    void keep(QTcpSocket* socket, const QByteArray& answer);
     void finish(QTcpSocket* socket, const QByteArray& answer);
     void shutdownWhenSent(QTcpSocket* socket);
 
@@ -97,5 +107,24 @@ private:
     LocalSettingsInterface* m_settings;
     QGrovantGuiCaller* m_gui;
     QString m_pageFile;
+    QByteArray m_pagePath; // m_pageFile in the file system's encoding
     int m_drainMs = 2000;
+    int m_keepAliveMs = 5000;
+    // The index page's two answers, read once and again only when the file's status changes: a
+    // kept connection asks for the page many times a second.
+    struct PageStamp
+    {
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 mtimeNs = 0;
+        bool operator==(const PageStamp& o) const
+        {
+            return inode == o.inode && size == o.size && mtimeNs == o.mtimeNs;
+        }
+    };
+    PageStamp m_pageStamp;
+    QByteArray m_indexClose;
+    QByteArray m_indexKeep;
+    // Scratch room to look at a request's header lines (server thread only).
+    std::array<char, MaxHeadBytes> m_head {};
 };

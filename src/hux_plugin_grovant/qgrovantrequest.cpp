@@ -6,7 +6,21 @@
 #include <QtCore/QUrl>
 #include <QtXml/QDomElement>
 
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// Whether a header value (comma-separated tokens) holds the token, whatever its case.
+bool hasToken(const QByteArray& value, const char* token)
+{
+    for (const QByteArray& part : value.split(','))
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 QGrovantRequest qParseGrovantRequestLine(const QByteArray& line)
 {
@@ -20,6 +34,43 @@ QGrovantRequest qParseGrovantRequestLine(const QByteArray& line)
     request.query = QUrlQuery(url);
     request.kind = request.query.isEmpty() ? QGrovantRequest::Index : QGrovantRequest::Command;
     return request;
+}
+
+bool qGrovantKeepAliveHead(const char* head, qint64 size, qint64* end)
+{
+    bool keepAlive = false;
+    bool close = false;
+    bool body = false;
+    for (qint64 at = 0; at < size;) {
+        const char* from = head + at;
+        const auto* lineEnd = static_cast<const char*>(std::memchr(from, '\n', size_t(size - at)));
+        if (!lineEnd)
+            return false;
+        qint64 length = lineEnd - from;
+        const qint64 next = at + length + 1;
+        if (length > 0 && from[length - 1] == '\r')
+            --length;
+        if (length == 0) {
+            if (end)
+                *end = next;
+            return keepAlive && !close && !body;
+        }
+        const QByteArray header = QByteArray::fromRawData(from, int(length));
+        const int colon = header.indexOf(':');
+        if (colon > 0) {
+            const QByteArray name = header.left(colon).trimmed();
+            if (name.compare("Connection", Qt::CaseInsensitive) == 0) {
+                const QByteArray value = header.mid(colon + 1);
+                keepAlive = keepAlive || hasToken(value, "keep-alive");
+                close = close || hasToken(value, "close");
+            } else if (name.compare("Content-Length", Qt::CaseInsensitive) == 0
+                || name.compare("Transfer-Encoding", Qt::CaseInsensitive) == 0) {
+                body = true;
+            }
+        }
+        at = next;
+    }
+    return false;
 }
 
 QGrovantParameters::QGrovantParameters(const QUrlQuery& query, Stored stored)

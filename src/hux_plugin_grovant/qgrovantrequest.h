@@ -23,6 +23,12 @@ struct QGrovantRequest
 // mode) whose fully decoded path is "/hux4". Method and version are not checked.
 QGrovantRequest qParseGrovantRequestLine(const QByteArray& line);
 
+// Whether the header lines after a request line ask to keep the connection: the head ends here (an
+// empty line, "\r\n" or "\n"; its length in *end), a "Connection" header holds the token
+// "keep-alive" and none "close" (any case), and no Content-Length or Transfer-Encoding announces a
+// body. False for a head not yet whole within size bytes.
+bool qGrovantKeepAliveHead(const char* head, qint64 size, qint64* end);
+
 // A request's parameters: the query's value (pretty-decoded: "%25" stays, "+" stays), else the
 // stored value of the same key, else the default. Numbers are base 10; no number reads as 0.
 class QGrovantParameters

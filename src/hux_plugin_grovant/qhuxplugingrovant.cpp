@@ -109,6 +109,8 @@ void QHuxPluginGrovant::started()
         m_server->setPageFile(m_pageFile);
     if (m_drainMs > 0)
         m_server->setDrainTime(m_drainMs);
+    if (m_keepAliveMs > 0)
+        m_server->setKeepAliveTime(m_keepAliveMs);
     if (!ok || port < 1 || port > 65535) {
         logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
                        .arg(m_settings->value(QStringLiteral("httpPort")).toString(),

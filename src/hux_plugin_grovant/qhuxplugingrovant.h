@@ -35,10 +35,11 @@ public:
     void started() override;
     void stopped() override;
 
-    // For tests: the index page's file and the refused clients' drain time, given to each server
-    // made from now on.
+    // For tests: the index page's file, the refused clients' drain time and the kept connections'
+    // idle time, given to each server made from now on.
     void setPageFile(const QString& path) { m_pageFile = path; }
     void setDrainTime(int ms) { m_drainMs = ms; }
+    void setKeepAliveTime(int ms) { m_keepAliveMs = ms; }
     // Whether the server listens (between a connection and a disconnection).
     bool isListening() const;
     bool isServing() const;
@@ -62,4 +63,5 @@ private:
     std::atomic<bool> m_listening { false };
     QString m_pageFile;
     int m_drainMs = 0;
+    int m_keepAliveMs = 0;
 };

@@ -273,9 +273,10 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     EXPECT_FALSE(connected);
 }
 
-// The start option "-o 1" opens tab 1 of the main window once the profile has connected. ("-l" needs a
-// layout of the catalogue's root group, which a fresh desk has none of; its unit tests cover it.)
-TEST(HuxGuiRemoteRoad, TheStartOptionOpensATab)
+// The start options "-l <name prefix> -o 1" show a layout of the catalogue on tab 1 of the main
+// window once the profile has connected. A first run adds the fake recording server, whose cameras
+// give the catalogue its generated layouts, the second reads them, the third starts with the options.
+TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
 {
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
@@ -283,9 +284,52 @@ TEST(HuxGuiRemoteRoad, TheStartOptionOpensATab)
     if (QStandardPaths::findExecutable("curl").isEmpty() || QStandardPaths::findExecutable("jq").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "curl, jq";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    {
+        // A server added while the program runs is reached at the next round of the recorder
+        // connections, a minute on; a run that starts with it reaches it at once.
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_FALSE(first.display().isEmpty());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    QString layoutId;
+    QString prefix;
+    {
+        HuxRun second(desk.program(), desk.folder());
+        ASSERT_FALSE(second.display().isEmpty());
+        ASSERT_TRUE(second.start(ColourDesk::arguments()));
+        ASSERT_TRUE(second.waitFor("> load")) << second.texts().join("\n").toStdString();
+        // The server's pages come once the program has its camera list. Stored pages only: the
+        // generated "All cameras" is not stored, so the next start need not have it in time.
+        const QString pages
+            = "[.layouts[] | select(.name != \"\" and (.id | contains(\".allCameras\") | not))]";
+        QByteArray layouts;
+        QDeadlineTimer listed(180000);
+        do {
+            apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
+                "GuiGetLayoutList", R"({"groupId":""})", &layouts, QDeadlineTimer(30000));
+        } while (jq(layouts, pages + " | length").toInt() < 1 && !listed.hasExpired()
+            && (QThread::msleep(300), true));
+        // The prefix of the last page's name, minus its last letter; the first layout whose name starts
+        // with it is the one to show (the list's order is the catalogue's).
+        const QString last = jq(layouts, pages + " | last | .name");
+        ASSERT_GT(last.size(), 1) << layouts.constData();
+        prefix = last.left(last.size() - 1);
+        layoutId = jq(layouts,
+            QStringLiteral("[.layouts[] | select(.name | startswith(%1))] | first | .id")
+                .arg(QString::fromUtf8(QJsonDocument(QJsonArray { prefix }).toJson(QJsonDocument::Compact))
+                         .mid(1)
+                         .chopped(1)));
+        ASSERT_FALSE(layoutId.isEmpty()) << layouts.constData();
+        second.signal(SIGTERM);
+        ASSERT_TRUE(second.finish());
+    }
     HuxRun hux(desk.program(), desk.folder());
     ASSERT_FALSE(hux.display().isEmpty());
-    ASSERT_TRUE(hux.start(ColourDesk::arguments() + QStringList { "-o", "1" }));
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + QStringList { "-l", prefix, "-o", "1" }));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     QByteArray tab;
     QByteArray tabs;
@@ -300,4 +344,8 @@ TEST(HuxGuiRemoteRoad, TheStartOptionOpensATab)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+    // What the main window showed is what its state kept at the end of the run.
+    QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    EXPECT_EQ(ini.value("windowslocal.window.n0/currView").toString().toStdString(), layoutId.toStdString())
+        << prefix.toStdString() << " " << hux.runTexts().join("\n").toStdString();
 }

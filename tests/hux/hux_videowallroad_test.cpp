@@ -3,8 +3,10 @@
 // window's) sets a 2x2 layout of the four cameras and reads the window's state back; commands to
 // another object are refused, and the server's warning names its port.
 // Then a controller program logged in to the fake central server, whose "VideoWall" group names
-// that monitor: its API sets a camera's view on the remote window "window.n1", which the monitor
-// shows, and the remote window's state follows the monitor's (a 500 ms poll, the test option).
+// that monitor: its API sets a camera's view, then a 2x2 layout of its catalogue (the desk's
+// recording server in the central list gives it one) on the remote window "window.n1", which the
+// monitor shows; the remote window's state follows the monitor's (a 500 ms poll, the test option);
+// the controller disconnected from the central server by its user, the remote window polls no more.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -227,6 +229,20 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     FakeCentralServer central;
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
+    // The desk's recording server "Gate" in the central server's list: its cameras give the
+    // controller's catalogue its generated layouts, one of them a 2x2 grid.
+    desk.kols().configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,
+        QJsonObject {
+            { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 }, { "archiveMask", 0 } });
+    QDvrInfo gate;
+    gate.dvrId = ColourDesk::kolsId();
+    gate.name = QStringLiteral("Gate");
+    gate.type = 1;
+    gate.address = QStringLiteral("127.0.0.1");
+    gate.port = desk.kols().port();
+    gate.adminLogin = gate.userLogin = ColourDesk::kolsUser();
+    gate.adminPassword = gate.userPassword = ColourDesk::kolsPassword();
+    ASSERT_EQ(central.addServer(QStringLiteral("group.root"), gate), IfCmdBase::Success);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     HuxRun controller(QStringLiteral(HUX_BINARY), folder.path());
@@ -271,6 +287,37 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
             << (shot.save(desk.folder() + QStringLiteral("/wall%1.png").arg(camera)), "");
     }
 
+    // A 2x2 layout of the controller's catalogue, its cells given the monitor's four cameras, set on
+    // the remote window: the layout goes with its views, and the monitor shows the four colours.
+    QByteArray layouts;
+    QString grid;
+    QDeadlineTimer listed(90000);
+    do {
+        apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiGetLayoutList",
+            R"({"groupId":""})", &layouts);
+        grid = jqOf(layouts, "[.layouts[].id | select(startswith(\"layout.grid2x2c4.\"))] | first // empty");
+    } while (grid.isEmpty() && !listed.hasExpired() && (QThread::msleep(300), true));
+    ASSERT_FALSE(grid.isEmpty()) << layouts.constData();
+    QJsonArray fourViews;
+    for (int i = 0; i < 4; ++i)
+        fourViews.append(ColourDesk::cameraView(i));
+    EXPECT_EQ(apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiSetLayoutEx",
+                  QJsonDocument(QJsonObject { { "monitor", 1 },
+                                    { "layout",
+                                        QJsonObject { { "id", grid }, { "views", fourViews },
+                                            { "gridRects", QJsonArray() } } } })
+                      .toJson(QJsonDocument::Compact),
+                  nullptr),
+        200);
+    const QVector<QPoint> cells = huxcolourdesk::quadrantCentres(huxcolourdesk::newuser::kGrid);
+    QVector<QPair<QPoint, QRgb>> colours;
+    for (int i = 0; i < 4; ++i)
+        colours.append({ cells[i], huxcolourdesk::cameras()[size_t(i)].colour });
+    QImage wall;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(monitorDesk, colours, 60000, &wall))
+        << grid.toStdString() << " " << huxcolourdesk::newuser::describe(wall)
+        << (wall.save(desk.folder() + "/wall2x2.png"), "");
+
     // The monitor's window maximised through the monitor's own API: the remote window's state follows.
     EXPECT_EQ(apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), QStringLiteral("object.api"),
                   "GuiSetWindowState",
@@ -283,6 +330,38 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
             R"({"monitor":1})", &state);
     } while (jqOf(state, ".maximized") != "true" && !followed.hasExpired() && (QThread::msleep(200), true));
     EXPECT_EQ(jqOf(state, ".maximized"), "true") << state.constData();
+
+    // The user disconnects the controller from the central server (the header's "Disconnect" and
+    // the question's OK): the remote window goes with the connection, and the monitor is polled no
+    // more. Its polls are counted in the monitor's log while the remote window lives, then after.
+    const auto polls
+        = [&] { return monitor.runTexts().filter(QStringLiteral("`GuiGetWindowState`")).size(); };
+    const int before = polls();
+    QDeadlineTimer polled(60000);
+    while (polls() < before + 3 && !polled.hasExpired())
+        QThread::msleep(100);
+    EXPECT_GE(polls(), before + 3) << monitor.runTexts().join("\n").toStdString();
+    // The header's buttons right of the tab bar: dock, application menu, "Disconnect".
+    const QPoint disconnect(1750, 25);
+    const QPoint middle(960, 540); // where the question shows
+    const int under = huxcolourdesk::hand::windowsOver(controller.display(), middle);
+    // On a loaded machine the window may still be settling: the click is repeated until the
+    // question is there.
+    bool asked = false;
+    for (int attempt = 0; attempt < 5 && !asked; ++attempt)
+        asked = huxcolourdesk::hand::click(controller.display(), disconnect)
+            && huxcolourdesk::hand::waitForPopupAt(controller.display(), middle, under, 10000);
+    ASSERT_TRUE(asked) << (controllerDesk.screenshot().save(desk.folder() + "/question.png"), "");
+    ASSERT_TRUE(huxdesktop::xdotool(controller.display(), { "key", "Return" }));
+    QDeadlineTimer ended(60000);
+    while (controller.runTexts().filter(QStringLiteral("Disconnecting `")).isEmpty() && !ended.hasExpired())
+        QThread::msleep(100);
+    ASSERT_FALSE(controller.runTexts().filter(QStringLiteral("Disconnecting `")).isEmpty())
+        << controller.runTexts().join("\n").toStdString();
+    // What was on its way when the connection ended may still arrive; ten intervals bring nothing more.
+    const int after = polls();
+    QThread::msleep(5000);
+    EXPECT_LE(polls(), after + 2) << after;
 
     controller.signal(SIGTERM);
     ASSERT_TRUE(controller.finish());

@@ -168,3 +168,44 @@ TEST(GrovantRequest, HostileLinesGetClearAnswers)
     }
     EXPECT_EQ(qFindGrovantChannel(doc.documentElement(), QStringLiteral("level 19999")), QStringLiteral("o19999"));
 }
+
+TEST(GrovantRequest, HeadsThatAskToKeepTheConnection)
+{
+    struct Case
+    {
+        const char* why;
+        QByteArray head; // what follows the request line, up to the head's end when it is whole
+        QByteArray after; // what follows the head
+        bool keep;
+        bool whole;
+    };
+    const Case cases[] = {
+        { "asked", "Host: x\r\nConnection: keep-alive\r\n\r\n", "", true, true },
+        { "asked, any case, spaces, a list", "connection:  Upgrade , KEEP-ALIVE \r\n\r\n", "", true, true },
+        { "bare line ends", "Connection: keep-alive\n\n", "", true, true },
+        { "the next request stays", "Connection: keep-alive\r\n\r\n", "GET /hux4 HTTP/1.1\r\n", true, true },
+        { "not asked", "Host: x\r\n\r\n", "", false, true },
+        { "no header lines", "\r\n", "", false, true },
+        { "close wins", "Connection: keep-alive\r\nConnection: close\r\n\r\n", "", false, true },
+        { "close in the list", "Connection: close, keep-alive\r\n\r\n", "", false, true },
+        { "a body", "Connection: keep-alive\r\nContent-Length: 5\r\n\r\n", "abcde", false, true },
+        { "a chunked body", "Connection: keep-alive\r\ntransfer-encoding: chunked\r\n\r\n", "0\r\n\r\n",
+            false, true },
+        { "a token that only contains it", "Connection: keep-alive-please\r\n\r\n", "", false, true },
+        { "another header's value", "X-Connection: keep-alive\r\n\r\n", "", false, true },
+        { "a NUL in the value", QByteArray("Connection: keep-alive\0\r\n\r\n", 27), "", false, true },
+        { "cut in a line", "Connection: keep-al", "", false, false },
+        { "cut before the empty line", "Connection: keep-alive\r\n", "", false, false },
+        { "nothing yet", "", "", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray bytes = c.head + c.after;
+        qint64 end = -1;
+        EXPECT_EQ(qGrovantKeepAliveHead(bytes.constData(), bytes.size(), &end), c.keep);
+        EXPECT_EQ(end, c.whole ? c.head.size() : -1);
+    }
+    // Only the given bytes are looked at.
+    const QByteArray whole = "Connection: keep-alive\r\n\r\n";
+    EXPECT_FALSE(qGrovantKeepAliveHead(whole.constData(), whole.size() - 1, nullptr));
+}

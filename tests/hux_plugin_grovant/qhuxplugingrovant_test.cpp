@@ -629,6 +629,132 @@ TEST(GrovantServer, HostileRequestsGetClearAnswersAndTheServerGoesOn)
     EXPECT_EQ(e.send("GET /hux4?zz HTTP/1.0\n").bytes, Started);
 }
 
+namespace {
+
+// The answers of a kept connection: with the body's length, the connection named kept.
+QByteArray keptAnswer(const QByteArray& closing)
+{
+    QByteArray kept = closing;
+    const int at = kept.indexOf("\r\n\r\n") + 4;
+    const QByteArray length = "Content-Length:" + QByteArray::number(kept.size() - at) + "\r\n";
+    kept.replace("Connection: Close\r\n", "Connection: keep-alive\r\n");
+    if (!kept.contains("Content-Length:"))
+        kept.insert(kept.indexOf("Cache-Control:"), length);
+    return kept;
+}
+
+// A connection of the test's own: bytes out, answers in until a length is reached or it closes.
+struct Client
+{
+    explicit Client(quint16 port)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        waitFor([&] {
+            return socket.state() != QAbstractSocket::ConnectingState
+                && socket.state() != QAbstractSocket::HostLookupState;
+        });
+    }
+    QByteArray exchange(const QByteArray& bytes, int length)
+    {
+        socket.write(bytes);
+        QByteArray in;
+        waitFor([&] {
+            in += socket.readAll();
+            return in.size() >= length || socket.state() == QAbstractSocket::UnconnectedState;
+        });
+        return in;
+    }
+    bool closes()
+    {
+        return waitFor([&] {
+            socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        });
+    }
+    QTcpSocket socket;
+};
+
+} // namespace
+
+TEST(GrovantServer, AClientThatAsksKeepsItsConnectionForMoreRequests)
+{
+    Engine e;
+    const QString path = e.dir.filePath(QStringLiteral("index.htm"));
+    QFile page(path);
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<html>first</html>\n");
+    page.close();
+    e.start();
+    e.connections.disconnect();
+    e.plugin->setPageFile(path);
+    e.connections.connect(QString(), QString());
+    const QByteArray index = QGrovantHttpServer::indexAnswer("<html>first</html>\n");
+    ASSERT_TRUE(index.contains("Connection: Close\r\n"));
+
+    // Two requests in one write, a command, then one that does not ask: three kept answers in
+    // order, and the last answer closes.
+    Client c(e.port);
+    const QByteArray ask = " HTTP/1.1\r\nHost: x\r\nconnection: Keep-Alive\r\n\r\n";
+    const QByteArray twice = keptAnswer(index) + keptAnswer(index);
+    EXPECT_EQ(c.exchange("GET /hux4" + ask + "GET /hux4" + ask, twice.size()), twice);
+    EXPECT_EQ(c.socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(c.exchange("GET /hux4?cam1=front&p=1" + ask, keptAnswer(Started).size()), keptAnswer(Started));
+    EXPECT_EQ(e.player().calls, (QStringList { "stop", "seek", "speed 16", "playForw" }));
+    // The page changed on disk is read again.
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    page.write("<html>second, longer</html>\n");
+    page.close();
+    const QByteArray second = QGrovantHttpServer::indexAnswer("<html>second, longer</html>\n");
+    EXPECT_EQ(c.exchange("GET /hux4 HTTP/1.1\r\nHost: x\r\n\r\n", second.size()), second);
+    EXPECT_TRUE(c.closes());
+
+    // Heads that keep nothing: the answer is the closing one and the connection ends.
+    struct Case
+    {
+        const char* why;
+        QByteArray request;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        { "HTTP/1.1 without asking", "GET /hux4 HTTP/1.1\r\nHost: x\r\n\r\n", second },
+        { "asked, then close", "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\nConnection: close\r\n\r\n",
+            second },
+        { "a token list with close", "GET /hux4 HTTP/1.0\r\nConnection: keep-alive, close\r\n\r\n", second },
+        { "a body", "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\nContent-Length: 0\r\n\r\n", second },
+        { "a chunked body",
+            "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\nTransfer-Encoding: chunked\r\n\r\n", second },
+        { "no version", "GET /hux4 x\r\nConnection: keep-alive\r\n\r\n", second },
+        { "a refused command", "GET /hux4?m=3&cam1=front HTTP/1.1\r\nConnection: keep-alive\r\n\r\n",
+            BadRequest },
+        { "an invalid line", "GET /index.htm HTTP/1.1\r\nConnection: keep-alive\r\n\r\n", InvalidArgument },
+        { "a head not yet whole", "GET /hux4 HTTP/1.1\r\nConnection: keep-alive\r\n", second },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.why);
+        EXPECT_EQ(e.send(k.request).bytes, k.answer);
+    }
+}
+
+TEST(GrovantServer, AKeptConnectionIdleForItsTimeIsClosed)
+{
+    Engine e;
+    e.start();
+    e.connections.disconnect();
+    e.plugin->setKeepAliveTime(300);
+    e.connections.connect(QString(), QString());
+    Client c(e.port);
+    const QByteArray kept = keptAnswer(Started);
+    EXPECT_EQ(c.exchange("GET /hux4?zz HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", kept.size()), kept);
+    // Half a request line, then nothing: the idle time still ends it.
+    c.socket.write("GET /hux4?cam1=");
+    EXPECT_TRUE(c.closes());
+    // Within its time, a kept connection stays for the next request.
+    Client d(e.port);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(d.exchange("GET /hux4?zz HTTP/1.0\r\nConnection: keep-alive\r\n\r\n", kept.size()), kept);
+    EXPECT_EQ(d.socket.state(), QAbstractSocket::ConnectedState);
+}
+
 TEST(GrovantServer, ADisconnectionWhileARequestWaitsForTheGuiEndsTheThread)
 {
     Engine e;
