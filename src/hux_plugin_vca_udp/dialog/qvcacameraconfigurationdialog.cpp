@@ -14,6 +14,8 @@
 #include "qvcaudpchannelcontroller.h"
 
 #include <QtCore/QScopedValueRollback>
+#include <QtWidgets/QButtonGroup>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -56,6 +58,14 @@ QVcaCameraConfigurationDialog::QVcaCameraConfigurationDialog(QVcaUdpChannelContr
 {
     Q_ASSERTL(m_controller);
     Q_ASSERTL(m_channelInfo);
+    // Read the channel before anything edits it: a setter on a channel never read starts it empty,
+    // and Apply would then wipe the zones and rules the manager holds.
+    if (m_controller) {
+        m_controller->zones(m_videoChannel);
+        // The editor starts empty, so the shared selection does too: a zone left current by an
+        // earlier dialog would otherwise never be reported again when it is chosen or re-added.
+        m_controller->setCurrentZone(m_videoChannel, -1, -1);
+    }
     if (m_channelInfo) {
         m_calibration = m_channelInfo->calibration;
         m_classes = m_channelInfo->classes;
@@ -89,7 +99,7 @@ QVcaCameraConfigurationDialog::QVcaCameraConfigurationDialog(QVcaUdpChannelContr
     connectSettingsWidgets();
     loadSettingsWidgets();
 
-    connect(m_sceneChangeModeGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this,
+    connect(m_sceneChangeModeGroup, &QButtonGroup::idClicked, this,
         &QVcaCameraConfigurationDialog::sceneChangeButtonClicked);
     if (m_controller) {
         connect(m_controller, &QVcaUdpChannelController::currentZoneChanged, this,
