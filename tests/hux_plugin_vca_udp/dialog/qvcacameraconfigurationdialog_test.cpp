@@ -489,3 +489,41 @@ TEST_F(CameraDialogTest, ANewDialogStartsWithoutTheZoneAnEarlierOneLeftCurrent)
     EXPECT_TRUE(dialog->zoneEditor()->isEnabled());
     EXPECT_EQ(dialog->zoneEditor()->zoneId(), 0);
 }
+
+// What the operator sees of the zones tab, read back from the dialog's picture: the live view
+// (painted red here) on the left taking the larger column and all the height above the zone
+// buttons, the zone editor beside it.
+TEST_F(CameraDialogTest, TheZonesTabShowsThePictureBesideTheEditorAboveTheButtons)
+{
+    serve();
+    auto dialog = makeDialog();
+    QWidget* view = dialog->zonesView();
+    ASSERT_NE(view, nullptr);
+    QPalette red = view->palette();
+    red.setColor(QPalette::Window, Qt::red);
+    view->setPalette(red);
+    view->setAutoFillBackground(true);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QImage shot = dialog->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const qreal ratio = shot.devicePixelRatio();
+    auto at = [&](QWidget* w, QPoint p) {
+        const QPoint d = w->mapTo(dialog.get(), p) * ratio;
+        return shot.pixelColor(d);
+    };
+    const QRect v = view->rect();
+    for (const QPoint& p : { v.center(), v.topLeft() + QPoint(3, 3), v.bottomRight() - QPoint(3, 3) })
+        EXPECT_EQ(at(view, p), QColor(Qt::red)) << p.x() << "," << p.y();
+    QWidget* editor = dialog->zoneEditor();
+    EXPECT_NE(at(editor, editor->rect().center()), QColor(Qt::red));
+    const QRect viewBox(view->mapTo(dialog.get(), QPoint()), view->size());
+    const QRect editorBox(editor->mapTo(dialog.get(), QPoint()), editor->size());
+    EXPECT_GT(editorBox.left(), viewBox.right());
+    EXPECT_GT(viewBox.width(), editorBox.width());
+    EXPECT_GE(viewBox.width(), 352);
+    EXPECT_GE(viewBox.height(), 288);
+    auto* add = child<QPushButton>(dialog.get(), "addZoneButton");
+    EXPECT_GT(add->mapTo(dialog.get(), QPoint()).y(), viewBox.bottom());
+    EXPECT_NE(at(add, add->rect().center()), QColor(Qt::red));
+}
