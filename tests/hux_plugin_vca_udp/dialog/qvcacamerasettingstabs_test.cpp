@@ -431,3 +431,29 @@ TEST_F(CameraDialogTest, ApplyReadsEveryTabIntoTheRecord)
         EXPECT_EQ(classNames(r.classes).size(), 4);
     }
 }
+
+TEST_F(CameraDialogTest, KeyboardFocusRunsThroughTheTabsInTheirOrder)
+{
+    serve();
+    auto dialog = makeDialog();
+    const QStringList order = { "tabWidget", "addZoneButton", "addLineButton", "removeZoneButton", "removeAllButton",
+        "heightSpinBox", "tiltSlider", "tiltAngleSpinBox", "fovSlider", "fieldOfViewSpinBox", "classesComboBox",
+        "addButton", "removeButton", "minAreaSpinBox", "maxAreaSpinBox", "minSpeedSpinBox", "maxSpeedSpinBox",
+        "defaultClassesButton", "tamperGroupBox", "tamperedDurationUntilAlarmSpinBox", "tamperedScreenAreaSpinBox",
+        "supressAlarmOnLightsOnOffCheckBox", "peopleTrackingCheckBox", "abandonedObjectDetectionCheckBox",
+        "countingLineCheckBox", "smokeAndFireDetectionCheckBox", "cameraShakeCancellationCheckBox", "heatmapCheckBox",
+        "minimumTrackedObjectSizeSpinBox", "stationaryObjectHoldOnTimeSpinBox", "alarmRetriggerTimeSpinBox",
+        "automaticModeButton", "manualModeButton", "disabledModeButton", "changedTimeSpinBox",
+        "changedImageAreaSpinBox", "grayscaleTransitionCheckBox", "filterRimCheckBox" };
+    // The named widgets as the focus chain meets them, their inner widgets (spin box editors) skipped.
+    QStringList met;
+    QWidget* start = child<QWidget>(dialog.get(), "tabWidget");
+    ASSERT_NE(start, nullptr);
+    QWidget* w = start;
+    do {
+        if (order.contains(w->objectName()) && !met.contains(w->objectName()))
+            met << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w && w != start && met.size() < order.size());
+    EXPECT_EQ(met, order);
+}
