@@ -152,7 +152,8 @@ void QVcaCameraConfigurationDialog::buildForm()
     m_buttonBox = new QDialogButtonBox(this);
     m_buttonBox->setObjectName(QStringLiteral("buttonBox"));
     m_buttonBox->setOrientation(Qt::Horizontal);
-    m_buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
+    m_buttonBox->setStandardButtons(
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
     grid->addWidget(m_buttonBox, 1, 0, 1, 2);
     connect(m_buttonBox, &QDialogButtonBox::accepted, this, &QVcaCameraConfigurationDialog::accept);
     connect(m_buttonBox, &QDialogButtonBox::rejected, this, &QVcaCameraConfigurationDialog::reject);
@@ -167,7 +168,8 @@ void QVcaCameraConfigurationDialog::buildForm()
     setFocusOrder();
 }
 
-QWidget* QVcaCameraConfigurationDialog::makeVideoView(QWidget* parent, const QString& window, int editingLayer)
+QWidget* QVcaCameraConfigurationDialog::makeVideoView(
+    QWidget* parent, const QString& window, int editingLayer)
 {
     ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
     if (!views)
@@ -188,8 +190,8 @@ QWidget* QVcaCameraConfigurationDialog::makeVideoView(QWidget* parent, const QSt
     context.setValue(QStringLiteral("videoLayerEnable"), QVariantList { 35, editingLayer });
     SettingsManagerInterface* settings = m_app->settings();
     return views->createView(parent, QStringLiteral("WindowMainView"),
-        settings ? settings->localSettings(window) : nullptr, settings ? settings->globalSettings(window) : nullptr,
-        context.data());
+        settings ? settings->localSettings(window) : nullptr,
+        settings ? settings->globalSettings(window) : nullptr, context.data());
 }
 
 void QVcaCameraConfigurationDialog::buildZonesTab()
@@ -250,7 +252,8 @@ void QVcaCameraConfigurationDialog::addShape(bool polygon)
         return;
     const int count = m_controller->zones(m_videoChannel).size();
     if (count + 1 > MaxZones) {
-        QMessageBox::warning(this, tr("VCA"), tr("Maximum number of supported VCA zones is used."), QMessageBox::Ok);
+        QMessageBox::warning(
+            this, tr("VCA"), tr("Maximum number of supported VCA zones is used."), QMessageBox::Ok);
         return;
     }
     QVcaUdpZone zone = newVcaUdpZone();
@@ -407,11 +410,11 @@ void QVcaCameraConfigurationDialog::applySettings()
     // The controller reports a save only after the manager took it and the channel was read back.
     bool saved = false;
     const QString channel = m_videoChannel;
-    const QMetaObject::Connection watch
-        = connect(m_controller, &QVcaUdpChannelController::vcaChannelSaved, this, [&saved, channel](const QString& c) {
-              if (c == channel)
-                  saved = true;
-          });
+    const QMetaObject::Connection watch = connect(
+        m_controller, &QVcaUdpChannelController::vcaChannelSaved, this, [&saved, channel](const QString& c) {
+            if (c == channel)
+                saved = true;
+        });
     m_controller->saveChannel(m_videoChannel);
     disconnect(watch);
     m_lastSaveSucceeded = saved;

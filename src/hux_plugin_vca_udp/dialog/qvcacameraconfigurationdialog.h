@@ -45,8 +45,8 @@ public:
     ~QVcaCameraConfigurationDialog() override;
 
     // Runs the dialog over the record; true when it ended accepted (the view's configurator).
-    static bool configure(QVcaUdpChannelController* controller, HuxInterface* app, const QString& videoChannel,
-        QVcaUdpChannelInfo& info, QWidget* parent);
+    static bool configure(QVcaUdpChannelController* controller, HuxInterface* app,
+        const QString& videoChannel, QVcaUdpChannelInfo& info, QWidget* parent);
 
     // The four classes a channel starts with and "Restore defaults" gives back.
     static QList<QVcaUdpClass> defaultClasses();

@@ -48,7 +48,8 @@ qint32 truncateScaled(double value, int scale)
     return static_cast<qint32>(nudged);
 }
 
-QSpinBox* spinBox(QWidget* parent, const char* name, int minimum, int maximum, const QString& suffix, int value)
+QSpinBox* spinBox(
+    QWidget* parent, const char* name, int minimum, int maximum, const QString& suffix, int value)
 {
     auto* box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(name));
@@ -246,14 +247,15 @@ void QVcaCameraConfigurationDialog::buildTamperTab()
     QFormLayout* form = growingForm("tamperGroupBoxLayout");
     m_tamperGroupBox->setLayout(form);
     QWidget* box = m_tamperGroupBox;
-    m_tamperedDurationSpinBox = spinBox(box, "tamperedDurationUntilAlarmSpinBox", 0, 9999, QStringLiteral(" s"), 20);
+    m_tamperedDurationSpinBox
+        = spinBox(box, "tamperedDurationUntilAlarmSpinBox", 0, 9999, QStringLiteral(" s"), 20);
     m_tamperedAreaSpinBox = spinBox(box, "tamperedScreenAreaSpinBox", 0, 100, QStringLiteral(" %"), 40);
     m_supressAlarmCheckBox = checkBox(box, "supressAlarmOnLightsOnOffCheckBox", false);
-    form->addRow(
-        label(box, "tamperedDurationUntilAlarmLabel", tr("Tampered duration until alarm:")), m_tamperedDurationSpinBox);
+    form->addRow(label(box, "tamperedDurationUntilAlarmLabel", tr("Tampered duration until alarm:")),
+        m_tamperedDurationSpinBox);
     form->addRow(label(box, "tamperedScreenAreaLabel", tr("Tampered screen area:")), m_tamperedAreaSpinBox);
-    form->addRow(
-        label(box, "supressAlarmOnLightsOnOffLabel", tr("Supress alarm on lights on/off")), m_supressAlarmCheckBox);
+    form->addRow(label(box, "supressAlarmOnLightsOnOffLabel", tr("Supress alarm on lights on/off")),
+        m_supressAlarmCheckBox);
     layout->addWidget(m_tamperGroupBox, 0, 0);
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 1);
     layout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 1, 0);
@@ -282,8 +284,10 @@ void QVcaCameraConfigurationDialog::buildAdvancedTab()
     form->addRow(label(tab, "abandonedObjectDetectionLabel", tr("Abandoned/removed object detection")),
         m_abandonedObjectCheckBox);
     form->addRow(label(tab, "countingLineLabel", tr("Counting line")), m_countingLineCheckBox);
-    form->addRow(label(tab, "smokeAndFireDetectionLabel", tr("Smoke and fire detection")), m_smokeAndFireCheckBox);
-    form->addRow(label(tab, "cameraShakeCancellationLabel", tr("Camera shake cancellation")), m_cameraShakeCheckBox);
+    form->addRow(
+        label(tab, "smokeAndFireDetectionLabel", tr("Smoke and fire detection")), m_smokeAndFireCheckBox);
+    form->addRow(
+        label(tab, "cameraShakeCancellationLabel", tr("Camera shake cancellation")), m_cameraShakeCheckBox);
     form->addRow(label(tab, "label", tr("Generate motion heatmaps")), m_heatmapCheckBox);
     form->addRow(label(tab, "minimumTrackedObjectSizeLabel", tr("Minimum tracked object size:")),
         m_minimumObjectSizeSpinBox);
@@ -344,7 +348,8 @@ void QVcaCameraConfigurationDialog::buildSceneChangeTab()
     ir->setObjectName(QStringLiteral("iRCutFilterLayout"));
     m_grayscaleCheckBox = checkBox(
         m_irCutFilterBox, "grayscaleTransitionCheckBox", false, tr("Enable grayscale transition detection"));
-    m_filterRimCheckBox = checkBox(m_irCutFilterBox, "filterRimCheckBox", false, tr("Enable filter rim detection"));
+    m_filterRimCheckBox
+        = checkBox(m_irCutFilterBox, "filterRimCheckBox", false, tr("Enable filter rim detection"));
     ir->addWidget(m_grayscaleCheckBox);
     ir->addWidget(m_filterRimCheckBox);
     layout->addWidget(m_irCutFilterBox, 2, 0);
@@ -356,14 +361,14 @@ void QVcaCameraConfigurationDialog::buildSceneChangeTab()
 void QVcaCameraConfigurationDialog::setFocusOrder()
 {
     const QList<QWidget*> order = { m_tabWidget, m_addZoneButton, m_addLineButton, m_removeZoneButton,
-        m_removeAllButton, m_heightSpinBox, m_tiltSlider, m_tiltAngleSpinBox, m_fovSlider, m_fieldOfViewSpinBox,
-        m_classesComboBox, m_addButton, m_removeButton, m_minAreaSpinBox, m_maxAreaSpinBox, m_minSpeedSpinBox,
-        m_maxSpeedSpinBox, m_defaultClassesButton, m_tamperGroupBox, m_tamperedDurationSpinBox,
-        m_tamperedAreaSpinBox, m_supressAlarmCheckBox, m_peopleTrackingCheckBox, m_abandonedObjectCheckBox,
-        m_countingLineCheckBox, m_smokeAndFireCheckBox, m_cameraShakeCheckBox, m_heatmapCheckBox,
-        m_minimumObjectSizeSpinBox, m_holdOnTimeSpinBox, m_retriggerTimeSpinBox, m_automaticModeButton,
-        m_manualModeButton, m_disabledModeButton, m_changedTimeSpinBox, m_changedAreaSpinBox, m_grayscaleCheckBox,
-        m_filterRimCheckBox };
+        m_removeAllButton, m_heightSpinBox, m_tiltSlider, m_tiltAngleSpinBox, m_fovSlider,
+        m_fieldOfViewSpinBox, m_classesComboBox, m_addButton, m_removeButton, m_minAreaSpinBox,
+        m_maxAreaSpinBox, m_minSpeedSpinBox, m_maxSpeedSpinBox, m_defaultClassesButton, m_tamperGroupBox,
+        m_tamperedDurationSpinBox, m_tamperedAreaSpinBox, m_supressAlarmCheckBox, m_peopleTrackingCheckBox,
+        m_abandonedObjectCheckBox, m_countingLineCheckBox, m_smokeAndFireCheckBox, m_cameraShakeCheckBox,
+        m_heatmapCheckBox, m_minimumObjectSizeSpinBox, m_holdOnTimeSpinBox, m_retriggerTimeSpinBox,
+        m_automaticModeButton, m_manualModeButton, m_disabledModeButton, m_changedTimeSpinBox,
+        m_changedAreaSpinBox, m_grayscaleCheckBox, m_filterRimCheckBox };
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -373,7 +378,8 @@ void QVcaCameraConfigurationDialog::connectSettingsWidgets()
     using D = QVcaCameraConfigurationDialog;
     connect(m_addButton, &QToolButton::clicked, this, &D::addClass);
     connect(m_removeButton, &QToolButton::clicked, this, &D::removeClass);
-    connect(m_classesComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &D::classIndexChanged);
+    connect(
+        m_classesComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &D::classIndexChanged);
     connect(m_minAreaSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &D::minAreaChanged);
     connect(m_maxAreaSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, &D::maxAreaChanged);
     connect(m_minSpeedSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &D::minSpeedChanged);
@@ -381,9 +387,11 @@ void QVcaCameraConfigurationDialog::connectSettingsWidgets()
     connect(m_defaultClassesButton, &QPushButton::clicked, this, &D::restoreDefaultClasses);
     connect(m_heightSpinBox, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
         &D::calibrationHeightChanged);
-    connect(m_tiltAngleSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &D::calibrationTiltChanged);
+    connect(
+        m_tiltAngleSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &D::calibrationTiltChanged);
     connect(m_tiltSlider, &QSlider::valueChanged, this, &D::calibrationTiltChanged);
-    connect(m_fieldOfViewSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &D::calibrationFovChanged);
+    connect(
+        m_fieldOfViewSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), this, &D::calibrationFovChanged);
     connect(m_fovSlider, &QSlider::valueChanged, this, &D::calibrationFovChanged);
     connect(m_peopleTrackingCheckBox, &QCheckBox::toggled, m_zoneEditWidget,
         &QVcaZoneEditDialog::setColorFilterEnabled);
@@ -391,7 +399,8 @@ void QVcaCameraConfigurationDialog::connectSettingsWidgets()
         &QVcaZoneEditDialog::setAbandonedObjectEnabled);
     connect(m_countingLineCheckBox, &QCheckBox::toggled, m_zoneEditWidget,
         &QVcaZoneEditDialog::setCountingLineEnabled);
-    connect(m_smokeAndFireCheckBox, &QCheckBox::toggled, m_zoneEditWidget, &QVcaZoneEditDialog::setSmokeFireEnabled);
+    connect(m_smokeAndFireCheckBox, &QCheckBox::toggled, m_zoneEditWidget,
+        &QVcaZoneEditDialog::setSmokeFireEnabled);
 }
 
 void QVcaCameraConfigurationDialog::loadSettingsWidgets()
@@ -408,8 +417,8 @@ void QVcaCameraConfigurationDialog::loadSettingsWidgets()
 
 void QVcaCameraConfigurationDialog::updateCalibrationWidgets()
 {
-    const QSignalBlocker b1(m_heightSpinBox), b2(m_tiltAngleSpinBox), b3(m_tiltSlider), b4(m_fieldOfViewSpinBox),
-        b5(m_fovSlider);
+    const QSignalBlocker b1(m_heightSpinBox), b2(m_tiltAngleSpinBox), b3(m_tiltSlider),
+        b4(m_fieldOfViewSpinBox), b5(m_fovSlider);
     m_heightSpinBox->setValue(m_calibration.height / 100.0);
     m_tiltAngleSpinBox->setValue(m_calibration.tilt);
     m_tiltSlider->setValue(m_calibration.tilt);
@@ -505,7 +514,8 @@ void QVcaCameraConfigurationDialog::calibrationChanged(const QString& videoChann
 void QVcaCameraConfigurationDialog::classIndexChanged(int index)
 {
     const bool valid = index >= 0 && index < m_classes.size();
-    const QSignalBlocker b1(m_minAreaSpinBox), b2(m_maxAreaSpinBox), b3(m_minSpeedSpinBox), b4(m_maxSpeedSpinBox);
+    const QSignalBlocker b1(m_minAreaSpinBox), b2(m_maxAreaSpinBox), b3(m_minSpeedSpinBox),
+        b4(m_maxSpeedSpinBox);
     m_minAreaSpinBox->setValue(valid ? m_classes.at(index).minArea / 10.0 : 0);
     m_maxAreaSpinBox->setValue(valid ? m_classes.at(index).maxArea / 10.0 : 0);
     m_minSpeedSpinBox->setValue(valid ? m_classes.at(index).minSpeed : 0);

@@ -39,7 +39,10 @@ public:
     bool isLayout(const QString& id) override { return contains(id); }
     bool canMove(const QString&, const QString&) override { return false; }
     QString emptyString() override { return QString(); }
-    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
+    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override
+    {
+        return {};
+    }
     void removeElement(const QString&) override { }
     void moveElement(const QString&, const QString&) override { }
     void setText(const QString&, const QString&) override { }
@@ -80,8 +83,8 @@ public:
     bool disableOverlays() const override { return false; }
     void setRendererFactory(VideoRendererFactoryInterface* factory) override { delete factory; }
     void registerLayerFactory(int, VideoLayerFactoryInterface*) override { }
-    VideoDisplayInterfaceEx* createDisplay(HuxInterface*, GridLayoutSettingsInterfaceEx*, QWidget*,
-        const QContextData&) override
+    VideoDisplayInterfaceEx* createDisplay(
+        HuxInterface*, GridLayoutSettingsInterfaceEx*, QWidget*, const QContextData&) override
     {
         return nullptr;
     }
@@ -124,7 +127,8 @@ public:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
                 seen << box->windowTitle() + QStringLiteral(": ") + box->text();
-                const QMessageBox::StandardButton button = buttons.isEmpty() ? QMessageBox::Ok : buttons.takeFirst();
+                const QMessageBox::StandardButton button
+                    = buttons.isEmpty() ? QMessageBox::Ok : buttons.takeFirst();
                 // The static boxes answer with the clicked button, not with done()'s code.
                 if (QAbstractButton* b = box->button(button))
                     b->click();
@@ -159,7 +163,8 @@ public:
         hux.coreApp = &client.app;
         client.start();
         QCmdDialog::setDelays(20, 5);
-        manager.reset(new FakeVcaUdpManager(&client.app, client.network->scheduler(), vcaManager(1), vcaDevice(1)));
+        manager.reset(
+            new FakeVcaUdpManager(&client.app, client.network->scheduler(), vcaManager(1), vcaDevice(1)));
         ASSERT_TRUE(manager->bind());
         hux.windowManager = &windows;
         hux.layoutManager = &layouts;
@@ -188,7 +193,8 @@ public:
     }
     std::unique_ptr<QVcaCameraConfigurationDialog> makeDialog()
     {
-        return std::make_unique<QVcaCameraConfigurationDialog>(controller.get(), &hux, channel, &info, nullptr);
+        return std::make_unique<QVcaCameraConfigurationDialog>(
+            controller.get(), &hux, channel, &info, nullptr);
     }
 
     ClientEngine client;

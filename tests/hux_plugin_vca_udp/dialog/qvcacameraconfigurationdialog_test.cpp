@@ -40,7 +40,8 @@ QStringList menuTexts(QMenu* menu)
 {
     QStringList out;
     for (QAction* a : menu->actions())
-        out << (a->isSeparator() ? QStringLiteral("--") : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
+        out << (a->isSeparator() ? QStringLiteral("--")
+                                 : a->text() + (a->isChecked() ? QStringLiteral(" [x]") : QString()));
     return out;
 }
 
@@ -114,11 +115,13 @@ TEST_F(CameraDialogTest, FrameAndTheTwoLiveViewsWithTheirLayerContexts)
     QStringList tabTexts;
     for (int i = 0; i < tabs->count(); ++i)
         tabTexts << tabs->tabText(i);
-    EXPECT_EQ(tabTexts, (QStringList { "Zones and Rules", "Calibration", "Classification", "Tamper detection",
-                            "Advanced", "Scene change detection" }));
+    EXPECT_EQ(tabTexts,
+        (QStringList { "Zones and Rules", "Calibration", "Classification", "Tamper detection", "Advanced",
+            "Scene change detection" }));
     EXPECT_EQ(tabs->currentIndex(), 0);
     auto* buttons = child<QDialogButtonBox>(dialog.get(), "buttonBox");
-    EXPECT_EQ(buttons->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
+    EXPECT_EQ(buttons->standardButtons(),
+        QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply);
     QStringList zoneButtons;
     for (const char* name : { "addZoneButton", "addLineButton", "removeZoneButton", "removeAllButton" })
         zoneButtons << child<QPushButton>(dialog.get(), name)->text();
@@ -256,7 +259,8 @@ TEST_F(CameraDialogTest, RemoveAllAsksAndKeepsTheCurrentZone)
         answers.seen.clear();
         answers.buttons = { c.answer };
         child<QPushButton>(dialog.get(), "removeAllButton")->click();
-        EXPECT_EQ(answers.seen, QStringList { "Warning!: Are you sure you want to remove all zones and lines ?" });
+        EXPECT_EQ(
+            answers.seen, QStringList { "Warning!: Are you sure you want to remove all zones and lines ?" });
         EXPECT_EQ(controller->zones(channel).size(), c.removed ? 0 : 2);
         EXPECT_EQ(controller->rules(channel).size(), c.removed ? 0 : 2);
         EXPECT_EQ(controller->currentChannel(), channel);
@@ -315,7 +319,8 @@ TEST_F(CameraDialogTest, TheZoneMenuOffersVertexRemovalOnlyWhereTheShapeStaysVal
 
 TEST_F(CameraDialogTest, ChoosingInTheMenuSwitchesZonesAfterSavingPendingEdits)
 {
-    serve({ vcaZone(0, "Door", { { 0, 0 }, { 1, 0 }, { 1, 1 } }), vcaZone(1, "Gate", { { 0, 0 }, { 1, 1 } }) },
+    serve(
+        { vcaZone(0, "Door", { { 0, 0 }, { 1, 0 }, { 1, 1 } }), vcaZone(1, "Gate", { { 0, 0 }, { 1, 1 } }) },
         { ruleOf(1, 1), ruleOf(2, 0) });
     auto dialog = makeDialog();
     controller->setCurrentZone(channel, 0, 2);
@@ -438,8 +443,8 @@ TEST_F(CameraDialogTest, TheViewOpensTheDialogAndCancelReadsTheChannelAgain)
     serve({ vcaZone(0, "Door", { { 0, 0 }, { 1, 0 }, { 1, 1 } }) });
     manager->setChannels({ info });
     VcaUdpHost host;
-    QVcaUdpConfigView view(controller.get(), &hux, "VcaUdpConfigView." + vcaManager(1), nullptr, nullptr,
-        QContextData(), &host);
+    QVcaUdpConfigView view(
+        controller.get(), &hux, "VcaUdpConfigView." + vcaManager(1), nullptr, nullptr, QContextData(), &host);
     QListWidgetItem* item = view.channelsWidget()->item(0);
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->checkState(), Qt::Checked);
@@ -526,4 +531,31 @@ TEST_F(CameraDialogTest, TheZonesTabShowsThePictureBesideTheEditorAboveTheButton
     auto* add = child<QPushButton>(dialog.get(), "addZoneButton");
     EXPECT_GT(add->mapTo(dialog.get(), QPoint()).y(), viewBox.bottom());
     EXPECT_NE(at(add, add->rect().center()), QColor(Qt::red));
+}
+
+// The menu as the operator gets it: a right click on the zones view opens it, Return on an entry
+// chooses that zone.
+TEST_F(CameraDialogTest, TheZonesViewsContextMenuChoosesAZone)
+{
+    serve(
+        { vcaZone(0, "Door", { { 0, 0 }, { 1, 0 }, { 1, 1 } }), vcaZone(1, "Gate", { { 0, 0 }, { 1, 1 } }) });
+    auto dialog = makeDialog();
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QStringList shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !shown.isEmpty())
+            return;
+        shown = menuTexts(menu);
+        menu->setActiveAction(actionNamed(menu, "Gate"));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start(0);
+    emit dialog->zonesView()->customContextMenuRequested(QPoint(20, 20));
+    EXPECT_EQ(shown, (QStringList { "Door", "Gate" }));
+    EXPECT_EQ(controller->currentZone(), 1);
+    EXPECT_EQ(dialog->zoneEditor()->zoneId(), 1);
+    EXPECT_TRUE(dialog->zoneEditor()->isEnabled());
 }

@@ -75,7 +75,8 @@ TEST_F(CameraDialogTest, RestoreDefaultsGivesTheFourClasses)
     EXPECT_EQ(boxes.combo->count(), 0);
     EXPECT_EQ(boxes.shown(), " 0.00 0.00 0 0");
     child<QPushButton>(dialog.get(), "defaultClassesButton")->click();
-    EXPECT_EQ(classNames(dialog->classes()), (QStringList { "0:Person", "1:Vehicle", "2:Clutter", "3:Group of People" }));
+    EXPECT_EQ(classNames(dialog->classes()),
+        (QStringList { "0:Person", "1:Vehicle", "2:Clutter", "3:Group of People" }));
     EXPECT_EQ(boxes.shown(), "Person 0.50 2.00 0 20");
     const char* shown[] = { "Person 0.50 2.00 0 20", "Vehicle 4.00 100.00 0 200", "Clutter 0.00 0.40 0 50",
         "Group of People 2.10 3.90 0 20" };
@@ -124,7 +125,8 @@ TEST_F(CameraDialogTest, AddingAndRemovingClasses)
     const Case cases[] = {
         { "removing position 1 of four renumbers the last two", {}, 1,
             { "0:Person", "1:Clutter", "2:Group of People" } },
-        { "an empty name adds nothing", { "" }, -1, { "0:Person", "1:Vehicle", "2:Clutter", "3:Group of People" } },
+        { "an empty name adds nothing", { "" }, -1,
+            { "0:Person", "1:Vehicle", "2:Clutter", "3:Group of People" } },
         { "Cancel adds nothing", {}, -1, { "0:Person", "1:Vehicle", "2:Clutter", "3:Group of People" } },
         { "a name adds a class at the end", { "Dog" }, -1,
             { "0:Person", "1:Vehicle", "2:Clutter", "3:Group of People", "4:Dog" } },
@@ -229,9 +231,12 @@ TEST_F(CameraDialogTest, TiltAndFovBeyondTheirSlidersAndTheSlidersThemselves)
         int QVcaUdpCalibration::*field;
     };
     const Case cases[] = {
-        { "tilt 200 against the slider's 120", "tiltAngleSpinBox", "tiltSlider", 200, 120, 50, &QVcaUdpCalibration::tilt },
-        { "fov 300 against the slider's 150", "fieldOfViewSpinBox", "fovSlider", 300, 150, 5, &QVcaUdpCalibration::fov },
-        { "fov 2 against the slider's 5", "fieldOfViewSpinBox", "fovSlider", 2, 5, 90, &QVcaUdpCalibration::fov },
+        { "tilt 200 against the slider's 120", "tiltAngleSpinBox", "tiltSlider", 200, 120, 50,
+            &QVcaUdpCalibration::tilt },
+        { "fov 300 against the slider's 150", "fieldOfViewSpinBox", "fovSlider", 300, 150, 5,
+            &QVcaUdpCalibration::fov },
+        { "fov 2 against the slider's 5", "fieldOfViewSpinBox", "fovSlider", 2, 5, 90,
+            &QVcaUdpCalibration::fov },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -291,7 +296,8 @@ TEST_F(CameraDialogTest, SceneChangeModesSelectTheirButtonAndBoxes)
         serve();
         auto dialog = makeDialog();
         for (const char* name : { "disabledModeButton", "automaticModeButton", "manualModeButton" })
-            EXPECT_EQ(child<QRadioButton>(dialog.get(), name)->isChecked(), c.selected && QByteArray(name) == c.selected)
+            EXPECT_EQ(child<QRadioButton>(dialog.get(), name)->isChecked(),
+                c.selected && QByteArray(name) == c.selected)
                 << name;
         EXPECT_EQ(child<QGroupBox>(dialog.get(), "sceneChangeManualBox")->isEnabled(), c.manualEnabled);
         EXPECT_EQ(child<QGroupBox>(dialog.get(), "sceneChangeIRCutFilterBox")->isEnabled(), c.irEnabled);
@@ -339,8 +345,10 @@ TEST_F(CameraDialogTest, TheFeatureSwitchesReachTheZoneEditorAtOnce)
         QList<int> rows;
     };
     const Case cases[] = {
-        { "People tracking: colour filter", "peopleTrackingCheckBox", { QVcaZoneEditDialog::ColorFilterRow } },
-        { "Abandoned/removed objects", "abandonedObjectDetectionCheckBox", { QVcaZoneEditDialog::AbandonedRow } },
+        { "People tracking: colour filter", "peopleTrackingCheckBox",
+            { QVcaZoneEditDialog::ColorFilterRow } },
+        { "Abandoned/removed objects", "abandonedObjectDetectionCheckBox",
+            { QVcaZoneEditDialog::AbandonedRow } },
         { "Counting line", "countingLineCheckBox", { QVcaZoneEditDialog::CountingLineRow } },
         { "Smoke and fire", "smokeAndFireDetectionCheckBox",
             { QVcaZoneEditDialog::SmokeRow, QVcaZoneEditDialog::FireRow } },
@@ -436,12 +444,13 @@ TEST_F(CameraDialogTest, KeyboardFocusRunsThroughTheTabsInTheirOrder)
 {
     serve();
     auto dialog = makeDialog();
-    const QStringList order = { "tabWidget", "addZoneButton", "addLineButton", "removeZoneButton", "removeAllButton",
-        "heightSpinBox", "tiltSlider", "tiltAngleSpinBox", "fovSlider", "fieldOfViewSpinBox", "classesComboBox",
-        "addButton", "removeButton", "minAreaSpinBox", "maxAreaSpinBox", "minSpeedSpinBox", "maxSpeedSpinBox",
-        "defaultClassesButton", "tamperGroupBox", "tamperedDurationUntilAlarmSpinBox", "tamperedScreenAreaSpinBox",
-        "supressAlarmOnLightsOnOffCheckBox", "peopleTrackingCheckBox", "abandonedObjectDetectionCheckBox",
-        "countingLineCheckBox", "smokeAndFireDetectionCheckBox", "cameraShakeCancellationCheckBox", "heatmapCheckBox",
+    const QStringList order = { "tabWidget", "addZoneButton", "addLineButton", "removeZoneButton",
+        "removeAllButton", "heightSpinBox", "tiltSlider", "tiltAngleSpinBox", "fovSlider",
+        "fieldOfViewSpinBox", "classesComboBox", "addButton", "removeButton", "minAreaSpinBox",
+        "maxAreaSpinBox", "minSpeedSpinBox", "maxSpeedSpinBox", "defaultClassesButton", "tamperGroupBox",
+        "tamperedDurationUntilAlarmSpinBox", "tamperedScreenAreaSpinBox", "supressAlarmOnLightsOnOffCheckBox",
+        "peopleTrackingCheckBox", "abandonedObjectDetectionCheckBox", "countingLineCheckBox",
+        "smokeAndFireDetectionCheckBox", "cameraShakeCancellationCheckBox", "heatmapCheckBox",
         "minimumTrackedObjectSizeSpinBox", "stationaryObjectHoldOnTimeSpinBox", "alarmRetriggerTimeSpinBox",
         "automaticModeButton", "manualModeButton", "disabledModeButton", "changedTimeSpinBox",
         "changedImageAreaSpinBox", "grayscaleTransitionCheckBox", "filterRimCheckBox" };
