@@ -559,3 +559,20 @@ TEST_F(CameraDialogTest, TheZonesViewsContextMenuChoosesAZone)
     EXPECT_EQ(dialog->zoneEditor()->zoneId(), 1);
     EXPECT_TRUE(dialog->zoneEditor()->isEnabled());
 }
+
+// A channel the controller cannot read: no zones in the menu, numbering from 1, and the read is
+// tried again rather than kept.
+TEST_F(CameraDialogTest, AChannelThatCannotBeReadShowsNoZonesAndNumbersFromOne)
+{
+    serve(numberedZones(3));
+    manager->setFailure(FakeVcaUdpManager::GetChannelConfig, 4);
+    auto dialog = makeDialog();
+    EXPECT_FALSE(controller->isCached(channel));
+    std::unique_ptr<QMenu> menu(dialog->makeZoneMenu());
+    EXPECT_TRUE(menu->actions().isEmpty());
+    const int reads = manager->channelReads().size();
+    dialog->addZone();
+    EXPECT_GT(manager->channelReads().size(), reads);
+    EXPECT_EQ(namesOf(controller->zones(channel)), QStringList { "Zone 1" });
+    EXPECT_TRUE(dialog->zoneEditor()->isEnabled());
+}
