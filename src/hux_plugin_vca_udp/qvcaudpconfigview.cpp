@@ -10,6 +10,7 @@
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
+#include "dialog/qvcacameraconfigurationdialog.h"
 #include "qvcaudpchannelcontroller.h"
 
 #include <QtWidgets/QFrame>
@@ -66,6 +67,7 @@ QVcaUdpConfigView::QVcaUdpConfigView(QVcaUdpChannelController* controller, HuxIn
     : QWidget(parent)
     , m_controller(controller)
     , m_app(app)
+    , m_configurator(&QVcaCameraConfigurationDialog::configure)
 {
     buildForm();
     delete localSettings;

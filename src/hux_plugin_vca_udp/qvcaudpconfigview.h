@@ -28,7 +28,8 @@ class QVcaUdpConfigView : public QWidget
 
 public:
     // Opens the configuration of an analysed camera modally over its live channel name; the record
-    // is the view's own (read and updated); true when it ended accepted.
+    // is the view's own (read and updated); true when it ended accepted. The camera configuration
+    // dialog unless another is set.
     using Configurator = std::function<bool(QVcaUdpChannelController* controller, HuxInterface* app,
         const QString& videoChannel, QVcaUdpChannelInfo& info, QWidget* parent)>;
 
