@@ -45,6 +45,7 @@ public:
     // when it meets none (a zero fourth component or a ray parallel to the ground).
     static bool groundPoint(const QMatrix4x4& matrix, const QSize& size, const QPointF& pixel, QPointF* out);
 
+    bool hasController() const { return !m_controller.isNull(); }
     // Checks (mutex taken).
     bool hasCalibration(const QString& channel) const;
     QVcaUdpCalibration heldCalibration(const QString& channel) const;

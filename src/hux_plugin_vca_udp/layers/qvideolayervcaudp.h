@@ -49,6 +49,7 @@ public:
     static int segmentAt(const QPolygonF& polygon, const QPointF& point, bool closed);
 
     bool isZoneSelected() const { return m_selectedZone != -1 && m_currentArea != -1; }
+    bool hasController() const { return !m_controller.isNull(); }
     // Checks (mutex taken).
     int currentArea() const;
     int selectedZone() const;
