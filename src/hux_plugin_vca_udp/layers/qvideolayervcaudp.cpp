@@ -221,15 +221,21 @@ void QVideoLayerVcaUdp::reloadArea(int area)
     if (!m_controller)
         return;
     QMutexLocker lock(m_display->mutex());
-    auto it = m_vcaAreas.find(area);
-    if (it == m_vcaAreas.end())
+    if (m_vcaAreas.find(area) == m_vcaAreas.end())
         return;
-    VcaArea& record = it->second;
-    const QRect picture = m_display->videoRect(area);
     const QString channel = m_display->areaName(area);
     const QList<QVcaUdpRule> rules = m_controller->rules(channel);
     const QList<QVcaUdpZone> zones = m_controller->zones(channel);
     const QVcaUdpChannelInfo info = m_controller->channelInfo(channel);
+    applyChannel(area, zones, rules, info.classes);
+}
+
+void QVideoLayerVcaUdp::applyChannel(int area, const QList<QVcaUdpZone>& zones, const QList<QVcaUdpRule>& rules,
+    const QList<QVcaUdpClass>& classes)
+{
+    QMutexLocker lock(m_display->mutex());
+    VcaArea& record = m_vcaAreas[area];
+    const QRect picture = m_display->videoRect(area);
     record.loadIndicators(rules);
     QHash<int, QList<QVcaUdpRule>> byZone;
     for (const QVcaUdpRule& rule : rules)
@@ -238,7 +244,7 @@ void QVideoLayerVcaUdp::reloadArea(int area)
     record.zones.reserve(size_t(zones.size()));
     for (const QVcaUdpZone& zone : zones)
         record.zones.push_back(VcaZoneItem::fromZone(zone, byZone.value(zone.id), picture));
-    record.classes = info.classes;
+    record.classes = classes;
     if (area == m_currentArea && m_selectedZone >= int(record.zones.size()))
         clearSelection();
 }

@@ -48,6 +48,11 @@ public:
     // (i + 1) mod n of the first segment found, -1 for none. An open line has no last-to-first segment.
     static int segmentAt(const QPolygonF& polygon, const QPointF& point, bool closed);
 
+    // An area's record from a channel's configuration as read (GUI thread; takes the mutex). The
+    // reload's own step; also how a fuzzer hands the layer a peer's zones.
+    void applyChannel(int area, const QList<QVcaUdpZone>& zones, const QList<QVcaUdpRule>& rules,
+        const QList<QVcaUdpClass>& classes);
+
     bool isZoneSelected() const { return m_selectedZone != -1 && m_currentArea != -1; }
     bool hasController() const { return !m_controller.isNull(); }
     // Checks (mutex taken).
