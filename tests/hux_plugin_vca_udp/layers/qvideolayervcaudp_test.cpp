@@ -472,3 +472,23 @@ TEST_F(ZoneLayerTest, WithoutAControllerNothingIsLoadedOrSaved)
     EXPECT_TRUE(manager().channelReads().isEmpty());
     EXPECT_TRUE(manager().updates().isEmpty());
 }
+
+TEST_F(ZoneLayerTest, PixelsFollowThePictureRectangle)
+{
+    showChannels({ 0 });
+    serve(0, { vcaZone(0, "Gate", { { 5000, 5000 }, { 10000, 5000 }, { 10000, 10000 } }) });
+    auto layer = makeLayer();
+    EXPECT_EQ(layer->items(0)[0].pixels[0], QPointF(320, 240));
+    // A resize recomputes at once.
+    display.areas[0].rect = QRect(0, 0, 320, 240);
+    layer->resized();
+    EXPECT_EQ(layer->items(0)[0].pixels[0], QPointF(160, 120));
+    // A changed aspect ratio waits for the area's next frame.
+    display.areas[0].rect = QRect(100, 0, 200, 100);
+    layer->aspectRatioChanged();
+    EXPECT_EQ(layer->items(0)[0].pixels[0], QPointF(160, 120));
+    layer->frame(0, nullptr);
+    EXPECT_EQ(layer->items(0)[0].pixels[0], QPointF(200, 50));
+    layer->stop();
+    EXPECT_FALSE(layer->hasArea(0));
+}
