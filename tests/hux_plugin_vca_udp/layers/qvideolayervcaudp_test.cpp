@@ -5,7 +5,11 @@
 #include "layerkit.h"
 #include "layers/qvideolayervcaudp.h"
 
+#include "editors/qvcazoneeditdialog.h"
+
+#include <QtCore/QTimer>
 #include <QtWidgets/QAction>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -491,4 +495,34 @@ TEST_F(ZoneLayerTest, PixelsFollowThePictureRectangle)
     EXPECT_EQ(layer->items(0)[0].pixels[0], QPointF(200, 50));
     layer->stop();
     EXPECT_FALSE(layer->hasArea(0));
+}
+
+TEST_F(ZoneLayerTest, AnAcceptedEditIsSavedAndACancelledOneChangesNothing)
+{
+    showChannels({ 0 });
+    serve(0, {});
+    auto layer = makeLayer();
+    texts(layer->actions({ 320, 240 }, 0));
+    layer->addZone();
+    ASSERT_EQ(layer->items(0).size(), 1u);
+    EXPECT_EQ(layer->items(0)[0].colour.alpha(), 128) << "the add dialog's colour until reloaded";
+    for (bool accept : { false, true }) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QVcaZoneEditDialog*>(QApplication::activeModalWidget()))
+                accept ? dialog->accept() : dialog->reject();
+        });
+        answer.start(0);
+        ASSERT_EQ(texts(layer->actions({ 320, 240 }, 0)),
+            QStringList({ "|", "Edit VCA Zone", "Remove VCA Zone", "Save VCA configuration" }));
+        layer->editZone();
+        EXPECT_EQ(manager().updates().size(), accept ? 1 : 0);
+    }
+    const QVcaUdpUpdateChannelConfigReq sent = manager().updates()[0];
+    ASSERT_EQ(sent.zones.size(), 1);
+    EXPECT_EQ(sent.zones[0].name, "Door");
+    ASSERT_EQ(sent.rules.size(), 1);
+    EXPECT_EQ(sent.rules[0].name, "Door - Presence");
+    EXPECT_EQ(layer->items(0)[0].colour, QColor(0, 255, 0, 64)) << "the zone colour at alpha 64";
 }
