@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* ops = data + 3;
     QVcaUdpGetChannelConfigRes channel;
-    const QByteArray bytes(reinterpret_cast<const char*>(ops + operations * 6), int(size - 3 - operations * 6));
+    const QByteArray bytes(
+        reinterpret_cast<const char*>(ops + operations * 6), int(size - 3 - operations * 6));
     QBinIoReader reader(bytes);
     reader.read(channel);
     // Keep the fuzzer's pace: ear clipping grows with the points.
@@ -106,16 +107,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QPointF at(qint16(op[1] | op[2] << 8), qint16(op[3] | op[4] << 8));
         const int kind = op[0] % 10;
         auto mouse = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-            QMouseEvent e(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
-                Qt::NoModifier);
+            QMouseEvent e(type, at, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                buttons, Qt::NoModifier);
             layer.handleEvent(&e);
         };
         switch (kind) {
-        case 0: mouse(QEvent::MouseButtonPress, Qt::LeftButton); break;
-        case 1: mouse(QEvent::MouseMove, Qt::LeftButton); break;
-        case 2: mouse(QEvent::MouseButtonRelease, Qt::NoButton); break;
-        case 3: mouse(QEvent::MouseButtonDblClick, Qt::LeftButton); break;
-        case 4: mouse(QEvent::MouseButtonPress, Qt::RightButton); break;
+        case 0:
+            mouse(QEvent::MouseButtonPress, Qt::LeftButton);
+            break;
+        case 1:
+            mouse(QEvent::MouseMove, Qt::LeftButton);
+            break;
+        case 2:
+            mouse(QEvent::MouseButtonRelease, Qt::NoButton);
+            break;
+        case 3:
+            mouse(QEvent::MouseButtonDblClick, Qt::LeftButton);
+            break;
+        case 4:
+            mouse(QEvent::MouseButtonPress, Qt::RightButton);
+            break;
         default: {
             const QList<QAction*> actions = layer.actions(at.toPoint(), 0);
             qDeleteAll(actions);

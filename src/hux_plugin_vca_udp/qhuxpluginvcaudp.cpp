@@ -43,9 +43,10 @@ bool QHuxPluginVcaUdp::initialize(const QString&, HuxInterface* app)
     // The display factory owns layer factories and keeps them after exit; theirs is a guarded
     // pointer, so a display made after exit gets layers without a controller.
     if (VideoDisplayFactoryInterface* video = app ? app->video() : nullptr) {
-        video->registerLayerFactory(QVideoLayerVcaUdpFactory::LayerPriority, new QVideoLayerVcaUdpFactory(m_controller));
         video->registerLayerFactory(
-            QVideoLayerVcaCalibrationFactory::LayerPriority, new QVideoLayerVcaCalibrationFactory(m_controller));
+            QVideoLayerVcaUdpFactory::LayerPriority, new QVideoLayerVcaUdpFactory(m_controller));
+        video->registerLayerFactory(QVideoLayerVcaCalibrationFactory::LayerPriority,
+            new QVideoLayerVcaCalibrationFactory(m_controller));
     }
     return true;
 }

@@ -168,7 +168,8 @@ bool QVideoLayerVcaCalibration::handleEvent(QEvent* event)
             return false;
         const QRect r = m_display->videoRect(area);
         QPointF ground;
-        if (groundPoint(calibrationMatrix(*it), pictureSize(area), QPointF(mouse->pos() - r.topLeft()), &ground))
+        if (groundPoint(
+                calibrationMatrix(*it), pictureSize(area), QPointF(mouse->pos() - r.topLeft()), &ground))
             m_groundPoints.insert(channel, ground);
         return true;
     }
@@ -199,8 +200,8 @@ bool QVideoLayerVcaCalibration::handleEvent(QEvent* event)
             calibration.height
                 = int(qBound<qint64>(MinHeight, qint64(calibration.height) - 25 * qint64(steps), MaxHeight));
         if (fovStep)
-            calibration.fov
-                = int(qBound<qint64>(MinFov, qint64(calibration.fov) + qint64(delta.x()) * 360 / width, MaxFov));
+            calibration.fov = int(
+                qBound<qint64>(MinFov, qint64(calibration.fov) + qint64(delta.x()) * 360 / width, MaxFov));
         if (m_controller)
             m_controller->setCalibration(channel, calibration);
         else

@@ -81,7 +81,8 @@ public:
     static constexpr int LayerPriority = 10001;
 
     explicit QVideoLayerVcaCalibrationFactory(QVcaUdpChannelController* controller);
-    VideoLayerInterface* create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display) override;
+    VideoLayerInterface* create(
+        HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display) override;
 
 private:
     // Gone after the plugin's exit: layers are then made without one.

@@ -4,12 +4,12 @@
 #include "drawing/qvcaudpzonepainter.h"
 #include "editors/qvcazoneadddialog.h"
 #include "editors/qvcazoneeditdialog.h"
+#include "ifapp.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/huxinterface.h"
-#include "ifapp.h"
+#include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
-#include "interfaces/iconmanagerinterface.h"
 #include "interfaces/inputdevicecontextinterface.h"
 #include "interfaces/videorendererglinterface.h"
 #include "qassert.h"
@@ -30,10 +30,7 @@ QPointF clampedInto(const QPointF& p, const QRect& r)
     return QPointF(qBound<qreal>(r.left(), p.x(), r.right()), qBound<qreal>(r.top(), p.y(), r.bottom()));
 }
 
-QRect integerRect(const QRect& r)
-{
-    return QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom()));
-}
+QRect integerRect(const QRect& r) { return QRect(QPoint(r.left(), r.top()), QPoint(r.right(), r.bottom())); }
 
 } // namespace
 
@@ -77,7 +74,8 @@ int QVideoLayerVcaUdp::segmentAt(const QPolygonF& polygon, const QPointF& point,
         const QPointF& a = polygon[i];
         const QPointF& b = polygon[(i + 1) % n];
         const float ax = float(a.x()), ay = float(a.y()), bx = float(b.x()), by = float(b.y());
-        const float detour = std::hypot(ax - px, ay - py) + std::hypot(bx - px, by - py) - std::hypot(ax - bx, ay - by);
+        const float detour
+            = std::hypot(ax - px, ay - py) + std::hypot(bx - px, by - py) - std::hypot(ax - bx, ay - by);
         if (detour < 1.0f)
             return (i + 1) % n;
     }
@@ -119,7 +117,8 @@ bool QVideoLayerVcaUdp::hasVcaConfig(int area) const
     IfDeviceInfo* device = nullptr;
     if (!Q_VERIFY(devices && devices->device(info.device, &device) && device))
         return false;
-    const bool has = device->hasItemProperty(QStringLiteral("video"), info.number, QStringLiteral("vcaConfig"));
+    const bool has
+        = device->hasItemProperty(QStringLiteral("video"), info.number, QStringLiteral("vcaConfig"));
     device->release();
     return has;
 }
@@ -170,7 +169,8 @@ void QVideoLayerVcaUdp::areasChanged()
         m_vcaAreas[area] = VcaArea();
         // Queued even on the GUI thread: the read waits for the analytics manager, which must not
         // happen inside the display's locked call.
-        QMetaObject::invokeMethod(this, [this, area] { loadArea(area); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, area] { loadArea(area); }, Qt::QueuedConnection);
     }
     clearSelection();
     m_currentArea = -1;
@@ -230,8 +230,8 @@ void QVideoLayerVcaUdp::reloadArea(int area)
     applyChannel(area, zones, rules, info.classes);
 }
 
-void QVideoLayerVcaUdp::applyChannel(int area, const QList<QVcaUdpZone>& zones, const QList<QVcaUdpRule>& rules,
-    const QList<QVcaUdpClass>& classes)
+void QVideoLayerVcaUdp::applyChannel(int area, const QList<QVcaUdpZone>& zones,
+    const QList<QVcaUdpRule>& rules, const QList<QVcaUdpClass>& classes)
 {
     QMutexLocker lock(m_display->mutex());
     VcaArea& record = m_vcaAreas[area];
@@ -262,7 +262,8 @@ QRectF QVideoLayerVcaUdp::vertexHitRect(const QPointF& point) const
     QPointF centre = point;
     if (m_renderer) {
         const QSize s = m_renderer->size();
-        centre = QPointF(qBound<qreal>(5, point.x(), s.width() - 5), qBound<qreal>(5, point.y(), s.height() - 5));
+        centre = QPointF(
+            qBound<qreal>(5, point.x(), s.width() - 5), qBound<qreal>(5, point.y(), s.height() - 5));
     }
     return QRectF(centre.x() - 5, centre.y() - 5, 10, 10);
 }
@@ -281,7 +282,8 @@ int QVideoLayerVcaUdp::hitTest(int area, const QPointF& point, int* vertex) cons
             for (int v = 0; v < pixels.size(); ++v) {
                 const QPointF& p = pixels[v];
                 // Edges included.
-                if (p.x() >= hit.left() && p.x() <= hit.right() && p.y() >= hit.top() && p.y() <= hit.bottom()) {
+                if (p.x() >= hit.left() && p.x() <= hit.right() && p.y() >= hit.top()
+                    && p.y() <= hit.bottom()) {
                     *vertex = v;
                     return z;
                 }
@@ -380,8 +382,8 @@ bool QVideoLayerVcaUdp::handleEvent(QEvent* event)
                 const QRectF bounds(picture.left(), picture.top(), picture.width(), picture.height());
                 bool inside = true;
                 for (const QPointF& p : moved)
-                    inside = inside && p.x() >= bounds.left() && p.x() <= bounds.right() && p.y() >= bounds.top()
-                        && p.y() <= bounds.bottom();
+                    inside = inside && p.x() >= bounds.left() && p.x() <= bounds.right()
+                        && p.y() >= bounds.top() && p.y() <= bounds.bottom();
                 if (inside) {
                     item->pixels = moved;
                     item->updateTriangles();
@@ -430,7 +432,8 @@ bool QVideoLayerVcaUdp::handleEvent(QEvent* event)
             return false;
         const QPointF pos = clampedInto(mouse->localPos(), m_display->videoRect(m_currentArea));
         const bool polygon = item->zone.polygon;
-        if ((polygon && item->pixels.size() >= MaxAreaVertices) || (!polygon && item->pixels.size() >= MaxLinePoints))
+        if ((polygon && item->pixels.size() >= MaxAreaVertices)
+            || (!polygon && item->pixels.size() >= MaxLinePoints))
             return false;
         const int nextVertex = segmentAt(item->pixels, pos, polygon);
         if (nextVertex < 0)
@@ -484,15 +487,9 @@ QList<QAction*> QVideoLayerVcaUdp::actions(const QPoint& point, int area)
     return list;
 }
 
-void QVideoLayerVcaUdp::addZone()
-{
-    addItem(true);
-}
+void QVideoLayerVcaUdp::addZone() { addItem(true); }
 
-void QVideoLayerVcaUdp::addLine()
-{
-    addItem(false);
-}
+void QVideoLayerVcaUdp::addLine() { addItem(false); }
 
 void QVideoLayerVcaUdp::addItem(bool polygon)
 {
@@ -594,7 +591,8 @@ void QVideoLayerVcaUdp::editZone()
     edited.zone.points = zone.points;
     edited.zone.detect = zone.detect;
     edited.zone.polygon = zone.polygon;
-    edited.colour = QColor(qBound(0, zone.color.r, 255), qBound(0, zone.color.g, 255), qBound(0, zone.color.b, 255), 64);
+    edited.colour = QColor(
+        qBound(0, zone.color.r, 255), qBound(0, zone.color.g, 255), qBound(0, zone.color.b, 255), 64);
     edited.rules = dialog.rules();
     lock.unlock();
     saveConfiguration();
@@ -672,7 +670,8 @@ void QVideoLayerVcaUdp::aspectRatioChanged()
 void QVideoLayerVcaUdp::currentZoneChanged(const QString& videoChannel, int position)
 {
     QMutexLocker lock(m_display->mutex());
-    if (m_currentArea != -1 && m_display->areaName(m_currentArea) == videoChannel && position != m_selectedZone) {
+    if (m_currentArea != -1 && m_display->areaName(m_currentArea) == videoChannel
+        && position != m_selectedZone) {
         m_selectedZone = position;
         m_selectedVertex = -1;
         m_hasMenuPoint = false;
@@ -729,7 +728,8 @@ QVideoLayerVcaUdpFactory::QVideoLayerVcaUdpFactory(QVcaUdpChannelController* con
 {
 }
 
-VideoLayerInterface* QVideoLayerVcaUdpFactory::create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display)
+VideoLayerInterface* QVideoLayerVcaUdpFactory::create(
+    HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display)
 {
     return widget ? new QVideoLayerVcaUdp(m_controller.data(), app, widget, display) : nullptr;
 }

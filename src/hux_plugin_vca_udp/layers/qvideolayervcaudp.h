@@ -129,7 +129,8 @@ public:
     static constexpr int LayerPriority = 10000;
 
     explicit QVideoLayerVcaUdpFactory(QVcaUdpChannelController* controller);
-    VideoLayerInterface* create(HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display) override;
+    VideoLayerInterface* create(
+        HuxInterface* app, QWidget* widget, VideoDisplayInterfaceEx* display) override;
 
 private:
     // Gone after the plugin's exit: layers are then made without one.

@@ -6,9 +6,9 @@
 
 #include "../drawing/imagerenderer.h"
 #include "../vcaudpkit.h"
-#include "interfaces/inputdevicecontextinterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
+#include "interfaces/inputdevicecontextinterface.h"
 #include "videotestdisplay.h"
 
 #include <QtCore/QCoreApplication>
@@ -121,11 +121,12 @@ public:
     static QMouseEvent mouse(QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton
-            : buttons & Qt::RightButton                        ? Qt::RightButton
-                                                               : Qt::LeftButton;
+            : buttons & Qt::RightButton                          ? Qt::RightButton
+                                                                 : Qt::LeftButton;
         return QMouseEvent(type, at, at, at, button, buttons, Qt::NoModifier);
     }
-    template <class Layer> static bool press(Layer& layer, const QPointF& at, Qt::MouseButtons b = Qt::LeftButton)
+    template <class Layer>
+    static bool press(Layer& layer, const QPointF& at, Qt::MouseButtons b = Qt::LeftButton)
     {
         QMouseEvent e = mouse(QEvent::MouseButtonPress, at, b);
         return layer.handleEvent(&e);
@@ -147,8 +148,8 @@ public:
     }
     template <class Layer> static bool wheel(Layer& layer, const QPoint& at, const QPoint& delta)
     {
-        QWheelEvent e(QPointF(at), QPointF(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-            false);
+        QWheelEvent e(QPointF(at), QPointF(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false);
         return layer.handleEvent(&e);
     }
 

@@ -110,7 +110,8 @@ TEST_F(LayerFactoriesTest, AfterExitTheFactoriesMakeLayersWithoutAController)
     auto before = make({ 10000, 10001 });
     ASSERT_EQ(layersOf<QVideoLayerVcaUdp>(before).size(), 1);
     plugin.exit();
-    EXPECT_FALSE(layersOf<QVideoLayerVcaUdp>(before)[0]->hasController()) << "the deleted controller is not kept";
+    EXPECT_FALSE(layersOf<QVideoLayerVcaUdp>(before)[0]->hasController())
+        << "the deleted controller is not kept";
     auto after = make({ 10000, 10001 });
     ASSERT_EQ(layersOf<QVideoLayerVcaUdp>(after).size(), 1);
     ASSERT_EQ(layersOf<QVideoLayerVcaCalibration>(after).size(), 1);

@@ -22,7 +22,8 @@ public:
     }
     std::unique_ptr<QVideoLayerVcaCalibration> makeLayer(QVcaUdpChannelController* c)
     {
-        std::unique_ptr<QVideoLayerVcaCalibration> layer(new QVideoLayerVcaCalibration(c, &hux, &widget, &display));
+        std::unique_ptr<QVideoLayerVcaCalibration> layer(
+            new QVideoLayerVcaCalibration(c, &hux, &widget, &display));
         layer->areasChanged();
         runQueued();
         return layer;
@@ -91,7 +92,8 @@ TEST_F(CalibrationLayerTest, TheFigureStartsUnderThePictureCentreAndFollowsALeft
 
     // The second area's pixels count from its own picture's corner.
     EXPECT_TRUE(press(*layer, QPointF(640 + 320, 479)));
-    const QMatrix4x4 m1 = QVideoLayerVcaCalibration::calibrationMatrix(controller->calibration(vcaChannel(1)));
+    const QMatrix4x4 m1
+        = QVideoLayerVcaCalibration::calibrationMatrix(controller->calibration(vcaChannel(1)));
     QPointF lower;
     ASSERT_TRUE(QVideoLayerVcaCalibration::groundPoint(m1, QSize(640, 480), QPointF(320, 479), &lower));
     EXPECT_EQ(layer->heldGroundPoint(vcaChannel(1)), lower);
@@ -137,7 +139,8 @@ TEST_F(CalibrationLayerTest, TheWheelStepsHeightAndFieldOfViewWithinTheirLimits)
         EXPECT_EQ(now.fov, c.newFov);
         EXPECT_EQ(now.tilt, 30) << "the wheel never tilts";
         EXPECT_EQ(emitted.lines.contains("calibration " + vcaChannel(0)), c.sent);
-        EXPECT_EQ(layer->heldCalibration(vcaChannel(0)).height, c.newHeight) << "back through calibrationChanged";
+        EXPECT_EQ(layer->heldCalibration(vcaChannel(0)).height, c.newHeight)
+            << "back through calibrationChanged";
     }
     EXPECT_FALSE(wheel(*makeLayer(controller.get()), { 2000, 100 }, { 0, 120 })) << "outside every area";
 }

@@ -18,7 +18,8 @@ class ZoneLayerTest : public LayerTest
 public:
     std::unique_ptr<QVideoLayerVcaUdp> makeLayer()
     {
-        std::unique_ptr<QVideoLayerVcaUdp> layer(new QVideoLayerVcaUdp(controller.get(), &hux, &widget, &display));
+        std::unique_ptr<QVideoLayerVcaUdp> layer(
+            new QVideoLayerVcaUdp(controller.get(), &hux, &widget, &display));
         layer->setAddPrompt([this](const QString& proposed) {
             proposals << proposed;
             return addAnswer;
@@ -110,11 +111,13 @@ TEST_F(ZoneLayerTest, AddedZonesAndLinesAreAFifthOfThePictureAroundTheMenuPoint)
     };
     const QList<Case> cases {
         // 128 x 96 around the corner point, partly outside the picture.
-        { "zone at the corner", {}, { 630, 470 }, false, { { 8859, 8813 }, { 10844, 8813 }, { 10844, 10792 }, { 8859, 10792 } }, 0 },
+        { "zone at the corner", {}, { 630, 470 }, false,
+            { { 8859, 8813 }, { 10844, 8813 }, { 10844, 10792 }, { 8859, 10792 } }, 0 },
         { "line near the bottom", {}, { 100, 470 }, true, { { 1563, 8792 }, { 1563, 10792 } }, 0 },
         { "after ids 0, 1, 2", { vcaZone(0), vcaZone(1), vcaZone(2) }, { 320, 240 }, false,
             { { 4016, 4021 }, { 6000, 4021 }, { 6000, 6000 }, { 4016, 6000 } }, 3 },
-        { "after ids 1, 2", { vcaZone(1), vcaZone(2) }, { 320, 240 }, true, { { 5000, 4000 }, { 5000, 6000 } }, 0 },
+        { "after ids 1, 2", { vcaZone(1), vcaZone(2) }, { 320, 240 }, true,
+            { { 5000, 4000 }, { 5000, 6000 } }, 0 },
         { "after ids 2, 0 (not in order)", { vcaZone(2), vcaZone(0) }, { 320, 240 }, true,
             { { 5000, 4000 }, { 5000, 6000 } }, 1 },
     };
@@ -141,7 +144,8 @@ TEST_F(ZoneLayerTest, AddedZonesAndLinesAreAFifthOfThePictureAroundTheMenuPoint)
         EXPECT_EQ(added.rules[0].type, 1);
         EXPECT_EQ(added.rules[0].zoneId, c.id);
         EXPECT_EQ(added.rules[0].name, "Door - Presence");
-        EXPECT_EQ(controller->zones(vcaChannel(0)).size(), c.existing.size()) << "local until a commit or save";
+        EXPECT_EQ(controller->zones(vcaChannel(0)).size(), c.existing.size())
+            << "local until a commit or save";
     }
 }
 
@@ -191,7 +195,8 @@ TEST_F(ZoneLayerTest, ADoubleClickInsertsAVertexBelowTheLimits)
         bool inserted;
     };
     // An area takes one below 39 vertices, a line below 40 points.
-    const QList<Case> cases { { true, 38, true }, { true, 39, false }, { false, 39, true }, { false, 40, false } };
+    const QList<Case> cases { { true, 38, true }, { true, 39, false }, { false, 39, true },
+        { false, 40, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.polygon ? "area of " : "line of ") << c.count);
         QList<QPair<int, int>> pixels;
@@ -263,8 +268,7 @@ TEST_F(ZoneLayerTest, APressOnEmptyPictureIsConsumedOnlyWithOneArea)
         bool consumed;
     };
     const QList<Case> cases {
-        { { 0 }, { 600, 400 }, true },
-        { { 0, 1 }, { 600, 400 }, false },
+        { { 0 }, { 600, 400 }, true }, { { 0, 1 }, { 600, 400 }, false },
         { { 0, 1 }, { 100, 100 }, true }, // on the zone
         { { 0, 1 }, { 700, 100 }, false }, // the second area's empty picture
     };
@@ -286,11 +290,12 @@ TEST_F(ZoneLayerTest, APressOnEmptyPictureIsConsumedOnlyWithOneArea)
 TEST_F(ZoneLayerTest, TheMenuOffersWhatFitsThePoint)
 {
     showChannels({ 0 });
-    serve(0, {
-                 pixelZone(0, false, { { 64, 48 }, { 192, 48 } }),
-                 pixelZone(1, true, { { 64, 192 }, { 192, 192 }, { 128, 288 } }),
-                 pixelZone(2, true, { { 320, 192 }, { 448, 192 }, { 448, 288 }, { 320, 288 } }),
-             });
+    serve(0,
+        {
+            pixelZone(0, false, { { 64, 48 }, { 192, 48 } }),
+            pixelZone(1, true, { { 64, 192 }, { 192, 192 }, { 128, 288 } }),
+            pixelZone(2, true, { { 320, 192 }, { 448, 192 }, { 448, 288 }, { 320, 288 } }),
+        });
     auto layer = makeLayer();
     struct Case
     {
@@ -302,7 +307,8 @@ TEST_F(ZoneLayerTest, TheMenuOffersWhatFitsThePoint)
         { "a two-point line's vertex", { 64, 48 }, { "|", "Save VCA configuration" } },
         { "a triangle's vertex", { 64, 192 }, { "|", "Save VCA configuration" } },
         { "a four-point area's vertex", { 320, 192 }, { "|", "Remove vertex", "Save VCA configuration" } },
-        { "inside an area", { 380, 240 }, { "|", "Edit VCA Zone", "Remove VCA Zone", "Save VCA configuration" } },
+        { "inside an area", { 380, 240 },
+            { "|", "Edit VCA Zone", "Remove VCA Zone", "Save VCA configuration" } },
         { "on a line", { 128, 48 }, { "|", "Edit VCA Zone", "Remove VCA Zone", "Save VCA configuration" } },
         { "empty picture", { 600, 400 }, { "|", "Add VCA Zone", "Add VCA Line", "Save VCA configuration" } },
     };
@@ -313,14 +319,16 @@ TEST_F(ZoneLayerTest, TheMenuOffersWhatFitsThePoint)
 TEST_F(ZoneLayerTest, RemovingAVertexOrAZone)
 {
     showChannels({ 0 });
-    serve(0, { pixelZone(0, true, { { 320, 192 }, { 448, 192 }, { 448, 288 }, { 320, 288 } }),
-        pixelZone(1, false, { { 64, 48 }, { 192, 48 } }) });
+    serve(0,
+        { pixelZone(0, true, { { 320, 192 }, { 448, 192 }, { 448, 288 }, { 320, 288 } }),
+            pixelZone(1, false, { { 64, 48 }, { 192, 48 } }) });
     auto layer = makeLayer();
     texts(layer->actions({ 448, 288 }, 0));
     layer->removeVertex();
     QList<QVcaUdpZone> stored = controller->zones(vcaChannel(0));
     ASSERT_EQ(stored.size(), 2);
-    EXPECT_EQ(pointsOf(stored[0]), (QList<QPair<int, int>> { { 5000, 4000 }, { 7000, 4000 }, { 5000, 6000 } }));
+    EXPECT_EQ(
+        pointsOf(stored[0]), (QList<QPair<int, int>> { { 5000, 4000 }, { 7000, 4000 }, { 5000, 6000 } }));
     EXPECT_EQ(layer->selectedZone(), -1);
 
     texts(layer->actions({ 128, 48 }, 0));
