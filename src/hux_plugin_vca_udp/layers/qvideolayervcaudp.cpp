@@ -220,13 +220,22 @@ void QVideoLayerVcaUdp::reloadArea(int area)
 {
     if (!m_controller)
         return;
-    QMutexLocker lock(m_display->mutex());
-    if (m_vcaAreas.find(area) == m_vcaAreas.end())
-        return;
-    const QString channel = m_display->areaName(area);
+    QString channel;
+    {
+        QMutexLocker lock(m_display->mutex());
+        if (m_vcaAreas.find(area) == m_vcaAreas.end())
+            return;
+        channel = m_display->areaName(area);
+    }
+    // Read without the mutex (a channel the controller dropped is read from the manager again),
+    // so the video thread keeps drawing meanwhile.
     const QList<QVcaUdpRule> rules = m_controller->rules(channel);
     const QList<QVcaUdpZone> zones = m_controller->zones(channel);
     const QVcaUdpChannelInfo info = m_controller->channelInfo(channel);
+    QMutexLocker lock(m_display->mutex());
+    // The areas may have been rebuilt meanwhile.
+    if (m_vcaAreas.find(area) == m_vcaAreas.end() || m_display->areaName(area) != channel)
+        return;
     applyChannel(area, zones, rules, info.classes);
 }
 
