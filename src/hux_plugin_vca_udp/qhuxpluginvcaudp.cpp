@@ -1,7 +1,10 @@
 #include "qhuxpluginvcaudp.h"
 
 #include "interfaces/huxinterface.h"
+#include "interfaces/videodisplayinterface.h"
 #include "interfaces/viewmanagerinterface.h"
+#include "layers/qvideolayervcacalibration.h"
+#include "layers/qvideolayervcaudp.h"
 #include "qgenericviewfactory1.h"
 #include "qvcaudpchannelcontroller.h"
 #include "qvcaudpconfigview.h"
@@ -36,6 +39,14 @@ bool QHuxPluginVcaUdp::initialize(const QString&, HuxInterface* app)
             m_viewFactory = factory;
         else
             delete factory;
+    }
+    // The display factory owns layer factories and keeps them after exit; theirs is a guarded
+    // pointer, so a display made after exit gets layers without a controller.
+    if (VideoDisplayFactoryInterface* video = app ? app->video() : nullptr) {
+        video->registerLayerFactory(
+            QVideoLayerVcaUdpFactory::LayerPriority, new QVideoLayerVcaUdpFactory(m_controller));
+        video->registerLayerFactory(QVideoLayerVcaCalibrationFactory::LayerPriority,
+            new QVideoLayerVcaCalibrationFactory(m_controller));
     }
     return true;
 }

@@ -9,7 +9,8 @@ class QVcaUdpChannelController;
 class ViewFactoryInterface;
 
 // The built-in GUI plugin "PluginVcaUdp": the one channel controller of the GUI, from initialize to
-// exit, and the view "VcaUdpConfigView", which a server's configuration item opens by name.
+// exit, the view "VcaUdpConfigView", which a server's configuration item opens by name, and the
+// zone (10000) and calibration (10001) video layers of displays that enable them.
 class QHuxPluginVcaUdp : public QObject, public HuxPluginInterface
 {
     Q_OBJECT
