@@ -114,8 +114,8 @@ const QPoint kClearMask(1485, 516);
 const QPoint kMaskOk(1410, 585);
 
 // The fake recorder's event socket handed to the engine, logged in there as its administrator
-// "recorder" (the engine's device "kols" is the recorder's own).
-::testing::AssertionResult bridgeToEngine(ColourDesk& desk, FakeCentralServer& engine, int events)
+// "recorder" (the engine's device "kols" is the recorder's own), the engine's logins then count.
+::testing::AssertionResult bridgeToEngine(ColourDesk& desk, FakeCentralServer& engine, int events, int logins)
 {
     engine.addAccount("recorder", engine.administrator("rec-pw"));
     const QIfPtr<IfNetLoginMsg> login = makeMessage<IfNetLoginMsg>(engine.io());
@@ -128,7 +128,7 @@ const QPoint kMaskOk(1410, 585);
         return ::testing::AssertionFailure() << "the login could not be written";
     if (!desk.kols().bridge(events, engine.port(), payload))
         return ::testing::AssertionFailure() << "the fake could not reach the engine";
-    if (!huxcentraldesk::waitForLogins(engine, 1))
+    if (!huxcentraldesk::waitForLogins(engine, logins))
         return ::testing::AssertionFailure() << "the fake did not log in to the engine";
     return ::testing::AssertionSuccess();
 }
@@ -175,7 +175,7 @@ int thumbnailsShown(const QImage& shot, const QRect& list)
 
 } // namespace
 
-TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsAndADoubleClickReplaysFromTheThird)
+TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsShownAsTintedThumbnails)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
@@ -217,9 +217,10 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsAndADoubleClickReplay
     QImage shot;
     ASSERT_TRUE(huxcolourdesk::newuser::startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
     FakeKolsServer& fake = desk.kols();
-    const int eventSocket = waitForEventLogin(fake, 60000);
+    int eventSocket = waitForEventLogin(fake, 60000);
     ASSERT_NE(eventSocket, 0) << describe(hux);
-    ASSERT_TRUE(bridgeToEngine(desk, engine, eventSocket));
+    int logins = 1;
+    ASSERT_TRUE(bridgeToEngine(desk, engine, eventSocket, logins));
     // The recorder's schema names its motion-search object, with camera 0 "Entrance" recorded. The
     // engine's own schema, sent when the bridge logs in, may reach the program after it and take the
     // archive mask away: then the time bar has no row, and the schema goes again.
@@ -234,6 +235,19 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsAndADoubleClickReplay
         return server.notify(fake, eventSocket, QString(), schema.get());
     };
     ASSERT_TRUE(sendSchema());
+    // The fake recorder sends no channel states, so the program connects again every minute: a new
+    // event socket is handed to the engine too, and told the schema.
+    const auto keepBridged = [&] {
+        fake.poll();
+        const int last = fake.lastSocket("event");
+        if (last == 0 || last == eventSocket)
+            return true;
+        const int socket = waitForEventLogin(fake, 30000);
+        if (socket == 0 || !bridgeToEngine(desk, engine, socket, ++logins))
+            return false;
+        eventSocket = socket;
+        return sendSchema();
+    };
 
     // The archive view over the day; camera 0's cell clicked: the current camera.
     bool row = recording::openPlayback(display, openbox, desk.folder());
@@ -284,8 +298,20 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsAndADoubleClickReplay
 
     // "Search": the start reaches the engine with minInterval 3 and the mask as whole 2 x 2 blocks,
     // some set and some clear.
-    ASSERT_TRUE(hand::click(display, kViewSearch));
-    ASSERT_TRUE(fake.waitFor([&] { return !motion.starts().isEmpty(); }, 30000))
+    // A connection made again just then may carry the start before the test hands it over: the
+    // program's box with the recorder's "unrecognised command" is closed and Search clicked again.
+    bool started = false;
+    for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+        ASSERT_TRUE(keepBridged());
+        ASSERT_TRUE(hand::click(display, kViewSearch));
+        started = fake.waitFor([&] { return !motion.starts().isEmpty(); }, 15000);
+        if (!started) {
+            keepBridged();
+            xdotool(display, { "key", "Escape" });
+            QThread::msleep(1000);
+        }
+    }
+    ASSERT_TRUE(started)
         << (openbox.screenshot().save(desk.folder() + "/nostart.png"), describe(hux));
     const QMotionSearchStartReq start = motion.starts().first();
     EXPECT_EQ(start.camera, 0);
@@ -310,10 +336,10 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsAndADoubleClickReplay
     ASSERT_TRUE(fake.waitFor([&] { return !motion.stateRequests().isEmpty(); }, 30000)) << describe(hux);
     motion.advanceTo(recorded + 1500);
     const QRect list = kViewList;
-    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) { return thumbnailsShown(seen, list) == 2; }))
+    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) { return keepBridged() && thumbnailsShown(seen, list) == 2; }))
         << thumbnailsShown(shot, list) << (shot.save(desk.folder() + "/two.png"), "");
     motion.advanceTo(start.to);
-    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) { return thumbnailsShown(seen, list) == 5; }))
+    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) { return keepBridged() && thumbnailsShown(seen, list) == 5; }))
         << thumbnailsShown(shot, list) << (shot.save(desk.folder() + "/five.png"), "");
     shot.save(desk.folder() + "/results.png");
     EXPECT_FALSE(motion.isSearching());
