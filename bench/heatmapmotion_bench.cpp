@@ -69,16 +69,15 @@ void BM_HeatmapTiles(benchmark::State& state)
     QVector<quint16> scratch;
     for (auto _ : state) {
         for (const QHeatmapData& d : maps) {
-            QImage tile = snapshot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            const QImage overlay = QHeatmapRendering::heatmapImage(d, 1023, palette, resizer, scratch);
-            QHeatmapRendering::drawOverlay(tile, overlay);
+            QImage tile = snapshot; // the decoded snapshot, copied on the first write as the view's is
+            QHeatmapRendering::drawHeatmap(tile, d, 1023, palette, resizer, scratch);
             benchmark::DoNotOptimize(tile.constBits());
         }
     }
     state.SetItemsProcessed(state.iterations() * Maps);
 }
 
-// The overlays alone (levels, resize, palette), without the composition.
+// The overlays alone as colour images (levels, resize, palette), without the composition.
 void BM_HeatmapOverlaysOnly(benchmark::State& state)
 {
     const std::vector<QHeatmapData> maps = matrices();
@@ -141,8 +140,8 @@ void BM_MotionResultItems(benchmark::State& state)
         list.setIconSize(QSize(160, 120));
         const qint64 t0 = QDateTime(QDate(2026, 3, 2), QTime(8, 0)).toMSecsSinceEpoch();
         for (int i = 0; i < Results; ++i) {
-            const QImage picture = QMotionSearchThumbnail::picture(jpegs[std::size_t(i)], levels);
-            auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)),
+            QImage picture = QMotionSearchThumbnail::picture(jpegs[std::size_t(i)], levels);
+            auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(std::move(picture))),
                 QDateTime::fromMSecsSinceEpoch(t0 + i * 10000).toString() + QStringLiteral("\r\n 3s"));
             item->setData(Qt::UserRole, t0 + i * 10000);
             item->setData(Qt::UserRole + 1, t0 + i * 10000 + 3000);

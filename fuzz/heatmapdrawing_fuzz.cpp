@@ -1,6 +1,6 @@
 // Heatmap records from a peer as the heatmap view draws them: a query result read from arbitrary
 // bytes (negative or huge rows and columns, short value lists, any values, random bytes as the
-// snapshot) through the bounds check, the overlay and the snapshot decoding. An overlay that comes
+// snapshot) through the bounds check, the overlay, the snapshot decoding and the tile drawn over it. An overlay that comes
 // back is always 1000 x 1000, and only for a matrix within the bounds.
 
 #include "heatmap/qheatmapmessages.h"
@@ -42,6 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const QImage snapshot = QHeatmapRendering::decodeBounded(result.snapshot);
     if (!snapshot.isNull() && (snapshot.width() > 8192 || snapshot.height() > 8192))
+        std::abort();
+    // The tile as the view draws it: the snapshot when it is small (any format it decoded to),
+    // else a grey one; drawn exactly when the matrix is, keeping its size.
+    QImage tile = !snapshot.isNull() && snapshot.width() * qint64(snapshot.height()) <= 256 * 256
+        ? snapshot
+        : QImage(64, 48, QImage::Format_RGB32);
+    if (tile.format() == QImage::Format_RGB32 && tile.size() == QSize(64, 48))
+        tile.fill(Qt::gray);
+    const QSize before = tile.size();
+    if (QHeatmapRendering::drawHeatmap(tile, heatmap, intensity, palette, resizer, scratch) != drawable)
+        std::abort();
+    if (tile.size() != before)
         std::abort();
     return 0;
 }

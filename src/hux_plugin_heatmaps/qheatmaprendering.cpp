@@ -7,6 +7,8 @@
 #include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 namespace QHeatmapRendering {
 
 QVector<QRgb> buildPalette()
@@ -38,21 +40,40 @@ quint16 level(qint32 value, int intensity)
     return quint16(qBound<qint64>(0, scaled, 65535));
 }
 
-QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
-    QFrameResizer& resizer, QVector<quint16>& scratch)
+namespace {
+
+// The levels of the matrix resized to ImageSide x ImageSide at scratch + rows x columns; null when
+// the matrix cannot be drawn.
+const quint16* resizedLevels(
+    const QHeatmapData& heatmap, int intensity, QFrameResizer& resizer, QVector<quint16>& scratch)
 {
-    if (!isDrawable(heatmap) || palette.size() != PaletteSize)
-        return QImage();
+    if (!isDrawable(heatmap))
+        return nullptr;
     const int rows = heatmap.rows;
     const int columns = heatmap.columns;
     const int count = rows * columns;
     const int given = heatmap.values.size();
     scratch.resize(count + ImageSide * ImageSide);
     quint16* levels = scratch.data();
-    for (int i = 0; i < count; ++i)
-        levels[i] = i < given ? level(heatmap.values.at(i), intensity) : 0;
+    const int known = qMin(count, given);
+    for (int i = 0; i < known; ++i)
+        levels[i] = level(heatmap.values.at(i), intensity);
+    std::fill(levels + known, levels + count, quint16(0));
     quint16* resized = levels + count;
     resizer.scalePlane16(columns, rows, levels, ImageSide, ImageSide, resized);
+    return resized;
+}
+
+} // namespace
+
+QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
+    QFrameResizer& resizer, QVector<quint16>& scratch)
+{
+    if (palette.size() != PaletteSize)
+        return QImage();
+    const quint16* resized = resizedLevels(heatmap, intensity, resizer, scratch);
+    if (!resized)
+        return QImage();
     QImage image(ImageSide, ImageSide, QImage::Format_ARGB32);
     const QRgb* colours = palette.constData();
     for (int y = 0; y < ImageSide; ++y) {
@@ -64,18 +85,30 @@ QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QR
     return image;
 }
 
-void drawOverlay(QPaintDevice& tile, const QImage& overlay)
+bool drawHeatmap(QImage& tile, const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
+    QFrameResizer& resizer, QVector<quint16>& scratch)
 {
-    if (overlay.isNull() || tile.width() <= 0 || tile.height() <= 0)
-        return;
-    const QRect rect(0, 0, tile.width(), tile.height());
-    const QImage fitted = overlay.size() == rect.size()
-        ? overlay
-        : overlay.scaled(rect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (palette.size() != PaletteSize || tile.isNull())
+        return false;
+    const quint16* resized = resizedLevels(heatmap, intensity, resizer, scratch);
+    if (!resized)
+        return false;
+    // The overlay premultiplied: the painter then blends it without a converted copy.
+    QRgb premultiplied[PaletteSize];
+    for (int i = 0; i < PaletteSize; ++i)
+        premultiplied[i] = qPremultiply(palette[i]);
+    QImage overlay(ImageSide, ImageSide, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < ImageSide; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(overlay.scanLine(y));
+        const quint16* samples = resized + y * ImageSide;
+        for (int x = 0; x < ImageSide; ++x)
+            line[x] = premultiplied[qMin<int>(samples[x], PaletteSize - 1)];
+    }
     QPainter painter(&tile);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.setOpacity(0.8);
-    painter.drawImage(rect, fitted);
+    painter.drawImage(tile.rect(), overlay);
+    return true;
 }
 
 QImage decodeBounded(const QByteArray& bytes)

@@ -7,7 +7,6 @@
 #include <QtGui/QPixmap>
 
 class QFont;
-class QPaintDevice;
 class QFrameResizer;
 
 // The drawing of heatmap matrices: a palette of 1023 colours from transparent blue through cyan,
@@ -30,9 +29,12 @@ quint16 level(qint32 value, int intensity);
 // calls.
 QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
     QFrameResizer& resizer, QVector<quint16>& scratch);
-// The overlay over the whole tile at opacity 0.8 (antialiased, smooth); it is reduced to the tile's
-// size first, which QImage's own smooth scaling does faster than a scaled draw.
-void drawOverlay(QPaintDevice& tile, const QImage& overlay);
+// The overlay drawn over the whole tile (scaled to it, antialiased, smooth) at opacity 0.8. The
+// 1000 x 1000 overlay is made premultiplied from a premultiplied palette, so that the painter
+// blends it without converting a copy first; it shows as heatmapImage's would. Returns false
+// (tile untouched) for a matrix that is not drawable.
+bool drawHeatmap(QImage& tile, const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
+    QFrameResizer& resizer, QVector<quint16>& scratch);
 // A picture from a peer, decoded only when its header gives a size within the decoding bound.
 QImage decodeBounded(const QByteArray& bytes);
 // Light grey with the text centred in black at width / 20 points of the font.

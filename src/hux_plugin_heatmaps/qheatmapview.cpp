@@ -738,23 +738,23 @@ QByteArray QHeatmapView::grabCameraFrame(const QString& channelName) const
 
 QPixmap QHeatmapView::renderHeatmap(const QByteArray& snapshot, const QHeatmapData& heatmap)
 {
-    QPixmap tile;
+    QPixmap base;
+    QImage decoded;
     if (!snapshot.isEmpty()) {
-        const QImage decoded = QHeatmapRendering::decodeBounded(snapshot);
+        decoded = QHeatmapRendering::decodeBounded(snapshot);
         if (decoded.isNull())
             return QPixmap(); // an undecodable snapshot: nothing is drawn
-        tile = QPixmap::fromImage(decoded);
     } else {
-        tile = cameraSnapshot();
+        base = cameraSnapshot();
     }
     if (!QHeatmapRendering::isDrawable(heatmap)) {
+        QPixmap tile = decoded.isNull() ? base : QPixmap::fromImage(decoded);
         QHeatmapRendering::drawNoData(tile, tr("Data not available"), m_browser->font());
         return tile;
     }
-    const QImage overlay
-        = QHeatmapRendering::heatmapImage(heatmap, qMax(1, m_slider->value()), m_palette, m_resizer, m_scratch);
-    QHeatmapRendering::drawOverlay(tile, overlay);
-    return tile;
+    QImage tile = decoded.isNull() ? base.toImage() : decoded;
+    QHeatmapRendering::drawHeatmap(tile, heatmap, qMax(1, m_slider->value()), m_palette, m_resizer, m_scratch);
+    return QPixmap::fromImage(tile);
 }
 
 QString QHeatmapView::groupHeaderRow(int row, int tiles, int perRow, int offset) const

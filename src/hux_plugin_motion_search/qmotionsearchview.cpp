@@ -479,10 +479,10 @@ QImage QMotionSearchView::resultPicture(const QByteArray& jpeg, const QMotionLev
 
 void QMotionSearchView::addResultItem(const QMotionSearchResult& result)
 {
-    const QImage picture = resultPicture(result.image, result.motionMask);
+    QImage picture = resultPicture(result.image, result.motionMask);
     QIcon icon;
     if (!picture.isNull())
-        icon = QIcon(QPixmap::fromImage(picture));
+        icon = QIcon(QPixmap::fromImage(std::move(picture))); // the pixmap takes the picture's pixels
     else if (IconManagerInterface* icons = m_app ? m_app->icons() : nullptr)
         icon = icons->icon(QStringLiteral("empty"));
     const QString text

@@ -1,11 +1,15 @@
 // The heatmap drawing: the palette's colours for uniform matrices at intensity 1023 and 2046, values
 // above the cap and negative ones, levels taken in 64 bits, matrices that cannot be drawn (not
-// positive, above 16 M values) and short value lists, and the bounded snapshot decoding.
+// positive, above 16 M values) and short value lists, the tile drawn as the colour overlay over its
+// snapshot, and the bounded snapshot decoding.
 
 #include "qframeresizer.h"
 #include "qheatmaprendering.h"
 
 #include <QtCore/QBuffer>
+#include <QtGui/QPainter>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -136,4 +140,81 @@ TEST(HeatmapRendering, SnapshotsAreDecodedWithinTheBound)
     EXPECT_TRUE(QHeatmapRendering::decodeBounded(encode(8193, 2)).isNull());
     EXPECT_TRUE(QHeatmapRendering::decodeBounded(QByteArray("\xff\xd8 not a picture")).isNull());
     EXPECT_TRUE(QHeatmapRendering::decodeBounded(QByteArray()).isNull());
+}
+
+// The tile shows what the colour overlay drawn over it (scaled, smooth, opacity 0.8) shows, whatever
+// the tile's size and format; a matrix that cannot be drawn leaves it untouched.
+TEST(HeatmapRendering, TheTileShowsTheOverlayDrawnOverTheSnapshot)
+{
+    QHeatmapData gradient;
+    gradient.rows = 60;
+    gradient.columns = 80;
+    for (int r = 0; r < gradient.rows; ++r)
+        for (int c = 0; c < gradient.columns; ++c)
+            gradient.values << int(511 + 511 * std::sin(r * 0.2) * std::cos(c * 0.15));
+    QHeatmapData hotCell;
+    hotCell.rows = 6;
+    hotCell.columns = 8;
+    for (int i = 0; i < 48; ++i)
+        hotCell.values << (i == 28 ? 1022 : 0); // row 3, column 4: under the tile's centre
+    const struct
+    {
+        const char* label;
+        QSize size;
+        QImage::Format format;
+        const QHeatmapData* matrix;
+    } rows[] = {
+        { "640 x 480 snapshot, gradient", { 640, 480 }, QImage::Format_RGB32, &gradient },
+        { "the overlay's own size", { 1000, 1000 }, QImage::Format_RGB32, &gradient },
+        { "enlarged 1500 x 1000", { 1500, 1000 }, QImage::Format_RGB32, &gradient },
+        { "premultiplied 300 x 200, one hot cell", { 300, 200 }, QImage::Format_ARGB32_Premultiplied, &hotCell },
+        { "plain ARGB 1024 x 768, one hot cell", { 1024, 768 }, QImage::Format_ARGB32, &hotCell },
+        { "RGB888 snapshot", { 320, 240 }, QImage::Format_RGB888, &gradient },
+    };
+    const QVector<QRgb> palette = QHeatmapRendering::buildPalette();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QImage snapshot(row.size, row.format);
+        snapshot.fill(QColor(90, 140, 60));
+        QPainter(&snapshot).fillRect(QRect(QPoint(0, 0), row.size / 2), QColor(250, 250, 250));
+        QFrameResizer resizer;
+        QVector<quint16> scratch;
+        QImage expected = snapshot.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            const QImage overlay = QHeatmapRendering::heatmapImage(*row.matrix, 1023, palette, resizer, scratch);
+            QPainter painter(&expected);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            painter.setOpacity(0.8);
+            painter.drawImage(expected.rect(), overlay);
+        }
+        QImage tile = snapshot;
+        ASSERT_TRUE(QHeatmapRendering::drawHeatmap(tile, *row.matrix, 1023, palette, resizer, scratch));
+        ASSERT_EQ(tile.size(), row.size);
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < row.size.height(); ++y)
+            for (int x = 0; x < row.size.width(); ++x) {
+                const QRgb a = tile.pixel(x, y);
+                const QRgb b = expected.pixel(x, y);
+                const int d = qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                    qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+                if (d > worst) {
+                    worst = d;
+                    at = QPoint(x, y);
+                }
+            }
+        EXPECT_LE(worst, 2) << "at " << at.x() << "," << at.y();
+        EXPECT_NE(tile.pixel(row.size.width() / 2, row.size.height() / 2), snapshot.pixel(row.size.width() / 2, row.size.height() / 2))
+            << "the overlay shows";
+    }
+    QImage untouched(64, 48, QImage::Format_RGB32);
+    untouched.fill(Qt::blue);
+    const QImage before = untouched;
+    QHeatmapData empty;
+    empty.rows = 4;
+    empty.columns = 4;
+    QFrameResizer resizer;
+    QVector<quint16> scratch;
+    EXPECT_FALSE(QHeatmapRendering::drawHeatmap(untouched, empty, 1023, palette, resizer, scratch));
+    EXPECT_EQ(untouched, before);
 }
