@@ -4,27 +4,10 @@
 // the next read answers, a controller's new address is in the next list (checked as the service
 // checks it), and a refused or misaddressed command comes back with its status and changes nothing.
 
-#include "devices/qdevicemanager.h"
 #include "door/qdoormessages.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
 #include "fakekolsdoorcontrol.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
+#include "kolsmirrorpeer.h"
 #include "qbinio.h"
-#include "qcmdserializer.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 
 #include <gtest/gtest.h>
 
@@ -71,81 +54,22 @@ std::vector<std::string> texts(const QList<QDoorControllerInfo>& list)
     return out;
 }
 
-class DoorControlPeer : public ::testing::Test
+class DoorControlPeer : public KolsMirrorPeer
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerDoorMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 },
-                { "serverName", "North DVR" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        ASSERT_NO_FATAL_FAILURE(connect(registerDoorMessages, QStringLiteral("North DVR")));
 
         // The schema names the service's object and a neighbour whose name begins alike.
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = QStringLiteral("<device name=\"Depot\" icon=\"kols\"><config>")
+        ASSERT_NO_FATAL_FAILURE(sendSchema(QStringLiteral("<device name=\"Depot\" icon=\"kols\"><config>")
             + FakeKolsDoorControl::schemaItem() + QStringLiteral("<item object=\"object.doorControlSpare\"/>")
             + QStringLiteral("</config><types><type id=\"door\" name=\"Doors\" liveMask=\"1111\">"
                              "<item number=\"0\" name=\"Front\"/><item number=\"1\" name=\"Back\"/></type></types>"
-                             "</device>");
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
+                             "</device>")));
         mirror = waitForMirror(FakeKolsDoorControl::objectName());
         spare = waitForMirror(QStringLiteral("object.doorControlSpare"));
         ASSERT_TRUE(mirror && spare);
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
-    }
-    QIfPtr<FakeObjectProxy> waitForMirror(const QString& object)
-    {
-        const QString name = device->configItemObject(object);
-        QIfPtr<FakeObjectProxy> found;
-        EXPECT_TRUE(fake.waitFor([&] {
-            found = objects.proxy(name);
-            return found && found->observer();
-        })) << name.toStdString();
-        return found;
-    }
-    // Sends the command through the mirror and waits for its end; its status.
-    int run(IfCmd* cmd, FakeObjectProxy* to = nullptr)
-    {
-        (to ? to : mirror.get())->consumer()->send(cmd);
-        EXPECT_TRUE(fake.waitFor([&] { return cmd->state() != 0; }));
-        return cmd->state();
-    }
-    template <class T> QIfPtr<T> make()
-    {
-        T* created = nullptr;
-        EXPECT_TRUE(io.create(&created));
-        return QIfPtr<T>::adopt(created);
     }
     QDoorControlGetConfigRes read(int* status = nullptr)
     {
@@ -180,22 +104,6 @@ protected:
         return run(set.get());
     }
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    QIfPtr<FakeObjectProxy> mirror;
     QIfPtr<FakeObjectProxy> spare;
 };
 

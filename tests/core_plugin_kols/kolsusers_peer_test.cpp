@@ -3,27 +3,10 @@
 // crosses the command socket and comes back with the recorder's whole list, KolsSetUsers replaces
 // it, and a failing or misaddressed request comes back with the recorder's status.
 
-#include "devices/qdevicemanager.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
-#include "fakekolsserver.h"
 #include "fakekolsusers.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
+#include "kolsmirrorpeer.h"
 #include "kolsusers/qkolsusersmessages.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
 #include "qbinio.h"
-#include "qcmdserializer.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 
 #include <gtest/gtest.h>
 
@@ -48,88 +31,17 @@ QKolsUser account(const QString& login, bool admin)
     return u;
 }
 
-class UsersPeer : public ::testing::Test
+class UsersPeer : public KolsMirrorPeer
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerKolsUsersMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 },
-                { "serverName", "North DVR" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        ASSERT_NO_FATAL_FAILURE(connect(registerKolsUsersMessages, QStringLiteral("North DVR")));
 
         // The server's schema names its users object and the view that edits it.
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = FakeKolsUsers::schema();
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
-        mirrorName = device->configItemObject(FakeKolsUsers::objectName());
-        ASSERT_TRUE(fake.waitFor([&] {
-            mirror = objects.proxy(mirrorName);
-            return mirror && mirror->observer();
-        }));
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsUsers::schema()));
+        ASSERT_NO_FATAL_FAILURE(mirrorObject(FakeKolsUsers::objectName()));
     }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
-    }
-    // Sends the command through the mirror and waits for its end; its status.
-    int run(IfCmd* cmd)
-    {
-        mirror->consumer()->send(cmd);
-        EXPECT_TRUE(fake.waitFor([&] { return cmd->state() != 0; }));
-        return cmd->state();
-    }
-    template <class T> QIfPtr<T> make()
-    {
-        T* created = nullptr;
-        EXPECT_TRUE(io.create(&created));
-        return QIfPtr<T>::adopt(created);
-    }
-
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    QString mirrorName;
-    QIfPtr<FakeObjectProxy> mirror;
 };
 
 } // namespace

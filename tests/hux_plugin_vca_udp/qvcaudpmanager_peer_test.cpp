@@ -5,29 +5,12 @@
 // channel through the same mirror.
 
 #include "channels/qchannelinfo.h"
-#include "devices/qdevicemanager.h"
 #include "dialogs/qcmddialog.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
 #include "fakehux.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
 #include "fakevcaudpmanager.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
+#include "kolsmirrorpeer.h"
 #include "messageboxcloser.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
-#include "qcmdserializer.h"
 #include "qjsontextwriter.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "qvcaudpchannelcontroller.h"
 #include "vca/qvcamessages.h"
 
@@ -85,67 +68,14 @@ QVcaUdpGetChannelConfigRes configOf(int number)
 
 QByteArray textOf(const QVcaUdpGetChannelConfigRes& c) { return toJsonText(c); }
 
-class VcaUdpPeer : public ::testing::Test
+class VcaUdpPeer : public KolsMirrorPeer
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerVcaMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 },
-                { "serverName", "Depot" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = FakeVcaUdpKols::schema();
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
-        mirrorName = device->configItemObject(FakeVcaUdpKols::objectName());
-        ASSERT_TRUE(fake.waitFor([&] {
-            mirror = objects.proxy(mirrorName);
-            return mirror && mirror->observer();
-        }));
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
-    }
-    int run(IfCmd* cmd)
-    {
-        mirror->consumer()->send(cmd);
-        EXPECT_TRUE(fake.waitFor([&] { return cmd->state() != 0; }));
-        return cmd->state();
-    }
-    template <class T> QIfPtr<T> make()
-    {
-        T* created = nullptr;
-        EXPECT_TRUE(io.create(&created));
-        return QIfPtr<T>::adopt(created);
+        ASSERT_NO_FATAL_FAILURE(connect(registerVcaMessages, QStringLiteral("Depot")));
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeVcaUdpKols::schema()));
+        ASSERT_NO_FATAL_FAILURE(mirrorObject(FakeVcaUdpKols::objectName()));
     }
     // The connection's loop runs on a thread of its own while the GUI side waits in its command dialog.
     template <class F> void withLoopThread(F&& f)
@@ -159,24 +89,6 @@ protected:
         stop = true;
         runner.join();
     }
-
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    QString mirrorName;
-    QIfPtr<FakeObjectProxy> mirror;
 };
 
 } // namespace
