@@ -126,35 +126,7 @@ public:
     // that is not among `before`).
     ::testing::AssertionResult join(ColourDesk& desk, const QVector<int>& before)
     {
-        const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
-            { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
-        QByteArray listed;
-        QDeadlineTimer deadline(30000);
-        while (!listed.contains("kols.001") && !deadline.hasExpired()) {
-            listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
-                QStringLiteral("KolsSetServer"),
-                QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
-            if (!listed.contains("kols.001"))
-                QThread::msleep(200);
-        }
-        if (!listed.contains("kols.001"))
-            return ::testing::AssertionFailure() << "the server list did not take the recorder: " << listed.toStdString();
-        int events = 0;
-        desk.kols().waitFor([&] {
-            events = waitForEventLogin(desk.kols(), 500);
-            return events != 0 && !before.contains(events);
-        }, 60000);
-        if (events == 0 || before.contains(events))
-            return ::testing::AssertionFailure() << "no event socket of this run";
-        const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
-        if (!schema)
-            return ::testing::AssertionFailure() << "no schema message";
-        schema->data().schema = lprSchema();
-        QByteArray payload;
-        if (!QCmdSerializer(&m_io).writeMessage(QString(), schema.get(), &payload))
-            return ::testing::AssertionFailure() << "schema not written";
-        desk.kols().send(events, quint32(1501), payload);
-        return ::testing::AssertionSuccess();
+        return huxcolourdesk::joinRecorder(desk, &m_io, before, lprSchema());
     }
 
 private:

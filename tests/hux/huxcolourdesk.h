@@ -299,6 +299,42 @@ private:
     FakeKolsServer m_kols;
 };
 
+// The desk's recorder ("kols.001") put in the server list of the running program through its
+// connection manager object, and `schema` sent on the program's event socket of this run (one that
+// is not among `before`, the sockets of earlier runs).
+inline ::testing::AssertionResult joinRecorder(
+    ColourDesk& desk, QIoManager* io, const QVector<int>& before, const QString& schemaText)
+{
+    const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
+        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
+    QByteArray listed;
+    QDeadlineTimer deadline(30000);
+    while (!listed.contains("kols.001") && !deadline.hasExpired()) {
+        listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
+            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
+        if (!listed.contains("kols.001"))
+            QThread::msleep(200);
+    }
+    if (!listed.contains("kols.001"))
+        return ::testing::AssertionFailure() << "the server list did not take the recorder: " << listed.toStdString();
+    int events = 0;
+    desk.kols().waitFor([&] {
+        events = waitForEventLogin(desk.kols(), 500);
+        return events != 0 && !before.contains(events);
+    }, 60000);
+    if (events == 0 || before.contains(events))
+        return ::testing::AssertionFailure() << "no event socket of this run";
+    const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(io);
+    if (!schema)
+        return ::testing::AssertionFailure() << "no schema message";
+    schema->data().schema = schemaText;
+    QByteArray payload;
+    if (!QCmdSerializer(io).writeMessage(QString(), schema.get(), &payload))
+        return ::testing::AssertionFailure() << "schema not written";
+    desk.kols().send(events, quint32(1501), payload);
+    return ::testing::AssertionSuccess();
+}
+
 // The menu of a camera's tile on the desk, top to bottom, separators left out. Outside the
 // administrator's mode it holds only "Make snapshot", an operator's action; in it the camera's own
 // entries follow (one per stream), then those of the tile's layers (the overlay picture's, the point
