@@ -4,6 +4,7 @@
 // the player adds (its file archive over the loaded library, its motion search, FFmpeg decoding),
 // driven by the commands the player's GUI sends.
 
+#include "../support/annexbclip.h"
 #include "../support/libavappmakers.h"
 #include "app/qapp.h"
 #include "app/qcoreconnectionmanager.h"
@@ -64,59 +65,6 @@ public:
     bool progress(const QString&) override { return true; }
     void error(const QString& text) override { last = text; }
     QString last;
-};
-
-// The clip's packets in Annex B, as cameras send them.
-class Clip
-{
-public:
-    explicit Clip(const QByteArray& path)
-    {
-        if (avformat_open_input(&m_format, path.constData(), nullptr, nullptr) < 0
-            || avformat_find_stream_info(m_format, nullptr) < 0)
-            return;
-        m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-        const AVBitStreamFilter* filter = av_bsf_get_by_name("h264_mp4toannexb");
-        if (m_stream < 0 || !filter || av_bsf_alloc(filter, &m_bsf) < 0)
-            return;
-        avcodec_parameters_copy(m_bsf->par_in, m_format->streams[m_stream]->codecpar);
-        m_bsf->time_base_in = m_format->streams[m_stream]->time_base;
-        m_packet = av_packet_alloc();
-        m_ok = m_packet && av_bsf_init(m_bsf) >= 0;
-    }
-    ~Clip()
-    {
-        av_packet_free(&m_packet);
-        av_bsf_free(&m_bsf);
-        avformat_close_input(&m_format);
-    }
-    bool ok() const { return m_ok; }
-    // Calls f(data, size, ms, key) for every packet; false when f refused one.
-    template <class F> bool forEach(F f)
-    {
-        const AVRational ms { 1, 1000 };
-        while (av_read_frame(m_format, m_packet) >= 0) {
-            if (m_packet->stream_index != m_stream || av_bsf_send_packet(m_bsf, m_packet) < 0) {
-                av_packet_unref(m_packet);
-                continue;
-            }
-            while (av_bsf_receive_packet(m_bsf, m_packet) == 0) {
-                const qint64 time = av_rescale_q(m_packet->pts, m_format->streams[m_stream]->time_base, ms);
-                const bool go = f(m_packet->data, m_packet->size, time, (m_packet->flags & AV_PKT_FLAG_KEY) != 0);
-                av_packet_unref(m_packet);
-                if (!go)
-                    return false;
-            }
-        }
-        return true;
-    }
-
-private:
-    AVFormatContext* m_format = nullptr;
-    AVBSFContext* m_bsf = nullptr;
-    AVPacket* m_packet = nullptr;
-    int m_stream = -1;
-    bool m_ok = false;
 };
 
 struct Search
@@ -248,7 +196,7 @@ protected:
         storage->setDeviceName(kDevice, QStringLiteral("Square"));
         storage->addChannel(channel, QStringLiteral("Camera 1"), -1);
         IfArchiveStorageWriter* writer = storage->writer(channel);
-        Clip clip(QFile::encodeName(s_clip));
+        AnnexBClip clip(QFile::encodeName(s_clip).constData());
         const qint64 t0 = (QDateTime::currentMSecsSinceEpoch() - 3600000) / 1000 * 1000;
         int written = 0;
         const bool ok = writer && clip.ok() && clip.forEach([&](const uchar* bytes, int size, qint64 ms, bool key) {
