@@ -1,5 +1,6 @@
 // The door layer over a display stand-in whose layout is the real layout settings, with the engine's
 // real door objects; the GUI thread and the video thread are fake clocks driven by the test.
+#include "nullgridlayoutmanager.h"
 #include "qvideolayerdoors.h"
 
 #include "doorkit.h"
@@ -145,36 +146,15 @@ public:
 };
 
 // Knows the layouts the test gives it; everything else is empty.
-class Layouts : public GridLayoutManagerInterface
+class Layouts : public NullGridLayoutManager
 {
 public:
-    QDomElement* gridTypes() override { return nullptr; }
-    GridDataInterface* gridData(const QString&) override { return nullptr; }
-    QDomElement* layoutTree() override { return nullptr; }
-    void appendLayoutTree(QDomNode&) override { }
-    bool isLayoutGroup(const QString&) override { return false; }
     bool isEditableLayout(const QString& id) override { return isLayout(id); }
     bool isLayout(const QString& id) override { return known.contains(id); }
-    bool canMove(const QString&, const QString&) override { return false; }
-    QString emptyString() override { return QString(); }
     QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
-    void removeElement(const QString&) override { }
-    void moveElement(const QString&, const QString&) override { }
-    void setText(const QString&, const QString&) override { }
-    QString text(const QString&) override { return QString(); }
-    void setTime(const QString&, int) override { }
-    int time(const QString&) override { return 0; }
-    void setIcon(const QString&, const QString&) override { }
-    QString icon(const QString&) override { return QString(); }
     bool contains(const QString& id) override { return isLayout(id); }
-    bool isGroup(const QString&) override { return false; }
-    QString parentId(const QString&) override { return QString(); }
     QString rootGroupId() override { return QString(); }
-    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
-    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
-    void appendDeviceLayouts(const QString&, QDomNode&) override { }
     QGridLayoutSettings* layoutSettings(const QString& id) override { return known.value(id); }
-    QGridData* gridDataObject(const QString&) override { return nullptr; }
     QGridLayoutSettings* layoutSettingsObject(const QString& id) override { return known.value(id); }
     QHash<QString, QGridLayoutSettings*> known;
 };

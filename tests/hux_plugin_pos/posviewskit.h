@@ -13,6 +13,7 @@
 #include "interfaces/windowmanagerinterface.h"
 #include "layouts/qgridlayoutsettings.h"
 #include "layouts/qgridtypes.h"
+#include "nullgridlayoutmanager.h"
 #include "qnotify.h"
 
 #include <QtCore/QCoreApplication>
@@ -181,7 +182,7 @@ public:
 
 // A layout catalogue over the real per-layout settings and grid types: a layout id is made on first
 // use with the grid of its first two parts, as the layout manager does.
-class Layouts : public GridLayoutManagerInterface
+class Layouts : public NullGridLayoutManager
 {
 public:
     Layouts(HuxInterface* hux, QGridTypes* types)
@@ -189,36 +190,10 @@ public:
         , m_types(types)
     {
     }
-    QDomElement* gridTypes() override { return nullptr; }
-    GridDataInterface* gridData(const QString&) override { return nullptr; }
-    QDomElement* layoutTree() override { return nullptr; }
-    void appendLayoutTree(QDomNode&) override { }
-    bool isLayoutGroup(const QString&) override { return false; }
     bool isEditableLayout(const QString&) override { return true; }
     bool isLayout(const QString& id) override { return contains(id); }
-    bool canMove(const QString&, const QString&) override { return false; }
-    QString emptyString() override { return QString(); }
-    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override
-    {
-        return {};
-    }
-    void removeElement(const QString&) override { }
-    void moveElement(const QString&, const QString&) override { }
-    void setText(const QString&, const QString&) override { }
-    QString text(const QString&) override { return QString(); }
-    void setTime(const QString&, int) override { }
-    int time(const QString&) override { return 0; }
-    void setIcon(const QString&, const QString&) override { }
-    QString icon(const QString&) override { return QString(); }
     bool contains(const QString& id) override { return settings.count(id) != 0; }
-    bool isGroup(const QString&) override { return false; }
-    QString parentId(const QString&) override { return QString(); }
-    QString rootGroupId() override { return QStringLiteral("group.root"); }
-    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
-    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
-    void appendDeviceLayouts(const QString&, QDomNode&) override { }
     QGridLayoutSettings* layoutSettings(const QString& id) override { return layoutSettingsObject(id); }
-    QGridData* gridDataObject(const QString&) override { return nullptr; }
     QGridLayoutSettings* layoutSettingsObject(const QString& id) override
     {
         auto& s = settings[id];

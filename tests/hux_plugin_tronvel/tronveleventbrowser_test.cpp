@@ -1,3 +1,4 @@
+#include "nullgridlayoutmanager.h"
 #include "tronvelguikit.h"
 
 #include "qhuxplugintronvel.h"
@@ -40,7 +41,7 @@ const QDateTime kNow(QDate(2026, 12, 16), QTime(12, 0));
 
 // The layouts of the GUI root: each layout's settings object made on first use, over the program's
 // grid types (the 2x2 grid of four cells among them).
-class TronvelLayouts : public GridLayoutManagerInterface
+class TronvelLayouts : public NullGridLayoutManager
 {
 public:
     TronvelLayouts(HuxInterface* hux, QGridTypes* types)
@@ -48,33 +49,11 @@ public:
         , m_types(types)
     {
     }
-    QDomElement* gridTypes() override { return nullptr; }
-    GridDataInterface* gridData(const QString&) override { return nullptr; }
-    QDomElement* layoutTree() override { return nullptr; }
-    void appendLayoutTree(QDomNode&) override { }
-    bool isLayoutGroup(const QString&) override { return false; }
     bool isEditableLayout(const QString&) override { return true; }
     bool isLayout(const QString& id) override { return contains(id); }
-    bool canMove(const QString&, const QString&) override { return false; }
-    QString emptyString() override { return QString(); }
     QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override { return {}; }
-    void removeElement(const QString&) override { }
-    void moveElement(const QString&, const QString&) override { }
-    void setText(const QString&, const QString&) override { }
-    QString text(const QString&) override { return QString(); }
-    void setTime(const QString&, int) override { }
-    int time(const QString&) override { return 0; }
-    void setIcon(const QString&, const QString&) override { }
-    QString icon(const QString&) override { return QString(); }
     bool contains(const QString& id) override { return settings.count(id) != 0; }
-    bool isGroup(const QString&) override { return false; }
-    QString parentId(const QString&) override { return QString(); }
-    QString rootGroupId() override { return QStringLiteral("group.root"); }
-    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
-    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
-    void appendDeviceLayouts(const QString&, QDomNode&) override { }
     QGridLayoutSettings* layoutSettings(const QString& id) override { return layoutSettingsObject(id); }
-    QGridData* gridDataObject(const QString&) override { return nullptr; }
     QGridLayoutSettings* layoutSettingsObject(const QString& id) override
     {
         auto& s = settings[id];

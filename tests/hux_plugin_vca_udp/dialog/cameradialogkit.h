@@ -12,6 +12,7 @@
 #include "interfaces/videodisplayinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "layouts/qgridlayoutsettings.h"
+#include "nullgridlayoutmanager.h"
 #include "recordingwindows.h"
 #include "services/qinputdevicecontext.h"
 
@@ -23,43 +24,16 @@
 #include <memory>
 
 // Layout settings per layout or view name, made on first use, as the grid layout manager keeps them.
-class ChannelLayouts : public GridLayoutManagerInterface
+class ChannelLayouts : public NullGridLayoutManager
 {
 public:
     explicit ChannelLayouts(HuxInterface* hux)
         : m_hux(hux)
     {
     }
-    QDomElement* gridTypes() override { return nullptr; }
-    GridDataInterface* gridData(const QString&) override { return nullptr; }
-    QDomElement* layoutTree() override { return nullptr; }
-    void appendLayoutTree(QDomNode&) override { }
-    bool isLayoutGroup(const QString&) override { return false; }
-    bool isEditableLayout(const QString&) override { return false; }
     bool isLayout(const QString& id) override { return contains(id); }
-    bool canMove(const QString&, const QString&) override { return false; }
-    QString emptyString() override { return QString(); }
-    QString addLayout(const QString&, const QString&, const QString&, int, const QString&) override
-    {
-        return {};
-    }
-    void removeElement(const QString&) override { }
-    void moveElement(const QString&, const QString&) override { }
-    void setText(const QString&, const QString&) override { }
-    QString text(const QString&) override { return QString(); }
-    void setTime(const QString&, int) override { }
-    int time(const QString&) override { return 0; }
-    void setIcon(const QString&, const QString&) override { }
-    QString icon(const QString&) override { return QString(); }
     bool contains(const QString& id) override { return settings.count(id) != 0; }
-    bool isGroup(const QString&) override { return false; }
-    QString parentId(const QString&) override { return QString(); }
-    QString rootGroupId() override { return QStringLiteral("group.root"); }
-    QList<QPair<QString, int>> groupLayouts(const QString&) override { return {}; }
-    QList<QPair<QString, QString>> groupLayoutTexts(const QString&) override { return {}; }
-    void appendDeviceLayouts(const QString&, QDomNode&) override { }
     QGridLayoutSettings* layoutSettings(const QString& id) override { return layoutSettingsObject(id); }
-    QGridData* gridDataObject(const QString&) override { return nullptr; }
     QGridLayoutSettings* layoutSettingsObject(const QString& id) override
     {
         auto& s = settings[id];
