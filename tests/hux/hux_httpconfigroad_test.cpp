@@ -6,6 +6,7 @@
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
+#include "huxpluginlog.h"
 #include "huxtestkit.h"
 
 #include "freeport.h"
@@ -116,10 +117,7 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
     // The template plugin is seen only in the plugin manager's lines (the name is the source column).
     const QStringList lines = logLines(hux.logFile());
     const auto logged = [&lines](const QString& source, const QString& text) {
-        for (const QString& line : lines)
-            if (line.section(" | ", 3) == text && line.section(" | ", 2, 2).trimmed() == source)
-                return true;
-        return false;
+        return huxpluginlog::lineOf(lines, source, text) >= 0;
     };
     EXPECT_TRUE(logged("Template", "Plugin was successfully loaded")) << lines.join("\n").toStdString();
     EXPECT_TRUE(logged("Template", "Plugin exited"));

@@ -2,33 +2,16 @@
 // with them, as the plugin manager's log shows. (What its view does is shown by the plugin's own
 // tests; the road over a recording server's analytics manager comes with the camera dialog.)
 
-#include "huxdesktop.h"
-#include "huxtestkit.h"
-
-using huxdesktop::WindowManagerProcess;
+#include "huxpluginlog.h"
 
 TEST(HuxVcaUdpPlugin, TheRowLoadsAfterTheOverlayAndBeforeTheBridgesAndExits)
 {
     if (QStandardPaths::findExecutable("openbox").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox is needed";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    const QString display = hux.display();
-    ASSERT_FALSE(display.isEmpty());
-    WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    hux.signal(SIGTERM);
-    ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0);
-    const QStringList lines = logLines(hux.logFile());
+    QStringList lines;
+    ASSERT_TRUE(huxpluginlog::runOnce(&lines));
     const auto lineOf = [&lines](const QString& source, const QString& text) {
-        for (int i = 0; i < lines.size(); ++i)
-            if (lines.at(i).section(" | ", 3) == text && lines.at(i).section(" | ", 2, 2).trimmed() == source)
-                return i;
-        return -1;
+        return huxpluginlog::lineOf(lines, source, text);
     };
     const int loaded = lineOf("PluginVcaUdp", "Plugin was successfully loaded");
     ASSERT_GE(loaded, 0) << lines.join("\n").toStdString();
