@@ -3,6 +3,7 @@
 #include "interfaces/videorendererglinterface.h"
 #include "qvideopainter.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
 
@@ -17,6 +18,9 @@ QVcaUdpZonePainter::QVcaUdpZonePainter(
 
 void QVcaUdpZonePainter::drawArea(VcaArea& area, const QRect& picture)
 {
+    // A peer may give two lines one id: their one arrow picture follows the first, as it did when
+    // the arrows were drawn where the first line had placed them, and is not painted anew each pass.
+    QSet<int> arrowsDrawn;
     for (const VcaZoneItem& item : area.zones) {
         if (item.zone.polygon && !item.triangles.isEmpty())
             m_renderer->fillTriangles(item.triangles, item.colour);
@@ -24,7 +28,10 @@ void QVcaUdpZonePainter::drawArea(VcaArea& area, const QRect& picture)
             m_renderer->drawPolyline(item.pixels, item.colour, 3.0f, item.zone.polygon);
         auto arrows = area.lineArrows.find(item.zone.id);
         if (arrows != area.lineArrows.end()) {
-            drawLineArrows(*arrows, item.pixels);
+            if (!arrowsDrawn.contains(item.zone.id)) {
+                arrowsDrawn.insert(item.zone.id);
+                drawLineArrows(*arrows, item.pixels);
+            }
             drawCalibrationTicks(item, picture.width() * arrows->tickSpacing);
         }
         auto dial = area.dials.find(item.zone.id);

@@ -292,6 +292,19 @@ TEST_F(ZonePainter, ArrowPicturesArePaintedOnlyWhenDirtyOrTheLineChanged)
     EXPECT_EQ(litSecond, 0);
 }
 
+TEST_F(ZonePainter, TwoLinesOfOneIdShareTheFirstLinesArrowPicture)
+{
+    // A peer's duplicate id: the picture is not painted anew for each line on every pass.
+    load({ pixelZone(4, { { 100, 102 }, { 200, 102 } }, false), pixelZone(4, { { 100, 201 }, { 200, 201 } }, false) },
+        { rule(13, 4) });
+    draw();
+    draw();
+    ASSERT_EQ(renderer.made.size(), 1u);
+    EXPECT_EQ(renderer.made[0]->updates, 1);
+    EXPECT_EQ(renderer.made[0]->draws, 2);
+    EXPECT_EQ(renderer.made[0]->at, QPointF(126, 102)) << "below the first line";
+}
+
 TEST_F(ZonePainter, ArrowPictureIsCutToTheSurface)
 {
     struct Case
