@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (renderer.made.size() != made)
         std::abort();
     for (const ImageRenderer::Texture* t : renderer.made)
-        if (t->size() != QSize(48, 48) && t->size() != QSize(64, 64))
+        // Dials are 64 x 64; a line's arrow picture never exceeds the surface.
+        if (t->size() != QSize(64, 64) && !QRect(0, 0, 64, 48).contains(QRect(QPoint(0, 0), t->size())))
             std::abort();
     if (!area.zones.empty()) {
         painter.drawVertexHandles(area.zones.front());

@@ -28,11 +28,12 @@ struct VcaLineArrows
     bool showB = false;
     bool dirty = true;
     double tickSpacing = 0; // a fraction of the picture width
-    // One entry per segment (point i to point i + 1).
-    std::vector<VcaTexture> texturesA;
-    std::vector<VcaTexture> texturesB;
-    std::vector<QPointF> positionsA;
-    std::vector<QPointF> positionsB;
+    // Every segment's arrows in one picture of their box (cut to the surface), drawn as one quad: a
+    // texture per arrow cost a software driver a draw call each. Repainted when dirty or when the
+    // line it was painted for changed.
+    VcaTexture picture;
+    QPoint pictureAt;
+    QPolygonF paintedFor;
 };
 
 // Direction-filter indicator of one zone id; angles in whole degrees.

@@ -3,6 +3,8 @@
 #include "interfaces/videorendererglinterface.h"
 #include "qvideopainter.h"
 
+#include <QtCore/QSet>
+#include <QtGui/QPainter>
 #include <QtGui/QPen>
 
 #include <cmath>
@@ -16,6 +18,9 @@ QVcaUdpZonePainter::QVcaUdpZonePainter(
 
 void QVcaUdpZonePainter::drawArea(VcaArea& area, const QRect& picture)
 {
+    // A peer may give two lines one id: their one arrow picture follows the first, as it did when
+    // the arrows were drawn where the first line had placed them, and is not painted anew each pass.
+    QSet<int> arrowsDrawn;
     for (const VcaZoneItem& item : area.zones) {
         if (item.zone.polygon && !item.triangles.isEmpty())
             m_renderer->fillTriangles(item.triangles, item.colour);
@@ -23,7 +28,10 @@ void QVcaUdpZonePainter::drawArea(VcaArea& area, const QRect& picture)
             m_renderer->drawPolyline(item.pixels, item.colour, 3.0f, item.zone.polygon);
         auto arrows = area.lineArrows.find(item.zone.id);
         if (arrows != area.lineArrows.end()) {
-            drawLineArrows(*arrows, item.pixels);
+            if (!arrowsDrawn.contains(item.zone.id)) {
+                arrowsDrawn.insert(item.zone.id);
+                drawLineArrows(*arrows, item.pixels);
+            }
             drawCalibrationTicks(item, picture.width() * arrows->tickSpacing);
         }
         auto dial = area.dials.find(item.zone.id);
@@ -37,43 +45,50 @@ void QVcaUdpZonePainter::drawArea(VcaArea& area, const QRect& picture)
 
 void QVcaUdpZonePainter::drawLineArrows(VcaLineArrows& entry, const QPolygonF& polyline)
 {
-    const size_t segments = polyline.size() > 1 ? size_t(polyline.size() - 1) : 0;
-    entry.texturesA.resize(segments);
-    entry.texturesB.resize(segments);
-    entry.positionsA.resize(segments);
-    entry.positionsB.resize(segments);
-    if (entry.dirty) {
-        for (size_t i = 0; i < segments; ++i) {
-            const QPointF a = polyline[int(i)], b = polyline[int(i) + 1];
+    if (entry.dirty || entry.paintedFor != polyline) {
+        entry.dirty = false;
+        entry.paintedFor = polyline;
+        // Each arrow's 48 x 48 picture at its top-left corner, beside the middle of its segment.
+        struct Arrow
+        {
+            QImage image;
+            QPointF at;
+        };
+        std::vector<Arrow> arrows;
+        QRectF box;
+        for (int i = 0; i + 1 < polyline.size(); ++i) {
+            const QPointF a = polyline[i], b = polyline[i + 1];
             const double theta = std::atan2(a.x() - b.x(), a.y() - b.y());
             const QPointF m((a.x() + b.x()) * 0.5, (a.y() + b.y()) * 0.5);
-            if (entry.showA) {
-                if (!entry.texturesA[i])
-                    entry.texturesA[i].reset(m_renderer->createTextureRGB(48, 48));
-                if (entry.texturesA[i])
-                    entry.texturesA[i]->update(m_images->rotatedArrowA(a, b));
-                entry.positionsA[i] = QPointF(m.x() + 24 * std::cos(theta), m.y() - 24 * std::sin(theta));
-            } else {
-                entry.texturesA[i].reset();
-            }
-            if (entry.showB) {
-                if (!entry.texturesB[i])
-                    entry.texturesB[i].reset(m_renderer->createTextureRGB(48, 48));
-                if (entry.texturesB[i])
-                    entry.texturesB[i]->update(m_images->rotatedArrowB(a, b));
-                entry.positionsB[i] = QPointF(m.x() - 24 * std::cos(theta), m.y() + 24 * std::sin(theta));
-            } else {
-                entry.texturesB[i].reset();
-            }
+            const QPointF side(24 * std::cos(theta), -24 * std::sin(theta));
+            if (entry.showA)
+                arrows.push_back({ m_images->rotatedArrowA(a, b), m + side - QPointF(24, 24) });
+            if (entry.showB)
+                arrows.push_back({ m_images->rotatedArrowB(a, b), m - side - QPointF(24, 24) });
+            for (size_t k = arrows.size() - (entry.showA + entry.showB); k < arrows.size(); ++k)
+                box |= QRectF(arrows[k].at, QSizeF(48, 48));
         }
-        entry.dirty = false;
+        // Only the part on the surface is seen: a peer's far-away line needs no huge picture.
+        const QRect cut = box.toAlignedRect() & QRect(QPoint(0, 0), m_renderer->size());
+        if (cut.isEmpty()) {
+            entry.picture.reset();
+        } else {
+            QImage composed(cut.size(), QImage::Format_ARGB32_Premultiplied);
+            composed.fill(Qt::transparent);
+            {
+                QPainter p(&composed);
+                for (const Arrow& arrow : arrows)
+                    p.drawImage(arrow.at - QPointF(cut.topLeft()), arrow.image);
+            }
+            if (!entry.picture || entry.picture->size() != cut.size())
+                entry.picture.reset(m_renderer->createTextureRGB(cut.width(), cut.height()));
+            if (entry.picture)
+                entry.picture->update(composed.convertToFormat(QImage::Format_RGBA8888));
+            entry.pictureAt = cut.topLeft();
+        }
     }
-    for (size_t i = 0; i < segments; ++i) {
-        if (entry.texturesA[i])
-            entry.texturesA[i]->draw(entry.positionsA[i] - QPointF(24, 24), 1.0);
-        if (entry.texturesB[i])
-            entry.texturesB[i]->draw(entry.positionsB[i] - QPointF(24, 24), 1.0);
-    }
+    if (entry.picture)
+        entry.picture->draw(QPointF(entry.pictureAt), 1.0);
 }
 
 void QVcaUdpZonePainter::drawCalibrationTicks(const VcaZoneItem& item, double spacing)

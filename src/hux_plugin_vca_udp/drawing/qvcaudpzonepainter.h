@@ -20,6 +20,7 @@ public:
     // spacing is a fraction of the picture rectangle's width, the width the zone coordinates use.
     void drawArea(VcaArea& area, const QRect& picture);
 
+    // A and B arrows beside every segment's middle, all in one picture of their box on the surface.
     void drawLineArrows(VcaLineArrows& entry, const QPolygonF& polyline);
     // Ticks across every segment, spacing pixels apart and centred along it; none for spacing <= 0.
     void drawCalibrationTicks(const VcaZoneItem& item, double spacing);

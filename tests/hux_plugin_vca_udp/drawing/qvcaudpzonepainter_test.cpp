@@ -251,31 +251,85 @@ TEST_F(ZonePainter, CountingArrowsSitBesideTheMiddleAndPointAway)
             EXPECT_GT(widestRowOffset(f, below), 0);
         if (c.above)
             EXPECT_LT(widestRowOffset(f, above), 0);
-        EXPECT_EQ(renderer.count("texture"), c.types.size());
+        EXPECT_EQ(renderer.count("texture"), 1) << "a line's arrows are one picture";
     }
 }
 
-TEST_F(ZonePainter, ArrowTexturesArePaintedOnlyWhenDirty)
+TEST_F(ZonePainter, ArrowPicturesArePaintedOnlyWhenDirtyOrTheLineChanged)
 {
     load({ pixelZone(4, { { 100, 102 }, { 200, 102 }, { 200, 201 } }, false) }, { rule(13, 4) });
+    renderer.clear(Qt::black);
     draw();
-    ASSERT_EQ(renderer.made.size(), 2u) << "one per segment";
+    ASSERT_EQ(renderer.made.size(), 1u) << "one picture for all the segments' arrows";
+    ImageRenderer::Texture* picture = renderer.made[0];
+    // The box of both arrows: the first below its segment, the second (going downwards) to the
+    // walker's right, on the left side.
+    EXPECT_EQ(picture->at, QPointF(126, 102));
+    EXPECT_EQ(picture->size(), QSize(74, 74));
+    int litFirst = 0, litSecond = 0;
+    litDirection(renderer.frame, QPointF(150, 126), QRect(126, 102, 48, 48), &litFirst);
+    litDirection(renderer.frame, QPointF(176, 151.5), QRect(152, 128, 48, 48), &litSecond);
+    EXPECT_GT(litFirst, 100);
+    EXPECT_GT(litSecond, 100);
     draw();
-    EXPECT_EQ(renderer.made[0]->updates, 1);
-    EXPECT_EQ(renderer.made[0]->draws, 2);
-    // The second segment goes downwards: its A arrow lies to the walker's right, on the left side.
-    EXPECT_EQ(renderer.made[1]->at, QPointF(200 - 24, 151.5) - QPointF(24, 24));
+    EXPECT_EQ(picture->updates, 1);
+    EXPECT_EQ(picture->draws, 2);
 
     area.invalidateLineArrows(4);
     draw();
-    EXPECT_EQ(renderer.made[0]->updates, 2);
+    EXPECT_EQ(picture->updates, 2);
 
-    // A line with one segment fewer releases the textures beyond it.
-    std::shared_ptr<bool> second = renderer.made[1]->alive;
+    // A line with one segment fewer is painted again without being marked, without the dropped
+    // segment's arrow (and, smaller, on a picture of its own).
+    const std::shared_ptr<bool> firstAlive = picture->alive;
     area.zones[0].pixels.removeLast();
+    renderer.clear(Qt::black);
     draw();
-    EXPECT_FALSE(*second);
-    EXPECT_TRUE(*renderer.made[0]->alive);
+    ASSERT_EQ(renderer.made.size(), 2u);
+    EXPECT_FALSE(*firstAlive);
+    EXPECT_EQ(renderer.made[1]->size(), QSize(48, 48));
+    litDirection(renderer.frame, QPointF(188, 164), QRect(176, 152, 24, 24), &litSecond);
+    EXPECT_EQ(litSecond, 0);
+}
+
+TEST_F(ZonePainter, TwoLinesOfOneIdShareTheFirstLinesArrowPicture)
+{
+    // A peer's duplicate id: the picture is not painted anew for each line on every pass.
+    load({ pixelZone(4, { { 100, 102 }, { 200, 102 } }, false), pixelZone(4, { { 100, 201 }, { 200, 201 } }, false) },
+        { rule(13, 4) });
+    draw();
+    draw();
+    ASSERT_EQ(renderer.made.size(), 1u);
+    EXPECT_EQ(renderer.made[0]->updates, 1);
+    EXPECT_EQ(renderer.made[0]->draws, 2);
+    EXPECT_EQ(renderer.made[0]->at, QPointF(126, 102)) << "below the first line";
+}
+
+TEST_F(ZonePainter, ArrowPictureIsCutToTheSurface)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QPoint> points; // pixels
+        bool drawn;
+        QSize size;
+    };
+    const QList<Case> cases {
+        { "across the left edge", { { -60, 100 }, { 60, 100 } }, true, QSize(24, 96) },
+        // A peer's huge line: no picture wider than the surface.
+        { "far beyond both sides", { { -200000, 150 }, { 0, 150 }, { 200000, 150 } }, true, QSize(W, 96) },
+        { "wholly outside", { { -3000, 100 }, { -1000, 100 } }, false, QSize() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        area = VcaArea();
+        renderer.made.clear();
+        load({ pixelZone(4, c.points, false) }, { rule(13, 4), rule(14, 4) });
+        draw();
+        ASSERT_EQ(renderer.made.empty(), !c.drawn);
+        if (c.drawn)
+            EXPECT_EQ(renderer.made[0]->size(), c.size);
+    }
 }
 
 TEST_F(ZonePainter, CalibrationTicksCrossTheLineSpacedByThePictureWidth)

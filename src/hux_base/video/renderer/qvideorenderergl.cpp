@@ -526,8 +526,12 @@ void QVideoRendererGl::fillRect(const QRect& rect, const QColor& colour)
 
 void QVideoRendererGl::fillTriangles(const QVector<QPointF>& points, const QColor& colour)
 {
-    for (int i = 0; i + 2 < points.size(); i += 3)
-        drawColourPixels(GL_TRIANGLE_STRIP, { points[i], points[i + 1], points[i + 2] }, colour);
+    // One draw call for all of them: a call per triangle cost a software driver far more than the
+    // pixels (a zone of 39 vertices is 37 triangles). Points after the last whole triangle are ignored.
+    const int whole = points.size() / 3 * 3;
+    if (whole == 0)
+        return;
+    drawColourPixels(GL_TRIANGLES, whole == points.size() ? points : points.mid(0, whole), colour);
 }
 
 void QVideoRendererGl::drawPolylineScaled(const qint16* points, int count, const QColor& colour, const QRect& rect)
