@@ -2,7 +2,11 @@
 // (families/kolsvcaudp.py) reached through the Kols connection's mirror: the recorder's schema names
 // the manager with its page "VcaUdpConfigView", which lists its cameras "C1 Gate" (analysed, a green
 // picture) and "C2 Yard" (a red picture). Checking C2 sends both cameras' records in camera order and
-// opens the camera dialog with C2's live picture.
+// opens the camera dialog with C2's live picture. Its "Add Zone" makes a green zone at the picture's
+// centre, filled at alpha 64 over the red picture; a vertex dragged with the mouse moves that corner
+// and shows the zone's handles there. The rule editor's "Enter" and the dialog's Apply send the
+// channel's configuration, which the manager then holds (zone, moved vertex, rule). After a restart
+// a double click on C2 opens the dialog with the zone drawn where it was left.
 
 #include "huxconfigtree.h"
 #include "huxdoorserver.h"
@@ -34,6 +38,11 @@ const QPoint kAdministratorEntry(1760, 38);
 const QPoint kDeviceChooser(140, 75);
 const QPoint kFirstRecorder(82, 88);
 const QPoint kTreeRow(62, 125);
+// The rule editor's "Enter" box, from the dialog's picture's top-left corner; the dialog's Apply and
+// "Add Zone", from its bottom-left corner.
+const QPoint kEnterRule(725, 109);
+const QPoint kDialogApply(1003, 58);
+const QPoint kAddZoneButton(45, 20);
 // The second row's check box of the analytics page's camera list, from its banner's bottom-left corner.
 const QPoint kSecondRowBox(11, 33);
 // The configuration's pages right of the tree.
@@ -98,6 +107,18 @@ struct Feeder
 };
 
 bool red(const QColor& c) { return c.red() > 200 && c.green() < 40 && c.blue() < 40; }
+// A zone of the add dialog's default colour (green) at alpha 64 over the red picture: about
+// (191, 64, 0).
+bool zoneFill(const QColor& c)
+{
+    return c.red() > 170 && c.red() < 212 && c.green() > 44 && c.green() < 86 && c.blue() < 40;
+}
+// The same colour once more over the fill (a handle's part inside its zone): about (143, 111, 0).
+bool handleOverFill(const QColor& c)
+{
+    return c.red() > 120 && c.red() < 166 && c.green() > 90 && c.green() < 132 && c.blue() < 40;
+}
+
 QRect boundsOf(const QImage& shot, const std::function<bool(const QColor&)>& match, const QRect& within)
 {
     QRect found;
@@ -171,9 +192,45 @@ int requests(DoorServer& server, FakeKolsServer& fake, const QGuid& iid)
     return server.requests(fake, iid, nullptr).size();
 }
 
+// A press, moves past the drag distance and the release over the target, the pointer resting between.
+bool dragFrom(const QString& display, QPoint from, QPoint to)
+{
+    const QPoint half = (from + to) / 2;
+    return xdotool(display, { "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.4",
+        "mousedown", "1", "sleep", "0.4", "mousemove", QString::number(from.x() - 4), QString::number(from.y() - 4),
+        "sleep", "0.3", "mousemove", QString::number(half.x()), QString::number(half.y()), "sleep", "0.3",
+        "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.4", "mouseup", "1", "sleep",
+        "0.3" });
+}
+
+// Administrator mode, the configuration, the recorder's tree and its "VCA" page (found by typing),
+// until the manager has had that many reads.
+::testing::AssertionResult openPage(
+    const QString& display, WindowManagerProcess& openbox, DoorServer& server, FakeKolsServer& fake, int reads)
+{
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    if (!administrator)
+        return ::testing::AssertionFailure() << "no application menu";
+    if (!hand::click(display, kConfigurationTab))
+        return ::testing::AssertionFailure() << "no click";
+    huxconfigtree::followLockedLink(display, openbox);
+    hand::click(display, kDeviceChooser);
+    fake.waitFor([] { return false; }, 1000);
+    hand::click(display, kFirstRecorder);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        hand::click(display, kTreeRow);
+        xdotool(display, { "type", "--delay", "40", "VCA" });
+        if (fake.waitFor([&] { return requests(server, fake, IfVcaUdpGetConfiguration::IID) >= reads; }, 10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the page did not read the manager";
+}
+
 } // namespace
 
-TEST(HuxVcaUdpRoad, CheckingACameraSendsBothRecordsAndOpensItsDialogOnTheLivePicture)
+TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShownAgainAfterARestart)
 {
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
@@ -217,23 +274,7 @@ TEST(HuxVcaUdpRoad, CheckingACameraSendsBothRecordsAndOpensItsDialogOnTheLivePic
     }
 
     // Configuration, administrator mode, the recorder's tree, its "VCA" page found by typing.
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
-    ASSERT_TRUE(administrator) << "no application menu";
-    ASSERT_TRUE(hand::click(display, kConfigurationTab));
-    huxconfigtree::followLockedLink(display, openbox);
-    ASSERT_TRUE(hand::click(display, kDeviceChooser));
-    fake.waitFor([] { return false; }, 1000);
-    ASSERT_TRUE(hand::click(display, kFirstRecorder));
-    bool opened = false;
-    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
-        ASSERT_TRUE(hand::click(display, kTreeRow));
-        ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "VCA" }));
-        opened = fake.waitFor([&] { return requests(server, fake, IfVcaUdpGetConfiguration::IID) > 0; }, 10000);
-    }
-    shotOf(openbox).save(desk.folder() + "/page.png");
-    ASSERT_TRUE(opened) << "the page did not read the manager\n" << describe(hux);
+    ASSERT_TRUE(openPage(display, openbox, server, fake, 1)) << describe(hux);
     QStringList objects;
     server.requests(fake, IfVcaUdpGetConfiguration::IID, &objects);
     ASSERT_FALSE(objects.isEmpty());
@@ -289,7 +330,145 @@ TEST(HuxVcaUdpRoad, CheckingACameraSendsBothRecordsAndOpensItsDialogOnTheLivePic
     EXPECT_GT(count(shot, picture, red), picture.width() * picture.height() * 98 / 100) << "the picture is not C2's";
     EXPECT_TRUE(dialog.contains(picture)) << rectText(picture) << " outside the dialog " << rectText(dialog);
 
+    // "Add Zone" under the picture: a green zone of a fifth of the picture each way at its centre,
+    // filled at alpha 64 over the red picture.
+    const QPoint centre = picture.center();
+    // Below the camera's name and time written along the picture's top.
+    const QRect drawn = picture.adjusted(0, 60, 0, 0);
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kAddZoneButton));
+    QRect zone;
+    QDeadlineTimer filled(30000);
+    do {
+        feeder.feed();
+        fake.waitFor([] { return false; }, 300);
+        shot = shotOf(openbox);
+        zone = boundsOf(shot, zoneFill, drawn);
+    } while (zone.width() < picture.width() / 6 && !filled.hasExpired());
+    shot.save(desk.folder() + "/zone.png");
+    ASSERT_GE(zone.width(), picture.width() / 6) << "no filled zone: " << rectText(zone);
+    EXPECT_NEAR(zone.width(), picture.width() / 5, 4) << rectText(zone) << " in " << rectText(picture);
+    EXPECT_NEAR(zone.height(), picture.height() / 5, 4) << rectText(zone) << " in " << rectText(picture);
+    EXPECT_NEAR(zone.center().x(), centre.x(), 4);
+    EXPECT_NEAR(zone.center().y(), centre.y(), 4);
+    EXPECT_GT(count(shot, zone.adjusted(8, 8, -8, -8), zoneFill), (zone.width() - 16) * (zone.height() - 16) * 9 / 10)
+        << "the zone is not filled";
+    EXPECT_TRUE(red(shot.pixelColor(zone.topLeft() - QPoint(20, 20)))) << "red around the zone";
+
+    // Its top-left vertex dragged up and left: that corner moves, the others stay; the selected zone
+    // shows its handles (10 x 10 squares in its colour) on its corners.
+    const QPoint corner = zone.topLeft();
+    const QPoint moved = corner - QPoint(40, 30);
+    ASSERT_TRUE(dragFrom(display, corner, moved));
+    QRect after;
+    QDeadlineTimer dragged(20000);
+    do {
+        feeder.feed();
+        shot = shotOf(openbox);
+        after = boundsOf(shot, [](const QColor& c) { return zoneFill(c) || handleOverFill(c); }, drawn);
+    } while (after.left() > corner.x() - 30 && !dragged.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/dragged.png");
+    EXPECT_NEAR(after.left(), moved.x() - 5, 3) << rectText(after) << " (the moved vertex's handle reaches 5 px out)";
+    EXPECT_NEAR(after.top(), moved.y() - 5, 3) << rectText(after);
+    EXPECT_NEAR(after.right(), zone.right() + 5, 3) << rectText(after) << " (the other corners stay)";
+    EXPECT_NEAR(after.bottom(), zone.bottom() + 5, 3) << rectText(after);
+    // A handle at the unmoved bottom-right corner: its outer part in the zone's colour over red, its
+    // inner part twice that colour over the fill, and red beyond it.
+    const QPoint bottomRight = zone.bottomRight();
+    EXPECT_TRUE(zoneFill(shot.pixelColor(bottomRight + QPoint(3, 3))))
+        << "no handle outside the corner: " << shot.pixelColor(bottomRight + QPoint(3, 3)).name().toStdString();
+    EXPECT_TRUE(handleOverFill(shot.pixelColor(bottomRight - QPoint(3, 3))))
+        << "no handle inside the corner: " << shot.pixelColor(bottomRight - QPoint(3, 3)).name().toStdString();
+    EXPECT_TRUE(red(shot.pixelColor(bottomRight + QPoint(9, 9))));
+    EXPECT_TRUE(zoneFill(shot.pixelColor(moved - QPoint(3, 3))))
+        << "no handle at the moved vertex: " << shot.pixelColor(moved - QPoint(3, 3)).name().toStdString();
+
+    // The rule editor's "Enter" for the zone, then the dialog's Apply: the manager is sent the
+    // channel's configuration and keeps the zone with its moved vertex and the rule "Zone 1 - Enter".
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kEnterRule));
+    fake.waitFor([] { return false; }, 500);
+    shotOf(openbox).save(desk.folder() + "/enter.png");
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_updated")).isEmpty(); }, 20000))
+        << (shotOf(openbox).save(desk.folder() + "/noapply.png"), "nothing sent") << describe(hux);
+    const QJsonObject updated = fake.events(QStringLiteral("vca_udp_updated")).first();
+    EXPECT_EQ(updated.value("videoChannel").toInt(-1), 1);
+    EXPECT_EQ(requests(server, fake, IfVcaUdpUpdateChannelConfig::IID), 1);
+    const FakeVcaUdpKols::Snapshot kept = FakeVcaUdpKols::state(fake);
+    ASSERT_TRUE(kept.ok);
+    ASSERT_TRUE(kept.configs.contains(1));
+    const QVcaUdpGetChannelConfigRes& held = kept.configs.value(1);
+    ASSERT_EQ(held.zones.size(), 1);
+    const QVcaUdpZone& heldZone = held.zones.first();
+    EXPECT_EQ(heldZone.id, 0) << "the smallest id no zone of the channel uses";
+    EXPECT_EQ(heldZone.name, QStringLiteral("Zone 1"));
+    EXPECT_EQ(heldZone.color.g, 255);
+    EXPECT_TRUE(heldZone.polygon);
+    ASSERT_EQ(heldZone.points.size(), 4);
+    // 40 and 30 pixels of the picture up and left of (4000, 4000) in ten-thousandths.
+    EXPECT_NEAR(heldZone.points[0].x, 4000 - 40 * 10000 / picture.width(), 40);
+    EXPECT_NEAR(heldZone.points[0].y, 4000 - 30 * 10000 / picture.height(), 40);
+    EXPECT_NEAR(heldZone.points[2].x, 6000, 40);
+    EXPECT_NEAR(heldZone.points[2].y, 6000, 40);
+    ASSERT_EQ(held.rules.size(), 1);
+    EXPECT_EQ(held.rules.first().type, 2);
+    EXPECT_EQ(held.rules.first().zoneId, heldZone.id);
+    EXPECT_EQ(held.rules.first().name, QStringLiteral("Zone 1 - Enter"));
+    EXPECT_EQ(cameraNumbers(kept.channels), (QList<int> { 0, 1 }));
+
     xdotool(display, { "key", "Escape" });
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+
+    // After a restart the page lists C2 checked; a double click on it opens its dialog with the kept
+    // zone where it was left, its moved corner included.
+    const QVector<int> before = fake.sockets(QStringLiteral("event"));
+    HuxRun again(desk.program(), desk.folder());
+    const QString display2 = again.display();
+    WindowManagerProcess openbox2(display2);
+    ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
+    ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << describe(again);
+    int events2 = 0;
+    fake.waitFor([&] {
+        events2 = waitForEventLogin(fake, 500);
+        return events2 != 0 && !before.contains(events2);
+    }, 60000);
+    ASSERT_TRUE(events2 != 0 && !before.contains(events2)) << "no event socket of the second run";
+    {
+        const QIfPtr<IfNetSchemaMsg> message = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(message);
+        message->data().schema = schema();
+        ASSERT_TRUE(server.notify(fake, events2, QString(), message.get()));
+    }
+    const int readsBefore = requests(server, fake, IfVcaUdpGetConfiguration::IID);
+    ASSERT_TRUE(openPage(display2, openbox2, server, fake, readsBefore + 1)) << describe(again);
+    QRect banner2;
+    QDeadlineTimer relisted(30000);
+    do {
+        shot = shotOf(openbox2);
+        banner2 = bannerOf(shot);
+    } while (banner2.width() < 300 && !relisted.hasExpired() && (QThread::msleep(300), true));
+    ASSERT_GE(banner2.width(), 300);
+    const QPoint yardText = banner2.bottomLeft() + kSecondRowBox + QPoint(30, 0);
+    ASSERT_TRUE(xdotool(display2, { "mousemove", QString::number(yardText.x()), QString::number(yardText.y()),
+        "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
+    ASSERT_TRUE(hand::waitForWindow(display2, kDialogTitle, 30000))
+        << (shotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog") << describe(again);
+    Feeder feeder2 { fake, greenVideo, redVideo, feeder.fed };
+    QRect reopened;
+    QDeadlineTimer redrawn(60000);
+    do {
+        feeder2.feed();
+        fake.waitFor([] { return false; }, 500);
+        shot = shotOf(openbox2);
+        reopened = boundsOf(shot, zoneFill, drawn);
+    } while (reopened.width() < picture.width() / 6 && !redrawn.hasExpired());
+    shot.save(desk.folder() + "/reopened.png");
+    EXPECT_NEAR(reopened.left(), moved.x(), 4) << rectText(reopened);
+    EXPECT_NEAR(reopened.top(), moved.y(), 4) << rectText(reopened);
+    EXPECT_NEAR(reopened.right(), zone.right(), 4) << rectText(reopened);
+    EXPECT_NEAR(reopened.bottom(), zone.bottom(), 4) << rectText(reopened);
+    xdotool(display2, { "key", "Escape" });
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
 }
