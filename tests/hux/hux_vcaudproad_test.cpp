@@ -5,7 +5,9 @@
 // opens the camera dialog with C2's live picture. Its "Add Zone" makes a green zone at the picture's
 // centre, filled at alpha 64 over the red picture; a vertex dragged with the mouse moves that corner
 // and shows the zone's handles there. The rule editor's "Enter" and the dialog's Apply send the
-// channel's configuration, which the manager then holds (zone, moved vertex, rule). After a restart
+// channel's configuration, which the manager then holds (zone, moved vertex, rule). On the calibration
+// tab the wheel lowers the height by 25 cm a notch and the green grid moves; Apply hands the manager
+// the new height. After a restart
 // a double click on C2 opens the dialog with the zone drawn where it was left.
 
 #include "huxconfigtree.h"
@@ -41,6 +43,7 @@ const QPoint kTreeRow(62, 125);
 // The rule editor's "Enter" box, from the dialog's picture's top-left corner; the dialog's Apply and
 // "Add Zone", from its bottom-left corner.
 const QPoint kEnterRule(725, 109);
+const QPoint kCalibrationTab(172, -21);
 const QPoint kDialogApply(1003, 58);
 const QPoint kAddZoneButton(45, 20);
 // The second row's check box of the analytics page's camera list, from its banner's bottom-left corner.
@@ -118,6 +121,9 @@ bool handleOverFill(const QColor& c)
 {
     return c.red() > 120 && c.red() < 166 && c.green() > 90 && c.green() < 132 && c.blue() < 40;
 }
+
+// The calibration layer's ground grid over the red picture.
+bool gridGreen(const QColor& c) { return c.green() > 120 && c.green() > c.red() + 60; }
 
 QRect boundsOf(const QImage& shot, const std::function<bool(const QColor&)>& match, const QRect& within)
 {
@@ -414,6 +420,48 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_EQ(held.rules.first().zoneId, heldZone.id);
     EXPECT_EQ(held.rules.first().name, QStringLiteral("Zone 1 - Enter"));
     EXPECT_EQ(cameraNumbers(kept.channels), (QList<int> { 0, 1 }));
+
+    // The calibration tab: its picture with the green ground grid; four notches of the wheel up lower
+    // the height by 25 cm each, the grid moves, and Apply hands the manager the new height.
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kCalibrationTab));
+    QRect grid;
+    QDeadlineTimer gridded(30000);
+    do {
+        feeder.feed();
+        fake.waitFor([] { return false; }, 300);
+        shot = shotOf(openbox);
+        grid = boundsOf(shot, gridGreen, dialog);
+    } while (count(shot, dialog, gridGreen) < 200 && !gridded.hasExpired());
+    shot.save(desk.folder() + "/calibration.png");
+    const int gridBefore = count(shot, dialog, gridGreen);
+    ASSERT_GE(gridBefore, 200) << "no green grid: " << rectText(grid);
+    const QImage gridShot = shot;
+    const QPoint wheelAt = grid.center();
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(wheelAt.x()), QString::number(wheelAt.y()), "sleep",
+        "0.3", "click", "--repeat", "4", "--delay", "150", "4" }));
+    const auto gridMoved = [&](const QImage& now) {
+        int changed = 0;
+        const QRect in = dialog & now.rect();
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x)
+                changed += gridGreen(now.pixelColor(x, y)) != gridGreen(gridShot.pixelColor(x, y)) ? 1 : 0;
+        return changed > 100;
+    };
+    QDeadlineTimer wheeled(20000);
+    do {
+        shot = shotOf(openbox);
+    } while (!gridMoved(shot) && !wheeled.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/wheeled.png");
+    EXPECT_TRUE(gridMoved(shot)) << "the grid did not move";
+    const int heightBefore = held.channelInfo.calibration.height;
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 2; }, 20000))
+        << (shotOf(openbox).save(desk.folder() + "/noapply2.png"), "nothing sent") << describe(hux);
+    const FakeVcaUdpKols::Snapshot calibrated = FakeVcaUdpKols::state(fake);
+    ASSERT_TRUE(calibrated.ok);
+    EXPECT_EQ(calibrated.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25);
+    EXPECT_EQ(calibrated.configs.value(1).zones.size(), 1) << "the zone stays";
+    EXPECT_EQ(calibrated.configs.value(1).rules.size(), 1) << "the rule stays";
 
     xdotool(display, { "key", "Escape" });
     hux.signal(SIGTERM);
