@@ -7,8 +7,8 @@
 // and shows the zone's handles there. The rule editor's "Enter" and the dialog's Apply send the
 // channel's configuration, which the manager then holds (zone, moved vertex, rule). On the calibration
 // tab the wheel lowers the height by 25 cm a notch and the green grid moves; Apply hands the manager
-// the new height. After a restart
-// a double click on C2 opens the dialog with the zone drawn where it was left.
+// the new height. After a restart a double click on C2 opens the dialog with the zone drawn where it
+// was left.
 
 #include "huxconfigtree.h"
 #include "huxdoorserver.h"
