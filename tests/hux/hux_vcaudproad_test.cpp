@@ -1,0 +1,522 @@
+// The UDP analytics cameras' road in the real program, over the fake recorder's analytics manager
+// (families/kolsvcaudp.py) reached through the Kols connection's mirror: the recorder's schema names
+// the manager with its page "VcaUdpConfigView", which lists its cameras "C1 Gate" (analysed, a green
+// picture) and "C2 Yard" (a red picture). Checking C2 sends both cameras' records in camera order and
+// opens the camera dialog with C2's live picture. Its "Add Zone" makes a green zone at the picture's
+// centre, filled at alpha 64 over the red picture; a vertex dragged with the mouse moves that corner
+// and shows the zone's handles there. The rule editor's "Enter" and the dialog's Apply send the
+// channel's configuration, which the manager then holds (zone, moved vertex, rule). On the calibration
+// tab the wheel lowers the height by 25 cm a notch and the green grid moves; Apply hands the manager
+// the new height. After a restart a double click on C2 opens the dialog with the zone drawn where it
+// was left.
+
+#include "huxconfigtree.h"
+#include "huxdoorserver.h"
+
+#include "fakevcaudpmanager.h"
+#include "interfaces/ifframe.h"
+#include "vca/qvcachannelmessages.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QProcess>
+#include <QtCore/QSet>
+#include <QtCore/QtEndian>
+
+#include <functional>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+using huxdoorserver::DoorServer;
+namespace hand = huxcolourdesk::hand;
+
+namespace {
+
+// Places on the 1920 x 1080 screen: the application menu and its administrator entry, the
+// configuration tab, its device chooser and first recorder, a row of the recorder's tree.
+const QPoint kConfigurationTab(926, 17);
+const QPoint kApplicationMenu(1775, 26);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kDeviceChooser(140, 75);
+const QPoint kFirstRecorder(82, 88);
+const QPoint kTreeRow(62, 125);
+// The rule editor's "Enter" box, from the dialog's picture's top-left corner; the dialog's Apply and
+// "Add Zone", from its bottom-left corner.
+const QPoint kEnterRule(725, 109);
+const QPoint kCalibrationTab(172, -21);
+const QPoint kDialogApply(1003, 58);
+const QPoint kAddZoneButton(45, 20);
+// The second row's check box of the analytics page's camera list, from its banner's bottom-left corner.
+const QPoint kSecondRowBox(11, 33);
+// The configuration's pages right of the tree.
+const QRect kPage(280, 60, 1640, 1000);
+
+const char* const kDialogTitle = "VCA Camera Configuration";
+
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+QImage shotOf(WindowManagerProcess& openbox)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = openbox.screenshot();
+    return shot;
+}
+
+bool makeVideo(const QString& path, const char* colour)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        QStringLiteral("color=c=%1:size=352x288:rate=25").arg(QLatin1String(colour)), "-frames:v", "25", "-c:v",
+        "mpeg4", "-g", "5", "-f", "m4v", path });
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// The recorder's schema: the manager's configuration item with its page, and the two cameras the
+// zone layer may edit (their "vcaConfig" property).
+QString schema()
+{
+    return QStringLiteral(
+        "<device><config><item object=\"object.vca.udpManager\" view=\"VcaUdpConfigView\" name=\"VCA\"/>"
+        "</config><types><type id=\"video\" name=\"Cameras\" liveMask=\"111\">"
+        "<item number=\"0\" name=\"Gate\" properties=\"vcaConfig\"/>"
+        "<item number=\"1\" name=\"Yard\" properties=\"vcaConfig\"/></type></types></device>");
+}
+
+// Each video socket of the program gets its camera's pictures (the camera its stream mask names):
+// camera 0 green, camera 1 red.
+struct Feeder
+{
+    FakeKolsServer& fake;
+    QString green;
+    QString red;
+    QSet<int> fed;
+    void feed()
+    {
+        for (const auto& f : fake.frames(13)) {
+            if (fed.contains(f.socket) || f.data.size() < 4)
+                continue;
+            const quint32 mask = qFromLittleEndian<quint32>(f.data.constData());
+            const int camera = mask == 1u ? 0 : mask == 2u ? 1 : -1;
+            if (camera < 0)
+                continue;
+            fed.insert(f.socket);
+            fake.command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", camera == 0 ? green : red },
+                { "format", "m4v" }, { "camera", camera },
+                { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 352, 288)) }, { "interval_ms", 40 },
+                { "count", 1000000 } });
+        }
+    }
+};
+
+bool red(const QColor& c) { return c.red() > 200 && c.green() < 40 && c.blue() < 40; }
+// A zone of the add dialog's default colour (green) at alpha 64 over the red picture: about
+// (191, 64, 0).
+bool zoneFill(const QColor& c)
+{
+    return c.red() > 170 && c.red() < 212 && c.green() > 44 && c.green() < 86 && c.blue() < 40;
+}
+// The same colour once more over the fill (a handle's part inside its zone): about (143, 111, 0).
+bool handleOverFill(const QColor& c)
+{
+    return c.red() > 120 && c.red() < 166 && c.green() > 90 && c.green() < 132 && c.blue() < 40;
+}
+
+// The calibration layer's ground grid over the red picture.
+bool gridGreen(const QColor& c) { return c.green() > 120 && c.green() > c.red() + 60; }
+
+QRect boundsOf(const QImage& shot, const std::function<bool(const QColor&)>& match, const QRect& within)
+{
+    QRect found;
+    const QRect in = within & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (match(shot.pixelColor(x, y)))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+int count(const QImage& shot, const QRect& r, const std::function<bool(const QColor&)>& match)
+{
+    int n = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += match(shot.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The analytics page's banner: the first run of 300 pixels of its grey in a row of the page, down to
+// the last row that has its grey at the run's start.
+QRect bannerOf(const QImage& shot)
+{
+    const QColor grey(105, 105, 105);
+    const QRect in = kPage & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y) {
+        int run = 0;
+        for (int x = in.left(); x <= in.right(); ++x) {
+            run = shot.pixelColor(x, y) == grey ? run + 1 : 0;
+            if (run < 300)
+                continue;
+            const int left = x - run + 1;
+            int right = x;
+            while (right + 1 <= in.right() && shot.pixelColor(right + 1, y) == grey)
+                ++right;
+            int bottom = y;
+            while (bottom + 1 <= in.bottom() && shot.pixelColor(left, bottom + 1) == grey)
+                ++bottom;
+            return QRect(QPoint(left, y), QPoint(right, bottom));
+        }
+    }
+    return {};
+}
+
+std::string rectText(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// The camera numbers of the records a request or an event holds, in their order.
+QList<int> cameraNumbers(const QJsonArray& channels)
+{
+    QList<int> numbers;
+    for (const QJsonValue& v : channels)
+        numbers << v.toObject().value("videoChannel").toInt(-1);
+    return numbers;
+}
+
+QList<int> cameraNumbers(const QList<QVcaUdpChannelInfo>& channels)
+{
+    QList<int> numbers;
+    for (const QVcaUdpChannelInfo& info : channels)
+        numbers << info.videoChannel;
+    return numbers;
+}
+
+int requests(DoorServer& server, FakeKolsServer& fake, const QGuid& iid)
+{
+    return server.requests(fake, iid, nullptr).size();
+}
+
+// A press, moves past the drag distance and the release over the target, the pointer resting between.
+bool dragFrom(const QString& display, QPoint from, QPoint to)
+{
+    const QPoint half = (from + to) / 2;
+    return xdotool(display, { "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.4",
+        "mousedown", "1", "sleep", "0.4", "mousemove", QString::number(from.x() - 4), QString::number(from.y() - 4),
+        "sleep", "0.3", "mousemove", QString::number(half.x()), QString::number(half.y()), "sleep", "0.3",
+        "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.4", "mouseup", "1", "sleep",
+        "0.3" });
+}
+
+// Administrator mode, the configuration, the recorder's tree and its "VCA" page (found by typing),
+// until the manager has had that many reads.
+::testing::AssertionResult openPage(
+    const QString& display, WindowManagerProcess& openbox, DoorServer& server, FakeKolsServer& fake, int reads)
+{
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    if (!administrator)
+        return ::testing::AssertionFailure() << "no application menu";
+    if (!hand::click(display, kConfigurationTab))
+        return ::testing::AssertionFailure() << "no click";
+    huxconfigtree::followLockedLink(display, openbox);
+    hand::click(display, kDeviceChooser);
+    fake.waitFor([] { return false; }, 1000);
+    hand::click(display, kFirstRecorder);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        hand::click(display, kTreeRow);
+        xdotool(display, { "type", "--delay", "40", "VCA" });
+        if (fake.waitFor([&] { return requests(server, fake, IfVcaUdpGetConfiguration::IID) >= reads; }, 10000))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the page did not read the manager";
+}
+
+} // namespace
+
+TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShownAgainAfterARestart)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is needed for the cameras' pictures";
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    const QString greenVideo = desk.folder() + "/green.m4v";
+    const QString redVideo = desk.folder() + "/red.m4v";
+    ASSERT_TRUE(makeVideo(greenVideo, "0x00ff00"));
+    ASSERT_TRUE(makeVideo(redVideo, "0xff0000"));
+    FakeKolsServer& fake = desk.kols();
+    // The manager's cameras: C1 "Gate" analysed, C2 "Yard" not yet.
+    QVcaUdpVideoChannel gate;
+    gate.number = 0;
+    gate.name = QStringLiteral("Gate");
+    QVcaUdpVideoChannel yard;
+    yard.number = 1;
+    yard.name = QStringLiteral("Yard");
+    QVcaUdpChannelInfo analysed;
+    analysed.videoChannel = 0;
+    ASSERT_TRUE(FakeVcaUdpKols::setState(fake, { gate, yard }, { analysed }));
+    Feeder feeder { fake, greenVideo, redVideo, {} };
+    DoorServer server;
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
+    const int events = waitForEventLogin(fake, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
+    {
+        const QIfPtr<IfNetSchemaMsg> message = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(message);
+        message->data().schema = schema();
+        ASSERT_TRUE(server.notify(fake, events, QString(), message.get()));
+    }
+
+    // Configuration, administrator mode, the recorder's tree, its "VCA" page found by typing.
+    ASSERT_TRUE(openPage(display, openbox, server, fake, 1)) << describe(hux);
+    QStringList objects;
+    server.requests(fake, IfVcaUdpGetConfiguration::IID, &objects);
+    ASSERT_FALSE(objects.isEmpty());
+    EXPECT_EQ(objects.first(), QStringLiteral("object.vca.udpManager..kols"))
+        << "the mirror sends to the recorder's own object";
+
+    // The list under the page's grey banner: "C1 Gate" (checked), "C2 Yard". Checking C2 (its box, the
+    // list's second row) sends both records in camera order, then opens the dialog with C2's live (red)
+    // picture.
+    QImage shot;
+    QRect banner;
+    QDeadlineTimer listed(30000);
+    do {
+        shot = shotOf(openbox);
+        banner = bannerOf(shot);
+    } while (banner.width() < 300 && !listed.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/listed.png");
+    ASSERT_GE(banner.width(), 300) << "no banner: " << rectText(banner);
+    const QPoint box = banner.bottomLeft() + kSecondRowBox;
+    bool checked = false;
+    for (int attempt = 0; attempt < 3 && !checked; ++attempt) {
+        ASSERT_TRUE(hand::click(display, box));
+        checked = fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_set")).isEmpty(); }, 5000);
+        shotOf(openbox).save(desk.folder() + QStringLiteral("/check%1.png").arg(attempt));
+    }
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_set")).isEmpty(); }, 20000))
+        << (shotOf(openbox).save(desk.folder() + "/nocheck.png"), "nothing set") << describe(hux);
+    EXPECT_EQ(cameraNumbers(fake.events(QStringLiteral("vca_udp_set")).first().value("channels").toArray()),
+        (QList<int> { 0, 1 }));
+    {
+        const auto sets = server.requests(fake, IfVcaUdpSetChannels::IID, nullptr);
+        ASSERT_EQ(sets.size(), 1);
+        const auto* set = dynamic_cast<IfVcaUdpSetChannels*>(sets.first().get());
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(cameraNumbers(set->req().channels), (QList<int> { 0, 1 })) << "as the workstation sent them";
+    }
+    ASSERT_TRUE(hand::waitForWindow(display, kDialogTitle, 30000))
+        << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "no dialog") << describe(hux);
+    const QRect dialog = hand::settledWindowPlace(display, kDialogTitle);
+    ASSERT_FALSE(dialog.isEmpty());
+    QRect picture;
+    QDeadlineTimer pictured(60000);
+    do {
+        feeder.feed();
+        fake.waitFor([] { return false; }, 500);
+        shot = shotOf(openbox);
+        picture = boundsOf(shot, red, dialog);
+    } while ((picture.width() < 200 || picture.height() < 120) && !pictured.hasExpired());
+    shot.save(desk.folder() + "/dialog.png");
+    ASSERT_GE(picture.width(), 200) << "no red picture in the dialog: " << rectText(picture) << "\n" << describe(hux);
+    ASSERT_GE(picture.height(), 120) << rectText(picture);
+    // Red but for the camera's name written on it.
+    EXPECT_GT(count(shot, picture, red), picture.width() * picture.height() * 98 / 100) << "the picture is not C2's";
+    EXPECT_TRUE(dialog.contains(picture)) << rectText(picture) << " outside the dialog " << rectText(dialog);
+
+    // "Add Zone" under the picture: a green zone of a fifth of the picture each way at its centre,
+    // filled at alpha 64 over the red picture.
+    const QPoint centre = picture.center();
+    // Below the camera's name and time written along the picture's top.
+    const QRect drawn = picture.adjusted(0, 60, 0, 0);
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kAddZoneButton));
+    QRect zone;
+    QDeadlineTimer filled(30000);
+    do {
+        feeder.feed();
+        fake.waitFor([] { return false; }, 300);
+        shot = shotOf(openbox);
+        zone = boundsOf(shot, zoneFill, drawn);
+    } while (zone.width() < picture.width() / 6 && !filled.hasExpired());
+    shot.save(desk.folder() + "/zone.png");
+    ASSERT_GE(zone.width(), picture.width() / 6) << "no filled zone: " << rectText(zone);
+    EXPECT_NEAR(zone.width(), picture.width() / 5, 4) << rectText(zone) << " in " << rectText(picture);
+    EXPECT_NEAR(zone.height(), picture.height() / 5, 4) << rectText(zone) << " in " << rectText(picture);
+    EXPECT_NEAR(zone.center().x(), centre.x(), 4);
+    EXPECT_NEAR(zone.center().y(), centre.y(), 4);
+    EXPECT_GT(count(shot, zone.adjusted(8, 8, -8, -8), zoneFill), (zone.width() - 16) * (zone.height() - 16) * 9 / 10)
+        << "the zone is not filled";
+    EXPECT_TRUE(red(shot.pixelColor(zone.topLeft() - QPoint(20, 20)))) << "red around the zone";
+
+    // Its top-left vertex dragged up and left: that corner moves, the others stay; the selected zone
+    // shows its handles (10 x 10 squares in its colour) on its corners.
+    const QPoint corner = zone.topLeft();
+    const QPoint moved = corner - QPoint(40, 30);
+    ASSERT_TRUE(dragFrom(display, corner, moved));
+    QRect after;
+    QDeadlineTimer dragged(20000);
+    do {
+        feeder.feed();
+        shot = shotOf(openbox);
+        after = boundsOf(shot, [](const QColor& c) { return zoneFill(c) || handleOverFill(c); }, drawn);
+    } while (after.left() > corner.x() - 30 && !dragged.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/dragged.png");
+    EXPECT_NEAR(after.left(), moved.x() - 5, 3) << rectText(after) << " (the moved vertex's handle reaches 5 px out)";
+    EXPECT_NEAR(after.top(), moved.y() - 5, 3) << rectText(after);
+    EXPECT_NEAR(after.right(), zone.right() + 5, 3) << rectText(after) << " (the other corners stay)";
+    EXPECT_NEAR(after.bottom(), zone.bottom() + 5, 3) << rectText(after);
+    // A handle at the unmoved bottom-right corner: its outer part in the zone's colour over red, its
+    // inner part twice that colour over the fill, and red beyond it.
+    const QPoint bottomRight = zone.bottomRight();
+    EXPECT_TRUE(zoneFill(shot.pixelColor(bottomRight + QPoint(3, 3))))
+        << "no handle outside the corner: " << shot.pixelColor(bottomRight + QPoint(3, 3)).name().toStdString();
+    EXPECT_TRUE(handleOverFill(shot.pixelColor(bottomRight - QPoint(3, 3))))
+        << "no handle inside the corner: " << shot.pixelColor(bottomRight - QPoint(3, 3)).name().toStdString();
+    EXPECT_TRUE(red(shot.pixelColor(bottomRight + QPoint(9, 9))));
+    EXPECT_TRUE(zoneFill(shot.pixelColor(moved - QPoint(3, 3))))
+        << "no handle at the moved vertex: " << shot.pixelColor(moved - QPoint(3, 3)).name().toStdString();
+
+    // The rule editor's "Enter" for the zone, then the dialog's Apply: the manager is sent the
+    // channel's configuration and keeps the zone with its moved vertex and the rule "Zone 1 - Enter".
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kEnterRule));
+    fake.waitFor([] { return false; }, 500);
+    shotOf(openbox).save(desk.folder() + "/enter.png");
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_updated")).isEmpty(); }, 20000))
+        << (shotOf(openbox).save(desk.folder() + "/noapply.png"), "nothing sent") << describe(hux);
+    const QJsonObject updated = fake.events(QStringLiteral("vca_udp_updated")).first();
+    EXPECT_EQ(updated.value("videoChannel").toInt(-1), 1);
+    EXPECT_EQ(requests(server, fake, IfVcaUdpUpdateChannelConfig::IID), 1);
+    const FakeVcaUdpKols::Snapshot kept = FakeVcaUdpKols::state(fake);
+    ASSERT_TRUE(kept.ok);
+    ASSERT_TRUE(kept.configs.contains(1));
+    const QVcaUdpGetChannelConfigRes& held = kept.configs.value(1);
+    ASSERT_EQ(held.zones.size(), 1);
+    const QVcaUdpZone& heldZone = held.zones.first();
+    EXPECT_EQ(heldZone.id, 0) << "the smallest id no zone of the channel uses";
+    EXPECT_EQ(heldZone.name, QStringLiteral("Zone 1"));
+    EXPECT_EQ(heldZone.color.g, 255);
+    EXPECT_TRUE(heldZone.polygon);
+    ASSERT_EQ(heldZone.points.size(), 4);
+    // 40 and 30 pixels of the picture up and left of (4000, 4000) in ten-thousandths.
+    EXPECT_NEAR(heldZone.points[0].x, 4000 - 40 * 10000 / picture.width(), 40);
+    EXPECT_NEAR(heldZone.points[0].y, 4000 - 30 * 10000 / picture.height(), 40);
+    EXPECT_NEAR(heldZone.points[2].x, 6000, 40);
+    EXPECT_NEAR(heldZone.points[2].y, 6000, 40);
+    ASSERT_EQ(held.rules.size(), 1);
+    EXPECT_EQ(held.rules.first().type, 2);
+    EXPECT_EQ(held.rules.first().zoneId, heldZone.id);
+    EXPECT_EQ(held.rules.first().name, QStringLiteral("Zone 1 - Enter"));
+    EXPECT_EQ(cameraNumbers(kept.channels), (QList<int> { 0, 1 }));
+
+    // The calibration tab: its picture with the green ground grid; four notches of the wheel up lower
+    // the height by 25 cm each, the grid moves, and Apply hands the manager the new height.
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kCalibrationTab));
+    QRect grid;
+    QDeadlineTimer gridded(30000);
+    do {
+        feeder.feed();
+        fake.waitFor([] { return false; }, 300);
+        shot = shotOf(openbox);
+        grid = boundsOf(shot, gridGreen, dialog);
+    } while (count(shot, dialog, gridGreen) < 200 && !gridded.hasExpired());
+    shot.save(desk.folder() + "/calibration.png");
+    const int gridBefore = count(shot, dialog, gridGreen);
+    ASSERT_GE(gridBefore, 200) << "no green grid: " << rectText(grid);
+    const QImage gridShot = shot;
+    const QPoint wheelAt = grid.center();
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(wheelAt.x()), QString::number(wheelAt.y()), "sleep",
+        "0.3", "click", "--repeat", "4", "--delay", "150", "4" }));
+    const auto gridMoved = [&](const QImage& now) {
+        int changed = 0;
+        const QRect in = dialog & now.rect();
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x)
+                changed += gridGreen(now.pixelColor(x, y)) != gridGreen(gridShot.pixelColor(x, y)) ? 1 : 0;
+        return changed > 100;
+    };
+    QDeadlineTimer wheeled(20000);
+    do {
+        shot = shotOf(openbox);
+    } while (!gridMoved(shot) && !wheeled.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/wheeled.png");
+    EXPECT_TRUE(gridMoved(shot)) << "the grid did not move";
+    const int heightBefore = held.channelInfo.calibration.height;
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 2; }, 20000))
+        << (shotOf(openbox).save(desk.folder() + "/noapply2.png"), "nothing sent") << describe(hux);
+    const FakeVcaUdpKols::Snapshot calibrated = FakeVcaUdpKols::state(fake);
+    ASSERT_TRUE(calibrated.ok);
+    EXPECT_EQ(calibrated.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25);
+    EXPECT_EQ(calibrated.configs.value(1).zones.size(), 1) << "the zone stays";
+    EXPECT_EQ(calibrated.configs.value(1).rules.size(), 1) << "the rule stays";
+
+    xdotool(display, { "key", "Escape" });
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+
+    // After a restart the page lists C2 checked; a double click on it opens its dialog with the kept
+    // zone where it was left, its moved corner included.
+    const QVector<int> before = fake.sockets(QStringLiteral("event"));
+    HuxRun again(desk.program(), desk.folder());
+    const QString display2 = again.display();
+    WindowManagerProcess openbox2(display2);
+    ASSERT_TRUE(openbox2.waitReady()) << openbox2.report();
+    ASSERT_TRUE(again.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(again.waitFor("> load")) << describe(again);
+    int events2 = 0;
+    fake.waitFor([&] {
+        events2 = waitForEventLogin(fake, 500);
+        return events2 != 0 && !before.contains(events2);
+    }, 60000);
+    ASSERT_TRUE(events2 != 0 && !before.contains(events2)) << "no event socket of the second run";
+    {
+        const QIfPtr<IfNetSchemaMsg> message = makeMessage<IfNetSchemaMsg>(server.io());
+        ASSERT_TRUE(message);
+        message->data().schema = schema();
+        ASSERT_TRUE(server.notify(fake, events2, QString(), message.get()));
+    }
+    const int readsBefore = requests(server, fake, IfVcaUdpGetConfiguration::IID);
+    ASSERT_TRUE(openPage(display2, openbox2, server, fake, readsBefore + 1)) << describe(again);
+    QRect banner2;
+    QDeadlineTimer relisted(30000);
+    do {
+        shot = shotOf(openbox2);
+        banner2 = bannerOf(shot);
+    } while (banner2.width() < 300 && !relisted.hasExpired() && (QThread::msleep(300), true));
+    ASSERT_GE(banner2.width(), 300);
+    const QPoint yardText = banner2.bottomLeft() + kSecondRowBox + QPoint(30, 0);
+    ASSERT_TRUE(xdotool(display2, { "mousemove", QString::number(yardText.x()), QString::number(yardText.y()),
+        "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
+    ASSERT_TRUE(hand::waitForWindow(display2, kDialogTitle, 30000))
+        << (shotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog") << describe(again);
+    Feeder feeder2 { fake, greenVideo, redVideo, feeder.fed };
+    QRect reopened;
+    QDeadlineTimer redrawn(60000);
+    do {
+        feeder2.feed();
+        fake.waitFor([] { return false; }, 500);
+        shot = shotOf(openbox2);
+        reopened = boundsOf(shot, zoneFill, drawn);
+    } while (reopened.width() < picture.width() / 6 && !redrawn.hasExpired());
+    shot.save(desk.folder() + "/reopened.png");
+    EXPECT_NEAR(reopened.left(), moved.x(), 4) << rectText(reopened);
+    EXPECT_NEAR(reopened.top(), moved.y(), 4) << rectText(reopened);
+    EXPECT_NEAR(reopened.right(), zone.right(), 4) << rectText(reopened);
+    EXPECT_NEAR(reopened.bottom(), zone.bottom(), 4) << rectText(reopened);
+    xdotool(display2, { "key", "Escape" });
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
+}
