@@ -391,12 +391,17 @@ inline bool windowShown(const QString& display, const QString& title)
     return huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title });
 }
 
+// Whether the window was seen within the time. A window seen once counts: looking again after the loop
+// could miss it for a moment while the window manager maps it anew (a dialog restoring its state).
 inline bool waitForWindow(const QString& display, const QString& title, int msec = 10000)
 {
     QDeadlineTimer deadline(msec);
-    while (!windowShown(display, title) && !deadline.hasExpired())
+    do {
+        if (windowShown(display, title))
+            return true;
         QThread::msleep(100);
-    return windowShown(display, title);
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 // The places of the program's mapped windows (its main window, dialogs, open menus), as xdotool
