@@ -475,10 +475,14 @@ inline int windowsOver(const QString& display, QPoint at)
 // the window beneath a menu still being made.
 inline bool waitForPopupAt(const QString& display, QPoint entry, int under, int msec = 30000)
 {
+    // A popup seen once counts (as for waitForWindow): looking again could miss it for a moment.
     QDeadlineTimer deadline(msec);
-    while (windowsOver(display, entry) <= under && !deadline.hasExpired())
+    do {
+        if (windowsOver(display, entry) > under)
+            return true;
         QThread::msleep(100);
-    return windowsOver(display, entry) > under;
+    } while (!deadline.hasExpired());
+    return false;
 }
 
 // Waits until no more than under of the program's windows lie over the point (a chosen entry closes
