@@ -97,34 +97,7 @@ bool yellow(const QColor& c) { return c.red() > 170 && c.green() > 170 && c.blue
 // The OSD rectangle on the page's camera picture: the bounds of its red fill over the blue picture.
 bool osdRed(const QColor& c) { return c.red() > 180 && c.green() < 90 && c.blue() < 130 && c.blue() > 20; }
 
-QRect boundsOf(const QImage& shot, const std::function<bool(const QColor&)>& match, const QRect& within)
-{
-    QRect found;
-    const QRect in = within & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            if (match(shot.pixelColor(x, y)))
-                found |= QRect(x, y, 1, 1);
-    return found;
-}
 
-int count(const QImage& shot, const QRect& r, const std::function<bool(const QColor&)>& match)
-{
-    int n = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += match(shot.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
 
 } // namespace
 
@@ -179,12 +152,12 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
-        shot = shotOf(openbox);
+        shot = hand::screenshotOf(openbox);
         tile = tileOf(shot, QPoint(1600, 800));
     } while (tile.width() < 800 && !pictured.hasExpired());
     shot.save(desk.folder() + "/before.png");
     ASSERT_GE(tile.width(), 800) << "no picture in the tile\n" << describe(hux);
-    EXPECT_EQ(count(shot, tile, yellow), 0) << "a counter before any was stored";
+    EXPECT_EQ(hand::colourCount(shot, tile, yellow), 0) << "a counter before any was stored";
 
     // Configuration, administrator mode, the recorder's tree, "VCA counters" found by its text.
     bool administrator = false;
@@ -204,7 +177,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "VCA counters" }));
         opened = fake.waitFor([&] { return fake.events(QStringLiteral("vca_counters")).size() > asked; }, 15000);
     }
-    shotOf(openbox).save(desk.folder() + "/counters.png");
+    hand::screenshotOf(openbox).save(desk.folder() + "/counters.png");
     ASSERT_TRUE(opened) << "the page did not read the server's counters\n" << describe(hux);
 
     // "Add counter" "Entry", "Show OSD:": the default rectangle in red on the page's camera picture.
@@ -213,7 +186,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
         ASSERT_TRUE(hand::click(display, kAddCounter));
         naming = hand::waitForWindow(display, "Add VCA counter", 10000);
     }
-    ASSERT_TRUE(naming) << (shotOf(openbox).save(desk.folder() + "/noname.png"), "no name dialog");
+    ASSERT_TRUE(naming) << (hand::screenshotOf(openbox).save(desk.folder() + "/noname.png"), "no name dialog");
     fake.waitFor([] { return false; }, 500);
     ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add VCA counter", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Entry" }));
@@ -228,9 +201,9 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
-        shot = shotOf(openbox);
+        shot = hand::screenshotOf(openbox);
         preview = tileOf(shot, kPreviewPoint);
-        osd = boundsOf(shot, osdRed, preview);
+        osd = hand::colourBounds(shot, osdRed, preview);
     } while ((osd.width() < 8 || osd.height() < 4) && !shown.hasExpired());
     shot.save(desk.folder() + "/osd.png");
     ASSERT_GE(osd.width(), 8) << "no OSD rectangle on the page's picture\n" << describe(hux);
@@ -244,14 +217,14 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
         "sleep", "0.2", "mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),
         "sleep", "0.2", "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.3", "mouseup", "1" }));
     fake.waitFor([] { return false; }, 1000);
-    shot = shotOf(openbox);
+    shot = hand::screenshotOf(openbox);
     shot.save(desk.folder() + "/dragged.png");
-    const QRect moved = boundsOf(shot, osdRed, preview);
+    const QRect moved = hand::colourBounds(shot, osdRed, preview);
     EXPECT_GT(moved.left(), osd.left()) << "the rectangle did not follow the mouse";
     const int stores = fake.events(QStringLiteral("vca_counters_set")).size();
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_counters_set")).size() > stores; }, 30000))
-        << (shotOf(openbox).save(desk.folder() + "/applied.png"), "nothing stored") << describe(hux);
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/applied.png"), "nothing stored") << describe(hux);
     const QJsonArray config = fake.events(QStringLiteral("vca_counters_set")).last().value("config").toArray();
     ASSERT_EQ(config.size(), 1);
     const QJsonObject entry = config[0].toObject();
@@ -274,18 +247,18 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
-        shot = shotOf(openbox);
+        shot = hand::screenshotOf(openbox);
         tile = tileOf(shot, QPoint(1600, 800));
         if (tile.width() < 800)
             continue;
         const QPoint at(tile.left() + int(x1 / 10000.0 * tile.width()), tile.top() + int(y1 / 10000.0 * tile.height()));
         label = QRect(at - QPoint(2, 2), QSize(200, qMin(tile.height() / 25, 20) + 4));
-        seen = count(shot, label, yellow);
+        seen = hand::colourCount(shot, label, yellow);
     } while (seen < 10 && !drawn.hasExpired());
     shot.save(desk.folder() + "/drawn.png");
     EXPECT_GE(seen, 10) << "no counter label at the stored rectangle " << label.x() << "," << label.y() << "\n"
                         << describe(hux);
-    EXPECT_EQ(count(shot, tile, yellow), count(shot, label, yellow)) << "counter colour outside its label";
+    EXPECT_EQ(hand::colourCount(shot, tile, yellow), hand::colourCount(shot, label, yellow)) << "counter colour outside its label";
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

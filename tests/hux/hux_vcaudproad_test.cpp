@@ -55,13 +55,6 @@ const char* const kDialogTitle = "VCA Camera Configuration";
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
 
 bool makeVideo(const QString& path, const char* colour)
 {
@@ -125,26 +118,6 @@ bool handleOverFill(const QColor& c)
 // The calibration layer's ground grid over the red picture.
 bool gridGreen(const QColor& c) { return c.green() > 120 && c.green() > c.red() + 60; }
 
-QRect boundsOf(const QImage& shot, const std::function<bool(const QColor&)>& match, const QRect& within)
-{
-    QRect found;
-    const QRect in = within & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            if (match(shot.pixelColor(x, y)))
-                found |= QRect(x, y, 1, 1);
-    return found;
-}
-
-int count(const QImage& shot, const QRect& r, const std::function<bool(const QColor&)>& match)
-{
-    int n = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += match(shot.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
 
 // The analytics page's banner: the first run of 300 pixels of its grey in a row of the page, down to
 // the last row that has its grey at the run's start.
@@ -294,7 +267,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QRect banner;
     QDeadlineTimer listed(30000);
     do {
-        shot = shotOf(openbox);
+        shot = hand::screenshotOf(openbox);
         banner = bannerOf(shot);
     } while (banner.width() < 300 && !listed.hasExpired() && (QThread::msleep(300), true));
     shot.save(desk.folder() + "/listed.png");
@@ -304,10 +277,10 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     for (int attempt = 0; attempt < 3 && !checked; ++attempt) {
         ASSERT_TRUE(hand::click(display, box));
         checked = fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_set")).isEmpty(); }, 5000);
-        shotOf(openbox).save(desk.folder() + QStringLiteral("/check%1.png").arg(attempt));
+        hand::screenshotOf(openbox).save(desk.folder() + QStringLiteral("/check%1.png").arg(attempt));
     }
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_set")).isEmpty(); }, 20000))
-        << (shotOf(openbox).save(desk.folder() + "/nocheck.png"), "nothing set") << describe(hux);
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/nocheck.png"), "nothing set") << describe(hux);
     EXPECT_EQ(cameraNumbers(fake.events(QStringLiteral("vca_udp_set")).first().value("channels").toArray()),
         (QList<int> { 0, 1 }));
     {
@@ -318,7 +291,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
         EXPECT_EQ(cameraNumbers(set->req().channels), (QList<int> { 0, 1 })) << "as the workstation sent them";
     }
     ASSERT_TRUE(hand::waitForWindow(display, kDialogTitle, 30000))
-        << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "no dialog") << describe(hux);
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/nodialog.png"), "no dialog") << describe(hux);
     const QRect dialog = hand::settledWindowPlace(display, kDialogTitle);
     ASSERT_FALSE(dialog.isEmpty());
     QRect picture;
@@ -326,14 +299,14 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
-        shot = shotOf(openbox);
-        picture = boundsOf(shot, red, dialog);
+        shot = hand::screenshotOf(openbox);
+        picture = hand::colourBounds(shot, red, dialog);
     } while ((picture.width() < 200 || picture.height() < 120) && !pictured.hasExpired());
     shot.save(desk.folder() + "/dialog.png");
     ASSERT_GE(picture.width(), 200) << "no red picture in the dialog: " << rectText(picture) << "\n" << describe(hux);
     ASSERT_GE(picture.height(), 120) << rectText(picture);
     // Red but for the camera's name written on it.
-    EXPECT_GT(count(shot, picture, red), picture.width() * picture.height() * 98 / 100) << "the picture is not C2's";
+    EXPECT_GT(hand::colourCount(shot, picture, red), picture.width() * picture.height() * 98 / 100) << "the picture is not C2's";
     EXPECT_TRUE(dialog.contains(picture)) << rectText(picture) << " outside the dialog " << rectText(dialog);
 
     // "Add Zone" under the picture: a green zone of a fifth of the picture each way at its centre,
@@ -347,8 +320,8 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 300);
-        shot = shotOf(openbox);
-        zone = boundsOf(shot, zoneFill, drawn);
+        shot = hand::screenshotOf(openbox);
+        zone = hand::colourBounds(shot, zoneFill, drawn);
     } while (zone.width() < picture.width() / 6 && !filled.hasExpired());
     shot.save(desk.folder() + "/zone.png");
     ASSERT_GE(zone.width(), picture.width() / 6) << "no filled zone: " << rectText(zone);
@@ -356,7 +329,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_NEAR(zone.height(), picture.height() / 5, 4) << rectText(zone) << " in " << rectText(picture);
     EXPECT_NEAR(zone.center().x(), centre.x(), 4);
     EXPECT_NEAR(zone.center().y(), centre.y(), 4);
-    EXPECT_GT(count(shot, zone.adjusted(8, 8, -8, -8), zoneFill), (zone.width() - 16) * (zone.height() - 16) * 9 / 10)
+    EXPECT_GT(hand::colourCount(shot, zone.adjusted(8, 8, -8, -8), zoneFill), (zone.width() - 16) * (zone.height() - 16) * 9 / 10)
         << "the zone is not filled";
     EXPECT_TRUE(red(shot.pixelColor(zone.topLeft() - QPoint(20, 20)))) << "red around the zone";
 
@@ -369,8 +342,8 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QDeadlineTimer dragged(20000);
     do {
         feeder.feed();
-        shot = shotOf(openbox);
-        after = boundsOf(shot, [](const QColor& c) { return zoneFill(c) || handleOverFill(c); }, drawn);
+        shot = hand::screenshotOf(openbox);
+        after = hand::colourBounds(shot, [](const QColor& c) { return zoneFill(c) || handleOverFill(c); }, drawn);
     } while (after.left() > corner.x() - 30 && !dragged.hasExpired() && (QThread::msleep(300), true));
     shot.save(desk.folder() + "/dragged.png");
     EXPECT_NEAR(after.left(), moved.x() - 5, 3) << rectText(after) << " (the moved vertex's handle reaches 5 px out)";
@@ -392,10 +365,10 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     // channel's configuration and keeps the zone with its moved vertex and the rule "Zone 1 - Enter".
     ASSERT_TRUE(hand::click(display, picture.topLeft() + kEnterRule));
     fake.waitFor([] { return false; }, 500);
-    shotOf(openbox).save(desk.folder() + "/enter.png");
+    hand::screenshotOf(openbox).save(desk.folder() + "/enter.png");
     ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_updated")).isEmpty(); }, 20000))
-        << (shotOf(openbox).save(desk.folder() + "/noapply.png"), "nothing sent") << describe(hux);
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/noapply.png"), "nothing sent") << describe(hux);
     const QJsonObject updated = fake.events(QStringLiteral("vca_udp_updated")).first();
     EXPECT_EQ(updated.value("videoChannel").toInt(-1), 1);
     EXPECT_EQ(requests(server, fake, IfVcaUdpUpdateChannelConfig::IID), 1);
@@ -429,11 +402,11 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 300);
-        shot = shotOf(openbox);
-        grid = boundsOf(shot, gridGreen, dialog);
-    } while (count(shot, dialog, gridGreen) < 200 && !gridded.hasExpired());
+        shot = hand::screenshotOf(openbox);
+        grid = hand::colourBounds(shot, gridGreen, dialog);
+    } while (hand::colourCount(shot, dialog, gridGreen) < 200 && !gridded.hasExpired());
     shot.save(desk.folder() + "/calibration.png");
-    const int gridBefore = count(shot, dialog, gridGreen);
+    const int gridBefore = hand::colourCount(shot, dialog, gridGreen);
     ASSERT_GE(gridBefore, 200) << "no green grid: " << rectText(grid);
     const QImage gridShot = shot;
     const QPoint wheelAt = grid.center();
@@ -449,14 +422,14 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     };
     QDeadlineTimer wheeled(20000);
     do {
-        shot = shotOf(openbox);
+        shot = hand::screenshotOf(openbox);
     } while (!gridMoved(shot) && !wheeled.hasExpired() && (QThread::msleep(300), true));
     shot.save(desk.folder() + "/wheeled.png");
     EXPECT_TRUE(gridMoved(shot)) << "the grid did not move";
     const int heightBefore = held.channelInfo.calibration.height;
     ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 2; }, 20000))
-        << (shotOf(openbox).save(desk.folder() + "/noapply2.png"), "nothing sent") << describe(hux);
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/noapply2.png"), "nothing sent") << describe(hux);
     const FakeVcaUdpKols::Snapshot calibrated = FakeVcaUdpKols::state(fake);
     ASSERT_TRUE(calibrated.ok);
     EXPECT_EQ(calibrated.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25);
@@ -493,7 +466,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QRect banner2;
     QDeadlineTimer relisted(30000);
     do {
-        shot = shotOf(openbox2);
+        shot = hand::screenshotOf(openbox2);
         banner2 = bannerOf(shot);
     } while (banner2.width() < 300 && !relisted.hasExpired() && (QThread::msleep(300), true));
     ASSERT_GE(banner2.width(), 300);
@@ -501,15 +474,15 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_TRUE(xdotool(display2, { "mousemove", QString::number(yardText.x()), QString::number(yardText.y()),
         "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
     ASSERT_TRUE(hand::waitForWindow(display2, kDialogTitle, 30000))
-        << (shotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog") << describe(again);
+        << (hand::screenshotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog") << describe(again);
     Feeder feeder2 { fake, greenVideo, redVideo, feeder.fed };
     QRect reopened;
     QDeadlineTimer redrawn(60000);
     do {
         feeder2.feed();
         fake.waitFor([] { return false; }, 500);
-        shot = shotOf(openbox2);
-        reopened = boundsOf(shot, zoneFill, drawn);
+        shot = hand::screenshotOf(openbox2);
+        reopened = hand::colourBounds(shot, zoneFill, drawn);
     } while (reopened.width() < picture.width() / 6 && !redrawn.hasExpired());
     shot.save(desk.folder() + "/reopened.png");
     EXPECT_NEAR(reopened.left(), moved.x(), 4) << rectText(reopened);

@@ -526,6 +526,38 @@ inline bool waitForWindowGone(const QString& display, const QString& title, int 
     return !windowShown(display, title);
 }
 
+// The bounds of the pixels of the rectangle whose colour matches; empty when none does.
+inline QRect colourBounds(const QImage& shot, const std::function<bool(const QColor&)>& match, const QRect& within)
+{
+    QRect found;
+    const QRect in = within & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            if (match(shot.pixelColor(x, y)))
+                found |= QRect(x, y, 1, 1);
+    return found;
+}
+
+// How many pixels of the rectangle have a matching colour.
+inline int colourCount(const QImage& shot, const QRect& r, const std::function<bool(const QColor&)>& match)
+{
+    int n = 0;
+    const QRect in = r & shot.rect();
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += match(shot.pixelColor(x, y)) ? 1 : 0;
+    return n;
+}
+
+// A screenshot, taken again (up to five times) while the window manager gives none.
+inline QImage screenshotOf(const huxdesktop::WindowManagerProcess& wm)
+{
+    QImage shot;
+    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
+        shot = wm.screenshot();
+    return shot;
+}
+
 // A dark pixel (text) in the rectangle: a row of a tree has been written there.
 inline bool hasText(const QImage& shot, const QRect& rect)
 {
