@@ -91,13 +91,15 @@ if [[ $fuzzers == ON && $status -eq 0 ]] && ls "$fuzz_out"/*_fuzz >/dev/null 2>&
             status=1
         fi
     }
+    # A unit slower than a minute fails at once: libFuzzer's own limit of twenty minutes per unit
+    # would spend a third of CI's budget on one slow input before reporting it.
     for bin in "$fuzz_out"/*_fuzz; do
         name=$(basename "$bin")
         corpus="$fuzz_out/corpus/$name"
         mkdir -p "$corpus"
         seeds="fuzz/corpus/${name%_fuzz}"
         [[ -d "$seeds" ]] || seeds=""
-        "$bin" -max_total_time="$seconds" -rss_limit_mb=2048 "$corpus" $seeds >"$fuzz_out/$name.log" 2>&1 &
+        "$bin" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 "$corpus" $seeds >"$fuzz_out/$name.log" 2>&1 &
         pids+=("$!:$name")
         if (( ${#pids[@]} >= jobs )); then reap; fi
     done

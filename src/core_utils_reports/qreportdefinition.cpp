@@ -130,8 +130,7 @@ bool QReportDefinition::load(IfSettings* group)
     if (!group)
         return true;
     title = group->value(QStringLiteral("title"), QVariant()).toString();
-    const int count = boundedSettingsCount(
-        group->value(QStringLiteral("tableCount"), QVariant()), QStringLiteral("tableCount"));
+    const int count = storedSubgroupCount(group, QStringLiteral("tableCount"), QStringLiteral("table"));
     for (int j = 0; j < count; ++j) {
         QReportTable table;
         IfSettings* sub = nullptr;

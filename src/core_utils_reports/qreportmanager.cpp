@@ -70,8 +70,7 @@ bool QReportManager::load()
         || !m_app->settings()->globalGroupForConnection(QStringLiteral("Reports"), &group) || !group)
         return true;
     m_reports.clear();
-    const int count = boundedSettingsCount(
-        group->value(QStringLiteral("reportCount"), QVariant()), QStringLiteral("reportCount"));
+    const int count = storedSubgroupCount(group, QStringLiteral("reportCount"), QStringLiteral("report"));
     for (int i = 0; i < count; ++i) {
         IfSettings* sub = nullptr;
         if (!group->subgroup(QStringLiteral("report%1").arg(i), &sub) || !sub)

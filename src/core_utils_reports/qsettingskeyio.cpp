@@ -36,6 +36,35 @@ int boundedSettingsCount(const QVariant& value, const QString& key)
     return count;
 }
 
+int storedSubgroupCount(IfSettings* group, const QString& countKey, const QString& stem)
+{
+    if (!group)
+        return 0;
+    const int count = boundedSettingsCount(group->value(countKey, QVariant()), countKey);
+    if (count <= 0)
+        return count;
+    // Nested subgroups are listed as "table0.x"; only the names "<stem><n>" the save writes count.
+    int present = 0;
+    const QStringList names = group->subgroups();
+    for (const QString& name : names) {
+        if (!name.startsWith(stem))
+            continue;
+        const int dot = name.indexOf(QLatin1Char('.'), stem.size());
+        const QString digits = name.mid(stem.size(), dot < 0 ? -1 : dot - stem.size());
+        bool ok = false;
+        const int index = digits.toInt(&ok);
+        if (ok && index >= 0 && index < count && QString::number(index) == digits)
+            present = qMax(present, index + 1);
+    }
+    if (present < count) {
+        qWarning().noquote() << QStringLiteral("Settings count %1 of \"%2\" cut to the %3 stored")
+                                    .arg(count)
+                                    .arg(countKey)
+                                    .arg(present);
+    }
+    return present;
+}
+
 QSettingsKeyWriter::QSettingsKeyWriter(IfSettings* settings, const QString& prefix)
     : m_settings(settings)
     , m_prefix(joined(QString(), prefix))

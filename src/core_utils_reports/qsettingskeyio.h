@@ -57,3 +57,8 @@ private:
 
 // Counts above QSettingsKeyReader::MaxListCount are cut to it with a warning in the log.
 int boundedSettingsCount(const QVariant& value, const QString& key);
+
+// The count stored under countKey in group, bounded as above and cut, with a warning in the log,
+// to one past the highest "<stem><n>" subgroup present: a hand-edited count must not make
+// thousands of empty entries, which every later save would write back one subgroup at a time.
+int storedSubgroupCount(IfSettings* group, const QString& countKey, const QString& stem);

@@ -186,12 +186,13 @@ TEST(ReportStorage, HandWrittenFilesReadWithDefaultsAndBoundedCounts)
     Engine engine;
     {
         QSettings ini(engine.reportsFile(), QSettings::IniFormat);
-        ini.setValue("Reports/reportCount", 2);
+        ini.setValue("Reports/reportCount", 3);
         ini.setValue("Reports.report0/title", "hand");
         ini.setValue("Reports.report0/tableCount", 1);
         ini.setValue("Reports.report0.table0/table.reportId", 3);
         ini.setValue("Reports.report0.table0/table.dvrIds", QStringList { "x", "y" });
-        // report1 has no keys at all; the count of its tables is missing.
+        // report1 holds only its title; the count of its tables is missing. report2 has no keys.
+        ini.setValue("Reports.report1/title", "");
     }
     QReportManager manager(&engine.app);
     manager.load();
@@ -205,19 +206,37 @@ TEST(ReportStorage, HandWrittenFilesReadWithDefaultsAndBoundedCounts)
     EXPECT_FALSE(table.m_req.groupByDvr);
     EXPECT_EQ(manager.report(1).tableCount(), 0);
 
-    // Hand-edited counts beyond 10000 are cut, and name id lists are emptied before they are read.
+    // Hand-edited counts are cut to the subgroups stored (a gap inside them is a table of
+    // defaults), and name id lists beyond 10000 are cut and emptied before they are read.
     {
         QSettings ini(engine.reportsFile(), QSettings::IniFormat);
         ini.setValue("Reports/reportCount", 2000000000);
         ini.setValue("Reports.report0/tableCount", 2000000000);
+        ini.setValue("Reports.report0.table2/table.reportId", 5);
+        ini.setValue("Reports.report0.table02/table.reportId", 6);
         ini.setValue("Reports.report0.table0/table.nameIds.count", 2000000000);
         ini.setValue("Reports.report0.table0/table.nameIds.item1", 6);
     }
     manager.load();
-    ASSERT_EQ(manager.count(), 10000);
-    ASSERT_EQ(manager.report(0).tableCount(), 10000);
+    ASSERT_EQ(manager.count(), 2);
+    ASSERT_EQ(manager.report(0).tableCount(), 3);
+    EXPECT_EQ(manager.report(0).table(1).m_req.reportId, 0);
+    EXPECT_EQ(manager.report(0).table(2).m_req.reportId, 5);
     const QList<qint32> ids = manager.report(0).table(0).m_req.nameIds;
     ASSERT_EQ(ids.size(), 10000);
     EXPECT_EQ(ids.at(0), 0);
     EXPECT_EQ(ids.at(1), 6);
+
+    // Saved back, the counts are the lists loaded (the huge counts made every save write
+    // thousands of empty subgroups, each rewriting the whole file).
+    manager.save();
+    {
+        QSettings ini(engine.reportsFile(), QSettings::IniFormat);
+        EXPECT_EQ(ini.value("Reports/reportCount").toInt(), 2);
+        EXPECT_EQ(ini.value("Reports.report0/tableCount").toInt(), 3);
+    }
+    QReportManager again(&engine.app);
+    again.load();
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(again.report(0).tableCount(), 3);
 }
