@@ -4,8 +4,8 @@
 // picture) and "C2 Yard" (a red picture). Checking C2 sends both cameras' records in camera order and
 // opens the camera dialog with C2's live picture. Its "Add Zone" makes a green zone at the picture's
 // centre, filled at alpha 64 over the red picture; a vertex dragged with the mouse moves that corner
-// and shows the zone's handles there. The rule editor's "Enter" and the dialog's Apply send the
-// channel's configuration, which the manager then holds (zone, moved vertex, rule). "Add Line" and the
+// and shows the zone's handles there. The rule editor's name "Door" and "Enter" and the dialog's
+// Apply send the channel's configuration, which the manager then holds (zone, moved vertex, rule). "Add Line" and the
 // counting line's Direction A and B, applied, draw the line's A arrow under it and its B arrow over
 // it; the picture's menu is the dialog's list of the zones. On the calibration tab the wheel lowers
 // the height by 25 cm a notch and the green grid moves; a sideways notch and the "Field of View"
@@ -47,6 +47,8 @@ const QPoint kTreeRow(62, 125);
 // The rule editor's "Enter" box, from the dialog's picture's top-left corner; the dialog's Apply and
 // "Add Zone", from its bottom-left corner.
 const QPoint kEnterRule(725, 109);
+// The rule editor's name field, from the dialog's picture's top-left corner.
+const QPoint kZoneName(800, 12);
 // In a line's rule editor (no "Detect" box above its rules): the "Counting line" group's expander,
 // and the boxes of its first two entries, "Direction A" and "Direction B", once it is open.
 const QPoint kCountingLineExpander(705, 199);
@@ -420,8 +422,14 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_TRUE(zoneFill(shot.pixelColor(moved - QPoint(3, 3))))
         << "no handle at the moved vertex: " << shot.pixelColor(moved - QPoint(3, 3)).name().toStdString();
 
-    // The rule editor's "Enter" for the zone, then the dialog's Apply: the manager is sent the
-    // channel's configuration and keeps the zone with its moved vertex and the rule "Zone 1 - Enter".
+    // The zone named "Door" in the rule editor's name field (typed into the dialog's window, made the
+    // active one), its "Enter" ticked, then the dialog's Apply: the manager is sent the channel's
+    // configuration and keeps the zone "Door" with its moved vertex and the rule "Door - Enter".
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kZoneName));
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", kDialogTitle, "windowactivate",
+        "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "BackSpace" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Door" }));
     ASSERT_TRUE(hand::click(display, picture.topLeft() + kEnterRule));
     fake.waitFor([] { return false; }, 500);
     hand::screenshotOf(openbox).save(desk.folder() + "/enter.png");
@@ -438,7 +446,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_EQ(held.zones.size(), 1);
     const QVcaUdpZone& heldZone = held.zones.first();
     EXPECT_EQ(heldZone.id, 0) << "the smallest id no zone of the channel uses";
-    EXPECT_EQ(heldZone.name, QStringLiteral("Zone 1"));
+    EXPECT_EQ(heldZone.name, QStringLiteral("Door"));
     EXPECT_EQ(heldZone.color.g, 255);
     EXPECT_TRUE(heldZone.polygon);
     ASSERT_EQ(heldZone.points.size(), 4);
@@ -450,7 +458,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_EQ(held.rules.size(), 1);
     EXPECT_EQ(held.rules.first().type, 2);
     EXPECT_EQ(held.rules.first().zoneId, heldZone.id);
-    EXPECT_EQ(held.rules.first().name, QStringLiteral("Zone 1 - Enter"));
+    EXPECT_EQ(held.rules.first().name, QStringLiteral("Door - Enter"));
     EXPECT_EQ(cameraNumbers(kept.channels), (QList<int> { 0, 1 }));
 
     // "Add Line": a blue line across the picture's middle, from 3/10 to 7/10 of its width, the rule
@@ -528,7 +536,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_TRUE(countingArrowsAt(shot, lineMiddle));
 
     // The picture's menu is the dialog's own, the channel's zones and lines by name (the zone layer's
-    // menu, with its "Add VCA Zone", is not offered there): "Zone 1" takes the editor back to the
+    // menu, with its "Add VCA Zone", is not offered there): "Door" takes the editor back to the
     // zone, whose ticked "Enter" box is seen again.
     const auto enterTicked = [&](const QImage& now) {
         const QPoint box = picture.topLeft() + kEnterRule;
@@ -538,7 +546,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     };
     EXPECT_FALSE(enterTicked(shot)) << "the line's editor has no ticked box there";
     ASSERT_TRUE(hand::chooseMenuEntry(display, openbox, picture.bottomLeft() + QPoint(30, -30),
-        { "Zone 1", "Zone 2" }, "Zone 1", desk.folder() + "/zonemenu.png"));
+        { "Door", "Zone 2" }, "Door", desk.folder() + "/zonemenu.png"));
     EXPECT_FALSE(hand::windowShown(display, "Add VCA Zone"));
     QDeadlineTimer chosen(20000);
     do {
