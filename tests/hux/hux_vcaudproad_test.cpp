@@ -11,7 +11,7 @@
 // the height by 25 cm a notch and the green grid moves; a sideways notch and the "Field of View"
 // slider change the field of view and the grid again; each Apply hands the manager the new values.
 // After a restart a double click on C2 opens the dialog with the zone and the line's arrows drawn
-// where they were left.
+// where they were left, and its calibration tab draws the applied calibration's grid.
 
 #include "huxconfigtree.h"
 #include "huxdoorserver.h"
@@ -639,6 +639,8 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     // Half of the slider's 5 .. 150, give or take the handle's grip.
     EXPECT_NEAR(slidTo.configs.value(1).channelInfo.calibration.fov, 5 + 145 / 2, 12);
     EXPECT_EQ(slidTo.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25) << "the height stays";
+    // The grid of the calibration as applied, for the restart.
+    const QImage appliedGrid = hand::screenshotOf(openbox);
 
     xdotool(display, { "key", "Escape" });
     hux.signal(SIGTERM);
@@ -694,6 +696,13 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_NEAR(reopened.right(), zone.right(), 4) << rectText(reopened);
     EXPECT_NEAR(reopened.bottom(), zone.bottom(), 4) << rectText(reopened);
     EXPECT_TRUE(countingArrowsAt(shot, lineMiddle)) << "the line's arrows after the restart";
+    // Its calibration tab draws the grid of the applied height and field of view again.
+    ASSERT_TRUE(hand::click(display2, picture.topLeft() + kCalibrationTab));
+    const bool regridded = huxcolourdesk::waitForShot(openbox2, 30000, &shot, [&](const QImage& now) {
+        return hand::colourCount(now, dialog, gridGreen) >= 200 && !gridChanged(appliedGrid, now);
+    });
+    shot.save(desk.folder() + "/recalibrated.png");
+    EXPECT_TRUE(regridded) << "not the applied calibration's grid after the restart";
     xdotool(display2, { "key", "Escape" });
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
