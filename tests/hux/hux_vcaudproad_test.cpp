@@ -462,9 +462,10 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_EQ(cameraNumbers(kept.channels), (QList<int> { 0, 1 }));
 
     // "Add Line": a blue line across the picture's middle, from 3/10 to 7/10 of its width, the rule
-    // editor's now. Its "Counting line" group's Direction A and B, by keys from the group's row (Right
-    // opens it, Down goes to a counter, Space ticks it and Return takes its proposed name), and Apply: the manager holds the line with both counters, and
-    // the line is drawn with its A arrow under it pointing down and its B arrow over it pointing up.
+    // editor's now. Its "Counting line" group opened by its expander, the boxes of Direction A and B
+    // ticked (Return takes each one's proposed name), and Apply: the manager holds the line with both
+    // counters, and the line is drawn with its A arrow under it pointing down and its B arrow over it
+    // pointing up.
     ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kAddLineButton));
     const int lineY = picture.top() + picture.height() / 2;
     const QPoint lineMiddle(
@@ -503,9 +504,9 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 2; }, 20000))
         << (hand::screenshotOf(openbox).save(desk.folder() + "/nolineapply.png"), "nothing sent") << describe(hux);
     {
-        const FakeVcaUdpKols::Snapshot lined = FakeVcaUdpKols::state(fake);
-        ASSERT_TRUE(lined.ok);
-        const QVcaUdpGetChannelConfigRes& config = lined.configs.value(1);
+        const FakeVcaUdpKols::Snapshot withLine = FakeVcaUdpKols::state(fake);
+        ASSERT_TRUE(withLine.ok);
+        const QVcaUdpGetChannelConfigRes& config = withLine.configs.value(1);
         ASSERT_EQ(config.zones.size(), 2);
         const QVcaUdpZone& line = config.zones.at(1);
         EXPECT_EQ(line.id, 1);
@@ -599,9 +600,10 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_EQ(calibrated.configs.value(1).rules.size(), 3) << "the rules stay";
 
     // A notch of the wheel sideways (xdotool's button 7) changes the field of view by 120 x 360
-    // degrees over the picture's width, down to the limit of 5 degrees on a picture narrower than
-    // 1234 px: the grid changes again, and Apply hands the manager the new field of view.
-    const QImage heightShot = shot;
+    // degrees over the view's width, down to the limit of 5 degrees on a view narrower than 1234 px:
+    // the grid changes again, and Apply hands the manager the new field of view. (The grid compared
+    // with is the one of every height notch, taken once Apply has sent them all.)
+    const QImage heightShot = hand::screenshotOf(openbox);
     const int fovBefore = calibrated.configs.value(1).channelInfo.calibration.fov;
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(wheelAt.x()), QString::number(wheelAt.y()), "sleep",
         "0.3", "click", "7" }));
@@ -622,7 +624,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
 
     // The "Field of View" slider's handle dragged from its least value (5) over about half its way:
     // the grid changes once more, and Apply hands the manager the value it shows.
-    const QImage narrowShot = shot;
+    const QImage narrowShot = hand::screenshotOf(openbox);
     const QPoint handle = picture.topLeft() + kFovSliderStart;
     ASSERT_TRUE(hand::drag(display, handle, handle + QPoint(kFovSliderTravel / 2, 0)));
     QDeadlineTimer slid(20000);
