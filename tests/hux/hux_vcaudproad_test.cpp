@@ -4,11 +4,14 @@
 // picture) and "C2 Yard" (a red picture). Checking C2 sends both cameras' records in camera order and
 // opens the camera dialog with C2's live picture. Its "Add Zone" makes a green zone at the picture's
 // centre, filled at alpha 64 over the red picture; a vertex dragged with the mouse moves that corner
-// and shows the zone's handles there. The rule editor's "Enter" and the dialog's Apply send the
-// channel's configuration, which the manager then holds (zone, moved vertex, rule). On the calibration
-// tab the wheel lowers the height by 25 cm a notch and the green grid moves; Apply hands the manager
-// the new height. After a restart a double click on C2 opens the dialog with the zone drawn where it
-// was left.
+// and shows the zone's handles there. The rule editor's name "Door" and "Enter" and the dialog's
+// Apply send the channel's configuration, which the manager then holds (zone, moved vertex, rule). "Add Line" and the
+// counting line's Direction A and B, applied, draw the line's A arrow under it and its B arrow over
+// it; the picture's menu is the dialog's list of the zones. On the calibration tab the wheel lowers
+// the height by 25 cm a notch and the green grid moves; a sideways notch and the "Field of View"
+// slider change the field of view and the grid again; each Apply hands the manager the new values.
+// After a restart a double click on C2 opens the dialog with the zone and the line's arrows drawn
+// where they were left, and its calibration tab draws the applied calibration's grid.
 
 #include "huxconfigtree.h"
 #include "huxdoorserver.h"
@@ -22,6 +25,7 @@
 #include <QtCore/QSet>
 #include <QtCore/QtEndian>
 
+#include <cstdlib>
 #include <functional>
 
 using huxcolourdesk::ColourDesk;
@@ -43,9 +47,21 @@ const QPoint kTreeRow(62, 125);
 // The rule editor's "Enter" box, from the dialog's picture's top-left corner; the dialog's Apply and
 // "Add Zone", from its bottom-left corner.
 const QPoint kEnterRule(725, 109);
+// The rule editor's name field, from the dialog's picture's top-left corner.
+const QPoint kZoneName(800, 12);
+// In a line's rule editor (no "Detect" box above its rules): the "Counting line" group's expander,
+// and the boxes of its first two entries, "Direction A" and "Direction B", once it is open.
+const QPoint kCountingLineExpander(705, 199);
+const QPoint kDirectionA(745, 216);
+const QPoint kDirectionB(745, 233);
+// The calibration tab's "Field of View" slider: its handle at the least value, and the length its
+// handle travels.
+const QPoint kFovSliderStart(461, 99);
+const int kFovSliderTravel = 514;
 const QPoint kCalibrationTab(172, -21);
 const QPoint kDialogApply(1003, 58);
 const QPoint kAddZoneButton(45, 20);
+const QPoint kAddLineButton(140, 20);
 // The second row's check box of the analytics page's camera list, from its banner's bottom-left corner.
 const QPoint kSecondRowBox(11, 33);
 // The configuration's pages right of the tree.
@@ -113,6 +129,51 @@ bool zoneFill(const QColor& c)
 bool handleOverFill(const QColor& c)
 {
     return c.red() > 120 && c.red() < 166 && c.green() > 90 && c.green() < 132 && c.blue() < 40;
+}
+
+// A line of the add button's colour (blue) at alpha 64 over the red picture: about (191, 0, 64).
+bool lineBlue(const QColor& c)
+{
+    return c.red() > 170 && c.red() < 212 && c.green() < 40 && c.blue() > 44 && c.blue() < 86;
+}
+
+// The grey of the counting arrows' picture ("icons:arrow.png", about (158, 163, 173)), drawn opaque.
+bool arrowGrey(const QColor& c)
+{
+    return std::abs(c.red() - 158) < 30 && std::abs(c.green() - 163) < 30 && std::abs(c.blue() - 173) < 30;
+}
+
+// The row of the rectangle with the most arrow grey: an arrow's head is its widest part.
+int widestGreyRow(const QImage& shot, const QRect& r)
+{
+    int best = -1;
+    int row = r.top();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const int n = hand::colourCount(shot, QRect(r.left(), y, r.width(), 1), arrowGrey);
+        if (n > best) {
+            best = n;
+            row = y;
+        }
+    }
+    return row;
+}
+
+// A horizontal counting line's two arrows at its middle: A's 48 x 48 picture under the line with its
+// head down, B's over it with its head up (the line runs from left to right).
+::testing::AssertionResult countingArrowsAt(const QImage& shot, QPoint middle)
+{
+    const QRect a(middle.x() - 24, middle.y(), 48, 48);
+    const QRect b(middle.x() - 24, middle.y() - 48, 48, 48);
+    const int greyA = hand::colourCount(shot, a, arrowGrey);
+    const int greyB = hand::colourCount(shot, b, arrowGrey);
+    if (greyA < 60 || greyB < 60)
+        return ::testing::AssertionFailure() << "arrow grey under the line " << greyA << ", over it " << greyB;
+    const int headA = widestGreyRow(shot, a);
+    const int headB = widestGreyRow(shot, b);
+    if (headA <= a.center().y() || headB >= b.center().y())
+        return ::testing::AssertionFailure() << "heads at " << headA << " (A, below " << a.center().y() << " wanted) and "
+                                             << headB << " (B, above " << b.center().y() << " wanted)";
+    return ::testing::AssertionSuccess();
 }
 
 // The calibration layer's ground grid over the red picture.
@@ -361,8 +422,14 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_TRUE(zoneFill(shot.pixelColor(moved - QPoint(3, 3))))
         << "no handle at the moved vertex: " << shot.pixelColor(moved - QPoint(3, 3)).name().toStdString();
 
-    // The rule editor's "Enter" for the zone, then the dialog's Apply: the manager is sent the
-    // channel's configuration and keeps the zone with its moved vertex and the rule "Zone 1 - Enter".
+    // The zone named "Door" in the rule editor's name field (typed into the dialog's window, made the
+    // active one), its "Enter" ticked, then the dialog's Apply: the manager is sent the channel's
+    // configuration and keeps the zone "Door" with its moved vertex and the rule "Door - Enter".
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kZoneName));
+    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", kDialogTitle, "windowactivate",
+        "--sync" }));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "BackSpace" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Door" }));
     ASSERT_TRUE(hand::click(display, picture.topLeft() + kEnterRule));
     fake.waitFor([] { return false; }, 500);
     hand::screenshotOf(openbox).save(desk.folder() + "/enter.png");
@@ -379,7 +446,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_EQ(held.zones.size(), 1);
     const QVcaUdpZone& heldZone = held.zones.first();
     EXPECT_EQ(heldZone.id, 0) << "the smallest id no zone of the channel uses";
-    EXPECT_EQ(heldZone.name, QStringLiteral("Zone 1"));
+    EXPECT_EQ(heldZone.name, QStringLiteral("Door"));
     EXPECT_EQ(heldZone.color.g, 255);
     EXPECT_TRUE(heldZone.polygon);
     ASSERT_EQ(heldZone.points.size(), 4);
@@ -391,8 +458,103 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_EQ(held.rules.size(), 1);
     EXPECT_EQ(held.rules.first().type, 2);
     EXPECT_EQ(held.rules.first().zoneId, heldZone.id);
-    EXPECT_EQ(held.rules.first().name, QStringLiteral("Zone 1 - Enter"));
+    EXPECT_EQ(held.rules.first().name, QStringLiteral("Door - Enter"));
     EXPECT_EQ(cameraNumbers(kept.channels), (QList<int> { 0, 1 }));
+
+    // "Add Line": a blue line across the picture's middle, from 3/10 to 7/10 of its width, the rule
+    // editor's now. Its "Counting line" group opened by its expander, the boxes of Direction A and B
+    // ticked (Return takes each one's proposed name), and Apply: the manager holds the line with both
+    // counters, and the line is drawn with its A arrow under it pointing down and its B arrow over it
+    // pointing up.
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kAddLineButton));
+    const int lineY = picture.top() + picture.height() / 2;
+    const QPoint lineMiddle(
+        picture.left() + (picture.width() * 3 / 10 + picture.width() * 7 / 10) / 2, lineY);
+    // The line's part right of the zone, over the red picture only.
+    const QRect lineRight(
+        QPoint(zone.right() + 10, lineY - 4), QPoint(picture.left() + picture.width() * 7 / 10 - 4, lineY + 4));
+    QDeadlineTimer lined(20000);
+    do {
+        feeder.feed();
+        shot = hand::screenshotOf(openbox);
+    } while (hand::colourCount(shot, lineRight, lineBlue) < lineRight.width() * 2 && !lined.hasExpired()
+        && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/line.png");
+    ASSERT_GE(hand::colourCount(shot, lineRight, lineBlue), lineRight.width() * 2)
+        << "no blue line at " << rectText(lineRight);
+    EXPECT_EQ(hand::colourCount(shot, lineRight.translated(0, 12), lineBlue), 0) << "the line is 3 px wide";
+    // The group's entries are written once it is open (the row under it shows the greyed "Color
+    // filter" before); a ticked counter shows its proposed name in the second column.
+    const QPoint counterText(12, -4);
+    const QPoint counterName(180, -4);
+    ASSERT_TRUE(hand::click(display, picture.topLeft() + kCountingLineExpander));
+    ASSERT_TRUE(hand::waitForText(openbox, QRect(picture.topLeft() + kDirectionA + counterText, QSize(60, 8)), 20000))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/noexpand.png"), "the counting line did not open");
+    for (const QPoint& counter : { kDirectionA, kDirectionB }) {
+        ASSERT_TRUE(hand::click(display, picture.topLeft() + counter));
+        // The name is shown in its editor, selected, until Return takes it.
+        const QRect name(picture.topLeft() + counter + counterName, QSize(60, 8));
+        ASSERT_TRUE(huxcolourdesk::waitForShot(openbox, 20000, &shot, [&](const QImage& now) {
+            return hand::colourCount(now, name, [](const QColor& c) { return c.lightness() < 180; }) >= 20;
+        })) << (shot.save(desk.folder() + "/nocounter.png"), "no counter's name");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    }
+    hand::screenshotOf(openbox).save(desk.folder() + "/counters.png");
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 2; }, 20000))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/nolineapply.png"), "nothing sent") << describe(hux);
+    {
+        const FakeVcaUdpKols::Snapshot withLine = FakeVcaUdpKols::state(fake);
+        ASSERT_TRUE(withLine.ok);
+        const QVcaUdpGetChannelConfigRes& config = withLine.configs.value(1);
+        ASSERT_EQ(config.zones.size(), 2);
+        const QVcaUdpZone& line = config.zones.at(1);
+        EXPECT_EQ(line.id, 1);
+        EXPECT_EQ(line.name, QStringLiteral("Zone 2"));
+        EXPECT_FALSE(line.polygon);
+        EXPECT_EQ(line.color.b, 255);
+        ASSERT_EQ(line.points.size(), 2);
+        EXPECT_EQ(line.points[0].x, 3000);
+        EXPECT_EQ(line.points[0].y, 5000);
+        EXPECT_EQ(line.points[1].x, 7000);
+        EXPECT_EQ(line.points[1].y, 5000);
+        QMap<int, QVcaUdpRule> byType;
+        for (const QVcaUdpRule& rule : config.rules)
+            byType.insert(rule.type, rule);
+        EXPECT_EQ(byType.keys(), (QList<int> { 2, 13, 14 })) << "the zone's Enter and the line's two counters";
+        EXPECT_EQ(byType.value(2).zoneId, 0);
+        EXPECT_EQ(byType.value(13).zoneId, 1);
+        EXPECT_EQ(byType.value(14).zoneId, 1);
+        EXPECT_EQ(byType.value(13).name, QStringLiteral("Zone 2 - Counter A"));
+        EXPECT_EQ(byType.value(14).name, QStringLiteral("Zone 2 - Counter B"));
+    }
+    QDeadlineTimer arrowed(20000);
+    do {
+        feeder.feed();
+        shot = hand::screenshotOf(openbox);
+    } while (!countingArrowsAt(shot, lineMiddle) && !arrowed.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/arrows.png");
+    EXPECT_TRUE(countingArrowsAt(shot, lineMiddle));
+
+    // The picture's menu is the dialog's own, the channel's zones and lines by name (the zone layer's
+    // menu, with its "Add VCA Zone", is not offered there): "Door" takes the editor back to the
+    // zone, whose ticked "Enter" box is seen again.
+    const auto enterTicked = [&](const QImage& now) {
+        const QPoint box = picture.topLeft() + kEnterRule;
+        return hand::colourCount(now, QRect(box - QPoint(6, 6), QSize(13, 13)),
+                   [](const QColor& c) { return qMax(c.red(), qMax(c.green(), c.blue())) < 100; })
+            >= 10;
+    };
+    EXPECT_FALSE(enterTicked(shot)) << "the line's editor has no ticked box there";
+    ASSERT_TRUE(hand::chooseMenuEntry(display, openbox, picture.bottomLeft() + QPoint(30, -30),
+        { "Door", "Zone 2" }, "Door", desk.folder() + "/zonemenu.png"));
+    EXPECT_FALSE(hand::windowShown(display, "Add VCA Zone"));
+    QDeadlineTimer chosen(20000);
+    do {
+        shot = hand::screenshotOf(openbox);
+    } while (!enterTicked(shot) && !chosen.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/chosen.png");
+    EXPECT_TRUE(enterTicked(shot)) << "the editor did not show the zone";
 
     // The calibration tab: its picture with the green ground grid; four notches of the wheel up lower
     // the height by 25 cm each, the grid moves, and Apply hands the manager the new height.
@@ -412,14 +574,15 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const QPoint wheelAt = grid.center();
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(wheelAt.x()), QString::number(wheelAt.y()), "sleep",
         "0.3", "click", "--repeat", "4", "--delay", "150", "4" }));
-    const auto gridMoved = [&](const QImage& now) {
+    const auto gridChanged = [&](const QImage& before, const QImage& now) {
         int changed = 0;
         const QRect in = dialog & now.rect();
         for (int y = in.top(); y <= in.bottom(); ++y)
             for (int x = in.left(); x <= in.right(); ++x)
-                changed += gridGreen(now.pixelColor(x, y)) != gridGreen(gridShot.pixelColor(x, y)) ? 1 : 0;
+                changed += gridGreen(now.pixelColor(x, y)) != gridGreen(before.pixelColor(x, y)) ? 1 : 0;
         return changed > 100;
     };
+    const auto gridMoved = [&](const QImage& now) { return gridChanged(gridShot, now); };
     QDeadlineTimer wheeled(20000);
     do {
         shot = hand::screenshotOf(openbox);
@@ -428,13 +591,58 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_TRUE(gridMoved(shot)) << "the grid did not move";
     const int heightBefore = held.channelInfo.calibration.height;
     ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
-    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 2; }, 20000))
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 3; }, 20000))
         << (hand::screenshotOf(openbox).save(desk.folder() + "/noapply2.png"), "nothing sent") << describe(hux);
     const FakeVcaUdpKols::Snapshot calibrated = FakeVcaUdpKols::state(fake);
     ASSERT_TRUE(calibrated.ok);
     EXPECT_EQ(calibrated.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25);
-    EXPECT_EQ(calibrated.configs.value(1).zones.size(), 1) << "the zone stays";
-    EXPECT_EQ(calibrated.configs.value(1).rules.size(), 1) << "the rule stays";
+    EXPECT_EQ(calibrated.configs.value(1).zones.size(), 2) << "the zone and the line stay";
+    EXPECT_EQ(calibrated.configs.value(1).rules.size(), 3) << "the rules stay";
+
+    // A notch of the wheel sideways (xdotool's button 7) changes the field of view by 120 x 360
+    // degrees over the view's width, down to the limit of 5 degrees on a view narrower than 1234 px:
+    // the grid changes again, and Apply hands the manager the new field of view. (The grid compared
+    // with is the one of every height notch, taken once Apply has sent them all.)
+    const QImage heightShot = hand::screenshotOf(openbox);
+    const int fovBefore = calibrated.configs.value(1).channelInfo.calibration.fov;
+    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(wheelAt.x()), QString::number(wheelAt.y()), "sleep",
+        "0.3", "click", "7" }));
+    QDeadlineTimer widened(20000);
+    do {
+        shot = hand::screenshotOf(openbox);
+    } while (!gridChanged(heightShot, shot) && !widened.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/fov.png");
+    EXPECT_TRUE(gridChanged(heightShot, shot)) << "the grid did not change with the field of view";
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 4; }, 20000))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/noapply3.png"), "nothing sent") << describe(hux);
+    const FakeVcaUdpKols::Snapshot viewed = FakeVcaUdpKols::state(fake);
+    ASSERT_TRUE(viewed.ok);
+    EXPECT_EQ(fovBefore, 40);
+    EXPECT_EQ(viewed.configs.value(1).channelInfo.calibration.fov, 5);
+    EXPECT_EQ(viewed.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25) << "the height stays";
+
+    // The "Field of View" slider's handle dragged from its least value (5) over about half its way:
+    // the grid changes once more, and Apply hands the manager the value it shows.
+    const QImage narrowShot = hand::screenshotOf(openbox);
+    const QPoint handle = picture.topLeft() + kFovSliderStart;
+    ASSERT_TRUE(hand::drag(display, handle, handle + QPoint(kFovSliderTravel / 2, 0)));
+    QDeadlineTimer slid(20000);
+    do {
+        shot = hand::screenshotOf(openbox);
+    } while (!gridChanged(narrowShot, shot) && !slid.hasExpired() && (QThread::msleep(300), true));
+    shot.save(desk.folder() + "/slider.png");
+    EXPECT_TRUE(gridChanged(narrowShot, shot)) << "the grid did not change with the slider";
+    ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_udp_updated")).size() >= 5; }, 20000))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/noapply4.png"), "nothing sent") << describe(hux);
+    const FakeVcaUdpKols::Snapshot slidTo = FakeVcaUdpKols::state(fake);
+    ASSERT_TRUE(slidTo.ok);
+    // Half of the slider's 5 .. 150, give or take the handle's grip.
+    EXPECT_NEAR(slidTo.configs.value(1).channelInfo.calibration.fov, 5 + 145 / 2, 12);
+    EXPECT_EQ(slidTo.configs.value(1).channelInfo.calibration.height, heightBefore - 4 * 25) << "the height stays";
+    // The grid of the calibration as applied, for the restart.
+    const QImage appliedGrid = hand::screenshotOf(openbox);
 
     xdotool(display, { "key", "Escape" });
     hux.signal(SIGTERM);
@@ -489,6 +697,14 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     EXPECT_NEAR(reopened.top(), moved.y(), 4) << rectText(reopened);
     EXPECT_NEAR(reopened.right(), zone.right(), 4) << rectText(reopened);
     EXPECT_NEAR(reopened.bottom(), zone.bottom(), 4) << rectText(reopened);
+    EXPECT_TRUE(countingArrowsAt(shot, lineMiddle)) << "the line's arrows after the restart";
+    // Its calibration tab draws the grid of the applied height and field of view again.
+    ASSERT_TRUE(hand::click(display2, picture.topLeft() + kCalibrationTab));
+    const bool regridded = huxcolourdesk::waitForShot(openbox2, 30000, &shot, [&](const QImage& now) {
+        return hand::colourCount(now, dialog, gridGreen) >= 200 && !gridChanged(appliedGrid, now);
+    });
+    shot.save(desk.folder() + "/recalibrated.png");
+    EXPECT_TRUE(regridded) << "not the applied calibration's grid after the restart";
     xdotool(display2, { "key", "Escape" });
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
