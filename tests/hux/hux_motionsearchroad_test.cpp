@@ -18,6 +18,8 @@
 #include <QtCore/QJsonObject>
 #include <QtCore/QSet>
 
+#include <cstdlib>
+
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -93,7 +95,7 @@ TEST(HuxMotionSearchRoad, TheArchiveCursorsMenuOpensTheViewAndItsMaskDialog)
 // in each of the recording's first five seconds. The mask dialog is cleared and a block drawn; "Search"
 // sends the start with minInterval 3 and the mask as whole 2 x 2 blocks; the search moves when the
 // test moves the engine (its injected progress) and the view's polls bring the thumbnails, tinted
-// where the mask's block lies.
+// where the mask's block lies. A double click on the third replays it and the two after it.
 namespace {
 
 namespace recording = huxrecording;
@@ -165,6 +167,9 @@ bool engineSpoke(FakeKolsServer& fake, int socket)
     return false;
 }
 
+// A time of the program's (ms since the epoch) in the recorder's units (100 ns since 1601).
+qint64 recordedTime(qint64 msecs) { return msecs * 10000 + 116444736000000000LL; }
+
 QByteArray jpegOf(QRgb colour)
 {
     QImage image(160, 120, QImage::Format_RGB32);
@@ -207,7 +212,7 @@ int thumbnailsShown(const QImage& shot, const QRect& list)
 
 } // namespace
 
-TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsShownAsTintedThumbnails)
+TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdReplaysTheRest)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
@@ -397,6 +402,55 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveEventsShownAsTintedThumbnai
                 tinted += c.red() > 120 && c.red() < 220 && c.green() < 80 ? 1 : 0;
             }
         EXPECT_GT(tinted, 40) << "no motion cells drawn";
+    }
+
+    // A double click on the third thumbnail replays the third to the fifth event on player 0: the
+    // recorder's archive session of camera 0 is sought to the third's start, and camera 0's cell
+    // shows its colour, then the fifth's, with only the fourth's in between (never the first's or the
+    // second's).
+    {
+        const auto shown = [](const QImage& screen) {
+            for (int i = 0; i < recording::kSeconds; ++i)
+                if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(screen, kCameraZeroCell), recording::kRecorded[i].rgb, 24))
+                    return i;
+            return -1;
+        };
+        int y = 0;
+        const int x = centreOf(shot, list, recording::kRecorded[2].rgb, &y);
+        ASSERT_GE(x, 0);
+        const int seeksBefore = fake.events(QStringLiteral("seek")).size();
+        const int before = shown(shot);
+        ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(x), QString::number(y), "sleep", "0.3", "click",
+            "--repeat", "2", "--delay", "120", "1" }));
+        const qint64 third = recordedTime(events[2].time1);
+        ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeksBefore; }, 30000))
+            << "no seek reached the recorder";
+        // The time comes through JSON as a double: exact to some 16 units.
+        const QJsonObject seek = fake.events(QStringLiteral("seek")).at(seeksBefore);
+        EXPECT_EQ(seek.value(QStringLiteral("mask")).toInt() & 1, 1);
+        EXPECT_LT(std::abs(qint64(seek.value(QStringLiteral("time")).toDouble()) - third), 10000)
+            << "sought " << qint64(seek.value(QStringLiteral("time")).toDouble()) << ", the third begins at " << third;
+        QVector<int> seen;
+        // What the cell showed before may stay there until the replay's first picture.
+        bool changed = false;
+        ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& s) {
+            const int colour = shown(s);
+            changed = changed || colour != before;
+            if (changed)
+                EXPECT_NE(colour, 0) << "the first event was replayed";
+            return colour == 2;
+        }))
+            << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kCameraZeroCell))
+            << (shot.save(desk.folder() + "/replay.png"), "");
+        ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& s) {
+            const int colour = shown(s);
+            if (colour >= 0 && (seen.isEmpty() || seen.last() != colour))
+                seen << colour;
+            return colour == 4;
+        })) << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kCameraZeroCell))
+            << (shot.save(desk.folder() + "/replayed.png"), "");
+        for (int colour : seen)
+            EXPECT_TRUE(colour >= 2 && colour <= 4) << "the cell showed " << recording::kRecorded[colour].ffmpeg;
     }
 
     hux.signal(SIGTERM);
