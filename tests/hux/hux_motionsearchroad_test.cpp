@@ -21,9 +21,9 @@
 #include <cstdlib>
 
 using huxcolourdesk::ColourDesk;
+using huxcolourdesk::waitForShot;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
-using huxcolourdesk::waitForShot;
 namespace hand = huxcolourdesk::hand;
 
 namespace {
@@ -162,7 +162,8 @@ int commandSocket(FakeKolsServer& fake)
 bool engineSpoke(FakeKolsServer& fake, int socket)
 {
     for (const QJsonObject& e : fake.events(QStringLiteral("engine_frame")))
-        if (e.value(QStringLiteral("sock")).toInt() == socket && e.value(QStringLiteral("kind")).toInt() == 1501)
+        if (e.value(QStringLiteral("sock")).toInt() == socket
+            && e.value(QStringLiteral("kind")).toInt() == 1501)
             return true;
     return false;
 }
@@ -252,7 +253,8 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
     QImage shot;
-    ASSERT_TRUE(huxcolourdesk::newuser::startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
+    ASSERT_TRUE(
+        huxcolourdesk::newuser::startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
     FakeKolsServer& fake = desk.kols();
     int eventSocket = 0;
     int logins = 0;
@@ -264,9 +266,10 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
         if (!schema)
             return false;
-        schema->data().schema = QStringLiteral("<device><config><item object=\"object.motionSearch\"/></config><types>"
-            "<type id=\"video\" name=\"Cameras\" liveMask=\"1111\" archMask=\"1\">"
-            "<item number=\"0\" name=\"Entrance\"/></type></types></device>");
+        schema->data().schema
+            = QStringLiteral("<device><config><item object=\"object.motionSearch\"/></config><types>"
+                             "<type id=\"video\" name=\"Cameras\" liveMask=\"1111\" archMask=\"1\">"
+                             "<item number=\"0\" name=\"Entrance\"/></type></types></device>");
         return server.notify(fake, eventSocket, QString(), schema.get());
     };
     // The fake recorder sends no channel states, so the program connects again every minute: each
@@ -296,7 +299,8 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     bool row = recording::openPlayback(display, openbox, desk.folder());
     for (int attempt = 0; attempt < 2 && !row; ++attempt) {
         ASSERT_TRUE(sendSchema());
-        row = huxcolourdesk::waitForColours(openbox, { { recording::kBarRow.center(), recording::kNoData } }, 30000, &shot, 4);
+        row = huxcolourdesk::waitForColours(
+            openbox, { { recording::kBarRow.center(), recording::kNoData } }, 30000, &shot, 4);
     }
     ASSERT_TRUE(row) << (shot.save(desk.folder() + "/norow.png"), "no camera row on the time bar");
     ASSERT_TRUE(hand::click(display, kCameraZeroCell));
@@ -314,8 +318,9 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
         opened = hand::waitForWindow(display, kViewTitle, 10000);
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
-    ASSERT_TRUE(xdotool(display, { "search", "--onlyvisible", "--name", kViewTitle, "windowmove",
-        QString::number(kViewPlace.x()), QString::number(kViewPlace.y()) }));
+    ASSERT_TRUE(xdotool(display,
+        { "search", "--onlyvisible", "--name", kViewTitle, "windowmove", QString::number(kViewPlace.x()),
+            QString::number(kViewPlace.y()) }));
     QThread::msleep(800);
     const QRect view = hand::settledWindowPlace(display, kViewTitle);
     ASSERT_FALSE(view.isEmpty());
@@ -337,7 +342,8 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     QThread::msleep(500);
     openbox.screenshot().save(desk.folder() + "/maskdrawn.png");
     ASSERT_TRUE(hand::click(display, kMaskOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, kMaskTitle)) << (openbox.screenshot().save(desk.folder() + "/maskok.png"), "");
+    ASSERT_TRUE(hand::waitForWindowGone(display, kMaskTitle))
+        << (openbox.screenshot().save(desk.folder() + "/maskok.png"), "");
 
     // "Search": the start reaches the engine with minInterval 3 and the mask as whole 2 x 2 blocks,
     // some set and some clear.
@@ -355,9 +361,9 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
             QThread::msleep(1000);
         }
     }
-    ASSERT_TRUE(started)
-        << (openbox.screenshot().save(desk.folder() + "/nostart.png"), describe(hux)) << "; command socket "
-        << commandSocket(fake) << ", handed to the engine " << eventSocket;
+    ASSERT_TRUE(started) << (openbox.screenshot().save(desk.folder() + "/nostart.png"), describe(hux))
+                         << "; command socket " << commandSocket(fake) << ", handed to the engine "
+                         << eventSocket;
     const QMotionSearchStartReq start = motion.starts().first();
     EXPECT_EQ(start.camera, 0);
     EXPECT_EQ(start.minInterval, 3);
@@ -378,13 +384,16 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
 
     // The engine moves into the second second: the view's polls bring two thumbnails; then to the
     // end of the range: all five, the search finished.
-    ASSERT_TRUE(fake.waitFor([&] { return keepBridged() && !motion.stateRequests().isEmpty(); }, 30000)) << describe(hux);
+    ASSERT_TRUE(fake.waitFor([&] { return keepBridged() && !motion.stateRequests().isEmpty(); }, 30000))
+        << describe(hux);
     motion.advanceTo(recorded + 1500);
     const QRect list = kViewList;
-    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) { return keepBridged() && thumbnailsShown(seen, list) == 2; }))
+    ASSERT_TRUE(waitForShot(openbox, 30000, &shot,
+        [&](const QImage& seen) { return keepBridged() && thumbnailsShown(seen, list) == 2; }))
         << thumbnailsShown(shot, list) << (shot.save(desk.folder() + "/two.png"), "");
     motion.advanceTo(start.to);
-    ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& seen) { return keepBridged() && thumbnailsShown(seen, list) == 5; }))
+    ASSERT_TRUE(waitForShot(openbox, 30000, &shot,
+        [&](const QImage& seen) { return keepBridged() && thumbnailsShown(seen, list) == 5; }))
         << thumbnailsShown(shot, list) << (shot.save(desk.folder() + "/five.png"), "");
     shot.save(desk.folder() + "/results.png");
     EXPECT_FALSE(motion.isSearching());
@@ -411,7 +420,8 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     {
         const auto shown = [](const QImage& screen) {
             for (int i = 0; i < recording::kSeconds; ++i)
-                if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(screen, kCameraZeroCell), recording::kRecorded[i].rgb, 24))
+                if (huxcolourdesk::nearColour(
+                        huxcolourdesk::colourAt(screen, kCameraZeroCell), recording::kRecorded[i].rgb, 24))
                     return i;
             return -1;
         };
@@ -420,37 +430,44 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
         ASSERT_GE(x, 0);
         const int seeksBefore = fake.events(QStringLiteral("seek")).size();
         const int before = shown(shot);
-        ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(x), QString::number(y), "sleep", "0.3", "click",
-            "--repeat", "2", "--delay", "120", "1" }));
+        ASSERT_TRUE(xdotool(display,
+            { "mousemove", QString::number(x), QString::number(y), "sleep", "0.3", "click", "--repeat", "2",
+                "--delay", "120", "1" }));
         const qint64 third = recordedTime(events[2].time1);
-        ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeksBefore; }, 30000))
+        ASSERT_TRUE(
+            fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeksBefore; }, 30000))
             << "no seek reached the recorder";
         // The time comes through JSON as a double: exact to some 16 units.
         const QJsonObject seek = fake.events(QStringLiteral("seek")).at(seeksBefore);
         EXPECT_EQ(seek.value(QStringLiteral("mask")).toInt() & 1, 1);
         EXPECT_LT(std::abs(qint64(seek.value(QStringLiteral("time")).toDouble()) - third), 10000)
-            << "sought " << qint64(seek.value(QStringLiteral("time")).toDouble()) << ", the third begins at " << third;
+            << "sought " << qint64(seek.value(QStringLiteral("time")).toDouble()) << ", the third begins at "
+            << third;
         QVector<int> seen;
         // What the cell showed before may stay there until the replay's first picture.
         bool changed = false;
-        ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& s) {
-            const int colour = shown(s);
-            changed = changed || colour != before;
-            if (changed)
-                EXPECT_NE(colour, 0) << "the first event was replayed";
-            return colour == 2;
-        }))
+        ASSERT_TRUE(waitForShot(openbox, 30000, &shot,
+            [&](const QImage& s) {
+                const int colour = shown(s);
+                changed = changed || colour != before;
+                if (changed)
+                    EXPECT_NE(colour, 0) << "the first event was replayed";
+                return colour == 2;
+            }))
             << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kCameraZeroCell))
             << (shot.save(desk.folder() + "/replay.png"), "");
-        ASSERT_TRUE(waitForShot(openbox, 30000, &shot, [&](const QImage& s) {
-            const int colour = shown(s);
-            if (colour >= 0 && (seen.isEmpty() || seen.last() != colour))
-                seen << colour;
-            return colour == 4;
-        })) << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kCameraZeroCell))
+        ASSERT_TRUE(waitForShot(openbox, 30000, &shot,
+            [&](const QImage& s) {
+                const int colour = shown(s);
+                if (colour >= 0 && (seen.isEmpty() || seen.last() != colour))
+                    seen << colour;
+                return colour == 4;
+            }))
+            << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kCameraZeroCell))
             << (shot.save(desk.folder() + "/replayed.png"), "");
         for (int colour : seen)
-            EXPECT_TRUE(colour >= 2 && colour <= 4) << "the cell showed " << recording::kRecorded[colour].ffmpeg;
+            EXPECT_TRUE(colour >= 2 && colour <= 4)
+                << "the cell showed " << recording::kRecorded[colour].ffmpeg;
     }
 
     hux.signal(SIGTERM);
