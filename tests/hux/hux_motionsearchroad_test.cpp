@@ -137,27 +137,6 @@ const QPoint kMaskOk(1410, 585);
     return ::testing::AssertionSuccess();
 }
 
-// The event socket that carries the program's commands: the last open one on the event port that
-// greeted the server with the program's event hello (1020) and logged in. Archive sessions connect
-// to that port too and log in alike (they greet with 1000 after the login), so the port's last socket
-// is not always it; 0 while the program is between connections.
-int commandSocket(FakeKolsServer& fake)
-{
-    QSet<int> greeted;
-    for (const FakeKolsServer::Frame& frame : fake.frames(1020))
-        greeted.insert(frame.socket);
-    QSet<int> loggedIn;
-    for (const QJsonObject& e : fake.events(QStringLiteral("login")))
-        if (e.value(QStringLiteral("ok")).toBool())
-            loggedIn.insert(e.value(QStringLiteral("sock")).toInt());
-    const QVector<int> closed = fake.closedSockets();
-    int found = 0;
-    for (int socket : fake.sockets(QStringLiteral("event")))
-        if (greeted.contains(socket) && loggedIn.contains(socket) && !closed.contains(socket))
-            found = socket;
-    return found;
-}
-
 // Whether the engine has sent anything on socket's bridge (its schema follows the bridge's login).
 bool engineSpoke(FakeKolsServer& fake, int socket)
 {
@@ -278,10 +257,10 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     const auto keepBridged = [&] {
         for (int attempt = 0; attempt < 3; ++attempt) {
             fake.poll();
-            if (eventSocket != 0 && commandSocket(fake) == eventSocket)
+            if (eventSocket != 0 && eventCommandSocket(fake) == eventSocket)
                 return true;
             int socket = 0;
-            if (!fake.waitFor([&] { return (socket = commandSocket(fake)) != 0; }, 60000))
+            if (!fake.waitFor([&] { return (socket = eventCommandSocket(fake)) != 0; }, 60000))
                 return false;
             if (!bridgeToEngine(desk, engine, socket, ++logins))
                 return false;
@@ -291,7 +270,7 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
                 return false;
         }
         fake.poll();
-        return commandSocket(fake) == eventSocket;
+        return eventCommandSocket(fake) == eventSocket;
     };
     ASSERT_TRUE(keepBridged()) << describe(hux);
 
@@ -362,7 +341,7 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
         }
     }
     ASSERT_TRUE(started) << (openbox.screenshot().save(desk.folder() + "/nostart.png"), describe(hux))
-                         << "; command socket " << commandSocket(fake) << ", handed to the engine "
+                         << "; command socket " << eventCommandSocket(fake) << ", handed to the engine "
                          << eventSocket;
     const QMotionSearchStartReq start = motion.starts().first();
     EXPECT_EQ(start.camera, 0);

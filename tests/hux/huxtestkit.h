@@ -40,6 +40,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QSize>
@@ -436,17 +437,33 @@ inline std::string errorReport(QProcess& process)
     return all.mid(line + 1, 6000).toStdString();
 }
 
-// Waits until the program has logged in on the fake's newest event socket; that socket, or 0.
+// The program's command socket on the fake's event port: the newest open one that sent the event
+// hello (1020, hux's first frame there) and logged in; 0 while there is none. Archive sessions log
+// in on the same port without the hello, so after hux's reconnection each minute the newest socket
+// alone may be one of theirs.
+inline int eventCommandSocket(FakeKolsServer& fake)
+{
+    QSet<int> greeted;
+    for (const FakeKolsServer::Frame& frame : fake.frames(1020))
+        greeted.insert(frame.socket);
+    QSet<int> loggedIn;
+    for (const QJsonObject& e : fake.events(QStringLiteral("login")))
+        if (e.value(QStringLiteral("ok")).toBool())
+            loggedIn.insert(e.value(QStringLiteral("sock")).toInt());
+    const QVector<int> closed = fake.closedSockets();
+    int found = 0;
+    for (int socket : fake.sockets(QStringLiteral("event")))
+        if (greeted.contains(socket) && loggedIn.contains(socket) && !closed.contains(socket))
+            found = socket;
+    return found;
+}
+
+// Waits until the program has logged in on its command socket (eventCommandSocket); that socket,
+// or 0.
 inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
 {
-    const auto loggedIn = [&fake] {
-        const int socket = fake.lastSocket("event");
-        for (const QJsonObject& e : fake.events("login"))
-            if (socket != 0 && e.value("sock").toInt() == socket && e.value("ok").toBool())
-                return socket;
-        return 0;
-    };
-    return fake.waitFor([&] { return loggedIn() != 0; }, timeoutMs) ? loggedIn() : 0;
+    int socket = 0;
+    return fake.waitFor([&] { return (socket = eventCommandSocket(fake)) != 0; }, timeoutMs) ? socket : 0;
 }
 
 // The event socket the fake accepted last, taken once a program has ended, so that the next
