@@ -7,9 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// A TCP port of 127.0.0.1 nobody listens on at the moment of the call (the kernel's choice for port
-// 0); 0 when none could be had.
-inline quint16 freeLoopbackPort()
+#include <atomic>
+#include <random>
+
+namespace freeport_detail {
+
+// Whether port of 127.0.0.1 could be bound at this moment (0: the kernel's choice); the port bound.
+inline quint16 bindable(quint16 port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
@@ -17,11 +21,32 @@ inline quint16 freeLoopbackPort()
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
     socklen_t len = sizeof a;
-    quint16 port = 0;
+    quint16 bound = 0;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0
         && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
+        bound = ntohs(a.sin_port);
     ::close(fd);
-    return port;
+    return bound;
+}
+
+} // namespace freeport_detail
+
+// A TCP port of 127.0.0.1 nobody listens on at the moment of the call; 0 when none could be had.
+// It is taken below the kernel's ephemeral range (32768 and up here): a port from that range, free
+// when asked, could become the local end of another program's outgoing connection before the
+// program under test listened on it, which then failed to listen (seen with every road at once).
+inline quint16 freeLoopbackPort()
+{
+    static std::atomic<unsigned> calls { 0 };
+    std::mt19937 pick(unsigned(::getpid()) * 2654435761u + calls.fetch_add(1) * 40503u
+        + unsigned(std::random_device {}()));
+    std::uniform_int_distribution<int> range(10000, 32767);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const quint16 port = quint16(range(pick));
+        if (freeport_detail::bindable(port) == port)
+            return port;
+    }
+    return freeport_detail::bindable(0);
 }
