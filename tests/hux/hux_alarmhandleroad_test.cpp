@@ -117,14 +117,6 @@ void keepShot(const QImage& shot, const QString& folder, const QString& name)
         shot.save(more + "/alarmhandle-" + name + ".png");
 }
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // The first row of a Critical tile's left bar in the panel (the index-3 colour), or a null point.
 QPoint tileAt(const QImage& shot)
 {
@@ -278,7 +270,7 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         click(display, kAddTabOk);
         const bool gone = hand::waitForWindowGone(display, "Add a new tab");
         QThread::msleep(1500);
-        keepShot(screen(openbox), folder.path(), name);
+        keepShot(hand::screenshotOf(openbox), folder.path(), name);
         return gone;
     };
     ASSERT_TRUE(addTab(kAlarmsType, "tab-alarms"));
@@ -292,17 +284,17 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     QImage shot;
     for (int attempt = 0; attempt < 5 && tile.isNull(); ++attempt) {
         ASSERT_TRUE(click(display, kAlarmsTab));
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
         tile = tileAt(shot);
     }
     keepShot(shot, folder.path(), "tile");
     ASSERT_FALSE(tile.isNull()) << "no tile; the screen is in " << folder.path().toStdString();
     ASSERT_TRUE(click(display, tile + QPoint(100, 30)));
     ASSERT_TRUE(waitUntil([&] { return engine.startedHandles() == QList<qint64> { id }; }))
-        << (keepShot(screen(openbox), folder.path(), "picked"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "picked"), "");
     ASSERT_TRUE(click(display, kCurrentTab));
     QThread::msleep(1000);
-    keepShot(screen(openbox), folder.path(), "current");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "current");
 
     // One action answered yes, the other no: each answer is a command, and the engine's history
     // entries (4 and 5, with the action's text) are what the check list is drawn from.
@@ -315,16 +307,16 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     // The engine's announcements of those entries are held back first: until they arrive, neither the
     // tab's counts nor the buttons' icons change, though both commands have been answered.
     engine.holdHistory();
-    const QImage unanswered = screen(openbox);
+    const QImage unanswered = hand::screenshotOf(openbox);
     ASSERT_TRUE(click(display, kFirstYes));
     ASSERT_TRUE(waitUntil([&] { return answers(4) == 1; }))
-        << (keepShot(screen(openbox), folder.path(), "yes"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "yes"), "");
     ASSERT_TRUE(click(display, kSecondNo));
     ASSERT_TRUE(waitUntil([&] { return answers(5) == 1; }))
-        << (keepShot(screen(openbox), folder.path(), "no"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "no"), "");
     EXPECT_EQ(engine.calls("DvrAlarmActionCheck"), 2);
     QThread::msleep(1000);
-    shot = screen(openbox);
+    shot = hand::screenshotOf(openbox);
     keepShot(shot, folder.path(), "answered-held");
     EXPECT_TRUE(samePixels(unanswered, shot, kCheckCounts)) << "the counts changed before the history came";
     EXPECT_EQ(colouredPixels(shot, kFirstYesIcon, true), 0) << "the yes icon changed before the history came";
@@ -352,10 +344,10 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
                 return true;
         return false;
     };
-    ASSERT_TRUE(waitUntil(commented)) << (keepShot(screen(openbox), folder.path(), "comment"), "");
+    ASSERT_TRUE(waitUntil(commented)) << (keepShot(hand::screenshotOf(openbox), folder.path(), "comment"), "");
     ASSERT_TRUE(click(display, kHistoryTab));
     QThread::msleep(1000);
-    shot = screen(openbox);
+    shot = hand::screenshotOf(openbox);
     keepShot(shot, folder.path(), "history");
     EXPECT_TRUE(hasLightText(shot, kHistoryRows)) << "the history's rows; " << folder.path().toStdString();
 
@@ -365,12 +357,12 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     QThread::msleep(1000);
     ASSERT_TRUE(click(display, kCloseAlarm));
     ASSERT_TRUE(hand::waitForWindow(display, "Close alarm", 10000))
-        << (keepShot(screen(openbox), folder.path(), "close"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "close"), "");
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "close-dialog");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "close-dialog");
     ASSERT_TRUE(click(display, kCloseOk));
     ASSERT_TRUE(waitUntil([&] { return engine.handles().size() == 1; }))
-        << (keepShot(screen(openbox), folder.path(), "closing"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "closing"), "");
     EXPECT_EQ(engine.handles()[0].eventId, id);
     EXPECT_EQ(engine.handles()[0].alarmStatus, 3);
     EXPECT_TRUE(engine.handles()[0].comment.isEmpty());
@@ -380,7 +372,7 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     ASSERT_TRUE(click(display, kAlarmsTab));
     QDeadlineTimer gone(30000);
     do {
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
     } while (!tileAt(shot).isNull() && !gone.hasExpired());
     keepShot(shot, folder.path(), "closed");
     EXPECT_TRUE(tileAt(shot).isNull()) << folder.path().toStdString();
@@ -388,15 +380,15 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     // The browser: a search over today finds the closed alarm.
     ASSERT_TRUE(click(display, kBrowserTab));
     QThread::msleep(1000);
-    shot = screen(openbox);
+    shot = hand::screenshotOf(openbox);
     keepShot(shot, folder.path(), "browser");
     EXPECT_FALSE(hasLightText(shot, kSearchBox)) << "no stored search yet";
     const int browses = engine.calls("DvrAlarmBrowse");
     ASSERT_TRUE(click(display, kSearch));
     ASSERT_TRUE(waitUntil([&] { return engine.calls("DvrAlarmBrowse") == browses + 1; }))
-        << (keepShot(screen(openbox), folder.path(), "search"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "search"), "");
     QThread::msleep(1000);
-    shot = screen(openbox);
+    shot = hand::screenshotOf(openbox);
     keepShot(shot, folder.path(), "found");
     EXPECT_TRUE(hasLightText(shot, kFirstRow)) << "the closed alarm's row; " << folder.path().toStdString();
 
@@ -406,9 +398,9 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
         { "mousemove", QString::number(kFirstRow.center().x()), QString::number(kFirstRow.center().y()),
             "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1", "sleep", "1" }));
     ASSERT_TRUE(waitUntil([&] { return engine.calls("DvrAlarmModifiedBrowse") == histories + 1; }))
-        << (keepShot(screen(openbox), folder.path(), "unfold"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "unfold"), "");
     QThread::msleep(1000);
-    keepShot(screen(openbox), folder.path(), "unfolded");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "unfolded");
     // Folded and unfolded again: the history is not asked for a second time.
     for (int fold = 0; fold < 2; ++fold)
         ASSERT_TRUE(xdotool(display,
@@ -418,38 +410,38 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     // The row's menu: "Edit alarm status..." (the row is unfolded, so no history entry).
     ASSERT_TRUE(click(display, kFirstRow.center(), 3));
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "rowmenu");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "rowmenu");
     ASSERT_TRUE(click(display, kEditStatusEntry));
     ASSERT_TRUE(hand::waitForWindow(display, "Alarm status", 10000))
-        << (keepShot(screen(openbox), folder.path(), "nostatus"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "nostatus"), "");
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "status-dialog");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "status-dialog");
     // Status 4, the second closable one, from the dialog's box; the comment is the row's message.
     ASSERT_TRUE(click(display, kStatusBox));
     QThread::msleep(800);
     ASSERT_TRUE(click(display, kStatusBox + QPoint(0, 22)));
     ASSERT_TRUE(click(display, kStatusOk));
     ASSERT_TRUE(waitUntil([&] { return engine.handles().size() == 2; }))
-        << (keepShot(screen(openbox), folder.path(), "edited"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "edited"), "");
     EXPECT_EQ(engine.handles()[1].eventId, id);
     EXPECT_EQ(engine.handles()[1].alarmStatus, 4);
     EXPECT_EQ(engine.handles()[1].comment, fire.message);
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "edited");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "edited");
 
     // A stored search through the searches' menu and its name prompt.
     ASSERT_TRUE(click(display, kSearchesMenu));
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "searches-menu");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "searches-menu");
     ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Add predefined search", 10000))
-        << (keepShot(screen(openbox), folder.path(), "noprompt"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "noprompt"), "");
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", "Closed today" }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add predefined search"));
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "stored");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "stored");
 
     // "Export to CSV..." is the menu's last entry; the file dialog takes the path.
     const QString csv = folder.path() + "/alarms.csv";
@@ -457,14 +449,14 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "Up", "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000))
-        << (keepShot(screen(openbox), folder.path(), "nosave"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "nosave"), "");
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", csv }));
     QThread::msleep(1000);
-    keepShot(screen(openbox), folder.path(), "save-typed");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "save-typed");
     ASSERT_TRUE(click(display, kSaveButton));
     ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000))
-        << (keepShot(screen(openbox), folder.path(), "save"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "save"), "");
     QThread::msleep(500);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(QFileInfo(csv).isFile());
@@ -486,7 +478,7 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
     QThread::msleep(3000);
     ASSERT_TRUE(click(display, kBrowserTab));
     QThread::msleep(1500);
-    shot = screen(openbox);
+    shot = hand::screenshotOf(openbox);
     keepShot(shot, folder.path(), "restarted");
     EXPECT_TRUE(hasLightText(shot, kSearchBoxRestarted)) << folder.path().toStdString();
 

@@ -88,8 +88,6 @@ int selectedRowY(const QImage& shot, const QRect& tree)
     return -1;
 }
 
-QImage screen(const WindowManagerProcess& openbox) { return huxcentraldesk::screen(openbox); }
-
 // The toolbox opened in administrator mode, its views' row of that text found by the tree's
 // type-ahead search and dragged onto the point; the toolbox closed again.
 ::testing::AssertionResult dragView(
@@ -114,7 +112,7 @@ QImage screen(const WindowManagerProcess& openbox) { return huxcentraldesk::scre
             || !xdotool(display, { "type", "--delay", "40", text }))
             return ::testing::AssertionFailure() << "xdotool failed";
         QDeadlineTimer chosen(5000);
-        while ((row = selectedRowY(screen(openbox), kToolboxTree)) < 0 && !chosen.hasExpired())
+        while ((row = selectedRowY(hand::screenshotOf(openbox), kToolboxTree)) < 0 && !chosen.hasExpired())
             QThread::msleep(200);
     }
     if (row < 0)
@@ -178,7 +176,7 @@ bool drawnNear(const QImage& shot, const QImage& picture, QPoint place)
         QVector<int> rows;
         for (int tries = 0; tries < 20; ++tries) {
             QThread::msleep(300);
-            const QVector<int> now = hand::menuEntryRows(screen(openbox), place);
+            const QVector<int> now = hand::menuEntryRows(hand::screenshotOf(openbox), place);
             const bool same = !now.isEmpty() && now == rows;
             rows = now;
             if (same)
@@ -249,16 +247,16 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         // Taken again while the menu does not open: the window may still be settling after the load.
         ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry));
         ASSERT_TRUE(dragView(display, openbox, QStringLiteral("Tronvel events"), kGrid.center()))
-            << (screen(openbox).save(shots + "/toolbox.png"), shots.toStdString());
+            << (hand::screenshotOf(openbox).save(shots + "/toolbox.png"), shots.toStdString());
         QThread::msleep(1000);
-        const QImage empty = screen(openbox);
+        const QImage empty = hand::screenshotOf(openbox);
         empty.save(shots + "/browser.png");
 
         // The first search asks for the data source: the ODBC data source name typed, OK. The search
         // then runs over the default range (yesterday and today).
         ASSERT_TRUE(hand::click(display, kSearch));
         ASSERT_TRUE(hand::waitForWindow(display, "Database configuration", 30000))
-            << (screen(openbox).save(shots + "/search.png"), shots.toStdString());
+            << (hand::screenshotOf(openbox).save(shots + "/search.png"), shots.toStdString());
         ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Database configuration",
             "windowactivate", "--sync" }));
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "40", db.dsn() }));
@@ -269,7 +267,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         QDeadlineTimer listed(30000);
         do {
             QThread::msleep(300);
-            shot = screen(openbox);
+            shot = hand::screenshotOf(openbox);
             rows = hand::menuEntryRows(shot, kList);
         } while (rows.size() != kTodayRows + 1 && !listed.hasExpired());
         shot.save(shots + "/default.png");
@@ -281,7 +279,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         listed = QDeadlineTimer(30000);
         do {
             QThread::msleep(300);
-            shot = screen(openbox);
+            shot = hand::screenshotOf(openbox);
             rows = hand::menuEntryRows(shot, kList);
         } while (rows.size() != kTodayRows && !listed.hasExpired());
         shot.save(shots + "/today.png");
@@ -290,9 +288,9 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         // "Export to CSV...": the file dialog takes the typed path; the visible columns in their order,
         // newest first, every cell quoted.
         const QString csv = desk.folder() + "/events.csv";
-        ASSERT_TRUE(browserMenu(display, openbox, "Export to CSV...")) << (screen(openbox).save(shots + "/menu.png"), "");
+        ASSERT_TRUE(browserMenu(display, openbox, "Export to CSV...")) << (hand::screenshotOf(openbox).save(shots + "/menu.png"), "");
         ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000))
-            << (screen(openbox).save(shots + "/export.png"), "no file dialog");
+            << (hand::screenshotOf(openbox).save(shots + "/export.png"), "no file dialog");
         QThread::msleep(800);
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -317,15 +315,15 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         EXPECT_TRUE(raw.readLine().startsWith("\"When\",\"Cameras\""));
 
         // "Add predefined search...": the search kept as "Morning picks".
-        ASSERT_TRUE(browserMenu(display, openbox, "Add predefined search...")) << (screen(openbox).save(shots + "/menu2.png"), "");
+        ASSERT_TRUE(browserMenu(display, openbox, "Add predefined search...")) << (hand::screenshotOf(openbox).save(shots + "/menu2.png"), "");
         ASSERT_TRUE(hand::waitForWindow(display, "Add predefined search", 10000))
-            << (screen(openbox).save(shots + "/add.png"), "no name dialog");
+            << (hand::screenshotOf(openbox).save(shots + "/add.png"), "no name dialog");
         QThread::msleep(500);
         ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add predefined search",
             "windowactivate", "--sync", "key", "ctrl+a", "type", "--delay", "40", kSearchName }));
         ASSERT_TRUE(returnUntilGone(display, "Add predefined search"));
         QThread::msleep(500);
-        const QImage named = screen(openbox);
+        const QImage named = hand::screenshotOf(openbox);
         named.save(shots + "/named.png");
         EXPECT_NE(named.copy(kPredefinedBox), empty.copy(kPredefinedBox)) << "the name in the box";
         namedBox = named.copy(kPredefinedText);
@@ -374,7 +372,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         QDeadlineTimer offered(60000);
         do {
             QThread::msleep(300);
-            again = screen(openbox);
+            again = hand::screenshotOf(openbox);
         } while (!drawnNear(again, namedBox, kPredefinedText.topLeft()) && !offered.hasExpired());
         again.save(shots + "/again.png");
         // The name drawn in the box as right after it was given.

@@ -136,7 +136,7 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
     // The same from "Bolid server", naming the green camera: nothing changes.
     ASSERT_TRUE(central.postEvent(showCamera(200, green, QStringLiteral("Bolid server"))));
     QThread::msleep(3000);
-    shot = huxcentraldesk::screen(openbox);
+    shot = hand::screenshotOf(openbox);
     shot.save(shots + "/still-red.png");
     EXPECT_TRUE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kWindowPoints.at(0)), redColour));
 
@@ -155,32 +155,32 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
         return false;
     };
     ASSERT_TRUE(openPage(kRogerRow, [&] { return roger.received().count("RogerGetIntegrationConfig") >= 1; }))
-        << (huxcentraldesk::screen(openbox).save(shots + "/roger-open.png"), "no Roger page");
+        << (hand::screenshotOf(openbox).save(shots + "/roger-open.png"), "no Roger page");
     QThread::msleep(1000);
-    huxcentraldesk::screen(openbox).save(shots + "/roger.png");
+    hand::screenshotOf(openbox).save(shots + "/roger.png");
     ASSERT_TRUE(hand::click(display, kRogerPort));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", "9100" }));
     ASSERT_TRUE(huxcentraldesk::click(display, huxcentraldesk::kApply));
     ASSERT_TRUE(waitUntilTrue([&] { return roger.settings().info.port == 9100; }, 15000))
-        << (huxcentraldesk::screen(openbox).save(shots + "/roger-apply.png"), "port ") << roger.settings().info.port;
+        << (hand::screenshotOf(openbox).save(shots + "/roger-apply.png"), "port ") << roger.settings().info.port;
     EXPECT_EQ(roger.settings().info.address, "127.0.0.1");
 
     // The Bolid page: a "ShowCamera" rule for camera 3, added and applied.
     ASSERT_TRUE(openPage(kBolidRow, [&] { return bolid.received().count("BolidGetConfiguration") >= 1; }))
-        << (huxcentraldesk::screen(openbox).save(shots + "/bolid-open.png"), "no Bolid page");
+        << (hand::screenshotOf(openbox).save(shots + "/bolid-open.png"), "no Bolid page");
     QThread::msleep(1000);
-    huxcentraldesk::screen(openbox).save(shots + "/bolid.png");
+    hand::screenshotOf(openbox).save(shots + "/bolid.png");
     ASSERT_TRUE(hand::click(display, kAddAction));
-    ASSERT_TRUE(hand::waitForWindow(display, "Dialog")) << (huxcentraldesk::screen(openbox).save(shots + "/add.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Dialog")) << (hand::screenshotOf(openbox).save(shots + "/add.png"), "");
     QThread::msleep(500);
-    huxcentraldesk::screen(openbox).save(shots + "/dialog.png");
+    hand::screenshotOf(openbox).save(shots + "/dialog.png");
     ASSERT_TRUE(hand::click(display, kDialogCamera));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "3" }));
     ASSERT_TRUE(hand::click(display, kDialogOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Dialog"));
     ASSERT_TRUE(huxcentraldesk::click(display, huxcentraldesk::kApply));
-    ASSERT_TRUE(hand::waitForWindow(display, "Bolid")) << (huxcentraldesk::screen(openbox).save(shots + "/saved.png"), "");
-    huxcentraldesk::screen(openbox).save(shots + "/saved.png");
+    ASSERT_TRUE(hand::waitForWindow(display, "Bolid")) << (hand::screenshotOf(openbox).save(shots + "/saved.png"), "");
+    hand::screenshotOf(openbox).save(shots + "/saved.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_EQ(bolid.sets(), 1);
     const QBolidConfiguration now = bolid.configuration();
@@ -196,7 +196,7 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
     const int loads = roger.received().count("RogerGetIntegrationConfig");
     ASSERT_TRUE(openPage(kRogerRow, [&] { return roger.received().count("RogerGetIntegrationConfig") > loads; }));
     QThread::msleep(1000);
-    huxcentraldesk::screen(openbox).save(shots + "/roger-again.png");
+    hand::screenshotOf(openbox).save(shots + "/roger-again.png");
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

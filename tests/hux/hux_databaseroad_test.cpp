@@ -40,14 +40,6 @@ bool click(const QString& display, QPoint at)
             "sleep", "0.5" });
 }
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
 {
     QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
@@ -140,8 +132,8 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
             open = waitUntil([&service] { return service.received().contains("DbGetStatus"); }, 5000);
         }
     }
-    ASSERT_TRUE(open) << (screen(openbox).save(keep + "/open.png"), keep.toStdString());
-    screen(openbox).save(keep + "/loaded.png");
+    ASSERT_TRUE(open) << (hand::screenshotOf(openbox).save(keep + "/open.png"), keep.toStdString());
+    hand::screenshotOf(openbox).save(keep + "/loaded.png");
 
     // 7 days, applied: the schedule reaches the service; the unchanged connection is not sent.
     ASSERT_TRUE(click(display, kAutomaticClean));
@@ -149,24 +141,24 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", "7" }));
     ASSERT_TRUE(click(display, kApply));
     ASSERT_TRUE(waitUntil([&service] { return !service.schedules().isEmpty(); }))
-        << (screen(openbox).save(keep + "/apply.png"), keep.toStdString());
+        << (hand::screenshotOf(openbox).save(keep + "/apply.png"), keep.toStdString());
     const QScheduleCleanRequest schedule = service.schedules().last();
     EXPECT_EQ(schedule.days, 7);
     EXPECT_EQ(schedule.hour, 23);
     EXPECT_EQ(schedule.minute, 50);
     EXPECT_TRUE(service.setRequests().isEmpty());
-    screen(openbox).save(keep + "/applied.png");
+    hand::screenshotOf(openbox).save(keep + "/applied.png");
 
     // Older than 1 day, confirmed: the service's file keeps the two younger rows.
     ASSERT_TRUE(click(display, kCleanNow));
     ASSERT_TRUE(hand::waitForWindow(display, "Cleanup database"))
-        << (screen(openbox).save(keep + "/days.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/days.png"), "");
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", "1" }));
-    screen(openbox).save(keep + "/days.png");
+    hand::screenshotOf(openbox).save(keep + "/days.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Cleanup"))
-        << (screen(openbox).save(keep + "/question.png"), "");
-    screen(openbox).save(keep + "/question.png");
+        << (hand::screenshotOf(openbox).save(keep + "/question.png"), "");
+    hand::screenshotOf(openbox).save(keep + "/question.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitUntil([&service] { return !service.cleans().isEmpty(); }));
     const qint64 to = service.cleans().first().to;
@@ -175,7 +167,7 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
     QByteArray left;
     ASSERT_TRUE(sqlite(events, "SELECT id FROM dvrEvents ORDER BY id;", &left));
     EXPECT_EQ(left, QStringLiteral("%1\n%2\n").arg(ids[2]).arg(ids[3]).toLatin1());
-    screen(openbox).save(keep + "/cleaned.png");
+    hand::screenshotOf(openbox).save(keep + "/cleaned.png");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);

@@ -59,14 +59,6 @@ const QRgb kControllerColour = qRgb(0x00, 0xc0, 0xff);
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
-QImage screen(const WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
 
 int requests(FakeKolsServer& fake, const QGuid& iid)
@@ -101,7 +93,7 @@ QRect waitForPage(const WindowManagerProcess& openbox, QRgb colour, QImage* shot
     QDeadlineTimer deadline(msec);
     QRect box;
     do {
-        *shot = screen(openbox);
+        *shot = hand::screenshotOf(openbox);
         box = colourBox(*shot, colour);
     } while (box.isNull() && !deadline.hasExpired() && (QThread::msleep(300), true));
     return box;
@@ -224,7 +216,7 @@ private:
         if (huxconfigtree::waitForRow(display, openbox, row, nullptr, 20000))
             break;
     }
-    screen(openbox).save(keep + "/recorder.png");
+    hand::screenshotOf(openbox).save(keep + "/recorder.png");
     return huxconfigtree::chooseRow(display, openbox, row);
 }
 
@@ -280,11 +272,11 @@ void doorControlPage()
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), programEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
         ASSERT_TRUE(road.join(desk, {}));
-        ASSERT_TRUE(openPage(display, openbox, keep)) << (screen(openbox).save(keep + "/tree.png"), "");
+        ASSERT_TRUE(openPage(display, openbox, keep)) << (hand::screenshotOf(openbox).save(keep + "/tree.png"), "");
 
         // The page reads the controllers and the connection, and shows the service's own page.
         ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfDoorControlGetConfig::IID) == 1; }, 30000))
-            << (screen(openbox).save(keep + "/page.png"), "") << describe(hux);
+            << (hand::screenshotOf(openbox).save(keep + "/page.png"), "") << describe(hux);
         EXPECT_EQ(requests(fake, IfDoorGetAccessControllers::IID), 1);
         QImage shot;
         const QRect page = waitForPage(openbox, kServiceColour, &shot);
@@ -308,7 +300,7 @@ void doorControlPage()
         EXPECT_GT(north.served(), 0);
         // Back became possible, as the browser reported: its button is drawn enabled and goes back.
         QDeadlineTimer enabled(20000);
-        while ((shot = screen(openbox)).copy(kBackIcon) == backBefore && !enabled.hasExpired())
+        while ((shot = hand::screenshotOf(openbox)).copy(kBackIcon) == backBefore && !enabled.hasExpired())
             QThread::msleep(200);
         EXPECT_NE(shot.copy(kBackIcon), backBefore) << "Back is drawn as before";
         ASSERT_TRUE(hand::click(display, kBack));
@@ -316,7 +308,7 @@ void doorControlPage()
             << (shot.save(keep + "/back.png"), "Back did not return") << describe(hux);
         // Now Forward is possible, and goes to the controller's page again; Back once more.
         QDeadlineTimer forwardEnabled(20000);
-        while ((shot = screen(openbox)).copy(kForwardIcon) == forwardBefore && !forwardEnabled.hasExpired())
+        while ((shot = hand::screenshotOf(openbox)).copy(kForwardIcon) == forwardBefore && !forwardEnabled.hasExpired())
             QThread::msleep(200);
         EXPECT_NE(shot.copy(kForwardIcon), forwardBefore) << "Forward is drawn as before";
         ASSERT_TRUE(hand::click(display, kForward));
@@ -332,7 +324,7 @@ void doorControlPage()
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "60", "127.0.0.2" }));
         ASSERT_TRUE(hand::click(display, kApply));
         ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("door_control_set")).isEmpty(); }, 30000))
-            << (screen(openbox).save(keep + "/applied.png"), "") << describe(hux);
+            << (hand::screenshotOf(openbox).save(keep + "/applied.png"), "") << describe(hux);
         const auto sets = kolsRequests<IfDoorControlSetConfig>(fake, road.io(), 0);
         ASSERT_EQ(sets.size(), 1);
         EXPECT_EQ(sets[0].object, QStringLiteral("object.doorControl..kols"));
@@ -355,17 +347,17 @@ void doorControlPage()
             { "mousemove", QString::number(southRow.x()), QString::number(southRow.y()), "sleep", "0.3", "click", "3" }));
         ASSERT_TRUE(hand::waitForPopupAt(display, southRow + QPoint(20, 20), under)) << describe(hux);
         ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Down", "Return" }));
-        ASSERT_TRUE(hand::waitForWindow(display, "Change IP address")) << (screen(openbox).save(keep + "/ask.png"), "");
+        ASSERT_TRUE(hand::waitForWindow(display, "Change IP address")) << (hand::screenshotOf(openbox).save(keep + "/ask.png"), "");
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "60", "127.0.0.3" }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfDoorGetAccessControllers::IID) == 3; }, 30000))
-            << (screen(openbox).save(keep + "/address.png"), "") << describe(hux);
+            << (hand::screenshotOf(openbox).save(keep + "/address.png"), "") << describe(hux);
         const auto moved = kolsRequests<IfDoorSetAccessControllerAddress>(fake, road.io(), 0);
         ASSERT_EQ(moved.size(), 1);
         EXPECT_EQ(moved[0].cmd->req().token, QStringLiteral("AC-South"));
         EXPECT_EQ(moved[0].cmd->req().ipAddress, QStringLiteral("127.0.0.3"));
         QDeadlineTimer valid(20000);
-        while (redPixels(shot = screen(openbox), kAddresses) != 0 && !valid.hasExpired())
+        while (redPixels(shot = hand::screenshotOf(openbox), kAddresses) != 0 && !valid.hasExpired())
             QThread::msleep(200);
         shot.save(keep + "/address.png");
         EXPECT_EQ(redPixels(shot, kAddresses), 0) << "the new address is still drawn red";
@@ -385,9 +377,9 @@ void doorControlPage()
     ASSERT_TRUE(again.start(ColourDesk::arguments(), programEnvironment()));
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
     ASSERT_TRUE(road.join(desk, before));
-    ASSERT_TRUE(openPage(display, openbox, keep)) << (screen(openbox).save(keep + "/tree2.png"), "");
+    ASSERT_TRUE(openPage(display, openbox, keep)) << (hand::screenshotOf(openbox).save(keep + "/tree2.png"), "");
     ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfDoorControlGetConfig::IID) == 2; }, 30000))
-        << (screen(openbox).save(keep + "/again.png"), "") << describe(again);
+        << (hand::screenshotOf(openbox).save(keep + "/again.png"), "") << describe(again);
     QImage shot;
     ASSERT_FALSE(waitForPage(openbox, kControllerColour, &shot).isNull())
         << (shot.save(keep + "/again.png"), "not the kept host's page") << describe(again);

@@ -92,14 +92,6 @@ bool waitForDome(FakeKolsServer& fake, int code, int after, double first, double
     return found;
 }
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // Where the text is written in the area of the screen in the application's font (Qt's default on X
 // without a desktop, which the message window's label keeps); null when it is not.
 QPoint textOnScreen(const QString& display, const QImage& shot, const QRect& area, const QString& text)
@@ -205,7 +197,7 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     const int recallsBefore = domes(desk.kols(), 11).size();
     EXPECT_EQ(pads.send("button " + handle + " 0 1"), "ok");
     ASSERT_TRUE(desk.kols().waitFor([&] { return domes(desk.kols(), 11).size() > recallsBefore; }, 20000))
-        << (shotOf(openbox).save(keep + "/recall.png"), "no preset recall");
+        << (hand::screenshotOf(openbox).save(keep + "/recall.png"), "no preset recall");
     EXPECT_DOUBLE_EQ(param(domes(desk.kols(), 11).at(recallsBefore), 0), 0.0);
     EXPECT_EQ(pads.send("button " + handle + " 0 0"), "ok");
 

@@ -32,14 +32,6 @@ const QRect kNameCell(350, 135, 60, 12);
 const QRect kProgressBar(948, 130, 96, 20);
 const QRect kStateCell(1276, 134, 60, 14);
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // The share of a rectangle's pixels that pass the test.
 double share(const QImage& shot, const QRect& rect, const std::function<bool(const QColor&)>& test)
 {
@@ -180,14 +172,14 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
         ASSERT_TRUE(hand::click(display, kAddTask));
         opened = hand::waitForWindow(display, "Add backup task", 5000);
     }
-    ASSERT_TRUE(opened) << (screen(openbox).save(dir.path() + "/open.png"), dir.path().toStdString());
+    ASSERT_TRUE(opened) << (hand::screenshotOf(openbox).save(dir.path() + "/open.png"), dir.path().toStdString());
     QThread::msleep(1000);
     const QString destination = target.path() + "/backups/depot";
     ASSERT_TRUE(hand::click(display, kName));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", "Depot" }));
     ASSERT_TRUE(hand::click(display, kDestination));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", destination }));
-    screen(openbox).save(dir.path() + "/dialog.png");
+    hand::screenshotOf(openbox).save(dir.path() + "/dialog.png");
     ASSERT_TRUE(hand::click(display, kOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add backup task")) << dir.path().toStdString();
 
@@ -223,7 +215,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     QImage shot;
     QDeadlineTimer shown(20000);
     do {
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
     } while (blackShare(shot) < 0.5 && !shown.hasExpired());
     shot.save(dir.path() + "/queued.png");
     const QString more = qEnvironmentVariable("HUX_ROAD_SHOTS");
@@ -257,7 +249,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     // written in light text on the dark table.
     QDeadlineTimer painted(20000);
     do {
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
     } while (filledShare(shot) < 0.8 && !painted.hasExpired());
     shot.save(dir.path() + "/finished.png");
     if (!more.isEmpty())

@@ -62,14 +62,6 @@ const QPoint kApply(1832, 1038);
 const QPoint kBrightnessHandle(613, 243);
 const QPoint kBrightnessHigh(690, 243);
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // The fake ONVIF camera: one profile with a PTZ node that keeps presets, its picture the desk's
 // green camera; the requests it took, by operation.
 class OnvifDome
@@ -207,22 +199,22 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(hand::click(display, kConfiguration));
     QThread::sleep(3);
     ASSERT_TRUE(huxconfigtree::followLockedLink(display, openbox));
-    screen(openbox).save(keep + "/config.png");
+    hand::screenshotOf(openbox).save(keep + "/config.png");
     ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Kols manager"));
     ASSERT_TRUE(hand::waitForText(openbox, kFirstRowNumber, 10000))
-        << (screen(openbox).save(keep + "/manager.png"), "");
-    screen(openbox).save(keep + "/manager.png");
+        << (hand::screenshotOf(openbox).save(keep + "/manager.png"), "");
+    hand::screenshotOf(openbox).save(keep + "/manager.png");
 
     // A second recorder with "Next available": the dialog opens on the ID box, then address, port,
     // login and password follow in tab order.
     ASSERT_TRUE(hand::click(display, kAddServer));
-    ASSERT_TRUE(hand::waitForWindow(display, "Add server")) << (screen(openbox).save(keep + "/add.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Add server")) << (hand::screenshotOf(openbox).save(keep + "/add.png"), "");
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", "127.0.0.1" }));
     ASSERT_TRUE(xdotool(
         display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(desk.kols().port()) }));
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsUser() }));
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsPassword() }));
-    screen(openbox).save(keep + "/add.png");
+    hand::screenshotOf(openbox).save(keep + "/add.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add server"));
     const QByteArray list = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
@@ -230,9 +222,9 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     EXPECT_TRUE(list.contains("kols.002")) << list.toStdString();
     EXPECT_FALSE(list.contains(ColourDesk::kolsPassword().toUtf8()));
     EXPECT_TRUE(hand::waitForText(openbox, kSecondRowNumber, 10000))
-        << (screen(openbox).save(keep + "/two.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/two.png"), "");
     EXPECT_TRUE(hand::waitForText(openbox, kFirstRowState, 10000))
-        << (screen(openbox).save(keep + "/two.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/two.png"), "");
     const auto connected = [&] {
         const QByteArray states = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
             QStringLiteral("KolsGetServerStates2"), "{}");
@@ -245,7 +237,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
         return QString::fromUtf8(states);
     };
     EXPECT_EQ(connected(), QStringLiteral("Connected"));
-    screen(openbox).save(keep + "/two.png");
+    hand::screenshotOf(openbox).save(keep + "/two.png");
 
     // The recorder tells its cameras (the schema, on every event socket: both entries reach the
     // same fake); camera 0 offers brightness, its settings are the fake's own.
@@ -269,16 +261,16 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
         { { "isBrightness", true }, { "isContrast", true } }, { { "name", "Gate" }, { "brightness", 3000 } });
     ASSERT_TRUE(hand::click(display, kDeviceChooser));
     QThread::sleep(2);
-    screen(openbox).save(keep + "/devices.png");
+    hand::screenshotOf(openbox).save(keep + "/devices.png");
     ASSERT_TRUE(hand::click(display, kFirstRecorder));
     QThread::sleep(2);
-    screen(openbox).save(keep + "/recorder.png");
+    hand::screenshotOf(openbox).save(keep + "/recorder.png");
     ASSERT_TRUE(hand::click(display, kCamera0));
     QThread::sleep(3);
-    screen(openbox).save(keep + "/camera.png");
+    hand::screenshotOf(openbox).save(keep + "/camera.png");
     ASSERT_TRUE(hand::click(display, kChannelSettingsTab));
     QThread::sleep(3);
-    screen(openbox).save(keep + "/channel.png");
+    hand::screenshotOf(openbox).save(keep + "/channel.png");
     const QString getSettings = QString::fromLatin1(IfKolsGetVideoChannelSettings::IID.toBytes().toHex());
     const auto reads = [&] {
         desk.kols().poll();
@@ -290,7 +282,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 1; })) << reads();
 
     // Brightness to its end, applied: the recorder keeps it.
-    const QImage read = screen(openbox);
+    const QImage read = hand::screenshotOf(openbox);
     const QRgb filled = read.pixel(kBrightnessHandle - QPoint(13, 0));
     EXPECT_FALSE(huxcolourdesk::nearColour(read.pixel(kBrightnessHigh), filled, 8)) << "the read is not 3000";
     ASSERT_TRUE(hand::click(display, kBrightnessHandle));
@@ -298,7 +290,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(desk.kols().waitFor([&] {
         return !desk.kols().events(QStringLiteral("channel_settings")).isEmpty();
-    })) << (screen(openbox).save(keep + "/applied.png"), "");
+    })) << (hand::screenshotOf(openbox).save(keep + "/applied.png"), "");
     const QJsonObject kept
         = desk.kols().events(QStringLiteral("channel_settings")).last().value("settings").toObject();
     EXPECT_EQ(kept.value("brightness").toInt(), 10000);
@@ -313,7 +305,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     ASSERT_TRUE(hand::click(display, kChannelSettingsTab));
     EXPECT_TRUE(desk.kols().waitFor([&] { return reads() == 2; })) << reads();
     QThread::sleep(2);
-    const QImage reopened = screen(openbox);
+    const QImage reopened = hand::screenshotOf(openbox);
     reopened.save(keep + "/reopened.png");
     // The slider shows the kept 10000: its filled groove reaches past where 3000 left it.
     EXPECT_TRUE(huxcolourdesk::nearColour(reopened.pixel(kBrightnessHigh), filled, 8))
@@ -326,13 +318,13 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     QThread::sleep(2);
     ASSERT_TRUE(hand::click(display, kEditPresets));
     EXPECT_TRUE(hand::waitForWindow(display, "Edit presets"))
-        << (screen(openbox).save(keep + "/presets.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/presets.png"), "");
     QThread::sleep(1);
-    screen(openbox).save(keep + "/presets.png");
+    hand::screenshotOf(openbox).save(keep + "/presets.png");
     ASSERT_TRUE(hand::click(display, kCommandsTab));
     EXPECT_TRUE(hand::waitForText(openbox, kFirstCommand, 10000))
-        << (screen(openbox).save(keep + "/commands.png"), "");
-    screen(openbox).save(keep + "/commands.png");
+        << (hand::screenshotOf(openbox).save(keep + "/commands.png"), "");
+    hand::screenshotOf(openbox).save(keep + "/commands.png");
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
     EXPECT_TRUE(hand::waitForWindowGone(display, "Edit presets"));
 
@@ -420,28 +412,28 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
         while ((menu = menuPlace()).isEmpty() && !shown.hasExpired())
             QThread::msleep(100);
     }
-    ASSERT_FALSE(menu.isEmpty()) << (screen(openbox).save(keep + "/ptzmenu.png"), "no PTZ menu");
+    ASSERT_FALSE(menu.isEmpty()) << (hand::screenshotOf(openbox).save(keep + "/ptzmenu.png"), "no PTZ menu");
     QThread::msleep(500);
-    screen(openbox).save(keep + "/ptzmenu.png");
+    hand::screenshotOf(openbox).save(keep + "/ptzmenu.png");
     ASSERT_TRUE(hand::click(display, menu.bottomLeft() + kLastMenuEntry));
     ASSERT_TRUE(hand::waitForWindow(display, "Edit presets for"))
-        << (screen(openbox).save(keep + "/editor.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/editor.png"), "");
     const QRect editor = hand::settledWindowPlace(display, "Edit presets for");
     ASSERT_FALSE(editor.isEmpty());
     EXPECT_TRUE(
         hand::waitForText(openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, kRowHeight)), 10000))
-        << (screen(openbox).save(keep + "/editor.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/editor.png"), "");
     EXPECT_FALSE(
-        hand::hasText(screen(openbox), kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight))));
-    screen(openbox).save(keep + "/editor.png");
+        hand::hasText(hand::screenshotOf(openbox), kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight))));
+    hand::screenshotOf(openbox).save(keep + "/editor.png");
 
     // "Add preset name": the camera stores "Hall" where it stands, and the editor lists it third.
     ASSERT_TRUE(hand::click(display, editor.topLeft() + kAddPresetName));
-    ASSERT_TRUE(hand::waitForWindow(display, "Set preset")) << (screen(openbox).save(keep + "/set.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Set preset")) << (hand::screenshotOf(openbox).save(keep + "/set.png"), "");
     QThread::msleep(500);
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "30", "7" }));
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", "Hall" }));
-    screen(openbox).save(keep + "/set.png");
+    hand::screenshotOf(openbox).save(keep + "/set.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Set preset"));
     QDeadlineTimer stored(30000);
@@ -452,8 +444,8 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
         << dome.bodies("SetPreset").value(0).toStdString();
     EXPECT_TRUE(hand::waitForText(
         openbox, kPresetRow.translated(editor.topLeft() + QPoint(0, 2 * kRowHeight)), 20000))
-        << (screen(openbox).save(keep + "/added.png"), "");
-    screen(openbox).save(keep + "/added.png");
+        << (hand::screenshotOf(openbox).save(keep + "/added.png"), "");
+    hand::screenshotOf(openbox).save(keep + "/added.png");
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Edit presets for"));
 
@@ -465,12 +457,12 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
         while ((again = menuPlace()).isEmpty() && !shown.hasExpired())
             QThread::msleep(100);
     }
-    ASSERT_FALSE(again.isEmpty()) << (screen(openbox).save(keep + "/ptzmenu2.png"), "no PTZ menu");
+    ASSERT_FALSE(again.isEmpty()) << (hand::screenshotOf(openbox).save(keep + "/ptzmenu2.png"), "no PTZ menu");
     QThread::msleep(500);
-    screen(openbox).save(keep + "/ptzmenu2.png");
+    hand::screenshotOf(openbox).save(keep + "/ptzmenu2.png");
     EXPECT_EQ(again.height() - menu.height(), kMenuEntryHeight)
         << again.height() << " after " << menu.height();
-    EXPECT_TRUE(hand::hasText(screen(openbox), kThirdMenuEntryText.translated(again.topLeft())));
+    EXPECT_TRUE(hand::hasText(hand::screenshotOf(openbox), kThirdMenuEntryText.translated(again.topLeft())));
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
 
     hux.signal(SIGTERM);

@@ -56,14 +56,6 @@ const QRect kStatusBar(1252, 704, 640, 18);
 // Inside the enable box: the check mark's pixels.
 const QRect kEnableMark(357, 170, 7, 7);
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // The configuration pages in administrator mode.
 ::testing::AssertionResult openConfiguration(const QString& display, WindowManagerProcess& openbox)
 {
@@ -143,14 +135,14 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         if (!hand::click(display, kDeviceChooser))
             return false;
         QThread::sleep(2);
-        screen(openbox).save(keep + "/devices" + name + ".png");
+        hand::screenshotOf(openbox).save(keep + "/devices" + name + ".png");
         if (!hand::click(display, kFirstRecorder))
             return false;
         QThread::sleep(2);
         if (!hand::click(display, kCamera0))
             return false;
         QThread::sleep(3);
-        screen(openbox).save(keep + "/camera" + name + ".png");
+        hand::screenshotOf(openbox).save(keep + "/camera" + name + ".png");
         if (!hand::click(display, kLocalRecordingTab))
             return false;
         QThread::sleep(3);
@@ -170,34 +162,34 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
         ASSERT_TRUE(tellCameras());
         ASSERT_TRUE(openConfiguration(display, openbox));
-        screen(openbox).save(keep + "/config.png");
+        hand::screenshotOf(openbox).save(keep + "/config.png");
         ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Local archive"));
         QThread::sleep(3);
-        screen(openbox).save(keep + "/storage.png");
+        hand::screenshotOf(openbox).save(keep + "/storage.png");
         // "Add a new path": the folder dialog takes a fresh folder.
         ASSERT_TRUE(hand::click(display, kAddPath));
         ASSERT_TRUE(hand::waitForWindow(display, "Find Directory"))
-            << (screen(openbox).save(keep + "/folder.png"), "");
+            << (hand::screenshotOf(openbox).save(keep + "/folder.png"), "");
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", data }));
-        screen(openbox).save(keep + "/folder.png");
+        hand::screenshotOf(openbox).save(keep + "/folder.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Find Directory"));
-        screen(openbox).save(keep + "/busy.png");
+        hand::screenshotOf(openbox).save(keep + "/busy.png");
         QDeadlineTimer added(60000);
         while (config().value("locationPaths").toArray().isEmpty() && !added.hasExpired())
             QThread::msleep(200);
         ASSERT_EQ(config().value("locationPaths").toArray().size(), 1)
             << QJsonDocument(config()).toJson().toStdString();
         QThread::sleep(3);
-        screen(openbox).save(keep + "/added.png");
+        hand::screenshotOf(openbox).save(keep + "/added.png");
 
         // "Change allocated disk space" to 2 GB on the new row.
         ASSERT_TRUE(hand::click(display, kFirstPathRow));
         ASSERT_TRUE(hand::click(display, kChangeSize));
         ASSERT_TRUE(hand::waitForWindow(display, "Enter new path size:"))
-            << (screen(openbox).save(keep + "/size.png"), "");
+            << (hand::screenshotOf(openbox).save(keep + "/size.png"), "");
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", "2" }));
-        screen(openbox).save(keep + "/size.png");
+        hand::screenshotOf(openbox).save(keep + "/size.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Enter new path size:"));
         QDeadlineTimer sized(60000);
@@ -205,12 +197,12 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
             QThread::msleep(200);
         EXPECT_EQ(config().value("pathSizesMb").toArray().at(0).toInt(), 2048);
         QThread::sleep(3);
-        screen(openbox).save(keep + "/sized.png");
+        hand::screenshotOf(openbox).save(keep + "/sized.png");
 
         ASSERT_TRUE(openCameraPage(display, openbox, QString()));
-        screen(openbox).save(keep + "/page.png");
+        hand::screenshotOf(openbox).save(keep + "/page.png");
         // Not recorded yet: the box is clear. Checked, "Stream 1" kept, applied.
-        EXPECT_FALSE(hand::hasText(screen(openbox), kEnableMark));
+        EXPECT_FALSE(hand::hasText(hand::screenshotOf(openbox), kEnableMark));
         ASSERT_TRUE(hand::click(display, kEnableBox));
         ASSERT_TRUE(hand::click(display, kApply));
         QDeadlineTimer recorded(30000);
@@ -221,7 +213,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_TRUE(channelId.startsWith(QStringLiteral("video..arch..1..kols.001..")))
             << channelId.toStdString();
         QThread::sleep(2);
-        const QImage applied = screen(openbox);
+        const QImage applied = hand::screenshotOf(openbox);
         applied.save(keep + "/applied.png");
         // The engine's list-changed notification reloaded the page: still checked.
         EXPECT_TRUE(hand::hasText(applied, kEnableMark));
@@ -233,7 +225,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         QThread::sleep(2);
         ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Local archive"));
         QThread::sleep(3);
-        const QImage tree = screen(openbox);
+        const QImage tree = hand::screenshotOf(openbox);
         tree.save(keep + "/tree.png");
         EXPECT_TRUE(hand::hasText(tree, kTreeServerRow));
         EXPECT_TRUE(hand::hasText(tree, kTreeCameraRow));
@@ -249,8 +241,8 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         archiveCall(desk.httpPort(), kStorage, "ArchiveAddChannel", { { "info", info } }, &http);
         ASSERT_EQ(http, 200);
         EXPECT_TRUE(hand::waitForText(openbox, kTreeSecondCameraRow, 10000))
-            << (screen(openbox).save(keep + "/tree2.png"), "");
-        screen(openbox).save(keep + "/tree2.png");
+            << (hand::screenshotOf(openbox).save(keep + "/tree2.png"), "");
+        hand::screenshotOf(openbox).save(keep + "/tree2.png");
         ASSERT_EQ(channelIds().size(), 2);
 
         hux.signal(SIGTERM);
@@ -282,7 +274,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(tellCameras());
         ASSERT_TRUE(openConfiguration(display, openbox));
         ASSERT_TRUE(openCameraPage(display, openbox, QStringLiteral("2")));
-        const QImage again = screen(openbox);
+        const QImage again = hand::screenshotOf(openbox);
         again.save(keep + "/page2.png");
         EXPECT_TRUE(hand::hasText(again, kEnableMark));
         hux.signal(SIGTERM);
@@ -356,7 +348,7 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
     ASSERT_TRUE(hand::click(display, kToolboxTreeTop));
     ASSERT_TRUE(huxdesktop::xdotool(display, { "type", "--delay", "40", "Local recording" }));
     QThread::msleep(1000);
-    QImage views = screen(openbox);
+    QImage views = hand::screenshotOf(openbox);
     views.save(keep + "/views.png");
     QRect selected;
     for (int y = kToolboxTree.top(); y <= kToolboxTree.bottom(); ++y)
@@ -373,14 +365,14 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
         ASSERT_TRUE(hand::drag(display, kStatusViewRow, cells[3]));
         QDeadlineTimer shown(10000);
         do {
-            placed = yellowGone(screen(openbox));
+            placed = yellowGone(hand::screenshotOf(openbox));
         } while (!placed && !shown.hasExpired() && (QThread::msleep(200), true));
     }
-    screen(openbox).save(keep + "/status1.png");
+    hand::screenshotOf(openbox).save(keep + "/status1.png");
     ASSERT_TRUE(placed);
     // Past the view's placeholders: it polls every 2 s.
     QThread::sleep(5);
-    const QImage shown = screen(openbox);
+    const QImage shown = hand::screenshotOf(openbox);
     shown.save(keep + "/status2.png");
     ASSERT_TRUE(yellowGone(shown));
     // The first three cameras still play beside it.
@@ -405,5 +397,5 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
         status = archiveCall(port, QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);
     } while (status.value("time2").toDouble() <= lastTime && !grown.hasExpired());
     EXPECT_GT(status.value("time2").toDouble(), lastTime) << QJsonDocument(status).toJson().toStdString();
-    screen(openbox).save(keep + "/status3.png");
+    hand::screenshotOf(openbox).save(keep + "/status3.png");
 }

@@ -63,14 +63,6 @@ const QPoint kAddCamera(1101, 496);
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
 
 QString lprSchema()
@@ -150,7 +142,7 @@ private:
     QThread::sleep(2);
     hand::click(display, kFirstRecorder);
     QThread::sleep(2);
-    screen(openbox).save(keep + "/recorder.png");
+    hand::screenshotOf(openbox).save(keep + "/recorder.png");
     return ::testing::AssertionSuccess();
 }
 
@@ -194,17 +186,17 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         ASSERT_TRUE(openRecorder(display, openbox, keep));
         ASSERT_TRUE(hand::click(display, kLprRow));
         EXPECT_TRUE(fake.waitFor([&] { return requests(fake, IfLprGetConfig::IID) == 1; }, 20000))
-            << (screen(openbox).save(keep + "/page.png"), "");
+            << (hand::screenshotOf(openbox).save(keep + "/page.png"), "");
         QThread::sleep(2);
-        QImage shot = screen(openbox);
+        QImage shot = hand::screenshotOf(openbox);
         shot.save(keep + "/page.png");
         uncheckedBox = crop(shot, kSecondCameraBox);
 
         // Checking the second camera opens its dialog at once.
         ASSERT_TRUE(hand::click(display, kSecondCameraCheck));
-        ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (screen(openbox).save(keep + "/dialog.png"), "");
+        ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (hand::screenshotOf(openbox).save(keep + "/dialog.png"), "");
         QThread::sleep(1);
-        screen(openbox).save(keep + "/dialog.png");
+        hand::screenshotOf(openbox).save(keep + "/dialog.png");
         // Direction "Exit" (the list's last entry), recognition on request only.
         ASSERT_TRUE(hand::click(display, kDirectionBox));
         QThread::sleep(1);
@@ -212,41 +204,41 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         QThread::sleep(1);
         ASSERT_TRUE(hand::click(display, kDetectEvent));
         QThread::sleep(1);
-        screen(openbox).save(keep + "/general.png");
+        hand::screenshotOf(openbox).save(keep + "/general.png");
         // No vehicle snapshot, and the gate opens (its only output).
         ASSERT_TRUE(hand::click(display, kActionsTab));
         QThread::sleep(1);
         ASSERT_TRUE(hand::click(display, kVehicleSnapshot));
         ASSERT_TRUE(hand::click(display, kOpenGate));
         QThread::sleep(1);
-        screen(openbox).save(keep + "/actions.png");
+        hand::screenshotOf(openbox).save(keep + "/actions.png");
         // A mask painted with the mouse on the live picture: three cells across, two down.
         ASSERT_TRUE(hand::click(display, kImageTab));
         QThread::sleep(1);
         ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
         QThread::sleep(1);
-        screen(openbox).save(keep + "/image.png");
+        hand::screenshotOf(openbox).save(keep + "/image.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         // Not waited for by its title: a press on the camera view made "Lane" the current camera, which
         // the main window's title names too.
         QThread::sleep(2);
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
         shot.save(keep + "/closed.png");
         checkedBox = crop(shot, kSecondCameraBox);
         EXPECT_NE(checkedBox, uncheckedBox) << "the camera's box did not change";
         // An additional country: the dialog's list holds PL, then DE (checked, the main one).
         ASSERT_TRUE(hand::click(display, kAdditionalCountries));
         ASSERT_TRUE(hand::waitForWindow(display, "Select additional countries *"))
-            << (screen(openbox).save(keep + "/countries.png"), "");
+            << (hand::screenshotOf(openbox).save(keep + "/countries.png"), "");
         QThread::sleep(1);
         ASSERT_TRUE(hand::click(display, kPlCheck));
         QThread::sleep(1);
-        screen(openbox).save(keep + "/countries.png");
+        hand::screenshotOf(openbox).save(keep + "/countries.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         QThread::sleep(1);
         ASSERT_TRUE(hand::click(display, kApply));
         ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("lpr_config_set")).size() == 1; }, 20000))
-            << (screen(openbox).save(keep + "/applied.png"), "");
+            << (hand::screenshotOf(openbox).save(keep + "/applied.png"), "");
         applied = fake.events(QStringLiteral("lpr_config_set")).first();
         // What the recorder was sent, read with the workstation's own records.
         const auto sets = kolsRequests<IfLprSetConfig>(fake, road.io(), 0);
@@ -294,15 +286,15 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     ASSERT_TRUE(openRecorder(display, openbox, keep));
     ASSERT_TRUE(hand::click(display, kLprRow));
     ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfLprGetConfig::IID) == 2; }, 20000))
-        << (screen(openbox).save(keep + "/again.png"), "") << describe(again);
+        << (hand::screenshotOf(openbox).save(keep + "/again.png"), "") << describe(again);
     QThread::sleep(2);
-    QImage shot = screen(openbox);
+    QImage shot = hand::screenshotOf(openbox);
     shot.save(keep + "/again.png");
     EXPECT_EQ(crop(shot, kSecondCameraBox), checkedBox) << "the kept camera is not checked";
     // An untouched Apply sends back what the page showed: exactly what the first run applied.
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("lpr_config_set")).size() == 2; }, 20000))
-        << (screen(openbox).save(keep + "/reapplied.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/reapplied.png"), "");
     QJsonObject second = fake.events(QStringLiteral("lpr_config_set")).at(1);
     EXPECT_EQ(second.value("path"), applied.value("path"));
     EXPECT_EQ(second.value("countries"), applied.value("countries"));
@@ -313,13 +305,13 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     // plate the recorder's test recognition read.
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kSecondCameraText.x()),
         QString::number(kSecondCameraText.y()), "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (screen(openbox).save(keep + "/lane.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (hand::screenshotOf(openbox).save(keep + "/lane.png"), "");
     QThread::sleep(1);
-    screen(openbox).save(keep + "/lane.png");
+    hand::screenshotOf(openbox).save(keep + "/lane.png");
     ASSERT_TRUE(hand::click(display, kTestButton));
-    ASSERT_TRUE(hand::waitForWindow(display, "Test", 20000)) << (screen(openbox).save(keep + "/test.png"), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Test", 20000)) << (hand::screenshotOf(openbox).save(keep + "/test.png"), "");
     QThread::sleep(1);
-    screen(openbox).save(keep + "/test.png");
+    hand::screenshotOf(openbox).save(keep + "/test.png");
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("lpr_test")).isEmpty(); }, 10000));
     const auto tests = fake.events(QStringLiteral("lpr_test"));
     ASSERT_EQ(tests.size(), 1);
@@ -336,18 +328,18 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     // are dropped.
     ASSERT_TRUE(hand::click(display, kNumberOkRow));
     ASSERT_TRUE(hand::waitForWindow(display, "^Licence plate recognition$"))
-        << (screen(openbox).save(keep + "/leave.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/leave.png"), "");
     ASSERT_TRUE(xdotool(display, { "key", "space" }));
     ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfLprGetNumberOkConfig::IID) == 1; }, 20000))
-        << (screen(openbox).save(keep + "/numberok.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/numberok.png"), "");
     QThread::sleep(2);
-    screen(openbox).save(keep + "/numberok.png");
+    hand::screenshotOf(openbox).save(keep + "/numberok.png");
     ASSERT_TRUE(hand::click(display, kAddCamera));
     QThread::sleep(1);
-    screen(openbox).save(keep + "/numberokadded.png");
+    hand::screenshotOf(openbox).save(keep + "/numberokadded.png");
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("lpr_numberok_set")).size() == 1; }, 20000))
-        << (screen(openbox).save(keep + "/numberokapplied.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/numberokapplied.png"), "");
     const QJsonObject numberOk = fake.events(QStringLiteral("lpr_numberok_set")).first();
     EXPECT_EQ(numberOk.value("address").toString(), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(numberOk.value("port").toInt(), 7701);
@@ -408,7 +400,6 @@ QStringList treeItems(const QString& xml)
     walk(document.documentElement());
     return out;
 }
-
 
 // Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
 void settle(FakeKolsServer& fake, int msec)

@@ -52,14 +52,6 @@ QString storedOverlay(const ColourDesk& desk)
     return ini.value("overlayImage/" + ColourDesk::cameraView(0)).toString();
 }
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 } // namespace
 
 TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
@@ -88,7 +80,7 @@ TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
         ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(hux.display(), openbox, kCentre, kAdministratorsMenu,
             "Set overlay image", desk.folder() + "/tilemenu.png"));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Choose overlay image", 20000))
-            << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
         QThread::msleep(1000);
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "type", "--delay", "20", picture }));
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "Return" }));
@@ -112,7 +104,7 @@ TEST(HuxOverlayRoad, AnOverlayPictureCoversTheCameraTileAndSurvivesARestart)
         QImage shot;
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kAdministratorEntry));
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry))
-            << (shotOf(openbox).save(desk.folder() + "/applicationmenu.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/applicationmenu.png"), "");
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, tileIs(kRed), 30000, &shot))
             << huxcolourdesk::newuser::describe(shot) << (shot.save(desk.folder() + "/switchedoff.png"), "");
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kApplicationMenu, kShowOverlaysEntry));
@@ -219,7 +211,7 @@ TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictur
     ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, red, administratorsMenu, "Set overlay image",
         desk.folder() + "/administratormenu.png"));
     ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(display, "Choose overlay image", 20000))
-        << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
+        << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
     QThread::msleep(1000);
     ASSERT_TRUE(huxdesktop::xdotool(display, { "type", "--delay", "20", picture }));
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Return" }));

@@ -105,14 +105,6 @@ void sendFrames(FakeKolsServer& fake, int socket, int camera, const QString& vid
         { "interval_ms", 40 }, { "count", 1000000 } });
 }
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 } // namespace
 
 TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCameras)
@@ -205,26 +197,26 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
         ASSERT_TRUE(huxcentraldesk::click(display, huxcentraldesk::kAddTab));
         adding = hand::waitForWindow(display, "Add a new tab", 5000);
     }
-    ASSERT_TRUE(adding) << (shotOf(openbox).save(desk.folder() + "/add.png"), "");
+    ASSERT_TRUE(adding) << (hand::screenshotOf(openbox).save(desk.folder() + "/add.png"), "");
     QThread::msleep(500);
     ASSERT_TRUE(hand::chooseByText(display, huxcentraldesk::kTabType, "Browse packages"));
     QThread::msleep(1000);
     ASSERT_TRUE(huxcentraldesk::click(display, huxcentraldesk::kAddTabOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
     QThread::msleep(1500);
-    huxcentraldesk::keepShot(shotOf(openbox), "packages", "added", desk.folder());
+    huxcentraldesk::keepShot(hand::screenshotOf(openbox), "packages", "added", desk.folder());
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(huxcentraldesk::click(display, kSecondTab));
     QThread::msleep(1000);
     ASSERT_TRUE(hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)));
     QThread::msleep(1500);
-    huxcentraldesk::keepShot(shotOf(openbox), "packages", "browser", desk.folder());
+    huxcentraldesk::keepShot(hand::screenshotOf(openbox), "packages", "browser", desk.folder());
 
     // Today's search: the server is asked for package events only, and the three are listed.
     const int before = events.browses();
     ASSERT_TRUE(huxcentraldesk::click(display, kSearch));
     ASSERT_TRUE(huxcentraldesk::waitFor([&] { return events.browses() > before; }, 30000))
-        << (huxcentraldesk::keepShot(shotOf(openbox), "packages", "search", desk.folder()), describe(hux));
+        << (huxcentraldesk::keepShot(hand::screenshotOf(openbox), "packages", "search", desk.folder()), describe(hux));
     const QDvrEventBrowseReq asked = events.lastBrowse();
     EXPECT_EQ(asked.types, QList<int>({ 91 }));
     EXPECT_EQ(asked.time1, midnight);
@@ -239,12 +231,12 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Export list", 10000))
-        << (huxcentraldesk::keepShot(shotOf(openbox), "packages", "menu", desk.folder()), "");
+        << (huxcentraldesk::keepShot(hand::screenshotOf(openbox), "packages", "menu", desk.folder()), "");
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000))
-        << (huxcentraldesk::keepShot(shotOf(openbox), "packages", "save", desk.folder()), "");
+        << (huxcentraldesk::keepShot(hand::screenshotOf(openbox), "packages", "save", desk.folder()), "");
     QThread::msleep(500);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(QFileInfo(csv).isFile());
@@ -270,7 +262,7 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
             "--repeat", "2", "--delay", "80", "1" }));
     const int cameraOne = videoSocket(fake, 1, 0, 60000);
     const int cameraZero = videoSocket(fake, 0, 0, 60000);
-    ASSERT_NE(cameraOne, 0) << (huxcentraldesk::keepShot(shotOf(openbox), "packages", "opened", desk.folder()),
+    ASSERT_NE(cameraOne, 0) << (huxcentraldesk::keepShot(hand::screenshotOf(openbox), "packages", "opened", desk.folder()),
         [&] {
             std::string all;
             for (const auto& f : fake.frames(13))

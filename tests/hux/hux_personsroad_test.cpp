@@ -58,14 +58,6 @@ void keepShot(const QImage& shot, const QString& folder, const QString& name)
         shot.save(more + "/persons-" + name + ".png");
 }
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
 {
     QDeadlineTimer deadline(msec);
@@ -140,13 +132,13 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
             ASSERT_TRUE(click(display, kAddTab));
             adding = hand::waitForWindow(display, "Select visible tabs", 5000);
         }
-        ASSERT_TRUE(adding) << (keepShot(screen(openbox), shots, "add"), "");
+        ASSERT_TRUE(adding) << (keepShot(hand::screenshotOf(openbox), shots, "add"), "");
         // The list's rows move with every main-window view a plugin adds: the list is scrolled to its
         // end and "Persons" found by its icon, its box left of it.
         for (int turn = 0; turn < 10; ++turn)
             ASSERT_TRUE(xdotool(display, { "mousemove", "960", "600", "click", "5" }));
         QThread::msleep(800);
-        const QImage tabs = screen(openbox);
+        const QImage tabs = hand::screenshotOf(openbox);
         keepShot(tabs, shots, "tabs");
         QPoint personsIcon;
         for (int side : { 16, 20, 24 })
@@ -157,15 +149,15 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         ASSERT_TRUE(click(display, kTabsOk));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Select visible tabs"));
         QThread::msleep(1000);
-        keepShot(screen(openbox), shots, "header");
+        keepShot(hand::screenshotOf(openbox), shots, "header");
         ASSERT_TRUE(click(display, kPersonsTab));
         QThread::msleep(1500);
-        keepShot(screen(openbox), shots, "list");
+        keepShot(hand::screenshotOf(openbox), shots, "list");
         ASSERT_TRUE(click(display, kAddButton));
         ASSERT_TRUE(hand::waitForWindow(display, "Person data", 10000))
-            << (keepShot(screen(openbox), shots, "noadd"), "");
+            << (keepShot(hand::screenshotOf(openbox), shots, "noadd"), "");
         QThread::msleep(800);
-        keepShot(screen(openbox), shots, "dialog");
+        keepShot(hand::screenshotOf(openbox), shots, "dialog");
         ASSERT_TRUE(click(display, kFirstName));
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Ann" }));
         ASSERT_TRUE(click(display, kLastName));
@@ -174,14 +166,14 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "WX12345" }));
         ASSERT_TRUE(click(display, kChoosePicture));
         ASSERT_TRUE(hand::waitForWindow(display, "Open Image", 10000))
-            << (keepShot(screen(openbox), shots, "nofile"), "");
+            << (keepShot(hand::screenshotOf(openbox), shots, "nofile"), "");
         QThread::msleep(1000);
-        keepShot(screen(openbox), shots, "file");
+        keepShot(hand::screenshotOf(openbox), shots, "file");
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "30", red }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Open Image", 10000));
         QThread::msleep(800);
-        keepShot(screen(openbox), shots, "chosen");
+        keepShot(hand::screenshotOf(openbox), shots, "chosen");
         ASSERT_TRUE(click(display, kDialogOk));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Person data", 10000));
 
@@ -207,7 +199,7 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         bool red = false;
         for (int attempt = 0; attempt < 20 && !red; ++attempt) {
             QThread::msleep(300);
-            shot = screen(openbox);
+            shot = hand::screenshotOf(openbox);
             red = redPixels(shot, kAvatar) > kAvatar.width() * kAvatar.height() / 4;
         }
         keepShot(shot, shots, "card");
@@ -221,7 +213,7 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         bool changed = false;
         for (int attempt = 0; attempt < 30 && !changed; ++attempt) {
             QThread::msleep(300);
-            shot = screen(openbox);
+            shot = hand::screenshotOf(openbox);
             changed = !shot.isNull() && shot.copy(kName) != nameBefore;
         }
         keepShot(shot, shots, "renamed");
@@ -248,7 +240,7 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         for (int attempt = 0; attempt < 20 && !listed; ++attempt) {
             ASSERT_TRUE(click(display, kPersonsTab));
             QThread::msleep(500);
-            shot = screen(openbox);
+            shot = hand::screenshotOf(openbox);
             listed = redPixels(shot, kAvatar) > kAvatar.width() * kAvatar.height() / 4
                 && lightPixels(shot, kName) > 30;
         }

@@ -56,14 +56,6 @@ void sendFrames(FakeKolsServer& fake, int socket, const QString& video)
         { "count", 1000000 }, { "pos", QJsonArray { FakeKolsPos::slot(0, kReceipt) } } });
 }
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // The camera's tile on the screen: the extent of its blue picture (the shaded block included) along
 // the row and the column through the point.
 QRect tileOf(const QImage& shot, QPoint through)
@@ -163,7 +155,7 @@ bool waitForReceipt(WindowManagerProcess& openbox, Feeder& feeder, QRgb colour, 
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         feeder.feed();
-        *shot = shotOf(openbox);
+        *shot = hand::screenshotOf(openbox);
         *tile = tileOf(*shot, QPoint(960, 560));
         if (tile->width() > 800) {
             const QRect block = fraction(*tile, blockX, 0.1, blockWidth, 0.8);
@@ -240,7 +232,7 @@ TEST(HuxPosRoad, ReceiptLinesAreDrawnInTheirRectangleAndTheOverlayDialogMovesAnd
         ASSERT_TRUE(hand::chooseMenuEntry(hux.display(), openbox, kTileCentre, huxcolourdesk::cameraTileMenu(true, 3),
             "POS video text overlay", desk.folder() + "/tilemenu.png"));
         ASSERT_TRUE(hand::waitForWindow(hux.display(), "POS video text overlay", 20000))
-            << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
+            << (hand::screenshotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
         const QRect place = hand::settledWindowPlace(hux.display(), "POS video text overlay");
         ASSERT_FALSE(place.isEmpty());
         const QPoint corner = place.topLeft();
@@ -255,9 +247,9 @@ TEST(HuxPosRoad, ReceiptLinesAreDrawnInTheirRectangleAndTheOverlayDialogMovesAnd
         QDeadlineTimer listed(20000);
         while (swatch.isNull() && !listed.hasExpired()) {
             QThread::msleep(500);
-            swatch = swatchOf(shotOf(openbox), kYellow, place);
+            swatch = swatchOf(hand::screenshotOf(openbox), kYellow, place);
         }
-        ASSERT_FALSE(swatch.isNull()) << (shotOf(openbox).save(desk.folder() + "/nolist.png"), "");
+        ASSERT_FALSE(swatch.isNull()) << (hand::screenshotOf(openbox).save(desk.folder() + "/nolist.png"), "");
         ASSERT_TRUE(hand::click(hux.display(), swatch));
         ASSERT_TRUE(hand::click(hux.display(), corner + kOkButton));
         ASSERT_TRUE(hand::waitForWindowGone(hux.display(), "POS video text overlay"));

@@ -21,14 +21,6 @@ namespace {
 // In the presence window (408 x 299 at its top left): the centres of the numbered buttons.
 const QPoint kButtons[3] = { QPoint(75, 240), QPoint(203, 240), QPoint(332, 240) };
 
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 // State and time of a kind-50 record (int32 state, 0, time, 0, 0).
 QPair<qint32, qint32> presenceOf(const QByteArray& record)
 {
@@ -169,7 +161,7 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
         fake.sendUserPresence(fake.lastSocket("main"), 30);
         shown = hand::waitForWindow(display, "Checking user presence ...", 3000);
     }
-    ASSERT_TRUE(shown) << (screen(openbox).save(keep + "/none.png"), hux.texts().join('\n').toStdString());
+    ASSERT_TRUE(shown) << (hand::screenshotOf(openbox).save(keep + "/none.png"), hux.texts().join('\n').toStdString());
     // The window names one of its three buttons (its text blinks): the road reads which from the
     // screen and presses it; the server hears state 0, time 0 at once, with no overdue answer before.
     const QRect window = hand::settledWindowPlace(display, "Checking user presence ...");
@@ -178,7 +170,7 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
     int named = 0;
     QDeadlineTimer readable(10000);
     while (named == 0 && !readable.hasExpired()) {
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
         named = namedButton(shot, window);
         if (named == 0)
             QThread::msleep(100);
@@ -194,7 +186,7 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
                 "0.3", "click", "1" }));
         fake.waitFor([&] { return !fake.userPresenceRecords().isEmpty(); }, 3000);
     }
-    ASSERT_FALSE(fake.userPresenceRecords().isEmpty()) << (screen(openbox).save(keep + "/clicked.png"), "");
+    ASSERT_FALSE(fake.userPresenceRecords().isEmpty()) << (hand::screenshotOf(openbox).save(keep + "/clicked.png"), "");
     EXPECT_EQ(fake.userPresenceRecords().size(), 1) << "button " << named;
     const QByteArray last = fake.userPresenceRecords().last();
     EXPECT_EQ(last.toHex(' '), QByteArray(20, '\0').toHex(' ')) << "state 0, time 0, the rest 0";

@@ -24,8 +24,6 @@ using huxcentraldesk::writeProfile;
 
 namespace {
 
-QImage screen(WindowManagerProcess& openbox);
-
 // Places on the 1920 x 1080 screen of the maximised window of a central-server profile (as in the
 // server events' road): the application menu with "Enter administrator mode", the left panel's
 // "Add a new tab ...", its type chooser, OK.
@@ -63,10 +61,10 @@ QImage waitForShot(
     WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 15000)
 {
     QDeadlineTimer deadline(msec);
-    QImage shot = screen(openbox);
+    QImage shot = hand::screenshotOf(openbox);
     while (!condition(shot) && !deadline.hasExpired()) {
         QThread::msleep(200);
-        shot = screen(openbox);
+        shot = hand::screenshotOf(openbox);
     }
     return shot;
 }
@@ -97,14 +95,6 @@ bool click(const QString& display, QPoint at)
     return xdotool(display,
         { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "1",
             "sleep", "0.5" });
-}
-
-QImage screen(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
 }
 
 // The road's screenshots also go to $HUX_ROAD_SHOTS when it is set.
@@ -169,13 +159,13 @@ void prepareReports(FakeReportsObject& reports, const QList<QReportCell>& cells)
         adding = hand::waitForWindow(display, "Add a new tab", 5000);
     }
     if (!adding) {
-        keepShot(screen(openbox), folder, shot + "-add");
+        keepShot(hand::screenshotOf(openbox), folder, shot + "-add");
         return ::testing::AssertionFailure() << "no dialog";
     }
     QThread::msleep(500);
     click(display, kTabType);
     QThread::msleep(1500);
-    keepShot(screen(openbox), folder, shot + "-types");
+    keepShot(hand::screenshotOf(openbox), folder, shot + "-types");
     click(display, type);
     QThread::msleep(1000);
     click(display, kAddTabOk);
@@ -221,23 +211,23 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kReportsTab));
     QThread::msleep(1500);
-    const QImage empty = screen(openbox);
+    const QImage empty = hand::screenshotOf(openbox);
     keepShot(empty, folder.path(), "tab");
     EXPECT_LT(lightPixels(empty, kBrowser), 200) << "no report yet";
 
     // A fresh installation: the sample report of the central server is offered and generated.
     ASSERT_TRUE(click(display, kGenerateButton));
     ASSERT_TRUE(hand::waitForWindow(display, "Generate report", 30000))
-        << (keepShot(screen(openbox), folder.path(), "nodialog"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "nodialog"), "");
     QThread::msleep(800);
-    keepShot(screen(openbox), folder.path(), "dialog");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "dialog");
     EXPECT_EQ(reports.requests("ReportGetInfo"), 1);
     EXPECT_EQ(reports.requests("ReportGetConfig"), 1);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Reports", 30000))
-        << (keepShot(screen(openbox), folder.path(), "nobox"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "nobox"), "");
     QThread::msleep(500);
-    keepShot(screen(openbox), folder.path(), "done");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "done");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Reports"));
     // Weekday and month tables of the one column; both queries asked for yesterday and today.
@@ -275,18 +265,18 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
                  << "0.2";
         ASSERT_TRUE(xdotool(display, keys + QStringList { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindow(display, e.dialog, 10000))
-            << (keepShot(screen(openbox), folder.path(), "menu"), "");
+            << (keepShot(hand::screenshotOf(openbox), folder.path(), "menu"), "");
         QThread::msleep(800);
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         if (QByteArray(e.file).endsWith(".pdf")) {
             ASSERT_TRUE(hand::waitForWindow(display, "PDF options", 10000))
-                << (keepShot(screen(openbox), folder.path(), "nooptions"), "");
+                << (keepShot(hand::screenshotOf(openbox), folder.path(), "nooptions"), "");
             QThread::msleep(500);
             ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         }
         ASSERT_TRUE(hand::waitForWindow(display, e.finished, 30000))
-            << (keepShot(screen(openbox), folder.path(), "noquestion"), "");
+            << (keepShot(hand::screenshotOf(openbox), folder.path(), "noquestion"), "");
         QThread::msleep(500);
         ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, e.finished));
@@ -380,14 +370,14 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kReportViewerTab));
     QThread::msleep(1500);
-    const QImage empty = screen(openbox);
+    const QImage empty = hand::screenshotOf(openbox);
     keepShot(empty, folder.path(), "viewer-tab");
     // No server is chosen yet: nothing asked.
     EXPECT_EQ(reports.totalRequests(), 0);
 
     ASSERT_TRUE(click(display, kServerChooser));
     QThread::msleep(1000);
-    keepShot(screen(openbox), folder.path(), "viewer-servers");
+    keepShot(hand::screenshotOf(openbox), folder.path(), "viewer-servers");
     ASSERT_TRUE(click(display, kCentralServerEntry));
     QDeadlineTimer loaded(15000);
     while (reports.requests("ReportGetConfig") == 0 && !loaded.hasExpired())
@@ -395,9 +385,9 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     EXPECT_EQ(reports.requests("ReportGetInfo"), 1);
     EXPECT_EQ(reports.requests("ReportGetDvrNames"), 1);
     ASSERT_EQ(reports.configRequests(), QList<qint32> { 2 })
-        << (keepShot(screen(openbox), folder.path(), "viewer-noserver"), "");
+        << (keepShot(hand::screenshotOf(openbox), folder.path(), "viewer-noserver"), "");
     QThread::msleep(1000);
-    const int before = lightPixels(screen(openbox), kViewerTable);
+    const int before = lightPixels(hand::screenshotOf(openbox), kViewerTable);
 
     ASSERT_TRUE(click(display, kRefresh));
     QDeadlineTimer asked(15000);

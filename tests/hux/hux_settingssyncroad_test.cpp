@@ -165,7 +165,7 @@ TEST(HuxSettingsSyncRoad, TheCentralCopyIsLoadedAtConnectionAndSavedWhenTheProfi
     EXPECT_EQ(store.received().mid(0, 3),
         (QStringList { "SystemSettingsLoad", "SystemSettingsGetDataFileList",
             "SystemSettingsLoadDataFile emap_Site_background.jpg" }));
-    QImage shot = huxcentraldesk::screen(openbox);
+    QImage shot = hand::screenshotOf(openbox);
     shot.save(keep + "/connected.png");
 
     // A setting of the engine changed while connected goes back with "Save configuration on the

@@ -46,14 +46,6 @@ QStringList snapshotFiles(const ColourDesk& desk)
     return QDir(snapshotFolder(desk)).entryList({ "*.jpg" }, QDir::Files, QDir::Name);
 }
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 ::testing::AssertionResult startAndWait(HuxRun& hux, WindowManagerProcess& openbox, const QVector<QPair<QPoint, QRgb>>& points,
     const QString& shotPath)
 {
@@ -114,7 +106,7 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
         ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(hux.display(), openbox, kCentre,
             huxcolourdesk::cameraTileMenu(false), "Make snapshot", desk.folder() + "/menu.png"));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Snapshot", 30000))
-            << (shotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/nodialog.png"), "");
         const QRect dialog = huxcolourdesk::hand::settledWindowPlace(hux.display(), "Snapshot");
         ASSERT_FALSE(dialog.isEmpty());
         // The camera's picture fills the dialog's picture; its corners carry the camera and the time.
@@ -127,10 +119,10 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "type", "--delay", "30", "gate check" }));
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "--delay", "150", "Tab", "Tab", "Tab", "Tab", "Tab" }));
         QThread::msleep(500);
-        shotOf(openbox).save(desk.folder() + "/named.png");
+        huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/named.png");
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "space" }));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindowGone(hux.display(), "Snapshot"))
-            << (shotOf(openbox).save(desk.folder() + "/notsaved.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/notsaved.png"), "");
         ASSERT_TRUE(waitForFiles(desk, 1)) << QDir(snapshotFolder(desk)).entryList().join(", ").toStdString();
         saved = snapshotFiles(desk).value(0);
         hux.signal(SIGTERM);
@@ -179,9 +171,9 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
 
         // "Rename ..." from the item's menu: both files take the new name, the picture stays.
         ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(hux.display(), kThumbnail, kRenameEntry, 3))
-            << (shotOf(openbox).save(desk.folder() + "/itemmenu.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/itemmenu.png"), "");
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Enter new snapshot name", 20000))
-            << (shotOf(openbox).save(desk.folder() + "/norename.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/norename.png"), "");
         QThread::msleep(500);
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "ctrl+a" }));
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "type", "--delay", "30", "yard check" }));
@@ -203,19 +195,19 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
         const int beneath = huxcolourdesk::hand::windowsOver(hux.display(), kDeleteEntry);
         ASSERT_TRUE(huxcolourdesk::hand::click(hux.display(), kThumbnail, 3));
         ASSERT_TRUE(huxcolourdesk::hand::waitForPopupAt(hux.display(), kDeleteEntry, beneath))
-            << (shotOf(openbox).save(desk.folder() + "/itemmenu2.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/itemmenu2.png"), "");
         ASSERT_TRUE(huxcolourdesk::hand::click(hux.display(), kDeleteEntry));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindow(hux.display(), "Delete snapshot", 20000))
-            << (shotOf(openbox).save(desk.folder() + "/nodelete.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/nodelete.png"), "");
         QThread::msleep(500);
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "alt+y" }));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindowGone(hux.display(), "Delete snapshot"))
-            << (shotOf(openbox).save(desk.folder() + "/question.png"), "");
+            << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/question.png"), "");
         EXPECT_TRUE(waitForFiles(desk, 0));
         EXPECT_TRUE(QDir(snapshotFolder(desk) + "/.thumb").entryList(QDir::Files).isEmpty());
         QDeadlineTimer emptied(20000);
         do {
-            shot = shotOf(openbox);
+            shot = huxcolourdesk::hand::screenshotOf(openbox);
         } while (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kThumbnail), kRed, 60) && !emptied.hasExpired()
             && (QThread::msleep(200), true));
         EXPECT_FALSE(huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kThumbnail), kRed, 60))

@@ -95,14 +95,6 @@ struct Feeder
     }
 };
 
-QImage shotOf(WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
-
 bool blue(const QColor& c) { return c.blue() > 60 && c.red() < 40 && c.green() < 40; }
 
 // The camera's tile: the extent of its blue picture along the row and the column through the
@@ -127,16 +119,6 @@ QRect tileOf(const QImage& shot, QPoint through)
 bool boxRed(const QColor& c) { return c.red() > 90 && c.green() < 50; }
 bool boxGreen(const QColor& c) { return c.green() > 90 && c.red() < 50; }
 
-int count(const QImage& shot, const QRect& r, const std::function<bool(const QColor&)>& match)
-{
-    int n = 0;
-    const QRect in = r & shot.rect();
-    for (int y = in.top(); y <= in.bottom(); ++y)
-        for (int x = in.left(); x <= in.right(); ++x)
-            n += match(shot.pixelColor(x, y)) ? 1 : 0;
-    return n;
-}
-
 struct Seen
 {
     QRect tile;
@@ -159,14 +141,14 @@ Seen look(const QImage& shot, bool green)
     const int y = t.top() + t.height() / 4;
     const int w = t.width() / 4;
     const int h = t.height() / 4;
-    s.leftEdge = count(shot, QRect(x - 1, y + 10, 4, h - 20), boxColour);
-    s.inside = count(shot, QRect(x + 10, y + 10, w - 20, h - 20), boxColour);
+    s.leftEdge = hand::colourCount(shot, QRect(x - 1, y + 10, 4, h - 20), boxColour);
+    s.inside = hand::colourCount(shot, QRect(x + 10, y + 10, w - 20, h - 20), boxColour);
     const int labelHeight = qMin(t.height() / 25, 20);
-    s.label = count(shot, QRect(x, y - labelHeight - 1, 200, labelHeight),
+    s.label = hand::colourCount(shot, QRect(x, y - labelHeight - 1, 200, labelHeight),
         [green](const QColor& c) {
             return green ? c.green() > 180 && c.red() < 80 : c.red() > 180 && c.green() < 80;
         });
-    s.counter = count(shot, QRect(t.left(), t.bottom() - 40, 200, 40),
+    s.counter = hand::colourCount(shot, QRect(t.left(), t.bottom() - 40, 200, 40),
         [](const QColor& c) { return c.red() > 170 && c.green() > 170 && c.blue() < 120; });
     return s;
 }
@@ -206,7 +188,7 @@ bool waitForOverlay(WindowManagerProcess& openbox, Feeder& feeder, bool green, Q
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         feeder.feed();
-        *shot = shotOf(openbox);
+        *shot = hand::screenshotOf(openbox);
         *seen = look(*shot, green);
         if (seen->leftEdge > 20 && seen->inside > 20 && seen->label > 10 && seen->counter > 10)
             return true;
@@ -259,7 +241,7 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
         if (!huxconfigtree::chooseRow(display, openbox, "VCA overlay", nullptr, 5000))
             continue;
         QThread::msleep(1000);
-        page = shotOf(openbox);
+        page = hand::screenshotOf(openbox);
         if (page.pixelColor(kFontColourBox - QPoint(10, 0)) == QColor(Qt::red))
             break;
     }
@@ -269,9 +251,9 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
     QDeadlineTimer listed(20000);
     while (swatch.isNull() && !listed.hasExpired()) {
         QThread::msleep(500);
-        swatch = swatchOf(shotOf(openbox), qRgb(0, 255, 0), QRect(kFontColourBox - QPoint(60, 15), QSize(120, 30)));
+        swatch = swatchOf(hand::screenshotOf(openbox), qRgb(0, 255, 0), QRect(kFontColourBox - QPoint(60, 15), QSize(120, 30)));
     }
-    ASSERT_FALSE(swatch.isNull()) << (shotOf(openbox).save(desk.folder() + "/nolist.png"), "");
+    ASSERT_FALSE(swatch.isNull()) << (hand::screenshotOf(openbox).save(desk.folder() + "/nolist.png"), "");
     ASSERT_TRUE(hand::click(display, swatch));
     ASSERT_TRUE(hand::click(display, kApplyButton));
     ASSERT_TRUE(hand::click(display, kLiveTab));

@@ -77,14 +77,8 @@ inline bool enterAdministrator(const QString& display, int attempts = 5, QPoint 
     return false;
 }
 
-// A screenshot, taken again while the grab fails.
-inline QImage screen(const huxdesktop::WindowManagerProcess& openbox)
-{
-    QImage shot;
-    for (int attempt = 0; attempt < 5 && shot.isNull(); ++attempt)
-        shot = openbox.screenshot();
-    return shot;
-}
+// A screenshot, taken again while the grab fails (the shared one, under the name these roads use).
+inline QImage screen(const huxdesktop::WindowManagerProcess& openbox) { return huxcolourdesk::hand::screenshotOf(openbox); }
 
 // Screenshots until the condition holds of one (or the deadline passes); the last one.
 inline QImage waitForShot(const huxdesktop::WindowManagerProcess& openbox,
