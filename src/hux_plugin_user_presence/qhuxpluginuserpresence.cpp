@@ -31,6 +31,10 @@
 namespace {
 
 const int CheckIntervalMs = 10000;
+// After a counted input the plugin stops listening this long: a second's burst of moves tells no
+// more than its first, and a signal delivered per move costs as much as a fifth of the move's own
+// delivery. The resume counts the pause as active to its end, so a logout comes at most this late.
+const int InputPauseMs = 1000;
 const qint64 SecondMs = 1000;
 const qint64 TimeAnswerMin = 2;
 const qint64 TimeAnswerMax = 86400;
@@ -41,8 +45,8 @@ QHuxPluginUserPresence::Clock& wallClock()
     return c;
 }
 
-// Every mouse move and key asks for the time: the kernel's coarse wall clock (a few ms fine, read
-// without the clock source) keeps that cheap; it is QTimestamp::now's clock.
+// The kernel's coarse wall clock (a few ms fine, read without the clock source) keeps the counted
+// inputs cheap; it is QTimestamp::now's clock.
 qint64 now()
 {
     if (wallClock())
@@ -135,6 +139,9 @@ bool QHuxPluginUserPresence::initialize(const QString&, HuxInterface* app)
     }
     m_inactivityTimer.setInterval(interval);
     Q_VERIFY(connect(&m_inactivityTimer, &QTimer::timeout, this, &QHuxPluginUserPresence::checkInactivity));
+    m_inputPause.setSingleShot(true);
+    m_inputPause.setInterval(InputPauseMs);
+    Q_VERIFY(connect(&m_inputPause, &QTimer::timeout, this, [this] { resumeInput(); }));
     return true;
 }
 
@@ -237,22 +244,10 @@ void QHuxPluginUserPresence::applyEnabled()
         return;
     QObject* root = asObject(m_app);
     QObject* joysticks = m_app ? asObject(m_app->joysticks()) : nullptr;
+    m_inputPause.stop();
+    m_inputPaused = false;
     if (m_enabled) {
-        if (root) {
-            connect(root, SIGNAL(mouseMoved(QWidget*, QMouseEvent*)), this, SLOT(userActivity()));
-            connect(root, SIGNAL(mouseDragMoved(QWidget*, QDragMoveEvent*)), this, SLOT(userActivity()));
-            connect(root, SIGNAL(mousePressed(QWidget*, QMouseEvent*)), this, SLOT(userActivity()));
-            connect(root, SIGNAL(mouseReleased(QWidget*, QMouseEvent*)), this, SLOT(userActivity()));
-            connect(root, SIGNAL(keyActivated(QWidget*, QKeyEvent*)), this, SLOT(userActivityForce()));
-        }
-        if (joysticks) {
-            connect(joysticks, SIGNAL(joystickXyPositionChanged(const QString&, int, int)), this,
-                SLOT(userActivityForce()));
-            connect(joysticks, SIGNAL(joystickAxisPositionChanged(const QString&, int, int)), this,
-                SLOT(userActivityForce()));
-            connect(joysticks, SIGNAL(joystickButtonStateChanged(const QString&, int, bool)), this,
-                SLOT(userActivityForce()));
-        }
+        listenToInput(true);
         m_lastActivity = now();
         m_inactivityTimer.start();
         return;
@@ -263,6 +258,55 @@ void QHuxPluginUserPresence::applyEnabled()
     if (joysticks)
         joysticks->disconnect(this);
     closeInactivityView();
+}
+
+void QHuxPluginUserPresence::listenToInput(bool listen)
+{
+    QObject* root = asObject(m_app);
+    QObject* joysticks = m_app ? asObject(m_app->joysticks()) : nullptr;
+    // Unique: after an automatic logout the timer is stopped with the signals still connected, and
+    // the next connection's settings load connects them again.
+    const auto link = [this, listen](QObject* sender, const char* signal, const char* slot) {
+        if (listen)
+            connect(sender, signal, this, slot, Qt::UniqueConnection);
+        else
+            disconnect(sender, signal, this, slot);
+    };
+    if (root) {
+        link(root, SIGNAL(mouseMoved(QWidget*, QMouseEvent*)), SLOT(userActivity()));
+        link(root, SIGNAL(mouseDragMoved(QWidget*, QDragMoveEvent*)), SLOT(userActivity()));
+        link(root, SIGNAL(mousePressed(QWidget*, QMouseEvent*)), SLOT(userActivity()));
+        link(root, SIGNAL(mouseReleased(QWidget*, QMouseEvent*)), SLOT(userActivity()));
+        link(root, SIGNAL(keyActivated(QWidget*, QKeyEvent*)), SLOT(userActivityForce()));
+    }
+    if (joysticks) {
+        link(joysticks, SIGNAL(joystickXyPositionChanged(const QString&, int, int)), SLOT(userActivityForce()));
+        link(joysticks, SIGNAL(joystickAxisPositionChanged(const QString&, int, int)), SLOT(userActivityForce()));
+        link(joysticks, SIGNAL(joystickButtonStateChanged(const QString&, int, bool)), SLOT(userActivityForce()));
+    }
+}
+
+void QHuxPluginUserPresence::pauseInput()
+{
+    // Only while the check runs: a disabled check or one stopped by the logout listens to nothing.
+    if (m_inputPaused || !m_inactivityTimer.isActive())
+        return;
+    m_inputPaused = true;
+    listenToInput(false);
+    m_inputPause.start();
+}
+
+void QHuxPluginUserPresence::resumeInput()
+{
+    if (!m_inputPaused)
+        return;
+    m_inputPaused = false;
+    m_inputPause.stop();
+    if (!m_inactivityTimer.isActive())
+        return;
+    // What came during the pause is unknown: it counts as input at the pause's end.
+    m_lastActivity = now();
+    listenToInput(true);
 }
 
 void QHuxPluginUserPresence::closeInactivityView()
@@ -280,6 +324,7 @@ void QHuxPluginUserPresence::userActivity()
     // left to the rare moves while the warning is shown.
     if (!m_inactivityView) {
         m_lastActivity = now();
+        pauseInput();
         return;
     }
     // While the warning is shown, plain mouse movement neither cancels it nor counts; under a modal
@@ -287,6 +332,7 @@ void QHuxPluginUserPresence::userActivity()
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         m_lastActivity = now();
         closeInactivityView();
+        pauseInput();
     }
 }
 
@@ -294,10 +340,13 @@ void QHuxPluginUserPresence::userActivityForce()
 {
     m_lastActivity = now();
     closeInactivityView();
+    pauseInput();
 }
 
 void QHuxPluginUserPresence::checkInactivity()
 {
+    // A tick that finds the listening paused (the pause's timer held up) ends the pause first.
+    resumeInput();
     if (!m_enabled || m_inactivityView || !m_blockers.isEmpty()
         || now() - m_lastActivity <= qint64(m_timeout) * timeUnitMs())
         return;

@@ -24,6 +24,8 @@ template <class K> class QObjectProxyObserverT;
 // presence checks recording servers send to "object.user.presence..<device>". Runs between the
 // connection's settings load and save. Test configurations may shorten the 10 s check interval
 // ("debug.userInactivity.checkIntervalMs") and the timeout's second ("debug.userInactivity.timeUnitMs").
+// After each counted input the input signals go unheard for a second (the resume counts that second
+// as active), so that a burst of moves costs the GUI thread one slot call, not one per move.
 class QHuxPluginUserPresence : public QObject, public HuxPluginInterface, public UserPresenceInterface
 {
     Q_OBJECT
@@ -51,6 +53,8 @@ public:
     qint64 lastActivity() const { return m_lastActivity; }
     QStringList blockers() const;
     QTimer* inactivityTimer() { return &m_inactivityTimer; }
+    // Runs while the input signals are left unheard after a counted input.
+    QTimer* inputPauseTimer() { return &m_inputPause; }
     QUserPresenceView* presenceView() const;
     QUserInactivityView* inactivityView() const;
 
@@ -72,6 +76,9 @@ private:
     void onPublishedPresence(IfUserPresenceMsg* msg);
     void applyEnabled();
     void closeInactivityView();
+    void listenToInput(bool listen);
+    void pauseInput();
+    void resumeInput();
     QVariant option(const QString& name, const QVariant& defaultValue) const;
     qint64 timeUnitMs() const;
 
@@ -84,6 +91,8 @@ private:
     QPointer<QUserPresenceView> m_presenceView;
     QPointer<QUserInactivityView> m_inactivityView;
     QTimer m_inactivityTimer;
+    QTimer m_inputPause;
+    bool m_inputPaused = false;
     bool m_running = false;
     bool m_enabled = false;
     int m_timeout = 60;

@@ -123,6 +123,8 @@ public:
     CmdLineInterface* cmdLine() override { return &options; }
     ConnectionManagerInterface* connection() override { return &connections; }
     JoystickManagerInterface* joysticks() override { return &joystickManager; }
+    // How many slots each input signal reaches.
+    int listeners(const char* signal) const { return receivers(signal); }
 
     IfApp* coreApp = nullptr;
     QCoreTaskScheduler2 gui;
@@ -207,9 +209,17 @@ public:
         root.connections.connectNow();
         ASSERT_TRUE(plugin->isRunning());
     }
-    // Moves the wall clock, then gives the check its tick.
+    // The pause after a counted input ends now, as its timer would a second after the input.
+    void pauseEnds()
+    {
+        if (plugin->inputPauseTimer()->isActive())
+            QMetaObject::invokeMethod(plugin->inputPauseTimer(), "timeout");
+    }
+    // Moves the wall clock, then gives the check its tick. Ticks are ten seconds apart, the pause a
+    // second: a pause begun before ends before the clock moves.
     void tickAt(qint64 ms)
     {
+        pauseEnds();
         now = ms;
         plugin->checkInactivity();
     }
@@ -396,11 +406,90 @@ TEST(HuxPluginUserPresence, WhichInputClosesTheWarning)
     EXPECT_FALSE(e.plugin->inactivityView());
     modal.hide();
 
-    // Without the warning a mouse move counts.
+    // Without the warning a mouse move counts, once the pause after the last counted input ended.
+    const qint64 closed = e.now;
     e.now += 1234;
     ASSERT_TRUE(waitFor([] { return QApplication::activeModalWidget() == nullptr; }));
+    e.pauseEnds();
+    EXPECT_EQ(e.plugin->lastActivity(), e.now) << "the pause counts as active to its end";
+    e.now += 1000;
     emit e.root.mouseDragMoved(&target, nullptr);
     EXPECT_EQ(e.plugin->lastActivity(), e.now);
+    EXPECT_GT(e.plugin->lastActivity(), closed);
+}
+
+// A counted input leaves the input signals unheard for a second; the pause's end, or a tick that
+// finds it still on, counts as input at that moment and listens again. Every signal reaches the
+// plugin once, also after an automatic logout and a new connection.
+TEST(HuxPluginUserPresence, InputIsHeardOncePerPause)
+{
+    Engine e;
+    e.root.options.values.insert("hux.userInactivity.warningTimeoutSec", 1);
+    e.start(true, 60);
+    const char* inputs[] = { SIGNAL(mouseMoved(QWidget*, QMouseEvent*)),
+        SIGNAL(mouseDragMoved(QWidget*, QDragMoveEvent*)), SIGNAL(mousePressed(QWidget*, QMouseEvent*)),
+        SIGNAL(mouseReleased(QWidget*, QMouseEvent*)), SIGNAL(keyActivated(QWidget*, QKeyEvent*)) };
+    const auto heard = [&e, &inputs](int expected) {
+        for (const char* signal : inputs)
+            if (e.root.listeners(signal) != expected)
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(heard(1));
+    QWidget target;
+    QMouseEvent mouse(QEvent::MouseMove, QPoint(1, 1), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    const qint64 t0 = e.now;
+
+    e.now = t0 + 100;
+    emit e.root.mouseMoved(&target, &mouse);
+    EXPECT_EQ(e.plugin->lastActivity(), t0 + 100);
+    EXPECT_TRUE(e.plugin->inputPauseTimer()->isActive());
+    EXPECT_EQ(e.plugin->inputPauseTimer()->interval(), 1000);
+    EXPECT_TRUE(heard(0));
+    e.now = t0 + 500;
+    emit e.root.mouseMoved(&target, &mouse);
+    emit e.root.keyActivated(&target, &key);
+    emit e.root.joystickManager.joystickAxisPositionChanged("j", 1, 2);
+    EXPECT_EQ(e.plugin->lastActivity(), t0 + 100) << "unheard during the pause";
+    e.now = t0 + 1100;
+    e.pauseEnds();
+    EXPECT_EQ(e.plugin->lastActivity(), t0 + 1100);
+    EXPECT_TRUE(heard(1));
+    e.now = t0 + 5000;
+    emit e.root.joystickManager.joystickAxisPositionChanged("j", 1, 2);
+    EXPECT_EQ(e.plugin->lastActivity(), t0 + 5000);
+
+    // A tick during the pause ends it.
+    e.now = t0 + 5400;
+    e.plugin->checkInactivity();
+    EXPECT_EQ(e.plugin->lastActivity(), t0 + 5400);
+    EXPECT_FALSE(e.plugin->inputPauseTimer()->isActive());
+    EXPECT_TRUE(heard(1));
+    EXPECT_FALSE(e.plugin->inactivityView());
+
+    // Switched off during a pause: nothing listens and nothing resumes; on again, listening at once.
+    emit e.root.mouseMoved(&target, &mouse);
+    e.plugin->setEnabled(false);
+    EXPECT_FALSE(e.plugin->inputPauseTimer()->isActive());
+    EXPECT_TRUE(heard(0));
+    e.plugin->setEnabled(true);
+    EXPECT_TRUE(heard(1));
+
+    // After an automatic logout the next connection listens once to each signal, every time.
+    for (int logout = 0; logout < 2; ++logout) {
+        SCOPED_TRACE(logout);
+        e.tickAt(e.now + 61000);
+        QUserInactivityView* view = e.plugin->inactivityView();
+        ASSERT_TRUE(view);
+        view->timer()->stop();
+        for (int tick = 0; tick <= 10; ++tick)
+            view->onTimer();
+        ASSERT_FALSE(e.plugin->isRunning());
+        e.root.connections.connectNow();
+        ASSERT_TRUE(e.plugin->inactivityTimer()->isActive());
+        EXPECT_TRUE(heard(1));
+    }
 }
 
 TEST(HuxPluginUserPresence, CancelKeepsTheConnectionTheCountdownDisconnects)
