@@ -13,6 +13,7 @@
 #include "qhuxutils.h"
 #include "interfaces/settingsinterface.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QValidator>
 #include <QtWidgets/QCheckBox>
@@ -160,10 +161,13 @@ void QOnvifCameraConfigView::showChoices(int s)
     if (m_transportItems) {
         tab.transport->setModel(m_transportItems);
         tab.transport->setCurrentIndex(m_transportIndex[s]);
+        // The first box took its first item unannounced, as its own model was filled.
+        transportChanged(s);
     }
     if (m_profileItems) {
         // Set quietly, then the current item announced once.
         tab.profile->blockSignals(true);
+        // The first box has these items already: setting its own model again changes nothing.
         tab.profile->setModel(m_profileItems);
         tab.profile->setCurrentIndex(m_profileIndex[s]);
         tab.profile->blockSignals(false);
@@ -338,39 +342,58 @@ void QOnvifCameraConfigView::makePresetLists()
         list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// The three boxes of a kind offer the same items: they share one model (each keeps its own current
-// item), filled before any box watches it.
+namespace {
+
+// The items of a box's own model, added in one step: the box hears of them once. The model then
+// belongs to the view, for the other boxes of its kind share it and may outlive this box.
+QStandardItemModel* fillOwnModel(QComboBox* box, QList<QStandardItem*> items, QObject* owner)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (!Q_ASSERTL(model))
+        return nullptr;
+    model->setParent(owner);
+    const QSignalBlocker blocker(box);
+    model->invisibleRootItem()->appendRows(items);
+    return model;
+}
+
+} // namespace
+
+// The three boxes of a kind offer the same items: they share the first box's model (each keeps
+// its own current item).
 void QOnvifCameraConfigView::fillTransportBoxes(const QOnvifVideoSource& source)
 {
     const QStringList names = m_state.transports();
-    auto* model = new QStandardItemModel(names.size(), 1, this);
-    for (int i = 0; i < names.size(); ++i)
-        model->setItem(i, new QStandardItem(names[i]));
-    m_transportItems = model;
+    QList<QStandardItem*> items;
+    items.reserve(names.size());
+    for (const QString& name : names)
+        items << new QStandardItem(name);
+    m_transportItems = fillOwnModel(m_streams[0].transport, items, this);
     for (int s = 0; s < QOnvifCameraState::StreamCount; ++s)
         m_transportIndex[s] = QOnvifCameraState::transportIndex(names, source.streams[s].transport);
 }
 
 void QOnvifCameraConfigView::fillProfileBoxes(const QOnvifVideoSource& source)
 {
-    const auto items = m_state.profileItems();
-    auto* model = new QStandardItemModel(items.size(), 1, this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* item = new QStandardItem(items[i].first);
-        item->setData(items[i].second, Qt::UserRole);
-        model->setItem(i, item);
+    const auto profiles = m_state.profileItems();
+    QList<QStandardItem*> items;
+    items.reserve(profiles.size());
+    for (const auto& profile : profiles) {
+        auto* item = new QStandardItem(profile.first);
+        item->setData(profile.second, Qt::UserRole);
+        items << item;
     }
-    m_profileItems = model;
+    m_profileItems = fillOwnModel(m_streams[0].profile, items, this);
     for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
         const QString& token = source.streams[s].profile;
         int current = 0;
-        for (int i = 0; i < items.size(); ++i) {
-            if (items[i].second == token) {
+        for (int i = 0; i < profiles.size(); ++i) {
+            if (profiles[i].second == token) {
                 current = i;
                 break;
             }
         }
-        m_profileIndex[s] = items.isEmpty() ? -1 : current;
+        m_profileIndex[s] = profiles.isEmpty() ? -1 : current;
     }
 }
 
