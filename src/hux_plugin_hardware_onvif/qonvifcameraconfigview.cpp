@@ -139,10 +139,12 @@ void QOnvifCameraConfigView::ensureRows(int s)
     form->addRow(tr("Multicast address:"), tab.multicastAddress);
     form->addRow(tr("Multicast port:"), tab.multicastPort);
     form->addRow(tr("Multicast TTL:"), tab.multicastTtl);
-    void (QOnvifCameraConfigView::*const profileSlots[])(int) = { &QOnvifCameraConfigView::currentProfileChanged,
-        &QOnvifCameraConfigView::currentProfileChanged2, &QOnvifCameraConfigView::currentProfileChanged3 };
-    void (QOnvifCameraConfigView::*const transportSlots[])() = { &QOnvifCameraConfigView::rtspTransportChanged,
-        &QOnvifCameraConfigView::rtspTransportChanged2, &QOnvifCameraConfigView::rtspTransportChanged3 };
+    void (QOnvifCameraConfigView::*const profileSlots[])(int)
+        = { &QOnvifCameraConfigView::currentProfileChanged, &QOnvifCameraConfigView::currentProfileChanged2,
+              &QOnvifCameraConfigView::currentProfileChanged3 };
+    void (QOnvifCameraConfigView::*const transportSlots[])()
+        = { &QOnvifCameraConfigView::rtspTransportChanged, &QOnvifCameraConfigView::rtspTransportChanged2,
+              &QOnvifCameraConfigView::rtspTransportChanged3 };
     connect(tab.profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this, profileSlots[s]);
     connect(tab.transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this, transportSlots[s]);
     showChoices(s);

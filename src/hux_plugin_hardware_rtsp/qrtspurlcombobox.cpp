@@ -129,7 +129,4 @@ void QRtspUrlComboBox::hidePopup()
     setRootModelIndex(m_tree->currentIndex().parent());
 }
 
-QSize QRtspUrlComboBox::sizeHint() const
-{
-    return QSize(m_popupWidth, QComboBox::sizeHint().height());
-}
+QSize QRtspUrlComboBox::sizeHint() const { return QSize(m_popupWidth, QComboBox::sizeHint().height()); }

@@ -354,8 +354,9 @@ TEST_F(RtspCameraConfigViewTest, TheThreeListsShareOneSetOfRowsAndEachKeepsItsOw
     ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
     auto view = open("object.test.add..hux", true);
     view->modeBox()->setCurrentIndex(2);
-    writeTemplates("<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri></manufacturer>"
-                   "<manufacturer name=\"Bolt\"><uri>/c</uri></manufacturer></rtsp>");
+    writeTemplates(
+        "<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri></manufacturer>"
+        "<manufacturer name=\"Bolt\"><uri>/c</uri></manufacturer></rtsp>");
     const QString texts[3] = { "/c", "/a", "/typed" };
     for (int s = 0; s < 3; ++s)
         view->stream(s).url->setEditText(texts[s]);
@@ -400,7 +401,8 @@ TEST_F(RtspCameraConfigViewTest, AFileThatGivesNoTemplatesLeavesTheListsEmptyAnd
     } cases[] = {
         { "not well-formed", "<rtsp><manufacturer name=\"A\"><uri>/a</uri>" },
         { "no manufacturer", "<rtsp><camera><uri>/a</uri></camera></rtsp>" },
-        { "a document type", "<!DOCTYPE rtsp><rtsp><manufacturer name=\"A\"><uri>/a</uri></manufacturer></rtsp>" },
+        { "a document type",
+            "<!DOCTYPE rtsp><rtsp><manufacturer name=\"A\"><uri>/a</uri></manufacturer></rtsp>" },
         { "empty", "" },
     };
     FakeOnvifObject recorder(&kit.main);

@@ -8,9 +8,10 @@ namespace {
 
 QList<QRtspManufacturer> acmeAndBolt()
 {
-    return QRtspTemplates::parse("<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri>"
-                                 "<uri>/a</uri></manufacturer><manufacturer name=\"Bolt\"/>"
-                                 "<manufacturer name=\"Core\"><uri comment=\"sub\">/c</uri></manufacturer></rtsp>");
+    return QRtspTemplates::parse(
+        "<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri>"
+        "<uri>/a</uri></manufacturer><manufacturer name=\"Bolt\"/>"
+        "<manufacturer name=\"Core\"><uri comment=\"sub\">/c</uri></manufacturer></rtsp>");
 }
 
 } // namespace

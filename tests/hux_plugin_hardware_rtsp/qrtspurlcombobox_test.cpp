@@ -17,10 +17,10 @@ class RtspUrlComboBoxTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        model.setTemplates(
-            QRtspTemplates::parse("<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri>"
-                                  "<uri>/c</uri></manufacturer><manufacturer name=\"Bolt\"><uri>/d</uri>"
-                                  "</manufacturer></rtsp>"));
+        model.setTemplates(QRtspTemplates::parse(
+            "<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri>"
+            "<uri>/c</uri></manufacturer><manufacturer name=\"Bolt\"><uri>/d</uri>"
+            "</manufacturer></rtsp>"));
         auto* layout = new QVBoxLayout(&window);
         layout->addWidget(&first);
         layout->addWidget(&second);
@@ -62,7 +62,8 @@ TEST_F(RtspUrlComboBoxTest, EachFieldKeepsItsOwnChoiceOverTheSharedRows)
     second.setSelectedObject(QString());
     EXPECT_TRUE(second.selectedObject().isEmpty());
     first.setSelectedObject("/a");
-    model.setTemplates(QRtspTemplates::parse("<rtsp><manufacturer name=\"Core\"><uri>/a</uri></manufacturer></rtsp>"));
+    model.setTemplates(
+        QRtspTemplates::parse("<rtsp><manufacturer name=\"Core\"><uri>/a</uri></manufacturer></rtsp>"));
     EXPECT_TRUE(first.selectedObject().isEmpty());
     first.setSelectedObject("/a");
     EXPECT_EQ(first.selectedObject(), "/a");
@@ -103,10 +104,11 @@ TEST_F(RtspUrlComboBoxTest, AUrlChosenInTheDropDownBecomesTheTextAndAManufacture
 TEST_F(RtspUrlComboBoxTest, TheDropDownIsAsWideAsItsWidestRowsAsTheTreeMeasuresThem)
 {
     // Shorter texts that are wider, among narrow long ones; fewer than the texts the field measures.
-    model.setTemplates(QRtspTemplates::parse(
-        "<rtsp><manufacturer name=\"WWWWWWWW\"><uri comment=\"iiiiiiiiiiiiiiiiiiiiiii\">/iiiiiiiiiiiiiiiiiiiiiii</uri>"
-        "<uri comment=\"MMMMMMMMMMMM\">/MMMMMMMMMMMMMMMM</uri></manufacturer>"
-        "<manufacturer name=\"iiiiiiiiiiiii\"><uri>/x</uri></manufacturer></rtsp>"));
+    model.setTemplates(
+        QRtspTemplates::parse("<rtsp><manufacturer name=\"WWWWWWWW\"><uri "
+                              "comment=\"iiiiiiiiiiiiiiiiiiiiiii\">/iiiiiiiiiiiiiiiiiiiiiii</uri>"
+                              "<uri comment=\"MMMMMMMMMMMM\">/MMMMMMMMMMMMMMMM</uri></manufacturer>"
+                              "<manufacturer name=\"iiiiiiiiiiiii\"><uri>/x</uri></manufacturer></rtsp>"));
     const QPair<int, int> widths = first.measureColumns();
     QTreeView* tree = first.tree();
     tree->expandAll();
