@@ -116,7 +116,12 @@ void QRtspUrlComboBox::setColumnWidths(const QPair<int, int>& widths)
 void QRtspUrlComboBox::showPopup()
 {
     emit showingPopup();
+    // The chosen row's manufacturer unfolds before the box sizes its drop-down for the rows shown;
+    // unfolded later (as the box does to show the chosen row) the rows would not fit.
+    const QModelIndex chosenParent = rootModelIndex();
     setRootModelIndex(QModelIndex());
+    if (chosenParent.isValid())
+        m_tree->expand(chosenParent);
     m_tree->setMinimumWidth(m_popupWidth);
     QComboBox::showPopup();
 }

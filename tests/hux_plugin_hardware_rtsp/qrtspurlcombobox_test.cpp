@@ -101,6 +101,27 @@ TEST_F(RtspUrlComboBoxTest, AUrlChosenInTheDropDownBecomesTheTextAndAManufacture
     EXPECT_EQ(first.selectedObject(), "/b");
 }
 
+TEST_F(RtspUrlComboBoxTest, TheDropDownOpensOnTheChosenRowWithItsManufacturerAndSiblingsInView)
+{
+    first.setSelectedObject("/b");
+    first.showPopup();
+    QTreeView* tree = first.tree();
+    ASSERT_TRUE(tree->isVisible());
+    const QModelIndex acme = model.index(0, 0);
+    EXPECT_TRUE(tree->isExpanded(acme));
+    EXPECT_EQ(tree->currentIndex(), model.index(1, 0, acme));
+    for (const QModelIndex& row :
+        { acme, model.index(0, 0, acme), model.index(2, 0, acme), model.index(1, 0) })
+        EXPECT_TRUE(tree->viewport()->rect().contains(tree->visualRect(row)))
+            << row.data().toString().toStdString();
+    first.hidePopup();
+    EXPECT_EQ(first.selectedObject(), "/b");
+    // The other field's drop-down opens folded: it chose no row.
+    second.showPopup();
+    EXPECT_FALSE(second.tree()->isExpanded(acme));
+    second.hidePopup();
+}
+
 TEST_F(RtspUrlComboBoxTest, TheDropDownIsAsWideAsItsWidestRowsAsTheTreeMeasuresThem)
 {
     // Shorter texts that are wider, among narrow long ones; fewer than the texts the field measures.
