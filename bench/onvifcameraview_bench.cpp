@@ -6,7 +6,7 @@
 #include "qonvifcameraconfigview.h"
 #include "qrtspcameraconfigview.h"
 #include "qrtsptemplates.h"
-#include "widgets/qxmlcombobox.h"
+#include "qrtspurlcombobox.h"
 
 #include <benchmark/benchmark.h>
 

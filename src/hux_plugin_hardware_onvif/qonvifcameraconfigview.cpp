@@ -13,6 +13,7 @@
 #include "qhuxutils.h"
 #include "interfaces/settingsinterface.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QValidator>
 #include <QtWidgets/QCheckBox>
@@ -87,10 +88,29 @@ QOnvifCameraConfigView::~QOnvifCameraConfigView()
         m_managerProxy->release();
 }
 
-QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(QWidget* page, const QString& prefix)
+const QOnvifCameraConfigView::StreamTab& QOnvifCameraConfigView::stream(int index) const
 {
-    StreamTab tab;
-    tab.page = page;
+    const_cast<QOnvifCameraConfigView*>(this)->ensureRows(index);
+    return m_streams[index];
+}
+
+bool QOnvifCameraConfigView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
+            if (watched == m_streams[s].page)
+                ensureRows(s);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QOnvifCameraConfigView::ensureRows(int s)
+{
+    StreamTab& tab = m_streams[s];
+    if (tab.profile)
+        return;
+    const QString prefix = QStringLiteral("stream%1").arg(s + 1);
     auto* form = new QFormLayout(tab.page);
     form->setContentsMargins(3, 3, 3, 3);
     tab.profile = new QComboBox(tab.page);
@@ -119,7 +139,42 @@ QOnvifCameraConfigView::StreamTab QOnvifCameraConfigView::buildStreamTab(QWidget
     form->addRow(tr("Multicast address:"), tab.multicastAddress);
     form->addRow(tr("Multicast port:"), tab.multicastPort);
     form->addRow(tr("Multicast TTL:"), tab.multicastTtl);
-    return tab;
+    void (QOnvifCameraConfigView::*const profileSlots[])(int)
+        = { &QOnvifCameraConfigView::currentProfileChanged, &QOnvifCameraConfigView::currentProfileChanged2,
+              &QOnvifCameraConfigView::currentProfileChanged3 };
+    void (QOnvifCameraConfigView::*const transportSlots[])()
+        = { &QOnvifCameraConfigView::rtspTransportChanged, &QOnvifCameraConfigView::rtspTransportChanged2,
+              &QOnvifCameraConfigView::rtspTransportChanged3 };
+    connect(tab.profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this, profileSlots[s]);
+    connect(tab.transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this, transportSlots[s]);
+    showChoices(s);
+    // Made while its page is being shown: widgets added to a shown page would only show later.
+    if (tab.page->isVisible()) {
+        for (QWidget* w : tab.page->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            w->show();
+        form->activate();
+    }
+}
+
+// What loading chose for the stream, into its boxes (nothing before a load).
+void QOnvifCameraConfigView::showChoices(int s)
+{
+    StreamTab& tab = m_streams[s];
+    if (m_transportItems) {
+        tab.transport->setModel(m_transportItems);
+        tab.transport->setCurrentIndex(m_transportIndex[s]);
+        // The first box took its first item unannounced, as its own model was filled.
+        transportChanged(s);
+    }
+    if (m_profileItems) {
+        // Set quietly, then the current item announced once.
+        tab.profile->blockSignals(true);
+        // The first box has these items already: setting its own model again changes nothing.
+        tab.profile->setModel(m_profileItems);
+        tab.profile->setCurrentIndex(m_profileIndex[s]);
+        tab.profile->blockSignals(false);
+        emit tab.profile->currentIndexChanged(tab.profile->currentIndex());
+    }
 }
 
 void QOnvifCameraConfigView::buildForm()
@@ -165,22 +220,13 @@ void QOnvifCameraConfigView::buildForm()
         // In the tabs before its rows: the first tab shows its page, which would lay out full rows.
         auto* page = new QWidget(this);
         m_tabs->addTab(page, tr("Stream %1").arg(s + 1));
-        m_streams[s] = buildStreamTab(page, QStringLiteral("stream%1").arg(s + 1));
+        m_streams[s].page = page;
+        page->installEventFilter(this);
     }
     m_tabs->setCurrentIndex(0);
     grid->addWidget(m_tabs, 4, 0);
-    connect(m_streams[0].profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        &QOnvifCameraConfigView::currentProfileChanged);
-    connect(m_streams[1].profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        &QOnvifCameraConfigView::currentProfileChanged2);
-    connect(m_streams[2].profile, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        &QOnvifCameraConfigView::currentProfileChanged3);
-    connect(m_streams[0].transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        &QOnvifCameraConfigView::rtspTransportChanged);
-    connect(m_streams[1].transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        &QOnvifCameraConfigView::rtspTransportChanged2);
-    connect(m_streams[2].transport, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-        &QOnvifCameraConfigView::rtspTransportChanged3);
+    // The first tab is the one a user sees first.
+    ensureRows(0);
 
     m_trace = new QCheckBox(tr("Debug trace"), this);
     m_trace->setObjectName(QStringLiteral("traceBox"));
@@ -242,6 +288,10 @@ void QOnvifCameraConfigView::loadConfig()
     const QOnvifVideoSource& source = m_state.videoSource();
     fillTransportBoxes(source);
     fillProfileBoxes(source);
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
+        if (m_streams[s].profile)
+            showChoices(s);
+    }
 
     while (m_mode->count() > m_state.offeredModes())
         m_mode->removeItem(m_mode->count() - 1);
@@ -294,46 +344,58 @@ void QOnvifCameraConfigView::makePresetLists()
         list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
-// The three boxes of a kind offer the same items: they share one model (each keeps its own current
-// item), filled before any box watches it.
+namespace {
+
+// The items of a box's own model, added in one step: the box hears of them once. The model then
+// belongs to the view, for the other boxes of its kind share it and may outlive this box.
+QStandardItemModel* fillOwnModel(QComboBox* box, QList<QStandardItem*> items, QObject* owner)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (!Q_ASSERTL(model))
+        return nullptr;
+    model->setParent(owner);
+    const QSignalBlocker blocker(box);
+    model->invisibleRootItem()->appendRows(items);
+    return model;
+}
+
+} // namespace
+
+// The three boxes of a kind offer the same items: they share the first box's model (each keeps
+// its own current item).
 void QOnvifCameraConfigView::fillTransportBoxes(const QOnvifVideoSource& source)
 {
     const QStringList names = m_state.transports();
-    auto* model = new QStandardItemModel(names.size(), 1, this);
-    for (int i = 0; i < names.size(); ++i)
-        model->setItem(i, new QStandardItem(names[i]));
-    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
-        QComboBox* box = m_streams[s].transport;
-        box->setModel(model);
-        box->setCurrentIndex(QOnvifCameraState::transportIndex(names, source.streams[s].transport));
-    }
+    QList<QStandardItem*> items;
+    items.reserve(names.size());
+    for (const QString& name : names)
+        items << new QStandardItem(name);
+    m_transportItems = fillOwnModel(m_streams[0].transport, items, this);
+    for (int s = 0; s < QOnvifCameraState::StreamCount; ++s)
+        m_transportIndex[s] = QOnvifCameraState::transportIndex(names, source.streams[s].transport);
 }
 
 void QOnvifCameraConfigView::fillProfileBoxes(const QOnvifVideoSource& source)
 {
-    const auto items = m_state.profileItems();
-    auto* model = new QStandardItemModel(items.size(), 1, this);
-    for (int i = 0; i < items.size(); ++i) {
-        auto* item = new QStandardItem(items[i].first);
-        item->setData(items[i].second, Qt::UserRole);
-        model->setItem(i, item);
+    const auto profiles = m_state.profileItems();
+    QList<QStandardItem*> items;
+    items.reserve(profiles.size());
+    for (const auto& profile : profiles) {
+        auto* item = new QStandardItem(profile.first);
+        item->setData(profile.second, Qt::UserRole);
+        items << item;
     }
+    m_profileItems = fillOwnModel(m_streams[0].profile, items, this);
     for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
-        QComboBox* box = m_streams[s].profile;
         const QString& token = source.streams[s].profile;
-        // Set quietly, then the current item announced once.
-        box->blockSignals(true);
-        box->setModel(model);
         int current = 0;
-        for (int i = 0; i < items.size(); ++i) {
-            if (items[i].second == token) {
+        for (int i = 0; i < profiles.size(); ++i) {
+            if (profiles[i].second == token) {
                 current = i;
                 break;
             }
         }
-        box->setCurrentIndex(items.isEmpty() ? -1 : current);
-        box->blockSignals(false);
-        emit box->currentIndexChanged(box->currentIndex());
+        m_profileIndex[s] = profiles.isEmpty() ? -1 : current;
     }
 }
 
@@ -541,7 +603,7 @@ void QOnvifCameraConfigView::applyChanges()
 {
     QOnvifStreamFormValues forms[QOnvifCameraState::StreamCount];
     for (int s = 0; s < QOnvifCameraState::StreamCount; ++s) {
-        const StreamTab& tab = m_streams[s];
+        const StreamTab& tab = stream(s);
         forms[s].profileToken = tab.profile->currentData().toString();
         forms[s].transport = tab.transport->currentText();
         forms[s].multicastAddress = tab.multicastAddress->text();

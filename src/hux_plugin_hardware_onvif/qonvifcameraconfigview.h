@@ -8,6 +8,7 @@
 
 class GlobalSettingsInterface;
 class HuxInterface;
+class QAbstractItemModel;
 class IfObjectProxy;
 class LocalSettingsInterface;
 class QCheckBox;
@@ -52,7 +53,9 @@ public:
     ~QOnvifCameraConfigView() override;
 
     const QOnvifCameraState& state() const { return m_state; }
-    const StreamTab& stream(int index) const { return m_streams[index]; }
+    // A tab's rows are made when first shown or asked for here: most views never show streams 2
+    // and 3. Until then the tab holds only its page and the choices loading made for it.
+    const StreamTab& stream(int index) const;
     QTabWidget* streamTabs() const { return m_tabs; }
     QComboBox* modeBox() const { return m_mode; }
     QCheckBox* traceBox() const { return m_trace; }
@@ -91,10 +94,12 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
-    StreamTab buildStreamTab(QWidget* page, const QString& objectPrefix);
+    void ensureRows(int stream);
+    void showChoices(int stream);
     void makePresetLists();
     void loadConfig();
     void fillTransportBoxes(const QOnvifVideoSource& source);
@@ -113,6 +118,11 @@ private:
     QOnvifCameraState m_state;
     int m_loadedPicture[PictureCount] = {};
     StreamTab m_streams[QOnvifCameraState::StreamCount];
+    // The boxes' shared items, and each stream's chosen rows, kept for the rows not made yet.
+    QAbstractItemModel* m_profileItems = nullptr;
+    QAbstractItemModel* m_transportItems = nullptr;
+    int m_profileIndex[QOnvifCameraState::StreamCount] = {};
+    int m_transportIndex[QOnvifCameraState::StreamCount] = {};
     QLabel* m_header = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_address = nullptr;

@@ -1,6 +1,8 @@
 #include "qrtspcameraconfigview.h"
 
+#include "qrtsptemplatemodel.h"
 #include "qrtsptemplates.h"
+#include "qrtspurlcombobox.h"
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
@@ -10,8 +12,6 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qhuxutils.h"
-#include "widgets/qxmlcombobox.h"
-#include "widgets/qxmltreewidget.h"
 #include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
@@ -123,18 +123,13 @@ QRtspCameraConfigView::QRtspCameraConfigView(HuxInterface* app, const QString& n
             m_videoFrame, QStringLiteral("VideoStream.") + m_object, nullptr, nullptr, QContextData());
     if (m_videoView)
         m_videoFrame->layout()->addWidget(m_videoView);
-    for (StreamRows& s : m_streams) {
+    for (StreamRows& s : m_streams)
         s.url->setEditText(QStringLiteral("/"));
-        s.url->setIconManager(m_app ? m_app->icons() : nullptr);
-        s.url->tree()->setColumnCount(2);
-        s.url->tree()->setItemsExpandable(true);
-        s.url->tree()->setRootIsDecorated(true);
-    }
     m_enabled->setChecked(true);
     connect(m_mode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QRtspCameraConfigView::modeChanged);
     for (StreamRows& s : m_streams)
-        connect(s.url, &QXmlComboBox::showingPopup, this, &QRtspCameraConfigView::prepareURLComboBox);
+        connect(s.url, &QRtspUrlComboBox::showingPopup, this, &QRtspCameraConfigView::prepareURLComboBox);
     connect(m_open, &QToolButton::clicked, this, &QRtspCameraConfigView::getDumpFileName);
     connect(m_advanced, &QCheckBox::toggled, this, &QRtspCameraConfigView::advancedOptionsChanged);
     modeChanged(0);
@@ -187,6 +182,7 @@ void QRtspCameraConfigView::buildForm()
     const QString headers[3]
         = { tr("Stream 1, high quality"), tr("Stream 2, low quality"), tr("Stream 3, lowest quality") };
     QWidget* previous = m_mode;
+    m_templates = new QRtspTemplateModel(this);
     setTabOrder(m_address, m_login);
     setTabOrder(m_login, m_password);
     setTabOrder(m_password, m_mode);
@@ -194,9 +190,8 @@ void QRtspCameraConfigView::buildForm()
         StreamRows& rows = m_streams[s];
         rows.header = makeBand(headers[s], this);
         addRow(nullptr, rows.header);
-        rows.url = new QXmlComboBox(this);
+        rows.url = new QRtspUrlComboBox(m_templates, this);
         rows.url->setObjectName(QStringLiteral("stream%1Url").arg(s + 1));
-        rows.url->setEditable(true);
         rows.port = new QSpinBox(this);
         rows.port->setRange(0, 65535);
         rows.port->setValue(554);
@@ -359,7 +354,7 @@ void QRtspCameraConfigView::modeChanged(int index)
 
 void QRtspCameraConfigView::prepareURLComboBox()
 {
-    if (m_streams[0].url->tree()->topLevelItemCount() > 0)
+    if (m_templates->rowCount() > 0)
         return;
     QString kept[3];
     for (int s = 0; s < 3; ++s) {
@@ -367,22 +362,15 @@ void QRtspCameraConfigView::prepareURLComboBox()
         m_streams[s].url->setEditText(tr("Loading URL list. Please wait ..."));
         m_streams[s].url->repaint();
     }
-    const QList<QRtspManufacturer> manufacturers = QRtspTemplates::readFile(templatePath());
+    QList<QRtspManufacturer> manufacturers = QRtspTemplates::readFile(templatePath());
     if (!manufacturers.isEmpty()) {
-        const QDomDocument items = QRtspTemplates::itemList(manufacturers);
+        // One set of rows for all three lists, each folded in its own view; the lists look alike,
+        // so the first one's measure serves all.
+        m_templates->setTemplates(std::move(manufacturers));
+        const QPair<int, int> widths = m_streams[0].url->measureColumns();
         for (int s = 0; s < 3; ++s) {
-            QXmlComboBox* url = m_streams[s].url;
-            // The three lists are alike: the second and third copy the first's rows and widths.
-            url->setContent(items.documentElement(), false, false, s > 0 ? m_streams[0].url : nullptr);
-            // A large list comes folded already; folding again would lay out every row once more.
-            QXmlTreeWidget* tree = url->tree();
-            for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-                if (tree->topLevelItem(i)->isExpanded()) {
-                    tree->collapseAll();
-                    break;
-                }
-            }
-            url->setSelectedObject(kept[s]);
+            m_streams[s].url->setColumnWidths(widths);
+            m_streams[s].url->setSelectedObject(kept[s]);
         }
     }
     for (int s = 0; s < 3; ++s)

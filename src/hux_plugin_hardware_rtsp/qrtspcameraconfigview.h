@@ -15,11 +15,13 @@ class QLabel;
 class QLineEdit;
 class QSpinBox;
 class QToolButton;
-class QXmlComboBox;
+class QRtspTemplateModel;
+class QRtspUrlComboBox;
 
 // A generic RTSP camera: in add mode (parameter "add") the settings of a new camera, sent as one
 // RtspAddCamera to the hardware manager; otherwise the camera of the channel object it is opened
-// on, read once and sent back with its channel name. The URL lists offer rtsp.xml's templates.
+// on, read once and sent back with its channel name. The URL lists offer rtsp.xml's templates,
+// read at the first popup into one model the three lists share.
 class QRtspCameraConfigView : public QWidget
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     {
         QLabel* header = nullptr;
         QLabel* labels[3] = {};
-        QXmlComboBox* url = nullptr;
+        QRtspUrlComboBox* url = nullptr;
         QSpinBox* port = nullptr;
         QComboBox* transport = nullptr;
     };
@@ -55,6 +57,7 @@ public:
     QComboBox* modeBox() const { return m_mode; }
     QCheckBox* enabledBox() const { return m_enabled; }
     const StreamRows& stream(int index) const { return m_streams[index]; }
+    QRtspTemplateModel* templates() const { return m_templates; }
     QCheckBox* advancedBox() const { return m_advanced; }
     QComboBox* keepAliveBox() const { return m_keepAlive; }
     QComboBox* keepAliveCmdBox() const { return m_keepAliveCmd; }
@@ -93,6 +96,7 @@ private:
     QLineEdit* m_password = nullptr;
     QComboBox* m_mode = nullptr;
     QCheckBox* m_enabled = nullptr;
+    QRtspTemplateModel* m_templates = nullptr;
     StreamRows m_streams[3];
     QCheckBox* m_advanced = nullptr;
     QList<QWidget*> m_advancedWidgets;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QValidator>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -15,6 +16,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
 
@@ -348,4 +350,43 @@ TEST_F(OnvifCameraConfigViewTest, ShortListsInTheAnswerShowWhatThereIsAndSendNot
         view->applyChanges();
         EXPECT_EQ(bench.fake.received(), c.sent) << c.what;
     }
+}
+
+TEST_F(OnvifCameraConfigViewTest, AStreamTabFirstShownByTheUserShowsWhatLoadingChoseForIt)
+{
+    host.resize(1200, 800);
+    auto view = open();
+    host.show();
+    ASSERT_TRUE(HardwareGuiKit::until([&] { return view->isVisible(); }));
+    QTabWidget* tabs = view->streamTabs();
+    ASSERT_EQ(tabs->count(), 2);
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QWidget* page = tabs->widget(1);
+    ASSERT_EQ(tabs->currentWidget(), page);
+    auto* profile = page->findChild<QComboBox*>("stream2ProfileBox");
+    auto* transport = page->findChild<QComboBox*>("stream2TransportBox");
+    ASSERT_TRUE(profile && transport);
+    const QList<QLineEdit*> edits = page->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(edits.size(), 5);
+    const QList<QLabel*> labels = page->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(labels.size(), 9);
+    // Shown at once, laid out in the page, with the values of its profile.
+    ASSERT_TRUE(HardwareGuiKit::until([&] { return edits[1]->isVisible() && labels[3]->isVisible(); }));
+    EXPECT_EQ(labels[3]->text(), "Resolution:");
+    EXPECT_TRUE(page->rect().contains(edits[1]->geometry()));
+    EXPECT_GT(edits[1]->geometry().top(), profile->geometry().bottom());
+    EXPECT_TRUE(profile->isVisible());
+    EXPECT_EQ(profile->currentText(), "Sub");
+    EXPECT_EQ(profile->count(), view->stream(0).profile->count());
+    EXPECT_EQ(transport->currentText(), "UDP");
+    EXPECT_EQ(edits[0]->text(), "H264");
+    EXPECT_EQ(edits[1]->text(), "640 x 360");
+    EXPECT_FALSE(edits[4]->isEnabled());
+    // The same widgets the view works with: a choice there moves them.
+    EXPECT_EQ(view->stream(1).resolution, edits[1]);
+    profile->setCurrentIndex(profile->findText("Third"));
+    EXPECT_EQ(edits[1]->text(), "1920 x 1080");
+    transport->setCurrentText("Multicast");
+    EXPECT_TRUE(edits[4]->isEnabled());
+    EXPECT_EQ(edits[4]->text(), "239.1.1.1");
 }

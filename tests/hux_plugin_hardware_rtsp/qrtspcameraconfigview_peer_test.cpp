@@ -24,10 +24,10 @@
 #include "qcorepluginhardwaremanager.h"
 #include "qnetworksocketfactory.h"
 #include "qrtspdevicemanager.h"
+#include "qrtspurlcombobox.h"
 #include "rtspcamera/qrtspcameramessages.h"
 #include "tasks/qcoretaskscheduler2.h"
 #include "testcmdserver.h"
-#include "widgets/qxmlcombobox.h"
 
 #include <gtest/gtest.h>
 

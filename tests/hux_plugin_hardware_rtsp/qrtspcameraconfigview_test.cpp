@@ -5,18 +5,20 @@
 #include "hardwareguikit.h"
 #include "hardwarelistnotes.h"
 #include "qrtspdevicemanager.h"
-#include "widgets/qxmlcombobox.h"
-#include "widgets/qxmltreewidget.h"
+#include "qrtsptemplatemodel.h"
+#include "qrtspurlcombobox.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
+#include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeView>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -322,18 +324,18 @@ TEST_F(RtspCameraConfigViewTest, TemplatesLoadOnceIntoAllThreeListsAndAMissingFi
     auto view = open("object.test.add..hux", true);
     view->stream(0).url->setEditText("/b/{ch}%d");
     view->prepareURLComboBox();
-    EXPECT_EQ(view->stream(0).url->tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(view->stream(0).url->model()->rowCount(), 0);
     EXPECT_EQ(view->stream(0).url->currentText(), "/b/{ch}%d");
 
     writeTemplates("<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b/{ch}%d</uri>"
                    "<uri type=\"RTSP\">/c</uri></manufacturer><manufacturer/></rtsp>");
     view->prepareURLComboBox();
     for (int s = 0; s < 3; ++s) {
-        QXmlTreeWidget* tree = view->stream(s).url->tree();
-        ASSERT_EQ(tree->topLevelItemCount(), 2) << s;
-        EXPECT_EQ(tree->topLevelItem(0)->text(0), "Acme");
-        EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
-        EXPECT_EQ(tree->topLevelItem(1)->text(0), "");
+        const QAbstractItemModel* rows = view->stream(s).url->model();
+        ASSERT_EQ(rows->rowCount(), 2) << s;
+        EXPECT_EQ(rows->index(0, 0).data().toString(), "Acme");
+        EXPECT_EQ(rows->rowCount(rows->index(0, 0)), 2);
+        EXPECT_EQ(rows->index(1, 0).data().toString(), "");
     }
     // The edit text is kept character for character and its template is the selected row.
     EXPECT_EQ(view->stream(0).url->currentText(), "/b/{ch}%d");
@@ -343,5 +345,82 @@ TEST_F(RtspCameraConfigViewTest, TemplatesLoadOnceIntoAllThreeListsAndAMissingFi
     // Loaded once per view: a changed file is not read again.
     writeTemplates("<rtsp><manufacturer name=\"Other\"/></rtsp>");
     view->prepareURLComboBox();
-    EXPECT_EQ(view->stream(0).url->tree()->topLevelItem(0)->text(0), "Acme");
+    EXPECT_EQ(view->stream(0).url->model()->index(0, 0).data().toString(), "Acme");
+}
+
+TEST_F(RtspCameraConfigViewTest, TheThreeListsShareOneSetOfRowsAndEachKeepsItsOwnTemplate)
+{
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
+    auto view = open("object.test.add..hux", true);
+    view->modeBox()->setCurrentIndex(2);
+    writeTemplates(
+        "<rtsp><manufacturer name=\"Acme\"><uri comment=\"main\">/a</uri><uri>/b</uri></manufacturer>"
+        "<manufacturer name=\"Bolt\"><uri>/c</uri></manufacturer></rtsp>");
+    const QString texts[3] = { "/c", "/a", "/typed" };
+    for (int s = 0; s < 3; ++s)
+        view->stream(s).url->setEditText(texts[s]);
+    // Return in a field keeps the typed URL and adds no row that would stand for loaded templates.
+    QTest::keyClick(view->stream(0).url->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(view->stream(0).url->currentText(), "/c");
+    EXPECT_EQ(view->templates()->rowCount(), 0);
+    // The third list opens first (it chose no row, so its drop-down unfolds nothing).
+    view->stream(2).url->showPopup();
+    view->stream(2).url->hidePopup();
+
+    const QString chosen[3] = { "/c", "/a", "" };
+    for (int s = 0; s < 3; ++s) {
+        QRtspUrlComboBox* url = view->stream(s).url;
+        EXPECT_EQ(url->model(), view->templates()) << s;
+        EXPECT_EQ(url->currentText(), texts[s]) << s;
+        EXPECT_EQ(url->selectedObject(), chosen[s]) << s;
+        EXPECT_FALSE(url->tree()->isExpanded(url->model()->index(0, 0))) << s;
+        EXPECT_EQ(url->popupWidth(), view->stream(0).url->popupWidth()) << s;
+    }
+    EXPECT_EQ(view->templates()->itemCount(), 5);
+
+    // A choice or an unfolding in one list moves no other list; the choices are what applying sends.
+    view->stream(2).url->setSelectedObject("/b");
+    view->stream(2).url->tree()->expand(view->templates()->index(0, 0));
+    EXPECT_EQ(view->stream(2).url->currentText(), "/b");
+    EXPECT_EQ(view->stream(0).url->selectedObject(), "/c");
+    EXPECT_EQ(view->stream(1).url->selectedObject(), "/a");
+    EXPECT_FALSE(view->stream(1).url->tree()->isExpanded(view->templates()->index(0, 0)));
+    const QRtspCameraConfig config = view->formConfig();
+    EXPECT_EQ(config.stream1.uri, "/c");
+    EXPECT_EQ(config.stream2.uri, "/a");
+    EXPECT_EQ(config.stream3.uri, "/b");
+}
+
+TEST_F(RtspCameraConfigViewTest, AFileThatGivesNoTemplatesLeavesTheListsEmptyAndIsReadAgain)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray document;
+    } cases[] = {
+        { "not well-formed", "<rtsp><manufacturer name=\"A\"><uri>/a</uri>" },
+        { "no manufacturer", "<rtsp><camera><uri>/a</uri></camera></rtsp>" },
+        { "a document type",
+            "<!DOCTYPE rtsp><rtsp><manufacturer name=\"A\"><uri>/a</uri></manufacturer></rtsp>" },
+        { "empty", "" },
+    };
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
+    for (const auto& c : cases) {
+        auto view = open("object.test.add..hux", true);
+        writeTemplates(c.document);
+        view->stream(0).url->setEditText("/a");
+        view->prepareURLComboBox();
+        EXPECT_EQ(view->templates()->rowCount(), 0) << c.name;
+        EXPECT_EQ(view->stream(0).url->currentText(), "/a") << c.name;
+        EXPECT_EQ(view->stream(1).url->currentText(), "/") << c.name;
+        EXPECT_EQ(view->stream(0).url->popupWidth(), QRtspUrlComboBox::MinPopupWidth) << c.name;
+
+        writeTemplates("<rtsp><manufacturer name=\"A\"><uri>/a</uri></manufacturer></rtsp>");
+        view->prepareURLComboBox();
+        EXPECT_EQ(view->templates()->rowCount(), 1) << c.name;
+        EXPECT_EQ(view->stream(0).url->selectedObject(), "/a") << c.name;
+        EXPECT_EQ(view->stream(0).url->currentText(), "/a") << c.name;
+    }
 }
