@@ -635,7 +635,10 @@ void QHeatmapView::exportToPdf()
         options.applyTo(printer);
         printer.setOutputFileName(fileName);
         const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-        showHeatmaps(page.width(), page.height(), options.scale);
+        // print() lays the browser's unpaginated document out inside margins of 2 cm on the page (as
+        // Qt documents it): the grid is sized for what is left, or its tiles run past the page's edge.
+        const int margin = int((2 / 2.54) * printer.logicalDpiY());
+        showHeatmaps(page.width() - 2 * margin, page.height() - 2 * margin, options.scale);
         m_browser->document()->print(&printer);
         showHeatmaps(0, 0, 100);
     }

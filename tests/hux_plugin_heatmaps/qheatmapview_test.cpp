@@ -20,12 +20,14 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolButton>
@@ -417,4 +419,103 @@ TEST_F(HeatmapTest, PdfExport)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_EQ(count(view->html(), "<table"), 8) << "the screen grid again after the export";
+}
+
+namespace {
+
+// The tiles on a page drawn at 72 dpi: runs of red lines (the overlay over the grey snapshot), each
+// run joined with the same run on the lines above it.
+QVector<QRect> redTiles(const QImage& page)
+{
+    const auto red = [&](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    };
+    QVector<QRect> tiles;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (!red(x, y) || (x > 0 && red(x - 1, y)))
+                continue;
+            int end = x;
+            while (end + 1 < page.width() && red(end + 1, y))
+                ++end;
+            if (end - x >= 10) {
+                bool joined = false;
+                for (QRect& tile : tiles)
+                    if (tile.bottom() == y - 1 && tile.left() == x && tile.right() == end) {
+                        tile.setBottom(y);
+                        joined = true;
+                    }
+                if (!joined)
+                    tiles << QRect(QPoint(x, y), QPoint(end, y));
+            }
+            x = end;
+        }
+    QVector<QRect> whole;
+    for (const QRect& tile : tiles)
+        if (tile.height() >= 10)
+            whole << tile;
+    return whole;
+}
+
+} // namespace
+
+// The printed grid is laid out inside the margins that printing the browser's document adds: every
+// tile of the first page's first row is whole (3:2, not cut at the page's printable edge), as many
+// to the row as the scale gives.
+TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is missing";
+    server->setGroup([](const QHeatmapQueryReq&, int) {
+        QHeatmapQueryResult r;
+        r.heatmap.rows = 1;
+        r.heatmap.columns = 1;
+        r.heatmap.values << 1022;
+        r.snapshot = jpeg(600, 400, Qt::gray);
+        return r;
+    });
+    auto view = makeView();
+    view->cameraBox()->setSelectedObject(camera("kols.001", 0));
+    ASSERT_EQ(view->tiles().size(), 24);
+    struct Case
+    {
+        int scale;
+        int perRow;
+    };
+    for (const Case c : { Case { 200, 1 }, Case { 100, 3 }, Case { 50, 6 } }) {
+        SCOPED_TRACE(c.scale);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath("grid.pdf");
+        QHuxFileDialog::Prompts prompts;
+        prompts.saveFileName = [&](QWidget*, const QString&, const QString&, const QString&, QString*,
+                                   QFileDialog::Options) { return file; };
+        QHuxFileDialog::setPrompts(prompts);
+        hooks.dialogs = [&](QDialog* d) {
+            QSpinBox* scale = d->findChild<QSpinBox*>("scaleSpinBox");
+            EXPECT_NE(scale, nullptr);
+            if (scale)
+                scale->setValue(c.scale);
+            return int(QDialog::Accepted);
+        };
+        hooks.boxAnswers = { QMessageBox::No };
+        view->exportToPdf();
+        QProcess render;
+        render.start("pdftoppm", { "-r", "72", "-f", "1", "-l", "1", "-singlefile", "-png", file, dir.filePath("page") });
+        ASSERT_TRUE(render.waitForFinished(60000));
+        ASSERT_EQ(render.exitCode(), 0);
+        const QImage page(dir.filePath("page.png"));
+        ASSERT_FALSE(page.isNull());
+        const QVector<QRect> tiles = redTiles(page);
+        ASSERT_FALSE(tiles.isEmpty());
+        int firstRow = 0;
+        for (const QRect& tile : tiles) {
+            firstRow += std::abs(tile.top() - tiles.first().top()) <= 2 ? 1 : 0;
+            EXPECT_NEAR(tile.width() * 2, tile.height() * 3, 9) << tile.width() << "x" << tile.height();
+            // A4 at 72 dpi is 595 points wide; the printer's margins are 11 mm (31 points).
+            EXPECT_LE(tile.right(), 595 - 31);
+        }
+        EXPECT_EQ(firstRow, c.perRow);
+    }
 }
