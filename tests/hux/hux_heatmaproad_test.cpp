@@ -94,7 +94,10 @@ QHeatmapQueryResult scaleResult(int index)
     return r;
 }
 
-bool near(QRgb seen, QRgb wanted, int tolerance = 24) { return huxcolourdesk::nearColour(seen, wanted, tolerance); }
+bool near(QRgb seen, QRgb wanted, int tolerance = 24)
+{
+    return huxcolourdesk::nearColour(seen, wanted, tolerance);
+}
 
 // The tiles of the scale on a picture (a screenshot or a PDF page), found by their colours: on a line,
 // a tile runs from where the snapshot's magenta begins to where the red ends, and the middle of each
@@ -124,14 +127,16 @@ QVector<QRect> scaleTiles(const QImage& picture, const QRect& within)
                 continue;
             bool bands = true;
             for (int b = 0; b < kBandCount && bands; ++b) {
-                const int at = x + (width * (2 * b * kBandColumns + kBandColumns)) / (2 * kBandCount * kBandColumns);
+                const int at
+                    = x + (width * (2 * b * kBandColumns + kBandColumns)) / (2 * kBandCount * kBandColumns);
                 bands = near(line[at], shown(kBands[b]));
             }
             if (!bands)
                 continue;
             bool joined = false;
             for (QRect& tile : tiles)
-                if (tile.bottom() >= y - 2 && std::abs(tile.left() - x) <= 3 && std::abs(tile.right() - right) <= 3) {
+                if (tile.bottom() >= y - 2 && std::abs(tile.left() - x) <= 3
+                    && std::abs(tile.right() - right) <= 3) {
                     tile.setBottom(y);
                     joined = true;
                     break;
@@ -152,8 +157,9 @@ QVector<QRect> scaleTiles(const QImage& picture, const QRect& within)
 QVector<int> tilesPerRow(const QVector<QRect>& tiles)
 {
     QVector<QRect> sorted = tiles;
-    std::sort(sorted.begin(), sorted.end(),
-        [](const QRect& a, const QRect& b) { return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left(); });
+    std::sort(sorted.begin(), sorted.end(), [](const QRect& a, const QRect& b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
     QVector<int> rows;
     int top = -100;
     for (const QRect& tile : sorted) {
@@ -194,7 +200,8 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
             HUX_SKIP_WITHOUT_TOOL() << tool << " is needed";
     FakeCentralServer central;
     registerHeatmapMessages(central.app()->ioManager());
-    central.addDeviceObject(QStringLiteral("object.heatmaps"), QStringLiteral("HeatmapView"), QStringLiteral("Heatmaps"));
+    central.addDeviceObject(
+        QStringLiteral("object.heatmaps"), QStringLiteral("HeatmapView"), QStringLiteral("Heatmaps"));
     FakeHeatmapEngine engine(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
     ASSERT_TRUE(engine.addCamera(0, QStringLiteral("Loading bay")));
     engine.setGroup([](const QHeatmapQueryReq&, int index) { return scaleResult(index); });
@@ -227,7 +234,8 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
     ASSERT_TRUE(click(display, kBeginEdit));
     QStringList keys { "key", "Home" };
     for (int step = 0; step < std::abs(month - 3); ++step)
-        keys << "key" << (month > 3 ? "Down" : "Up") << "sleep" << "0.1";
+        keys << "key" << (month > 3 ? "Down" : "Up") << "sleep"
+             << "0.1";
     ASSERT_TRUE(xdotool(display, keys));
     QThread::msleep(500);
     keepShot(screen(*openbox), "heatmap", "march", keep);
@@ -248,8 +256,12 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
 
     // The first rows on the screen: three tiles each, 3:2, the scale over the snapshot.
     QVector<QRect> tiles;
-    const QImage grid = waitForShot(*openbox,
-        [&](const QImage& s) { return tilesPerRow(tiles = scaleTiles(s, kBrowser)) == QVector<int> { 3, 3 }; }, 60000);
+    const QImage grid = waitForShot(
+        *openbox,
+        [&](const QImage& s) {
+            return tilesPerRow(tiles = scaleTiles(s, kBrowser)) == QVector<int> { 3, 3 };
+        },
+        60000);
     keepShot(grid, "heatmap", "grid", keep);
     ASSERT_EQ(tilesPerRow(tiles), (QVector<int> { 3, 3 })) << describe(tiles);
     for (const QRect& tile : tiles)
@@ -257,9 +269,9 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
 
     // Scrolled to the end: the last row holds one tile, the 31st, and a click on it opens it enlarged,
     // titled by its day.
-    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kBrowser.center().x()),
-                                     QString::number(kBrowser.center().y()), "sleep", "0.3", "click", "--repeat", "60",
-                                     "--delay", "30", "5" }));
+    ASSERT_TRUE(xdotool(display,
+        { "mousemove", QString::number(kBrowser.center().x()), QString::number(kBrowser.center().y()),
+            "sleep", "0.3", "click", "--repeat", "60", "--delay", "30", "5" }));
     const QImage end = waitForShot(*openbox, [&](const QImage& s) {
         const QVector<int> rows = tilesPerRow(tiles = scaleTiles(s, kBrowser));
         return !rows.isEmpty() && rows.last() == 1;
@@ -272,9 +284,11 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
         EXPECT_EQ(endRows[i], 3) << describe(tiles);
     const QRect last = *std::max_element(
         tiles.begin(), tiles.end(), [](const QRect& a, const QRect& b) { return a.top() < b.top(); });
-    const QString day = QStringLiteral("^%1$").arg(QLocale::system().toString(march.date().addDays(30), "d MMMM"));
+    const QString day
+        = QStringLiteral("^%1$").arg(QLocale::system().toString(march.date().addDays(30), "d MMMM"));
     ASSERT_TRUE(click(display, last.center()));
-    ASSERT_TRUE(hand::waitForWindow(display, day)) << (keepShot(screen(*openbox), "heatmap", "noenlarged", keep), "");
+    ASSERT_TRUE(hand::waitForWindow(display, day))
+        << (keepShot(screen(*openbox), "heatmap", "noenlarged", keep), "");
     const QRect enlarged = hand::settledWindowPlace(display, day);
     ASSERT_FALSE(enlarged.isEmpty());
     const QImage big = screen(*openbox);
@@ -292,15 +306,17 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
     ASSERT_TRUE(click(display, kConfigButton));
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.2", "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Export PDF")) << (keepShot(screen(*openbox), "heatmap", "nomenu", keep), "");
+    ASSERT_TRUE(hand::waitForWindow(display, "Export PDF"))
+        << (keepShot(screen(*openbox), "heatmap", "nomenu", keep), "");
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", pdf }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindow(display, "PDF options"))
         << (keepShot(screen(*openbox), "heatmap", "nooptions", keep), "");
     QThread::msleep(500);
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "sleep", "0.2", "key", "Tab", "sleep", "0.2", "key", "Up", "sleep",
-                                     "0.2", "key", "Up", "sleep", "0.2", "key", "Up", "sleep", "0.2", "key", "Up" }));
+    ASSERT_TRUE(xdotool(display,
+        { "key", "Tab", "sleep", "0.2", "key", "Tab", "sleep", "0.2", "key", "Up", "sleep", "0.2", "key",
+            "Up", "sleep", "0.2", "key", "Up", "sleep", "0.2", "key", "Up" }));
     QThread::msleep(300);
     keepShot(screen(*openbox), "heatmap", "options", keep);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -311,39 +327,47 @@ TEST(HuxHeatmapRoad, MarchDaysShownEnlargedAndExportedOneTilePerRow)
     ASSERT_TRUE(hand::waitForWindowGone(display, "PDF export finished!"));
 
     // The PDF read back: every page drawn by pdftoppm holds tiles one per row, 31 in all, each the
-    // scale over the snapshot at 3:2.
+    // scale over the snapshot at 3:2 (whole, not cut at the page's edge), and as many of the days'
+    // captions as tiles (a caption is never left on the page before its tile); the captions run
+    // from the 1st to the 31st.
     QByteArray info;
     ASSERT_EQ(run("pdfinfo", { pdf }, &info), 0);
-    const QRegularExpressionMatch pages = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info));
+    const QRegularExpressionMatch pages
+        = QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(info));
     ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
     const QString prefix = folder.path() + QStringLiteral("/page");
     ASSERT_EQ(run("pdftoppm", { "-r", "72", "-png", pdf, prefix }), 0);
+    const QRegularExpression caption(
+        QStringLiteral("\\b(\\d{1,2}) %1\\b").arg(QLocale::system().toString(march.date(), "MMMM")));
+    const QFileInfoList drawn = QDir(folder.path()).entryInfoList({ "page*.png" }, QDir::Files, QDir::Name);
+    ASSERT_EQ(drawn.size(), pages.captured(1).toInt());
     int printed = 0;
     QStringList perPage;
-    for (const QFileInfo& page : QDir(folder.path()).entryInfoList({ "page*.png" }, QDir::Files, QDir::Name)) {
-        const QImage picture = QImage(page.filePath()).convertToFormat(QImage::Format_RGB32);
+    QList<int> days;
+    for (int p = 0; p < drawn.size(); ++p) {
+        SCOPED_TRACE(drawn[p].fileName().toStdString());
+        const QImage picture = QImage(drawn[p].filePath()).convertToFormat(QImage::Format_RGB32);
         const QVector<QRect> found = scaleTiles(picture, picture.rect());
-        const QVector<int> rows = tilesPerRow(found);
         perPage << QString::number(found.size());
-        for (int row : rows)
-            EXPECT_EQ(row, 1) << page.fileName().toStdString() << ": " << describe(found);
+        for (int row : tilesPerRow(found))
+            EXPECT_EQ(row, 1) << describe(found);
         for (const QRect& tile : found)
-            EXPECT_NEAR(tile.height(), tile.width() * 2 / 3, 4) << page.fileName().toStdString();
+            EXPECT_NEAR(tile.height(), tile.width() * 2 / 3, 4) << describe({ tile });
         printed += found.size();
+        QByteArray text;
+        ASSERT_EQ(
+            run("pdftotext", { "-f", QString::number(p + 1), "-l", QString::number(p + 1), pdf, "-" }, &text),
+            0);
+        int captions = 0;
+        for (auto it = caption.globalMatch(QString::fromUtf8(text)); it.hasNext(); ++captions)
+            days << it.next().captured(1).toInt();
+        EXPECT_EQ(captions, found.size()) << QString::fromUtf8(text).simplified().toStdString();
     }
-    EXPECT_EQ(perPage.size(), pages.captured(1).toInt());
     EXPECT_EQ(printed, 31) << "tiles per page: " << perPage.join(' ').toStdString();
-    // Each day's caption is printed.
-    QByteArray text;
-    ASSERT_EQ(run("pdftotext", { pdf, "-" }, &text), 0);
-    const QStringList words = QString::fromUtf8(text).simplified().split(' ');
-    for (int d = 0; d < 31; ++d) {
-        const QStringList caption = QLocale::system().toString(march.date().addDays(d), "d MMMM").split(' ');
-        bool found = false;
-        for (int i = 0; i + 1 < words.size() && !found; ++i)
-            found = words.mid(i, caption.size()) == caption;
-        EXPECT_TRUE(found) << caption.join(' ').toStdString();
-    }
+    QList<int> marchDays;
+    for (int d = 1; d <= 31; ++d)
+        marchDays << d;
+    EXPECT_EQ(days, marchDays);
 
     // The screen's grid is built again, three to a row.
     const QImage after = waitForShot(*openbox, [&](const QImage& s) {

@@ -19,7 +19,9 @@
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -458,6 +460,35 @@ QVector<QRect> redTiles(const QImage& page)
     return whole;
 }
 
+// Every group red (1022) over a grey snapshot.
+QHeatmapQueryResult redOverGrey(const QHeatmapQueryReq&, int)
+{
+    QHeatmapQueryResult r;
+    r.heatmap.rows = 1;
+    r.heatmap.columns = 1;
+    r.heatmap.values << 1022;
+    r.snapshot = jpeg(600, 400, Qt::gray);
+    return r;
+}
+
+// The view's grid exported to file at the scale, the closing question answered No.
+void exportAt(QHeatmapView* view, ScriptedHooks& hooks, const QString& file, int scale)
+{
+    QHuxFileDialog::Prompts prompts;
+    prompts.saveFileName = [file](QWidget*, const QString&, const QString&, const QString&, QString*,
+                               QFileDialog::Options) { return file; };
+    QHuxFileDialog::setPrompts(prompts);
+    hooks.dialogs = [scale](QDialog* d) {
+        QSpinBox* box = d->findChild<QSpinBox*>("scaleSpinBox");
+        EXPECT_NE(box, nullptr);
+        if (box)
+            box->setValue(scale);
+        return int(QDialog::Accepted);
+    };
+    hooks.boxAnswers = { QMessageBox::No };
+    view->exportToPdf();
+}
+
 } // namespace
 
 // The printed grid is laid out inside the margins that printing the browser's document adds: every
@@ -467,14 +498,7 @@ TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
 {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
         GTEST_SKIP() << "pdftoppm is missing";
-    server->setGroup([](const QHeatmapQueryReq&, int) {
-        QHeatmapQueryResult r;
-        r.heatmap.rows = 1;
-        r.heatmap.columns = 1;
-        r.heatmap.values << 1022;
-        r.snapshot = jpeg(600, 400, Qt::gray);
-        return r;
-    });
+    server->setGroup(redOverGrey);
     auto view = makeView();
     view->cameraBox()->setSelectedObject(camera("kols.001", 0));
     ASSERT_EQ(view->tiles().size(), 24);
@@ -488,19 +512,7 @@ TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const QString file = dir.filePath("grid.pdf");
-        QHuxFileDialog::Prompts prompts;
-        prompts.saveFileName = [&](QWidget*, const QString&, const QString&, const QString&, QString*,
-                                   QFileDialog::Options) { return file; };
-        QHuxFileDialog::setPrompts(prompts);
-        hooks.dialogs = [&](QDialog* d) {
-            QSpinBox* scale = d->findChild<QSpinBox*>("scaleSpinBox");
-            EXPECT_NE(scale, nullptr);
-            if (scale)
-                scale->setValue(c.scale);
-            return int(QDialog::Accepted);
-        };
-        hooks.boxAnswers = { QMessageBox::No };
-        view->exportToPdf();
+        exportAt(view.get(), hooks, file, c.scale);
         QProcess render;
         render.start("pdftoppm", { "-r", "72", "-f", "1", "-l", "1", "-singlefile", "-png", file, dir.filePath("page") });
         ASSERT_TRUE(render.waitForFinished(60000));
@@ -518,4 +530,47 @@ TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
         }
         EXPECT_EQ(firstRow, c.perRow);
     }
+}
+
+// A page break falls between the grid's tables, never between a row's captions and its tiles: every
+// page of the scale-200 export has as many captions as tiles, and the captions run in order.
+TEST_F(HeatmapTest, PdfCaptionsStayOnTheirTilesPage)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler's tools are missing";
+    server->setGroup(redOverGrey);
+    auto view = makeView();
+    view->cameraBox()->setSelectedObject(camera("kols.001", 0));
+    ASSERT_EQ(view->tiles().size(), 24);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("grid.pdf");
+    exportAt(view.get(), hooks, file, 200);
+    QProcess render;
+    render.start("pdftoppm", { "-r", "72", "-png", file, dir.filePath("page") });
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0);
+    const QFileInfoList pages = QDir(dir.path()).entryInfoList({ "page*.png" }, QDir::Files, QDir::Name);
+    ASSERT_GT(pages.size(), 1);
+    QStringList captions;
+    int tiles = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(pages[p].fileName().toStdString());
+        QProcess text;
+        text.start("pdftotext", { "-f", QString::number(p + 1), "-l", QString::number(p + 1), file, "-" });
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QStringList onPage;
+        const QRegularExpression hour("\\b\\d\\d:00\\b");
+        for (auto it = hour.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();)
+            onPage << it.next().captured(0);
+        const int found = redTiles(QImage(pages[p].filePath())).size();
+        EXPECT_EQ(onPage.size(), found) << onPage.join(' ').toStdString();
+        captions += onPage;
+        tiles += found;
+    }
+    EXPECT_EQ(tiles, 24);
+    QStringList hours;
+    for (int h = 0; h < 24; ++h)
+        hours << QTime(h, 0).toString("hh:mm");
+    EXPECT_EQ(captions, hours);
 }

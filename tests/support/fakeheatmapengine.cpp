@@ -76,8 +76,8 @@ bool FakeHeatmapEngine::addCamera(int number, const QString& name)
     device->setItemName(video, number, name);
     device->addItemProperty(video, number, QStringLiteral("heatmap"));
     const QBitArray live = device->mask(video);
-    const bool marked = device->hasItemProperty(video, number, QStringLiteral("heatmap")) && number < live.size()
-        && live.testBit(number);
+    const bool marked = device->hasItemProperty(video, number, QStringLiteral("heatmap"))
+        && number < live.size() && live.testBit(number);
     device->release();
     return marked;
 }
