@@ -30,6 +30,7 @@
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <QtPrintSupport/QPrinter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
@@ -635,7 +636,18 @@ void QHeatmapView::exportToPdf()
         options.applyTo(printer);
         printer.setOutputFileName(fileName);
         const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-        showHeatmaps(page.width(), page.height(), options.scale);
+        // print() lays the browser's unpaginated document out inside margins of 2 cm on the page (as
+        // Qt documents it): the grid is sized for what is left, or its tiles run past the page's edge.
+        const int margin = int((2 / 2.54) * printer.logicalDpiY());
+        showHeatmaps(page.width() - 2 * margin, page.height() - 2 * margin, options.scale);
+        // Each table's captions are its header row: a page break then moves them with their tiles
+        // instead of leaving them alone at the foot of the page before.
+        for (QTextFrame* frame : m_browser->document()->rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(frame)) {
+                QTextTableFormat format = table->format();
+                format.setHeaderRowCount(1);
+                table->setFormat(format);
+            }
         m_browser->document()->print(&printer);
         showHeatmaps(0, 0, 100);
     }

@@ -19,13 +19,17 @@
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolButton>
@@ -417,4 +421,156 @@ TEST_F(HeatmapTest, PdfExport)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_EQ(count(view->html(), "<table"), 8) << "the screen grid again after the export";
+}
+
+namespace {
+
+// The tiles on a page drawn at 72 dpi: runs of red lines (the overlay over the grey snapshot), each
+// run joined with the same run on the lines above it.
+QVector<QRect> redTiles(const QImage& page)
+{
+    const auto red = [&](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    };
+    QVector<QRect> tiles;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            if (!red(x, y) || (x > 0 && red(x - 1, y)))
+                continue;
+            int end = x;
+            while (end + 1 < page.width() && red(end + 1, y))
+                ++end;
+            if (end - x >= 10) {
+                bool joined = false;
+                for (QRect& tile : tiles)
+                    if (tile.bottom() == y - 1 && tile.left() == x && tile.right() == end) {
+                        tile.setBottom(y);
+                        joined = true;
+                    }
+                if (!joined)
+                    tiles << QRect(QPoint(x, y), QPoint(end, y));
+            }
+            x = end;
+        }
+    QVector<QRect> whole;
+    for (const QRect& tile : tiles)
+        if (tile.height() >= 10)
+            whole << tile;
+    return whole;
+}
+
+// Every group red (1022) over a grey snapshot.
+QHeatmapQueryResult redOverGrey(const QHeatmapQueryReq&, int)
+{
+    QHeatmapQueryResult r;
+    r.heatmap.rows = 1;
+    r.heatmap.columns = 1;
+    r.heatmap.values << 1022;
+    r.snapshot = jpeg(600, 400, Qt::gray);
+    return r;
+}
+
+// The view's grid exported to file at the scale, the closing question answered No.
+void exportAt(QHeatmapView* view, ScriptedHooks& hooks, const QString& file, int scale)
+{
+    QHuxFileDialog::Prompts prompts;
+    prompts.saveFileName = [file](QWidget*, const QString&, const QString&, const QString&, QString*,
+                               QFileDialog::Options) { return file; };
+    QHuxFileDialog::setPrompts(prompts);
+    hooks.dialogs = [scale](QDialog* d) {
+        QSpinBox* box = d->findChild<QSpinBox*>("scaleSpinBox");
+        EXPECT_NE(box, nullptr);
+        if (box)
+            box->setValue(scale);
+        return int(QDialog::Accepted);
+    };
+    hooks.boxAnswers = { QMessageBox::No };
+    view->exportToPdf();
+}
+
+} // namespace
+
+// The printed grid is laid out inside the margins that printing the browser's document adds: every
+// tile of the first page's first row is whole (3:2, not cut at the page's printable edge), as many
+// to the row as the scale gives.
+TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
+        GTEST_SKIP() << "pdftoppm is missing";
+    server->setGroup(redOverGrey);
+    auto view = makeView();
+    view->cameraBox()->setSelectedObject(camera("kols.001", 0));
+    ASSERT_EQ(view->tiles().size(), 24);
+    struct Case
+    {
+        int scale;
+        int perRow;
+    };
+    for (const Case c : { Case { 200, 1 }, Case { 100, 3 }, Case { 50, 6 } }) {
+        SCOPED_TRACE(c.scale);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString file = dir.filePath("grid.pdf");
+        exportAt(view.get(), hooks, file, c.scale);
+        QProcess render;
+        render.start("pdftoppm", { "-r", "72", "-f", "1", "-l", "1", "-singlefile", "-png", file, dir.filePath("page") });
+        ASSERT_TRUE(render.waitForFinished(60000));
+        ASSERT_EQ(render.exitCode(), 0);
+        const QImage page(dir.filePath("page.png"));
+        ASSERT_FALSE(page.isNull());
+        const QVector<QRect> tiles = redTiles(page);
+        ASSERT_FALSE(tiles.isEmpty());
+        int firstRow = 0;
+        for (const QRect& tile : tiles) {
+            firstRow += std::abs(tile.top() - tiles.first().top()) <= 2 ? 1 : 0;
+            EXPECT_NEAR(tile.width() * 2, tile.height() * 3, 9) << tile.width() << "x" << tile.height();
+            // A4 at 72 dpi is 595 points wide; the printer's margins are 11 mm (31 points).
+            EXPECT_LE(tile.right(), 595 - 31);
+        }
+        EXPECT_EQ(firstRow, c.perRow);
+    }
+}
+
+// A page break falls between the grid's tables, never between a row's captions and its tiles: every
+// page of the scale-200 export has as many captions as tiles, and the captions run in order.
+TEST_F(HeatmapTest, PdfCaptionsStayOnTheirTilesPage)
+{
+    if (QStandardPaths::findExecutable("pdftoppm").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler's tools are missing";
+    server->setGroup(redOverGrey);
+    auto view = makeView();
+    view->cameraBox()->setSelectedObject(camera("kols.001", 0));
+    ASSERT_EQ(view->tiles().size(), 24);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("grid.pdf");
+    exportAt(view.get(), hooks, file, 200);
+    QProcess render;
+    render.start("pdftoppm", { "-r", "72", "-png", file, dir.filePath("page") });
+    ASSERT_TRUE(render.waitForFinished(60000));
+    ASSERT_EQ(render.exitCode(), 0);
+    const QFileInfoList pages = QDir(dir.path()).entryInfoList({ "page*.png" }, QDir::Files, QDir::Name);
+    ASSERT_GT(pages.size(), 1);
+    QStringList captions;
+    int tiles = 0;
+    for (int p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE(pages[p].fileName().toStdString());
+        QProcess text;
+        text.start("pdftotext", { "-f", QString::number(p + 1), "-l", QString::number(p + 1), file, "-" });
+        ASSERT_TRUE(text.waitForFinished(60000));
+        QStringList onPage;
+        const QRegularExpression hour("\\b\\d\\d:00\\b");
+        for (auto it = hour.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();)
+            onPage << it.next().captured(0);
+        const int found = redTiles(QImage(pages[p].filePath())).size();
+        EXPECT_EQ(onPage.size(), found) << onPage.join(' ').toStdString();
+        captions += onPage;
+        tiles += found;
+    }
+    EXPECT_EQ(tiles, 24);
+    QStringList hours;
+    for (int h = 0; h < 24; ++h)
+        hours << QTime(h, 0).toString("hh:mm");
+    EXPECT_EQ(captions, hours);
 }

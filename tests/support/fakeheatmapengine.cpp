@@ -2,11 +2,15 @@
 
 #include "devices/qconfigiteminfo.h"
 #include "ifapp.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 
+#include <QtCore/QBitArray>
 #include <QtCore/QDateTime>
 
 FakeHeatmapEngine::FakeHeatmapEngine(IfApp* app, IfTaskQueue* queue, const QString& device)
     : m_app(app)
+    , m_device(device)
     , m_name(QConfigItemInfo(QStringLiteral("object.heatmaps"), device).name())
     , observer(queue, device)
 {
@@ -60,6 +64,22 @@ QStringList FakeHeatmapEngine::pathSets() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_pathSets;
+}
+
+bool FakeHeatmapEngine::addCamera(int number, const QString& name)
+{
+    IfDeviceInfo* device = nullptr;
+    if (number < 0 || !m_app->devices() || !m_app->devices()->device(m_device, &device) || !device)
+        return false;
+    const QString video = QStringLiteral("video");
+    device->setMaskBit(video, number, true, 1, -1);
+    device->setItemName(video, number, name);
+    device->addItemProperty(video, number, QStringLiteral("heatmap"));
+    const QBitArray live = device->mask(video);
+    const bool marked = device->hasItemProperty(video, number, QStringLiteral("heatmap"))
+        && number < live.size() && live.testBit(number);
+    device->release();
+    return marked;
 }
 
 int FakeHeatmapEngine::groupsOf(const QHeatmapQueryReq& r)

@@ -14,6 +14,8 @@ class IfApp;
 // each made by the group function the test sets (by default a 4 x 4 matrix of the group index,
 // without snapshot), and the maxValue the test sets; the snapshot folder is kept as text;
 // HeatmapDeviceRead answers an empty matrix. setFailure makes every command fail with a status.
+// addCamera announces a camera of the engine's device as one that delivers heatmaps, as a server
+// marks the channels its engine covers.
 class FakeHeatmapEngine
 {
 public:
@@ -33,6 +35,10 @@ public:
     void setFailure(int status);
     QList<QHeatmapQueryReq> queries() const;
     QStringList pathSets() const;
+    // The live video item of that number on the engine's device in app's device register, named and
+    // marked "heatmap" (the mark the view's camera list asks for); call before clients mirror the
+    // device. False when the device or the number is refused.
+    bool addCamera(int number, const QString& name);
 
     // The number of groups a request asks for.
     static int groupsOf(const QHeatmapQueryReq& request);
@@ -45,6 +51,7 @@ private:
     bool failed(IfCmdBase* cmd);
 
     IfApp* m_app;
+    QString m_device;
     QString m_name;
     mutable std::mutex m_mutex;
     Group m_group;
