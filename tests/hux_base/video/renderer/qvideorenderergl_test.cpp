@@ -415,10 +415,12 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
         ASSERT_EQ(fast.size(), QSize(W, H));
         EXPECT_EQ(same(fast, drawn), 0);
         if (c.opacity == 1.0 && c.rect.width() == 32 && c.rect.x() == std::floor(c.rect.x())) {
-            const QRect target = c.rect.toRect() & QRect(0, 0, W, H);
-            const QImage expected = ramp.copy(target.translated(-c.rect.toRect().topLeft()));
-            EXPECT_EQ(same(fast.copy(target).convertToFormat(QImage::Format_RGBA8888), expected), 0) << "texel for texel";
-            for (QPoint outside : { c.rect.toRect().topLeft() - QPoint(1, 1), c.rect.toRect().bottomRight() + QPoint(1, 1) })
+            const QRect placed = c.rect.toRect();
+            const QRect target = placed & QRect(0, 0, W, H);
+            const QImage expected = ramp.copy(target.translated(-placed.topLeft()));
+            EXPECT_EQ(same(fast.copy(target).convertToFormat(QImage::Format_RGBA8888), expected), 0)
+                << "texel for texel";
+            for (QPoint outside : { placed.topLeft() - QPoint(1, 1), placed.bottomRight() + QPoint(1, 1) })
                 if (QRect(0, 0, W, H).contains(outside))
                     EXPECT_EQ(fast.pixelColor(outside), QColor(255, 0, 0)) << "nothing beyond the picture";
         }
@@ -435,7 +437,8 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
     bool copied = true;
     const QImage blended = scene(true, [&] { texture->draw(QPoint(40, 40), 1.0); }, &copied);
     EXPECT_FALSE(copied);
-    EXPECT_TRUE(near(blended.pixelColor(43, 42), QColor(127, 0, 128), 2)) << qPrintable(describe(blended.pixelColor(43, 42)));
+    EXPECT_TRUE(near(blended.pixelColor(43, 42), QColor(127, 0, 128), 2))
+        << qPrintable(describe(blended.pixelColor(43, 42)));
     EXPECT_EQ(blended.pixelColor(50, 50).rgb(), ramp.pixelColor(10, 10).rgb());
 
     // At a pixel ratio of 2 a 32 x 16 picture fills 16 x 8 units pixel for pixel.
