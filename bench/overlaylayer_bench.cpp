@@ -8,6 +8,8 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" overlaylayer_bench
 //
+// OVERLAY_BENCH_SECONDS=<s> shortens each case for trials; the recorded run is the full one.
+//
 // "On" and "Off" both end each tick with a glFinish, so that what the driver deferred is counted;
 // what the overlays add to a tick is On - Off.
 #include "overlaykit.h"
@@ -33,7 +35,12 @@ constexpr int Columns = 4;
 constexpr int Cells = Columns * Columns;
 const QSize kDisplay(1920, 1080);
 const QSize kPicture(1920, 1080);
-constexpr double Seconds = 30.0;
+double seconds()
+{
+    bool ok = false;
+    const double s = qEnvironmentVariable("OVERLAY_BENCH_SECONDS").toDouble(&ok);
+    return ok && s > 0 ? s : 30.0;
+}
 
 QString cameraName(int n) { return QStringLiteral("video..live..0..bench..%1").arg(n); }
 
@@ -140,6 +147,7 @@ void runLayer(benchmark::State& state, bool overlays)
         state.SkipWithError("not 16 textures");
         return;
     }
+    const int copiesBefore = rig.renderer->opaqueCopyCount();
     for (auto _ : state) {
         {
             QMutexLocker lock(rig.display.mutex());
@@ -148,6 +156,10 @@ void runLayer(benchmark::State& state, bool overlays)
         gl->glFinish();
     }
     state.counters["textures"] = overlays ? rig.textures() : 0;
+    // Pictures copied instead of drawn, per tick.
+    state.counters["copies"] = state.iterations() > 0
+        ? double(rig.renderer->opaqueCopyCount() - copiesBefore) / double(state.iterations())
+        : 0.0;
     rig.hux.factoryImpl.disabled = false;
 }
 
@@ -190,7 +202,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const auto timed = [](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMicrosecond)->MinTime(Seconds)->UseRealTime()->MeasureProcessCPUTime();
+        b->Unit(benchmark::kMicrosecond)->MinTime(seconds())->UseRealTime()->MeasureProcessCPUTime();
     };
     timed(benchmark::RegisterBenchmark("Overlays/On", [](benchmark::State& s) { runLayer(s, true); }));
     timed(benchmark::RegisterBenchmark("Overlays/Off", [](benchmark::State& s) { runLayer(s, false); }));

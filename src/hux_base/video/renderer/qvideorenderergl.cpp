@@ -245,6 +245,7 @@ void QVideoRendererGl::initialize()
     if (!m_context->makeCurrent(m_surface))
         return;
     initializeOpenGLFunctions();
+    m_canBlit = QOpenGLFramebufferObject::hasOpenGLFramebufferBlit();
     makeFramebuffers();
     makeCurrent();
     glClear(GL_COLOR_BUFFER_BIT);
@@ -861,6 +862,24 @@ void QVideoRendererGl::drawRgbQuad(const float positions[8], const float texCoor
     drawMaybeOpaque(opaque && alpha >= 1.f, [this] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
     m_rgbProgram->disableAttributeArray(m_rgbPosition);
     m_rgbProgram->disableAttributeArray(m_rgbTexCoord);
+}
+
+bool QVideoRendererGl::copyOpaque(GLuint readFramebuffer, const QSize& size, const QPoint& topLeft)
+{
+    QOpenGLFramebufferObject* target = m_fbo[m_back];
+    if (!canCopyOpaque() || !readFramebuffer || !target || !makeCurrent())
+        return false;
+    // Framebuffer rows run bottom-up. A blit of equal formats and sizes, unflipped, inside both
+    // framebuffers and without scissor, is what llvmpipe turns into a plain copy; the viewport,
+    // which a blit ignores, always covers the whole picture here.
+    const int x0 = topLeft.x();
+    const int y0 = target->height() - topLeft.y() - size.height();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
+    m_context->extraFunctions()->glBlitFramebuffer(0, 0, size.width(), size.height(), x0, y0, x0 + size.width(),
+                                                   y0 + size.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->handle());
+    ++m_opaqueCopyCount;
+    return true;
 }
 
 void QVideoRendererGl::drawYuvQuad(const float positions[8], const float texCoords[8], float alpha)

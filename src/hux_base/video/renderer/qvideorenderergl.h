@@ -94,6 +94,17 @@ public:
     void drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha,
                      bool opaque = false);
     void drawYuvQuad(const float positions[8], const float texCoords[8], float alpha);
+    // Copies an opaque picture pixel for pixel into the picture being drawn: readFramebuffer wraps
+    // its texture, whose rows are stored bottom row first, so the copy is straight; topLeft is in
+    // framebuffer pixels from the top. A software rasterizer copies the memory instead of running
+    // its fragment code. False, with nothing done, where the context has no blit or copies are off.
+    bool copyOpaque(GLuint readFramebuffer, const QSize& size, const QPoint& topLeft);
+    // Whether opaque pictures drawn pixel for pixel are copied (on by default; off draws them, so
+    // that checks can compare the two).
+    void setOpaqueCopies(bool on) { m_opaqueCopies = on; }
+    bool canCopyOpaque() const { return m_canBlit && m_opaqueCopies; }
+    // How many pictures copyOpaque copied (for checks).
+    int opaqueCopyCount() const { return m_opaqueCopyCount; }
     QOpenGLShaderProgram* fisheyeProgram() const { return m_fisheyeProgram; }
     // The pixel (x, y) in clip coordinates of the current size.
     QPointF toClip(const QPointF& p) const;
@@ -151,6 +162,9 @@ private:
     QSize m_size;
     int m_ratio = 1;
     bool m_programsBuilt = false;
+    bool m_canBlit = false;
+    bool m_opaqueCopies = true;
+    int m_opaqueCopyCount = 0;
 
     // Three pictures, so that neither thread waits for the other's drawing: the video thread draws
     // into m_back, present() swaps it with m_ready (the newest finished one), and the widget takes

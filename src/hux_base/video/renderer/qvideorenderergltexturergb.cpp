@@ -7,10 +7,8 @@
 #include <QtGui/QImage>
 
 #include <cmath>
-
-#ifndef GL_UNPACK_ROW_LENGTH
-#define GL_UNPACK_ROW_LENGTH 0x0CF2
-#endif
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -30,8 +28,7 @@ bool allOpaque(const uchar* data, int bytesPerLine, const QSize& size)
 } // namespace
 
 QVideoRendererGlTextureRGB::QVideoRendererGlTextureRGB(QVideoRendererGl* renderer, const QSize& size)
-    : m_isOpenGLES(renderer->isOpenGLES())
-    , m_dataSize(size)
+    : m_dataSize(size)
     , m_textureSize(size)
     , m_renderer(renderer)
     , m_thread(QThread::currentThread())
@@ -57,8 +54,11 @@ QVideoRendererGlTextureRGB::QVideoRendererGlTextureRGB(QVideoRendererGl* rendere
 QVideoRendererGlTextureRGB::~QVideoRendererGlTextureRGB()
 {
     Q_ASSERTL(m_thread == QThread::currentThread());
-    if (m_renderer->makeCurrent())
+    if (m_renderer->makeCurrent()) {
+        if (m_readFramebuffer)
+            glDeleteFramebuffers(1, &m_readFramebuffer);
         glDeleteTextures(1, &m_texture);
+    }
 }
 
 void QVideoRendererGlTextureRGB::setFilter(bool nearest)
@@ -69,6 +69,31 @@ void QVideoRendererGlTextureRGB::setFilter(bool nearest)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     m_nearest = nearest;
+}
+
+bool QVideoRendererGlTextureRGB::copy(const QPoint& pixels)
+{
+    if (m_copyRefused || !m_renderer->canCopyOpaque())
+        return false;
+    if (!m_readFramebuffer) {
+        // Framebuffer objects are not shared: this one belongs to the renderer's drawing context,
+        // where the texture is drawn.
+        if (!m_renderer->makeCurrent())
+            return false;
+        glGenFramebuffers(1, &m_readFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_readFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        m_copyRefused = glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE;
+        if (m_copyRefused) {
+            glDeleteFramebuffers(1, &m_readFramebuffer);
+            m_readFramebuffer = 0;
+        }
+        // Binds the picture being drawn again.
+        m_renderer->makeCurrent();
+        if (m_copyRefused)
+            return false;
+    }
+    return m_renderer->copyOpaque(m_readFramebuffer, m_dataSize, pixels);
 }
 
 void QVideoRendererGlTextureRGB::computeScale()
@@ -97,30 +122,17 @@ bool QVideoRendererGlTextureRGB::update(const uchar* data, int bytesPerLine, con
     m_dataSize = size;
     computeScale();
     m_opaque = allOpaque(data, bytesPerLine, size);
+    // Bottom row first (see the header), packed, so that one upload takes the whole picture on
+    // desktop OpenGL and OpenGL ES alike.
+    const size_t packed = size_t(size.width()) * 4;
+    const std::unique_ptr<uchar[]> rows(new uchar[packed * size_t(size.height())]);
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(rows.get() + size_t(size.height() - 1 - y) * packed, data + qint64(y) * bytesPerLine, packed);
     m_renderer->bindRgbProgram();
     glActiveTexture(GL_TEXTURE0);
-    int alignment = 1;
-    for (int a : { 8, 4, 2 })
-        if (bytesPerLine % a == 0) {
-            alignment = a;
-            break;
-        }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    const int packed = size.width() * 4;
-    // Rows longer than the picture: desktop OpenGL skips the rest with the row length, OpenGL ES
-    // takes the rows one by one.
-    if (bytesPerLine == packed || (!m_isOpenGLES && bytesPerLine % 4 == 0)) {
-        if (!m_isOpenGLES)
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, bytesPerLine == packed ? 0 : bytesPerLine / 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, data);
-        if (!m_isOpenGLES)
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    } else {
-        for (int y = 0; y < size.height(); ++y)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, size.width(), 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                            data + qint64(y) * bytesPerLine);
-    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows.get());
     m_renderer->releaseRgbProgram();
     return true;
 }
@@ -151,7 +163,8 @@ bool QVideoRendererGlTextureRGB::draw(const QRectF& rect, double opacity)
     const QPointF br = m_renderer->toClip(QPointF(rect.x() + rect.width(), rect.y() + rect.height()));
     const float left = float(tl.x()), top = float(tl.y()), right = float(br.x()), bottom = float(br.y());
     const float positions[8] = { left, bottom, right, bottom, left, top, right, top };
-    const float coords[8] = { 0.f, m_scaleY, m_scaleX, m_scaleY, 0.f, 0.f, m_scaleX, 0.f };
+    // The rows are stored bottom row first: the quad's bottom takes the texture's first row.
+    const float coords[8] = { 0.f, 0.f, m_scaleX, 0.f, 0.f, m_scaleY, m_scaleX, m_scaleY };
     // A picture drawn pixel for pixel on whole pixels: every fragment's centre falls on a texel's
     // centre, where linear sampling gives that texel alone, so nearest sampling draws the same
     // pixels with a quarter of the reads. An opaque picture at full opacity is drawn without
@@ -160,6 +173,9 @@ bool QVideoRendererGlTextureRGB::draw(const QRectF& rect, double opacity)
     const auto whole = [](double v) { return v == std::floor(v); };
     const bool pixelForPixel = rect.width() * ratio == m_dataSize.width() && rect.height() * ratio == m_dataSize.height()
         && whole(rect.x() * ratio) && whole(rect.y() * ratio);
+    if (pixelForPixel && m_opaque && opacity >= 1.0
+        && copy(QPoint(int(rect.x() * ratio), int(rect.y() * ratio))))
+        return true;
     m_renderer->bindRgbProgram();
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_texture);

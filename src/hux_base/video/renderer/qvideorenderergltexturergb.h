@@ -9,6 +9,8 @@ class QThread;
 class QVideoRendererGl;
 
 // An RGBA picture in one texture of the renderer; created, used and deleted on the video thread.
+// The rows are stored bottom row first, the framebuffers' order, so that an opaque picture drawn
+// pixel for pixel is one straight framebuffer copy (QVideoRendererGl::copyOpaque).
 class QVideoRendererGlTextureRGB : public QObject, public VideoRendererTextureRGBInterface, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -37,8 +39,9 @@ private:
     void computeScale();
     // Nearest sampling for a picture drawn pixel for pixel, linear otherwise; the texture is bound.
     void setFilter(bool nearest);
+    // The copy of an opaque picture drawn pixel for pixel; false where it is to be drawn.
+    bool copy(const QPoint& pixels);
 
-    bool m_isOpenGLES;
     QSize m_dataSize;
     QSize m_textureSize;
     GLuint m_texture = 0;
@@ -48,4 +51,8 @@ private:
     float m_scaleY = 1.f;
     bool m_opaque = false;
     bool m_nearest = false;
+    // A read framebuffer of the renderer's context around the texture, made at the first copy;
+    // m_copyRefused when it could not be made (the picture is then always drawn).
+    GLuint m_readFramebuffer = 0;
+    bool m_copyRefused = false;
 };

@@ -111,20 +111,14 @@ protected:
     void SetUp() override
     {
         kind = qgetenv("HUX_GL_CHILD");
-        ASSERT_FALSE(kind.isEmpty()) << "run by VideoRendererGlDraw.OnDesktopAndEs under Xvfb";
-        if (kind == "es") {
-            QSurfaceFormat format;
-            format.setRenderableType(QSurfaceFormat::OpenGLES);
-            format.setVersion(3, 2);
-            QSurfaceFormat::setDefaultFormat(format);
-        }
+        ASSERT_TRUE(useGlChildKind()) << "run by VideoRendererGlDraw.OnDesktopAndEs under Xvfb";
         share.setFormat(QSurfaceFormat::defaultFormat());
         ASSERT_TRUE(share.create());
         renderer = std::make_unique<QVideoRendererGl>(&share, &widget);
         renderer->resize(QSize(W, H), 1);
         renderer->initialize();
         ASSERT_TRUE(renderer->context());
-        ASSERT_EQ(renderer->isOpenGLES(), kind == "es");
+        ASSERT_EQ(renderer->isOpenGLES(), kind.startsWith("es"));
         ASSERT_TRUE(renderer->shadersSupported());
         renderer->clear(Qt::black);
     }
@@ -356,6 +350,105 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_RgbPicturesPixelForPixelAndTheirBlendi
         EXPECT_TRUE(near(image.pixelColor(43, 42), c.shownOdd, 2)) << qPrintable(describe(image.pixelColor(43, 42)));
         EXPECT_EQ(image.pixelColor(45, 45).alpha(), 255) << "the scene stays opaque";
     }
+}
+
+// An opaque picture drawn pixel for pixel at opacity 1 is copied (a framebuffer blit), and the copy
+// is the drawn picture, pixel for pixel: inside the scene, at its corners, partly outside it and at a
+// pixel ratio of 2. Anything else is still drawn: at half opacity, translucent, scaled, off whole
+// pixels. Without blits (the "es2" child) everything is drawn, to the same pixels.
+class VideoRendererGlCopyChild : public VideoRendererGlDrawChild
+{
+};
+
+TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
+{
+    const bool blits = kind != "es2";
+    EXPECT_EQ(renderer->canCopyOpaque(), blits);
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(32, 16));
+    ASSERT_TRUE(texture);
+    // Every pixel its own colour, the top and bottom rows far apart: a flipped or shifted copy shows.
+    QImage ramp(32, 16, QImage::Format_RGBA8888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 8, y * 16, 250 - x * 3 - y * 5));
+    ASSERT_TRUE(texture->update(ramp));
+    // The scene after one draw, copied or drawn as the switch says; counts whether it was copied.
+    const auto scene = [&](bool copies, const std::function<void()>& draw, bool* copied = nullptr) {
+        renderer->setOpaqueCopies(copies);
+        renderer->clear(QColor(255, 0, 0));
+        const int before = renderer->opaqueCopyCount();
+        draw();
+        if (copied)
+            *copied = renderer->opaqueCopyCount() != before;
+        renderer->setOpaqueCopies(true);
+        return renderer->readBack();
+    };
+    const auto same = [](const QImage& a, const QImage& b) {
+        int different = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return different;
+    };
+    const struct
+    {
+        const char* what;
+        QRectF rect;
+        double opacity;
+        bool copied;
+    } cases[] = {
+        { "inside", QRectF(13, 7, 32, 16), 1.0, true },
+        { "top left corner", QRectF(0, 0, 32, 16), 1.0, true },
+        { "bottom right corner", QRectF(W - 32, H - 16, 32, 16), 1.0, true },
+        { "partly outside, bottom right", QRectF(W - 10, H - 5, 32, 16), 1.0, true },
+        { "partly outside, top left", QRectF(-7, -3, 32, 16), 1.0, true },
+        { "half opacity", QRectF(13, 7, 32, 16), 0.5, false },
+        { "scaled", QRectF(13, 7, 64, 32), 1.0, false },
+        { "off whole pixels", QRectF(13.5, 7, 32, 16), 1.0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool copied = false;
+        const QImage fast = scene(true, [&] { ASSERT_TRUE(texture->draw(c.rect, c.opacity)); }, &copied);
+        EXPECT_EQ(copied, c.copied && blits);
+        const QImage drawn = scene(false, [&] { ASSERT_TRUE(texture->draw(c.rect, c.opacity)); });
+        ASSERT_EQ(fast.size(), QSize(W, H));
+        EXPECT_EQ(same(fast, drawn), 0);
+        if (c.opacity == 1.0 && c.rect.width() == 32 && c.rect.x() == std::floor(c.rect.x())) {
+            const QRect placed = c.rect.toRect();
+            const QRect target = placed & QRect(0, 0, W, H);
+            const QImage expected = ramp.copy(target.translated(-placed.topLeft()));
+            EXPECT_EQ(same(fast.copy(target).convertToFormat(QImage::Format_RGBA8888), expected), 0)
+                << "texel for texel";
+            for (QPoint outside : { placed.topLeft() - QPoint(1, 1), placed.bottomRight() + QPoint(1, 1) })
+                if (QRect(0, 0, W, H).contains(outside))
+                    EXPECT_EQ(fast.pixelColor(outside), QColor(255, 0, 0)) << "nothing beyond the picture";
+        }
+    }
+    // The scaled picture keeps its orientation: its top left and bottom right corners.
+    const QImage scaled = scene(true, [&] { texture->draw(QRect(100, 100, 64, 32), 1.0); });
+    EXPECT_EQ(scaled.pixelColor(100, 100).rgb(), ramp.pixelColor(0, 0).rgb());
+    EXPECT_EQ(scaled.pixelColor(163, 131).rgb(), ramp.pixelColor(31, 15).rgb());
+
+    // A translucent pixel: the picture blends, over the red under it.
+    QImage translucent = ramp.copy();
+    translucent.setPixelColor(3, 2, QColor(0, 0, 255, 128));
+    ASSERT_TRUE(texture->update(translucent));
+    bool copied = true;
+    const QImage blended = scene(true, [&] { texture->draw(QPoint(40, 40), 1.0); }, &copied);
+    EXPECT_FALSE(copied);
+    EXPECT_TRUE(near(blended.pixelColor(43, 42), QColor(127, 0, 128), 2))
+        << qPrintable(describe(blended.pixelColor(43, 42)));
+    EXPECT_EQ(blended.pixelColor(50, 50).rgb(), ramp.pixelColor(10, 10).rgb());
+
+    // At a pixel ratio of 2 a 32 x 16 picture fills 16 x 8 units pixel for pixel.
+    ASSERT_TRUE(texture->update(ramp));
+    renderer->resize(QSize(W / 2, H / 2), 2);
+    const QImage fast = scene(true, [&] { texture->draw(QRect(5, 3, 16, 8), 1.0); }, &copied);
+    EXPECT_EQ(copied, blits);
+    const QImage drawn = scene(false, [&] { texture->draw(QRect(5, 3, 16, 8), 1.0); });
+    EXPECT_EQ(same(fast, drawn), 0);
+    EXPECT_EQ(same(fast.copy(10, 6, 32, 16).convertToFormat(QImage::Format_RGBA8888), ramp), 0);
 }
 
 TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversion)
@@ -1337,13 +1430,14 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         // Mesa's drivers are unloaded at exit, so the leak checker cannot name what they keep.
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
         const GlChildResult child = runGlChild(
-            env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlPresentChild.*"), 180000);
-        EXPECT_TRUE(child.passed(16)) << child.report().constData();
+            env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
+            180000);
+        EXPECT_TRUE(child.passed(17)) << child.report().constData();
     }
 }
 
 // Contexts without framebuffer blits and fences (OpenGL ES 2.0): the widget's side falls back to
-// drawing the picture and finishing its read.
+// drawing the picture and finishing its read, and opaque pictures are drawn instead of copied.
 TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
 {
     XvfbServer xvfb;
@@ -1351,6 +1445,7 @@ TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
     QProcessEnvironment env = desktopGlChildEnvironment(xvfb.environment());
     env.insert(QStringLiteral("HUX_GL_CHILD"), QStringLiteral("es2"));
     env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
-    const GlChildResult child = runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*"), 180000);
-    EXPECT_TRUE(child.passed(6)) << child.report().constData();
+    const GlChildResult child =
+        runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*:VideoRendererGlCopyChild.*"), 180000);
+    EXPECT_TRUE(child.passed(7)) << child.report().constData();
 }
