@@ -128,7 +128,8 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     QVcaBridgeConfig first;
     first.address = QStringLiteral("10.0.0.5");
     first.login = QStringLiteral("admin");
-    first.password = QStringLiteral("first-pw");
+    // Begins with a digit, as the typed password below does (see there).
+    first.password = QStringLiteral("4first-pw");
     first.cameras = { pair(0, 0), pair(1, -1) };
     manager.setBridges({ first });
     ASSERT_TRUE(manager.bind());
