@@ -13,6 +13,7 @@
 #include "huxconfigtree.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
+#include "huxrecorderengine.h"
 #include "huxtestkit.h"
 
 #include "fakecentralserver.h"
@@ -31,6 +32,8 @@ using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
 using namespace huxcentraldesk;
+using huxrecorderengine::bridgeRecorderToEngine;
+using huxrecorderengine::openRecorderConfiguration;
 
 namespace {
 
@@ -46,12 +49,6 @@ const QPoint kAddModule(402, 997);
 const QPoint kAddPanel(421, 922);
 const QPoint kPlantRow(420, 125);
 const QPoint kImport(793, 922);
-// A recorder's configuration: the device chooser above the tree and the first recorder in its list.
-const QPoint kRecorderChooser(140, 75);
-const QPoint kFirstRecorder(82, 88);
-const QPoint kDeskApplicationMenu(1775, 26);
-const QPoint kDeskAdministratorEntry(1760, 38);
-const QPoint kDeskConfiguration(926, 17);
 // The recorder's tree: "General settings", then the hosted engine's one integration.
 const QPoint kRecorderIntegrationRow(60, 125);
 // A panel program's file: indented, with a declaration; the import sends it in one line.
@@ -173,75 +170,6 @@ void walkPolonPage(const QString& display, const WindowManagerProcess& openbox, 
     EXPECT_EQ(polon.modules().modules6000.value(newKey).name, "POLON control panel 2");
     // Plant stays under its key.
     EXPECT_EQ(polon.modules().modules6000.value(plantKey).address, "10.0.0.6");
-}
-
-// The desk's fake recorder in the running program's server list; once the program's event socket is
-// logged in, the fake hands that socket's command protocol to the engine (started), logging in there
-// as the engine's account "recorder", administrator of the engine's device and of the child devices
-// named (a group lists a sub-device of its own; the schema it is sent leaves out any other).
-::testing::AssertionResult bridgeRecorderToEngine(
-    ColourDesk& desk, FakeCentralServer& engine, const QStringList& childDevices = QStringList())
-{
-    FakeKolsServer& fake = desk.kols();
-    FakeCentralServer::Account account = engine.administrator("rec-pw");
-    for (const QString& child : childDevices) {
-        QUserDeviceData entry = account.group.devices.value(0);
-        entry.device = child;
-        account.group.devices << entry;
-    }
-    engine.addAccount("recorder", account);
-    const QJsonObject server { { "address", "127.0.0.1" }, { "port", fake.port() },
-        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
-    QByteArray listed;
-    QDeadlineTimer deadline(30000);
-    while (!listed.contains("kols.001") && !deadline.hasExpired()) {
-        listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
-            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
-        if (!listed.contains("kols.001"))
-            QThread::msleep(200);
-    }
-    if (!listed.contains("kols.001"))
-        return ::testing::AssertionFailure() << "the recorder was not listed: " << listed.toStdString();
-    int events = 0;
-    fake.waitFor([&] { return (events = waitForEventLogin(fake, 500)) != 0; }, 60000);
-    if (events == 0)
-        return ::testing::AssertionFailure() << "no event socket";
-    QIoManager* io = engine.io();
-    const QIfPtr<IfNetLoginMsg> login = makeMessage<IfNetLoginMsg>(io);
-    if (!login)
-        return ::testing::AssertionFailure() << "no login message";
-    login->data().login = QStringLiteral("recorder");
-    login->data().password = QStringLiteral("rec-pw");
-    QByteArray payload;
-    if (!QCmdSerializer(io).writeMessage(QString(), login.get(), &payload))
-        return ::testing::AssertionFailure() << "the login could not be written";
-    if (!fake.bridge(events, engine.port(), payload))
-        return ::testing::AssertionFailure() << "the fake could not reach the engine";
-    if (!waitForLogins(engine, 1))
-        return ::testing::AssertionFailure() << "the fake did not log in to the engine";
-    return ::testing::AssertionSuccess();
-}
-
-// The desk's configuration of the first recorder, in administrator mode: the desk's window has the
-// recorder's menu bar (its application menu sits further right), and the pages stay locked until the
-// red "administrator mode" link is followed.
-::testing::AssertionResult openRecorderConfiguration(
-    const QString& display, const WindowManagerProcess& openbox, const QString& shots)
-{
-    if (!enterAdministrator(display, 5, kDeskApplicationMenu, kDeskAdministratorEntry))
-        return screen(openbox).save(shots + "/menu.png"), ::testing::AssertionFailure() << "no application menu";
-    if (!click(display, kDeskConfiguration))
-        return ::testing::AssertionFailure() << "no configuration tab";
-    QThread::sleep(3);
-    huxconfigtree::followLockedLink(display, openbox);
-    if (!hand::click(display, kRecorderChooser))
-        return ::testing::AssertionFailure() << "no device chooser";
-    QThread::sleep(2);
-    if (!hand::click(display, kFirstRecorder))
-        return ::testing::AssertionFailure() << "no recorder in the chooser";
-    QThread::sleep(2);
-    screen(openbox).save(shots + "/recorder.png");
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace
