@@ -178,19 +178,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
     QDir().mkpath(keep);
 
     // One recorder in the manager's list: the desk's fake, "kols.001".
-    const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
-        { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
-    QByteArray answer;
-    QDeadlineTimer listed(30000);
-    while (!answer.contains("kols.001") && !listed.hasExpired()) {
-        answer = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
-            QStringLiteral("KolsSetServer"),
-            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } })
-                .toJson(QJsonDocument::Compact));
-        if (!answer.contains("kols.001"))
-            QThread::msleep(200);
-    }
-    ASSERT_TRUE(answer.contains("kols.001")) << answer.toStdString();
+    ASSERT_TRUE(huxcolourdesk::listRecorder(desk));
 
     bool administrator = false;
     for (int attempt = 0; attempt < 5 && !administrator; ++attempt)

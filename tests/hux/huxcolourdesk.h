@@ -300,10 +300,8 @@ private:
 };
 
 // The desk's recorder ("kols.001") put in the server list of the running program through its
-// connection manager object, and `schema` sent on the program's event socket of this run (one that
-// is not among `before`, the sockets of earlier runs).
-inline ::testing::AssertionResult joinRecorder(
-    ColourDesk& desk, QIoManager* io, const QVector<int>& before, const QString& schemaText)
+// connection manager object (asked again until the list holds it).
+inline ::testing::AssertionResult listRecorder(ColourDesk& desk)
 {
     const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
         { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
@@ -317,6 +315,17 @@ inline ::testing::AssertionResult joinRecorder(
     }
     if (!listed.contains("kols.001"))
         return ::testing::AssertionFailure() << "the server list did not take the recorder: " << listed.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The desk's recorder listed (listRecorder), and `schema` sent on the program's event socket of
+// this run (one that is not among `before`, the sockets of earlier runs).
+inline ::testing::AssertionResult joinRecorder(
+    ColourDesk& desk, QIoManager* io, const QVector<int>& before, const QString& schemaText)
+{
+    const ::testing::AssertionResult listed = listRecorder(desk);
+    if (!listed)
+        return listed;
     int events = 0;
     desk.kols().waitFor([&] {
         events = waitForEventLogin(desk.kols(), 500);

@@ -66,18 +66,9 @@ inline ::testing::AssertionResult bridgeRecorderToEngine(
         account.group.devices << entry;
     }
     engine.addAccount("recorder", account);
-    const QJsonObject server { { "address", "127.0.0.1" }, { "port", fake.port() },
-        { "login", huxcolourdesk::ColourDesk::kolsUser() }, { "password", huxcolourdesk::ColourDesk::kolsPassword() } };
-    QByteArray listed;
-    QDeadlineTimer deadline(30000);
-    while (!listed.contains("kols.001") && !deadline.hasExpired()) {
-        listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
-            QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
-        if (!listed.contains("kols.001"))
-            QThread::msleep(200);
-    }
-    if (!listed.contains("kols.001"))
-        return ::testing::AssertionFailure() << "the recorder was not listed: " << listed.toStdString();
+    const ::testing::AssertionResult listed = huxcolourdesk::listRecorder(desk);
+    if (!listed)
+        return listed;
     int events = 0;
     fake.waitFor([&] { return (events = waitForEventLogin(fake, 500)) != 0; }, 60000);
     if (events == 0)
