@@ -246,17 +246,25 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         // Taken again while the menu does not open: the window may still be settling after the load.
         ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry));
-        ASSERT_TRUE(dragView(display, openbox, QStringLiteral("Tronvel events"), kGrid.center()))
-            << (hand::screenshotOf(openbox).save(shots + "/toolbox.png"), shots.toStdString());
-        QThread::msleep(1000);
-        const QImage empty = hand::screenshotOf(openbox);
-        empty.save(shots + "/browser.png");
-
-        // The first search asks for the data source: the ODBC data source name typed, OK. The search
-        // then runs over the default range (yesterday and today).
-        ASSERT_TRUE(hand::click(display, kSearch));
-        ASSERT_TRUE(hand::waitForWindow(display, "Database configuration", 30000))
-            << (hand::screenshotOf(openbox).save(shots + "/search.png"), shots.toStdString());
+        // The toolbox finds the row by its type-ahead search, which starts again when the program is
+        // slow between two keys (a loaded machine) and then selects another view: the browser's
+        // first question shows that it is the view dropped, else the view is dragged again.
+        QImage empty;
+        bool asked = false;
+        for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+            if (attempt > 0)
+                xdotool(display, { "key", "Escape" });
+            ASSERT_TRUE(dragView(display, openbox, QStringLiteral("Tronvel events"), kGrid.center()))
+                << (hand::screenshotOf(openbox).save(shots + "/toolbox.png"), shots.toStdString());
+            QThread::msleep(1000);
+            empty = hand::screenshotOf(openbox);
+            empty.save(shots + "/browser.png");
+            // The first search asks for the data source: the ODBC data source name typed, OK. The
+            // search then runs over the default range (yesterday and today).
+            ASSERT_TRUE(hand::click(display, kSearch));
+            asked = hand::waitForWindow(display, "Database configuration", 30000);
+        }
+        ASSERT_TRUE(asked) << (hand::screenshotOf(openbox).save(shots + "/search.png"), shots.toStdString());
         ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Database configuration",
             "windowactivate", "--sync" }));
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "40", db.dsn() }));
