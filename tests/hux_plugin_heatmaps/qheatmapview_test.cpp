@@ -16,6 +16,7 @@
 #include "qheatmapview.h"
 #include "qhuxpluginheatmaps.h"
 #include "qpdftableprinter.h"
+#include "requiretool.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBuffer>
@@ -497,7 +498,7 @@ void exportAt(QHeatmapView* view, ScriptedHooks& hooks, const QString& file, int
 TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
 {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
-        GTEST_SKIP() << "pdftoppm is missing";
+        HUX_SKIP_WITHOUT_TOOL() << "pdftoppm is missing";
     server->setGroup(redOverGrey);
     auto view = makeView();
     view->cameraBox()->setSelectedObject(camera("kols.001", 0));
@@ -537,7 +538,7 @@ TEST_F(HeatmapTest, PdfTilesAreWholeOnThePageAtEveryScale)
 TEST_F(HeatmapTest, PdfCaptionsStayOnTheirTilesPage)
 {
     if (QStandardPaths::findExecutable("pdftoppm").isEmpty() || QStandardPaths::findExecutable("pdftotext").isEmpty())
-        GTEST_SKIP() << "poppler's tools are missing";
+        HUX_SKIP_WITHOUT_TOOL() << "poppler's tools are missing";
     server->setGroup(redOverGrey);
     auto view = makeView();
     view->cameraBox()->setSelectedObject(camera("kols.001", 0));
