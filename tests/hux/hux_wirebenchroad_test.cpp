@@ -177,8 +177,17 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
         if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", "127.0.0.1" }))
             return ::testing::AssertionFailure() << "xdotool";
     } while (focusedText(display, home) != QLatin1String("127.0.0.1") && !typed.hasExpired());
-    if (!xdotool(display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(port) }))
+    // The port too: a clean-clone run on a loaded machine once saw no answer to Connect here.
+    if (!xdotool(display, { "key", "Tab" }))
         return ::testing::AssertionFailure() << "xdotool";
+    QString held;
+    do {
+        if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", QString::number(port) }))
+            return ::testing::AssertionFailure() << "xdotool";
+        held = focusedText(display, home);
+    } while (held != QString::number(port) && !typed.hasExpired());
+    if (held != QString::number(port))
+        return ::testing::AssertionFailure() << "the port field holds \"" << held.toStdString() << "\"";
     for (const QString& field : { login, password }) {
         if (!xdotool(display, { "key", "--delay", "80", "Tab", "ctrl+a", "BackSpace" }))
             return ::testing::AssertionFailure() << "xdotool";
@@ -293,7 +302,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     ASSERT_TRUE(activate(display, kTitle));
 
     ASSERT_TRUE(typeConnection(display, hux.path(), port));
-    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 30000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
+    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 60000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
     openbox.screenshot().save(keep + "/connected.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Http$")));
@@ -572,14 +581,8 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     ASSERT_TRUE(waitForWindow(display, kTitle, 60000)) << log();
     ASSERT_TRUE(activate(display, kTitle));
 
-    // Host (typed until the field holds it), port, then four fields on to Connect.
-    QDeadlineTimer typed(20000);
-    do {
-        ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", "127.0.0.1" }));
-    } while (focusedText(display, hux.path()) != QLatin1String("127.0.0.1") && !typed.hasExpired());
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(port) }));
-    ASSERT_TRUE(xdotool(display, { "key", "--delay", "80", "Tab", "Tab", "Tab", "Tab", "space" }));
-    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 30000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
+    ASSERT_TRUE(typeConnection(display, hux.path(), port));
+    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 60000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
     openbox.screenshot().save(keep + "/connected.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Http$")));
