@@ -269,7 +269,6 @@ void FakeDatabaseService::onStartClean(int, IfDbStartClean* cmd)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!begin(cmd))
             return;
-        m_cleans << cmd->req();
     }
     const qint64 to = cmd->req().to;
     QString error;
@@ -282,6 +281,12 @@ void FakeDatabaseService::onStartClean(int, IfDbStartClean* cmd)
         error = q.lastError().text();
         return false;
     });
+    // Listed once the file is closed again: a road that sees the clean then reads the file, which
+    // the delete held locked (sqlite3 failed with "database is locked" on a loaded machine).
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cleans << cmd->req();
+    }
     if (!ok) {
         cmd->res().errorString
             = error.isEmpty() ? QStringLiteral("Unable to open the event database.") : error;
