@@ -67,12 +67,18 @@ bool activate(const QString& display, const QString& title)
         && xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" });
 }
 
+// Gone: unseen on three looks in a row. A window the window manager is still mapping can be unseen
+// for a moment and then shown again.
 bool waitGone(const QString& display, const QString& title, int msec = 10000)
 {
     QDeadlineTimer deadline(msec);
-    while (hand::windowShown(display, title) && !deadline.hasExpired())
-        QThread::msleep(100);
-    return !hand::windowShown(display, title);
+    int unseen = 0;
+    while (unseen < 3 && !deadline.hasExpired()) {
+        unseen = hand::windowShown(display, title) ? 0 : unseen + 1;
+        if (unseen < 3)
+            QThread::msleep(100);
+    }
+    return unseen == 3;
 }
 
 // Typed as a hand does, a key at a time.
@@ -168,6 +174,9 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
             && hand::waitForWindow(display, kQuickAccessTitle, 10000);
     }
     ASSERT_TRUE(listed) << describe(hux);
+    // The Escape goes to the list itself, shown and activated: just after the program's start the
+    // list was once still being mapped when it was first seen.
+    ASSERT_TRUE(activate(display, kQuickAccessTitle));
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
     ASSERT_TRUE(waitGone(display, kQuickAccessTitle));
 
