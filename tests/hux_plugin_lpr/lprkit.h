@@ -394,6 +394,12 @@ struct LprBench
             held.clear();
             heldQueries.clear();
         }
+        // The provider is destroyed on this thread: a message its queue's thread is handling has to
+        // be done first (its observer's cancel does not wait for a run).
+        if (lpr) {
+            lpr->unbind();
+            providerQueue.waitIdle();
+        }
         lpr.reset();
         hux.gui.runPending();
         mainThread.runPending();
