@@ -282,7 +282,7 @@ void FakeDatabaseService::onStartClean(int, IfDbStartClean* cmd)
         return false;
     });
     // Listed once the file is closed again: a road that sees the clean then reads the file, which
-    // the delete held locked (sqlite3 failed with "database is locked" on a loaded machine).
+    // the delete may still hold locked (the road's sqlite3 read failed there on a loaded machine).
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cleans << cmd->req();
