@@ -172,20 +172,26 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
 ::testing::AssertionResult typeConnection(const QString& display, const QString& home, int port,
     const QString& login = QString(), const QString& password = QString())
 {
+    // Each field typed until it holds the text (a key can be lost under load); what it holds after.
     QDeadlineTimer typed(20000);
-    do {
-        if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", "127.0.0.1" }))
-            return ::testing::AssertionFailure() << "xdotool";
-    } while (focusedText(display, home) != QLatin1String("127.0.0.1") && !typed.hasExpired());
+    bool toolFailed = false;
+    const auto typeUntilHeld = [&](const QString& text) {
+        QString held;
+        do {
+            toolFailed = !xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", text });
+            if (toolFailed)
+                return held;
+            held = focusedText(display, home);
+        } while (held != text && !typed.hasExpired());
+        return held;
+    };
+    typeUntilHeld(QStringLiteral("127.0.0.1"));
     // The port too: a clean-clone run on a loaded machine once saw no answer to Connect here.
-    if (!xdotool(display, { "key", "Tab" }))
+    if (toolFailed || !xdotool(display, { "key", "Tab" }))
         return ::testing::AssertionFailure() << "xdotool";
-    QString held;
-    do {
-        if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", QString::number(port) }))
-            return ::testing::AssertionFailure() << "xdotool";
-        held = focusedText(display, home);
-    } while (held != QString::number(port) && !typed.hasExpired());
+    const QString held = typeUntilHeld(QString::number(port));
+    if (toolFailed)
+        return ::testing::AssertionFailure() << "xdotool";
     if (held != QString::number(port))
         return ::testing::AssertionFailure() << "the port field holds \"" << held.toStdString() << "\"";
     for (const QString& field : { login, password }) {
