@@ -6,6 +6,7 @@
 #include "huxtestkit.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpSocket>
 
@@ -108,6 +109,11 @@ protected:
         m_port = freePort();
         ASSERT_GT(m_port, 0);
         enableHttpApi(m_dir.path(), m_port);
+        // No first-run hint balloon: it is a popup holding the pointer, and a loaded machine may show
+        // it late enough to take every click meant for the tray icon.
+        QSettings core(m_dir.path() + "/settings/core/core.ini", QSettings::IniFormat);
+        core.setValue("core/showAdministratorToolTip", false);
+        core.sync();
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
         ASSERT_TRUE(m_hux->start({ "-s", "1" }));
         QJsonObject info;
@@ -256,10 +262,9 @@ protected:
     void trayMenu(int entry)
     {
         QRect menu;
-        // A popup of another program (hux's hint balloon) takes the first click to close itself:
-        // click again until the menu shows. A click while the menu is still on its way closes it
-        // again, so each try waits longer than the last (a loaded machine may take seconds to show
-        // it); the icon is looked up again before each click, in case the tray has moved it.
+        // A click while the menu is still on its way closes it again, so each try waits longer than
+        // the last (a loaded machine may take seconds to show it); the icon is looked up again before
+        // each click, in case the tray has moved it.
         const auto findMenu = [&] {
             QByteArray ids;
             xdotool(m_hux->display(), { "search", "--onlyvisible", "--class", "tillsetup" }, &ids);
@@ -284,7 +289,7 @@ protected:
                 { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3" }));
             waitUntil(findMenu, 3000 * (attempt + 1));
         }
-        ASSERT_FALSE(menu.isNull()) << windowTree().constData();
+        ASSERT_FALSE(menu.isNull()) << output().constData() << windowTree().constData();
         const int y = menu.top() + (entry == 0 ? menu.height() / 4 : menu.height() * 3 / 4);
         ASSERT_TRUE(xdotool(
             m_hux->display(), { "mousemove", QString::number(menu.left() + 40), QString::number(y) }));
