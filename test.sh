@@ -14,12 +14,16 @@ mode=test
 sanitize="address,undefined,float-cast-overflow,fuzzer-no-link"
 compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fuzzers=ON
+# Batches of files compiled as one (cmake/unity-skip.txt lists the files that must stay alone): the
+# Qt headers are parsed once a batch, about half the tree's compile time.
+unity=ON
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
     # The TSan runs keep gcc, whose wrappers of Qt's locks (tests/hux_base/tsanqtsync.cpp) they were made on.
     compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
     fuzzers=OFF
+    unity=OFF
 fi
 
 export CCACHE_BASEDIR="$top"
@@ -38,7 +42,8 @@ if [[ ! -d "build/$mode" ]] && (( avail_kb < 14 * 1024 * 1024 )); then
 fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
-    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers"
+    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" \
+    -DCMAKE_UNITY_BUILD="$unity"
 cmake --build "build/$mode" -j "$jobs"
 
 # Every temporary file of the run (test servers' sockets and logs, certificates, settings) goes in
