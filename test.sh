@@ -17,6 +17,9 @@ fuzzers=ON
 # Batches of files compiled as one (cmake/unity-skip.txt lists the files that must stay alone): the
 # Qt headers are parsed once a batch, about half the tree's compile time.
 unity=ON
+# Line tables and function names are what the sanitizers' stack traces read; the full debug info
+# of a Debug build would take about half of every object and program and of the links.
+debuginfo=-gline-tables-only
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
@@ -24,6 +27,7 @@ if [[ "${1:-}" == "--tsan" ]]; then
     compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
     fuzzers=OFF
     unity=OFF
+    debuginfo=-g
 fi
 
 export CCACHE_BASEDIR="$top"
@@ -42,6 +46,7 @@ if [[ ! -d "build/$mode" ]] && (( avail_kb < 14 * 1024 * 1024 )); then
 fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
+    -DCMAKE_CXX_FLAGS_DEBUG="$debuginfo" -DCMAKE_C_FLAGS_DEBUG="$debuginfo" \
     -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" \
     -DCMAKE_UNITY_BUILD="$unity"
 cmake --build "build/$mode" -j "$jobs"
