@@ -38,11 +38,11 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
 echo "phase: build"
-# A fresh tree takes about 14 GB; a disk that fills mid-build shows only as crashed linkers and
+# A fresh tree takes about 17 GB; a disk that fills mid-build shows only as crashed linkers and
 # failed code generators, so say it plainly first.
 avail_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
-if [[ ! -d "build/$mode" ]] && (( avail_kb < 14 * 1024 * 1024 )); then
-    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode needs about 14 GB" >&2
+if [[ ! -d "build/$mode" ]] && (( avail_kb < 17 * 1024 * 1024 )); then
+    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode needs about 17 GB" >&2
 fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
