@@ -57,6 +57,10 @@ test_tmp=$(mktemp -d /tmp/hux-tests.XXXXXX)
 trap 'rm -rf "$test_tmp"' EXIT
 export TMPDIR="$test_tmp"
 export QT_QPA_PLATFORM=offscreen
+# Mesa's software rasterizer would start a thread a core in every program that draws with OpenGL
+# (the roads' programs, the GL tests): four fifths of a road's CPU time, none of its speed, with the
+# tests running side by side. The scene is drawn on the thread that asks for it.
+export LP_NUM_THREADS=0
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
