@@ -242,13 +242,17 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         zoomX = (seen.first + seen.second) / 2;
         ASSERT_TRUE(zoomIn(zoomX, 3));
     }
+    // The recording's end must lie far enough inside the strip for the growth watched below: a run
+    // ending a few pixels before the strip's end could grow only to the end and no further.
+    const int kGrowth = 15;
+    const int kLastEnd = kStripRight - 5 - kGrowth;
     std::pair<int, int> run;
     for (int move = 0; move < 12; ++move) {
         ASSERT_TRUE(waitForShot(openbox, 5000, &shot, [](const QImage&) { return true; }));
         run = recordedRun(shot);
-        if (run.first >= 0 && run.second < kStripRight - 5)
+        if (run.first >= 0 && run.second < kLastEnd)
             break;
-        if (run.first >= 0 && run.second >= kStripRight - 5) {
+        if (run.first >= 0 && run.second >= kLastEnd) {
             // The recording goes on past the span's end. The range moved forward by less than the
             // recording grows between two moves when the span is short (wheel turns taken late on a
             // loaded machine zoom in further than asked), so the wheel turns back instead, over the
@@ -265,14 +269,14 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
         // The range glides to its new place.
         waitForShot(openbox, 5000, &shot, [&](const QImage& seen) { return recordedRun(seen) != run; });
     }
-    ASSERT_TRUE(run.first >= 0 && run.second < kStripRight - 5)
+    ASSERT_TRUE(run.first >= 0 && run.second < kLastEnd)
         << runText(shot) << (shot.save(desk.folder() + "/zoomed.png"), "");
 
     // The camera still records: the strip's recorded part grows (the storage's day map follows the
     // recording some 20 s apart; a loaded machine records and scans slower).
     const int end = run.second;
     EXPECT_TRUE(waitForShot(
-        openbox, 180000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + 15; }))
+        openbox, 180000, &shot, [&](const QImage& seen) { return recordedRun(seen).second >= end + kGrowth; }))
         << "from " << end << ": " << runText(shot) << (shot.save(desk.folder() + "/grows.png"), "");
 
     // Hovering the row: the preview says there is no preview picture (the text shows in the frame
