@@ -3,8 +3,10 @@
 // Small helpers of the media file tests: frames on the fake host, records read back, the python
 // reader's JSON, and waiting for a recorder's writes.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QJsonDocument>
@@ -73,13 +75,18 @@ inline bool readRecord(strongbox::CArchMediaReader& r, Record& out, bool keyOnly
     return true;
 }
 
-// Takes completions until the recorder has nothing in flight (and, when asked, is closed).
+// Takes completions until the recorder has nothing in flight (and, when asked, is closed). Under a
+// fake clock the port's wait returns at once when nothing has completed yet, so a count of waits
+// bounds nothing: on a loaded machine the write pool's threads could still be writing when the
+// count ran out, and the file was read half written. The bound is a minute of real time.
 inline void settle(strongbox::CArchIoPort& port, strongbox::CArchMediaFileRecorder& rec, bool closed = true)
 {
-    for (int i = 0; i < 100000 && rec.WritesInFlight() > 0; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (rec.WritesInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
         uint32_t key;
         int32_t status;
-        port.WaitOne(key, status);
+        if (port.WaitOne(key, status) != strongbox::CArchIoPort::Packet)
+            std::this_thread::yield();
     }
     if (closed)
         rec.State();
