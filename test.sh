@@ -15,10 +15,10 @@ sanitize="address,undefined,float-cast-overflow,fuzzer-no-link"
 compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
 fuzzers=ON
 # Batches of files compiled as one (cmake/unity-skip.txt lists the files that must stay alone): the
-# Qt headers are parsed once a batch, about half the tree's compile time.
+# Qt headers are parsed once a batch, which takes about a third off the tree's compile time.
 unity=ON
 # Line tables and function names are what the sanitizers' stack traces read; the full debug info
-# of a Debug build would take about half of every object and program and of the links.
+# of a Debug build was some two fifths of every program, to be written and linked.
 debuginfo=-gline-tables-only
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
