@@ -435,6 +435,46 @@ QSize QVideoDisplay::size() const
     return m_size;
 }
 
+namespace {
+
+// What the user does over the display: the events whose effect on a layer (a hover, a drag, a press)
+// shows only in the next tick. The widget's own events are not among them: each presented scene
+// makes it paint, and a paint that asked for a scene kept the display drawing for ever.
+bool videoDisplayInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+    case QEvent::HoverLeave:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 bool QVideoDisplay::handleEvent(QEvent* e)
 {
     if (!m_started.load() || !e)
@@ -442,8 +482,8 @@ bool QVideoDisplay::handleEvent(QEvent* e)
     bool consumed = false;
     for (int i = m_layers.size() - 1; i >= 0 && !consumed; --i)
         consumed = m_layers[i]->handleEvent(e);
-    // What a layer did with the event (a hover, a drag, a press) shows in the next tick.
-    m_changed = true;
+    if (consumed || videoDisplayInputEvent(e->type()))
+        m_changed = true;
     return consumed;
 }
 

@@ -37,11 +37,13 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -197,6 +199,21 @@ TEST_F(VideoDisplayStackTest, StillPicturesDrawNothingMoreUntilSomethingChanges)
     const int ticks = display->ticks();
     ASSERT_TRUE(QTest::qWaitFor([&] { return display->ticks() >= ticks + 100; }, 10000));
     EXPECT_EQ(display->framesDrawn(), still);
+    // Nor do the widget's own events: every presented scene makes it paint, and a paint that asked
+    // for the next scene kept the display drawing while nothing changed.
+    {
+        QPaintEvent paint(QRect(QPoint(), widget.size()));
+        QEvent update(QEvent::UpdateRequest);
+        QTimerEvent timer(1);
+        QEvent activate(QEvent::WindowActivate);
+        for (QEvent* e : std::initializer_list<QEvent*> { &paint, &update, &timer, &activate }) {
+            SCOPED_TRACE(int(e->type()));
+            const int from = display->ticks();
+            display->handleEvent(e);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return display->ticks() >= from + 10; }, 10000));
+            EXPECT_EQ(display->framesDrawn(), still);
+        }
+    }
 
     QMimeData camera;
     camera.setText(Cameras[2]);
