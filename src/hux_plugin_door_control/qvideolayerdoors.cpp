@@ -340,8 +340,44 @@ void QVideoLayerDoors::drawArea(int area, const QList<QDoorVideoAction*>& items)
         texture->draw(bounds, 1.0);
 }
 
+QString QVideoLayerDoors::drawnState() const
+{
+    QString state;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it) {
+        for (QDoorVideoAction* item : it.value()) {
+            if (!item->isDrawn())
+                continue;
+            const QRect r = item->drawnRect();
+            state += QStringLiteral("%1 %2 %3,%4,%5,%6 %7;")
+                         .arg(it.key())
+                         .arg(item->name())
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height())
+                         .arg(item->icons().join(QLatin1Char(' ')));
+        }
+    }
+    if (m_dragActive && !m_dragRect.isNull() && m_renderer)
+        state += QStringLiteral("drag %1,%2,%3,%4 %5")
+                     .arg(m_dragRect.x())
+                     .arg(m_dragRect.y())
+                     .arg(m_dragRect.width())
+                     .arg(m_dragRect.height())
+                     .arg(int(isPlacementValid()));
+    return state;
+}
+
+bool QVideoLayerDoors::wantsRedraw()
+{
+    // A door's state reaches the layer only when it is read: compared with what was drawn each tick.
+    return !m_rendered || drawnState() != m_drawnState;
+}
+
 void QVideoLayerDoors::render()
 {
+    m_drawnState = drawnState();
+    m_rendered = true;
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
         drawArea(it.key(), it.value());
     if (m_dragActive && !m_dragRect.isNull() && m_renderer)

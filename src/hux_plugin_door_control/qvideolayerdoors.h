@@ -42,6 +42,7 @@ public:
     QList<QAction*> actions(const QPoint&, int) override { return {}; }
     void start(IfTaskScheduler* scheduler) override;
     void frame(int, IfFrame*) override { }
+    bool wantsRedraw() override;
     void render() override;
     void resized() override;
     void areasChanged() override;
@@ -70,6 +71,8 @@ private:
     void rebuildTask();
     void relayout();
     void drawArea(int area, const QList<QDoorVideoAction*>& items);
+    // What render would draw now: each drawn group's place and icons (the doors' states), the drag.
+    QString drawnState() const;
     void place();
     void dragStart();
     void openMenu(const QString& door);
@@ -107,4 +110,7 @@ private:
     QRect m_placeRect;
     QPointF m_placePosition;
     std::function<void(QDrag*)> m_runDrag;
+    // drawnState() as the last render drew it.
+    QString m_drawnState;
+    bool m_rendered = false;
 };

@@ -62,6 +62,7 @@ void QVideoLayerAlarmSystem::releaseAll()
         info.sensor->release();
     m_sensors.clear();
     m_cells.clear();
+    m_dirty = true;
 }
 
 bool QVideoLayerAlarmSystem::overlaysDisabled() const
@@ -184,6 +185,7 @@ void QVideoLayerAlarmSystem::updateCellTexts(int cell)
     for (const QStringList& texts : qAsConst(overlay.sensorTexts))
         all += texts;
     overlay.setTexts(all);
+    m_dirty = true;
 }
 
 void QVideoLayerAlarmSystem::onDevicesChanged(IfDeviceInfo*, int flags)
@@ -226,6 +228,7 @@ void QVideoLayerAlarmSystem::updateCellGeometry(int cell)
     CellOverlay& overlay = m_cells[size_t(cell)];
     overlay.resize(m_renderer, band.width(), band.height());
     overlay.position = bandPosition(rect, band);
+    m_dirty = true;
 }
 
 void QVideoLayerAlarmSystem::resized()
@@ -238,9 +241,25 @@ void QVideoLayerAlarmSystem::resized()
     }
 }
 
+bool QVideoLayerAlarmSystem::wantsRedraw()
+{
+    if (m_dirty || overlaysDisabled() != m_drawnDisabled)
+        return true;
+    if (m_drawnDisabled || !m_display)
+        return false;
+    const qint64 now = m_clock();
+    for (int cell : m_display->videoAreas()) {
+        if (cell >= 0 && size_t(cell) < m_cells.size() && m_cells[size_t(cell)].rotationDue(now))
+            return true;
+    }
+    return false;
+}
+
 void QVideoLayerAlarmSystem::render()
 {
-    if (overlaysDisabled() || !m_display)
+    m_dirty = false;
+    m_drawnDisabled = overlaysDisabled();
+    if (m_drawnDisabled || !m_display)
         return;
     const qint64 now = m_clock();
     for (int cell : m_display->videoAreas()) {
@@ -283,6 +302,11 @@ void QVideoLayerAlarmSystem::CellOverlay::redraw()
     painter.setBackgroundMode(Qt::OpaqueMode);
     painter.drawText(QRect(0, 0, size.width(), size.height()), Qt::AlignHCenter | Qt::AlignVCenter,
         texts.value(current));
+}
+
+bool QVideoLayerAlarmSystem::CellOverlay::rotationDue(qint64 now) const
+{
+    return !texts.isEmpty() && (started < 0 || now - started > RotationMsec);
 }
 
 void QVideoLayerAlarmSystem::CellOverlay::draw(qint64 now)

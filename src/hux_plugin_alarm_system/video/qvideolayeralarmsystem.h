@@ -35,6 +35,7 @@ public:
     ~QVideoLayerAlarmSystem() override;
 
     void start(IfTaskScheduler* queue) override;
+    bool wantsRedraw() override;
     void render() override;
     void resized() override;
     void areasChanged() override;
@@ -73,6 +74,8 @@ private:
         void resize(VideoRendererGlInterface* renderer, int width, int height);
         void redraw();
         void draw(qint64 now);
+        // Whether the next draw shows the next text (or the first).
+        bool rotationDue(qint64 now) const;
     };
 
     void onDevicesChanged(IfDeviceInfo* device, int flags);
@@ -96,6 +99,9 @@ private:
     QMap<QString, SensorInfo> m_sensors;
     std::vector<CellOverlay> m_cells;
     Clock m_clock;
+    // Something drawn changed since the last render: a text, a band, the cells.
+    bool m_dirty = true;
+    bool m_drawnDisabled = false;
 };
 
 // Gives every display with a widget its alarm-system layer.
