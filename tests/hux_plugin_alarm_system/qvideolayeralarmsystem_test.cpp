@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace alarmkit;
 
 namespace {
@@ -182,6 +184,49 @@ TEST_F(AlarmLayerTest, TwoSensorsOfACellRotateTheirTextsInNameOrderEveryFiveSeco
     // The texture holds the text shown: it is repainted only when the rotation moves.
     ASSERT_FALSE(renderer.rgbMade.empty());
     EXPECT_FALSE(renderer.rgbMade.back()->picture.isNull());
+}
+
+// The display draws a tick only when a layer asks: the band asks when its text, its place, the
+// rotation or the overlays switch would show something new, and not on the ticks in between.
+TEST_F(AlarmLayerTest, ATickIsAskedForOnlyWhenTheBandWouldChange)
+{
+    bench.link(0, cameraName(0));
+    bench.link(1, cameraName(0));
+    bench.sensor(sensorName(0))->setProperty("temperature", 21.5);
+    bench.sensor(sensorName(1))->setProperty("humidity", 40);
+    startWith({ { k640, cameraName(0) }, { QRect(640, 0, 640, 480), cameraName(1) } });
+    EXPECT_TRUE(layer->wantsRedraw()) << "the first texts";
+    layer->render();
+    struct Step
+    {
+        const char* what;
+        std::function<void()> make;
+        bool asks;
+    };
+    const Step steps[] = {
+        { "nothing new", [] {}, false },
+        { "five seconds on", [&] { now = 5000; }, false },
+        { "past the rotation", [&] { now = 5001; }, true },
+        { "a property changed", [&] {
+             bench.sensor(sensorName(0))->setProperty("temperature", 22);
+             deliver();
+         }, true },
+        { "the same size again", [&] { layer->resized(); }, false },
+        { "a smaller cell", [&] {
+             display.areas[0].rect = QRect(0, 0, 320, 240);
+             layer->resized();
+         }, true },
+        { "overlays off", [&] { factory.disabled = true; }, true },
+        { "off, the rotation due", [&] { now = 20000; }, false },
+        { "overlays on", [&] { factory.disabled = false; }, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.make();
+        EXPECT_EQ(layer->wantsRedraw(), step.asks);
+        layer->render();
+        EXPECT_FALSE(layer->wantsRedraw()) << "drawn";
+    }
 }
 
 TEST_F(AlarmLayerTest, APropertyChangeKeepsTheRotationUnlessItsIndexPassesTheNewList)

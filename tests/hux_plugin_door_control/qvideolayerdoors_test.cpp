@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <map>
 
@@ -413,6 +414,70 @@ TEST_F(DoorLayerTest, EachGroupDrawsItsStateIconsAndTitleAndUploadsOnlyChanges)
     render();
     EXPECT_EQ(renderer.made, made);
     EXPECT_EQ(uploads(), uploaded);
+}
+
+// The display draws a tick only when a layer asks: the groups ask when a door's state, a group's
+// place or the dragged rectangle would show otherwise, and not on the ticks in between.
+TEST_F(DoorLayerTest, ATickIsAskedForOnlyWhenAGroupOrTheDragWouldLookOtherwise)
+{
+    showCells({ QRect(0, 0, 800, 600) });
+    startLayer();
+    const auto asks = [&] {
+        QMutexLocker lock(display.mutex());
+        return layer->wantsRedraw();
+    };
+    EXPECT_TRUE(asks()) << "the first groups";
+    render();
+    const QIfPtr<QDoor> door = bench.door(0);
+    struct Step
+    {
+        const char* what;
+        std::function<void()> make;
+        bool asks;
+    };
+    const Step steps[] = {
+        { "nothing new", [] {}, false },
+        { "forced open", [&] { door->setAlarmState(11); }, true },
+        { "the same state again", [&] { door->setAlarmState(11); }, false },
+        { "closed, its key green", [&] {
+             door->setAlarmState(10);
+             door->setPhysicalState(21);
+             door->setLastAccessState(40);
+             door->setMode(3);
+         }, true },
+        { "a larger cell", [&] {
+             QMutexLocker lock(display.mutex());
+             display.areas[0].rect = QRect(0, 0, 1280, 960);
+             layer->resized();
+         }, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.make();
+        EXPECT_EQ(asks(), step.asks);
+        render();
+        EXPECT_FALSE(asks()) << "drawn";
+    }
+
+    // The administrator's drag: each move of the rectangle asks, a move to where it is does not.
+    logInAdmin(bench.hux.adminManager);
+    QList<bool> moves;
+    duringDrag = [&] {
+        const QString text = drags.last();
+        dragTo(QEvent::DragEnter, QPoint(300, 300), text);
+        for (const QPoint& p : { QPoint(300, 300), QPoint(300, 300), QPoint(10, 10) }) {
+            dragTo(QEvent::DragMove, p, text);
+            moves << asks();
+            render();
+        }
+        QDragLeaveEvent leave;
+        layer->handleEvent(&leave);
+        moves << asks();
+    };
+    EXPECT_TRUE(send(QEvent::MouseButtonPress, layer->items(0)[0]->rect().center()));
+    gui.advance(QVideoLayerDoors::ClickMsec);
+    ASSERT_EQ(drags.size(), 1);
+    EXPECT_EQ(moves, QList<bool>({ true, false, true, true }));
 }
 
 TEST_F(DoorLayerTest, AGroupKeepsAPicturePerSetOfIconsUntilItsSizeChanges)

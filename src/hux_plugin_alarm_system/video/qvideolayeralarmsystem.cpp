@@ -226,9 +226,13 @@ void QVideoLayerAlarmSystem::updateCellGeometry(int cell)
     const QRect rect = m_display->areaRect(cell);
     const QSize band = bandSize(rect);
     CellOverlay& overlay = m_cells[size_t(cell)];
+    const QSize before = overlay.texture ? overlay.texture->size() : QSize();
+    const QPoint at = bandPosition(rect, band);
     overlay.resize(m_renderer, band.width(), band.height());
-    overlay.position = bandPosition(rect, band);
-    m_dirty = true;
+    const QSize after = overlay.texture ? overlay.texture->size() : QSize();
+    if (after != before || at != overlay.position)
+        m_dirty = true;
+    overlay.position = at;
 }
 
 void QVideoLayerAlarmSystem::resized()
