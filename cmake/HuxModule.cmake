@@ -70,6 +70,11 @@ function(hux_module name)
     endif()
 endfunction()
 
+# ctest's slots are a third of a core each (test.sh runs ctest -j three times the job count): a
+# test program's case takes a core of its own, three slots; a real-program road, which waits on its
+# X server and peers most of its time, takes two (tests/hux/CMakeLists.txt).
+set(hux_test_slots 3)
+
 # One test program per module, made of every *_test.cpp in the folder.
 function(hux_test_module name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -85,7 +90,7 @@ function(hux_test_module name)
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hux_test_support GTest::gtest GTest::gmock)
     hux_precompile_headers(${name}_tests TEST)
     gtest_discover_tests(${name}_tests
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" PROCESSORS ${hux_test_slots}
         DISCOVERY_TIMEOUT 60)
 endfunction()
 

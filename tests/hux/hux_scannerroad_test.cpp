@@ -318,9 +318,9 @@ protected:
     {
         QProcess shot;
         shot.setProcessEnvironment(scannerEnvironment());
-        shot.start("import", { "-window", window, "png:-" });
+        shot.start("import", { "-window", window, "-depth", "8", "ppm:-" });
         shot.waitForFinished(20000);
-        const QImage image = QImage::fromData(shot.readAllStandardOutput(), "PNG");
+        const QImage image = QImage::fromData(shot.readAllStandardOutput(), "PPM");
         int red = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

@@ -17,9 +17,9 @@ QImage screenshotOf(const QString& screen)
     env.insert("DISPLAY", screen);
     QProcess grab;
     grab.setProcessEnvironment(env);
-    grab.start("import", { "-window", "root", "png:-" });
+    grab.start("import", { "-window", "root", "-depth", "8", "ppm:-" });
     grab.waitForFinished(20000);
-    return QImage::fromData(grab.readAllStandardOutput(), "PNG");
+    return QImage::fromData(grab.readAllStandardOutput(), "PPM");
 }
 
 // The window geometry of the first window of that name on a screen of the display; empty when none.

@@ -66,9 +66,11 @@ public:
         text += "; xprop: " + m_lastProbe;
         return text.toStdString();
     }
+    // Uncompressed: roads take many shots, and a PNG of the screen cost more than hux's own drawing.
     QImage screenshot() const
     {
-        return QImage::fromData(hux_test::runSpawned("import", { "-window", "root", "png:-" }, 20000, m_env).output, "PNG");
+        return QImage::fromData(
+            hux_test::runSpawned("import", { "-window", "root", "-depth", "8", "ppm:-" }, 20000, m_env).output, "PPM");
     }
 
 private:
