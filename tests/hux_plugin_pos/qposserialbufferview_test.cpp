@@ -1,13 +1,14 @@
 #include "posconfigkit.h"
 
 #include "app/qhuxfiledialog.h"
+#include "config/qposbyteview.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -298,7 +299,7 @@ TEST_F(PosSerialBuffer, ARowOfALaterPageIsTracedToItsBytes)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text(6), QString::number(c.page * 100 + c.row));
         pane.itemClicked(row);
-        EXPECT_EQ(pane.textView()->textCursor().selectedText(), c.bytes);
+        EXPECT_EQ(pane.textView()->selectedText(), c.bytes);
         EXPECT_EQ(pane.infoLine()->text(), QPosSerialBufferView::describe(sample, (c.page * 100 + c.row) * 5,
                                                (c.page * 100 + c.row) * 5 + 4));
         EXPECT_TRUE(pane.infoLine()->text().startsWith(QStringLiteral("0x53  S | ")));
@@ -339,16 +340,16 @@ TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
     pane.setProtocol(Document);
     pane.setBuffer("ABCDEFG");
     ASSERT_EQ(pane.tree()->topLevelItemCount(), 4) << "events outside the sample are still listed";
-    QSignalSpy textChanges(pane.textView(), &QPlainTextEdit::textChanged);
+    QSignalSpy textChanges(pane.textView(), &QPosByteView::textChanged);
     pane.itemClicked(pane.tree()->topLevelItem(0));
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE"));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("CDE"));
     EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x43  C | 0x44  D | 0x45  E | "));
     for (int i : { 1, 2 }) {
         pane.itemClicked(pane.tree()->topLevelItem(i));
-        EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE")) << "nothing selected for " << i;
+        EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("CDE")) << "nothing selected for " << i;
     }
     pane.itemClicked(pane.tree()->topLevelItem(3));
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("BC")) << "overlaps are fine";
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("BC")) << "overlaps are fine";
     EXPECT_EQ(textChanges.count(), 0) << "selecting is no change of the text";
 }
 
@@ -370,16 +371,10 @@ TEST_F(PosSerialBuffer, TrimKeepsOneByteMoreUnlessTheSelectionReachesTheEnd)
     pane.setBuffer("0123456789");
     pane.trimBuffer();
     EXPECT_EQ(boxTexts(), QStringList { QStringLiteral("No data selected!") });
-    QTextCursor cursor = pane.textView()->textCursor();
-    cursor.setPosition(2);
-    cursor.setPosition(5, QTextCursor::KeepAnchor);
-    pane.textView()->setTextCursor(cursor);
+    pane.textView()->setSelection(2, 5);
     pane.trimBuffer();
     EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("2345"));
-    cursor = pane.textView()->textCursor();
-    cursor.setPosition(1);
-    cursor.setPosition(4, QTextCursor::KeepAnchor);
-    pane.textView()->setTextCursor(cursor);
+    pane.textView()->setSelection(1, 4);
     pane.trimBuffer();
     EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("345"));
 }
@@ -409,7 +404,7 @@ TEST_F(PosSerialBuffer, FilesAreImportedWholeUnlessEmptyOrTooLarge)
     chooseFile(empty);
     pane.importDataFromFile();
     EXPECT_EQ(pane.tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(pane.textView()->toPlainText(), QString());
+    EXPECT_EQ(pane.textView()->text(), QString());
     EXPECT_EQ(manager->count<IfPosParseBuffer>(), 1) << "nothing sent for an empty sample";
 
     const QString huge = dir.filePath("huge.dat");
@@ -453,12 +448,12 @@ TEST_F(PosSerialBuffer, PatternSearchFindsNextMatchAndReportsInvalidPatterns)
     pane.setBuffer("ab12cd34");
     pane.patternLine()->setText(QStringLiteral("\\d+"));
     pane.findPattern();
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("12"));
     EXPECT_TRUE(pane.infoLine()->text().startsWith(QStringLiteral("Value found: `12` | 0x31")));
     pane.findPattern();
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("34"));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("34"));
     pane.findPattern();
-    EXPECT_FALSE(pane.textView()->textCursor().hasSelection());
+    EXPECT_FALSE(pane.textView()->hasSelection());
     EXPECT_EQ(pane.infoLine()->text(), QString());
     pane.patternLine()->setText(QStringLiteral("(["));
     pane.findPattern();
@@ -480,7 +475,7 @@ TEST_F(PosSerialBuffer, ParserRemarksAndFailuresAreShown)
     manager->fail<IfPosParseBuffer>();
     pane.setBuffer("abcd");
     EXPECT_EQ(pane.tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(pane.textView()->toPlainText(), QStringLiteral("abcd"));
+    EXPECT_EQ(pane.textView()->text(), QStringLiteral("abcd"));
     EXPECT_TRUE(pane.nextButton()->isHidden());
     ASSERT_EQ(cmdBoxes.size(), 1);
     EXPECT_TRUE(cmdBoxes[0].contains(QStringLiteral("Error when parsing buffer!")));
@@ -496,14 +491,45 @@ TEST_F(PosSerialBuffer, ASecondPaneTakesTheFirstPanesPatternAndSample)
     }
     QPosSerialBufferView second;
     EXPECT_EQ(second.patternLine()->text(), QString());
-    EXPECT_EQ(second.textView()->toPlainText(), QString());
+    EXPECT_EQ(second.textView()->text(), QString());
     second.setContext(&hux, manager.get());
     second.setProtocol(Document);
     EXPECT_EQ(second.patternLine()->text(), QStringLiteral("bun"));
-    EXPECT_EQ(second.textView()->toPlainText(), QStringLiteral("SALE bun"));
+    EXPECT_EQ(second.textView()->text(), QStringLiteral("SALE bun"));
     EXPECT_EQ(second.tree()->topLevelItemCount(), 1);
     // A failed configuration load keeps the captions loaded before.
     manager->fail<IfPosGetConfig>();
     second.setProtocol(Document);
     EXPECT_EQ(second.tree()->headerItem()->text(18), QStringLiteral("Litres"));
+}
+
+TEST_F(PosSerialBuffer, TheUsersSelectionIsDescribedAndANewSampleClearsIt)
+{
+    QPosSerialBufferView pane;
+    pane.setBuffer("AB\r\n");
+    QTest::keyClick(pane.textView(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x41  A | 0x42  B | 0x0d \\r | 0x0a \\n | "));
+    EXPECT_EQ(pane.infoLine()->position(), 0);
+    pane.setBuffer("CD");
+    EXPECT_FALSE(pane.textView()->hasSelection());
+    EXPECT_EQ(pane.infoLine()->text(), QString());
+}
+
+TEST_F(PosSerialBuffer, TheFormKeepsItsNamesAndTabOrder)
+{
+    QPosSerialBufferView pane;
+    const char* const chain[] = { "importData", "pushButton", "treeWidget", "plainTextEdit", "infoLabel", "pattern",
+        "findPattern", "pushButton_2" };
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        auto* from = pane.findChild<QWidget*>(QLatin1String(chain[i]));
+        ASSERT_NE(from, nullptr) << chain[i];
+        EXPECT_TRUE(from->focusPolicy() & Qt::TabFocus) << chain[i];
+        // Skipping what Tab skips: splitter handles, scroll bars, headers.
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next->objectName(), QLatin1String(chain[i + 1])) << chain[i];
+    }
+    EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("plainTextEdit")), pane.textView());
+    EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("infoLabel")), pane.infoLine());
 }

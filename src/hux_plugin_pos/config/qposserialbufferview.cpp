@@ -1,6 +1,7 @@
 #include "config/qposserialbufferview.h"
 
 #include "app/qhuxfiledialog.h"
+#include "config/qposbyteview.h"
 #include "config/qposconfighooks.h"
 #include "interfaces/apploginterface.h"
 #include "qassert.h"
@@ -17,7 +18,6 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStyledItemDelegate>
@@ -181,7 +181,9 @@ void QPosSerialBufferView::buildForm()
     m_tree->setUniformRowHeights(true);
     m_sizing = new SizingDelegate(m_tree);
     m_tree->setItemDelegate(m_sizing);
-    m_text = new QPlainTextEdit(splitter);
+    // Our own view rather than a plain-text one, which laid out the whole sample when it was set
+    // and each clicked event's lines to select them.
+    m_text = new QPosByteView(splitter);
     m_text->setObjectName(QStringLiteral("plainTextEdit"));
     // Bytes shown one character each: where that family is missing, the stand-in is fixed-pitch
     // too, so that the bytes keep their columns, and no ligature or kerning joins two bytes (which
@@ -191,12 +193,11 @@ void QPosSerialBufferView::buildForm()
     font.setFixedPitch(true);
     font.setStyleStrategy(QFont::PreferNoShaping);
     m_text->setFont(font);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_text->setReadOnly(true);
     layout->addWidget(splitter, 1);
-    m_info = new QLineEdit(this);
+    // One line of the same view instead of a line edit, which laid out each description it was given.
+    m_info = new QPosByteView(this);
     m_info->setObjectName(QStringLiteral("infoLabel"));
-    m_info->setReadOnly(true);
+    m_info->setOneLine(true);
     // The description is a column of bytes as well, read beside the view.
     m_info->setFont(font);
     layout->addWidget(m_info);
@@ -229,11 +230,7 @@ void QPosSerialBufferView::buildForm()
     connect(m_back, &QToolButton::clicked, this, &QPosSerialBufferView::previousEvents);
     connect(m_next, &QToolButton::clicked, this, &QPosSerialBufferView::nextEvents);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { itemClicked(item); });
-    connect(m_text, &QPlainTextEdit::selectionChanged, this, [this] {
-        // A selection the pane places itself is described once, after it is placed.
-        if (!m_placing)
-            selectionChanged();
-    });
+    connect(m_text, &QPosByteView::selectionChanged, this, &QPosSerialBufferView::selectionChanged);
     connect(m_pattern, &QLineEdit::textChanged, this, &QPosSerialBufferView::patternChanged);
     connect(find, &QPushButton::clicked, this, &QPosSerialBufferView::findPattern);
     connect(trim, &QPushButton::clicked, this, &QPosSerialBufferView::trimBuffer);
@@ -299,7 +296,11 @@ void QPosSerialBufferView::setBuffer(const QByteArray& bytes)
     m_sizing->forget();
     m_page = 0;
     m_lastPage = 0;
-    m_text->setPlainText(printable(bytes));
+    // A selection the new text drops is described (as empty), as one the user drops.
+    const bool selected = m_text->hasSelection();
+    m_text->setText(printable(bytes));
+    if (selected)
+        selectionChanged();
     shared().buffer = bytes;
     if (m_proxy && !m_document.isEmpty() && !bytes.isEmpty()) {
         QIfPtr<IfPosParseBuffer> cmd = makePosCmd<IfPosParseBuffer>(m_app);
@@ -439,19 +440,8 @@ void QPosSerialBufferView::itemClicked(QTreeWidgetItem* item)
     const int size = item->data(0, SizeRole).toInt();
     if (pos < 0 || size < 0)
         return;
-    placeSelection(pos, pos + size);
+    m_text->setSelection(pos, pos + size);
     selectionChanged();
-}
-
-void QPosSerialBufferView::placeSelection(int anchor, int position)
-{
-    QTextCursor cursor = m_text->textCursor();
-    cursor.setPosition(anchor);
-    if (position != anchor)
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-    m_placing = true;
-    m_text->setTextCursor(cursor);
-    m_placing = false;
 }
 
 QString QPosSerialBufferView::describe(const QByteArray& bytes, int from, int to)
@@ -490,11 +480,9 @@ QString QPosSerialBufferView::describe(const QByteArray& bytes, int from, int to
 
 void QPosSerialBufferView::selectionChanged()
 {
-    const QTextCursor cursor = m_text->textCursor();
-    const QString text
-        = cursor.hasSelection() ? describe(shared().buffer, cursor.selectionStart(), cursor.selectionEnd()) : QString();
-    m_info->setText(text);
-    m_info->setCursorPosition(0);
+    m_info->setText(m_text->hasSelection()
+            ? describe(shared().buffer, m_text->selectionStart(), m_text->selectionEnd())
+            : QString());
 }
 
 void QPosSerialBufferView::findPattern()
@@ -504,8 +492,7 @@ void QPosSerialBufferView::findPattern()
         QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), expression.errorString());
         return;
     }
-    const QTextCursor cursor = m_text->textCursor();
-    const int start = cursor.hasSelection() ? cursor.selectionEnd() : 0;
+    const int start = m_text->hasSelection() ? m_text->selectionEnd() : 0;
     QString subject = shared().text;
     if (subject.isEmpty()) {
         const QByteArray& buffer = shared().buffer;
@@ -513,11 +500,10 @@ void QPosSerialBufferView::findPattern()
         subject = QString::fromUtf8(zero < 0 ? buffer : buffer.left(zero));
     }
     const QRegularExpressionMatch match = expression.match(subject, start);
-    const int length = m_text->document()->characterCount() - 1;
     if (match.hasMatch())
-        placeSelection(qBound(0, match.capturedStart(), length), qBound(0, match.capturedEnd(), length));
+        m_text->setSelection(match.capturedStart(), match.capturedEnd());
     else
-        placeSelection(cursor.position(), cursor.position());
+        m_text->setSelection(m_text->position(), m_text->position());
     selectionChanged();
     if (match.hasMatch() && !match.captured(0).isEmpty())
         m_info->setText(tr("Value found: `%1` | ").arg(match.captured(0)) + m_info->text());
@@ -527,13 +513,12 @@ void QPosSerialBufferView::patternChanged(const QString& text) { shared().patter
 
 void QPosSerialBufferView::trimBuffer()
 {
-    const QTextCursor cursor = m_text->textCursor();
-    if (!cursor.hasSelection()) {
+    if (!m_text->hasSelection()) {
         QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), tr("No data selected!"));
         return;
     }
-    const int from = cursor.selectionStart();
-    setBuffer(shared().buffer.mid(from, cursor.selectionEnd() - from + 1));
+    const int from = m_text->selectionStart();
+    setBuffer(shared().buffer.mid(from, m_text->selectionEnd() - from + 1));
 }
 
 void QPosSerialBufferView::importDataFromFile()
