@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -532,4 +533,65 @@ TEST_F(PosSerialBuffer, TheFormKeepsItsNamesAndTabOrder)
     }
     EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("plainTextEdit")), pane.textView());
     EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("infoLabel")), pane.infoLine());
+}
+
+// Paging refills the rows of the page before: no cell, selection or scroll of it is left over.
+TEST_F(PosSerialBuffer, ALaterPageKeepsNothingOfThePageBefore)
+{
+    QPosEventTypeInfo full;
+    full.isName = full.isCode = full.isCashier = full.isTotalPrice = full.isData[2] = true;
+    manager->eventTypes = { full, QPosEventTypeInfo() };
+    manager->eventNames = QStringList { QStringLiteral("Sale"), QStringLiteral("Bare") };
+    manager->parser = [](const QString&, const QByteArray& buffer) {
+        QPosParseBufferResponse res;
+        res.text = QString::fromLatin1(buffer);
+        // 100 full events, then 50 of a type that carries nothing, then one outside the sample.
+        for (int i = 0; i < 151; ++i) {
+            QPosParsedEvent e;
+            const bool first = i < 100;
+            e.event.type = first ? 0 : 1;
+            e.event.name = QStringLiteral("N%1").arg(i);
+            e.event.code = first ? QStringLiteral("C%1").arg(i) : QString();
+            e.event.cashier = first ? 7 : 0;
+            e.event.time = first ? 1700000000000 : 0;
+            e.event.totalPrice = 2500;
+            e.event.data[2] = QStringLiteral("D");
+            e.pos = i == 150 ? 999 : i % 3;
+            e.size = 1;
+            res.events << e;
+        }
+        return res;
+    };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("abc");
+    QTreeWidget* tree = pane.tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 100);
+    EXPECT_EQ(tree->topLevelItem(99)->text(9), QStringLiteral("2.5"));
+    tree->setFixedHeight(200);
+    tree->scrollToBottom();
+    tree->setCurrentItem(tree->topLevelItem(99));
+    ASSERT_FALSE(tree->selectedItems().isEmpty());
+    pane.nextEvents();
+    ASSERT_EQ(tree->topLevelItemCount(), 51);
+    for (int r = 0; r < 51; ++r) {
+        SCOPED_TRACE(r);
+        const QTreeWidgetItem* row = tree->topLevelItem(r);
+        EXPECT_EQ(row->text(0), QStringLiteral("Bare"));
+        for (int c : { 3, 5, 6, 9, 17, 24 })
+            EXPECT_EQ(row->text(c), QString()) << "column " << c;
+    }
+    EXPECT_EQ(tree->topLevelItem(0)->data(0, QPosSerialBufferView::PosRole).toInt(), 100 % 3);
+    EXPECT_EQ(tree->topLevelItem(50)->data(0, QPosSerialBufferView::PosRole).toInt(), -1);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+    pane.previousEvents();
+    ASSERT_EQ(tree->topLevelItemCount(), 100);
+    EXPECT_EQ(tree->topLevelItem(50)->text(6), QStringLiteral("C50"));
+    EXPECT_EQ(tree->topLevelItem(50)->text(17), QStringLiteral("7"));
+    EXPECT_EQ(tree->topLevelItem(50)->text(24), QStringLiteral("D"));
+    pane.itemClicked(tree->topLevelItem(50));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("c"));
 }

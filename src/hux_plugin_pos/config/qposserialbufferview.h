@@ -2,6 +2,7 @@
 
 #include "pos/qposmessages.h"
 
+#include <QtCore/QVector>
 #include <QtWidgets/QWidget>
 
 class AppLogInterface;
@@ -79,6 +80,9 @@ private:
     void loadConfiguration();
     void setColumnVisibility();
     void showPage();
+    // Sets a page row's cells and byte span from the event at index; filled and the result are the
+    // row's non-empty columns before and after, one bit a column.
+    quint32 fillRow(QTreeWidgetItem* row, int index, quint32 filled) const;
     AppLogInterface* log() const;
 
     HuxInterface* m_app = nullptr;
@@ -88,6 +92,8 @@ private:
     QList<QPosEventTypeInfo> m_eventTypes;
     QPosColumnNames m_columns;
     QList<QPosParsedEvent> m_events;
+    // The non-empty columns of each row of the tree, one bit a column.
+    QVector<quint32> m_filled;
     int m_page = 0;
     int m_lastPage = 0;
 
