@@ -170,6 +170,25 @@ TEST(PosByteView, ASelectionIsScrolledIntoSightAsLittleAsNeeded)
         << "past a line's end is its end";
 }
 
+TEST(PosByteView, AHiddenViewScrollsToItsSelectionWhenShown)
+{
+    Shown s { QString() };
+    QPosByteView& view = s.view;
+    view.hide();
+    view.setText(numberedLines(3000));
+    view.setSelection(2000 * 21, 2000 * 21 + 4);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), 3001 - view.visibleLines());
+    EXPECT_EQ(view.firstVisibleLine(), 2000 - view.visibleLines() + 1);
+    view.hide();
+    view.setText(numberedLines(10));
+    view.show();
+    QApplication::processEvents();
+    EXPECT_EQ(view.firstVisibleLine(), 0) << "a new text starts at its start";
+    EXPECT_EQ(view.verticalScrollBar()->maximum(), qMax(0, 11 - view.visibleLines()));
+}
+
 TEST(PosByteView, OnlyTheLinesInSightArePaintedWithTheSelectionHighlighted)
 {
     Shown s(numberedLines(20000));

@@ -33,10 +33,16 @@ void QPosByteView::setText(const QString& text)
     m_anchor = m_position = 0;
     m_dragging = false;
     index();
-    updateScrollBars();
-    horizontalScrollBar()->setValue(0);
-    verticalScrollBar()->setValue(0);
-    viewport()->update();
+    m_revealPending = false;
+    // A hidden view's scroll bars are set when it is shown: its size is not yet its own, and a pane
+    // that is not on screen sets a description for every click.
+    m_barsPending = !isVisible();
+    if (!m_barsPending) {
+        updateScrollBars();
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+        viewport()->update();
+    }
     emit textChanged();
 }
 
@@ -121,8 +127,26 @@ void QPosByteView::setSelection(int anchor, int position)
 {
     m_anchor = qBound(0, anchor, m_text.size());
     m_position = qBound(0, position, m_text.size());
-    reveal(selectionStart(), selectionEnd());
-    viewport()->update();
+    m_revealPending = !isVisible();
+    if (!m_revealPending) {
+        reveal(selectionStart(), selectionEnd());
+        viewport()->update();
+    }
+}
+
+void QPosByteView::showEvent(QShowEvent* event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_barsPending) {
+        m_barsPending = false;
+        updateScrollBars();
+        horizontalScrollBar()->setValue(0);
+        verticalScrollBar()->setValue(0);
+    }
+    if (m_revealPending) {
+        m_revealPending = false;
+        reveal(selectionStart(), selectionEnd());
+    }
 }
 
 void QPosByteView::select(int anchor, int position)

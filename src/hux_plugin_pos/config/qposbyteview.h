@@ -42,7 +42,8 @@ public:
     int selectionEnd() const { return qMax(m_anchor, m_position); }
     bool hasSelection() const { return m_anchor != m_position; }
     QString selectedText() const { return m_text.mid(selectionStart(), selectionEnd() - selectionStart()); }
-    // Positions are clamped to the text; the selection is scrolled into sight.
+    // Positions are clamped to the text; the selection is scrolled into sight (by a hidden view
+    // when it is shown).
     void setSelection(int anchor, int position);
 
     int firstVisibleLine() const;
@@ -70,6 +71,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -100,4 +102,6 @@ private:
     int m_painted = 0;
     bool m_oneLine = false;
     bool m_dragging = false;
+    bool m_barsPending = false;
+    bool m_revealPending = false;
 };
