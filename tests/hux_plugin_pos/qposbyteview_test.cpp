@@ -51,8 +51,8 @@ QString numberedLines(int n)
     return text;
 }
 
-void drag(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButton button, Qt::MouseButtons buttons,
-    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+void drag(QWidget* viewport, QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+    Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, modifiers);
     QApplication::sendEvent(viewport, &event);
@@ -109,8 +109,12 @@ TEST(PosByteView, TheSelectionIsTwoClampedPositionsSetWithoutASignal)
         int end;
         QString selected;
     } cases[] = {
-        { 1, 4, 1, 4, "b\nc" }, { 4, 1, 1, 4, "b\nc" }, { 3, 3, 3, 3, "" }, { -5, 2, 0, 2, "ab" },
-        { 5, 99, 5, 7, "ef" }, { 99, 99, 7, 7, "" },
+        { 1, 4, 1, 4, "b\nc" },
+        { 4, 1, 1, 4, "b\nc" },
+        { 3, 3, 3, 3, "" },
+        { -5, 2, 0, 2, "ab" },
+        { 5, 99, 5, 7, "ef" },
+        { 99, 99, 7, 7, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.anchor);
@@ -252,7 +256,8 @@ TEST(PosByteView, TheUserSelectsByDragShiftClickDoubleClickAndKeys)
     view.setSelection(3, 3);
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     view.copy();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept")) << "copying nothing copies nothing";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"))
+        << "copying nothing copies nothing";
 }
 
 TEST(PosByteView, ADragBeyondTheViewScrollsWithIt)
@@ -261,7 +266,8 @@ TEST(PosByteView, ADragBeyondTheViewScrollsWithIt)
     QPosByteView& view = s.view;
     QWidget* port = view.viewport();
     drag(port, QEvent::MouseButtonPress, QPoint(8, 8), Qt::LeftButton, Qt::LeftButton);
-    drag(port, QEvent::MouseMove, QPoint(8, port->height() + 3 * view.lineHeight()), Qt::NoButton, Qt::LeftButton);
+    drag(port, QEvent::MouseMove, QPoint(8, port->height() + 3 * view.lineHeight()), Qt::NoButton,
+        Qt::LeftButton);
     drag(port, QEvent::MouseButtonRelease, QPoint(8, port->height()), Qt::LeftButton, Qt::NoButton);
     EXPECT_GT(view.firstVisibleLine(), 0);
     const int last = view.lineOf(view.position());

@@ -98,10 +98,7 @@ void QPosByteView::updateMetrics()
     viewport()->update();
 }
 
-int QPosByteView::top() const
-{
-    return m_oneLine ? (viewport()->height() - m_lineHeight) / 2 : Margin;
-}
+int QPosByteView::top() const { return m_oneLine ? (viewport()->height() - m_lineHeight) / 2 : Margin; }
 
 int QPosByteView::visibleLines() const
 {
@@ -195,7 +192,8 @@ QRect QPosByteView::cellRect(int position) const
 
 int QPosByteView::positionAt(const QPoint& point) const
 {
-    const int line = qBound(0, firstVisibleLine() + cellsFrom(point.y() - top(), m_lineHeight), lineCount() - 1);
+    const int line
+        = qBound(0, firstVisibleLine() + cellsFrom(point.y() - top(), m_lineHeight), lineCount() - 1);
     // The nearer edge of the cell under the point.
     const int column = cellsFrom(point.x() + horizontalScrollBar()->value() - Margin + m_cell / 2, m_cell);
     return m_starts.at(line) + qBound(0, column, lineLength(line));
