@@ -383,26 +383,22 @@ quint32 QPosSerialBufferView::fillRow(QTreeWidgetItem* row, int index, quint32 f
             texts[4] = QString::number(e.transactionId);
         if (t.isName)
             texts[5] = e.name;
-        const struct
-        {
-            bool shown;
-            qint64 value;
-        } amounts[] = { { t.isQuantity, e.quantity }, { t.isUnitPrice, e.unitPrice },
-            { t.isTotalPrice, e.totalPrice } };
-        for (int a = 0; a < 3; ++a)
-            if (amounts[a].shown)
-                texts[7 + a] = amount(amounts[a].value);
+        if (t.isQuantity)
+            texts[7] = amount(e.quantity);
+        if (t.isUnitPrice)
+            texts[8] = amount(e.unitPrice);
+        if (t.isTotalPrice)
+            texts[9] = amount(e.totalPrice);
         if (t.isCardNo)
             texts[10] = e.cardNo;
-        const struct
-        {
-            bool shown;
-            qint64 value;
-        } more[] = { { t.isTax, e.tax }, { t.isDiscount, e.discount }, { t.isToPay, e.toPay },
-            { t.isPayment, e.payment } };
-        for (int a = 0; a < 4; ++a)
-            if (more[a].shown)
-                texts[11 + a] = amount(more[a].value);
+        if (t.isTax)
+            texts[11] = amount(e.tax);
+        if (t.isDiscount)
+            texts[12] = amount(e.discount);
+        if (t.isToPay)
+            texts[13] = amount(e.toPay);
+        if (t.isPayment)
+            texts[14] = amount(e.payment);
         if (t.isPaymentType)
             texts[15] = e.paymentType;
         if (t.isChange)
@@ -438,10 +434,10 @@ void QPosSerialBufferView::showPage()
 {
     const int from = m_page * PageSize;
     const int to = qMin(m_events.size(), from + PageSize);
-    // The last page's rows are refilled instead of made anew: emptying the tree and filling it
-    // again made, inserted and deleted 100 items a page, and was most of paging. While they are
-    // refilled the tree's model is quiet (each cell would tell the view of its change); the view is
-    // told at once afterwards. A new answer still starts from an empty tree (setBuffer).
+    // The rows of the page shown before are refilled instead of made anew: emptying the tree and
+    // filling it again made, inserted and deleted 100 items a page, and was most of paging. While
+    // they are refilled the tree's model is quiet (each cell would tell the view of its change);
+    // the view is told once afterwards. A new answer still starts from an empty tree (setBuffer).
     while (m_tree->topLevelItemCount() > to - from)
         delete m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
     const int reused = m_tree->topLevelItemCount();
