@@ -9,6 +9,7 @@
 //  2: the serial-port item XML (UTF-8) of the terminal manager and the terminal dialog, with a
 //     terminal on the port named by the first "object" attribute.
 
+#include "config/qposbyteview.h"
 #include "config/qposconfigurationdialog.h"
 #include "config/qposconfighooks.h"
 #include "config/qposmanagerview.h"
@@ -29,6 +30,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -156,6 +158,19 @@ void parseAnswer(Engine& engine, const uint8_t* data, size_t size)
         for (int i = 0; i < pane.tree()->topLevelItemCount(); ++i)
             pane.itemClicked(pane.tree()->topLevelItem(i));
         pane.nextEvents();
+    }
+    // The byte view under the peer's spans as they are: clamped and laid out wherever they point,
+    // and painted for the first two (a picture costs more than the rest of the input).
+    QPosByteView* view = pane.textView();
+    view->resize(240, 120);
+    for (int i = 0; i < qMin(8, events.size()); ++i) {
+        const QPosParsedEvent& e = events[i];
+        view->setSelection(e.pos, int(qBound<qint64>(INT_MIN, qint64(e.pos) + e.size, INT_MAX)));
+        if (i < 2)
+            view->grab();
+        const int at = view->positionAt(QPoint(e.pos % 1000, e.size % 1000));
+        if (at < 0 || at > view->length() || view->selectionEnd() > view->length())
+            __builtin_trap();
     }
     pane.findPattern();
     pane.trimBuffer();

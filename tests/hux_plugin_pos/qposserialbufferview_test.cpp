@@ -1,13 +1,15 @@
 #include "posconfigkit.h"
 
 #include "app/qhuxfiledialog.h"
+#include "config/qposbyteview.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
@@ -298,7 +300,7 @@ TEST_F(PosSerialBuffer, ARowOfALaterPageIsTracedToItsBytes)
         ASSERT_NE(row, nullptr);
         EXPECT_EQ(row->text(6), QString::number(c.page * 100 + c.row));
         pane.itemClicked(row);
-        EXPECT_EQ(pane.textView()->textCursor().selectedText(), c.bytes);
+        EXPECT_EQ(pane.textView()->selectedText(), c.bytes);
         EXPECT_EQ(pane.infoLine()->text(), QPosSerialBufferView::describe(sample, (c.page * 100 + c.row) * 5,
                                                (c.page * 100 + c.row) * 5 + 4));
         EXPECT_TRUE(pane.infoLine()->text().startsWith(QStringLiteral("0x53  S | ")));
@@ -339,16 +341,16 @@ TEST_F(PosSerialBuffer, ClickSelectsTheEventsBytesUnlessTheyLieOutside)
     pane.setProtocol(Document);
     pane.setBuffer("ABCDEFG");
     ASSERT_EQ(pane.tree()->topLevelItemCount(), 4) << "events outside the sample are still listed";
-    QSignalSpy textChanges(pane.textView(), &QPlainTextEdit::textChanged);
+    QSignalSpy textChanges(pane.textView(), &QPosByteView::textChanged);
     pane.itemClicked(pane.tree()->topLevelItem(0));
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE"));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("CDE"));
     EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x43  C | 0x44  D | 0x45  E | "));
     for (int i : { 1, 2 }) {
         pane.itemClicked(pane.tree()->topLevelItem(i));
-        EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("CDE")) << "nothing selected for " << i;
+        EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("CDE")) << "nothing selected for " << i;
     }
     pane.itemClicked(pane.tree()->topLevelItem(3));
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("BC")) << "overlaps are fine";
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("BC")) << "overlaps are fine";
     EXPECT_EQ(textChanges.count(), 0) << "selecting is no change of the text";
 }
 
@@ -370,16 +372,10 @@ TEST_F(PosSerialBuffer, TrimKeepsOneByteMoreUnlessTheSelectionReachesTheEnd)
     pane.setBuffer("0123456789");
     pane.trimBuffer();
     EXPECT_EQ(boxTexts(), QStringList { QStringLiteral("No data selected!") });
-    QTextCursor cursor = pane.textView()->textCursor();
-    cursor.setPosition(2);
-    cursor.setPosition(5, QTextCursor::KeepAnchor);
-    pane.textView()->setTextCursor(cursor);
+    pane.textView()->setSelection(2, 5);
     pane.trimBuffer();
     EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("2345"));
-    cursor = pane.textView()->textCursor();
-    cursor.setPosition(1);
-    cursor.setPosition(4, QTextCursor::KeepAnchor);
-    pane.textView()->setTextCursor(cursor);
+    pane.textView()->setSelection(1, 4);
     pane.trimBuffer();
     EXPECT_EQ(QPosSerialBufferView::sharedBuffer(), QByteArray("345"));
 }
@@ -409,7 +405,7 @@ TEST_F(PosSerialBuffer, FilesAreImportedWholeUnlessEmptyOrTooLarge)
     chooseFile(empty);
     pane.importDataFromFile();
     EXPECT_EQ(pane.tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(pane.textView()->toPlainText(), QString());
+    EXPECT_EQ(pane.textView()->text(), QString());
     EXPECT_EQ(manager->count<IfPosParseBuffer>(), 1) << "nothing sent for an empty sample";
 
     const QString huge = dir.filePath("huge.dat");
@@ -453,12 +449,12 @@ TEST_F(PosSerialBuffer, PatternSearchFindsNextMatchAndReportsInvalidPatterns)
     pane.setBuffer("ab12cd34");
     pane.patternLine()->setText(QStringLiteral("\\d+"));
     pane.findPattern();
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("12"));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("12"));
     EXPECT_TRUE(pane.infoLine()->text().startsWith(QStringLiteral("Value found: `12` | 0x31")));
     pane.findPattern();
-    EXPECT_EQ(pane.textView()->textCursor().selectedText(), QStringLiteral("34"));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("34"));
     pane.findPattern();
-    EXPECT_FALSE(pane.textView()->textCursor().hasSelection());
+    EXPECT_FALSE(pane.textView()->hasSelection());
     EXPECT_EQ(pane.infoLine()->text(), QString());
     pane.patternLine()->setText(QStringLiteral("(["));
     pane.findPattern();
@@ -480,7 +476,7 @@ TEST_F(PosSerialBuffer, ParserRemarksAndFailuresAreShown)
     manager->fail<IfPosParseBuffer>();
     pane.setBuffer("abcd");
     EXPECT_EQ(pane.tree()->topLevelItemCount(), 0);
-    EXPECT_EQ(pane.textView()->toPlainText(), QStringLiteral("abcd"));
+    EXPECT_EQ(pane.textView()->text(), QStringLiteral("abcd"));
     EXPECT_TRUE(pane.nextButton()->isHidden());
     ASSERT_EQ(cmdBoxes.size(), 1);
     EXPECT_TRUE(cmdBoxes[0].contains(QStringLiteral("Error when parsing buffer!")));
@@ -496,14 +492,106 @@ TEST_F(PosSerialBuffer, ASecondPaneTakesTheFirstPanesPatternAndSample)
     }
     QPosSerialBufferView second;
     EXPECT_EQ(second.patternLine()->text(), QString());
-    EXPECT_EQ(second.textView()->toPlainText(), QString());
+    EXPECT_EQ(second.textView()->text(), QString());
     second.setContext(&hux, manager.get());
     second.setProtocol(Document);
     EXPECT_EQ(second.patternLine()->text(), QStringLiteral("bun"));
-    EXPECT_EQ(second.textView()->toPlainText(), QStringLiteral("SALE bun"));
+    EXPECT_EQ(second.textView()->text(), QStringLiteral("SALE bun"));
     EXPECT_EQ(second.tree()->topLevelItemCount(), 1);
     // A failed configuration load keeps the captions loaded before.
     manager->fail<IfPosGetConfig>();
     second.setProtocol(Document);
     EXPECT_EQ(second.tree()->headerItem()->text(18), QStringLiteral("Litres"));
+}
+
+TEST_F(PosSerialBuffer, TheUsersSelectionIsDescribedAndANewSampleClearsIt)
+{
+    QPosSerialBufferView pane;
+    pane.setBuffer("AB\r\n");
+    QTest::keyClick(pane.textView(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pane.infoLine()->text(), QStringLiteral("0x41  A | 0x42  B | 0x0d \\r | 0x0a \\n | "));
+    EXPECT_EQ(pane.infoLine()->position(), 0);
+    pane.setBuffer("CD");
+    EXPECT_FALSE(pane.textView()->hasSelection());
+    EXPECT_EQ(pane.infoLine()->text(), QString());
+}
+
+TEST_F(PosSerialBuffer, TheFormKeepsItsNamesAndTabOrder)
+{
+    QPosSerialBufferView pane;
+    const char* const chain[] = { "importData", "pushButton", "treeWidget", "plainTextEdit", "infoLabel", "pattern",
+        "findPattern", "pushButton_2" };
+    for (size_t i = 0; i + 1 < std::size(chain); ++i) {
+        auto* from = pane.findChild<QWidget*>(QLatin1String(chain[i]));
+        ASSERT_NE(from, nullptr) << chain[i];
+        EXPECT_TRUE(from->focusPolicy() & Qt::TabFocus) << chain[i];
+        // Skipping what Tab skips: splitter handles, scroll bars, headers.
+        QWidget* next = from->nextInFocusChain();
+        while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next->objectName(), QLatin1String(chain[i + 1])) << chain[i];
+    }
+    EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("plainTextEdit")), pane.textView());
+    EXPECT_EQ(pane.findChild<QWidget*>(QStringLiteral("infoLabel")), pane.infoLine());
+}
+
+// Paging refills the rows of the page before: no cell, selection or scroll of it is left over.
+TEST_F(PosSerialBuffer, ALaterPageKeepsNothingOfThePageBefore)
+{
+    QPosEventTypeInfo full;
+    full.isName = full.isCode = full.isCashier = full.isTotalPrice = full.isData[2] = true;
+    manager->eventTypes = { full, QPosEventTypeInfo() };
+    manager->eventNames = QStringList { QStringLiteral("Sale"), QStringLiteral("Bare") };
+    manager->parser = [](const QString&, const QByteArray& buffer) {
+        QPosParseBufferResponse res;
+        res.text = QString::fromLatin1(buffer);
+        // 100 full events, then 50 of a type that carries nothing, then one outside the sample.
+        for (int i = 0; i < 151; ++i) {
+            QPosParsedEvent e;
+            const bool first = i < 100;
+            e.event.type = first ? 0 : 1;
+            e.event.name = QStringLiteral("N%1").arg(i);
+            e.event.code = first ? QStringLiteral("C%1").arg(i) : QString();
+            e.event.cashier = first ? 7 : 0;
+            e.event.time = first ? 1700000000000 : 0;
+            e.event.totalPrice = 2500;
+            e.event.data[2] = QStringLiteral("D");
+            e.pos = i == 150 ? 999 : i % 3;
+            e.size = 1;
+            res.events << e;
+        }
+        return res;
+    };
+    QPosSerialBufferView pane;
+    pane.setContext(&hux, manager.get());
+    pane.setProtocol(Document);
+    pane.setBuffer("abc");
+    QTreeWidget* tree = pane.tree();
+    ASSERT_EQ(tree->topLevelItemCount(), 100);
+    EXPECT_EQ(tree->topLevelItem(99)->text(9), QStringLiteral("2.5"));
+    tree->setFixedHeight(200);
+    tree->scrollToBottom();
+    tree->setCurrentItem(tree->topLevelItem(99));
+    ASSERT_FALSE(tree->selectedItems().isEmpty());
+    pane.nextEvents();
+    ASSERT_EQ(tree->topLevelItemCount(), 51);
+    for (int r = 0; r < 51; ++r) {
+        SCOPED_TRACE(r);
+        const QTreeWidgetItem* row = tree->topLevelItem(r);
+        EXPECT_EQ(row->text(0), QStringLiteral("Bare"));
+        for (int c : { 3, 5, 6, 9, 17, 24 })
+            EXPECT_EQ(row->text(c), QString()) << "column " << c;
+    }
+    EXPECT_EQ(tree->topLevelItem(0)->data(0, QPosSerialBufferView::PosRole).toInt(), 100 % 3);
+    EXPECT_EQ(tree->topLevelItem(50)->data(0, QPosSerialBufferView::PosRole).toInt(), -1);
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(tree->currentItem(), nullptr);
+    EXPECT_EQ(tree->verticalScrollBar()->value(), 0);
+    pane.previousEvents();
+    ASSERT_EQ(tree->topLevelItemCount(), 100);
+    EXPECT_EQ(tree->topLevelItem(50)->text(6), QStringLiteral("C50"));
+    EXPECT_EQ(tree->topLevelItem(50)->text(17), QStringLiteral("7"));
+    EXPECT_EQ(tree->topLevelItem(50)->text(24), QStringLiteral("D"));
+    pane.itemClicked(tree->topLevelItem(50));
+    EXPECT_EQ(pane.textView()->selectedText(), QStringLiteral("c"));
 }

@@ -1,6 +1,7 @@
 #include "config/qposserialbufferview.h"
 
 #include "app/qhuxfiledialog.h"
+#include "config/qposbyteview.h"
 #include "config/qposconfighooks.h"
 #include "interfaces/apploginterface.h"
 #include "qassert.h"
@@ -13,11 +14,11 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSignalBlocker>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QStyledItemDelegate>
@@ -68,7 +69,8 @@ QString amount(qint64 thousandths) { return QString::number(double(thousandths) 
 // equal hints. The hints are kept over the pages of one answer, which repeat type names, terminal
 // numbers, codes and receipt lines, and forgotten with a new answer or when the tree's font or style
 // changes, the only other things a hint depends on. Widths are still fitted to each page's own rows;
-// outside the fitting the hints are the style's own.
+// outside the fitting the hints are the style's own. The captions' hints, asked again for each page's
+// fit, are kept too while a column's caption stays.
 class QPosSerialBufferView::SizingDelegate : public QStyledItemDelegate
 {
 public:
@@ -79,6 +81,8 @@ public:
         : QStyledItemDelegate(tree)
     {
         tree->installEventFilter(this);
+        m_header = tree->header();
+        m_header->installEventFilter(this);
     }
 
     void begin()
@@ -88,7 +92,20 @@ public:
         m_fitting = true;
     }
     void end() { m_fitting = false; }
-    void forget() { m_sizes.clear(); }
+    void forget()
+    {
+        m_sizes.clear();
+        m_captions.clear();
+    }
+    // A column's caption hint, kept while its caption stays.
+    int captionHint(QHeaderView* header, int column)
+    {
+        const QString caption = header->model()->headerData(column, Qt::Horizontal).toString();
+        auto found = m_captions.constFind(column);
+        if (found == m_captions.constEnd() || found->first != caption)
+            found = m_captions.insert(column, qMakePair(caption, header->sectionSizeHint(column)));
+        return found->second;
+    }
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -104,8 +121,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The tree itself is no editor: its keys are not the editor filter's.
-        if (watched != parent())
+        // The tree and its header are no editors: their keys are not the editor filter's. (They are
+        // compared as objects: the filter also sees them while they are destroyed.)
+        if (watched != parent() && watched != m_header)
             return QStyledItemDelegate::eventFilter(watched, event);
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             forget();
@@ -115,6 +133,8 @@ protected:
 private:
     bool m_fitting = false;
     mutable QHash<QString, QSize> m_sizes;
+    QHash<int, QPair<QString, int>> m_captions;
+    QObject* m_header = nullptr;
 };
 
 QPosSerialBufferView::QPosSerialBufferView(QWidget* parent)
@@ -181,7 +201,9 @@ void QPosSerialBufferView::buildForm()
     m_tree->setUniformRowHeights(true);
     m_sizing = new SizingDelegate(m_tree);
     m_tree->setItemDelegate(m_sizing);
-    m_text = new QPlainTextEdit(splitter);
+    // Our own view rather than a plain-text one, which laid out the whole sample when it was set
+    // and each clicked event's lines to select them.
+    m_text = new QPosByteView(splitter);
     m_text->setObjectName(QStringLiteral("plainTextEdit"));
     // Bytes shown one character each: where that family is missing, the stand-in is fixed-pitch
     // too, so that the bytes keep their columns, and no ligature or kerning joins two bytes (which
@@ -191,12 +213,11 @@ void QPosSerialBufferView::buildForm()
     font.setFixedPitch(true);
     font.setStyleStrategy(QFont::PreferNoShaping);
     m_text->setFont(font);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_text->setReadOnly(true);
     layout->addWidget(splitter, 1);
-    m_info = new QLineEdit(this);
+    // One line of the same view instead of a line edit, which laid out each description it was given.
+    m_info = new QPosByteView(this);
     m_info->setObjectName(QStringLiteral("infoLabel"));
-    m_info->setReadOnly(true);
+    m_info->setOneLine(true);
     // The description is a column of bytes as well, read beside the view.
     m_info->setFont(font);
     layout->addWidget(m_info);
@@ -229,11 +250,7 @@ void QPosSerialBufferView::buildForm()
     connect(m_back, &QToolButton::clicked, this, &QPosSerialBufferView::previousEvents);
     connect(m_next, &QToolButton::clicked, this, &QPosSerialBufferView::nextEvents);
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { itemClicked(item); });
-    connect(m_text, &QPlainTextEdit::selectionChanged, this, [this] {
-        // A selection the pane places itself is described once, after it is placed.
-        if (!m_placing)
-            selectionChanged();
-    });
+    connect(m_text, &QPosByteView::selectionChanged, this, &QPosSerialBufferView::selectionChanged);
     connect(m_pattern, &QLineEdit::textChanged, this, &QPosSerialBufferView::patternChanged);
     connect(find, &QPushButton::clicked, this, &QPosSerialBufferView::findPattern);
     connect(trim, &QPushButton::clicked, this, &QPosSerialBufferView::trimBuffer);
@@ -299,7 +316,11 @@ void QPosSerialBufferView::setBuffer(const QByteArray& bytes)
     m_sizing->forget();
     m_page = 0;
     m_lastPage = 0;
-    m_text->setPlainText(printable(bytes));
+    // A selection the new text drops is described (as empty), as one the user drops.
+    const bool selected = m_text->hasSelection();
+    m_text->setText(printable(bytes));
+    if (selected)
+        selectionChanged();
     shared().buffer = bytes;
     if (m_proxy && !m_document.isEmpty() && !bytes.isEmpty()) {
         QIfPtr<IfPosParseBuffer> cmd = makePosCmd<IfPosParseBuffer>(m_app);
@@ -341,74 +362,114 @@ void QPosSerialBufferView::setColumnVisibility()
         m_tree->setColumnHidden(c, !shown[c]);
 }
 
+quint32 QPosSerialBufferView::fillRow(QTreeWidgetItem* row, int index, quint32 filled) const
+{
+    // Read without detaching the list the answer shares.
+    const QPosParsedEvent& parsed = m_events.at(index);
+    const QPosEventInfo& e = parsed.event;
+    QString texts[26];
+    const bool named = e.type >= 0 && e.type < m_eventNames.size();
+    texts[0] = named ? m_eventNames[e.type] : tr("UNRECOGNIZED POS EVENT!");
+    texts[1] = e.textOSD;
+    texts[2] = QString::number(qint64(e.posId) + 1);
+    if (e.time > 0)
+        texts[3] = QLocale().toString(QDateTime::fromMSecsSinceEpoch(e.time), QLocale::ShortFormat);
+    texts[6] = e.code;
+    if (e.cashier > 0)
+        texts[17] = QString::number(e.cashier);
+    if (e.type >= 0 && e.type < m_eventTypes.size()) {
+        const QPosEventTypeInfo& t = m_eventTypes[e.type];
+        if (t.isTransaction)
+            texts[4] = QString::number(e.transactionId);
+        if (t.isName)
+            texts[5] = e.name;
+        if (t.isQuantity)
+            texts[7] = amount(e.quantity);
+        if (t.isUnitPrice)
+            texts[8] = amount(e.unitPrice);
+        if (t.isTotalPrice)
+            texts[9] = amount(e.totalPrice);
+        if (t.isCardNo)
+            texts[10] = e.cardNo;
+        if (t.isTax)
+            texts[11] = amount(e.tax);
+        if (t.isDiscount)
+            texts[12] = amount(e.discount);
+        if (t.isToPay)
+            texts[13] = amount(e.toPay);
+        if (t.isPayment)
+            texts[14] = amount(e.payment);
+        if (t.isPaymentType)
+            texts[15] = e.paymentType;
+        if (t.isChange)
+            texts[16] = amount(e.change);
+        for (int v = 0; v < 4; ++v) {
+            if (t.isValue[v])
+                texts[18 + v] = amount(e.value[v]);
+            if (t.isData[v])
+                texts[22 + v] = e.data[v];
+        }
+    }
+    // Cells are set where this event has a text and emptied where the row's event before had one.
+    quint32 now = 0;
+    for (int c = 0; c < 26; ++c) {
+        const quint32 bit = 1u << c;
+        if (!texts[c].isEmpty())
+            now |= bit;
+        if ((now | filled) & bit)
+            row->setText(c, texts[c]);
+    }
+    // Offsets come from the peer: only those inside the sample select anything.
+    const qint64 size = shared().buffer.size();
+    const bool inside = parsed.pos >= 0 && parsed.size >= 0 && qint64(parsed.pos) + parsed.size <= size;
+    if (!inside)
+        qWarning("POS test: event %d lies outside the sample (pos %d, size %d, %lld bytes)", index, parsed.pos,
+            parsed.size, size);
+    row->setData(0, PosRole, inside ? parsed.pos : -1);
+    row->setData(0, SizeRole, inside ? parsed.size : -1);
+    return now;
+}
+
 void QPosSerialBufferView::showPage()
 {
-    m_tree->clear();
     const int from = m_page * PageSize;
     const int to = qMin(m_events.size(), from + PageSize);
-    const qint64 size = shared().buffer.size();
-    QList<QTreeWidgetItem*> rows;
-    for (int i = from; i < to; ++i) {
-        // Read without detaching the list the answer shares.
-        const QPosParsedEvent& parsed = m_events.at(i);
-        const QPosEventInfo& e = parsed.event;
-        auto* row = new QTreeWidgetItem;
-        const bool named = e.type >= 0 && e.type < m_eventNames.size();
-        row->setText(0, named ? m_eventNames[e.type] : tr("UNRECOGNIZED POS EVENT!"));
-        row->setText(1, e.textOSD);
-        row->setText(2, QString::number(qint64(e.posId) + 1));
-        if (e.time > 0)
-            row->setText(3, QLocale().toString(QDateTime::fromMSecsSinceEpoch(e.time), QLocale::ShortFormat));
-        row->setText(6, e.code);
-        if (e.cashier > 0)
-            row->setText(17, QString::number(e.cashier));
-        if (e.type >= 0 && e.type < m_eventTypes.size()) {
-            const QPosEventTypeInfo& t = m_eventTypes[e.type];
-            if (t.isTransaction)
-                row->setText(4, QString::number(e.transactionId));
-            if (t.isName)
-                row->setText(5, e.name);
-            if (t.isQuantity)
-                row->setText(7, amount(e.quantity));
-            if (t.isUnitPrice)
-                row->setText(8, amount(e.unitPrice));
-            if (t.isTotalPrice)
-                row->setText(9, amount(e.totalPrice));
-            if (t.isCardNo)
-                row->setText(10, e.cardNo);
-            if (t.isTax)
-                row->setText(11, amount(e.tax));
-            if (t.isDiscount)
-                row->setText(12, amount(e.discount));
-            if (t.isToPay)
-                row->setText(13, amount(e.toPay));
-            if (t.isPayment)
-                row->setText(14, amount(e.payment));
-            if (t.isPaymentType)
-                row->setText(15, e.paymentType);
-            if (t.isChange)
-                row->setText(16, amount(e.change));
-            for (int v = 0; v < 4; ++v) {
-                if (t.isValue[v])
-                    row->setText(18 + v, amount(e.value[v]));
-                if (t.isData[v])
-                    row->setText(22 + v, e.data[v]);
-            }
+    // The rows of the page shown before are refilled instead of made anew: emptying the tree and
+    // filling it again made, inserted and deleted 100 items a page, and was most of paging. While
+    // they are refilled the tree's model is quiet (each cell would tell the view of its change);
+    // the view is told once afterwards. A new answer still starts from an empty tree (setBuffer).
+    while (m_tree->topLevelItemCount() > to - from)
+        delete m_tree->takeTopLevelItem(m_tree->topLevelItemCount() - 1);
+    const int reused = m_tree->topLevelItemCount();
+    m_filled.resize(to - from);
+    if (reused > 0) {
+        {
+            const QSignalBlocker quiet(m_tree->model());
+            for (int r = 0; r < reused; ++r)
+                m_filled[r] = fillRow(m_tree->topLevelItem(r), from + r, m_filled[r]);
         }
-        // Offsets come from the peer: only those inside the sample select anything.
-        const bool inside = parsed.pos >= 0 && parsed.size >= 0 && qint64(parsed.pos) + parsed.size <= size;
-        if (!inside)
-            qWarning("POS test: event %d lies outside the sample (pos %d, size %d, %lld bytes)", i, parsed.pos,
-                parsed.size, size);
-        row->setData(0, PosRole, inside ? parsed.pos : -1);
-        row->setData(0, SizeRole, inside ? parsed.size : -1);
+        // As for a tree emptied and filled again: nothing selected, the first row at the top.
+        m_tree->selectionModel()->clear();
+        m_tree->scrollToTop();
+        m_tree->viewport()->update();
+    }
+    QList<QTreeWidgetItem*> rows;
+    for (int i = from + reused; i < to; ++i) {
+        auto* row = new QTreeWidgetItem;
+        m_filled[i - from] = fillRow(row, i, 0);
         rows << row;
     }
     m_tree->addTopLevelItems(rows);
     m_sizing->begin();
-    for (int c = 0; c < 26; ++c)
-        if (!m_tree->isColumnHidden(c))
-            m_tree->resizeColumnToContents(c);
+    QHeaderView* header = m_tree->header();
+    for (int c = 0; c < 26; ++c) {
+        if (m_tree->isColumnHidden(c))
+            continue;
+        // What resizeColumnToContents does, with the caption's hint kept as the rows' are.
+        const int contents = static_cast<const QAbstractItemView*>(m_tree)->sizeHintForColumn(c);
+        const int caption = header->isHidden() ? 0 : m_sizing->captionHint(header, c);
+        header->resizeSection(c, qMax(contents, caption));
+    }
     m_sizing->end();
     m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(m_lastPage + 1));
     m_back->setEnabled(m_page != 0);
@@ -439,19 +500,8 @@ void QPosSerialBufferView::itemClicked(QTreeWidgetItem* item)
     const int size = item->data(0, SizeRole).toInt();
     if (pos < 0 || size < 0)
         return;
-    placeSelection(pos, pos + size);
+    m_text->setSelection(pos, pos + size);
     selectionChanged();
-}
-
-void QPosSerialBufferView::placeSelection(int anchor, int position)
-{
-    QTextCursor cursor = m_text->textCursor();
-    cursor.setPosition(anchor);
-    if (position != anchor)
-        cursor.setPosition(position, QTextCursor::KeepAnchor);
-    m_placing = true;
-    m_text->setTextCursor(cursor);
-    m_placing = false;
 }
 
 QString QPosSerialBufferView::describe(const QByteArray& bytes, int from, int to)
@@ -460,41 +510,45 @@ QString QPosSerialBufferView::describe(const QByteArray& bytes, int from, int to
     const PrintableTable& table = printableTable();
     const int first = qMax(0, from);
     const int last = qMin(to, bytes.size());
-    // At most ten characters a byte, and the description stops soon after its limit.
-    QString text;
-    text.reserve(qBound(0, last - first, MaxDescription / 5) * 10 + 16);
+    // A byte takes 8 to 10 characters, so the limit is passed within MaxDescription / 8 + 1 bytes:
+    // the text is written in place into room for that many and cut to what was written.
+    const int most = qBound(0, last - first, MaxDescription / 8 + 1);
+    QString text(most * 10 + 5, Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
+    const auto put = [&out](char c) { *out++ = QLatin1Char(c); };
     for (int i = first; i < last; ++i) {
         const uchar b = uchar(bytes[i]);
-        text += QLatin1String("0x");
-        text += QLatin1Char(digits[b >> 4]);
-        text += QLatin1Char(digits[b & 15]);
-        text += QLatin1Char(' ');
+        put('0');
+        put('x');
+        put(digits[b >> 4]);
+        put(digits[b & 15]);
+        put(' ');
         if (table.shown[b]) {
-            text += QLatin1Char(' ');
-            text += QLatin1Char(char(b));
-        } else if (b == 13) {
-            text += QLatin1String("\\r");
-        } else if (b == 10) {
-            text += QLatin1String("\\n");
-        } else if (b == 9) {
-            text += QLatin1String("\\t");
+            put(' ');
+            put(char(b));
+        } else if (b == 13 || b == 10 || b == 9) {
+            put('\\');
+            put(b == 13 ? 'r' : b == 10 ? 'n' : 't');
         }
-        text += QLatin1String(" | ");
-        if (text.size() > MaxDescription) {
-            text += QLatin1String(" ... ");
+        put(' ');
+        put('|');
+        put(' ');
+        if (out - begin > MaxDescription) {
+            for (char c : { ' ', '.', '.', '.', ' ' })
+                put(c);
             break;
         }
     }
+    text.resize(int(out - begin));
     return text;
 }
 
 void QPosSerialBufferView::selectionChanged()
 {
-    const QTextCursor cursor = m_text->textCursor();
-    const QString text
-        = cursor.hasSelection() ? describe(shared().buffer, cursor.selectionStart(), cursor.selectionEnd()) : QString();
-    m_info->setText(text);
-    m_info->setCursorPosition(0);
+    m_info->setText(m_text->hasSelection()
+            ? describe(shared().buffer, m_text->selectionStart(), m_text->selectionEnd())
+            : QString());
 }
 
 void QPosSerialBufferView::findPattern()
@@ -504,8 +558,7 @@ void QPosSerialBufferView::findPattern()
         QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), expression.errorString());
         return;
     }
-    const QTextCursor cursor = m_text->textCursor();
-    const int start = cursor.hasSelection() ? cursor.selectionEnd() : 0;
+    const int start = m_text->hasSelection() ? m_text->selectionEnd() : 0;
     QString subject = shared().text;
     if (subject.isEmpty()) {
         const QByteArray& buffer = shared().buffer;
@@ -513,11 +566,10 @@ void QPosSerialBufferView::findPattern()
         subject = QString::fromUtf8(zero < 0 ? buffer : buffer.left(zero));
     }
     const QRegularExpressionMatch match = expression.match(subject, start);
-    const int length = m_text->document()->characterCount() - 1;
     if (match.hasMatch())
-        placeSelection(qBound(0, match.capturedStart(), length), qBound(0, match.capturedEnd(), length));
+        m_text->setSelection(match.capturedStart(), match.capturedEnd());
     else
-        placeSelection(cursor.position(), cursor.position());
+        m_text->setSelection(m_text->position(), m_text->position());
     selectionChanged();
     if (match.hasMatch() && !match.captured(0).isEmpty())
         m_info->setText(tr("Value found: `%1` | ").arg(match.captured(0)) + m_info->text());
@@ -527,13 +579,12 @@ void QPosSerialBufferView::patternChanged(const QString& text) { shared().patter
 
 void QPosSerialBufferView::trimBuffer()
 {
-    const QTextCursor cursor = m_text->textCursor();
-    if (!cursor.hasSelection()) {
+    if (!m_text->hasSelection()) {
         QPosConfigHooks::message(QMessageBox::Critical, this, tr("Error"), tr("No data selected!"));
         return;
     }
-    const int from = cursor.selectionStart();
-    setBuffer(shared().buffer.mid(from, cursor.selectionEnd() - from + 1));
+    const int from = m_text->selectionStart();
+    setBuffer(shared().buffer.mid(from, m_text->selectionEnd() - from + 1));
 }
 
 void QPosSerialBufferView::importDataFromFile()

@@ -2,6 +2,7 @@
 
 #include "pos/qposmessages.h"
 
+#include <QtCore/QVector>
 #include <QtWidgets/QWidget>
 
 class AppLogInterface;
@@ -9,7 +10,7 @@ class HuxInterface;
 class IfObjectProxy;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QPosByteView;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -53,8 +54,8 @@ public:
     int page() const { return m_page; }
     int lastPage() const { return m_lastPage; }
     QTreeWidget* tree() const { return m_tree; }
-    QPlainTextEdit* textView() const { return m_text; }
-    QLineEdit* infoLine() const { return m_info; }
+    QPosByteView* textView() const { return m_text; }
+    QPosByteView* infoLine() const { return m_info; }
     QLineEdit* patternLine() const { return m_pattern; }
     QLabel* pageLabel() const { return m_pageLabel; }
     QToolButton* backButton() const { return m_back; }
@@ -79,8 +80,9 @@ private:
     void loadConfiguration();
     void setColumnVisibility();
     void showPage();
-    // Makes [anchor, position) the text view's selection without describing it.
-    void placeSelection(int anchor, int position);
+    // Sets a page row's cells and byte span from the event at index; filled and the result are the
+    // row's non-empty columns before and after, one bit a column.
+    quint32 fillRow(QTreeWidgetItem* row, int index, quint32 filled) const;
     AppLogInterface* log() const;
 
     HuxInterface* m_app = nullptr;
@@ -90,14 +92,15 @@ private:
     QList<QPosEventTypeInfo> m_eventTypes;
     QPosColumnNames m_columns;
     QList<QPosParsedEvent> m_events;
+    // The non-empty columns of each row of the tree, one bit a column.
+    QVector<quint32> m_filled;
     int m_page = 0;
     int m_lastPage = 0;
-    bool m_placing = false;
 
     QTreeWidget* m_tree = nullptr;
     SizingDelegate* m_sizing = nullptr;
-    QPlainTextEdit* m_text = nullptr;
-    QLineEdit* m_info = nullptr;
+    QPosByteView* m_text = nullptr;
+    QPosByteView* m_info = nullptr;
     QLineEdit* m_pattern = nullptr;
     QLabel* m_pageLabel = nullptr;
     QToolButton* m_back = nullptr;
