@@ -70,6 +70,8 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 suppressions=$top/scripts/tsan.supp"
 echo "phase: ctest"
 ctest_log="build/$mode/ctest.log"
+results="build/$mode/gtest-results"
+rm -rf "$results"
 set +e
 # A core is three of ctest's slots: a test program's case takes three, a road two (see
 # cmake/HuxModule.cmake), so that roads waiting on their X servers share the cores.
@@ -80,7 +82,29 @@ total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$ctest_log" | tail -n 1)
 total=${total:-0}
 failed=${failed:-0}
-[[ $status -eq 0 || $failed -gt 0 ]] || failed=$((failed + 1))
+# A test program's entry is one of its suites (cmake/HuxModule.cmake): the count is of cases, read
+# from the results file each suite writes. A suite that failed without a failed case in its file
+# (a sanitizer's report at the exit, a crash before the file) counts as one failure.
+# (gtest's suite names have no dot; its cases' names, the roads' entries, have one.)
+suites=$(grep -E 'Test +#[0-9]+: [^ .]+ ' "$ctest_log" | grep -vc 'Not Run' || true)
+read -r cases_passed cases_failed < <(find "$results" -name '*.xml' -exec sed -n \
+    's/.*<testsuite name="[^"]*" tests="\([0-9]*\)" failures="\([0-9]*\)" disabled="\([0-9]*\)" skipped="\([0-9]*\)" errors="\([0-9]*\)".*/\1 \2 \3 \4 \5/p' \
+    {} + 2>/dev/null | awk '{ p += $1 - $2 - $3 - $4 - $5; f += $2 + $5 } END { print p + 0, f + 0 }')
+failed_entries=$(sed -n '/The following tests FAILED:/,/^Errors while running CTest/ s/^[[:space:]]*[0-9]* - \([^ ]*\) .*/\1/p' "$ctest_log")
+failed_others=0
+for name in $failed_entries; do
+    if [[ $name == *.* ]]; then
+        failed_others=$((failed_others + 1))
+        continue
+    fi
+    files=$(find "$results" -name "${name//\//_}.xml" 2>/dev/null)
+    if [[ -z $files ]] || ! grep -qs 'failures="[1-9]\|errors="[1-9]' $files; then
+        cases_failed=$((cases_failed + 1))
+    fi
+done
+passed=$((total - suites - failed_others + cases_passed))
+failed=$((failed_others + cases_failed))
+[[ $status -eq 0 || $failed -gt 0 ]] || failed=1
 fuzz_passed=0
 fuzz_failed=0
 
@@ -121,5 +145,5 @@ if [[ $fuzzers == ON && $status -eq 0 ]] && ls "$fuzz_out"/*_fuzz >/dev/null 2>&
     done
     while (( ${#pids[@]} > 0 )); do reap; done
 fi
-echo "tests: $((total - failed + fuzz_passed)) passed, $((failed + fuzz_failed)) failed"
+echo "tests: $((passed + fuzz_passed)) passed, $((failed + fuzz_failed)) failed"
 exit $status

@@ -89,9 +89,27 @@ function(hux_test_module name)
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hux_test_support GTest::gtest GTest::gmock)
     hux_precompile_headers(${name}_tests TEST)
-    gtest_discover_tests(${name}_tests
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" PROCESSORS ${hux_test_slots}
-        DISCOVERY_TIMEOUT 60)
+    hux_discover_suites(${name}_tests)
+endfunction()
+
+# One ctest entry per test suite of a test program, listed when the program is linked
+# (cmake/HuxListSuites.cmake): the suite's cases run in one process. A process a case spent about a
+# quarter of a second of the sanitizers' start and leak check on each of over five thousand cases,
+# more than the cases themselves. Each entry leaves its cases' results in
+# gtest-results/<program>/<suite>.xml of the build tree, which test.sh counts.
+function(hux_discover_suites target)
+    set(_suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:${target}>" "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
+            "-DOUTPUT=${_suites}" "-DRESULTS=${CMAKE_BINARY_DIR}/gtest-results/${target}"
+            "-DSLOTS=${hux_test_slots}" "-DENVIRONMENT=QT_QPA_PLATFORM=offscreen"
+            -P "${CMAKE_SOURCE_DIR}/cmake/HuxListSuites.cmake"
+        BYPRODUCTS "${_suites}"
+        VERBATIM)
+    file(WRITE "${_include}"
+        "if(EXISTS \"${_suites}\")\n  include(\"${_suites}\")\nelse()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
 # Under ThreadSanitizer the target's calls into QMutex, QWaitCondition and QSemaphore go through the

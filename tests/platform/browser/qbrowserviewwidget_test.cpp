@@ -232,7 +232,11 @@ TEST_F(BrowserViewTest, TheBarFollowsAdministratorModeAndTheStoredHideOption)
 
     // The option is for administrators; set, it hides the whole bar on logout and is stored.
     view->toggleHidingButtonsOnLogout(true);
-    ASSERT_TRUE(waitUntil([&] { return hux->settings()->globalSettings("webBar")->value("hideButtonsOnLogout", false).toBool(); }));
+    // The settings object is the caller's.
+    ASSERT_TRUE(waitUntil([&] {
+        const std::unique_ptr<GlobalSettingsInterface> stored(hux->settings()->globalSettings("webBar"));
+        return stored->value("hideButtonsOnLogout", false).toBool();
+    }));
     hux->adminManager()->logOut();
     EXPECT_EQ(state()[0], '-');
     EXPECT_EQ(state()[3], '-');
