@@ -73,9 +73,7 @@ ctest_log="build/$mode/ctest.log"
 results="build/$mode/gtest-results"
 rm -rf "$results"
 set +e
-# A core is three of ctest's slots: a test program's case takes three, a road two (see
-# cmake/HuxModule.cmake), so that roads waiting on their X servers share the cores.
-(cd "build/$mode" && ctest --output-on-failure -j "$((jobs * 3))") 2>&1 | tee "$ctest_log"
+(cd "build/$mode" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$ctest_log"
 status=${PIPESTATUS[0]}
 set -e
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -n 1)

@@ -1,7 +1,7 @@
 # Run after a test program is linked (hux_discover_suites): lists its cases and writes one ctest entry
 # per test suite, which runs the suite's cases in one process and leaves their results in
 # RESULTS/<suite>.xml for test.sh's count of cases. Arguments: PROGRAM, WORKDIR, OUTPUT, RESULTS,
-# SLOTS, ENVIRONMENT.
+# ENVIRONMENT.
 # The GUI test programs make their application before they list.
 set(ENV{QT_QPA_PLATFORM} offscreen)
 execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
@@ -39,7 +39,7 @@ foreach(_suite IN LISTS _suites)
         "add_test([==[${_suite}]==] \"${PROGRAM}\" [==[--gtest_filter=${_suite}.*]==]"
         " [==[--gtest_output=xml:${RESULTS}/${_file}.xml]==])\n"
         "set_tests_properties([==[${_suite}]==] PROPERTIES WORKING_DIRECTORY \"${WORKDIR}\""
-        " ENVIRONMENT [==[${ENVIRONMENT}]==] PROCESSORS ${SLOTS} LABELS suite")
+        " ENVIRONMENT [==[${ENVIRONMENT}]==] LABELS suite")
     # A suite of disabled cases only is run by its own program's other tests, as a child.
     if(NOT _enabled_${_suite})
         string(APPEND _text " DISABLED TRUE")

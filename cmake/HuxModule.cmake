@@ -70,11 +70,6 @@ function(hux_module name)
     endif()
 endfunction()
 
-# ctest's slots are a third of a core each (test.sh runs ctest -j three times the job count): a
-# test program's case takes a core of its own, three slots; a real-program road, which waits on its
-# X server and peers most of its time, takes two (tests/hux/CMakeLists.txt).
-set(hux_test_slots 3)
-
 # One test program per module, made of every *_test.cpp in the folder.
 function(hux_test_module name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -103,7 +98,7 @@ function(hux_discover_suites target)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:${target}>" "-DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}"
             "-DOUTPUT=${_suites}" "-DRESULTS=${CMAKE_BINARY_DIR}/gtest-results/${target}"
-            "-DSLOTS=${hux_test_slots}" "-DENVIRONMENT=QT_QPA_PLATFORM=offscreen"
+            "-DENVIRONMENT=QT_QPA_PLATFORM=offscreen"
             -P "${CMAKE_SOURCE_DIR}/cmake/HuxListSuites.cmake"
         BYPRODUCTS "${_suites}"
         VERBATIM)
