@@ -89,9 +89,9 @@ endfunction()
 
 # One ctest entry per test suite of a test program, listed when the program is linked
 # (cmake/HuxListSuites.cmake): the suite's cases run in one process. A process a case spent about a
-# quarter of a second of the sanitizers' start and leak check on each of over five thousand cases,
-# more than the cases themselves. Each entry leaves its cases' results in
-# gtest-results/<program>/<suite>.xml of the build tree, which test.sh counts.
+# sixth of a second of CPU on the sanitizers' start, the loader's relocations and the leak check, on
+# each of over five thousand cases: about as much as the cases themselves. Each entry leaves its
+# cases' results in gtest-results/<program>/<suite>.xml of the build tree, which test.sh counts.
 function(hux_discover_suites target)
     set(_suites "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
     set(_include "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
