@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // A shown view of a known size, whose colours tell the selection from the rest in any colour group.
@@ -309,4 +311,31 @@ TEST(PosByteView, AFontChangeResizesTheCells)
     EXPECT_GT(view.cellWidth(), cell);
     EXPECT_EQ(view.cellWidth(), QFontMetrics(larger).horizontalAdvance(QStringLiteral("0123456789")) / 10);
     EXPECT_GT(view.verticalScrollBar()->maximum(), rows) << "fewer lines fit";
+}
+
+// A peer's capture buffer may be one line wider in pixels than an int holds: the scroll range
+// stops at an int of pixels, and selecting, hit-testing and painting stay within it.
+TEST(PosByteView, ALineWiderThanAnIntOfPixelsStopsTheScrollRangeThere)
+{
+    Shown s { QString() };
+    QPosByteView& view = s.view;
+    QFont wide = view.font();
+    wide.setPixelSize(1200);
+    view.setFont(wide);
+    ASSERT_GT(view.cellWidth(), 400);
+    const int length = int(qint64(INT_MAX) / view.cellWidth()) + 1000;
+    view.setText(QString(length, QLatin1Char('a')));
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), INT_MAX);
+    view.setSelection(length - 2, length);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), INT_MAX) << "as far as the bar reaches";
+    const int far = view.positionAt(QPoint(view.viewport()->width() - 1, 5));
+    EXPECT_GT(far, length - 1000 - view.viewport()->width() / view.cellWidth() - 2);
+    EXPECT_LE(far, length);
+    view.setSelection(0, 1);
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 0);
+    view.setSelection(0, length);
+    // The cell is taller than the view: its top left corner is in sight.
+    const QPoint corner(QPosByteView::Margin + 2, QPosByteView::Margin + 2);
+    EXPECT_EQ(s.shot().pixelColor(view.viewport()->mapTo(&view, corner)), QColor(Qt::red))
+        << "the selection painted where it is in sight";
 }

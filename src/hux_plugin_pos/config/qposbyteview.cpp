@@ -9,11 +9,16 @@
 #include <QtWidgets/QScrollBar>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
 // Floor division, for points above or left of the text.
 int cellsFrom(int pixels, int cell) { return pixels >= 0 ? pixels / cell : -((cell - 1 - pixels) / cell); }
+
+// Pixels along a line, counted in 64 bits: a peer's capture buffer can hold one line longer than a
+// scroll bar's int reaches at a cell's width.
+int clampedPixels(qint64 pixels) { return int(qBound<qint64>(INT_MIN, pixels, INT_MAX)); }
 
 } // namespace
 
@@ -114,8 +119,8 @@ void QPosByteView::updateScrollBars()
     verticalScrollBar()->setPageStep(lines);
     verticalScrollBar()->setSingleStep(1);
     // One cell more than the longest line, for the cursor and a selected line feed at its end.
-    const int width = (m_longest + 1) * m_cell + 2 * Margin;
-    horizontalScrollBar()->setRange(0, qMax(0, width - viewport()->width()));
+    const qint64 width = qint64(m_longest + 1) * m_cell + 2 * Margin;
+    horizontalScrollBar()->setRange(0, clampedPixels(qMax<qint64>(0, width - viewport()->width())));
     horizontalScrollBar()->setPageStep(qMax(1, viewport()->width()));
     horizontalScrollBar()->setSingleStep(m_cell);
 }
@@ -174,18 +179,18 @@ void QPosByteView::reveal(int from, int to)
     QScrollBar* bar = horizontalScrollBar();
     const int left = bar->value();
     const int width = viewport()->width();
-    const int fromX = Margin + (from - m_starts.at(fromLine)) * m_cell;
-    const int toX = Margin + (to - m_starts.at(toLine) + 1) * m_cell;
+    const qint64 fromX = Margin + qint64(from - m_starts.at(fromLine)) * m_cell;
+    const qint64 toX = Margin + qint64(to - m_starts.at(toLine) + 1) * m_cell;
     if (fromX - Margin < left)
-        bar->setValue(fromX - Margin);
-    else if (toX + Margin > left + width)
-        bar->setValue(qMin(fromX - Margin, toX + Margin - width));
+        bar->setValue(clampedPixels(fromX - Margin));
+    else if (toX + Margin > qint64(left) + width)
+        bar->setValue(clampedPixels(qMin(fromX - Margin, toX + Margin - width)));
 }
 
 QRect QPosByteView::cellRect(int position) const
 {
     const int line = lineOf(qBound(0, position, m_text.size()));
-    const int x = Margin + (position - m_starts.at(line)) * m_cell - horizontalScrollBar()->value();
+    const int x = clampedPixels(Margin + qint64(position - m_starts.at(line)) * m_cell - horizontalScrollBar()->value());
     const int y = top() + (line - firstVisibleLine()) * m_lineHeight;
     return QRect(x, y, m_cell, m_lineHeight);
 }
@@ -195,7 +200,8 @@ int QPosByteView::positionAt(const QPoint& point) const
     const int line
         = qBound(0, firstVisibleLine() + cellsFrom(point.y() - top(), m_lineHeight), lineCount() - 1);
     // The nearer edge of the cell under the point.
-    const int column = cellsFrom(point.x() + horizontalScrollBar()->value() - Margin + m_cell / 2, m_cell);
+    const int column = cellsFrom(
+        clampedPixels(qint64(point.x()) + horizontalScrollBar()->value() - Margin + m_cell / 2), m_cell);
     return m_starts.at(line) + qBound(0, column, lineLength(line));
 }
 
@@ -223,8 +229,11 @@ void QPosByteView::paintEvent(QPaintEvent*)
         const int breakCell = line + 1 < lineCount() ? 1 : 0;
         const int from = qBound(0, selStart - start, length + breakCell);
         const int to = qBound(0, selEnd - start, length + breakCell);
-        if (from < to)
-            painter.fillRect(QRect(x0 + from * m_cell, y, (to - from) * m_cell, m_lineHeight),
+        // Filled over the visible columns only: a long line's far cells lie past an int of pixels.
+        const int fillFrom = qMax(from, firstColumn);
+        const int fillTo = qMin(to, endColumn + 1);
+        if (fillFrom < fillTo)
+            painter.fillRect(QRect(x0 + fillFrom * m_cell, y, (fillTo - fillFrom) * m_cell, m_lineHeight),
                 colours.brush(QPalette::Highlight));
         // The visible run, in up to three pieces by the selection's colours.
         const int a = qMin(length, firstColumn);
