@@ -1,14 +1,16 @@
 // Heatmaps and motion-search results as the GUI draws them, next to their anchors in the same run:
 // - 31 heatmaps of 80 x 60 values rendered as 1000 x 1000 overlays over their 640 x 480 snapshots
-//   (level scaling, bicubic resize, palette, composition at opacity 0.8), against libswscale's
+//   (level scaling, bicubic resize, scaling to the tile, palette, composition at opacity 0.8), against libswscale's
 //   SWS_BICUBIC resizing the same matrices as GRAY16 to 1000 x 1000 alone (target <= 2x);
 // - a motion-search reply of 1000 results with 160 x 120 JPEGs turned into list items (decode,
-//   motion cells, icon, text and roles), against QImageReader decoding the same 1000 JPEGs alone
+//   motion cells, icon, text, flags, roles and tooltip, as the view makes them), against QImageReader decoding the same 1000 JPEGs alone
 //   (target <= 1.5x).
 
 #include "qframeresizer.h"
 #include "qheatmaprendering.h"
+#include "qhuxutils.h"
 #include "qmotionsearchthumbnail.h"
+#include "texts/qtimestamp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,7 +71,11 @@ void BM_HeatmapTiles(benchmark::State& state)
     QVector<quint16> scratch;
     for (auto _ : state) {
         for (const QHeatmapData& d : maps) {
-            QImage tile = snapshot; // the decoded snapshot, copied on the first write as the view's is
+            // Each tile is a snapshot decoded just before it is drawn on, as the view's are; the
+            // decoding (here a copy) is outside the timing, as it is outside the anchor's.
+            state.PauseTiming();
+            QImage tile = snapshot.copy();
+            state.ResumeTiming();
             QHeatmapRendering::drawHeatmap(tile, d, 1023, palette, resizer, scratch);
             benchmark::DoNotOptimize(tile.constBits());
         }
@@ -140,11 +146,16 @@ void BM_MotionResultItems(benchmark::State& state)
         list.setIconSize(QSize(160, 120));
         const qint64 t0 = QDateTime(QDate(2026, 3, 2), QTime(8, 0)).toMSecsSinceEpoch();
         for (int i = 0; i < Results; ++i) {
+            // As the view's addResultItem makes an item.
+            const qint64 time1 = t0 + i * 10000;
+            const qint64 time2 = time1 + 3000;
             QImage picture = QMotionSearchThumbnail::picture(jpegs[std::size_t(i)], levels);
             auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(std::move(picture))),
-                QDateTime::fromMSecsSinceEpoch(t0 + i * 10000).toString() + QStringLiteral("\r\n 3s"));
-            item->setData(Qt::UserRole, t0 + i * 10000);
-            item->setData(Qt::UserRole + 1, t0 + i * 10000 + 3000);
+                QTimestamp::toString(time1) + QStringLiteral("\r\n") + QHuxUtils::intervalToString(time1, time2));
+            item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            item->setData(Qt::UserRole, time1);
+            item->setData(Qt::UserRole + 1, time2);
+            item->setToolTip(QStringLiteral("Double click to start replay of found events."));
             list.addItem(item);
         }
         benchmark::DoNotOptimize(list.count());

@@ -204,3 +204,32 @@ void QFrameResizer::scalePlane16(
     const int ds[4] = { 2 * dstWidth, 0, 0, 0 };
     sws_scale(m_plane16, s, ss, 0, srcHeight, d, ds);
 }
+
+void QFrameResizer::scalePlane16(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight,
+    quint16* dst, const std::function<void(int rowsReady)>& rowsReady)
+{
+    if (!src || !dst || srcWidth < 1 || srcHeight < 1 || dstWidth < 1 || dstHeight < 1)
+        return;
+    m_plane16 = sws_getCachedContext(m_plane16, srcWidth, srcHeight, AV_PIX_FMT_GRAY16, dstWidth, dstHeight,
+        AV_PIX_FMT_GRAY16, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!m_plane16)
+        return;
+    // Two source rows a band: with a strong enlargement each band finishes a few dozen rows, which
+    // stay in the cache until the consumer has read them.
+    constexpr int BandRows = 2;
+    const int ss[4] = { 2 * srcWidth, 0, 0, 0 };
+    uint8_t* d[4] = { reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr };
+    const int ds[4] = { 2 * dstWidth, 0, 0, 0 };
+    int ready = 0;
+    for (int y = 0; y < srcHeight; y += BandRows) {
+        const int rows = qMin(BandRows, srcHeight - y);
+        const uint8_t* s[4] = { reinterpret_cast<const uint8_t*>(src + qint64(y) * srcWidth), nullptr, nullptr, nullptr };
+        const int made = sws_scale(m_plane16, s, ss, y, rows, d, ds);
+        if (made < 0)
+            return;
+        if (made > 0) {
+            ready = qMin(dstHeight, ready + made);
+            rowsReady(ready);
+        }
+    }
+}

@@ -2,6 +2,8 @@
 
 #include <QtCore/QtGlobal>
 
+#include <functional>
+
 class IfFrame;
 class IfFrameAllocator;
 struct SwsContext;
@@ -51,6 +53,12 @@ public:
     // One plane of 16-bit samples (rows of 2 x width bytes, packed) with cubic interpolation.
     void scalePlane16(
         int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst);
+    // The same resize, fed to swscale a few source rows at a time; after each band `rowsReady` gets
+    // the count of destination rows finished so far (rising to dstHeight), so that a consumer reads
+    // them while they are still in the cache instead of in a second pass over memory. rowsReady is
+    // not called when the resize cannot be made.
+    void scalePlane16(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst,
+        const std::function<void(int rowsReady)>& rowsReady);
 
 private:
     // The three planes from the rectangle (x, y, w, h) of input's luma plane to all of output.

@@ -29,12 +29,17 @@ quint16 level(qint32 value, int intensity);
 // calls.
 QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
     QFrameResizer& resizer, QVector<quint16>& scratch);
-// The overlay drawn over the whole tile (scaled to it, antialiased, smooth) at opacity 0.8. The
-// 1000 x 1000 overlay is made premultiplied from a premultiplied palette, so that the painter
-// blends it without converting a copy first; it shows as heatmapImage's would. Returns false
-// (tile untouched) for a matrix that is not drawable.
+// The overlay drawn over the whole tile (scaled to it, smooth) at opacity 0.8; it shows as
+// heatmapImage's would. For a matrix of at most a quarter of the overlay's side each way (the
+// engine's grids) the tile is drawn from the resized levels as they are made, interpolating levels
+// rather than colours; a finer matrix's overlay is coloured whole and drawn by the painter. The
+// tile comes back RGB32 or premultiplied ARGB. Returns false (tile untouched) for a matrix that is
+// not drawable.
 bool drawHeatmap(QImage& tile, const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
     QFrameResizer& resizer, QVector<quint16>& scratch);
+// The tile rows are drawn eight pixels at a time where the processor allows it; tests switch that
+// off to compare with the plain drawing.
+void setVectorLines(bool enabled);
 // A picture from a peer, decoded only when its header gives a size within the decoding bound.
 QImage decodeBounded(const QByteArray& bytes);
 // Light grey with the text centred in black at width / 20 points of the font.

@@ -764,7 +764,7 @@ QPixmap QHeatmapView::renderHeatmap(const QByteArray& snapshot, const QHeatmapDa
         QHeatmapRendering::drawNoData(tile, tr("Data not available"), m_browser->font());
         return tile;
     }
-    QImage tile = decoded.isNull() ? base.toImage() : decoded;
+    QImage tile = decoded.isNull() ? base.toImage() : std::move(decoded); // drawn on without a copy
     QHeatmapRendering::drawHeatmap(tile, heatmap, qMax(1, m_slider->value()), m_palette, m_resizer, m_scratch);
     return QPixmap::fromImage(tile);
 }

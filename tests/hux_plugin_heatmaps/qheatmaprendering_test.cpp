@@ -143,7 +143,10 @@ TEST(HeatmapRendering, SnapshotsAreDecodedWithinTheBound)
 }
 
 // The tile shows what the colour overlay drawn over it (scaled, smooth, opacity 0.8) shows, whatever
-// the tile's size and format; a matrix that cannot be drawn leaves it untouched.
+// the tile's size and format; a matrix that cannot be drawn leaves it untouched. An engine's grid is
+// drawn from its levels, interpolated before they are coloured: a few levels off the coloured
+// overlay's scaled draw where the palette bends; a fine matrix, whose neighbouring overlay pixels
+// may be far apart, is the painter's draw itself.
 TEST(HeatmapRendering, TheTileShowsTheOverlayDrawnOverTheSnapshot)
 {
     QHeatmapData gradient;
@@ -157,19 +160,31 @@ TEST(HeatmapRendering, TheTileShowsTheOverlayDrawnOverTheSnapshot)
     hotCell.columns = 8;
     for (int i = 0; i < 48; ++i)
         hotCell.values << (i == 28 ? 1022 : 0); // row 3, column 4: under the tile's centre
+    QHeatmapData fine; // sharp steps between neighbours of the overlay
+    fine.rows = 300;
+    fine.columns = 251;
+    for (int r = 0; r < fine.rows; ++r)
+        for (int c = 0; c < fine.columns; ++c)
+            fine.values << ((r / 3 + c / 2) % 2 ? 1022 : (r * 7 + c * 13) % 300);
+    constexpr int Grid = 6; // levels, with the overlay's 64ths of a pixel
+    constexpr int Painter = 2;
     const struct
     {
         const char* label;
         QSize size;
         QImage::Format format;
         const QHeatmapData* matrix;
+        int tolerance;
     } rows[] = {
-        { "640 x 480 snapshot, gradient", { 640, 480 }, QImage::Format_RGB32, &gradient },
-        { "the overlay's own size", { 1000, 1000 }, QImage::Format_RGB32, &gradient },
-        { "enlarged 1500 x 1000", { 1500, 1000 }, QImage::Format_RGB32, &gradient },
-        { "premultiplied 300 x 200, one hot cell", { 300, 200 }, QImage::Format_ARGB32_Premultiplied, &hotCell },
-        { "plain ARGB 1024 x 768, one hot cell", { 1024, 768 }, QImage::Format_ARGB32, &hotCell },
-        { "RGB888 snapshot", { 320, 240 }, QImage::Format_RGB888, &gradient },
+        { "640 x 480 snapshot, gradient", { 640, 480 }, QImage::Format_RGB32, &gradient, Grid },
+        { "the overlay's own size", { 1000, 1000 }, QImage::Format_RGB32, &gradient, Grid },
+        { "enlarged 1500 x 1000", { 1500, 1000 }, QImage::Format_RGB32, &gradient, Grid },
+        { "premultiplied 300 x 200, one hot cell", { 300, 200 }, QImage::Format_ARGB32_Premultiplied, &hotCell, Grid },
+        { "plain ARGB 1024 x 768, one hot cell", { 1024, 768 }, QImage::Format_ARGB32, &hotCell, Grid },
+        { "RGB888 snapshot", { 320, 240 }, QImage::Format_RGB888, &gradient, Grid },
+        { "a one-pixel tile", { 1, 1 }, QImage::Format_RGB32, &hotCell, Grid },
+        { "a tile of one row", { 333, 1 }, QImage::Format_RGB32, &gradient, Grid },
+        { "a fine matrix, 640 x 480", { 640, 480 }, QImage::Format_RGB32, &fine, Painter },
     };
     const QVector<QRgb> palette = QHeatmapRendering::buildPalette();
     for (const auto& row : rows) {
@@ -203,7 +218,7 @@ TEST(HeatmapRendering, TheTileShowsTheOverlayDrawnOverTheSnapshot)
                     at = QPoint(x, y);
                 }
             }
-        EXPECT_LE(worst, 2) << "at " << at.x() << "," << at.y();
+        EXPECT_LE(worst, row.tolerance) << "at " << at.x() << "," << at.y();
         EXPECT_NE(tile.pixel(row.size.width() / 2, row.size.height() / 2), snapshot.pixel(row.size.width() / 2, row.size.height() / 2))
             << "the overlay shows";
     }
@@ -217,4 +232,37 @@ TEST(HeatmapRendering, TheTileShowsTheOverlayDrawnOverTheSnapshot)
     QVector<quint16> scratch;
     EXPECT_FALSE(QHeatmapRendering::drawHeatmap(untouched, empty, 1023, palette, resizer, scratch));
     EXPECT_EQ(untouched, before);
+}
+
+// Rows drawn eight pixels at a time (where the processor allows it) are the rows drawn one pixel at
+// a time, bit for bit: tiles at least half the overlay's width take their level pairs from lane
+// permutations, narrower ones from gathers, and every width leaves a tail to the plain loop.
+TEST(HeatmapRendering, VectorRowsAreThePlainRows)
+{
+    QHeatmapData grid;
+    grid.rows = 60;
+    grid.columns = 80;
+    for (int i = 0; i < grid.rows * grid.columns; ++i)
+        grid.values << (i * 7919) % 1400 - 100; // jumps, values under 0 and over the top colour
+    const QVector<QRgb> palette = QHeatmapRendering::buildPalette();
+    const QSize sizes[] = { { 640, 480 }, { 1000, 1000 }, { 1500, 1000 }, { 501, 37 }, { 499, 300 }, { 300, 200 },
+        { 17, 9 }, { 333, 1 }, { 1, 1 }, { 8, 8 } };
+    for (const QSize size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        QImage snapshot(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                snapshot.setPixel(x, y, qPremultiply(qRgba(x * 13 % 256, y * 29 % 256, (x + y) % 256, (x * y) % 256)));
+        QFrameResizer resizer;
+        QVector<quint16> scratch;
+        QImage vector = snapshot.copy();
+        QImage plain = snapshot.copy();
+        ASSERT_TRUE(QHeatmapRendering::drawHeatmap(vector, grid, 700, palette, resizer, scratch));
+        QHeatmapRendering::setVectorLines(false);
+        const bool drawn = QHeatmapRendering::drawHeatmap(plain, grid, 700, palette, resizer, scratch);
+        QHeatmapRendering::setVectorLines(true);
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(vector, plain);
+        EXPECT_NE(vector, snapshot);
+    }
 }
