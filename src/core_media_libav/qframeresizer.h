@@ -61,6 +61,10 @@ public:
         const std::function<void(int rowsReady)>& rowsReady);
 
 private:
+    // scalePlane16 fed bandRows source rows at a time; rowsReady (when set) after each band that
+    // finished rows.
+    void scalePlane16Bands(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst,
+        int bandRows, const std::function<void(int rowsReady)>& rowsReady);
     // The three planes from the rectangle (x, y, w, h) of input's luma plane to all of output.
     bool scalePlanes(IfFrame* input, int x, int y, int w, int h, IfFrame* output, uint interpolation);
     bool scalePlane(SwsContext** context, const uchar* src, int srcStride, int srcW, int srcH, uchar* dst,

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace libavfixture;
 
 namespace {
@@ -190,6 +192,39 @@ TEST_F(FrameResizerTest, Plane16KeepsFlatAndRampValues)
     for (int x = 8; x < 120; ++x)
         ASSERT_NEAR(wide[5 * 128 + x], (x + 0.5) / 2 * 1000 - 500, 600) << x;
     resizer.scalePlane16(64, 32, nullptr, 128, 32, wide.data()); // refused without a crash
+}
+
+// Fed a few source rows at a time, the resize gives the plane the whole resize gives, and reports
+// the finished rows rising to the whole height, each reported row already written.
+TEST_F(FrameResizerTest, Plane16InBandsIsThePlaneAtOnce)
+{
+    const struct
+    {
+        int srcWidth, srcHeight, dstWidth, dstHeight;
+    } sizes[] = { { 80, 60, 1000, 1000 }, { 64, 32, 32, 16 }, { 7, 1, 50, 9 }, { 3, 5, 3, 5 } };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.srcWidth << "x" << size.srcHeight << " to " << size.dstWidth << "x"
+                                        << size.dstHeight);
+        QVector<quint16> src(size.srcWidth * size.srcHeight);
+        for (int i = 0; i < src.size(); ++i)
+            src[i] = quint16((i * 7919) % 30000); // far from 0xfffe even where the cubic overshoots
+        QFrameResizer resizer;
+        QVector<quint16> whole(size.dstWidth * size.dstHeight, 0);
+        resizer.scalePlane16(size.srcWidth, size.srcHeight, src.constData(), size.dstWidth, size.dstHeight, whole.data());
+        const quint16 unwritten = 0xfffe; // no source value resizes to it here
+        QVector<quint16> banded(whole.size(), unwritten);
+        QVector<int> reports;
+        resizer.scalePlane16(size.srcWidth, size.srcHeight, src.constData(), size.dstWidth, size.dstHeight,
+            banded.data(), [&](int ready) {
+                reports << ready;
+                for (int x = 0; x < size.dstWidth; ++x)
+                    ASSERT_NE(banded[(ready - 1) * size.dstWidth + x], unwritten) << "row " << ready - 1;
+            });
+        EXPECT_EQ(banded, whole);
+        ASSERT_FALSE(reports.isEmpty());
+        EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+        EXPECT_EQ(reports.last(), size.dstHeight);
+    }
 }
 
 } // namespace
