@@ -231,14 +231,15 @@ std::vector<PairGroup> pairGroups(const std::vector<Tap>& across)
 #define HUX_HEATMAP_AVX2 1
 static_assert(sizeof(Tap) == 4, "a tap is loaded as one 32-bit lane");
 
-
+// mixRows compiled for AVX2: sixteen levels at a time.
 __attribute__((target("avx2"))) void mixRowsAvx2(const quint16* above, const quint16* below, quint16 lower, quint16* levels)
 {
     mixRowsInline(above, below, lower, levels);
 }
 
-// Eight pixels at a time where the processor has AVX2: the level pairs and the colours gathered, the
-// mix as one multiply-add of 16-bit pairs, the blend as in blendLine. Returns the pixels done.
+// Eight pixels at a time where the processor has AVX2: the level pairs from lane permutations (see
+// PairGroup) or gathered, the mix as one multiply-add of 16-bit pairs, the colours gathered, the
+// blend as in blendLine. Returns the pixels done; the plain loop does the rest of the row.
 __attribute__((target("avx2"))) int mixLineAvx2(const quint16* levels, const Tap* across, const PairGroup* groups,
     int width, const quint32* colourOf, quint32* dst)
 {
