@@ -1,10 +1,11 @@
 // Heatmaps and motion-search results as the GUI draws them, next to their anchors in the same run:
 // - 31 heatmaps of 80 x 60 values rendered as 1000 x 1000 overlays over their 640 x 480 snapshots
-//   (level scaling, bicubic resize, scaling to the tile, palette, composition at opacity 0.8), against libswscale's
-//   SWS_BICUBIC resizing the same matrices as GRAY16 to 1000 x 1000 alone (target <= 2x);
+//   (level scaling, bicubic resize, scaling to the tile, palette, composition at opacity 0.8),
+//   against libswscale's SWS_BICUBIC resizing the same matrices as GRAY16 to 1000 x 1000 alone
+//   (target <= 2x);
 // - a motion-search reply of 1000 results with 160 x 120 JPEGs turned into list items (decode,
-//   motion cells, icon, text, flags, roles and tooltip, as the view makes them), against QImageReader decoding the same 1000 JPEGs alone
-//   (target <= 1.5x).
+//   motion cells, icon, text, flags, roles and tooltip, as the view makes them), against
+//   QImageReader decoding the same 1000 JPEGs alone (target <= 1.5x).
 
 #include "qframeresizer.h"
 #include "qheatmaprendering.h"
