@@ -236,7 +236,8 @@ protected:
         tree.waitForFinished(20000);
         return tree.readAllStandardOutput();
     }
-    // The centre of Tillsetup's icon in the tray; null before it is docked.
+    // The centre of Tillsetup's icon in the tray; null before it is docked. An icon not yet docked
+    // (or another window of the program) may show as 1x1: a click there opens nothing.
     QPoint trayIconCentre() const
     {
         const QRegularExpression line(QStringLiteral(
@@ -245,9 +246,10 @@ protected:
         QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(windowTree()));
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
-            if (m.captured(1).toInt() <= 64)
-                return QPoint(m.captured(3).toInt() + m.captured(1).toInt() / 2,
-                    m.captured(4).toInt() + m.captured(2).toInt() / 2);
+            const int width = m.captured(1).toInt();
+            const int height = m.captured(2).toInt();
+            if (width >= 8 && height >= 8 && width <= 64)
+                return QPoint(m.captured(3).toInt() + width / 2, m.captured(4).toInt() + height / 2);
         }
         return QPoint();
     }
