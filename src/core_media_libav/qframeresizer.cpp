@@ -189,29 +189,29 @@ bool QFrameResizer::scalePlane(SwsContext** context, const uchar* src, int srcSt
     return sws_scale(*context, s, ss, 0, srcH, d, ds) == dstH;
 }
 
-void QFrameResizer::scalePlane16(
+bool QFrameResizer::scalePlane16(
     int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst)
 {
-    scalePlane16Bands(srcWidth, srcHeight, src, dstWidth, dstHeight, dst, srcHeight, {});
+    return scalePlane16Bands(srcWidth, srcHeight, src, dstWidth, dstHeight, dst, srcHeight, {});
 }
 
-void QFrameResizer::scalePlane16(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight,
+bool QFrameResizer::scalePlane16(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight,
     quint16* dst, const std::function<void(int rowsReady)>& rowsReady)
 {
     // Two source rows a band: with a strong enlargement each band finishes a few dozen rows, which
     // stay in the cache until the consumer has read them.
-    scalePlane16Bands(srcWidth, srcHeight, src, dstWidth, dstHeight, dst, 2, rowsReady);
+    return scalePlane16Bands(srcWidth, srcHeight, src, dstWidth, dstHeight, dst, 2, rowsReady);
 }
 
-void QFrameResizer::scalePlane16Bands(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight,
+bool QFrameResizer::scalePlane16Bands(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight,
     quint16* dst, int bandRows, const std::function<void(int rowsReady)>& rowsReady)
 {
     if (!src || !dst || srcWidth < 1 || srcHeight < 1 || dstWidth < 1 || dstHeight < 1)
-        return;
+        return false;
     m_plane16 = sws_getCachedContext(m_plane16, srcWidth, srcHeight, AV_PIX_FMT_GRAY16, dstWidth, dstHeight,
         AV_PIX_FMT_GRAY16, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_plane16)
-        return;
+        return false;
     const int ss[4] = { 2 * srcWidth, 0, 0, 0 };
     uint8_t* d[4] = { reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr };
     const int ds[4] = { 2 * dstWidth, 0, 0, 0 };
@@ -221,9 +221,10 @@ void QFrameResizer::scalePlane16Bands(int srcWidth, int srcHeight, const quint16
         const uint8_t* s[4] = { reinterpret_cast<const uint8_t*>(src + qint64(y) * srcWidth), nullptr, nullptr, nullptr };
         const int made = sws_scale(m_plane16, s, ss, y, rows, d, ds);
         if (made < 0)
-            return;
+            return false;
         ready = qMin(dstHeight, ready + made);
         if (made > 0 && rowsReady)
             rowsReady(ready);
     }
+    return ready == dstHeight;
 }

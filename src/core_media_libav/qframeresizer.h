@@ -50,20 +50,21 @@ public:
     bool scaleRegion(IfFrame* input, IfFrameAllocator* allocator, IfFrame** output, int cx, int cy,
         const QFrameRegion& region);
     bool scaleRegionInto(IfFrame* input, IfFrame* output, const QFrameRegion& region);
-    // One plane of 16-bit samples (rows of 2 x width bytes, packed) with cubic interpolation.
-    void scalePlane16(
+    // One plane of 16-bit samples (rows of 2 x width bytes, packed) with cubic interpolation; false
+    // when the resize cannot be made or stopped (dst then holds no whole plane).
+    bool scalePlane16(
         int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst);
     // The same resize, fed to swscale a few source rows at a time; after each band `rowsReady` gets
     // the count of destination rows finished so far (rising to dstHeight), so that a consumer reads
     // them while they are still in the cache instead of in a second pass over memory. rowsReady is
-    // not called when the resize cannot be made.
-    void scalePlane16(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst,
+    // not called when the resize cannot be made, and false is returned.
+    bool scalePlane16(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst,
         const std::function<void(int rowsReady)>& rowsReady);
 
 private:
     // scalePlane16 fed bandRows source rows at a time; rowsReady (when set) after each band that
     // finished rows.
-    void scalePlane16Bands(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst,
+    bool scalePlane16Bands(int srcWidth, int srcHeight, const quint16* src, int dstWidth, int dstHeight, quint16* dst,
         int bandRows, const std::function<void(int rowsReady)>& rowsReady);
     // The three planes from the rectangle (x, y, w, h) of input's luma plane to all of output.
     bool scalePlanes(IfFrame* input, int x, int y, int w, int h, IfFrame* output, uint interpolation);

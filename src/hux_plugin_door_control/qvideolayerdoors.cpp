@@ -371,13 +371,18 @@ QString QVideoLayerDoors::drawnState() const
 bool QVideoLayerDoors::wantsRedraw()
 {
     // A door's state reaches the layer only when it is read: compared with what was drawn each tick.
-    return !m_rendered || drawnState() != m_drawnState;
+    // The display asks every layer before each tick and draws the tick when one asks, so what is
+    // seen here is what the render that follows draws.
+    QString state = drawnState();
+    if (m_seen && state == m_drawnState)
+        return false;
+    m_drawnState = std::move(state);
+    m_seen = true;
+    return true;
 }
 
 void QVideoLayerDoors::render()
 {
-    m_drawnState = drawnState();
-    m_rendered = true;
     for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
         drawArea(it.key(), it.value());
     if (m_dragActive && !m_dragRect.isNull() && m_renderer)

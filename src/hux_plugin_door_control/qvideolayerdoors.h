@@ -110,7 +110,7 @@ private:
     QRect m_placeRect;
     QPointF m_placePosition;
     std::function<void(QDrag*)> m_runDrag;
-    // drawnState() as the last render drew it.
+    // drawnState() when the display last asked (wantsRedraw), which its render then drew.
     QString m_drawnState;
-    bool m_rendered = false;
+    bool m_seen = false;
 };

@@ -83,8 +83,9 @@ const quint16* resizedLevels(
     if (!levels)
         return nullptr;
     quint16* resized = levels + heatmap.rows * heatmap.columns;
-    resizer.scalePlane16(heatmap.columns, heatmap.rows, levels, ImageSide, ImageSide, resized);
-    return resized;
+    // Without a whole plane the scratch holds an earlier matrix's levels.
+    return resizer.scalePlane16(heatmap.columns, heatmap.rows, levels, ImageSide, ImageSide, resized) ? resized
+                                                                                                      : nullptr;
 }
 
 constexpr int TopLevel = PaletteSize - 1;
@@ -341,8 +342,7 @@ bool drawEnlargedMatrix(QImage& tile, const QHeatmapData& heatmap, int intensity
                 colours.data(), reinterpret_cast<quint32*>(tile.scanLine(next)));
         }
     };
-    resizer.scalePlane16(heatmap.columns, heatmap.rows, levels, ImageSide, ImageSide, resized, drawReadyRows);
-    return true;
+    return resizer.scalePlane16(heatmap.columns, heatmap.rows, levels, ImageSide, ImageSide, resized, drawReadyRows);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ QVector<QRgb> buildPalette();
 bool isDrawable(const QHeatmapData& heatmap);
 // value x 1023 / intensity in 64 bits, limited to 0 .. 65535.
 quint16 level(qint32 value, int intensity);
-// The overlay; a null image for a matrix that is not drawable. scratch holds the levels between
-// calls.
+// The overlay; a null image for a matrix that is not drawable or that the resize cannot take.
+// scratch holds the levels between calls.
 QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
     QFrameResizer& resizer, QVector<quint16>& scratch);
 // The overlay drawn over the whole tile (scaled to it, smooth) at opacity 0.8; it shows as
@@ -34,7 +34,8 @@ QImage heatmapImage(const QHeatmapData& heatmap, int intensity, const QVector<QR
 // engine's grids) the tile is drawn from the resized levels as they are made, interpolating levels
 // rather than colours; a finer matrix's overlay is coloured whole and drawn by the painter. The
 // tile comes back RGB32 or premultiplied ARGB. Returns false (tile untouched) for a matrix that is
-// not drawable.
+// not drawable, and false when the resize cannot be made (an engine grid's tile may then hold the
+// rows drawn before it stopped).
 bool drawHeatmap(QImage& tile, const QHeatmapData& heatmap, int intensity, const QVector<QRgb>& palette,
     QFrameResizer& resizer, QVector<quint16>& scratch);
 // The tile rows are drawn eight pixels at a time where the processor allows it; tests switch that

@@ -43,12 +43,17 @@ void QPosByteView::setText(const QString& text)
     // that is not on screen sets a description for every click.
     m_barsPending = !isVisible();
     if (!m_barsPending) {
-        updateScrollBars();
-        horizontalScrollBar()->setValue(0);
-        verticalScrollBar()->setValue(0);
+        resetScrollBars();
         viewport()->update();
     }
     emit textChanged();
+}
+
+void QPosByteView::resetScrollBars()
+{
+    updateScrollBars();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }
 
 void QPosByteView::setOneLine(bool oneLine)
@@ -141,9 +146,7 @@ void QPosByteView::showEvent(QShowEvent* event)
     QAbstractScrollArea::showEvent(event);
     if (m_barsPending) {
         m_barsPending = false;
-        updateScrollBars();
-        horizontalScrollBar()->setValue(0);
-        verticalScrollBar()->setValue(0);
+        resetScrollBars();
     }
     if (m_revealPending) {
         m_revealPending = false;
@@ -315,10 +318,11 @@ void QPosByteView::mouseDoubleClickEvent(QMouseEvent* event)
     // A double click selects the run of non-blank cells under it, a receipt's word or amount.
     if (event->button() != Qt::LeftButton)
         return QAbstractScrollArea::mouseDoubleClickEvent(event);
-    const int line = lineOf(positionAt(event->pos()));
+    const int at = positionAt(event->pos());
+    const int line = lineOf(at);
     const int lineBegin = m_starts.at(line);
     const int lineEnd = lineBegin + lineLength(line);
-    int from = qMin(positionAt(event->pos()), lineEnd);
+    int from = qMin(at, lineEnd);
     if (from == lineEnd && from > lineBegin)
         --from;
     int to = from;

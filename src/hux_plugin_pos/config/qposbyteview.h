@@ -85,6 +85,8 @@ private:
     void index();
     void updateMetrics();
     void updateScrollBars();
+    // The ranges set again and both bars at the start.
+    void resetScrollBars();
     // The user's selection: emitted when what is selected changes.
     void select(int anchor, int position);
     // Scrolls as little as brings positions from and to into sight, from first when both do not fit.
