@@ -559,16 +559,22 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     // The calibration tab: its picture with the green ground grid; four notches of the wheel up lower
     // the height by 25 cm each, the grid moves, and Apply hands the manager the new height.
     ASSERT_TRUE(hand::click(display, picture.topLeft() + kCalibrationTab));
+    // The grid is looked for on the tab's red picture: the sliders' blue fill, which passes for the
+    // grid's green, was enough while the picture was still black, and the wheel then turned over a
+    // display without its camera.
     QRect grid;
+    QRect calibrationPicture;
     QDeadlineTimer gridded(30000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 300);
         shot = hand::screenshotOf(openbox);
-        grid = hand::colourBounds(shot, gridGreen, dialog);
-    } while (hand::colourCount(shot, dialog, gridGreen) < 200 && !gridded.hasExpired());
+        calibrationPicture = hand::colourBounds(shot, red, dialog);
+        grid = hand::colourBounds(shot, gridGreen, calibrationPicture);
+    } while ((calibrationPicture.width() < 200 || hand::colourCount(shot, calibrationPicture, gridGreen) < 200)
+        && !gridded.hasExpired());
     shot.save(desk.folder() + "/calibration.png");
-    const int gridBefore = hand::colourCount(shot, dialog, gridGreen);
+    const int gridBefore = calibrationPicture.width() < 200 ? 0 : hand::colourCount(shot, calibrationPicture, gridGreen);
     ASSERT_GE(gridBefore, 200) << "no green grid: " << rectText(grid);
     const QImage gridShot = shot;
     const QPoint wheelAt = grid.center();
