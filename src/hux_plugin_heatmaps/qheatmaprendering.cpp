@@ -3,8 +3,6 @@
 #include "files/qimagesmanager.h"
 #include "qframeresizer.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -403,21 +401,8 @@ bool drawHeatmap(QImage& tile, const QHeatmapData& heatmap, int intensity, const
 
 QImage decodeBounded(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
     const int bound = QImagesManager::DefaultMaxPictureSide;
-    if (!size.isValid() || size.width() <= 0 || size.height() <= 0 || size.width() > bound || size.height() > bound)
-        return QImage();
-    QImage image;
-    if (!reader.read(&image))
-        return QImage();
-    return image;
+    return QImagesManager::decodeBounded(bytes, QSize(bound, bound));
 }
 
 void drawNoData(QPixmap& pixmap, const QString& text, const QFont& font)

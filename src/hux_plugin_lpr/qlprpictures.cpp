@@ -2,25 +2,12 @@
 
 #include "files/qimagesmanager.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImageReader>
-
 namespace QLprPictures {
 
 QImage decode(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
     const int side = QImagesManager::DefaultMaxPictureSide;
-    if (!size.isValid() || size.width() > side || size.height() > side)
-        return QImage();
-    return reader.read();
+    return QImagesManager::decodeBounded(bytes, QSize(side, side));
 }
 
 QPixmap pixmap(const QByteArray& bytes)

@@ -2,9 +2,7 @@
 
 #include "files/qimagesmanager.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QtAlgorithms>
-#include <QtGui/QImageReader>
 
 #include <algorithm>
 #include <iterator>
@@ -24,21 +22,8 @@ constexpr int Block = 8;
 
 QImage decodeBounded(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer, "JPG");
-    const QSize size = reader.size();
     const int bound = QImagesManager::DefaultMaxPictureSide;
-    if (!size.isValid() || size.width() <= 0 || size.height() <= 0 || size.width() > bound || size.height() > bound)
-        return QImage();
-    QImage image;
-    if (!reader.read(&image))
-        return QImage();
-    return image;
+    return QImagesManager::decodeBounded(bytes, QSize(bound, bound), "JPG");
 }
 
 // A picture column (or row) sampled between grid cell `first` and the next, `weight` 256ths of the

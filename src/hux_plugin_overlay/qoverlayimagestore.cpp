@@ -105,7 +105,7 @@ QImage QOverlayImageStore::decode(QIODevice* device, const QSize& max, QString* 
 {
     QImageReader reader(device);
     reader.setAutoTransform(false);
-    const QSize size = reader.size();
+    const QSize size = QImagesManager::declaredSize(reader);
     // The header's size first: a huge picture is never allocated.
     if (!size.isValid() || size.isEmpty() || size.width() > max.width() || size.height() > max.height()) {
         if (error)

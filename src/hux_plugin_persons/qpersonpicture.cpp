@@ -68,7 +68,7 @@ QSize announcedSize(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    return reader.size();
+    return QImagesManager::declaredSize(reader);
 }
 
 QImage decode(const QByteArray& bytes)
@@ -81,7 +81,7 @@ QImage decode(const QByteArray& bytes)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    const QSize size = reader.size();
+    const QSize size = QImagesManager::declaredSize(reader);
     const QSize bound = maxSize();
     if (!size.isValid() || size.isEmpty() || size.width() > bound.width() || size.height() > bound.height())
         return QImage();

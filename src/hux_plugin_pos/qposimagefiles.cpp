@@ -1,5 +1,6 @@
 #include "qposimagefiles.h"
 
+#include "files/qimagesmanager.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDebug>
@@ -81,7 +82,7 @@ QImage readPicture(const QByteArray& bytes, const QSize& maxSize, QByteArray* fo
     QImageReader reader(&buffer);
     if (format)
         *format = reader.format();
-    const QSize size = reader.size();
+    const QSize size = QImagesManager::declaredSize(reader);
     if (!size.isValid() || size.width() > maxSize.width() || size.height() > maxSize.height()) {
         qWarning().noquote() << "POS image refused: not a picture or larger than" << maxSize;
         return QImage();

@@ -23,12 +23,10 @@
 #include "qsnapshotaction.h"
 #include "qsnapshotview.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
 #include <QtCore/QStandardPaths>
-#include <QtGui/QImageReader>
 
 #include <limits>
 #include <memory>
@@ -249,21 +247,8 @@ bool QHuxPluginSnapshots::snapshots(const QString& filter, qint64 from, qint64 t
 
 QImage QHuxPluginSnapshots::decodePicture(const QByteArray& bytes)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
     const int side = QImagesManager::DefaultMaxPictureSide;
-    if (!size.isValid() || size.width() > side || size.height() > side)
-        return QImage();
-    QImage image;
-    if (!reader.read(&image))
-        return QImage();
-    return image;
+    return QImagesManager::decodeBounded(bytes, QSize(side, side));
 }
 
 QByteArray QHuxPluginSnapshots::snapshotData(const SnapshotInfo& info, bool thumbnail)

@@ -16,6 +16,42 @@ QImagesManager::QImagesManager()
 
 QImagesManager::~QImagesManager() = default;
 
+QSize QImagesManager::declaredSize(QImageReader& reader)
+{
+    const QSize size = reader.size();
+    QIODevice* device = reader.device();
+    if (!size.isValid() || !device)
+        return size;
+    // The header where the reader starts; asking for the size leaves the device there.
+    const QByteArray head = device->peek(10);
+    if (!head.startsWith("GIF87a") && !head.startsWith("GIF89a"))
+        return size;
+    if (head.size() < 10)
+        return QSize();
+    const auto le16 = [&head](int at) { return int(quint8(head.at(at))) | int(quint8(head.at(at + 1))) << 8; };
+    return size.expandedTo(QSize(le16(6), le16(8)));
+}
+
+QImage QImagesManager::decodeBounded(const QByteArray& bytes, const QSize& bound, const char* format)
+{
+    if (bytes.isEmpty())
+        return QImage();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return QImage();
+    QImageReader reader(&buffer, format);
+    if (format)
+        reader.setAutoDetectImageFormat(false);
+    const QSize size = declaredSize(reader);
+    if (!size.isValid() || size.isEmpty() || size.width() > bound.width() || size.height() > bound.height())
+        return QImage();
+    QImage image;
+    if (!reader.read(&image) || image.width() > bound.width() || image.height() > bound.height())
+        return QImage();
+    return image;
+}
+
 void QImagesManager::setFolder(const QString& path)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -73,7 +109,7 @@ bool QImagesManager::save(const QString& name, const QByteArray& bytes, int maxW
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
-        const QSize size = reader.size();
+        const QSize size = declaredSize(reader);
         if (!size.isValid()) {
             if (reader.canRead())
                 qWarning().noquote() << QStringLiteral("Picture %1 not stored: its size cannot be read").arg(name);

@@ -4,8 +4,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <mutex>
+
+class QImageReader;
 
 // Plate images and snapshots as files in one folder, optionally reduced to a maximum size as JPEG.
 // Every operation is serialised, so the snapshot store may call it from several threads.
@@ -30,6 +33,13 @@ public:
     void setMaxPictureSize(const QSize& size);
     QSize maxPictureSize() const;
     static constexpr int DefaultMaxPictureSide = 8192;
+    // The size a picture takes once decoded, from its header: the reader's size, except that a GIF
+    // decodes to its logical screen, which the reader does not report and which may be far larger.
+    // Invalid when the header cannot be read. Bounds are checked against this before decoding.
+    static QSize declaredSize(QImageReader& reader);
+    // The picture in `bytes` when its declared size is within `bound` (and so is what comes out);
+    // null otherwise or when it cannot be decoded. With a format, only that format is decoded.
+    static QImage decodeBounded(const QByteArray& bytes, const QSize& bound, const char* format = nullptr);
 
     // The whole file; false when it cannot be read or is empty.
     bool load(const QString& name, QByteArray* bytes);

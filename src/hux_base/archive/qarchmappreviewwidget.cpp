@@ -5,6 +5,7 @@
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "interfaces/ifdevicemanager.h"
+#include "files/qimagesmanager.h"
 #include "ifiomanager.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
@@ -12,9 +13,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "texts/qtimestamp.h"
 
-#include <QtCore/QBuffer>
 #include <QtGui/QGuiApplication>
-#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
@@ -133,14 +132,8 @@ namespace {
 // hostile reply declaring a huge picture would otherwise be decoded in full.
 QPixmap decodeSnapshot(const QByteArray& data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > 8192 || size.height() > 8192)
-        return QPixmap();
-    return QPixmap::fromImage(reader.read());
+    const QImage image = QImagesManager::decodeBounded(data, QSize(8192, 8192));
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }
 
 } // namespace

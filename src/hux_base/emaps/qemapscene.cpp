@@ -9,6 +9,7 @@
 #include "qassert.h"
 #include "emaps/qemapgraphicsitem.h"
 #include "emaps/qemapgraphicszoneitem.h"
+#include "files/qimagesmanager.h"
 
 #include <QtCore/QBuffer>
 #include <QtWidgets/QAction>
@@ -374,7 +375,7 @@ QImage QEmapScene::decodeBackground(const QByteArray& bytes)
         return QImage();
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
+    const QSize size = QImagesManager::declaredSize(reader);
     // A reader that cannot tell the size before decoding is refused too: the pixels could be any.
     if (!size.isValid() || size.width() > MaxBackgroundSide || size.height() > MaxBackgroundSide)
         return QImage();

@@ -6,12 +6,11 @@
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "ifapp.h"
+#include "files/qimagesmanager.h"
 #include "qassert.h"
 #include "qdooreventrows.h"
 #include "texts/qstatetexts.h"
 
-#include <QtCore/QBuffer>
-#include <QtGui/QImageReader>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QHBoxLayout>
@@ -38,16 +37,7 @@ QLabel* plainLabel(const char* name, const QString& text, QWidget* parent)
 // The picture of the bytes, null when they hold none or one too large to decode.
 QImage picture(const QByteArray& bytes, int maxSide)
 {
-    if (bytes.isEmpty())
-        return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxSide || size.height() > maxSide)
-        return QImage();
-    return reader.read();
+    return QImagesManager::decodeBounded(bytes, QSize(maxSide, maxSide));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThreadPool>
 #include <QtGui/QImage>
+#include <QtGui/QImageReader>
 
 #include <atomic>
 #include <thread>
@@ -240,4 +241,63 @@ TEST_F(ImagesManagerTest, ThreadsShareOneManager)
         thread.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files).size(), 80);
+}
+
+namespace {
+
+// A GIF whose one 1 x 1 frame sits on a logical screen of the given size.
+QByteArray gifOnScreen(int width, int height)
+{
+    QByteArray gif("GIF89a");
+    for (int side : { width, height })
+        gif.append(char(side & 0xff)).append(char(side >> 8));
+    gif.append("\x80\x00\x00", 3); // a two-colour global table, then black and white
+    gif.append("\x00\x00\x00\xff\xff\xff", 6);
+    gif.append("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // the frame at 0,0, 1 x 1
+    gif.append("\x02\x02\x44\x01\x00\x3b", 6); // clear, pixel 0, end; the trailer
+    return gif;
+}
+
+} // namespace
+
+// Qt's GIF reader reports a frame's size but decodes to the logical screen: the bound must see the
+// screen, or a few bytes allocate half a gigabyte.
+TEST(ImagesManager, ADecodedPictureStaysWithinTheBoundItsHeaderWasCheckedAgainst)
+{
+    const QByteArray png = encoded(10, 20);
+    const QByteArray gif = gifOnScreen(300, 200);
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        QSize bound;
+        const char* format;
+        QSize decoded; // invalid: refused
+    };
+    const Case cases[] = {
+        { "png at its bound", png, QSize(10, 20), nullptr, QSize(10, 20) },
+        { "png beyond", png, QSize(10, 19), nullptr, QSize() },
+        { "gif at its screen", gif, QSize(300, 200), nullptr, QSize(300, 200) },
+        { "gif screen beyond", gif, QSize(299, 200), nullptr, QSize() },
+        { "gif screen higher", gif, QSize(300, 199), nullptr, QSize() },
+        { "gif as a jpeg", gif, QSize(300, 200), "JPG", QSize() },
+        { "gif cut in its header", gif.left(8), QSize(300, 200), nullptr, QSize() },
+        { "nothing", QByteArray(), QSize(300, 200), nullptr, QSize() },
+        // Found by fuzzing: a 2187 x 160 frame on a 2187 x 56832 screen.
+        { "fuzzed gif", QByteArray::fromBase64("R0lGODlhiwgA3i4sLCwsLAAAAKCgABkAAAAABAAsMN4uLCwsLCwAAAAsMN4uFyQ="),
+            QSize(8192, 8192), nullptr, QSize() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = QImagesManager::decodeBounded(c.bytes, c.bound, c.format);
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.decoded);
+    }
+
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(QImagesManager::declaredSize(reader), QSize(300, 200));
+    EXPECT_EQ(buffer.pos(), 0);
+    EXPECT_EQ(reader.read().size(), QSize(300, 200));
 }
