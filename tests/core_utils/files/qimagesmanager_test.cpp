@@ -281,6 +281,7 @@ TEST(ImagesManager, ADecodedPictureStaysWithinTheBoundItsHeaderWasCheckedAgainst
         { "gif screen beyond", gif, QSize(299, 200), nullptr, QSize() },
         { "gif screen higher", gif, QSize(300, 199), nullptr, QSize() },
         { "gif as a jpeg", gif, QSize(300, 200), "JPG", QSize() },
+        { "gif on a wide screen", gifOnScreen(16384, 2), QSize(8192, 8192), nullptr, QSize() },
         { "gif cut in its header", gif.left(8), QSize(300, 200), nullptr, QSize() },
         { "nothing", QByteArray(), QSize(300, 200), nullptr, QSize() },
         // Found by fuzzing: a 2187 x 160 frame on a 2187 x 56832 screen.
@@ -293,11 +294,15 @@ TEST(ImagesManager, ADecodedPictureStaysWithinTheBoundItsHeaderWasCheckedAgainst
         EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.decoded);
     }
 
-    QBuffer buffer;
-    buffer.setData(gif);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    EXPECT_EQ(QImagesManager::declaredSize(reader), QSize(300, 200));
-    EXPECT_EQ(buffer.pos(), 0);
-    EXPECT_EQ(reader.read().size(), QSize(300, 200));
+    // Past some screen size the reader reports the frame alone; the screen is decoded all the same.
+    for (const QSize screen : { QSize(300, 200), QSize(16384, 2) }) {
+        SCOPED_TRACE(screen.width());
+        QBuffer buffer;
+        buffer.setData(gifOnScreen(screen.width(), screen.height()));
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(QImagesManager::declaredSize(reader), screen);
+        EXPECT_EQ(buffer.pos(), 0);
+        EXPECT_EQ(reader.read().size(), screen);
+    }
 }
