@@ -420,8 +420,9 @@ bool CArchMediaReader::openSegmentReaders()
     m_keys.Close();
     if (!m_dir.FindChunk(ChunkSD, m_sd))
         return false;
-    // The final key list, or the interim one of a segment that was not closed.
-    if (!m_dir.FindChunk(ChunkSL, m_keys))
+    // The final key list, or the interim one of a segment that was not closed (or was cut off
+    // while it closed, after the final list's place was taken and before its entries were written).
+    if (!m_dir.FindChunk(ChunkSL, m_keys) || m_keys.Count() <= 0)
         m_dir.FindChunk(ChunkST, m_keys);
     return true;
 }
@@ -438,9 +439,10 @@ bool CArchMediaReader::Seek(int64_t time, int32_t mode)
         return true;
     KeyEntry e;
     bool found = openSegmentReaders() && m_keys.SeekTime(time, e);
-    // A segment cut off by a crash can hold records written before its first key entry was: it is
+    // A segment cut off by a crash can hold records written before its first key entry was, also
+    // when the cut came as it closed (its data chunk has a length, its key lists no entry): it is
     // read from its first record.
-    if (!found && m_sd.IsOpen() && m_keys.Count() <= 0 && m_sd.Entry().length == 0) {
+    if (!found && m_sd.IsOpen() && m_keys.Count() <= 0) {
         e = KeyEntry();
         found = true;
     }

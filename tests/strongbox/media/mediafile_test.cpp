@@ -521,3 +521,55 @@ TEST(MediaReader, AFixedLengthFileCutWhereAWriteEndedReadsOnlyWholeRecords)
         EXPECT_EQ(py, n) << "the independent reader sees the same records";
     }
 }
+
+// A recording killed as it closed its segment: the data chunk has its length, the final key list
+// is missing (or listed, with nothing written at its place yet) and the interim one never got an
+// entry (it is rewritten every 10 s). The segment reads from its first record, wherever the seek.
+TEST(MediaReader, ASegmentCutOffWhileItClosedReadsFromItsFirstRecord)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock scoped(&clock);
+    for (bool slListed : {false, true}) {
+        SCOPED_TRACE(slListed ? "final key list listed" : "no final key list");
+        const std::string path = dir.file(slListed ? "listed.vsd" : "unlisted.vsd");
+        std::vector<int64_t> times;
+        CArchMediaFileWriterChunkSL sl;
+        CArchMediaFileRecorder rec(1, &port, 0);
+        std::string err;
+        ASSERT_TRUE(rec.Open(T0, path, false, err)) << err;
+        for (int i = 0; i < 20; ++i) {
+            Frame f(alloc, i % 5 ? 2 : 1, T0 + (i + 1) * 400000LL, bytes(200 + i, uint8_t(i)));
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+            times.push_back(f.meta().time);
+        }
+        // The first steps of closing the segment: the data chunk ends, the final key list opens.
+        CArchMediaSegmentWriter& seg = rec.FileWriter().Seg();
+        ASSERT_TRUE(seg.EndChunk());
+        if (slListed)
+            ASSERT_TRUE(seg.OpenChunk(vsd::ChunkSL, &sl));
+        settle(port, rec, false);
+
+        const QJsonObject segment = pyDump(path)["segments"].toArray()[0].toObject();
+        ASSERT_EQ(segment["records"].toArray().size(), 20);
+        EXPECT_EQ(segment["st"].toObject()["count"].toInt(), 0);
+        EXPECT_EQ(segment["chunks"].toArray().size(), slListed ? 3 : 2);
+        EXPECT_GT(segment["chunks"].toArray()[1].toObject()["length"].toInt(), 0) << "the data chunk is closed";
+
+        for (int64_t at : {int64_t(0), T0, times[12], times.back() + 1}) {
+            CArchMediaReader r(1);
+            ASSERT_TRUE(r.Open(path));
+            ASSERT_TRUE(r.Seek(at, 1)) << at;
+            Record rd;
+            size_t n = 0;
+            while (readRecord(r, rd, false)) {
+                ASSERT_LT(n, times.size());
+                EXPECT_EQ(rd.time, times[n]) << at;
+                ++n;
+            }
+            EXPECT_EQ(n, times.size()) << at;
+        }
+    }
+}
