@@ -76,22 +76,8 @@ QImage decode(const QByteArray& bytes)
     const QByteArray format = formatOf(bytes);
     if (format.isEmpty())
         return QImage();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    const QSize size = QImagesManager::declaredSize(reader);
-    const QSize bound = maxSize();
-    if (!size.isValid() || size.isEmpty() || size.width() > bound.width() || size.height() > bound.height())
-        return QImage();
-    QImage image;
-    if (!reader.read(&image))
-        return QImage();
-    // A header that lied about its size is not trusted either.
-    if (image.width() > bound.width() || image.height() > bound.height())
-        return QImage();
-    return image;
+    // Past the bound by its header or once decoded (a header that lied), it is refused.
+    return QImagesManager::decodeBounded(bytes, maxSize(), format.constData());
 }
 
 QByteArray encodeJpeg(const QImage& image)

@@ -16,7 +16,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QSet>
-#include <QtGui/QImageReader>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSceneDragDropEvent>
 #include <QtWidgets/QGraphicsSceneMouseEvent>
@@ -369,17 +368,8 @@ bool QEmapScene::save(GlobalSettingsInterface* settings)
 
 QImage QEmapScene::decodeBackground(const QByteArray& bytes)
 {
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return QImage();
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = QImagesManager::declaredSize(reader);
     // A reader that cannot tell the size before decoding is refused too: the pixels could be any.
-    if (!size.isValid() || size.width() > MaxBackgroundSide || size.height() > MaxBackgroundSide)
-        return QImage();
-    return reader.read();
+    return QImagesManager::decodeBounded(bytes, QSize(MaxBackgroundSide, MaxBackgroundSide));
 }
 
 bool QEmapScene::setBackground(const QString& path)
