@@ -461,10 +461,12 @@ const QString kDesk = QStringLiteral("Desk");
 // A place in the tile of the "Playback" tab of a maximised window on the 1920 x 1080 screen.
 const QPoint kPlayedTile(1120, 460);
 
-// The window of that title (no other title holds it) raised and given the keyboard.
+// The window of that title (no other title holds it) raised and given the keyboard, once it is
+// mapped: just after the start a search also finds it unmapped, and activating that fails at once.
 bool activate(const QString& display, const QString& title)
 {
-    return xdotool(display, { "search", "--sync", "--name", title, "windowactivate", "--sync" });
+    return huxcolourdesk::hand::waitForWindow(display, title, 30000)
+        && xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" });
 }
 
 } // namespace

@@ -519,9 +519,15 @@ inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, 
 // not. A text a category's header shares ("Alarms", "Reports") takes the header, which is no choice.
 inline bool chooseByText(const QString& display, QPoint combo, const QString& text)
 {
+    // The list is a window of its own: text typed before it is mapped goes to the window beneath,
+    // which a loaded machine showed after a fixed wait.
+    const int before = programWindows(display).size();
     if (!click(display, combo))
         return false;
-    QThread::msleep(1000);
+    QDeadlineTimer opened(10000);
+    while (programWindows(display).size() <= before && !opened.hasExpired())
+        QThread::msleep(100);
+    QThread::msleep(500);
     if (!huxdesktop::xdotool(display, { "type", "--delay", "40", text }))
         return false;
     return huxdesktop::xdotool(display, { "key", "Return" });
