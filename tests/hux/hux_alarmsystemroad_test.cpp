@@ -249,7 +249,7 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     ASSERT_TRUE(road.link(desk)) << describe(hux);
     ASSERT_TRUE(road.report(fake, events)) << describe(hux);
     // The server becomes the current device (its entry in the quick-access list of devices).
-    xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+    hand::activateWindow(display, "Desk");
     xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
     xdotool(display, { "sleep", "1", "key", "Return" });
     QThread::msleep(1500);

@@ -63,8 +63,7 @@ QString fieldText(const QString& display)
 // The window of that title shown and given the keyboard.
 bool activate(const QString& display, const QString& title)
 {
-    return hand::waitForWindow(display, title, 30000)
-        && xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" });
+    return hand::activateWindow(display, title);
 }
 
 // Gone: unseen on three looks in a row. A window the window manager is still mapping can be unseen

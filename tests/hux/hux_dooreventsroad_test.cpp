@@ -329,7 +329,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(hand::waitForWindow(display, "Add predefined search", 10000))
         << (openbox.screenshot().save(desk.folder() + "/addmenu.png"), "no name dialog");
     QThread::msleep(500);
-    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add predefined search", "windowactivate", "--sync" }));
+    ASSERT_TRUE(huxdesktop::activateWindow(display, "Add predefined search"));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Night" }));
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add predefined search"))
@@ -461,13 +461,8 @@ const QString kDesk = QStringLiteral("Desk");
 // A place in the tile of the "Playback" tab of a maximised window on the 1920 x 1080 screen.
 const QPoint kPlayedTile(1120, 460);
 
-// The window of that title (no other title holds it) raised and given the keyboard, once it is
-// mapped: just after the start a search also finds it unmapped, and activating that fails at once.
-bool activate(const QString& display, const QString& title)
-{
-    return huxcolourdesk::hand::waitForWindow(display, title, 30000)
-        && xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" });
-}
+// The window of that title (no other title holds it) raised and given the keyboard.
+bool activate(const QString& display, const QString& title) { return huxdesktop::activateWindow(display, title); }
 
 } // namespace
 

@@ -185,7 +185,7 @@ QPoint findColour(const QImage& shot, const QRect& rect, QRgb colour, int satura
 // question that followed the report configuration was answered Yes before it was seen.
 bool pressIn(const QString& display, const QString& title, const QString& key)
 {
-    return xdotool(display, { "search", "--name", title, "windowactivate", "--sync" })
+    return huxdesktop::activateWindow(display, title)
         && xdotool(display, { "key", key });
 }
 
@@ -223,7 +223,7 @@ bool openBrowserMenu(const QString& display)
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
         if (reconnected)
             reconnected();
-        xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+        huxdesktop::activateWindow(display, "Desk");
         xdotool(display, { "mousemove", "1000", "30", "sleep", "0.8" });
         if (!openBrowserMenu(display)) {
             wm.screenshot().save(path + ".nomenu.png");

@@ -189,7 +189,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     }, 60000)) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     // The server becomes the current device (its entry in the quick-access list of devices).
-    xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+    huxdesktop::activateWindow(display, "Desk");
     xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
     xdotool(display, { "sleep", "1", "key", "Return" });
     settle(fake, 1500);
@@ -412,7 +412,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
         return events != 0 && events != lastEvents;
     }, 60000)) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events, true));
-    xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+    huxdesktop::activateWindow(display, "Desk");
     xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
     xdotool(display, { "sleep", "1", "key", "Return" });
     settle(fake, 1500);

@@ -94,7 +94,7 @@ bool waitForDialog(const QString& display, bool shown, int msec = 15000)
 // Desk 1 takes the keyboard, then the key goes to it.
 bool keyOnDesk1(const QString& display, const QString& key)
 {
-    return xdotool(display, { "search", "--sync", "--name", "Desk 1", "windowactivate", "--sync" })
+    return huxdesktop::activateWindow(display, "Desk 1")
         && xdotool(display, { "key", key });
 }
 

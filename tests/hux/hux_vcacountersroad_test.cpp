@@ -188,7 +188,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     }
     ASSERT_TRUE(naming) << (hand::screenshotOf(openbox).save(desk.folder() + "/noname.png"), "no name dialog");
     fake.waitFor([] { return false; }, 500);
-    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add VCA counter", "windowactivate", "--sync" }));
+    ASSERT_TRUE(huxdesktop::activateWindow(display, "Add VCA counter"));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Entry" }));
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add VCA counter"));

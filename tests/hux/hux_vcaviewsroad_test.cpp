@@ -359,7 +359,7 @@ TEST(HuxVcaViewsRoad, TheCountersPageSendsANewCounterWithItsOsdRectangle)
     }
     ASSERT_TRUE(naming) << (openbox.screenshot().save(desk.folder() + "/noname.png"), "no name dialog");
     QThread::msleep(500);
-    ASSERT_TRUE(xdotool(display, { "search", "--sync", "--name", "Add VCA counter", "windowactivate", "--sync" }));
+    ASSERT_TRUE(huxdesktop::activateWindow(display, "Add VCA counter"));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Entry" }));
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add VCA counter"));

@@ -198,7 +198,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     EXPECT_EQ(QColor(shot.pixel(100, 54)), topBar);
     // The profile dialog proposes a local profile; focus runs from the description over the
     // picture field and its button and Cancel to "Save changes".
-    ASSERT_TRUE(xdotool(hux.display(), { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" }));
+    ASSERT_TRUE(huxdesktop::activateWindow(hux.display(), "Editing"));
     ASSERT_TRUE(xdotool(hux.display(), { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     // Connected, the 48-px header of the main view stands where the 53-px top bar of the start

@@ -395,23 +395,10 @@ inline bool drag(const QString& display, QPoint from, QPoint to)
     return huxdesktop::xdotool(display, steps);
 }
 
-inline bool windowShown(const QString& display, const QString& title)
-{
-    return huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title });
-}
-
-// Whether the window was seen within the time. A window seen once counts: looking again after the loop
-// could miss it for a moment while the window manager maps it anew (a dialog restoring its state).
-inline bool waitForWindow(const QString& display, const QString& title, int msec = 10000)
-{
-    QDeadlineTimer deadline(msec);
-    do {
-        if (windowShown(display, title))
-            return true;
-        QThread::msleep(100);
-    } while (!deadline.hasExpired());
-    return false;
-}
+// A window of that title mapped; the first seen within the time; that window made active.
+using huxdesktop::activateWindow;
+using huxdesktop::waitForWindow;
+using huxdesktop::windowShown;
 
 // The places of the program's mapped windows (its main window, dialogs, open menus), as xdotool
 // finds them by the program's window class.
@@ -858,7 +845,7 @@ inline ::testing::AssertionResult makeProfile(ColourDesk& desk, HuxRun& hux, con
         return ::testing::AssertionFailure() << "typing failed";
     if (!hand::waitForWindow(display, "Editing"))
         return ::testing::AssertionFailure() << "no profile dialog\n" << hux.texts().join("\n").toStdString();
-    if (!huxdesktop::xdotool(display, { "search", "--sync", "--name", "Editing", "windowactivate", "--sync" })
+    if (!huxdesktop::activateWindow(display, "Editing")
         || !huxdesktop::xdotool(display, { "key", "--delay", "100", "Tab", "Tab", "Tab", "Tab", "space" }))
         return ::testing::AssertionFailure() << "xdotool failed";
     if (!hux.waitFor("> load"))

@@ -120,4 +120,38 @@ inline bool xdotool(const QString& display, const QStringList& arguments, QByteA
     return run.succeeded();
 }
 
+// Whether a window of that title is mapped.
+inline bool windowShown(const QString& display, const QString& title)
+{
+    return xdotool(display, { "search", "--onlyvisible", "--name", title });
+}
+
+// Whether the window was seen within the time. A window seen once counts: looking again after the loop
+// could miss it for a moment while the window manager maps it anew (a dialog restoring its state).
+inline bool waitForWindow(const QString& display, const QString& title, int msec = 10000)
+{
+    QDeadlineTimer deadline(msec);
+    do {
+        if (windowShown(display, title))
+            return true;
+        QThread::msleep(100);
+    } while (!deadline.hasExpired());
+    return false;
+}
+
+// The window of that title raised and given the keyboard once it is mapped. A search alone also
+// finds a window not mapped yet (a program just started, a dialog being shown), and activating that
+// fails at once; a window just mapped may refuse activation a moment too.
+inline bool activateWindow(const QString& display, const QString& title, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    while (!windowShown(display, title)
+        || !xdotool(display, { "search", "--onlyvisible", "--name", title, "windowactivate", "--sync" })) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
 } // namespace huxdesktop

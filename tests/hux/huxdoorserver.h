@@ -109,7 +109,7 @@ public:
     // The server's entry, the second, chosen in the quick-access list of devices.
     static void chooseServer(const QString& display)
     {
-        huxdesktop::xdotool(display, { "search", "--sync", "--name", "Desk", "windowactivate", "--sync" });
+        huxdesktop::activateWindow(display, "Desk");
         huxdesktop::xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
         huxdesktop::xdotool(display, { "sleep", "1", "key", "Return" });
     }
