@@ -493,11 +493,18 @@ inline bool waitForPopupGone(const QString& display, QPoint at, int under, int m
 
 // A click that opens a menu (or a combo box's list), and a click on its entry once it is there; true
 // once it has closed again.
+// A click the window did not take yet (a program still starting, a loaded machine) opens nothing
+// and is given again.
 inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, int button = 1)
 {
     const int under = windowsOver(display, entry);
-    return click(display, opener, button) && waitForPopupAt(display, entry, under) && click(display, entry)
-        && waitForPopupGone(display, entry, under);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        if (!click(display, opener, button))
+            return false;
+        opened = waitForPopupAt(display, entry, under, 10000);
+    }
+    return opened && click(display, entry) && waitForPopupGone(display, entry, under);
 }
 
 // Takes a row of a combo box's popup by its text: the combo is opened, typing the beginning of the
