@@ -163,6 +163,16 @@ std::string describeCells(const QImage& shot)
     return text;
 }
 
+// The program's mapped windows, for a failure's message.
+std::string windowPlaces(const QString& display)
+{
+    std::string text = ", the program's windows:";
+    for (const QRect& w : huxcolourdesk::hand::programWindows(display))
+        text += " " + std::to_string(w.width()) + "x" + std::to_string(w.height()) + "+" + std::to_string(w.x()) + "+"
+            + std::to_string(w.y());
+    return text;
+}
+
 } // namespace
 
 TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictureAndItCoversOnlyItsCamera)
@@ -205,7 +215,9 @@ TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictur
     EXPECT_LT(userMenu.place.height(), 60) << "one entry";
     ASSERT_TRUE(huxcolourdesk::hand::closeMenu(display, userMenu));
     // In administrator mode the menu offers the picture.
-    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
+    ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry))
+        << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/applicationmenu.png"), "applicationmenu.png")
+        << windowPlaces(display);
     // The stored layout's tile has the view choices too.
     const QStringList administratorsMenu = huxcolourdesk::cameraTileMenu(true, 1, true);
     ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, red, administratorsMenu, "Set overlay image",
