@@ -395,7 +395,7 @@ inline bool drag(const QString& display, QPoint from, QPoint to)
     return huxdesktop::xdotool(display, steps);
 }
 
-// A window of that title mapped; the first seen within the time; that window made active.
+// The desk's window helpers, by the names the roads call them here.
 using huxdesktop::activateWindow;
 using huxdesktop::waitForWindow;
 using huxdesktop::windowShown;
@@ -492,9 +492,8 @@ inline bool waitForPopupGone(const QString& display, QPoint at, int under, int m
 }
 
 // A click that opens a menu (or a combo box's list), and a click on its entry once it is there; true
-// once it has closed again.
-// A click the window did not take yet (a program still starting, a loaded machine) opens nothing
-// and is given again.
+// once it has closed again. A click the window did not take yet (a program still starting, a loaded
+// machine) opens nothing and is given again.
 inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, int button = 1)
 {
     const int under = windowsOver(display, entry);
@@ -513,8 +512,8 @@ inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, 
 // not. A text a category's header shares ("Alarms", "Reports") takes the header, which is no choice.
 inline bool chooseByText(const QString& display, QPoint combo, const QString& text)
 {
-    // The list is a window of its own: text typed before it is mapped goes to the window beneath,
-    // which a loaded machine showed after a fixed wait.
+    // The list is a window of its own: text typed before it is mapped goes to the window beneath (on a
+    // loaded machine a fixed wait was not always enough).
     const int before = programWindows(display).size();
     if (!click(display, combo))
         return false;
