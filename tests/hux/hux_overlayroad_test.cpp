@@ -217,7 +217,7 @@ TEST(HuxOverlayRoad, OnAFourCameraLayoutOnlyTheAdministratorsMenuOffersThePictur
     // In administrator mode the menu offers the picture.
     ASSERT_TRUE(huxcolourdesk::hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry))
         << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/applicationmenu.png"), "applicationmenu.png")
-        << windowPlaces(display);
+        << windowPlaces(display) << "\n" << hux.texts().join("\n").right(4000).toStdString();
     // The stored layout's tile has the view choices too.
     const QStringList administratorsMenu = huxcolourdesk::cameraTileMenu(true, 1, true);
     ASSERT_TRUE(huxcolourdesk::hand::chooseMenuEntry(display, openbox, red, administratorsMenu, "Set overlay image",

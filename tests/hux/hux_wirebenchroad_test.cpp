@@ -173,12 +173,15 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
     const QString& login = QString(), const QString& password = QString())
 {
     // Each field typed until it holds the text (a key can be lost under load); what it holds after.
-    QDeadlineTimer typed(20000);
+    // The window is made active before each try: hux's window, mapped late on a loaded machine, can
+    // take the keyboard from it.
     bool toolFailed = false;
     const auto typeUntilHeld = [&](const QString& text) {
+        QDeadlineTimer typed(20000);
         QString held;
         do {
-            toolFailed = !xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", text });
+            toolFailed = !activate(display, kTitle)
+                || !xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", text });
             if (toolFailed)
                 return held;
             held = focusedText(display, home);
