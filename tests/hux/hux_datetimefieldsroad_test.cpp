@@ -60,12 +60,6 @@ QString fieldText(const QString& display)
     return text;
 }
 
-// The window of that title shown and given the keyboard.
-bool activate(const QString& display, const QString& title)
-{
-    return hand::activateWindow(display, title);
-}
-
 // Gone: unseen on three looks in a row. A window the window manager is still mapping can be unseen
 // for a moment and then shown again.
 bool waitGone(const QString& display, const QString& title, int msec = 10000)
@@ -98,7 +92,7 @@ std::string iso(const QDateTime& time) { return time.toString(Qt::ISODate).toStd
 bool openRange(const QString& display)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (hand::click(display, kCalendarButton) && activate(display, kRangeTitle))
+        if (hand::click(display, kCalendarButton) && hand::activateWindow(display, kRangeTitle))
             return true;
     }
     return false;
@@ -107,7 +101,7 @@ bool openRange(const QString& display)
 bool openGoTo(const QString& display)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (hand::chooseFromMenu(display, kMenuButton, kGoToEntry) && activate(display, kGoToTitle))
+        if (hand::chooseFromMenu(display, kMenuButton, kGoToEntry) && hand::activateWindow(display, kGoToTitle))
             return true;
         xdotool(display, { "key", "Escape" });
     }
@@ -121,7 +115,7 @@ bool openExport(const QString& display)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (hand::click(display, kCameraPicture) && hand::chooseFromMenu(display, kMenuButton, kExportEntry)
-            && activate(display, kExportTitle))
+            && hand::activateWindow(display, kExportTitle))
             return true;
         xdotool(display, { "key", hand::windowShown(display, QStringLiteral("^Warning!$")) ? "Return" : "Escape" });
     }
@@ -175,7 +169,7 @@ TEST(HuxDateTimeFieldsRoad, DigitsTypedIntoTheArchiveDialogsAreTakenWhereDigitKe
     ASSERT_TRUE(listed) << describe(hux);
     // The Escape goes to the list itself, shown and activated: just after the program's start the
     // list was once still being mapped when it was first seen.
-    ASSERT_TRUE(activate(display, kQuickAccessTitle));
+    ASSERT_TRUE(hand::activateWindow(display, kQuickAccessTitle));
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
     ASSERT_TRUE(waitGone(display, kQuickAccessTitle));
 

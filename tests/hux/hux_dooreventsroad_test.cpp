@@ -461,9 +461,6 @@ const QString kDesk = QStringLiteral("Desk");
 // A place in the tile of the "Playback" tab of a maximised window on the 1920 x 1080 screen.
 const QPoint kPlayedTile(1120, 460);
 
-// The window of that title (no other title holds it) raised and given the keyboard.
-bool activate(const QString& display, const QString& title) { return huxdesktop::activateWindow(display, title); }
-
 } // namespace
 
 TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlaybackAndLeavesTheLiveView)
@@ -511,7 +508,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     ASSERT_TRUE(server.prepare(desk, events, kCamera, huxrecording::recordedSchema(schema))) << describe(hux);
     const QVector<QPair<QPoint, QRgb>> green { { kWindow.center(), huxcolourdesk::cameras()[kGreenCamera].colour } };
     QImage shot;
-    ASSERT_TRUE(activate(display, kDesk)) << describe(hux);
+    ASSERT_TRUE(huxdesktop::activateWindow(display, kDesk)) << describe(hux);
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, green, 60000, &shot))
         << (shot.save(desk.folder() + "/start.png"), "\"Desk\" does not show the green camera") << describe(hux);
 
@@ -545,7 +542,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     bool sought = false;
     QDeadlineTimer played(60000);
     do {
-        activate(display, kArchiveWall);
+        huxdesktop::activateWindow(display, kArchiveWall);
         sought = huxcolourdesk::waitForColours(openbox, blue, 3000, &shot);
     } while (!sought && !played.hasExpired());
     shot.save(desk.folder() + "/archive.png");
@@ -553,7 +550,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
                         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kPlayedTile)) << "\n"
                         << describe(hux);
     EXPECT_GE(huxrecording::cursorX(shot), 0) << "no cursor on the next window's time bar";
-    ASSERT_TRUE(activate(display, kDesk));
+    ASSERT_TRUE(huxdesktop::activateWindow(display, kDesk));
     EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, green, 30000, &shot))
         << (shot.save(desk.folder() + "/desk.png"), "\"Desk\" left its live view for an older event ")
         << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kWindow.center()));

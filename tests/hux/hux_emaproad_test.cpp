@@ -91,18 +91,8 @@ bool drag(const QString& display, QPoint from, QPoint to)
     return xdotool(display, steps);
 }
 
-bool windowShown(const QString& display, const QString& title)
-{
-    return xdotool(display, { "search", "--onlyvisible", "--name", title });
-}
-
-bool waitForWindow(const QString& display, const QString& title, int msec = 20000)
-{
-    QDeadlineTimer deadline(msec);
-    while (!windowShown(display, title) && !deadline.hasExpired())
-        QThread::msleep(100);
-    return windowShown(display, title);
-}
+using huxdesktop::waitForWindow;
+using huxdesktop::windowShown;
 
 // The picture's rectangle on a screenshot: the bounding box of its colour; null when not shown.
 QRect pictureOn(const QImage& shot)
@@ -252,7 +242,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     // Each menu and list is waited for before its entry is clicked.
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator));
     ASSERT_TRUE(click(display, kAddTab));
-    ASSERT_TRUE(waitForWindow(display, "Add a new tab")) << (openbox.screenshot().save(desk.folder() + "/add.png"), "");
+    ASSERT_TRUE(waitForWindow(display, "Add a new tab", 20000)) << (openbox.screenshot().save(desk.folder() + "/add.png"), "");
     ASSERT_TRUE(hand::chooseByText(display, kTabType, "E-maps"));
     ASSERT_TRUE(click(display, kAddTabOk));
     // The panel's "E-maps" tab: the window shows the root e-map (its white scene where the layout was).
@@ -269,7 +259,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     ASSERT_TRUE(click(display, kEmptyMap, 3));
     ASSERT_TRUE(hand::waitForPopupAt(display, kEmptyMap + kBackgroundEntry, underMenu));
     ASSERT_TRUE(click(display, kEmptyMap + kBackgroundEntry));
-    ASSERT_TRUE(waitForWindow(display, "Open Image")) << (openbox.screenshot().save(desk.folder() + "/menu.png"), "");
+    ASSERT_TRUE(waitForWindow(display, "Open Image", 20000)) << (openbox.screenshot().save(desk.folder() + "/menu.png"), "");
     ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Open Image", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "floor.png" }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
@@ -283,7 +273,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
     ASSERT_TRUE(click(display, origin + QPoint(700, 500), 3));
     ASSERT_TRUE(hand::waitForPopupAt(display, origin + QPoint(700, 500) + kToolboxEntry, underToolboxEntry));
     ASSERT_TRUE(click(display, origin + QPoint(700, 500) + kToolboxEntry));
-    ASSERT_TRUE(waitForWindow(display, "User Interface Toolbox"));
+    ASSERT_TRUE(waitForWindow(display, "User Interface Toolbox", 20000));
     ASSERT_TRUE(hand::chooseFromMenu(display, kServerChooser, kLocalDevice));
     ASSERT_TRUE(hand::waitForText(openbox, QRect(QPoint(40, kRedCameraRow.y() - 5), QSize(120, 10))))
         << "no cameras in the toolbox";

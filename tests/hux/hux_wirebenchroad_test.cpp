@@ -25,34 +25,9 @@ using huxdesktop::xdotool;
 
 const QString kTitle = QStringLiteral("Http API Test");
 
-bool windowShown(const QString& display, const QString& title)
-{
-    QByteArray out;
-    return xdotool(display, { "search", "--onlyvisible", "--name", title }, &out) && !out.trimmed().isEmpty();
-}
-
-bool waitForWindow(const QString& display, const QString& title, int msec)
-{
-    QDeadlineTimer deadline(msec);
-    while (!windowShown(display, title)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-// The window shown and given the keyboard; a window just mapped may refuse activation a moment.
-bool activate(const QString& display, const QString& title)
-{
-    QDeadlineTimer deadline(20000);
-    while (!xdotool(display, { "search", "--sync", "--onlyvisible", "--name", title, "windowactivate", "--sync" })) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(200);
-    }
-    return true;
-}
+using huxdesktop::activateWindow;
+using huxdesktop::waitForWindow;
+using huxdesktop::windowShown;
 
 bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
 {
@@ -180,7 +155,7 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
         QDeadlineTimer typed(20000);
         QString held;
         do {
-            toolFailed = !activate(display, kTitle)
+            toolFailed = !activateWindow(display, kTitle)
                 || !xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", text });
             if (toolFailed)
                 return held;
@@ -308,14 +283,14 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
         return f.open(QIODevice::ReadOnly) ? f.readAll().right(4000).toStdString() : std::string();
     };
     ASSERT_TRUE(waitForWindow(display, kTitle, 60000)) << log();
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
 
     ASSERT_TRUE(typeConnection(display, hux.path(), port));
     ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 60000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
     openbox.screenshot().save(keep + "/connected.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Http$")));
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
 
     // The device selector has the focus after Connect's button: the first device is "hux".
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Down" }));
@@ -438,7 +413,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     EXPECT_TRUE(shown.contains(QStringLiteral("Content-type: application/xml; charset=utf-8"))) << shown.toStdString();
 
     // Closing the window ends the program with 0.
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
     ASSERT_TRUE(xdotool(display, { "key", "alt+F4" }));
     ASSERT_TRUE(wirebench.waitForFinished(30000)) << log();
     EXPECT_EQ(wirebench.exitStatus(), QProcess::NormalExit);
@@ -491,7 +466,7 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
         return f.open(QIODevice::ReadOnly) ? f.readAll().right(4000).toStdString() : std::string();
     };
     ASSERT_TRUE(waitForWindow(display, kTitle, 60000)) << log();
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
 
     // Connect with a wrong password: one "Error" box ("authorization failed !", on the screenshot: on
     // X11 ctrl+C copies nothing from a Qt 5 message box, so the road reads its title), no device list.
@@ -501,7 +476,7 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Error$")));
     EXPECT_FALSE(windowShown(display, QStringLiteral("^Http$")));
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
 
     // A command typed by hand on the refused connection: the box again, and the code box 401.
     // From Connect: device, object, tab bar, then the command list.
@@ -518,14 +493,14 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Error$")));
     // No second box for the same request.
     EXPECT_FALSE(windowShown(display, QStringLiteral("^Error$")));
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
     // From Send command: Clear, the URI, the request, then the code box.
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab", "Tab" }));
     const QString code = focusedText(display, hux.path());
     openbox.screenshot().save(keep + "/code401.png");
     EXPECT_EQ(code.trimmed(), QStringLiteral("401")) << log();
 
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
     ASSERT_TRUE(xdotool(display, { "key", "alt+F4" }));
     ASSERT_TRUE(wirebench.waitForFinished(30000)) << log();
     EXPECT_EQ(wirebench.exitCode(), 0) << log();
@@ -588,14 +563,14 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
         return f.open(QIODevice::ReadOnly) ? f.readAll().right(4000).toStdString() : std::string();
     };
     ASSERT_TRUE(waitForWindow(display, kTitle, 60000)) << log();
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
 
     ASSERT_TRUE(typeConnection(display, hux.path(), port));
     ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 60000)) << (openbox.screenshot().save(keep + "/connect.png"), log());
     openbox.screenshot().save(keep + "/connected.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Http$")));
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
 
     // The device selector has the focus after Connect's button: the first device is "hux".
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Down" }));
@@ -632,7 +607,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     EXPECT_TRUE(reply.contains(QStringLiteral("HardwareChannelListRes"))) << reply.toStdString();
 
     // Closing the window ends the program with 0.
-    ASSERT_TRUE(activate(display, kTitle));
+    ASSERT_TRUE(activateWindow(display, kTitle));
     ASSERT_TRUE(xdotool(display, { "key", "alt+F4" }));
     ASSERT_TRUE(wirebench.waitForFinished(30000)) << log();
     EXPECT_EQ(wirebench.exitStatus(), QProcess::NormalExit);
