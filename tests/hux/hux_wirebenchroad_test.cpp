@@ -13,6 +13,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtXml/QDomDocument>
 
 #include <functional>
@@ -38,6 +39,14 @@ bool waitForWindowGone(const QString& display, const QString& title, int msec = 
         QThread::msleep(100);
     }
     return true;
+}
+
+// Hux's first start shows the administrator tip, a pop-up that holds the keyboard until it is
+// clicked away: shown after Wirebench's window took the keyboard, it kept every key typed there.
+void withoutAdministratorTip(const HuxRun& hux)
+{
+    QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
+    core.setValue("core/showAdministratorToolTip", false);
 }
 
 QProcessEnvironment toolEnvironment(const QString& display, const QString& home)
@@ -148,15 +157,12 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
     const QString& login = QString(), const QString& password = QString())
 {
     // Each field typed until it holds the text (a key can be lost under load); what it holds after.
-    // The window is made active before each try: hux's window, mapped late on a loaded machine, can
-    // take the keyboard from it.
+    QDeadlineTimer typed(20000);
     bool toolFailed = false;
     const auto typeUntilHeld = [&](const QString& text) {
-        QDeadlineTimer typed(20000);
         QString held;
         do {
-            toolFailed = !activateWindow(display, kTitle)
-                || !xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", text });
+            toolFailed = !xdotool(display, { "key", "ctrl+a", "type", "--delay", "30", text });
             if (toolFailed)
                 return held;
             held = focusedText(display, home);
@@ -225,6 +231,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     ASSERT_GT(port, 0);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     enableHttpApi(hux.path(), port);
+    withoutAdministratorTip(hux);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
@@ -435,6 +442,7 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     ASSERT_GT(port, 0);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     enableHttpApi(hux.path(), port);
+    withoutAdministratorTip(hux);
     {
         QSettings http(hux.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
         http.setValue("HttpConfig/httpAllowAnonymous", false);
@@ -519,6 +527,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     ASSERT_GT(port, 0);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     enableHttpApi(hux.path(), port);
+    withoutAdministratorTip(hux);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
