@@ -12,6 +12,7 @@
 #include "files/qimagesmanager.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDebug>
 #include <QtWidgets/QAction>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
