@@ -118,6 +118,30 @@ void BinaryDecode(benchmark::State& state)
     rate(state, binary().size());
 }
 
+// What any decoder into this record must do besides reading: a fresh list of 500 occurrences with
+// each non-empty text copied into a block of its own, then all of it freed, as each decode's record
+// is. No count, bound or field is read; the rest of each occurrence stays at its default.
+void BinaryDecodeAllocationFloor(benchmark::State& state)
+{
+    const QList<QDvrEvent>& source = unhandled().events;
+    const auto copy = [](const QString& text) { return QString(text.constData(), text.size()); };
+    for (auto _ : state) {
+        QList<QDvrEvent> events;
+        for (const QDvrEvent& from : source) {
+            QDvrEvent e;
+            e.dvrId = copy(from.dvrId);
+            e.sourceType = copy(from.sourceType);
+            e.sourceName = copy(from.sourceName);
+            e.message = copy(from.message);
+            e.data = copy(from.data);
+            events.append(std::move(e));
+        }
+        benchmark::DoNotOptimize(&events);
+        benchmark::ClobberMemory();
+    }
+    rate(state, binary().size());
+}
+
 void BinaryMemcpyAnchor(benchmark::State& state)
 {
     QByteArray target(binary().size(), '\0');
@@ -300,6 +324,7 @@ void LabelsGridAnchor(benchmark::State& state)
 
 BENCHMARK(BinaryEncode);
 BENCHMARK(BinaryDecode);
+BENCHMARK(BinaryDecodeAllocationFloor);
 BENCHMARK(BinaryMemcpyAnchor);
 BENCHMARK(JsonEncode);
 BENCHMARK(JsonTextEncode);
