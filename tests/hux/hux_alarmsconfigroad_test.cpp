@@ -46,6 +46,23 @@ const QRect kFifthName(364, 180, 300, 14);
 const QPoint kAddName(413, 967);
 const QPoint kSaveNames(670, 967);
 
+// Where the rectangle's light pixels are, for a failure's message: their count and bounds.
+std::string lightAt(const QImage& shot, const QRect& rect)
+{
+    QRect bounds;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (lightPixels(shot, QRect(x, y, 1, 1)) > 0)
+                bounds |= QRect(x, y, 1, 1);
+    return QStringLiteral("%1 light pixels in %2,%3 %4x%5")
+        .arg(lightPixels(shot, rect))
+        .arg(bounds.x())
+        .arg(bounds.y())
+        .arg(bounds.width())
+        .arg(bounds.height())
+        .toStdString();
+}
+
 // Places in the definition dialog, from its top left corner: its last two tabs; on the first the name,
 // the message and the severity box; on the second the users' add button and the expiry box; on the
 // third the check list's editable box, "Add action" and the sound's field; OK.
@@ -327,11 +344,16 @@ TEST(HuxAlarmsConfigRoad, CausesDefinitionsAndStatusNamesRoundTripToTheEngineAnd
         ASSERT_TRUE(waitFor([&] { return engine.configurations().size() == 1; }))
             << (shotNamed(openbox, "notremoved"), "");
         EXPECT_EQ(engine.configurations().value(0).id, "a1");
-        shot = waitForShot(openbox, [&](const QImage& s) { return warningAt(s).isNull(); });
+        // The whole list settled, so that a frame drawn halfway (the icon gone, the old second row
+        // not yet) is passed over; what stays wrong still fails below.
+        shot = waitForShot(openbox, [&](const QImage& s) {
+            return warningAt(s).isNull() && hasLightText(s, kFirstListRow) && !hasLightText(s, kSecondListRow);
+        });
         keepShot(shot, "alarmsconfig", "removed", keep);
         EXPECT_TRUE(warningAt(shot).isNull()) << "the removed row is still listed";
         EXPECT_TRUE(hasLightText(shot, kFirstListRow)) << "\"Fire\" is listed";
-        EXPECT_FALSE(hasLightText(shot, kSecondListRow));
+        EXPECT_FALSE(hasLightText(shot, kSecondListRow))
+            << lightAt(shot, kSecondListRow) << "; in the list " << lightAt(shot, kList);
 
         // "Alarm status names": a fifth name, saved.
         // Typed once the new row's editor shows.
@@ -378,10 +400,13 @@ TEST(HuxAlarmsConfigRoad, CausesDefinitionsAndStatusNamesRoundTripToTheEngineAnd
         EXPECT_TRUE(sameFace(shot, kSystemComboFace, boundShot, kSystemComboFace));
         // The list: "Fire" only.
         ASSERT_TRUE(click(display, kListTab));
-        shot = waitForShot(openbox, [&](const QImage& s) { return hasLightText(s, kFirstListRow); });
+        shot = waitForShot(openbox, [&](const QImage& s) {
+            return hasLightText(s, kFirstListRow) && !hasLightText(s, kSecondListRow);
+        });
         keepShot(shot, "alarmsconfig", "restarted-list", keep);
         EXPECT_TRUE(hasLightText(shot, kFirstListRow));
-        EXPECT_FALSE(hasLightText(shot, kSecondListRow));
+        EXPECT_FALSE(hasLightText(shot, kSecondListRow))
+            << lightAt(shot, kSecondListRow) << "; in the list " << lightAt(shot, kList);
         // The names: the fifth is there.
         ASSERT_TRUE(click(display, kNamesTab));
         shot = waitForShot(openbox, [&](const QImage& s) { return hasLightText(s, kFifthName); });
