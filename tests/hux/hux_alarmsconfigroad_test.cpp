@@ -49,11 +49,7 @@ const QPoint kSaveNames(670, 967);
 // Where the rectangle's light pixels are, for a failure's message: their count and bounds.
 std::string lightAt(const QImage& shot, const QRect& rect)
 {
-    QRect bounds;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            if (lightPixels(shot, QRect(x, y, 1, 1)) > 0)
-                bounds |= QRect(x, y, 1, 1);
+    const QRect bounds = hand::colourBounds(shot, [](const QColor& c) { return isLight(c); }, rect);
     return QStringLiteral("%1 light pixels in %2,%3 %4x%5")
         .arg(lightPixels(shot, rect))
         .arg(bounds.x())

@@ -28,18 +28,8 @@ const QString kTitle = QStringLiteral("Http API Test");
 
 using huxdesktop::activateWindow;
 using huxdesktop::waitForWindow;
+using huxdesktop::waitForWindowGone;
 using huxdesktop::windowShown;
-
-bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
-{
-    QDeadlineTimer deadline(msec);
-    while (windowShown(display, title)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 // Hux's first start shows the administrator tip, a pop-up that holds the keyboard until it is
 // clicked away: shown after Wirebench's window took the keyboard, it kept every key typed there.

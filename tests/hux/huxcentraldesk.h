@@ -93,13 +93,16 @@ inline QImage waitForShot(const huxdesktop::WindowManagerProcess& openbox,
     return shot;
 }
 
-// The pixels of the rectangle lighter than the dark style's background (its text).
+// Lighter than the dark style's background (its text).
+inline bool isLight(const QColor& colour, int above = 170) { return colour.value() > above; }
+
+// The pixels of the rectangle that are light.
 inline int lightPixels(const QImage& shot, const QRect& rect, int above = 170)
 {
     int count = 0;
     for (int y = rect.top(); y <= rect.bottom(); ++y)
         for (int x = rect.left(); x <= rect.right(); ++x)
-            count += shot.valid(x, y) && QColor(shot.pixel(x, y)).value() > above ? 1 : 0;
+            count += shot.valid(x, y) && isLight(QColor(shot.pixel(x, y)), above) ? 1 : 0;
     return count;
 }
 

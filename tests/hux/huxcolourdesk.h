@@ -398,6 +398,7 @@ inline bool drag(const QString& display, QPoint from, QPoint to)
 // The desk's window helpers, by the names the roads call them here.
 using huxdesktop::activateWindow;
 using huxdesktop::waitForWindow;
+using huxdesktop::waitForWindowGone;
 using huxdesktop::windowShown;
 
 // The places of the program's mapped windows (its main window, dialogs, open menus), as xdotool
@@ -524,14 +525,6 @@ inline bool chooseByText(const QString& display, QPoint combo, const QString& te
     if (!huxdesktop::xdotool(display, { "type", "--delay", "40", text }))
         return false;
     return huxdesktop::xdotool(display, { "key", "Return" });
-}
-
-inline bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
-{
-    QDeadlineTimer deadline(msec);
-    while (windowShown(display, title) && !deadline.hasExpired())
-        QThread::msleep(100);
-    return !windowShown(display, title);
 }
 
 // The bounds of the pixels of the rectangle whose colour matches; empty when none does.

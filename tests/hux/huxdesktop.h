@@ -139,6 +139,14 @@ inline bool waitForWindow(const QString& display, const QString& title, int msec
     return false;
 }
 
+inline bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
+{
+    QDeadlineTimer deadline(msec);
+    while (windowShown(display, title) && !deadline.hasExpired())
+        QThread::msleep(100);
+    return !windowShown(display, title);
+}
+
 // The window of that title raised and given the keyboard once it is mapped. A search alone also
 // finds a window not mapped yet (a program just started, a dialog being shown), and activating that
 // fails at once; a window just mapped may refuse activation a moment too.
