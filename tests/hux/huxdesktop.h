@@ -109,12 +109,18 @@ inline QProcessEnvironment glEnvironment()
     return env;
 }
 
-// Runs xdotool on the display; whether it succeeded, and what it wrote in *output.
+// Runs xdotool on the display; whether it succeeded, and what it wrote in *output. A search is run
+// again when a window it listed went away before the chained command reached it (a menu just closing):
+// xdotool stops on that window's X error, and the program's other windows would go unseen.
 inline bool xdotool(const QString& display, const QStringList& arguments, QByteArray* output = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
-    const hux_test::SpawnedRun run = hux_test::runSpawned("xdotool", arguments, 30000, env);
+    hux_test::SpawnedRun run = hux_test::runSpawned("xdotool", arguments, 30000, env);
+    for (int again = 0; again < 5 && !run.succeeded() && arguments.value(0) == "search"
+         && run.errors.contains("BadWindow");
+         ++again)
+        run = hux_test::runSpawned("xdotool", arguments, 30000, env);
     if (output)
         *output = run.output;
     return run.succeeded();
