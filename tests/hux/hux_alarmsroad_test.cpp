@@ -275,8 +275,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
         server.insert("login", "boss");
         server.insert("password", "boss-pw");
         ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
+        withoutAdministratorTip(hux.settingsPath());
     }
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());

@@ -52,8 +52,7 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
     server.insert("login", "boss");
     server.insert("password", "boss-pw");
     ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
+    withoutAdministratorTip(settingsPath);
 }
 
 // sqlite3 on the file; false when it failed, else its standard output in out.

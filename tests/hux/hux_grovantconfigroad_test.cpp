@@ -47,10 +47,7 @@ TEST(HuxGrovantConfigRoad, TheViewSwitchesTheLayoutServerOn)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    {
-        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
-    }
+    withoutAdministratorTip(hux.settingsPath());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);

@@ -111,9 +111,7 @@ protected:
         enableHttpApi(m_dir.path(), m_port);
         // No first-run hint balloon: it is a popup holding the pointer, and a loaded machine may show
         // it late enough to take every click meant for the tray icon.
-        QSettings core(m_dir.path() + "/settings/core/core.ini", QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
-        core.sync();
+        withoutAdministratorTip(m_dir.path() + "/settings");
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
         ASSERT_TRUE(m_hux->start({ "-s", "1" }));
         QJsonObject info;

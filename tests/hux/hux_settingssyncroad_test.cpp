@@ -48,8 +48,7 @@ void writeProfile(const QString& settingsPath, const FakeCentralServer& central)
     server.insert("login", "boss");
     server.insert("password", "boss-pw");
     ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
+    withoutAdministratorTip(settingsPath);
 }
 
 // The runs of dark pixels (the grid's dividers) along a line of length pixels from start.

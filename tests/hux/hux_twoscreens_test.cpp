@@ -79,8 +79,7 @@ TEST(HuxTwoScreens, TheCloseQuestionOpensOnItsWindowsScreenAndASignalEndsIt)
             ini.setValue(QString("startupWindows.window%1/monitor").arg(i), i);
             ini.setValue(QString("startupWindows.window%1/title").arg(i), QString("Monitor %1").arg(i + 1));
         }
-        QSettings core(dir.filePath("settings/core/core.ini"), QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
+        withoutAdministratorTip(dir.filePath("settings"));
     }
     QProcessEnvironment env = glEnvironment();
     env.insert("HOME", dir.path());

@@ -93,8 +93,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
     {
         // The administrator tip is a pop-up that holds the input while it shows, so no window would
         // be the active one; it is shown once per installation, and this one has had it.
-        QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
+        withoutAdministratorTip(hux.settingsPath());
     }
     ASSERT_FALSE(hux.display().isEmpty());
     WindowManagerProcess openbox(hux.display());

@@ -31,14 +31,6 @@ using huxdesktop::waitForWindow;
 using huxdesktop::waitForWindowGone;
 using huxdesktop::windowShown;
 
-// Hux's first start shows the administrator tip, a pop-up that holds the keyboard until it is
-// clicked away: shown after Wirebench's window took the keyboard, it kept every key typed there.
-void withoutAdministratorTip(const HuxRun& hux)
-{
-    QSettings core(hux.settingsPath() + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
-}
-
 QProcessEnvironment toolEnvironment(const QString& display, const QString& home)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -221,7 +213,8 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     ASSERT_GT(port, 0);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     enableHttpApi(hux.path(), port);
-    withoutAdministratorTip(hux);
+    // Hux's administrator tip, shown after Wirebench's window took the keyboard, kept every key typed there.
+    withoutAdministratorTip(hux.settingsPath());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
@@ -432,7 +425,7 @@ TEST(HuxWirebenchRoad, AWrongPasswordIsRefusedWith401)
     ASSERT_GT(port, 0);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     enableHttpApi(hux.path(), port);
-    withoutAdministratorTip(hux);
+    withoutAdministratorTip(hux.settingsPath());
     {
         QSettings http(hux.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
         http.setValue("HttpConfig/httpAllowAnonymous", false);
@@ -517,7 +510,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     ASSERT_GT(port, 0);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     enableHttpApi(hux.path(), port);
-    withoutAdministratorTip(hux);
+    withoutAdministratorTip(hux.settingsPath());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);

@@ -141,8 +141,7 @@ inline void writeProfile(const QString& settingsPath, const FakeCentralServer& c
     server.insert("login", "boss");
     server.insert("password", "boss-pw");
     ini.setValue("connectionAddressBook/addressList", QVariantList { server });
-    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
-    core.setValue("core/showAdministratorToolTip", false);
+    withoutAdministratorTip(settingsPath);
 }
 
 // One run of the program on the desk: hux with the central profile on a display of its own under

@@ -285,8 +285,7 @@ private:
             map.setValue(QStringLiteral("hardwareManager.HardwareChannelMap/video@%1@0").arg(id), int(i));
         }
         // Not a first start, and no administrator tip holding the input.
-        QSettings core(settingsPath() + "/core/core.ini", QSettings::IniFormat);
-        core.setValue("core/showAdministratorToolTip", false);
+        withoutAdministratorTip(settingsPath());
     }
 
     QString m_skip;

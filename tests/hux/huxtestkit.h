@@ -120,6 +120,14 @@ inline void expectInOrder(const QStringList& texts, const QStringList& order)
     }
 }
 
+// Not this installation's first start: no administrator tip, a pop-up that holds the keyboard and the
+// pointer while it shows.
+inline void withoutAdministratorTip(const QString& settingsPath)
+{
+    QSettings core(settingsPath + "/core/core.ini", QSettings::IniFormat);
+    core.setValue("core/showAdministratorToolTip", false);
+}
+
 // One run of the real program with folders of its own and, in its GUI settings, an address book
 // whose first profile is the local profile "local"; "-s 1" connects it at start.
 class HuxRun
