@@ -28,6 +28,7 @@ public:
         objects->add(name);
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onActivate));
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onPing));
+        Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onCameras));
         Q_VERIFY(m_observer.connectEx(objects, name));
     }
     QStringList users() const
@@ -50,6 +51,16 @@ private:
             m_users << (user ? user->login() : QStringLiteral("<none>"));
         }
         cmd->setResult(user && user->hasAccess(QStringLiteral("hux")) && !user->hasAccess(QStringLiteral("dvr.1")));
+    }
+    // The cameras of the local device and of a recording server, those the user has the video right to.
+    void onCameras(int, IfGuiGetCameraList* cmd)
+    {
+        QIfPtr<IfUserEx> user = QIfPtr<IfUnknownObject>(cmd->user()).query<IfUserEx>();
+        for (const char* device : { "hux", "dvr.1" })
+            for (int channel = 0; channel < 2; ++channel)
+                if (user && user->hasRightByIndex(QString::fromLatin1(device), 0, channel))
+                    cmd->res().cameraList.append({ QStringLiteral("%1/%2").arg(device).arg(channel), QString() });
+        cmd->setResult(true);
     }
     void onPing(int, IfTestPing* cmd)
     {
@@ -211,5 +222,13 @@ TEST_F(VideoWallCmdServerTest, ClientsSendWithoutALoginButOnlyGuiCommandsToTheAp
     }
     EXPECT_EQ(api->pings(), 0);
     EXPECT_EQ(api->users().size(), 1);
+
+    // The video right holds for the monitor's own cameras, not those of a recording server.
+    auto cameras = make<IfGuiGetCameraList>();
+    EXPECT_EQ(send(c, QStringLiteral("object.api..hux"), cameras.get()), int(IfCmdBase::Success));
+    QStringList seen;
+    for (const QGuiCameraListItem& item : cameras->res().cameraList)
+        seen << item.id;
+    EXPECT_EQ(seen, (QStringList { "hux/0", "hux/1" }));
     EXPECT_FALSE(QVideoWallCmdServer::isRemoteGuiCommand(nullptr));
 }
