@@ -48,17 +48,21 @@ HttpListener::HttpListener(const QString& deviceId, QObject* parent, const QHttp
     QHostAddress address(QHostAddress::Any);
     if (!m_config.interfaceAddr.isEmpty())
         address = QHostAddress(m_config.interfaceAddr);
-    const quint16 port = quint16(m_config.port);
-    if (!address.isNull() && listen(address, port)) {
+    // Never cut to 16 bits: 106536 would listen on 41000.
+    const bool portFits = m_config.port >= 0 && m_config.port <= 65535;
+    const int port = m_config.port;
+    if (!address.isNull() && portFits && listen(address, quint16(port))) {
         const QString text = QString("Listening on port %1").arg(port);
         log(text);
         m_state.set(text, QString());
         return;
     }
     const QString text = QString("Listener: Cannot bind on port %1").arg(port);
-    const QString reason = address.isNull()
-        ? QString("Invalid interface address %1").arg(m_config.interfaceAddr)
-        : errorString();
+    QString reason = errorString();
+    if (address.isNull())
+        reason = QString("Invalid interface address %1").arg(m_config.interfaceAddr);
+    else if (!portFits)
+        reason = QString("The port must be a number from 1 to 65535");
     fail(text, reason);
 }
 
