@@ -150,7 +150,7 @@ void HttpListener::refuse(qintptr descriptor)
 void HttpListener::incomingConnection(qintptr descriptor)
 {
     log("New connection");
-    if (m_handlers.size() >= m_maxConnections) {
+    if (m_handlers.size() >= m_maxConnections && !closeWaiting(nullptr)) {
         log("Too many incoming connections");
         refuse(descriptor);
         return;
@@ -160,7 +160,7 @@ void HttpListener::incomingConnection(qintptr descriptor)
     QHostAddress peer;
     if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0)
         peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
-    if (m_perPeer.value(peer) >= m_maxPerPeer) {
+    if (m_perPeer.value(peer) >= m_maxPerPeer && !closeWaiting(&peer)) {
         log(QString("Too many incoming connections from %1").arg(peer.toString()));
         refuse(descriptor);
         return;
@@ -175,6 +175,23 @@ void HttpListener::incomingConnection(qintptr descriptor)
     emit handleConnection(tSocketDescriptor(descriptor));
     disconnect(this, &HttpListener::handleConnection, handler, &HttpConnectionHandler::handleConnection);
     m_state.setState2(QString("%1 connected clients.").arg(m_handlers.size()));
+}
+
+bool HttpListener::closeWaiting(const QHostAddress* peer)
+{
+    // The oldest place that holds no request head is given to the new client: idle connections
+    // cannot lock out one that has a request to send.
+    for (HttpConnectionHandler* handler : qAsConst(m_handlers)) {
+        if (!handler->isWaitingForHead() || (peer && m_peers.value(handler) != *peer))
+            continue;
+        log(QString("Too many incoming connections: one without a request from %1 closed")
+                .arg(m_peers.value(handler).toString()));
+        handler->closeIdle();
+        // Its place is free now, whether or not the socket has reported the close yet.
+        connectionFinished(handler);
+        return true;
+    }
+    return false;
 }
 
 void HttpListener::connectionFinished(HttpConnectionHandler* handler)
