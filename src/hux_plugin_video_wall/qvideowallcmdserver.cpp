@@ -70,6 +70,7 @@ QVideoWallCmdServer::QVideoWallCmdServer(IfApp* app, const QString& deviceId)
     , m_apiObject(QConfigItemInfo(QStringLiteral("object.api"), deviceId).name())
     , m_user(new QVideoWallUser(deviceId))
 {
+    setClientLimits(MaxClients, FirstFrameMs);
 }
 
 QVideoWallCmdServer::~QVideoWallCmdServer() = default;

@@ -127,6 +127,13 @@ protected:
     }
     Client* open()
     {
+        Client* c = connectClient();
+        EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == int(clients.size()); }));
+        return c;
+    }
+    // Connected, whether or not the server keeps it.
+    Client* connectClient()
+    {
         clients.emplace_back(new Client);
         Client* c = clients.back().get();
         QIfPtr<IfCmdSocket> made;
@@ -136,9 +143,17 @@ protected:
         QPeerUser::make(identity.get(), &peer);
         c->socket->setPeerUser(peer);
         c->socket->connectToHost("127.0.0.1", server->boundPort());
-        EXPECT_TRUE(loop.waitFor([&] { return c->socket->state() == IfMsgSocket::Connected; }));
-        EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == int(clients.size()); }));
+        // A refused one may be closed again by the time this looks.
+        EXPECT_TRUE(loop.waitFor(
+            [&] { return c->socket->state() == IfMsgSocket::Connected || c->states.contains(IfMsgSocket::Connected); }));
         return c;
+    }
+    int logged(const QString& text) const
+    {
+        int n = 0;
+        for (const auto& line : engine.log.lines())
+            n += line.text.contains(text) ? 1 : 0;
+        return n;
     }
     template <class I> QIfPtr<I> make()
     {
@@ -231,4 +246,36 @@ TEST_F(VideoWallCmdServerTest, ClientsSendWithoutALoginButOnlyGuiCommandsToTheAp
         seen << item.id;
     EXPECT_EQ(seen, (QStringList { "hux/0", "hux/1" }));
     EXPECT_FALSE(QVideoWallCmdServer::isRemoteGuiCommand(nullptr));
+}
+
+TEST_F(VideoWallCmdServerTest, IdleClientsAreCappedAndClosedAtTheFirstFrameTime)
+{
+    server->setClientLimits(2, 300);
+    switchOn();
+    Client* talking = open();
+    Client* silent = open();
+    // Beyond the cap: closed at once, and one log line however many come.
+    for (int i = 0; i < 3; ++i) {
+        Client* refused = connectClient();
+        EXPECT_TRUE(loop.waitFor([&] { return refused->socket->state() != IfMsgSocket::Connected; })) << i;
+    }
+    EXPECT_EQ(server->clientCount(), 2);
+    EXPECT_EQ(logged(QStringLiteral("Too many clients (2)")), 1);
+
+    // The client that sends a frame stays; the silent one is closed at its time.
+    auto activate = make<IfGuiActivateWindow>();
+    EXPECT_EQ(send(talking, QStringLiteral("object.api..hux"), activate.get()), int(IfCmdBase::Success));
+    EXPECT_TRUE(loop.waitFor([&] { return silent->socket->state() != IfMsgSocket::Connected; }));
+    EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == 1; }));
+    EXPECT_EQ(logged(QStringLiteral("Closing a client that sent nothing within 300 ms")), 1);
+    EXPECT_EQ(talking->socket->state(), IfMsgSocket::Connected);
+
+    // The freed place is taken again, and a new flood logs its line again.
+    Client* next = connectClient();
+    EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == 2; }));
+    auto again = make<IfGuiActivateWindow>();
+    EXPECT_EQ(send(next, QStringLiteral("object.api..hux"), again.get()), int(IfCmdBase::Success));
+    Client* over = connectClient();
+    EXPECT_TRUE(loop.waitFor([&] { return over->socket->state() != IfMsgSocket::Connected; }));
+    EXPECT_EQ(logged(QStringLiteral("Too many clients (2)")), 2);
 }
