@@ -278,6 +278,7 @@ void QCmdServer::newConnection(IfCmdSocket* socket)
         QPeerUser anonymous;
         QPeerUser::make(m_anonymous.get(), &anonymous);
         cmd->setPeerUser(anonymous);
+        cmd->setHidesResponsePasswords(m_hidePasswords);
     }
     Client client;
     client.socket = keep;

@@ -100,6 +100,9 @@ public:
     // further ones closed at once with one log line until a place frees; a client that has sent
     // no frame within firstFrameMs of connecting is closed. 0 leaves a limit off (the default).
     void setClientLimits(int maxClients, int firstFrameMs);
+    // Whether answers to clients' commands go without stored passwords (the default, see
+    // QCmdSocket); a server whose purpose is to hand out credentials turns it off.
+    void setHidesResponsePasswords(bool on) { m_hidePasswords = on; }
 
 protected:
     // The settings' defaults of a server kind ("enabled", "port").
@@ -169,6 +172,7 @@ private:
     int m_maxClients = 0;
     int m_firstFrameMs = 0;
     bool m_fullLogged = false;
+    bool m_hidePasswords = true;
     QNotify m_notify;
     mutable QMutex m_mutex;
     bool m_enabled = true;

@@ -1,10 +1,13 @@
 #include "qcmdsocket.h"
 
+#include "qresponsesecrets.h"
+
 #include "ifnotify.h"
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "qmsgframe.h"
 #include "qmsgsocket.h"
+#include "qresponsesecrets.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
@@ -260,6 +263,10 @@ void QCmdSocket::commandCompleted(QByteArray cmdId)
     if (status == IfCmdBase::Ready) {
         Q_ASSERTL(status != IfCmdBase::Ready);
     } else if (status == IfCmdBase::Success) {
+        if (m_hidePasswords && !qHideResponsePasswords(cmd.get())) {
+            sendStatus(cmdId, IfCmdBase::Failed);
+            return;
+        }
         const Sent sent = sendEncoded(KindReply, m_serializer.responseSize(cmd.get()),
             [&](char* out, qint64 size) { return m_serializer.writeResponse(cmdId, cmd.get(), out, size); });
         if (sent == Sent::NotEncoded)

@@ -8,6 +8,7 @@
 #include "fakeapp.h"
 #include "fakeuser.h"
 #include "general/qaudiomessages.h"
+#include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "qbinio.h"
 #include "objects/qiomanager.h"
@@ -41,6 +42,10 @@ public:
             auto ping = QIfPtr<IfCmd>(cmd).query<IfTestPing>();
             if (ping)
                 ping->res().echoed = qint64(ping->req().value) * 2;
+            if (auto client = QIfPtr<IfCmd>(cmd).query<IfNetGetCmdClientInfo>()) {
+                client->res().info.login = QStringLiteral("root");
+                client->res().info.password = QStringLiteral("secret");
+            }
             cmd->setResult(true);
         }
     }
@@ -97,6 +102,7 @@ protected:
     {
         registerSupportTestMessages(&registry);
         registerGeneralMessages(&registry);
+        registerCmdServerMessages(&registry);
         registry.init(&app);
         serverSide.user = QIfPtr<FakeUser>(new FakeUser("remote"));
         QIfPtr<IfNetworkServer> made;
@@ -177,6 +183,24 @@ TEST_F(CmdSocketTest, CommandRoundTripCarriesTheConnectionsUser)
     auto received = got.cmd.query<IfTestPing>();
     EXPECT_EQ(received->req().text, QStringLiteral("hi"));
     EXPECT_EQ(serverSocket()->pendingCount(), 0);
+}
+
+// An answer to the peer carries no stored password, unless the server is one that hands out
+// credentials; the answering side's own command keeps it.
+TEST_F(CmdSocketTest, AnswersToThePeerCarryNoStoredPassword)
+{
+    connectClient();
+    for (bool hide : { true, false }) {
+        SCOPED_TRACE(hide);
+        serverSocket()->setHidesResponsePasswords(hide);
+        QIfPtr<IfNetGetCmdClientInfo> cmd;
+        ASSERT_TRUE(registry.create(cmd.out()));
+        client->send(QStringLiteral("object.x"), cmd.get());
+        ASSERT_TRUE(loop.waitFor([&] { return cmd->isFinished(); }));
+        EXPECT_EQ(cmd->state(), IfCmdBase::Success);
+        EXPECT_EQ(cmd->res().info.login, QStringLiteral("root"));
+        EXPECT_EQ(cmd->res().info.password, hide ? QString() : QStringLiteral("secret"));
+    }
 }
 
 TEST_F(CmdSocketTest, WithoutAUserNothingIsDelivered)
