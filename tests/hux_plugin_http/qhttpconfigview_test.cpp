@@ -229,9 +229,8 @@ TEST_F(HttpView, ABusyPortShowsTheBindErrorAndTheRunningServerStays)
     view.portEdit()->setText(busy);
     view.applyChanges();
     ASSERT_EQ(script.boxes.size(), 1);
-    const QString prefix
-        = QStringLiteral("HttpSetConfiguration: Can't set Http configuration !\r\nListener: Cannot bind on port ") + busy
-        + QStringLiteral(": ");
+    const QString prefix = QStringLiteral("HttpSetConfiguration: Can't set Http configuration !\r\n")
+        + QStringLiteral("Listener: Cannot bind on port ") + busy + QStringLiteral(": ");
     EXPECT_TRUE(script.boxes[0].startsWith(prefix)) << script.boxes[0].toStdString();
     EXPECT_GT(script.boxes[0].size(), prefix.size()) << "the bind error's own text";
     EXPECT_FALSE(script.boxes[0].contains(QStringLiteral("Unknown error")));

@@ -144,8 +144,9 @@ protected:
         c->socket->setPeerUser(peer);
         c->socket->connectToHost("127.0.0.1", server->boundPort());
         // A refused one may be closed again by the time this looks.
-        EXPECT_TRUE(loop.waitFor(
-            [&] { return c->socket->state() == IfMsgSocket::Connected || c->states.contains(IfMsgSocket::Connected); }));
+        EXPECT_TRUE(loop.waitFor([&] {
+            return c->socket->state() == IfMsgSocket::Connected || c->states.contains(IfMsgSocket::Connected);
+        }));
         return c;
     }
     int logged(const QString& text) const
