@@ -289,6 +289,11 @@ TEST_F(StorageFixture, OpenForWritingAndTheChannelTable)
     EXPECT_EQ(storage->ChannelCount(), 10001);
     EXPECT_EQ(storage->Channel(10000), c) << "one object per number";
     EXPECT_EQ(c->Number(), 10000);
+    // A number from a file must not size the table to gigabytes: refused, logged once.
+    EXPECT_EQ(storage->Channel(2147483647), nullptr);
+    EXPECT_EQ(storage->Channel(CImplArchiveStorage::MaxChannels), nullptr);
+    EXPECT_EQ(storage->ChannelCount(), 10001);
+    EXPECT_EQ(log.count("IArchiveStorage:: Channel number 2147483647 refused, the limit is 65535."), 1);
 
     EXPECT_EQ(storage->Open(loc().c_str(), 0, 1, 0, nullptr, &log, 0), StatusAlreadyOpen);
     EXPECT_TRUE(logged("Archive already open."));
