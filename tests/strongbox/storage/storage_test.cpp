@@ -1003,8 +1003,9 @@ TEST_F(StorageFixture, APreallocatedArchiveNeverWritesThroughAPlantedLinkOrFifo)
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
 }
 
-// Free files that already have their rows, replaced by a FIFO and a link while the archive was
-// closed: recording passes them by with their rows and records into the others.
+// Free files that already have their rows, replaced by a FIFO, a link and a second name of a file
+// outside while the archive was closed: recording passes them by with their rows and records into
+// the others.
 TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn)
 {
     sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
@@ -1025,6 +1026,10 @@ TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn
     ASSERT_EQ(::mkfifo(free[0].c_str(), 0644), 0);
     ASSERT_EQ(::unlink(free[1].c_str()), 0);
     ASSERT_EQ(::symlink(outside.c_str(), free[1].c_str()), 0);
+    const std::string named = dir.file("named.bin");
+    sbtest::writeFile(named, std::string(1 << 20, 'n'));
+    ASSERT_EQ(::unlink(free[2].c_str()), 0);
+    ASSERT_EQ(::link(named.c_str(), free[2].c_str()), 0);
     ASSERT_EQ(openWrite(), StatusOk);
     const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
     int accepted = 0;
@@ -1043,10 +1048,11 @@ TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn
     EXPECT_EQ(storage->Close(), 1);
     EXPECT_EQ(accepted, 200);
     EXPECT_EQ(sbtest::readFile(outside), std::string(1 << 20, 'p')) << "the link's target was written";
+    EXPECT_EQ(sbtest::readFile(named), std::string(1 << 20, 'n')) << "the file of two names was written";
     const std::string rows = sbtest::run("sqlite3 " + sbtest::quote(loc() + "/index.vdb") +
                                          " 'SELECT sum(channel = 0) > 0, sum(channel = 0 OR channel < 0) FROM files'")
                                  .out;
-    EXPECT_EQ(rows, "1|4\n") << "recordings were made, and only the four real files have rows";
+    EXPECT_EQ(rows, "1|3\n") << "recordings were made, and only the three plain files have rows";
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
 }
 
