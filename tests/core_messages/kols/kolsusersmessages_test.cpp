@@ -232,7 +232,12 @@ TEST(KolsUsersMessages, CutAndLyingBinaryListsFail)
     QKolsGetUsersRes none;
     ASSERT_TRUE(MessageTestKit::fromBinary(QBinIoWriter::toBytes(QKolsGetUsersRes()), none));
     EXPECT_FALSE(none.cut) << "an empty list is a whole list";
-    for (const QByteArray& body : { QByteArray(), QByteArray(2, '\0'), MessageTestKit::LeBytes().i32(-5) }) {
+    // An empty body and a negative count read (as records read), but as no whole list; two bytes
+    // of a count do not read at all.
+    QKolsGetUsersRes half;
+    EXPECT_FALSE(MessageTestKit::fromBinary(QByteArray(2, '\0'), half));
+    const QByteArray notWhole[] = { QByteArray(), MessageTestKit::LeBytes().i32(-5) };
+    for (const QByteArray& body : notWhole) {
         QKolsGetUsersRes read;
         ASSERT_TRUE(MessageTestKit::fromBinary(body, read));
         EXPECT_TRUE(read.cut) << body.toHex().constData();
