@@ -238,6 +238,7 @@ TEST_F(CmdSocketTest, NotificationIsStampedAndAcknowledged)
     EXPECT_EQ(serverSide.messages[0].second.query<IfTestNotify>()->data().code, 5);
 }
 
+// What a peer sends wrongly is its fault: an answer or a warning, never an assertion line.
 TEST_F(CmdSocketTest, BadRequestsGetTheirStatusOrNothing)
 {
     struct Case
@@ -256,6 +257,7 @@ TEST_F(CmdSocketTest, BadRequestsGetTheirStatusOrNothing)
         { "name beyond the end", id + IfTestPing::IID.toBytes() + le32(40) + "ab", -1 },
     };
     connectRaw();
+    QAssertCapture asserts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rawSide.frames.clear();
@@ -270,7 +272,16 @@ TEST_F(CmdSocketTest, BadRequestsGetTheirStatusOrNothing)
         EXPECT_EQ(rawSide.frames[0].kind, 1503u);
         EXPECT_EQ(rawSide.frames[0].data, id + le32(quint32(c.status)));
     }
+    // A notification cut short is not acknowledged.
+    rawSide.frames.clear();
+    const QByteArray note = IfTestNotify::IID.toBytes() + le32(40) + "ab";
+    raw->send(1501, note.constData(), quint32(note.size()));
+    loop.spin(30);
+    EXPECT_TRUE(rawSide.frames.isEmpty());
+    EXPECT_TRUE(serverSide.messages.isEmpty());
+    EXPECT_EQ(raw->state(), IfMsgSocket::Connected);
     EXPECT_TRUE(serverSide.commands.isEmpty());
+    EXPECT_EQ(asserts.count(), 0);
 }
 
 TEST_F(CmdSocketTest, PendingIdentifierIsNeverReplaced)
@@ -283,9 +294,11 @@ TEST_F(CmdSocketTest, PendingIdentifierIsNeverReplaced)
     const QByteArray second = request(id, IfTestPing::IID, "second", body);
     raw->send(1502, first.constData(), quint32(first.size()));
     ASSERT_TRUE(loop.waitFor([&] { return serverSide.commands.size() == 1; }));
+    QAssertCapture asserts;
     raw->send(1502, second.constData(), quint32(second.size()));
     ASSERT_TRUE(loop.waitFor([&] { return rawSide.frames.size() == 1; }));
     EXPECT_EQ(rawSide.frames[0].data, id + le32(2));
+    EXPECT_EQ(asserts.count(), 0);
     EXPECT_EQ(serverSide.commands.size(), 1);
     EXPECT_TRUE(serverSocket()->isPending(id));
 
