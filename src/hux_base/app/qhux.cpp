@@ -73,6 +73,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
+#include <utility>
+
 // Outside any namespace: the macro declares the resource's own initialiser.
 static void initResources() { Q_INIT_RESOURCE(hux_base); }
 
@@ -391,7 +393,8 @@ QObject* QHux::ptzObject() const { return m_ptz.get(); }
 
 void QHux::closeApplication()
 {
-    m_closing = true;
+    if (!std::exchange(m_closing, true))
+        emit closingStarted();
     switch (m_connection->state()) {
     case Connecting:
         // The login (or its dialog) is ended first; the windows go once it has failed, so none of them
