@@ -201,7 +201,10 @@ TEST(ScannerRegistration, ChoosesTheNamedDeviceWithTheInputSink)
     input.list = { { Keyboard, QStringLiteral("Keyboard") }, { Scanner, QStringLiteral("Scanner") } };
     {
         QBarcodeScannerEventFilter filter(&input);
+        QtMessageCapture capture(true);
         ASSERT_TRUE(filter.registerRawInput());
+        // Without the key echo, the sign that keys are read from now on.
+        EXPECT_EQ(capture.texts(), QStringList { QStringLiteral("Keyboard input registered") });
         EXPECT_TRUE(input.registeredWithSink);
         EXPECT_EQ(filter.acceptedDevice(), Scanner);
         EXPECT_FALSE(filter.nativeEventFilter("windows_dispatcher_MSG", nullptr, nullptr));
