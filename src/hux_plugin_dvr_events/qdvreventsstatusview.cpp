@@ -98,7 +98,8 @@ void QDvrEventsStatusView::loadStatus(const QString& viewName)
     if (!core || !core->objects() || object.isEmpty() || !core->objects()->object(object, &proxy) || !proxy)
         return;
     IfDvrEventGetStatus* cmd = nullptr;
-    if (core->ioManager() && core->ioManager()->create(&cmd) && cmd) {
+    // Without a provider (a workstation that runs no event server) the request could only fail.
+    if (proxy->isConnected() && core->ioManager() && core->ioManager()->create(&cmd) && cmd) {
         cmd->req().messages = false;
         proxy->send(cmd);
         if (executeCmd(cmd, this, m_app->log(), QString())) {

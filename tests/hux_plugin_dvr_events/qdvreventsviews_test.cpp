@@ -155,6 +155,19 @@ TEST(ServerStatusView, ProblemsStateAndVersion)
     EXPECT_EQ(unknown.topLevelItemCount(), 0);
 }
 
+// An object no provider serves (a workstation that runs no event server) is not asked for its
+// status: the request could only fail, and its line would say so at every opening.
+TEST(ServerStatusView, AnObjectWithoutAProviderIsNotAsked)
+{
+    EventsKit kit;
+    ScriptedHooks hooks;
+    BoxCloser boxes;
+    const int before = kit.client.log.commandCount();
+    QDvrEventsStatusView view(&kit.hux, "DvrEventsStatusView.app..kols.q", nullptr, nullptr, {});
+    EXPECT_EQ(view.topLevelItemCount(), 0);
+    EXPECT_EQ(kit.client.log.commandCount(), before);
+}
+
 TEST(DvrEventsPlugin, RegistersTheFamilyAndSixViews)
 {
     EventsKit kit;

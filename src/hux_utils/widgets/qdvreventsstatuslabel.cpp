@@ -88,8 +88,10 @@ void QDvrEventsStatusLabel::setDevice(const QString& device)
         return;
     if (core && core->objects() && core->objects()->object(name, &events) && events) {
         m_events = events;
-        if (m_callback)
+        if (m_callback) {
             m_callback->connect(m_events->messageNotify(), this, &QDvrEventsStatusLabel::onErrorNotify);
+            m_callback->connectEmpty(m_events->connectionNotify(), this, &QDvrEventsStatusLabel::onConnection);
+        }
     }
     refresh();
 }
@@ -99,6 +101,8 @@ void QDvrEventsStatusLabel::onErrorNotify(IfDvrEventErrorNotify* notify)
     if (notify)
         refresh();
 }
+
+void QDvrEventsStatusLabel::onConnection() { refresh(); }
 
 void QDvrEventsStatusLabel::dropPending()
 {
@@ -116,6 +120,13 @@ void QDvrEventsStatusLabel::refresh()
     dropPending();
     if (!m_events || !m_app || !m_app->core() || !m_app->core()->ioManager())
         return;
+    // Without a provider the request could only fail: an object another view asked for first is
+    // registered all the same (a workstation without an event server), and its provider may bind later.
+    if (!m_events->isConnected()) {
+        clear();
+        applyVisible(false);
+        return;
+    }
     IfDvrEventGetErrors* cmd = nullptr;
     if (!m_app->core()->ioManager()->create(&cmd) || !cmd)
         return;

@@ -46,6 +46,8 @@ protected:
 
 private:
     void onErrorNotify(IfDvrEventErrorNotify* notify);
+    // A provider bound or gone: asked again, or nothing shown.
+    void onConnection();
     void showResult();
     void applyVisible(bool visible);
     void dropPending();

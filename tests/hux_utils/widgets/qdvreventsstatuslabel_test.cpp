@@ -197,6 +197,17 @@ TEST_F(DvrEventsStatusLabelTest, TheLocalDeviceIsAskedOnlyWhenItRunsAnEventsObje
         EXPECT_FALSE(log.contains(QStringLiteral("does not exist")));
         EXPECT_TRUE(label.text().isEmpty());
     }
+    // Another view asked for the object first, so the registry holds it without a provider.
+    IfObjectProxy* unbound = nullptr;
+    ASSERT_TRUE(registry.object(QStringLiteral("object.events..hux"), &unbound) && unbound);
+    {
+        QDvrEventsStatusLabel label(nullptr, &hux);
+        label.setDevice(QStringLiteral("hux"));
+        pump();
+        EXPECT_EQ(log.commandCount(), 0);
+        EXPECT_FALSE(log.contains(QStringLiteral("does not exist")));
+    }
+    unbound->release();
     app.setName(kDevice);
     events.setErrors({ event(1, QStringLiteral("video"), 0, QStringLiteral("one")) });
     const int asked = events.requests();
@@ -204,6 +215,28 @@ TEST_F(DvrEventsStatusLabelTest, TheLocalDeviceIsAskedOnlyWhenItRunsAnEventsObje
     label.setDevice(kDevice);
     pump();
     EXPECT_GT(events.requests(), asked);
+    EXPECT_FALSE(label.text().isEmpty());
+    app.setLog(nullptr);
+}
+
+// A server's events object without a provider yet (its server still connecting): nothing is asked
+// until the provider binds, and then the label asks at once.
+TEST_F(DvrEventsStatusLabelTest, AnObjectWithoutAProviderIsAskedOnceOneBinds)
+{
+    FakeLog log;
+    app.setLog(&log);
+    FakeEventsObject later(&app, &queue, QStringLiteral("srv2"));
+    later.setErrors({ event(1, QStringLiteral("video"), 0, QStringLiteral("late")) });
+    QDvrEventsStatusLabel label(nullptr, &hux);
+    label.setDevice(QStringLiteral("srv2"));
+    pump();
+    EXPECT_EQ(later.requests(), 0);
+    EXPECT_EQ(log.commandCount(), 0);
+    EXPECT_TRUE(label.text().isEmpty());
+
+    ASSERT_TRUE(later.bind());
+    pump();
+    EXPECT_EQ(later.requests(), 1);
     EXPECT_FALSE(label.text().isEmpty());
     app.setLog(nullptr);
 }
