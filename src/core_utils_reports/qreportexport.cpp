@@ -6,10 +6,7 @@
 #include "qreportdatatable.h"
 #include "sheetcraft.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QLocale>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTextStream>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -100,33 +97,31 @@ bool exportReportToPdf(
     return true;
 }
 
-bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report)
+bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report, QString* error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QTextStream out(&file);
-    out.setLocale(QLocale::system());
-    const QString separator
-        = QLocale::system().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(",");
-    const QString end = QStringLiteral("\r\n");
-    out << QHuxUtils::csvGuard(report.title()) << end;
-    for (int t = 0; t < report.tableCount(); ++t) {
-        const QReportDataTable& table = report.tableAt(t);
-        out << end << QHuxUtils::csvGuard(table.title()) << end;
-        for (int row = 0; row < table.rowCount(); ++row) {
-            for (int column = 0; column < table.columnCount(); ++column) {
-                if (column > 0)
-                    out << separator;
-                out << QLatin1Char('"')
-                    << QHuxUtils::csvQuote(QHuxUtils::csvGuard(table.asString(row, column)))
-                    << QLatin1Char('"');
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open()) {
+        QHuxUtils::CsvWriter& out = csv.writer();
+        for (const QString& line : lines(report.title()))
+            out.writeRecord({ line });
+        for (int t = 0; t < report.tableCount(); ++t) {
+            const QReportDataTable& table = report.tableAt(t);
+            out.writeRecord({});
+            out.writeRecord(table.title().isEmpty() ? QStringList() : QStringList { table.title() });
+            QStringList cells;
+            for (int row = 0; row < table.rowCount(); ++row) {
+                cells.clear();
+                for (int column = 0; column < table.columnCount(); ++column)
+                    cells << table.asString(row, column);
+                out.writeRecord(cells);
             }
-            out << end;
         }
     }
-    out.flush();
-    return true;
+    if (csv.commit())
+        return true;
+    if (error)
+        *error = csv.errorText();
+    return false;
 }
 
 bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report)

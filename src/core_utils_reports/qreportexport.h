@@ -20,8 +20,9 @@ QTextTableFormat reportTableFormat(int headerRows);
 
 bool exportReportToPdf(
     const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options);
-// ";" between cells under a decimal-comma locale, else ","; cells quoted, texts from outside
-// guarded against formulas; lines end with CR LF.
-bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report);
+// Through the GUI's one CSV writer (QHuxUtils::CsvFile): each line of the title, then per table an
+// empty record, its title and its rows. False, with the text for the user in *error, when the file
+// could not be written; the old file is then untouched.
+bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report, QString* error = nullptr);
 // The file name in the local 8-bit encoding; the result is the workbook's close.
 bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report);

@@ -28,7 +28,6 @@
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -873,18 +872,17 @@ void QDvrEventsBrowser::doubleClicked(QTreeWidgetItem* row, int)
 void QDvrEventsBrowser::exportToCSV()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
-        QFileDialog::Options(), 0);
+        QHuxUtils::exportFilePath(QStringLiteral("events"), QStringLiteral("csv")), tr("CSV files (*.csv)"),
+        nullptr, QFileDialog::Options(), 0);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"),
-            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open())
+        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
+    if (!csv.commit()) {
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QHuxUtils::exportTreeToCsv(m_results, &file, true);
-    file.close();
     QDvrViewHooks::message(
         QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

@@ -21,12 +21,12 @@
 #include "qframeutils.h"
 #include "qheatmaplabel.h"
 #include "qheatmaprendering.h"
+#include "qhuxutils.h"
 #include "qpdftableprinter.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
@@ -616,7 +616,7 @@ void QHeatmapView::changeSnapshotPath()
 void QHeatmapView::exportToPdf()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export PDF"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("PDF files (*.pdf)"));
+        QHuxUtils::exportFilePath(QStringLiteral("heatmap"), QStringLiteral("pdf")), tr("PDF files (*.pdf)"));
     if (fileName.isEmpty())
         return;
     {

@@ -751,25 +751,31 @@ bool QLprBrowserView::walkPages(const QString& title, const QString& label, cons
 
 void QLprBrowserView::exportCSV()
 {
-    const QString fileName = QLprHooks::saveFileName(this, tr("Export table"), tr("CSV files (*.csv)"));
+    const QString fileName
+        = QLprHooks::saveFileName(this, tr("Export table"), tr("CSV files (*.csv)"), QStringLiteral("csv"));
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QLprHooks::message(QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName));
+    QHuxUtils::CsvFile csv(fileName);
+    if (!csv.open()) {
+        QLprHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText());
         return;
     }
     const bool complete = walkPages(tr("Export to CSV"), QString(),
-        [this, &file](int) { QHuxUtils::exportTreeToCsv(m_tree, &file, false); });
-    file.close();
-    // A failed page query was already reported by the command runner; the file is partial.
-    if (complete)
-        QLprHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"));
+        [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); });
+    // A failed page query was already reported by the command runner; nothing of it is kept.
+    if (!complete)
+        return;
+    if (!csv.commit()) {
+        QLprHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText());
+        return;
+    }
+    QLprHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"));
 }
 
 void QLprBrowserView::exportPDF()
 {
-    const QString fileName = QLprHooks::saveFileName(this, tr("Export PDF"), tr("PDF files (*.pdf)"));
+    const QString fileName
+        = QLprHooks::saveFileName(this, tr("Export PDF"), tr("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
     m_tree->setPrintLayout(true);

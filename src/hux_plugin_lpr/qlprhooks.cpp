@@ -3,7 +3,6 @@
 #include "app/qhuxfiledialog.h"
 #include "qhuxutils.h"
 
-#include <QtCore/QStandardPaths>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
@@ -68,12 +67,12 @@ QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, con
 }
 
 void setSaveFileChooser(SaveFileChooser c) { chooser() = std::move(c); }
-QString saveFileName(QWidget* parent, const QString& caption, const QString& filter)
+QString saveFileName(QWidget* parent, const QString& caption, const QString& filter, const QString& extension)
 {
     if (chooser())
         return chooser()(parent, caption, filter);
     return QHuxFileDialog::getSaveFileName(parent, caption,
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter, nullptr,
+        QHuxUtils::exportFilePath(QStringLiteral("lprEvents"), extension), filter, nullptr,
         QFileDialog::Options(), 0);
 }
 

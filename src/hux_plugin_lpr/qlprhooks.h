@@ -31,10 +31,12 @@ void setMessageBox(MessageBox box);
 QMessageBox::StandardButton message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
     const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-// The save-file chooser (caption, filter): the chosen name, empty when cancelled.
+// The save-file chooser (caption, filter): the chosen name, empty when cancelled. The dialog starts
+// on a file of the export's extension in the documents folder.
 using SaveFileChooser = std::function<QString(QWidget* parent, const QString& caption, const QString& filter)>;
 void setSaveFileChooser(SaveFileChooser chooser);
-QString saveFileName(QWidget* parent, const QString& caption, const QString& filter);
+QString saveFileName(
+    QWidget* parent, const QString& caption, const QString& filter, const QString& extension);
 
 using DialogRunner = std::function<int(QDialog* dialog)>;
 void setDialogRunner(DialogRunner runner);

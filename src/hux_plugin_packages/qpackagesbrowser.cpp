@@ -26,7 +26,6 @@
 #include "interfaces/settingsinterface.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFormLayout>
@@ -467,18 +466,17 @@ void QPackagesBrowser::fillLayout(QGridLayoutSettings* layout, IfDeviceInfo* dev
 void QPackagesBrowser::exportToCSV()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
-        QFileDialog::Options(), 0);
+        QHuxUtils::exportFilePath(QStringLiteral("packages"), QStringLiteral("csv")), tr("CSV files (*.csv)"),
+        nullptr, QFileDialog::Options(), 0);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDvrViewHooks::message(
-            QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open())
+        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
+    if (!csv.commit()) {
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QHuxUtils::exportTreeToCsv(m_results, &file, true);
-    file.close();
     QDvrViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }
 

@@ -1,7 +1,7 @@
 #include "qnotacceptedpersonsview.h"
 
-#include "dialogs/qcmddialog.h"
 #include "app/qhuxfiledialog.h"
+#include "dialogs/qcmddialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
@@ -10,12 +10,12 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qcmdutils.h"
+#include "qhuxutils.h"
 #include "qpdftableprinter.h"
 #include "qpersonmanagerstate.h"
 #include "qpersonpicture.h"
 
 #include <QtCore/QDateTime>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QTextOption>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -368,7 +368,8 @@ void QNotAcceptedPersonsView::decide(bool accept)
 void QNotAcceptedPersonsView::exportPdf()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export PDF"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("PDF files (*.pdf)"));
+        QHuxUtils::exportFilePath(QStringLiteral("notAcceptedPersons"), QStringLiteral("pdf")),
+        tr("PDF files (*.pdf)"));
     if (fileName.isEmpty())
         return;
     m_personsWidget->setColumnHidden(PhotoColumn, false);

@@ -23,7 +23,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QDrag>
 #include <QtWidgets/QDateTimeEdit>
@@ -724,12 +723,12 @@ void QPosBrowserView::exportList()
     const QString fileName = browserHooks().saveFileName
         ? browserHooks().saveFileName(this, tr("Export list"), filter)
         : QFileDialog::getSaveFileName(this, tr("Export list"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter);
+            QHuxUtils::exportFilePath(QStringLiteral("posEvents"), QStringLiteral("csv")), filter);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        message(QMessageBox::Warning, tr("Export"), tr("Unable to open file: %1!").arg(fileName));
+    QHuxUtils::CsvFile csv(fileName);
+    if (!csv.open()) {
+        message(QMessageBox::Warning, tr("Export"), csv.errorText());
         return;
     }
     const int shown = m_page;
@@ -743,7 +742,6 @@ void QPosBrowserView::exportList()
     bool failed = false;
     // Each page is written from the answer's events as the table would list them, not through
     // a fill of the table: the view stays on its page meanwhile.
-    QHuxUtils::CsvWriter csv(&file);
     int last = m_lastPage;
     for (int i = 0; i <= last; ++i) {
         progress.setValue(i);
@@ -758,15 +756,16 @@ void QPosBrowserView::exportList()
         last = int(total / PageSize);
         if (progress.wasCanceled())
             break;
-        writeEvents(csv, list);
+        writeEvents(csv.writer(), list);
         progress.setMaximum(last);
     }
-    csv.flush();
-    file.close();
     m_lastPage = last;
     moveToPage(shown);
-    // A page that failed has had its own box; the file holds the pages before it and is no
-    // finished export.
-    if (!failed)
+    // A page that failed has had its own box; nothing of the export is kept.
+    if (failed)
+        return;
+    if (!csv.commit())
+        message(QMessageBox::Warning, tr("Export"), csv.errorText());
+    else
         message(QMessageBox::Information, tr("Export to CSV"), tr("Export finifshed!"));
 }

@@ -19,7 +19,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QLocale>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QCursor>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -852,18 +851,17 @@ void QReportDataView::updateReportData()
 void QReportDataView::exportCSV()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export table"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
-        QFileDialog::Options(), 0);
+        QHuxUtils::exportFilePath(QStringLiteral("reportData"), QStringLiteral("csv")),
+        tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Export"),
-            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open())
+        QHuxUtils::exportTableToCsv(m_table, csv.writer(), true, false);
+    if (!csv.commit()) {
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QHuxUtils::exportTableToCsv(m_table, &file, true, false);
-    file.close();
     QHuxUtils::showMessage(
         QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

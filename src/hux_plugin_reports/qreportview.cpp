@@ -13,10 +13,10 @@
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/settingsinterface.h"
+#include "qhuxutils.h"
 #include "report/qreportmessages.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QTextDocument>
@@ -267,10 +267,10 @@ void QReportView::editReportList()
     m_manager.save();
 }
 
-QString QReportView::saveFileName(const QString& caption, const QString& filter)
+QString QReportView::saveFileName(const QString& caption, const QString& filter, const QString& extension)
 {
     return QHuxFileDialog::getSaveFileName(this, caption,
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), filter, nullptr,
+        QHuxUtils::exportFilePath(QStringLiteral("report"), extension), filter, nullptr,
         QFileDialog::Options(), 0);
 }
 
@@ -290,7 +290,7 @@ void QReportView::finishExport(bool ok, const QString& fileName, const QString& 
 
 void QReportView::exportToPdf()
 {
-    const QString fileName = saveFileName(tr("Export PDF"), tr("PDF files (*.pdf)"));
+    const QString fileName = saveFileName(tr("Export PDF"), tr("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
     // The write test leaves an existing file as it was and removes a new one again: nothing is
@@ -319,20 +319,23 @@ void QReportView::exportToPdf()
 
 void QReportView::exportToCsv()
 {
-    const QString fileName = saveFileName(tr("Export CSV"), tr("CSV files (*.csv)"));
+    const QString fileName = saveFileName(tr("Export CSV"), tr("CSV files (*.csv)"), QStringLiteral("csv"));
     if (fileName.isEmpty())
         return;
     bool ok = false;
+    QString error;
     {
         BusyCursor busy;
-        ok = exportReportToCsv(fileName, m_report);
+        ok = exportReportToCsv(fileName, m_report, &error);
     }
-    finishExport(ok, fileName, tr("CSV export finished!"), tr("CSV export"), tr("CSV export error!"), true);
+    finishExport(ok, fileName, tr("CSV export finished!"), tr("CSV export"),
+        tr("CSV export error!") + QLatin1Char('\n') + error, true);
 }
 
 void QReportView::exportToXlsx()
 {
-    const QString fileName = saveFileName(tr("Export XLSX"), tr("XLSX files (*.xlsx)"));
+    const QString fileName
+        = saveFileName(tr("Export XLSX"), tr("XLSX files (*.xlsx)"), QStringLiteral("xlsx"));
     if (fileName.isEmpty())
         return;
     bool ok = false;

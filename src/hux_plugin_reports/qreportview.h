@@ -74,7 +74,7 @@ public slots:
 private:
     bool ensureReportsLoaded();
     bool isAdmin() const;
-    QString saveFileName(const QString& caption, const QString& filter);
+    QString saveFileName(const QString& caption, const QString& filter, const QString& extension);
     void finishExport(bool ok, const QString& fileName, const QString& doneTitle, const QString& errorTitle,
         const QString& errorText, bool showError);
 

@@ -29,7 +29,6 @@
 #include "tronvel/qtronvelmessages.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QDoubleValidator>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QComboBox>
@@ -759,17 +758,17 @@ void QTronvelEventBrowser::loadRequests()
 void QTronvelEventBrowser::exportToCSV()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
-        QFileDialog::Options(), 0);
+        QHuxUtils::exportFilePath(QStringLiteral("tronvelEvents"), QStringLiteral("csv")),
+        tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QMessageBox::warning(this, tr("Export"), tr("Unable to open file: %1!").arg(fileName));
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open())
+        QHuxUtils::exportTreeToCsv(m_events, csv.writer(), true);
+    if (!csv.commit()) {
+        QMessageBox::warning(this, tr("Export"), csv.errorText());
         return;
     }
-    QHuxUtils::exportTreeToCsv(m_events, &file, true);
-    file.close();
     QMessageBox::information(this, tr("Export"), tr("Export finished!"));
 }
 

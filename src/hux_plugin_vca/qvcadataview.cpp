@@ -19,11 +19,10 @@
 
 #include <QtCore/QBitArray>
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
+#include <QtCore/QMimeData>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
 #include <QtGui/QFontMetrics>
-#include <QtCore/QMimeData>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFileDialog>
@@ -794,15 +793,16 @@ void QVcaDataView::exportCSV()
     const QString name = prompts().saveFileName
         ? prompts().saveFileName(this)
         : QFileDialog::getSaveFileName(this, tr("Export table"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"));
+            QHuxUtils::exportFilePath(QStringLiteral("vcaData"), QStringLiteral("csv")),
+            tr("CSV files (*.csv)"));
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly)) {
-        box(1, tr("Export"), tr("Unable to open file: %1!").arg(name));
+    QHuxUtils::CsvFile csv(name);
+    if (csv.open())
+        QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), true);
+    if (!csv.commit()) {
+        box(1, tr("Export"), csv.errorText());
         return;
     }
-    QHuxUtils::exportTreeToCsv(m_tree, &file, true);
-    file.close();
     box(0, tr("Export"), tr("Export finished!"));
 }

@@ -8,6 +8,9 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -148,7 +151,11 @@ CsvWriter::CsvWriter(QIODevice* device)
 
 CsvWriter::~CsvWriter() { m_out.flush(); }
 
-void CsvWriter::flush() { m_out.flush(); }
+bool CsvWriter::flush()
+{
+    m_out.flush();
+    return m_out.status() == QTextStream::Ok;
+}
 
 // Every field quoted, the separator between, "\r\n" after; the line's buffer is kept from record
 // to record.
@@ -166,11 +173,10 @@ void CsvWriter::writeRecord(const QStringList& texts)
     m_out << m_line;
 }
 
-void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader)
+void exportTreeToCsv(QTreeWidget* tree, CsvWriter& csv, bool withHeader)
 {
-    if (!Q_ASSERTL(tree) || !device)
+    if (!Q_ASSERTL(tree))
         return;
-    CsvWriter csv(device);
     const int columns = tree->columnCount();
     auto record = [&](QTreeWidgetItem* item) {
         QStringList fields;
@@ -186,13 +192,12 @@ void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader)
         record(tree->topLevelItem(i));
 }
 
-void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders)
+void exportTableToCsv(QTableWidget* table, CsvWriter& csv, bool withHeader, bool withRowHeaders)
 {
-    if (!table || !device)
+    if (!table)
         return;
     const int columns = table->columnCount();
     Q_ASSERTL(columns > 0);
-    CsvWriter csv(device);
     if (withHeader) {
         QStringList fields;
         if (withRowHeaders)
@@ -219,6 +224,58 @@ void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, b
         }
         csv.writeRecord(fields);
     }
+}
+
+CsvFile::CsvFile(const QString& fileName)
+    : m_file(fileName)
+    , m_writer(&m_file)
+{
+}
+
+// Without a commit the save file drops what was written.
+CsvFile::~CsvFile() = default;
+
+bool openSaveFile(QSaveFile& file)
+{
+    const QFileInfo target(file.fileName());
+    if (target.exists() && !target.isFile())
+        return false;
+    return file.open(QIODevice::WriteOnly);
+}
+
+bool CsvFile::open()
+{
+    m_error.clear();
+    return openSaveFile(m_file);
+}
+
+bool CsvFile::commit()
+{
+    if (!m_file.isOpen()) {
+        if (m_error.isEmpty())
+            m_error
+                = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(m_file.fileName());
+        return false;
+    }
+    if (m_writer.flush() && m_file.commit())
+        return true;
+    const QString reason = m_file.errorString();
+    // A failed stream leaves the save file open: its temporary goes now, not with the object.
+    if (m_file.isOpen()) {
+        m_file.cancelWriting();
+        m_file.commit();
+    }
+    m_error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(m_file.fileName())
+        + QLatin1Char('\n') + reason;
+    return false;
+}
+
+QString exportFilePath(const QString& baseName, const QString& extension)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(baseName + QLatin1Char('.') + extension);
 }
 
 QRect fitIntoArea(const QRect& rect, const QRect& area)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPair>
+#include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QTextStream>
@@ -48,13 +49,9 @@ QString csvCell(const QVariant& value);
 QString treeCellText(QTreeWidget* tree, QTreeWidgetItem* item, int column);
 // The same for a value the column's cell would hold (display role), with no item made for it.
 QString treeCellText(QTreeWidget* tree, int column, const QVariant& data);
-// UTF-8 without a byte-order mark; ";" between fields under a decimal-comma locale, else ",";
-// every field quoted; records end with "\r\n"; hidden columns are left out. Top-level items only.
-void exportTreeToCsv(QTreeWidget* tree, QIODevice* device, bool withHeader);
-void exportTableToCsv(QTableWidget* table, QIODevice* device, bool withHeader, bool withRowHeaders);
-
-// The records of those exports, one after the other through one buffered stream, for views that
-// write rows they hold as data rather than as items. Each text is guarded and its quotes doubled.
+// The one writer of every CSV export: UTF-8 without a byte-order mark; ";" between fields under a
+// decimal-comma locale, else ","; every field quoted, each text guarded and its quotes doubled;
+// records end with "\r\n"; all through one buffered stream.
 class CsvWriter
 {
 public:
@@ -63,13 +60,51 @@ public:
     CsvWriter(const CsvWriter&) = delete;
     CsvWriter& operator=(const CsvWriter&) = delete;
     void writeRecord(const QStringList& texts);
-    void flush();
+    // False once the stream failed to write to its device.
+    bool flush();
 
 private:
     QTextStream m_out;
     QString m_separator;
     QString m_line;
 };
+
+// Opens the save file for writing. A target that is there and is no regular file (a device, a pipe)
+// is refused: the save file would rename a file of its own over it.
+bool openSaveFile(QSaveFile& file);
+
+// A CSV export into a file, through a QSaveFile: the file takes the place of the old one only when
+// every record reached the disk; until then, and after any failure, the old file stays as it was
+// and nothing of the new one is left.
+class CsvFile
+{
+public:
+    explicit CsvFile(const QString& fileName);
+    ~CsvFile();
+    CsvFile(const CsvFile&) = delete;
+    CsvFile& operator=(const CsvFile&) = delete;
+    bool open();
+    CsvWriter& writer() { return m_writer; }
+    // Writes the rest out and puts the file in place; false when it could not be opened or
+    // written, with errorText() to tell the user.
+    bool commit();
+    // "Unable to open file: <name>!", or "Unable to write file: <name>!" and the reason.
+    QString errorText() const { return m_error; }
+
+private:
+    QSaveFile m_file;
+    CsvWriter m_writer;
+    QString m_error;
+};
+
+// The tree's rows through the writer: hidden columns are left out; top-level items only.
+void exportTreeToCsv(QTreeWidget* tree, CsvWriter& csv, bool withHeader);
+void exportTableToCsv(QTableWidget* table, CsvWriter& csv, bool withHeader, bool withRowHeaders);
+
+// Where an export's save dialog starts: the documents folder, or the home folder where there is
+// none, and in it the file name with the extension (without its dot) of the export. A folder that
+// does not exist would be taken by the dialog for the file name.
+QString exportFilePath(const QString& baseName, const QString& extension);
 
 // The fixed entries of the time menus. The day ranges end at 23:59:59.999 of their last day, so
 // that nothing of the last minute is left out; the two short ones end at now.

@@ -9,10 +9,12 @@
 #include "assertcapture.h"
 #include "messagetestkit.h"
 #include "requiretool.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -20,10 +22,12 @@
 #include <QtCore/QProcessEnvironment>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTextCodec>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
 #include <QtPrintSupport/QPrinter>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -239,8 +243,8 @@ TEST(ReportExport, CsvQuotesCellsGuardsFormulasAndFollowsTheDecimalPoint)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     EXPECT_FALSE(text.contains("xxxx"));
-    EXPECT_TRUE(text.startsWith(
-        "Weekly <b>\r\nTime range from: 2026-01-30 to: 2026-02-01\r\n\r\nFront: Motion: Time\r\n"))
+    EXPECT_TRUE(text.startsWith("\"Weekly <b>\"\r\n\"Time range from: 2026-01-30 to: "
+                                "2026-02-01\"\r\n\r\n\"Front: Motion: Time\"\r\n"))
         << text.constData();
     EXPECT_TRUE(text.contains("\"Hall \"\"A\"\" <img src=\"\"file:///etc/passwd\"\">\",\"2.5\",\"\"\r\n"))
         << text.constData();
@@ -270,4 +274,39 @@ TEST(ReportExport, CsvQuotesCellsGuardsFormulasAndFollowsTheDecimalPoint)
     // The untitled table: an empty line, an empty title line, then its rows.
     EXPECT_EQ(german.at(9).toArray(), (QJsonArray { "Total" }));
     EXPECT_EQ(german.at(10).toArray(), (QJsonArray { "1,23457e+06" }));
+}
+
+// The report's CSV is the GUI's one CSV writer's: UTF-8 whatever the locale's codec, and on a full
+// disk a failure with the reason, the old file as it was and no temporary left.
+TEST(ReportExport, CsvIsUtf8AndAFullDiskFailsWithTheReason)
+{
+    QTemporaryDir dir;
+    QGeneratedReport report = sample();
+    report.setTitle(QStringLiteral("Łódź"));
+    QTextCodec* locale = QTextCodec::codecForLocale();
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-2"));
+    const bool written = exportReportToCsv(dir.filePath("utf8.csv"), report);
+    QTextCodec::setCodecForLocale(locale);
+    ASSERT_TRUE(written);
+    QFile utf8(dir.filePath("utf8.csv"));
+    ASSERT_TRUE(utf8.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(utf8.readAll().startsWith("\"\xc5\x81\xc3\xb3\x64\xc5\xba\"\r\n"));
+
+    SmallVolume volume(dir.filePath("small"), "size=64k");
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString path = volume.filePath("r.csv");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_GT(volume.fill(), 0);
+    QString error;
+    EXPECT_FALSE(exportReportToCsv(path, report, &error));
+    EXPECT_EQ(error, "Unable to write file: " + path + "!\n" + QString::fromLocal8Bit(strerror(ENOSPC)));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
 }

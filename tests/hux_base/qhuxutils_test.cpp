@@ -56,7 +56,10 @@ QString csvOfTree(QTreeWidget& tree)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QHuxUtils::exportTreeToCsv(&tree, &buffer, true);
+    {
+        QHuxUtils::CsvWriter csv(&buffer);
+        QHuxUtils::exportTreeToCsv(&tree, csv, true);
+    }
     return QString::fromUtf8(bytes);
 }
 
@@ -103,7 +106,10 @@ TEST_F(CsvTest, TablesAndPythonsCsvReader)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QHuxUtils::exportTableToCsv(&table, &buffer, true, true);
+    {
+        QHuxUtils::CsvWriter csv(&buffer);
+        QHuxUtils::exportTableToCsv(&table, csv, true, true);
+    }
     EXPECT_EQ(QString::fromUtf8(bytes), "\"\",\"A\",\"B\"\r\n\"r1\",\"x,\"\"y\"\"\",\"\"\r\n\"\",\"\",\"Łódź\"\r\n");
 
     if (!QFileInfo::exists("/usr/bin/python3"))

@@ -9,7 +9,9 @@
 #include "handlingkit.h"
 #include "messageboxcloser.h"
 #include "qcmdutils.h"
+#include "qhuxutils.h"
 #include "requiretool.h"
+#include "smallvolume.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QProcess>
@@ -678,9 +680,11 @@ TEST_F(BrowserTest, ExportWritesTheVisibleColumnsQuotedAndSeparatedByTheLocale)
     ASSERT_EQ(browser->results()->topLevelItemCount(), 2);
     QTemporaryDir out;
     QString target = out.filePath("alarms.csv");
+    QString startedAt;
     QHuxFileDialog::Prompts prompts;
-    prompts.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString& filter,
+    prompts.saveFileName = [&](QWidget*, const QString& caption, const QString& start, const QString& filter,
                                QString*, QFileDialog::Options) {
+        startedAt = start;
         return caption == "Export list" && filter == "CSV files (*.csv)" ? target : QString();
     };
     QHuxFileDialog::setPrompts(prompts);
@@ -689,6 +693,17 @@ TEST_F(BrowserTest, ExportWritesTheVisibleColumnsQuotedAndSeparatedByTheLocale)
     target = out.filePath("no/such/folder/alarms.csv");
     browser->exportToCSV();
     EXPECT_EQ(hooks.boxes.last(), QStringLiteral("Export|Unable to open file: %1!").arg(target));
+    // The dialog starts on a file of the export's extension, not on a folder's name.
+    EXPECT_EQ(startedAt, QHuxUtils::exportFilePath("alarms", "csv"));
+    EXPECT_TRUE(startedAt.endsWith("/alarms.csv")) << startedAt.toStdString();
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(out.filePath("small"), "alarms.csv", [&](const QString& path) {
+        target = path;
+        browser->exportToCSV();
+        EXPECT_TRUE(hooks.boxes.last().startsWith("Export|"));
+        return hooks.boxes.last().mid(hooks.boxes.last().indexOf('|') + 1);
+    });
 
     const struct
     {

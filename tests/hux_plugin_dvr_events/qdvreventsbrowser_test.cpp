@@ -8,6 +8,7 @@
 #include "qdvreventsbrowser.h"
 #include "requiretool.h"
 #include "services/settings/qsettingsmanager.h"
+#include "smallvolume.h"
 #include "texts/qeventtexts.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
@@ -325,7 +326,7 @@ TEST_F(BrowserTest, SearchShowsMarksAndExports)
     EXPECT_EQ(player.seeks, QList<qint64>({ t }));
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("events.csv");
+    QString file = dir.filePath("events.csv");
     QHuxFileDialog::Prompts prompts;
     prompts.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString& filter,
                                QString*, QFileDialog::Options) {
@@ -334,6 +335,14 @@ TEST_F(BrowserTest, SearchShowsMarksAndExports)
     QHuxFileDialog::setPrompts(prompts);
     browser->exportToCSV();
     EXPECT_EQ(hooks.boxes.last(), "Export|Export finished!");
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(dir.filePath("small"), "events.csv", [&](const QString& path) {
+        file = path;
+        browser->exportToCSV();
+        EXPECT_TRUE(hooks.boxes.last().startsWith("Export|"));
+        return hooks.boxes.last().mid(hooks.boxes.last().indexOf('|') + 1);
+    });
+    file = dir.filePath("events.csv");
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();

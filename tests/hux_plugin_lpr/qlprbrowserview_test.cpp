@@ -8,6 +8,7 @@
 #include "qlprtreewidget.h"
 #include "qpdftableprinter.h"
 #include "requiretool.h"
+#include "smallvolume.h"
 
 #include "interfaces/archiveinterface.h"
 
@@ -367,6 +368,14 @@ TEST_F(BrowserFixture, CsvOfAllPagesBackOnThePage)
     EXPECT_EQ(all.count("\r\n"), 450); // no header, CR LF after each line
     for (int i = 0; i < 450; ++i)
         EXPECT_TRUE(all.contains(QStringLiteral("\"AB %1\"").arg(i, 3, 10, QLatin1Char('0')).toUtf8())) << i;
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(folder.path() + "/small", "plates.csv", [&](const QString& path) {
+        saveName = path;
+        view->exportCSV();
+        EXPECT_TRUE(boxes.last().startsWith("Export: "));
+        return boxes.last().mid(int(strlen("Export: ")));
+    });
 }
 
 TEST_F(BrowserFixture, CsvOfAnEmptyResult)
@@ -397,7 +406,8 @@ TEST_F(BrowserFixture, CsvCancelledAfterTwoPages)
     EXPECT_TRUE(boxes.contains(QStringLiteral("Export: Export finished!")));
 }
 
-// A page that cannot be read ends the export without "Export finished!"; what was written stays.
+// A page that cannot be read ends the export without "Export finished!" and without a file: the
+// old one stays as it was.
 TEST_F(BrowserFixture, CsvFailedPageIsNotReportedFinished)
 {
     bench.exEvents = plates(450);
@@ -406,10 +416,16 @@ TEST_F(BrowserFixture, CsvFailedPageIsNotReportedFinished)
     BoxCloser closer;
     bench.failExFrom = 3; // search, pages 1 and 2 answer; page 3 fails
     saveName = folder.path() + QStringLiteral("/partial.csv");
+    {
+        QFile old(saveName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
     view->exportCSV();
     QFile f(saveName);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().count('\n'), 200);
+    EXPECT_EQ(f.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "partial.csv" }));
     EXPECT_FALSE(boxes.contains(QStringLiteral("Export: Export finished!")));
     ASSERT_FALSE(closer.boxes.isEmpty());
     EXPECT_TRUE(closer.boxes.first().contains(QStringLiteral("Unable to get LPR events!")));

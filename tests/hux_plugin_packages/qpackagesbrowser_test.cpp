@@ -9,6 +9,7 @@
 #include "qhuxpluginpackages.h"
 #include "qpackagesbrowser.h"
 #include "qposcammap.h"
+#include "smallvolume.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QFile>
@@ -346,6 +347,16 @@ TEST_F(PackagesTest, ExportWritesTheVisibleColumns)
     QHuxFileDialog::setPrompts(prompts);
     browser->exportToCSV();
     EXPECT_TRUE(hooks.boxes.last().startsWith("Export|Unable to open file: ")) << qPrintable(hooks.boxes.last());
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(dir.filePath("small"), "packages.csv", [&](const QString& path) {
+        prompts.saveFileName = [path](QWidget*, const QString&, const QString&, const QString&, QString*,
+                                   QFileDialog::Options) { return path; };
+        QHuxFileDialog::setPrompts(prompts);
+        browser->exportToCSV();
+        EXPECT_TRUE(hooks.boxes.last().startsWith("Export|"));
+        return hooks.boxes.last().mid(hooks.boxes.last().indexOf('|') + 1);
+    });
 }
 
 TEST(PackagesBrowserAlone, WithoutAControllerOrAnEventsObject)

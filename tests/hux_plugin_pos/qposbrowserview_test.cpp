@@ -9,10 +9,11 @@
 #include "messageboxcloser.h"
 #include "poskit.h"
 #include "posviewskit.h"
+#include "qhuxutils.h"
 #include "qposbrowserview.h"
 #include "qposeventtypescolordialog.h"
-#include "qhuxutils.h"
 #include "services/qcurrentitem.h"
+#include "smallvolume.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
@@ -576,14 +577,25 @@ TEST_F(BrowserTest, CsvExportOfEveryPage)
     EXPECT_TRUE(comma || semicolon) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().endsWith("\"\r"));
 
-    // A page that fails ends the export without the closing box; the pages before it stay.
+    // A page that fails ends the export without the closing box and keeps the file as it was.
     failQueryAt = asked.size() + 1;
     boxes.clear();
     view->exportList();
     EXPECT_FALSE(boxes.contains("Export to CSV: Export finifshed!"));
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
-    EXPECT_EQ(again.readAll().count("\r\n"), 200);
+    EXPECT_EQ(again.readAll(), csv);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "out.csv" }));
+
+    // A full disk: the box gives the reason and the old file stays.
+    failQueryAt = -1;
+    expectFullDiskExportFails(dir.path() + "/small", "out.csv", [&](const QString& full) {
+        h.saveFileName = [full](QWidget*, const QString&, const QString&) { return full; };
+        QPosBrowserView::setHooks(h);
+        view->exportList();
+        EXPECT_TRUE(boxes.last().startsWith("Export: "));
+        return boxes.last().mid(int(strlen("Export: ")));
+    });
 }
 
 // The export writes each page from the answer's events, not through the table: the file must be
@@ -671,9 +683,12 @@ TEST_F(BrowserTest, CsvExportWritesWhatTheTableOfEachPageShows)
         QByteArray expected;
         QBuffer buffer(&expected);
         ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-        for (int page = 0; page <= view->lastPage(); ++page) {
-            ASSERT_TRUE(view->loadPage(page, false));
-            QHuxUtils::exportTreeToCsv(view->treeWidget(), &buffer, false);
+        {
+            QHuxUtils::CsvWriter csv(&buffer);
+            for (int page = 0; page <= view->lastPage(); ++page) {
+                ASSERT_TRUE(view->loadPage(page, false));
+                QHuxUtils::exportTreeToCsv(view->treeWidget(), csv, false);
+            }
         }
         EXPECT_EQ(expected.count("\r\n"), 450);
         EXPECT_EQ(written, expected);

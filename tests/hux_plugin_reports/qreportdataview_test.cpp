@@ -17,6 +17,7 @@
 #include "qgenericviewfactory.h"
 #include "qhuxutils.h"
 #include "services/qviewmanager.h"
+#include "smallvolume.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
@@ -748,6 +749,14 @@ TEST_F(ReportDataViewTest, CsvExportOfTheShownTable)
     view->exportCSV();
     ASSERT_EQ(closer.texts.size(), 2);
     EXPECT_EQ(closer.texts.last(), "Unable to open file: " + saveAnswer + "!");
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(dir.filePath("small"), "table.csv", [&](const QString& path) {
+        saveAnswer = path;
+        view->exportCSV();
+        EXPECT_EQ(closer.titles.last(), "Export");
+        return closer.texts.last();
+    });
 }
 
 TEST_F(ReportDataViewTest, TheTableEditorHostsTheViewForATablesQuery)

@@ -13,6 +13,7 @@
 #include "fakehux.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/settingsinterface.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -399,5 +400,17 @@ TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
     view->exportToCsv();
     saveAnswer = dir.filePath("missing/r.xlsx");
     view->exportToXlsx();
-    EXPECT_EQ(errors, (QStringList { "CSV export: CSV export error!", "XLSX export: XLSX export error!" }));
+    EXPECT_EQ(errors,
+        (QStringList {
+            "CSV export: CSV export error!\nUnable to open file: " + dir.filePath("missing/r.csv") + "!",
+            "XLSX export: XLSX export error!" }));
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(dir.filePath("small"), "r.csv", [&](const QString& path) {
+        saveAnswer = path;
+        view->exportToCsv();
+        const QString head = "CSV export: CSV export error!\n";
+        EXPECT_TRUE(errors.last().startsWith(head));
+        return errors.last().mid(head.size());
+    });
 }

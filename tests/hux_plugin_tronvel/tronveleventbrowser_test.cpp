@@ -7,16 +7,17 @@
 #include "qtronvelstoredsearch.h"
 
 #include "app/qhuxfiledialog.h"
-#include "dialogs/qexportvideosequencesdialog.h"
-#include "qbinio.h"
 #include "channels/qchannelinfo.h"
-#include "interfaces/ifdeviceinfo.h"
+#include "dialogs/qexportvideosequencesdialog.h"
 #include "interfaces/currentiteminterface.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
+#include "interfaces/ifdeviceinfo.h"
 #include "layouts/qgridlayoutsettings.h"
 #include "layouts/qgridtypes.h"
+#include "qbinio.h"
 #include "recordingwindows.h"
 #include "services/qviewmanager.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -519,6 +520,25 @@ TEST_F(TronvelBrowserTest, CsvExportWritesVisibleColumnsInLogicalOrderWithTheFor
     });
     v->exportToCSV();
     EXPECT_EQ(done, "Export|Unable to open file: " + kit.dir.path() + "/missing/list.csv!");
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(kit.dir.path() + "/small", "list.csv", [&](const QString& path) {
+        prompts.saveFileName = [path](QWidget*, const QString&, const QString&, const QString&, QString*,
+                                   QFileDialog::Options) { return path; };
+        QHuxFileDialog::setPrompts(prompts);
+        done.clear();
+        modals.then([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            done = box->windowTitle() + "|" + box->text();
+            box->accept();
+            return true;
+        });
+        v->exportToCSV();
+        EXPECT_TRUE(done.startsWith("Export|"));
+        return done.mid(done.indexOf('|') + 1);
+    });
 }
 
 TEST_F(TronvelBrowserTest, TimeMenuAndArchiveRange)

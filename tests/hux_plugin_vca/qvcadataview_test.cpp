@@ -12,6 +12,7 @@
 #include "qbinio.h"
 #include "qvcadataview.h"
 #include "services/qcurrentitem.h"
+#include "smallvolume.h"
 #include "vcakit.h"
 
 #include <QtCore/QFile>
@@ -320,6 +321,14 @@ TEST_F(VcaDataViewTest, TheCsvHoldsTheDefaultColumns)
         || header == "\"Start time\";\"Duration\";\"Camera\";\"Rule\";\"Class\"")
         << header.toStdString();
     EXPECT_TRUE(shown.contains("Export: Export finished!"));
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(dir.path() + "/small", "vca.csv", [&](const QString& path) {
+        csvPath = path;
+        view->exportCSV();
+        EXPECT_TRUE(shown.last().startsWith("Export: "));
+        return shown.last().mid(int(strlen("Export: ")));
+    });
 }
 
 TEST_F(VcaDataViewTest, SavedSearchesStoreTheRequestWithoutItsTimes)

@@ -66,7 +66,10 @@ TEST(CsvFormulaGuard, TextThatASpreadsheetWouldRunGetsAQuoteNumbersStay)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QHuxUtils::exportTreeToCsv(&tree, &buffer, true);
+    {
+        QHuxUtils::CsvWriter csv(&buffer);
+        QHuxUtils::exportTreeToCsv(&tree, csv, true);
+    }
     if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
         HUX_SKIP_WITHOUT_TOOL() << "no /usr/bin/python3";
     QStringList expected { QStringLiteral("[\"Message\"]") };

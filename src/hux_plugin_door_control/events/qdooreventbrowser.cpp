@@ -29,7 +29,6 @@
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QDrag>
@@ -777,16 +776,16 @@ void QDoorEventBrowser::storeRequests()
 void QDoorEventBrowser::exportCSV()
 {
     const QString fileName = hooks().saveFileName(this, tr("Export table"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"));
+        QHuxUtils::exportFilePath(QStringLiteral("doorEvents"), QStringLiteral("csv")),
+        tr("CSV files (*.csv)"));
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        hooks().message(QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(fileName),
-            QMessageBox::Ok);
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open())
+        QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), true);
+    if (!csv.commit()) {
+        hooks().message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QHuxUtils::exportTreeToCsv(m_tree, &file, true);
-    file.close();
     hooks().message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

@@ -28,7 +28,6 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QSet>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -1238,18 +1237,17 @@ void QDvrAlarmsBrowser::archiveMapRangeChanged(qint64 begin, qint64 end)
 void QDvrAlarmsBrowser::exportToCSV()
 {
     const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("CSV files (*.csv)"), nullptr,
-        QFileDialog::Options(), 0);
+        QHuxUtils::exportFilePath(QStringLiteral("alarms"), QStringLiteral("csv")), tr("CSV files (*.csv)"),
+        nullptr, QFileDialog::Options(), 0);
     if (fileName.isEmpty())
         return;
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"),
-            tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
+    QHuxUtils::CsvFile csv(fileName);
+    if (csv.open())
+        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
+    if (!csv.commit()) {
+        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QHuxUtils::exportTreeToCsv(m_results, &file, true);
-    file.close();
     QDvrViewHooks::message(
         QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

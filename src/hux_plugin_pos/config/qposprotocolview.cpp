@@ -6,9 +6,9 @@
 #include "config/qposserialbufferview.h"
 #include "pos/qposmessages.h"
 #include "qassert.h"
+#include "qhuxutils.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTextCodec>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QCheckBox>
@@ -578,8 +578,8 @@ void QPosProtocolView::testProtocol() { m_test->setProtocol(m_doc.toText()); }
 void QPosProtocolView::exportToXml()
 {
     const QString name = QHuxFileDialog::getSaveFileName(this, tr("Export to xml"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), tr("XML files (*.xml)"), nullptr,
-        QFileDialog::Options(), 0);
+        QHuxUtils::exportFilePath(QStringLiteral("posProtocol"), QStringLiteral("xml")),
+        tr("XML files (*.xml)"), nullptr, QFileDialog::Options(), 0);
     if (name.isEmpty())
         return;
     QFile file(name);

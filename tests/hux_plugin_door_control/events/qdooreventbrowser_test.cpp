@@ -6,6 +6,7 @@
 #include "eventkit.h"
 #include "messageboxcloser.h"
 #include "qhuxutils.h"
+#include "smallvolume.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -481,6 +482,14 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     file = dir.filePath("no/such/folder/x.csv");
     view->exportCSV();
     EXPECT_EQ(boxes.last(), "Export: Unable to open file: " + file + "!");
+
+    // A full disk: the box gives the reason and the old file stays.
+    expectFullDiskExportFails(dir.filePath("small"), "x.csv", [&](const QString& path) {
+        file = path;
+        view->exportCSV();
+        EXPECT_TRUE(boxes.last().startsWith("Export: "));
+        return boxes.last().mid(int(strlen("Export: ")));
+    });
 }
 
 TEST_F(DoorEventBrowserTest, WithoutTheDeviceTheViewIsDisabledAndSearchesNothing)
