@@ -46,7 +46,7 @@ public:
     QWidget* form() const { return m_form; }
 
     // Writes the list (its visible columns, header row included) under the heading to a PDF file;
-    // false when the printer failed.
+    // false when the file could not be written.
     static bool writePdf(QTreeWidget* list, const QString& headingHtml, const QString& fileName);
 
 public slots:

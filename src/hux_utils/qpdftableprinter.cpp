@@ -8,9 +8,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QPdfWriter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextTable>
 #include <QtPrintSupport/QPrinter>
@@ -178,16 +180,21 @@ void QPdfTablePrinter::fillRow(QTreeWidget* widget, QTreeWidgetItem* item, int r
 
 bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(fileName);
-    printer.setPageMargins(QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter);
-    printer.setPageOrientation(settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
-    document->documentLayout()->setPaintDevice(&printer);
-    document->setPageSize(printer.pageRect(QPrinter::DevicePixel).size());
-    document->print(&printer);
-    return printer.printerState() != QPrinter::Error;
+    // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
+    // file, which knows of every one and keeps the old file when any failed.
+    QSaveFile file(fileName);
+    if (!QHuxUtils::openSaveFile(file))
+        return false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter);
+        writer.setPageOrientation(settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        document->documentLayout()->setPaintDevice(&writer);
+        document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+        document->print(&writer);
+    }
+    return file.commit();
 }
 
 bool QPdfTablePrinter::print(const QString& fileName)

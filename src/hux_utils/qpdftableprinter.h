@@ -44,13 +44,15 @@ public:
     void insertHtml(const QString& html);
     void addTree(QTreeWidget* widget, bool withHeader);
     void appendRows(QTreeWidget* widget);
+    // False when the file could not be written (see writePdf).
     bool print(const QString& fileName);
     bool printWithProgress(QWidget* parent, const QString& fileName);
 
     QTextDocument* document() { return &m_document; }
     QVector<int> visibleColumns() const { return m_visibleColumns; }
 
-    // Writes a document to a PDF file on A4 with 11 mm margins; true unless the printer failed.
+    // Writes a document to a PDF file on A4 with 11 mm margins, through a save file: false when the
+    // file could not be written whole (a full disk, a device), the old file then as it was.
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings);
     // How a finished report is opened; tests replace it.
     using UrlOpener = std::function<bool(const QUrl&)>;

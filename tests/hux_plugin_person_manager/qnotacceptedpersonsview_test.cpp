@@ -11,6 +11,7 @@
 #include "files/qimagesmanager.h"
 #include "qbinio.h"
 #include "qcmdutils.h"
+#include "smallvolume.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QFileInfo>
@@ -510,6 +511,23 @@ TEST_F(NotAcceptedView, AnExportThatCannotBeWrittenSaysSoAndAnEmptyAnswerWritesN
     EXPECT_EQ(boxes.titles.first(), "Export PDF");
     EXPECT_EQ(boxes.texts.first(), "Unable to write the file " + file + ".");
     EXPECT_TRUE(list(view.get())->isColumnHidden(7));
+
+    // A disk that takes no byte: the same warning, and the old file as it was.
+    SmallVolume volume(dir.path() + "/small", "size=64k");
+    if (volume.mounted()) {
+        const QString full = volume.filePath("reports.pdf");
+        {
+            QFile old(full);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        ASSERT_GT(volume.fill(), 0);
+        EXPECT_FALSE(QNotAcceptedPersonsView::writePdf(list(view.get()), "<p>x</p>", full));
+        QFile old(full);
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), QByteArray("old"));
+    }
+    EXPECT_FALSE(QNotAcceptedPersonsView::writePdf(list(view.get()), "<p>x</p>", "/dev/full"));
 
     // The dialog cancelled: no photo is fetched and nothing is written.
     QHuxFileDialog::Prompts cancelled;

@@ -3,8 +3,9 @@
 #include "qpdftableprinter.h"
 
 #include "fakehux.h"
-#include "requiretool.h"
 #include "interfaces/settingsinterface.h"
+#include "requiretool.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -20,11 +22,11 @@
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QHeaderView>
-#include <QtGui/QScreen>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
@@ -314,6 +316,33 @@ TEST_F(PdfTablePrinterTest, AppendRowsAddsFurtherPages)
     const QString pdf = file(QStringLiteral("append.pdf"));
     ASSERT_TRUE(printer.print(pdf));
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("LATER")));
+}
+
+// A PDF the disk cannot take is a failed print (the callers' warnings show), on a full disk and
+// on a device; the old file stays as it was.
+TEST_F(PdfTablePrinterTest, AWriteThatFailsFailsThePrint)
+{
+    QPdfTablePrinter printer;
+    printer.addTree(&m_tree, true);
+    EXPECT_FALSE(printer.print(QStringLiteral("/dev/full")));
+    EXPECT_FALSE(QFileInfo(QStringLiteral("/dev/full")).isFile()) << "the device is not replaced";
+    EXPECT_FALSE(printer.print(file(QStringLiteral("no/such/folder/x.pdf"))));
+
+    SmallVolume volume(file(QStringLiteral("small")), "size=64k");
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString pdf = volume.filePath(QStringLiteral("report.pdf"));
+    {
+        QFile old(pdf);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_GT(volume.fill(), 0);
+    EXPECT_FALSE(printer.print(pdf));
+    QFile old(pdf);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
 }
 
 TEST_F(PdfTablePrinterTest, ProgressRunOnThePrintingThreadThenAsksToOpen)
