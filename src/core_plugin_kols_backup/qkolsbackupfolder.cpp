@@ -103,10 +103,10 @@ QByteArray locationIniText(const QList<qint32>& channels, const std::function<QS
 
 bool writeLocationIni(const QString& dataPath, const QByteArray& text)
 {
-    QFile file(dataPath + QStringLiteral("/location.ini"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile file(dataPath + QStringLiteral("/location.ini"));
+    if (!file.open(QIODevice::WriteOnly))
         return false;
-    return file.write(text) == text.size();
+    return file.write(text) == text.size() && file.commit();
 }
 
 } // namespace QKolsBackupFolder

@@ -143,8 +143,6 @@ void QKolsBackupTask::setState(int state, const QString& message)
     m_state.message = message;
     if (m_env.notify)
         m_env.notify(m_state);
-    if (state == Finished && m_env.locationIni)
-        QKolsBackupFolder::writeLocationIni(QKolsBackupFolder::dataPath(m_state.data), m_env.locationIni(m_state.data));
     if (state == Finished || state == Failed || state == ConnectionFailed) {
         releaseSocket();
         dropPartial();
@@ -275,8 +273,14 @@ void QKolsBackupTask::onHeader(const char* data, quint32 size)
     }
     dropPartial();
     m_currentName = P::isPlainFileName(header.name) ? header.name : QString();
-    if (!m_currentName.isEmpty())
+    if (!m_currentName.isEmpty()) {
         m_partial = openPartial(QKolsBackupFolder::dataPath(m_state.data));
+        // No temporary (no inode or no right left): the file would be skipped in silence.
+        if (!m_partial) {
+            writeFailed();
+            return;
+        }
+    }
     setState(Running, QStringLiteral("Downloading file: %1...").arg(header.name));
 }
 
@@ -334,6 +338,14 @@ void QKolsBackupTask::onFileEnd(bool keep)
 void QKolsBackupTask::requestNext()
 {
     if (m_pending.isEmpty()) {
+        // The player needs the channel names: a backup without them is not finished.
+        if (m_env.locationIni
+            && !QKolsBackupFolder::writeLocationIni(
+                QKolsBackupFolder::dataPath(m_state.data), m_env.locationIni(m_state.data))) {
+            m_currentName = QStringLiteral("location.ini");
+            writeFailed();
+            return;
+        }
         m_state.progress = 100;
         m_state.finnishTime = now();
         setState(Finished, QStringLiteral("Backup finished"));

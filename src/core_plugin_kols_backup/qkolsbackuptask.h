@@ -4,7 +4,8 @@
 // range over one message socket into the data folder. Each file streams into a temporary file of a
 // name of its own in the data folder, so memory stays flat however large the file; the file is
 // renamed into place when it ends and removed when it is skipped, when the connection fails or when
-// the task is deleted. A failed write or rename ends the task with "Error writing file %1!".
+// the task is deleted. A temporary that cannot be made, a failed write or rename, and a location.ini
+// that cannot be written end the task with "Error writing file %1!".
 // All of it runs on the network thread.
 
 #include "ifmsgsocket.h"
@@ -39,7 +40,7 @@ public:
         // Called after the socket is released for states 2, 3 and 4, so the owner can requeue
         // failed connections and start the next task; the task may be deleted inside.
         std::function<void(QKolsBackupTask*)> ended;
-        // The text of location.ini, written at "Backup finished".
+        // The text of location.ini, written before "Backup finished".
         std::function<QByteArray(const QKolsBackupTaskData&)> locationIni;
         QString playerSource; // the player bundle; no copy when empty
     };

@@ -1,6 +1,5 @@
 // The backup task against the fake recorder's backup service on 127.0.0.1.
 
-#include "requiretool.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
 #include "nettesting.h"
@@ -8,6 +7,8 @@
 #include "qkolsbackupprotocol.h"
 #include "qkolsbackuptask.h"
 #include "qnetworksocketfactory.h"
+#include "requiretool.h"
+#include "smallvolume.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QCryptographicHash>
@@ -475,6 +476,43 @@ TEST_F(KolsBackupTaskPeer, AFailedWriteOrRenameEndsTheTaskWithItsOwnError)
         EXPECT_EQ(lines[2].toInt(), 1);
         EXPECT_EQ(written(), QStringList({ "f0" })) << "no location.ini, no temporary";
         EXPECT_EQ(contents(QStringLiteral("f0")), expected.value(QStringLiteral("f0")));
+    }
+}
+
+// A destination without a free inode: the temporary of a file, or location.ini, cannot be made.
+// The task ends in 3 with that file's name, as for a failed write, never in "Backup finished" with
+// a file left out. A tmpfs counts its root folder among its inodes.
+TEST_F(KolsBackupTaskPeer, NoInodeForATemporaryEndsTheTaskWithItsOwnError)
+{
+    struct Case
+    {
+        const char* inodes;
+        int state;
+        const char* message;
+        int files;
+        QStringList written;
+    };
+    const QList<Case> cases = {
+        { "nr_inodes=2", 3, "Error writing file f1!", 1, { "f0" } },
+        { "nr_inodes=4", 3, "Error writing file location.ini!", 3, { "f0", "f1", "f2" } },
+        { "nr_inodes=5", 2, "Backup finished", 3, { "f0", "f1", "f2", "location.ini" } },
+    };
+    writeFiles({ 1000, 2000, 3000 });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inodes);
+        SmallVolume volume(dataDir(), c.inodes);
+        if (!volume.mounted())
+            GTEST_SKIP() << "mounting a tmpfs needs root";
+        states.clear();
+        ended = 0;
+        makeTask(serve({}));
+        task->start();
+        ASSERT_TRUE(runUntilEnd());
+        EXPECT_EQ(task->stateData().state, c.state);
+        EXPECT_EQ(task->stateData().message, QString::fromLatin1(c.message));
+        EXPECT_EQ(task->stateData().files, c.files);
+        EXPECT_EQ(written(), c.written) << "no temporary left";
+        task.reset();
     }
 }
 
