@@ -424,6 +424,13 @@ void QArchiveStorageView::changeSize()
         this, tr("Enter new path size:"), prompt, sizeDialogStartGb(sizeMb), 0, 2147483647, 1, &ok);
     if (!ok)
         return;
+    // The engine would make files until the disk is full and then fail: said here, nothing is sent.
+    const qint64 largest = largestPathSizeGb(sizeMb, volume.bytesAvailable());
+    if (entered > largest) {
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Change allocated disk space"),
+            tr("Not enough disk space! At most %1 GB fit on %2.").arg(largest).arg(volume.rootPath()));
+        return;
+    }
     IfArchiveSetPathSize* cmd = createCmd<IfArchiveSetPathSize>(m_app);
     if (!Q_VERIFY(cmd))
         return;

@@ -196,6 +196,11 @@ int sizeDialogStartGb(qint64 sizeMb)
 
 qint64 sizeMbOfGb(int gb) { return qint64(gb) * 1024; }
 
+qint64 largestPathSizeGb(qint64 allottedMb, qint64 freeBytes)
+{
+    return (qMax<qint64>(allottedMb, 0) + qMax<qint64>(freeBytes, 0) / (qint64(1) << 20)) / 1024;
+}
+
 QString statusSizeText(qint64 archiveSizeBytes)
 {
     return QCoreApplication::translate("QArchiveStorageStatusView", "%1 GB")

@@ -61,6 +61,9 @@ QString pathSizeText(qint64 sizeMb); // "%1 GB" or "Disk space not allocated"
 // Where the size question starts: the allotted size taken up to the next whole GB.
 int sizeDialogStartGb(qint64 sizeMb);
 qint64 sizeMbOfGb(int gb);
+// The largest size in whole GB a path can be given on its volume: the free space and what the path
+// holds already.
+qint64 largestPathSizeGb(qint64 allottedMb, qint64 freeBytes);
 
 // The status view's texts.
 QString statusSizeText(qint64 archiveSizeBytes); // "%1 GB", three decimals

@@ -7,9 +7,11 @@
 #include "qarchivestoragecontroller.h"
 #include "qarchivestorageview.h"
 #include "qhuxutils.h"
+#include "smallvolume.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QThread>
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QLabel>
@@ -288,6 +290,43 @@ TEST_F(StorageViewTest, APathIsAddedAndSizedWhileTheViewWaitsForTheRebuild)
     EXPECT_EQ(closer.startValues, QList<int>({ 0, 1 }));
     EXPECT_FALSE(view->isBusy());
     EXPECT_FALSE(engine.hux.presence.blocked());
+}
+
+// A size past the volume's free space and the path's own: the view says so and sends nothing; the
+// engine asked all the same fails and keeps the path's size and files as they were.
+TEST_F(StorageViewTest, ASizeTheVolumeCannotHoldIsSaidAndTheEngineKeepsTheOldSize)
+{
+    Engine& engine = start();
+    SmallVolume volume(engine.dir.path() + QStringLiteral("/data"), "size=200m");
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const QString data = engine.createArchive(64);
+    auto files = [&data] {
+        QStringList names;
+        for (QDirIterator it(data, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            names << it.next();
+        names.sort();
+        return names;
+    };
+    const QStringList before = files();
+    ASSERT_FALSE(before.isEmpty());
+    open(engine);
+    ASSERT_TRUE(waitIdle());
+    view->tableWidget()->setCurrentCell(0, 0);
+    closer.nextInt = 1;
+    view->changeSizeButton()->click();
+    EXPECT_FALSE(view->isBusy());
+    EXPECT_EQ(closer.boxes,
+        QStringList({ "Change allocated disk space: Not enough disk space! At most 0 GB fit on "
+            + volume.path() + "." }));
+    EXPECT_EQ(engine.config().pathSizesMb, QList<qint64>({ 64 }));
+
+    auto size = engine.make<IfArchiveSetPathSize>();
+    size->req().path = data;
+    size->req().sizeMb = 2048;
+    EXPECT_NE(engine.send(Storage, size.get()), IfCmdBase::Success);
+    EXPECT_EQ(engine.config().pathSizesMb, QList<qint64>({ 64 }));
+    EXPECT_EQ(files(), before) << "the files made for the 2 GB are gone again";
 }
 
 TEST_F(StorageViewTest, TheChannelTreeFollowsTheEnginesNotificationAndARightClickDisablesAChannel)

@@ -379,23 +379,39 @@ int32_t CImplArchiveBuilder::createFiles(CArchBuilderFileList& list, int32_t ind
     const int64_t largestTime = list.LargestFreeTime();
     const int32_t firstFolder = list.LargestFolder() + 1;
     const int64_t count = (sizeMb - list.TotalMb()) / fileSizeMb;
+    std::vector<std::pair<IArchive::FILE_STRUCT, std::string>> made;
+    std::vector<std::string> folders;
+    // A size the volume cannot hold leaves the path as it was: without the files of this call,
+    // which would fill the disk for nothing. A cancel keeps what was made.
+    auto undo = [&](int32_t status) {
+        if (status == StatusCancelled)
+            return status;
+        for (const auto& m : made) {
+            if (!indexDelete(m.first, m.second, true))
+                log("CreateFiles: Can't remove file: " + m.second);
+        }
+        for (const std::string& folder : folders)
+            archiveos::removeFolder(folder); // only when empty
+        return status;
+    };
     for (int64_t i = 0; i < count; ++i) {
         IArchive::FILE_STRUCT f{largestTime + i + 1, int32_t(firstFolder + i / FilesPerFolder), ChannelFree, index, 0};
         std::string name = composer.FileName(f);
         if (name.empty())
-            return StatusSystemError; // past the last folder number
-        if (i % FilesPerFolder == 0)
-            archiveos::createFolder(composer.MediaFolder(index, f.folder));
+            return undo(StatusSystemError); // past the last folder number
+        if (i % FilesPerFolder == 0 && archiveos::createFolder(composer.MediaFolder(index, f.folder)))
+            folders.push_back(composer.MediaFolder(index, f.folder));
         int32_t status = preallocate(name, fileSizeMb, quick, i, count);
         if (status != StatusOk) {
             archiveos::deleteFile(name);
-            return status;
+            return undo(status);
         }
         if (!indexAdd(f, name)) {
             archiveos::deleteFile(name);
             log("Can't add file: " + name, false);
             continue;
         }
+        made.emplace_back(f, name);
         list.Add(int64_t(fileSizeMb) * Megabyte, f);
     }
     return StatusOk;
@@ -525,6 +541,8 @@ int32_t CImplArchiveBuilder::SetPathSize(const char* path, int64_t sizeMb, int32
         int32_t status = openPathFiles(given, lock, index, list);
         if (status != StatusOk)
             return status;
+        CArchPath* before = m_location.PathList().At(index);
+        const int64_t oldSizeMb = before ? before->Size() : 0;
         if (fileSetSize(index, sizeMb) != StatusOk) {
             log("FileSetSize() failed. ");
             return StatusSystemError;
@@ -545,6 +563,9 @@ int32_t CImplArchiveBuilder::SetPathSize(const char* path, int64_t sizeMb, int32
             status = createFiles(list, index, sizeMb, quick != 0);
             if (status != StatusOk) {
                 log("CreateFiles() failed. ");
+                // The files made are gone again: the path keeps the size it had.
+                if (status != StatusCancelled && fileSetSize(index, oldSizeMb) != StatusOk)
+                    log("FileSetSize() failed. ");
                 return status;
             }
         }

@@ -15,6 +15,7 @@
 #include "guid.h"
 #include "media/sblayout.h"
 #include "prealloc.h"
+#include "smallvolume.h"
 #include "testutil.h"
 
 using namespace strongbox;
@@ -273,6 +274,31 @@ TEST_F(BuilderFixture, QuickAndFullPreallocation)
     EXPECT_EQ(sql(db(), "SELECT count(*), max(time) FROM files;"), "1|1\n")
         << "the 1 MB files are invalid at 4 MB and go; one 4 MB file fits into 6 MB";
     EXPECT_EQ(archiveos::fileSize(p0() + "/data/00001/m-01.1.vsd"), 4 * MB);
+}
+
+// A size larger than the volume: the allocation fails, the path keeps its old size and the files
+// made on the way are gone again, in the index too; the space is free as before.
+TEST_F(BuilderFixture, AnAllocationTheVolumeCannotHoldLeavesThePathAsItWas)
+{
+    SmallVolume volume(QString::fromStdString(p0()), "size=6m");
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    open();
+    ASSERT_EQ(builder.AddPath(p0().c_str()), 0);
+    ASSERT_EQ(builder.SetPathSize(p0().c_str(), 2, 1), 0);
+    const int64_t free = archiveos::freeSpace(p0());
+    for (int quick : { 1, 0 }) {
+        SCOPED_TRACE(quick);
+        EXPECT_EQ(builder.SetPathSize(p0().c_str(), 20, quick), -1);
+        EXPECT_EQ(sbtest::readFile(dir.file("loc/archive.vini")), "\"" + p0() + "\",2,0\r\n");
+        EXPECT_EQ(builder.Location().PathList().At(0)->Size(), 2);
+        EXPECT_EQ(countFiles(p0() + "/data/00001"), 2);
+        EXPECT_FALSE(archiveos::exists(p0() + "/data/00002")) << "the folder made for the new files";
+        EXPECT_EQ(sql(db(), "SELECT count(*), max(time) FROM files;"), "2|2\n");
+        EXPECT_EQ(archiveos::freeSpace(p0()), free);
+    }
+    EXPECT_EQ(builder.SetPathSize(p0().c_str(), 3, 1), 0) << "a size that fits is made as before";
+    EXPECT_EQ(countFiles(p0() + "/data/00002"), 1);
 }
 
 TEST_F(BuilderFixture, CancelDuringPreallocationLeavesNoPartialFile)
