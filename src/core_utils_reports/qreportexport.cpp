@@ -7,11 +7,9 @@
 #include "sheetcraft.h"
 
 #include <QtCore/QRegularExpression>
-#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
-#include <QtPrintSupport/QPrinter>
 
 namespace {
 
@@ -87,14 +85,7 @@ bool exportReportToPdf(
         return false;
     QTextDocument document;
     reportToDocument(document, report, options.scale);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFileName(fileName);
-    options.applyTo(printer);
-    document.documentLayout()->setPaintDevice(&printer);
-    const QRect page = printer.pageRect();
-    document.setPageSize(QSizeF(page.right() - page.left() + 1, page.bottom() - page.top() + 1));
-    document.print(&printer);
-    return true;
+    return QPdfTablePrinter::writePdf(&document, fileName, options.pageLayout());
 }
 
 bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report, QString* error)

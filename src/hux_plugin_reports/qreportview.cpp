@@ -314,7 +314,7 @@ void QReportView::exportToPdf()
         BusyCursor busy;
         ok = exportReportToPdf(fileName, m_report, options);
     }
-    finishExport(ok, fileName, tr("PDF export finished!"), tr("PDF export"), tr("PDF export error!"), false);
+    finishExport(ok, fileName, tr("PDF export finished!"), tr("PDF export"), tr("PDF export error!"), true);
 }
 
 void QReportView::exportToCsv()

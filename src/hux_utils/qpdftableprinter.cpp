@@ -180,6 +180,14 @@ void QPdfTablePrinter::fillRow(QTreeWidget* widget, QTreeWidgetItem* item, int r
 
 bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings)
 {
+    return writePdf(document, fileName,
+        QPageLayout(QPageSize(QPageSize::A4),
+            settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
+            QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter));
+}
+
+bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout)
+{
     // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
     // file, which knows of every one and keeps the old file when any failed.
     QSaveFile file(fileName);
@@ -187,9 +195,7 @@ bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName
         return false;
     {
         QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter);
-        writer.setPageOrientation(settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+        writer.setPageLayout(layout);
         document->documentLayout()->setPaintDevice(&writer);
         document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         document->print(&writer);
@@ -405,6 +411,13 @@ QPdfPrintOptions QPdfPrintOptionsDialog::options() const
     o.orientation = m_orientationComboBox->currentIndex();
     o.scale = m_scaleSpinBox->value();
     return o;
+}
+
+QPageLayout QPdfPrintOptions::pageLayout() const
+{
+    return QPageLayout(QPageSize(QPageSize::PageSizeId(paperSize)),
+        orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(11, 11, 11, 11),
+        QPageLayout::Millimeter);
 }
 
 void QPdfPrintOptions::applyTo(QPrinter& printer) const

@@ -5,6 +5,7 @@
 #include <QtCore/QThread>
 #include <QtCore/QVector>
 #include <QtGui/QImage>
+#include <QtGui/QPageLayout>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QDialog>
 
@@ -54,6 +55,8 @@ public:
     // Writes a document to a PDF file on A4 with 11 mm margins, through a save file: false when the
     // file could not be written whole (a full disk, a device), the old file then as it was.
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings);
+    // The same on the page layout given, for documents of their own.
+    static bool writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout);
     // How a finished report is opened; tests replace it.
     using UrlOpener = std::function<bool(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
@@ -136,6 +139,8 @@ struct QPdfPrintOptions
 
     // PDF output, the paper size as Qt's printer value, 11 mm margins, landscape only for orientation 1.
     void applyTo(QPrinter& printer) const;
+    // The same page: the paper size, 11 mm margins and the orientation.
+    QPageLayout pageLayout() const;
 };
 
 // Paper size, orientation and scale for views that write their own PDF.

@@ -167,6 +167,24 @@ TEST(ReportExport, PdfHoldsTitleAndCellsInItsOrientation)
     EXPECT_EQ(printer.paperSize(), QPrinter::Letter);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(11, 11, 11, 11));
+    EXPECT_TRUE(options.pageLayout().isEquivalentTo(printer.pageLayout()))
+        << "the PDF's page is the printer's";
+
+    // A disk that takes no byte fails the export, and the old file stays.
+    SmallVolume volume(dir.filePath("small"), "size=64k");
+    if (!volume.mounted())
+        return;
+    const QString full = volume.filePath("r.pdf");
+    {
+        QFile old(full);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_GT(volume.fill(), 0);
+    EXPECT_FALSE(exportReportToPdf(full, sample(), options));
+    QFile old(full);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
 
 TEST(ReportExport, XlsxRowsFromFiveAfterTheTitlesAndTextsNeverFormulas)
