@@ -286,7 +286,7 @@ TEST_F(BuilderFixture, AnAllocationTheVolumeCannotHoldLeavesThePathAsItWas)
     open();
     ASSERT_EQ(builder.AddPath(p0().c_str()), 0);
     ASSERT_EQ(builder.SetPathSize(p0().c_str(), 2, 1), 0);
-    const int64_t free = archiveos::freeSpace(p0());
+    const int64_t freeBefore = archiveos::freeSpace(p0());
     for (int quick : { 1, 0 }) {
         SCOPED_TRACE(quick);
         EXPECT_EQ(builder.SetPathSize(p0().c_str(), 20, quick), -1);
@@ -295,7 +295,7 @@ TEST_F(BuilderFixture, AnAllocationTheVolumeCannotHoldLeavesThePathAsItWas)
         EXPECT_EQ(countFiles(p0() + "/data/00001"), 2);
         EXPECT_FALSE(archiveos::exists(p0() + "/data/00002")) << "the folder made for the new files";
         EXPECT_EQ(sql(db(), "SELECT count(*), max(time) FROM files;"), "2|2\n");
-        EXPECT_EQ(archiveos::freeSpace(p0()), free);
+        EXPECT_EQ(archiveos::freeSpace(p0()), freeBefore);
     }
     EXPECT_EQ(builder.SetPathSize(p0().c_str(), 3, 1), 0) << "a size that fits is made as before";
     EXPECT_EQ(countFiles(p0() + "/data/00002"), 1);
