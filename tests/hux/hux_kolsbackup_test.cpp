@@ -2,12 +2,13 @@
 // manager, which downloads from the fake recorder's backup service on 127.0.0.1 into a folder with
 // the player bundle that lies beside the program.
 
-#include "huxtestkit.h"
 #include "fakelog.h"
+#include "huxtestkit.h"
 #include "interfaces/ifarchivestorage.h"
 #include "kolsbackup/qkolsbackuprecords.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qmediaframeallocator.h"
+#include "smallvolume.h"
 
 #include <QtCore/QCryptographicHash>
 
@@ -123,6 +124,56 @@ TEST(HuxKolsBackup, APostedTaskWithThePlayerDownloadsTheRecorderFilesIntoAPlayab
     expectInOrder(texts, { "Connecting to DVR ...", "Checking login and password...", "Backup finished" });
     for (const QString& line : texts)
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
+
+    hux.signal(SIGTERM);
+    EXPECT_TRUE(hux.finish());
+}
+
+// A destination with one free inode: the second file's temporary cannot be made, and the real
+// program's task ends in 3 with that file's name, not in "Backup finished" with files left out.
+TEST(HuxKolsBackup, ADestinationWithoutAFreeInodeEndsTheTaskWithAWriteError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SmallVolume volume(dir.path() + "/backup1", "nr_inodes=2");
+    if (!volume.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    FakeKolsServer fake;
+    if (!fake.start())
+        HUX_SKIP_WITHOUT_TOOL() << "/usr/bin/python3 or the fake server is missing";
+    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0, QJsonObject());
+    QTemporaryDir source;
+    ASSERT_TRUE(source.isValid());
+    for (int i = 0; i < 3; ++i) {
+        QFile f(source.filePath(QStringLiteral("rec%1.vsd").arg(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(20000 + i, char('a' + i)));
+    }
+    fake.command({ { "cmd", "backup" }, { "folder", source.path() }, { "chunk", 8192 } });
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events("backup_port").isEmpty(); }));
+
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    QKolsBackupTaskData data;
+    data.taskId = "b1";
+    data.taskName = "Full";
+    data.serverId = "kols.001";
+    data.connection.address = "127.0.0.1";
+    data.connection.port = fake.events("backup_port").last().value("port").toInt();
+    data.connection.login = "operator";
+    data.connection.password = "secret";
+    data.time1 = now - 7200000;
+    data.time2 = now - 3600000;
+    data.channels = { 0 };
+    data.destinationPath = volume.path();
+    const QJsonObject state = backUpAndWait(port, data, hux);
+    EXPECT_EQ(state.value("state").toInt(), 3) << QJsonDocument(state).toJson().toStdString();
+    EXPECT_EQ(state.value("message").toString(), "Error writing file rec1.vsd!");
+    EXPECT_EQ(state.value("files").toInt(), 1);
+    EXPECT_EQ(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "rec0.vsd" }));
 
     hux.signal(SIGTERM);
     EXPECT_TRUE(hux.finish());
