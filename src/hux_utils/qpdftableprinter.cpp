@@ -423,7 +423,5 @@ QPageLayout QPdfPrintOptions::pageLayout() const
 void QPdfPrintOptions::applyTo(QPrinter& printer) const
 {
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPaperSize(QPrinter::PaperSize(paperSize));
-    printer.setPageMargins(QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter);
-    printer.setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageLayout(pageLayout());
 }

@@ -137,10 +137,11 @@ struct QPdfPrintOptions
     int paperSize = 0; // A4, B5, Letter, Legal, Executive, A0, A1, A2, A3, A5
     int scale = 100;
 
-    // PDF output, the paper size as Qt's printer value, 11 mm margins, landscape only for orientation 1.
-    void applyTo(QPrinter& printer) const;
-    // The same page: the paper size, 11 mm margins and the orientation.
+    // The paper size as Qt's page size value (the printer's values are the same), 11 mm margins,
+    // landscape only for orientation 1.
     QPageLayout pageLayout() const;
+    // PDF output on that page.
+    void applyTo(QPrinter& printer) const;
 };
 
 // Paper size, orientation and scale for views that write their own PDF.
