@@ -220,7 +220,8 @@ void QHuxPluginUserPresence::loadSettings()
     if (!group)
         return;
     m_enabled = group->value(QStringLiteral("enabled"), m_enabled).toBool();
-    m_timeout = group->value(QStringLiteral("timeout"), m_timeout).toInt();
+    // A stored 0 or less would open the warning at every check: bounded as setTimeout bounds it.
+    m_timeout = qMax(group->value(QStringLiteral("timeout"), m_timeout).toInt(), 1);
     group.reset();
     applyEnabled();
 }
