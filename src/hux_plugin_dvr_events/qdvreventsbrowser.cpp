@@ -21,7 +21,7 @@
 #include "interfaces/settingsinterface.h"
 #include "qbinio.h"
 #include "qdvreventitem.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "texts/qeventtexts.h"
 #include "widgets/qxmlcombobox.h"
@@ -652,7 +652,7 @@ void QDvrEventsBrowser::saveRequests()
 void QDvrEventsBrowser::addRequest()
 {
     QString name = m_predefinedBox->currentText();
-    if (!QDvrViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
+    if (!QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
         return;
     m_requests << currentRequest();
     m_predefinedBox->addItem(name);
@@ -664,7 +664,7 @@ void QDvrEventsBrowser::delRequest()
     const int index = m_predefinedBox->currentIndex();
     if (index < 0)
         return;
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
             tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -687,7 +687,7 @@ void QDvrEventsBrowser::showTimeMenu()
     range->setCheckable(true);
     range->setChecked(m_useArchiveRange);
     range->setData(QStringLiteral("Use archive browser time range"));
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
 }
@@ -778,7 +778,7 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
 {
     m_results->clear();
     if (res.events.isEmpty()) {
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse events"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Browse events"),
             tr("No DVR events found matching these criteria!"), QMessageBox::Ok);
     } else {
         m_results->setSortingEnabled(false);
@@ -791,7 +791,7 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
         m_results->setSortingEnabled(true);
         resizeResultColumns();
         if (res.overflow)
-            QDvrViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
+            QViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
                 tr("Only %1 recently finished events can be displayed.").arg(Limit), QMessageBox::Ok);
     }
     markEventsOnArchive(res);
@@ -879,12 +879,12 @@ void QDvrEventsBrowser::exportToCSV()
         return;
     QFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"),
+        QViewHooks::message(QMessageBox::Warning, this, tr("Export"),
             tr("Unable to open file: %1!").arg(fileName), QMessageBox::Ok);
         return;
     }
     QHuxUtils::exportTreeToCsv(m_results, &file, true);
     file.close();
-    QDvrViewHooks::message(
+    QViewHooks::message(
         QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

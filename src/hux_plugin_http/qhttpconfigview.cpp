@@ -9,8 +9,10 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
+#include "qhuxutils.h"
 #include "widgets/qconfigheaderlabel.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -145,9 +147,11 @@ void QHttpConfigView::applyChanges()
     c.www = m_www->isChecked();
     c.https = m_https->isChecked();
     m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Can't set Http configuration !"))) {
-        QMessageBox::information(this, tr("Http"), tr("Configuration saved."));
-        loadConfiguration();
+    const QPointer<QHttpConfigView> self(this);
+    if (executeCmd(cmd, this, m_app->log(), tr("Can't set Http configuration !")) && self) {
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("Http"), tr("Configuration saved."));
+        if (self)
+            loadConfiguration();
     }
     cmd->release();
 }

@@ -371,7 +371,8 @@ void QHuxPluginUserPresence::logOutUser(bool logout)
     QObject* manager = asObject(connection);
     if (manager && option(QStringLiteral("hux.userInactivity.systemLogout"), false).toBool())
         connect(manager, SIGNAL(disconnected()), this, SLOT(systemLogOut()), Qt::QueuedConnection);
-    connection->disconnect(tr("Idle user was automatically logged out by the system..."));
+    // Boxes, dialogs and menus left open are ended first: the disconnection rebuilds the views.
+    connection->closeAllDialogsAndDisconnect(tr("Idle user was automatically logged out by the system..."));
 }
 
 void QHuxPluginUserPresence::systemLogOut()

@@ -1,6 +1,7 @@
 #include "qhuxutils.h"
 #include "qframeutils.h"
 
+#include "dialogs/qmodalloops.h"
 #include "qassert.h"
 #include "texts/qtimestamp.h"
 #include "widgets/qxmltreewidget.h"
@@ -8,6 +9,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QTextStream>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -282,12 +284,18 @@ void placeOnScreenOf(QWidget* window, const QWidget* of)
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
     const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    placeOnScreenOf(&box, parent);
-    if (box.exec() == -1)
+    // On the heap: the parent's deletion may take the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setDefaultButton(defaultButton);
+    placeOnScreenOf(box, parent);
+    const int code = QModalLoops::execDialog(box);
+    if (!box)
         return QMessageBox::Cancel;
-    return box.standardButton(box.clickedButton());
+    // Ended by the program (closing, disconnection), no button was clicked.
+    const QMessageBox::StandardButton pressed
+        = code == -1 || !box->clickedButton() ? QMessageBox::Cancel : box->standardButton(box->clickedButton());
+    delete box.data();
+    return pressed;
 }
 
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality)
@@ -341,7 +349,7 @@ void drawTextOverlay(const QString& text, int flags, QImage& image, const QRect&
 
 namespace {
 
-QAction* execSelectionMenu(QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); }
+QAction* execSelectionMenu(QMenu* menu, const QPoint& globalPos) { return QModalLoops::execMenu(menu, globalPos); }
 
 SelectionMenuRunner& selectionMenuRunner()
 {

@@ -96,8 +96,9 @@ public:
         emit disconnected();
         return true;
     }
-    bool closeAllDialogsAndDisconnect() override { return false; }
-    bool closeAllDialogsAndDisconnect(const QString&) override { return false; }
+    // With no dialog open, as the real one: a disconnection at once.
+    bool closeAllDialogsAndDisconnect() override { return closeAllDialogsAndDisconnect(QString()); }
+    bool closeAllDialogsAndDisconnect(const QString& reason) override { return disconnect(reason); }
     void connectNow()
     {
         connected = true;
