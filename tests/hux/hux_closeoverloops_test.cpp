@@ -1,0 +1,159 @@
+// The real program, connected to its local profile, ended while a box of a view is open: SIGTERM
+// over the main window's "Close the application?" and over the "Http server" page's "Configuration
+// saved." ends it with 0 and no crash report; the automatic logout over that box disconnects, and
+// the program runs on until SIGTERM ends it with 0. Each of these deleted a view under its own box.
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxconfigtree.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
+
+namespace {
+
+// Candidates for the close button at the right end of the maximised window's header: the first
+// that brings the question up is taken.
+const QPoint kCloseButtons[] = { QPoint(1902, 20), QPoint(1898, 14), QPoint(1905, 26) };
+
+bool toolsThere()
+{
+    for (const char* tool : { "xdotool", "openbox" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+    return true;
+}
+
+QStringList crashReports(const HuxRun& hux)
+{
+    return QDir(hux.path() + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files);
+}
+
+// SIGTERM, then the run's end: exit code 0, no crash report, no sanitizer report.
+::testing::AssertionResult endsCleanlyOnSignal(HuxRun& hux)
+{
+    hux.signal(SIGTERM);
+    if (!hux.finish(60000)) {
+        hux.process().kill();
+        return ::testing::AssertionFailure() << "still running after SIGTERM";
+    }
+    if (hux.process().exitStatus() != QProcess::NormalExit || hux.process().exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << hux.process().exitCode() << "\n"
+                                             << errorReport(hux.process());
+    if (!crashReports(hux).isEmpty())
+        return ::testing::AssertionFailure() << "crash reports " << crashReports(hux).join(' ').toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Administrator mode, the configuration tree's "Http server" row chosen and its page built (the
+// row turns orange), then Apply: the page's "Configuration saved." box (title "Http") is open.
+::testing::AssertionResult openSavedBox(const QString& display, const WindowManagerProcess& openbox, const QString& keep)
+{
+    if (!enterAdministrator(display))
+        return ::testing::AssertionFailure() << "no application menu";
+    if (!click(display, kConfiguration))
+        return ::testing::AssertionFailure() << "no click";
+    QPoint httpRow;
+    if (!huxconfigtree::chooseRow(display, openbox, "Http server", &httpRow))
+        return ::testing::AssertionFailure() << "no Http server row" << (screen(openbox).save(keep + "/tree.png"), "");
+    const QPoint rowPixel(200, httpRow.y());
+    const QImage shot = waitForShot(openbox, [rowPixel](const QImage& s) {
+        return s.valid(rowPixel) && QColor(s.pixel(rowPixel)).hsvSaturation() > 80;
+    });
+    if (!(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80))
+        return ::testing::AssertionFailure() << "the page was not built" << (shot.save(keep + "/tree.png"), "");
+    if (!click(display, kApply) || !hand::waitForWindow(display, "^Http$", 30000))
+        return ::testing::AssertionFailure() << "no box" << (screen(openbox).save(keep + "/apply.png"), "");
+    return ::testing::AssertionSuccess();
+}
+
+struct Road
+{
+    QTemporaryDir folder;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    QString keep;
+
+    ::testing::AssertionResult start(const QStringList& more = QStringList(), int inactivityTimeout = 0)
+    {
+        if (!folder.isValid())
+            return ::testing::AssertionFailure() << "no folder";
+        keep = folder.path() + "/shots";
+        QDir().mkpath(keep);
+        hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), folder.path());
+        withoutAdministratorTip(hux->settingsPath());
+        if (inactivityTimeout > 0) {
+            QSettings ini(hux->settingsPath() + "/hux.ini", QSettings::IniFormat);
+            ini.setValue("userPresence/enabled", true);
+            ini.setValue("userPresence/timeout", inactivityTimeout);
+        }
+        if (hux->display().isEmpty())
+            return ::testing::AssertionFailure() << "no display";
+        openbox = std::make_unique<WindowManagerProcess>(hux->display());
+        if (!openbox->waitReady())
+            return ::testing::AssertionFailure() << openbox->report();
+        if (!hux->start(QStringList { "-s", "1" } + more, huxdesktop::glEnvironment()))
+            return ::testing::AssertionFailure() << "not started";
+        if (!hux->waitFor("> load"))
+            return ::testing::AssertionFailure() << hux->texts().join("\n").toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+TEST(HuxCloseOverLoops, SignalOverTheConnectedWindowsCloseQuestion)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start());
+    const QString display = road.hux->display();
+    QThread::msleep(2000);
+    ASSERT_FALSE(hand::windowShown(display, "^Hux$")) << "a window of that title before the click";
+    bool asked = false;
+    for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+        ASSERT_TRUE(click(display, kCloseButtons[attempt % 3]));
+        asked = hand::waitForWindow(display, "^Hux$", 3000);
+    }
+    ASSERT_TRUE(asked) << "no question" << (screen(*road.openbox).save(road.keep + "/close.png"), "");
+    QThread::msleep(500);
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+    EXPECT_TRUE(road.hux->texts().contains("Disconnecting ``")) << road.hux->texts().join("\n").toStdString();
+}
+
+TEST(HuxCloseOverLoops, SignalOverTheHttpPagesSavedBox)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start());
+    ASSERT_TRUE(openSavedBox(road.hux->display(), *road.openbox, road.keep));
+    QThread::msleep(500);
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+// An inactivity timeout of 200 tenths of a second (the test configuration's second is 100 ms), no
+// warning time: the box stays open, untouched, until the logout.
+TEST(HuxCloseOverLoops, AutomaticLogoutOverTheHttpPagesSavedBox)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start({ "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
+                               "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" },
+        200));
+    const QString display = road.hux->display();
+    ASSERT_TRUE(openSavedBox(display, *road.openbox, road.keep));
+    ASSERT_TRUE(road.hux->waitFor("Disconnecting `Idle user was automatically logged out by the system...`", 60000))
+        << road.hux->texts().join("\n").toStdString();
+    EXPECT_TRUE(hand::waitForWindowGone(display, "^Http$")) << "the box was ended";
+    QThread::msleep(1000);
+    EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
