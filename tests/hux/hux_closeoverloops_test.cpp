@@ -1,13 +1,18 @@
 // The real program, connected to its local profile, ended while a box of a view is open: SIGTERM
 // over the main window's "Close the application?" and over the "Http server" page's "Configuration
-// saved." ends it with 0 and no crash report; the automatic logout over that box disconnects, and
-// the program runs on until SIGTERM ends it with 0. Each of these deleted a view under its own box.
+// saved." ends it with 0 and no crash report; the automatic logout over that box, and over the name
+// prompt that the alarms browser's searches' menu opens (on the fake central server), disconnects,
+// and the program runs on until SIGTERM ends it with 0. Each of these deleted a view (and the menu)
+// under its own loop.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+
+#include "dvralarms/qdvralarmmessages.h"
+#include "fakealarmobject.h"
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -19,6 +24,17 @@ namespace {
 // Candidates for the close button at the right end of the maximised window's header: the first
 // that brings the question up is taken.
 const QPoint kCloseButtons[] = { QPoint(1902, 20), QPoint(1898, 14), QPoint(1905, 26) };
+// On the central profile's maximised window: the tab chooser's "Browse DVR alarms", the browser's
+// tab beside "Layouts" in the left panel, and its searches' menu button (squeezed in the narrow panel).
+const QPoint kBrowseAlarmsType(818, 952);
+const QPoint kBrowserTab(111, 1060);
+const QPoint kSearchesMenu(78, 139);
+// The options of an automatic logout after 200 tenths of a second without input (the test
+// configuration's second is 100 ms), with no warning time.
+const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
+    "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" };
+const int kLogoutTimeout = 200;
+const char* const kLogoutLine = "Disconnecting `Idle user was automatically logged out by the system...`";
 
 bool toolsThere()
 {
@@ -78,7 +94,11 @@ struct Road
     std::unique_ptr<WindowManagerProcess> openbox;
     QString keep;
 
-    ::testing::AssertionResult start(const QStringList& more = QStringList(), int inactivityTimeout = 0)
+    // A failed road keeps its folder (shots, logs).
+    ~Road() { folder.setAutoRemove(!::testing::Test::HasFailure()); }
+    // On the local profile, or on the central server's when given.
+    ::testing::AssertionResult start(const QStringList& more = QStringList(), int inactivityTimeout = 0,
+        const FakeCentralServer* central = nullptr)
     {
         if (!folder.isValid())
             return ::testing::AssertionFailure() << "no folder";
@@ -86,6 +106,8 @@ struct Road
         QDir().mkpath(keep);
         hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), folder.path());
         withoutAdministratorTip(hux->settingsPath());
+        if (central)
+            writeProfile(hux->settingsPath(), *central);
         if (inactivityTimeout > 0) {
             QSettings ini(hux->settingsPath() + "/hux.ini", QSettings::IniFormat);
             ini.setValue("userPresence/enabled", true);
@@ -100,6 +122,8 @@ struct Road
             return ::testing::AssertionFailure() << "not started";
         if (!hux->waitFor("> load"))
             return ::testing::AssertionFailure() << hux->texts().join("\n").toStdString();
+        if (central && !waitForLogins(*central, 1))
+            return ::testing::AssertionFailure() << "not logged in";
         return ::testing::AssertionSuccess();
     }
 };
@@ -137,21 +161,61 @@ TEST(HuxCloseOverLoops, SignalOverTheHttpPagesSavedBox)
     EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
 }
 
-// An inactivity timeout of 200 tenths of a second (the test configuration's second is 100 ms), no
-// warning time: the box stays open, untouched, until the logout.
+// The box stays open, untouched, until the logout.
 TEST(HuxCloseOverLoops, AutomaticLogoutOverTheHttpPagesSavedBox)
 {
     if (!toolsThere())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     Road road;
-    ASSERT_TRUE(road.start({ "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
-                               "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" },
-        200));
+    ASSERT_TRUE(road.start(kQuickLogout, kLogoutTimeout));
     const QString display = road.hux->display();
     ASSERT_TRUE(openSavedBox(display, *road.openbox, road.keep));
-    ASSERT_TRUE(road.hux->waitFor("Disconnecting `Idle user was automatically logged out by the system...`", 60000))
-        << road.hux->texts().join("\n").toStdString();
+    ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();
     EXPECT_TRUE(hand::waitForWindowGone(display, "^Http$")) << "the box was ended";
+    QThread::msleep(1000);
+    EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+// "Browse DVR alarms" in the left panel; its searches' menu with "Add predefined search..." chosen by
+// the keys, left open until the logout.
+TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerDvrAlarmMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.alarms"));
+    FakeAlarmObject engine(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    ASSERT_TRUE(engine.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    Road road;
+    ASSERT_TRUE(road.start(kQuickLogout, kLogoutTimeout, &central));
+    const QString display = road.hux->display();
+    ASSERT_TRUE(enterAdministrator(display));
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        ASSERT_TRUE(click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    ASSERT_TRUE(adding) << (screen(*road.openbox).save(road.keep + "/add.png"), "");
+    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kBrowseAlarmsType));
+    ASSERT_TRUE(click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    ASSERT_TRUE(click(display, kBrowserTab));
+    const QPoint below = kSearchesMenu + QPoint(20, 25);
+    const int under = hand::windowsOver(display, below);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        ASSERT_TRUE(click(display, kSearchesMenu));
+        opened = hand::waitForPopupAt(display, below, under, 5000);
+    }
+    ASSERT_TRUE(opened) << (screen(*road.openbox).save(road.keep + "/nomenu.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "Down" }));
+    ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();
+    EXPECT_TRUE(hand::waitForPopupGone(display, below, under)) << "the menu was ended";
     QThread::msleep(1000);
     EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
     EXPECT_TRUE(crashReports(*road.hux).isEmpty());
