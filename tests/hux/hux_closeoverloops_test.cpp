@@ -13,6 +13,8 @@
 
 #include "dvralarms/qdvralarmmessages.h"
 #include "fakealarmobject.h"
+#include "fakereportsobject.h"
+#include "report/qreportmessages.h"
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -29,6 +31,10 @@ const QPoint kCloseButtons[] = { QPoint(1902, 20), QPoint(1898, 14), QPoint(1905
 const QPoint kBrowseAlarmsType(818, 952);
 const QPoint kBrowserTab(111, 1060);
 const QPoint kSearchesMenu(78, 139);
+// The tab chooser's "Reports", its tab beside "Layouts" and its "Generate report" button.
+const QPoint kReportsType(802, 1067);
+const QPoint kReportsTab(113, 1060);
+const QPoint kGenerateButton(235, 138);
 // The options of an automatic logout after 200 tenths of a second without input (the test
 // configuration's second is 100 ms), with no warning time.
 const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
@@ -84,6 +90,31 @@ QStringList crashReports(const HuxRun& hux)
         return ::testing::AssertionFailure() << "the page was not built" << (shot.save(keep + "/tree.png"), "");
     if (!click(display, kApply) || !hand::waitForWindow(display, "^Http$", 30000))
         return ::testing::AssertionFailure() << "no box" << (screen(openbox).save(keep + "/apply.png"), "");
+    return ::testing::AssertionSuccess();
+}
+
+// Administrator mode, then the left panel's "Add a new tab ..." with the chooser's entry at type;
+// the new item's tab, at tab, chosen.
+::testing::AssertionResult addPanelItem(const QString& display, const WindowManagerProcess& openbox,
+    const QString& keep, QPoint type, QPoint tab)
+{
+    if (!enterAdministrator(display))
+        return ::testing::AssertionFailure() << "no application menu";
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        if (!click(display, kAddTab))
+            return ::testing::AssertionFailure() << "no click";
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    if (!adding)
+        return ::testing::AssertionFailure() << "no dialog" << (screen(openbox).save(keep + "/add.png"), "");
+    if (!hand::chooseFromMenu(display, kTabType, type) || !click(display, kAddTabOk)
+        || !hand::waitForWindowGone(display, "Add a new tab"))
+        return ::testing::AssertionFailure() << "not added" << (screen(openbox).save(keep + "/added.png"), "");
+    // The first click after the dialog may only give the window the focus.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (!click(display, tab))
+            return ::testing::AssertionFailure() << "no click";
     return ::testing::AssertionSuccess();
 }
 
@@ -178,6 +209,39 @@ TEST(HuxCloseOverLoops, AutomaticLogoutOverTheHttpPagesSavedBox)
     EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
 }
 
+// "Reports" in the left panel of a central-server profile whose reports object holds one report
+// type: "Generate report" opens the view's dialog, and SIGTERM comes while it is open.
+TEST(HuxCloseOverLoops, SignalOverTheReportViewsGenerateDialog)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerReportMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.reports"));
+    FakeReportsObject reports(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
+    QReportGetConfigRes config;
+    config.scale = QStringLiteral("day");
+    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
+    reports.setConfig(2, config);
+    ASSERT_TRUE(reports.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    Road road;
+    ASSERT_TRUE(road.start({}, 0, &central));
+    const QString display = road.hux->display();
+    ASSERT_TRUE(addPanelItem(display, *road.openbox, road.keep, kReportsType, kReportsTab));
+    QThread::msleep(1500);
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ASSERT_TRUE(click(display, kGenerateButton));
+        shown = hand::waitForWindow(display, "Generate report", 20000);
+    }
+    ASSERT_TRUE(shown) << (screen(*road.openbox).save(road.keep + "/nodialog.png"), "");
+    QThread::msleep(500);
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
 // "Browse DVR alarms" in the left panel; its searches' menu with "Add predefined search..." chosen by
 // the keys, left open until the logout.
 TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
@@ -194,17 +258,7 @@ TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
     Road road;
     ASSERT_TRUE(road.start(kQuickLogout, kLogoutTimeout, &central));
     const QString display = road.hux->display();
-    ASSERT_TRUE(enterAdministrator(display));
-    bool adding = false;
-    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
-        ASSERT_TRUE(click(display, kAddTab));
-        adding = hand::waitForWindow(display, "Add a new tab", 5000);
-    }
-    ASSERT_TRUE(adding) << (screen(*road.openbox).save(road.keep + "/add.png"), "");
-    ASSERT_TRUE(hand::chooseFromMenu(display, kTabType, kBrowseAlarmsType));
-    ASSERT_TRUE(click(display, kAddTabOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
-    ASSERT_TRUE(click(display, kBrowserTab));
+    ASSERT_TRUE(addPanelItem(display, *road.openbox, road.keep, kBrowseAlarmsType, kBrowserTab));
     const QPoint below = kSearchesMenu + QPoint(20, 25);
     const int under = hand::windowsOver(display, below);
     bool opened = false;
