@@ -37,12 +37,13 @@ QAction* execMenu(QMenu* menu, const QPoint& globalPos);
 // Whether a loop of the seam runs, or a modal dialog or popup menu is open.
 bool running();
 
-// The innermost open modal dialog or popup menu, or null; end rejects a dialog and closes the rest.
+// The one to end next: the active modal dialog, else the open popup menu; null when neither is
+// open. end rejects a dialog and closes the rest.
 QWidget* innermost();
 void end(QWidget* widget);
 
-// Ends every open modal dialog and popup menu, one each interval (nested ones return in turn; one
-// opened meanwhile is ended too), then, once none is open and no loop of the seam runs, calls then:
+// Ends every open modal dialog and popup menu, one each interval as innermost gives them (nested
+// ones return in turn; one opened meanwhile is ended too), then, once none is open and no loop of the seam runs, calls then:
 // at once when none was there, else from a later turn of the event loop, and not at all when
 // context went first. ended hears of each one before it is ended.
 void endAll(QObject* context, int intervalMs, std::function<void()> then,
