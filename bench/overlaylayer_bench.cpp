@@ -60,6 +60,8 @@ struct Rig
         app->init();
         hux.coreApp = app.get();
         store.reset(new QOverlayImageStore(app->settings()));
+        // The pictures are ready at the first draw: the bench measures drawing, not decoding.
+        store->setRunner([](std::function<void()> job) { job(); });
         const QSize cell(kDisplay.width() / Columns, kDisplay.height() / Columns);
         for (int c = 0; c < Cells; ++c) {
             QImage picture(kPicture, QImage::Format_RGB32);

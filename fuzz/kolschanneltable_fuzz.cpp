@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QList<int> numbers;
     for (const QString& name : table.names()) {
         const int n = table.channel(name).number;
-        if (n < 0 || numbers.contains(n) || !QKolsChannelTable::checkName(name))
+        if (n < 0 || n > QKolsChannelTable::MaxNumber || numbers.contains(n) || !QKolsChannelTable::checkName(name))
             std::abort();
         numbers.append(n);
     }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the command deserialiser directly, then as a byte stream from a peer to a
 // command socket on an accepted connection: frame headers, payloads cut short by the end of the
-// stream, requests, replies and notifications of every registered message type.
+// stream, requests, replies and notifications of every registered message type. Warnings are
+// silent; an assertion line is a finding.
 
 #include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
@@ -56,14 +57,15 @@ private:
 };
 
 void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-void quietAssert(const char*, const char*, int) {}
+// Assertions are for this program's own faults: one that a peer's bytes raise is a finding.
+void assertIsAFinding(const char*, const char*, int) { std::abort(); }
 
 struct World
 {
     World()
     {
         qInstallMessageHandler(quiet);
-        qSetAssertSink(quietAssert);
+        qSetAssertSink(assertIsAFinding);
         // The engine root registers the general and command-server families itself.
         registerGeneralMessages(&registry);
         registerCmdServerMessages(&registry);

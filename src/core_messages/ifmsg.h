@@ -66,6 +66,11 @@ public:
     virtual int state() const = 0;
     virtual bool isFinished() const = 0;
     virtual bool isSuccess() const = 0;
+
+    // A command that its sender repeats on a timer (a view's poll): the log leaves out its
+    // successes and writes a failure only when it differs from the poll's last outcome.
+    virtual void setRepeated() = 0;
+    virtual bool isRepeated() const = 0;
 };
 
 class IfCmd : public IfCmdBase

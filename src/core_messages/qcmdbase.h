@@ -64,6 +64,8 @@ public:
     int state() const override { return m_state.load(std::memory_order_acquire); }
     bool isFinished() const override { return !isReady(); }
     bool isSuccess() const override { return state() == IfCmdBase::Success; }
+    void setRepeated() override { m_repeated.store(true, std::memory_order_release); }
+    bool isRepeated() const override { return m_repeated.load(std::memory_order_acquire); }
 
 private:
     // The first completion wins by one compare-and-set; the log and the observers hear of it once,
@@ -80,6 +82,7 @@ private:
 
     QNotify m_notify;
     std::atomic<int> m_state { IfCmdBase::Ready };
+    std::atomic<bool> m_repeated { false };
     QMsgIdentity m_identity;
     IfAppLog* const m_log;
 };

@@ -4,6 +4,7 @@
 #include "qassert.h"
 #include "qonvifmessageparser.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QAuthenticator>
 #include <QtNetwork/QNetworkAccessManager>
@@ -15,6 +16,19 @@
 namespace {
 
 const char kTooLarge[] = "onvifTooLarge";
+// The transfer time-out a request was posted with and when (monotonic ms), for the line of a
+// request it ended: a request aborted on purpose ends sooner (Qt's coarse timer may fire up to 5 %
+// early).
+const char kTimeoutMsec[] = "onvifTimeoutMsec";
+const char kPostedAt[] = "onvifPostedAt";
+
+qint64 monotonicMsec()
+{
+    QElapsedTimer now;
+    now.start();
+    return now.msecsSinceReference();
+}
+
 const char kAttempts[] = "onvifAttempts";
 const char kAuthenticationFailed[] = "onvifAuthenticationFailed";
 
@@ -106,7 +120,8 @@ QNetworkReply* QOnvifService::postRequest(
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     request.setRawHeader("Content-Type", "application/soap+xml; charset=utf-8");
     // A camera that accepts the connection and never answers would hold the request for good.
-    request.setTransferTimeout(transferTimeout > 0 ? transferTimeout : m_transferTimeout);
+    const int timeoutMsec = transferTimeout > 0 ? transferTimeout : m_transferTimeout;
+    request.setTransferTimeout(timeoutMsec);
     if (m_options.tagging == Tagging::RequestAttribute) {
         request.setAttribute(QNetworkRequest::User, kind);
         request.setAttribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1), extra);
@@ -114,6 +129,8 @@ QNetworkReply* QOnvifService::postRequest(
     if (m_debugTrace)
         trace(body);
     QNetworkReply* reply = m_networkManager->post(request, body);
+    reply->setProperty(kTimeoutMsec, timeoutMsec);
+    reply->setProperty(kPostedAt, monotonicMsec());
     tag(reply, kind, extra, service);
     watchSize(reply);
     watchAttempts(reply);
@@ -243,10 +260,19 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
     }
     QStringList errors;
     const bool failed = tooLarge || reply->error() != QNetworkReply::NoError;
-    if (tooLarge)
+    if (tooLarge) {
         errors << QStringLiteral("Reply larger than %1 bytes").arg(MaxReplyBytes);
-    else if (failed)
+    } else if (failed && reply->error() == QNetworkReply::OperationCanceledError
+        && !reply->property(kAuthenticationFailed).toBool()
+        && (monotonicMsec() - reply->property(kPostedAt).toLongLong()) * 10 >= reply->property(kTimeoutMsec).toInt() * 9) {
+        const QString url = reply->url().toString(QUrl::RemoveUserInfo);
+        const int msec = reply->property(kTimeoutMsec).toInt();
+        errors << (m_cameraName.isEmpty()
+                ? QStringLiteral("No answer from %1 within %2 ms").arg(url).arg(msec)
+                : QStringLiteral("No answer from %1 of camera %2 within %3 ms").arg(url, m_cameraName).arg(msec));
+    } else if (failed) {
         errors << reply->errorString();
+    }
     handleReply(kind, extra, parser, reply, failed, errors);
     const QString fault = faultText(parser);
     if (!fault.isEmpty())

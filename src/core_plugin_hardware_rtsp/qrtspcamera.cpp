@@ -11,6 +11,8 @@
 #include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
 #include "auth/qpasswordscramble.h"
+#include "ifapplog.h"
+#include "rtspcamera/qrtspaddress.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -36,6 +38,18 @@ void writeStream(IfSettings* s, const QString& prefix, const QRtspStreamConfig& 
 }
 
 } // namespace
+
+bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& source)
+{
+    const QRtspAddressProblem problem = rtspAddressProblem(address);
+    if (problem == QRtspAddressProblem::None)
+        return true;
+    if (app && app->log())
+        app->log()->warning(
+            QStringLiteral("Camera address refused: %1").arg(QLatin1String(rtspAddressProblemText(problem))), source,
+            QString());
+    return false;
+}
 
 void restrictRtspSettingsFile(IfApp* app)
 {
@@ -319,6 +333,10 @@ void QRtspCamera::getConfig(int, IfRtspGetConfig* cmd)
 void QRtspCamera::setConfig(int, IfRtspSetConfig* cmd)
 {
     QRtspCameraConfig config = cmd->req().config;
+    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspCamera"))) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
     // A peer that read the configuration got no password: sending it back unchanged keeps it.
     if (cmd->user() && config.password.isEmpty())
         config.password = m_config.password;

@@ -16,6 +16,10 @@ class IfTaskScheduler;
 // The settings rewrite the file on every sync, so this follows each one.
 void restrictRtspSettingsFile(IfApp* app);
 
+// Whether a camera address from a command may be kept (see rtspAddressProblem); a refused one is
+// logged with its reason as a warning of `source`, never with its text, which may hold a password.
+bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& source);
+
 // One generic RTSP camera: its configuration in its subgroup of "rtspHardwareManager", its device
 // record with the hardware manager, one video and one audio channel, and up to three RTSP sessions
 // of "NetworkRtsp" that deliver its streams into those channels. Runs on the device manager's queue.

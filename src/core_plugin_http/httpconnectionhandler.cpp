@@ -301,11 +301,32 @@ void HttpConnectionHandler::shutdownWhenSent()
     ::shutdown(int(m_tcpSocket->socketDescriptor()), SHUT_WR);
 }
 
+bool HttpConnectionHandler::isWaitingForHead() const
+{
+    if (m_closing || m_finished || m_handler)
+        return false;
+    return !m_request || m_request->state() == HttpRequest::readingRequestLine
+        || m_request->state() == HttpRequest::readingHeaders;
+}
+
+void HttpConnectionHandler::closeIdle()
+{
+    m_request.reset();
+    closeConnection();
+}
+
 void HttpConnectionHandler::readTimeout()
 {
     if (m_lingering) {
         m_tcpSocket->abort();
         disconnected();
+        return;
+    }
+    // Nothing of a request has come: the connection is closed without an answer. A 408 here would
+    // race the next request a keep-alive client may be sending, which would then take it as its answer.
+    if (!m_request || !m_headTimed) {
+        log("Idle connection closed");
+        closeIdle();
         return;
     }
     log("Socket timeout");

@@ -56,6 +56,12 @@ public:
     // Numbers requests for their log sources, process-wide.
     static int nextRequestNumber();
 
+    // No request head has arrived whole (a new connection, one kept alive between requests, or one
+    // still sending its head) and no request is served: the listener may take such a place back.
+    bool isWaitingForHead() const;
+    // Closes the connection without an answer.
+    void closeIdle();
+
 signals:
     void connectionFinished(HttpConnectionHandler* handler);
 

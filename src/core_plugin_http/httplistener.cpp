@@ -48,17 +48,21 @@ HttpListener::HttpListener(const QString& deviceId, QObject* parent, const QHttp
     QHostAddress address(QHostAddress::Any);
     if (!m_config.interfaceAddr.isEmpty())
         address = QHostAddress(m_config.interfaceAddr);
-    const quint16 port = quint16(m_config.port);
-    if (!address.isNull() && listen(address, port)) {
+    // Never cut to 16 bits: 106536 would listen on 41000.
+    const bool portFits = m_config.port >= 0 && m_config.port <= 65535;
+    const int port = m_config.port;
+    if (!address.isNull() && portFits && listen(address, quint16(port))) {
         const QString text = QString("Listening on port %1").arg(port);
         log(text);
         m_state.set(text, QString());
         return;
     }
     const QString text = QString("Listener: Cannot bind on port %1").arg(port);
-    const QString reason = address.isNull()
-        ? QString("Invalid interface address %1").arg(m_config.interfaceAddr)
-        : errorString();
+    QString reason = errorString();
+    if (address.isNull())
+        reason = QString("Invalid interface address %1").arg(m_config.interfaceAddr);
+    else if (!portFits)
+        reason = QString("The port must be a number from 1 to 65535");
     fail(text, reason);
 }
 
@@ -146,7 +150,7 @@ void HttpListener::refuse(qintptr descriptor)
 void HttpListener::incomingConnection(qintptr descriptor)
 {
     log("New connection");
-    if (m_handlers.size() >= m_maxConnections) {
+    if (m_handlers.size() >= m_maxConnections && !closeWaiting(nullptr)) {
         log("Too many incoming connections");
         refuse(descriptor);
         return;
@@ -156,7 +160,7 @@ void HttpListener::incomingConnection(qintptr descriptor)
     QHostAddress peer;
     if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0)
         peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
-    if (m_perPeer.value(peer) >= m_maxPerPeer) {
+    if (m_perPeer.value(peer) >= m_maxPerPeer && !closeWaiting(&peer)) {
         log(QString("Too many incoming connections from %1").arg(peer.toString()));
         refuse(descriptor);
         return;
@@ -171,6 +175,23 @@ void HttpListener::incomingConnection(qintptr descriptor)
     emit handleConnection(tSocketDescriptor(descriptor));
     disconnect(this, &HttpListener::handleConnection, handler, &HttpConnectionHandler::handleConnection);
     m_state.setState2(QString("%1 connected clients.").arg(m_handlers.size()));
+}
+
+bool HttpListener::closeWaiting(const QHostAddress* peer)
+{
+    // The oldest place that holds no request head is given to the new client: idle connections
+    // cannot lock out one that has a request to send.
+    for (HttpConnectionHandler* handler : qAsConst(m_handlers)) {
+        if (!handler->isWaitingForHead() || (peer && m_peers.value(handler) != *peer))
+            continue;
+        log(QString("Too many incoming connections: one without a request from %1 closed")
+                .arg(m_peers.value(handler).toString()));
+        handler->closeIdle();
+        // Its place is free now, whether or not the socket has reported the close yet.
+        connectionFinished(handler);
+        return true;
+    }
+    return false;
 }
 
 void HttpListener::connectionFinished(HttpConnectionHandler* handler)

@@ -48,6 +48,9 @@ private:
     void fail(const QString& state1, const QString& state2);
     void log(const QString& text, const QString& source = "Http server") const;
     void refuse(qintptr descriptor);
+    // Closes the oldest connection (of the peer, when given) that holds no request head; false
+    // when there is none.
+    bool closeWaiting(const QHostAddress* peer);
 
     QString m_deviceId;
     QHttpServerState& m_state;

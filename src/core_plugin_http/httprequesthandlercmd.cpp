@@ -10,6 +10,7 @@
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
+#include "qresponsesecrets.h"
 #include "qxmlio.h"
 
 #include <QtCore/QJsonDocument>
@@ -258,14 +259,18 @@ void HttpRequestHandlerCmd::onCommandFinished()
             if (m_jsonMode) {
                 // The body is JSON, and its type says so.
                 m_response->setHeader("Content-Type", "application/json");
-                const QJsonValue value = m_command->responseToJson();
+                QJsonValue value = m_command->responseToJson();
                 Q_ASSERTL(value.isObject());
+                // No stored password leaves through the API, whoever asks.
+                qBlankPasswords(&value);
                 body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-            } else {
+            } else if (qHideResponsePasswords(m_command.get())) {
                 QXmlStreamWriter stream(&body);
                 stream.setAutoFormatting(false);
                 QXmlIoWriter writer(&stream);
                 m_command->writeResponseXml(writer);
+            } else {
+                m_response->setStatus(500, "Internal server error");
             }
             m_response->write(body, true);
         }

@@ -126,9 +126,19 @@ void QCorePluginHttp::saveConfiguration(const QHttpConfigData& config)
     group->sync();
 }
 
+bool QCorePluginHttp::isPort(int port) { return port >= 1 && port <= 65535; }
+
 bool QCorePluginHttp::startServer(const QHttpConfigData& config)
 {
     stopServer();
+    // A stored port out of range would be cut to 16 bits, or 0 would let the kernel pick one.
+    if (!isPort(config.port)) {
+        const QString text = QStringLiteral("Listener: Cannot bind on port %1").arg(config.port);
+        m_state.set(text, QStringLiteral("The port must be a number from 1 to 65535"));
+        if (m_app->log())
+            m_app->log()->warning(text, QStringLiteral("Http server"), QStringLiteral("Core"));
+        return false;
+    }
     // An installation that opened the API to anonymous clients hears about it when the server starts.
     IfUserManager* users = nullptr;
     const bool haveUsers = m_app->plugins() && m_app->plugins()->object(QStringLiteral("UserManager"), &users) && users;
@@ -164,11 +174,32 @@ void QCorePluginHttp::setConfiguration(int key, IfHttpSetConfiguration* command)
     if (!command)
         return;
     const QHttpConfigData config = command->req().configuration;
+    if (!isPort(config.port)) {
+        if (m_app->log())
+            m_app->log()->warning(
+                QStringLiteral("HTTP configuration refused: the port %1 is not a number from 1 to 65535")
+                    .arg(config.port),
+                QStringLiteral("Http server"), QStringLiteral("Core"));
+        command->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
+    // What is stored is what runs: a configuration the listener refuses is not kept, and the server
+    // that ran before runs again, its port given back by the stop.
+    const bool wasRunning = m_server != nullptr;
+    const QHttpConfigData previous = loadConfiguration();
     stopServer();
+    if (config.isEnabled && !startServer(config)) {
+        QString refused1;
+        QString refused2;
+        m_state.get(&refused1, &refused2);
+        stopServer();
+        if (wasRunning)
+            startServer(previous);
+        // The refusal's reason stays readable beside the state of the server that runs.
+        m_state.setState2(refused2.isEmpty() ? refused1 : refused1 + QStringLiteral(": ") + refused2);
+        command->setResult(false);
+        return;
+    }
     saveConfiguration(config);
-    bool ok = true;
-    // A listener that cannot bind is a failed command, not a success that shows only in the state texts.
-    if (config.isEnabled)
-        ok = startServer(config);
-    command->setResult(ok);
+    command->setResult(true);
 }

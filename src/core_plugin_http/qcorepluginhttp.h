@@ -39,8 +39,9 @@ public:
 
     QHttpConfigData loadConfiguration() const;
     void saveConfiguration(const QHttpConfigData& config);
-    // True when the new server listens.
+    // True when the new server listens; false without listening for a port outside 1 to 65535.
     bool startServer(const QHttpConfigData& config);
+    static bool isPort(int port);
     void stopServer();
 
     QString deviceId() const { return m_deviceId; }

@@ -124,13 +124,16 @@ void QCorePluginNetworkRtsp::onSessionState(IfNetworkRtspSessionStateNotify* par
     const int threadId = param->sessionId() / SessionsPerThread;
     const int first = threadId * SessionsPerThread;
     const int last = first + SessionsPerThread - 1;
-    if (m_manager.anyCreated(first, last) && !thread(threadId)) {
+    if (!thread(threadId)) {
+        // Notifications reach this thread after the fact: when every session of the block closed
+        // before this one was handed on (its thread ended with the last of them, or never started),
+        // there is nothing left to tell.
+        if (!m_manager.anyCreated(first, last))
+            return;
         if (m_sessionThreads.size() < threadId + 1)
             m_sessionThreads.resize(threadId + 1);
         m_sessionThreads[threadId] = new QRtspThread(m_app, threadId, &m_manager, first, last);
     }
-    if (!Q_ASSERTL(m_sessionThreads.value(threadId)))
-        return;
     m_sessionThreads[threadId]->forward(param);
     if (!m_manager.anyCreated(first, last))
         stopThread(threadId);

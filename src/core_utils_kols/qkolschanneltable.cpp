@@ -82,14 +82,22 @@ void QKolsChannelTable::load(const QString& folder, const std::function<quint32(
     QSettings file(channelsFile(folder), QSettings::IniFormat);
     file.beginGroup(QStringLiteral("numbers"));
     const QStringList keys = file.childKeys();
+    int outOfRange = 0;
     for (const QString& channel : keys) {
         if (!Q_ASSERTL(checkName(channel)))
             continue;
         bool ok = false;
-        const int number = file.value(channel).toString().trimmed().toInt(&ok);
-        m_channels[channel].number = ok ? number : -1;
+        const qlonglong number = file.value(channel).toString().trimmed().toLongLong(&ok);
+        if (ok && number > MaxNumber) {
+            ++outOfRange;
+            continue;
+        }
+        // Unreadable and negative numbers are repaired below.
+        m_channels[channel].number = ok && number >= 0 ? int(number) : -1;
     }
     file.endGroup();
+    if (outOfRange > 0 && m_log)
+        m_log(QStringLiteral("channel number above %1 skipped (%2 channels)").arg(MaxNumber).arg(outOfRange));
     file.beginGroup(QStringLiteral("names"));
     for (auto it = m_channels.begin(); it != m_channels.end(); ++it)
         it->name = file.value(it.key()).toString();
@@ -149,7 +157,7 @@ bool QKolsChannelTable::add(const QString& name, const QString& description, int
         bool taken = false;
         for (const Channel& c : m_channels)
             taken = taken || c.number == number;
-        if (number < -1 || taken) {
+        if (number < -1 || number > MaxNumber || taken) {
             if (m_log)
                 m_log(QStringLiteral("invalid channel number"));
             number = -1;

@@ -17,6 +17,8 @@
 // names one number (or a negative one) would record two cameras into one library channel, so the
 // load repairs it in name order (the first name keeps the number, the others get the first free
 // one, each logged as "invalid channel number") and the next save writes the repaired numbers.
+// A stored number above MaxNumber is skipped with its channel (one log line per load): the library
+// sizes its channel table to the number, so one line in the file could take all memory.
 class QKolsChannelTable
 {
 public:
@@ -28,6 +30,7 @@ public:
     using Log = std::function<void(const QString&)>;
 
     static constexpr int ImportedChannels = 32;
+    static constexpr int MaxNumber = 4095;
     static const char* const LocalDevice; // "kols.localarchive"
 
     explicit QKolsChannelTable(Log log = Log());
@@ -41,8 +44,9 @@ public:
     // Writes "channels.ini" into the folder; false when it could not be written.
     bool save(const QString& folder) const;
 
-    // A new name takes the given number, or the first free one for -1 (or for a number in use or
-    // negative, logged); a name in the table keeps its number. False for a name failing checkName.
+    // A new name takes the given number, or the first free one for -1 (or for a number in use,
+    // negative or above MaxNumber, logged); a name in the table keeps its number. False for a
+    // name failing checkName.
     bool add(const QString& name, const QString& description, int number);
     bool remove(const QString& name);
     bool contains(const QString& name) const { return m_channels.contains(name); }

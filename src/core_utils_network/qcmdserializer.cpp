@@ -111,7 +111,6 @@ QCmdSerializer::Result QCmdSerializer::readCommand(
     if (size < 36)
         return InvalidSize;
     const qint32 objSize = qint32(QMsgFrame::readU32(data + 32));
-    Q_ASSERTL(objSize >= 0);
     if (objSize < 0 || objSize > size - 36)
         return InvalidSize;
     const QString name = readName(data + 36, objSize);

@@ -89,6 +89,12 @@ void QCmdServer::setBufferByteLimit(qint64 bytes) { m_bufferByteLimit = bytes; }
 
 quint16 QCmdServer::boundPort() const { return m_server ? m_server->port() : 0; }
 
+void QCmdServer::setClientLimits(int maxClients, int firstFrameMs)
+{
+    m_maxClients = qMax(0, maxClients);
+    m_firstFrameMs = qMax(0, firstFrameMs);
+}
+
 int QCmdServer::clientCount() const
 {
     QMutexLocker lock(&m_mutex);
@@ -118,6 +124,8 @@ void QCmdServer::init(
             : new QCmdServerMsgBuffers(qint64(expiryMin) * 60000));
     m_maintenance.reset(new QCoreTask(scheduler));
     m_maintenance->set(this, &QCmdServer::expireBuffers);
+    m_silenceCheck.reset(new QCoreTask(scheduler));
+    m_silenceCheck->set(this, &QCmdServer::closeSilentClients);
 
     if (!m_objectId.isEmpty()) {
         m_proxy.reset(new QObjectProxyObserver(scheduler, m_deviceId));
@@ -225,6 +233,7 @@ void QCmdServer::exit()
     if (m_maintenance)
         m_maintenance->cancel();
     m_maintenance.reset();
+    m_silenceCheck.reset();
     m_buffers.reset();
     m_serverObserver.reset();
     m_deviceServer.reset();
@@ -249,6 +258,19 @@ void QCmdServer::newConnection(IfCmdSocket* socket)
         refuse(socket, QString());
         return;
     }
+    if (m_maxClients > 0) {
+        // A flood of connections costs one line, not one per connection.
+        if (clientCount() >= m_maxClients) {
+            if (!m_fullLogged)
+                log(QStringLiteral("Too many clients (%1): further connections are refused until one closes")
+                        .arg(m_maxClients),
+                    userDisplayName(nullptr, socket->remoteAddress()));
+            m_fullLogged = true;
+            socket->abort();
+            return;
+        }
+        m_fullLogged = false;
+    }
     setFrameLimit(socket, PreLoginFrameLimit);
     // Until the login the client's traffic carries a user without rights; what it sends before then
     // is dropped here anyway, apart from the login itself.
@@ -256,15 +278,55 @@ void QCmdServer::newConnection(IfCmdSocket* socket)
         QPeerUser anonymous;
         QPeerUser::make(m_anonymous.get(), &anonymous);
         cmd->setPeerUser(anonymous);
+        cmd->setHidesResponsePasswords(m_hidePasswords);
     }
     Client client;
     client.socket = keep;
+    client.connectTime = now();
     {
         QMutexLocker lock(&m_mutex);
         m_clients.insert(socket->id(), client);
     }
     clientConnected(socket->id());
     log(QStringLiteral("Client connected"), userDisplayName(nullptr, socket->remoteAddress()));
+    if (m_firstFrameMs > 0 && m_silenceCheck)
+        m_silenceCheck->schedule(m_firstFrameMs);
+}
+
+void QCmdServer::markHeard(quint32 socketId)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_clients.find(socketId);
+    if (it != m_clients.end())
+        it->heard = true;
+}
+
+void QCmdServer::closeSilentClients()
+{
+    // Each connection scheduled a check at its own deadline; one still short of it (a timer a
+    // little early) is looked at again when it is due.
+    const qint64 t = now();
+    QList<QIfPtr<IfCmdSocket>> silent;
+    qint64 next = -1;
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const Client& client : qAsConst(m_clients)) {
+            if (client.heard || !client.socket)
+                continue;
+            const qint64 left = client.connectTime + m_firstFrameMs - t;
+            if (left <= 0)
+                silent << client.socket;
+            else
+                next = next < 0 ? left : qMin(next, left);
+        }
+    }
+    for (const QIfPtr<IfCmdSocket>& socket : qAsConst(silent)) {
+        log(QStringLiteral("Closing a client that sent nothing within %1 ms").arg(m_firstFrameMs),
+            userDisplayName(nullptr, socket->remoteAddress()));
+        drop(socket.get());
+    }
+    if (next > 0 && m_silenceCheck)
+        m_silenceCheck->schedule(next);
 }
 
 void QCmdServer::admitClient(quint32 socketId, IfUserEx* user, quint32 frameLimit)
@@ -296,6 +358,12 @@ void QCmdServer::refuse(IfCmdSocket* socket, const QString& login)
         msg->data().user = login;
         socket->sendMsg(QString(), msg.get());
     }
+    drop(socket);
+}
+
+void QCmdServer::drop(IfCmdSocket* socket)
+{
+    const QIfPtr<IfCmdSocket> keep(socket);
     // The socket reports the close at once; a client record goes with it (stateChanged).
     const quint32 id = socket->id();
     socket->disconnectFromHost();
@@ -314,6 +382,7 @@ void QCmdServer::messageReceived(quint32 socketId, const QString& objectName, If
 {
     if (!msg)
         return;
+    markHeard(socketId);
     const auto it = m_clients.constFind(socketId);
     if (it == m_clients.constEnd())
         return;
@@ -339,6 +408,7 @@ void QCmdServer::commandReceived(quint32 socketId, const QString& objectName, If
 {
     if (!cmd)
         return;
+    markHeard(socketId);
     const auto it = m_clients.constFind(socketId);
     if (it == m_clients.constEnd() || !it->isLoggedIn() || !m_deviceServer) {
         cmd->setError(IfCmdBase::PermissionDenied);

@@ -96,6 +96,13 @@ public:
     QBlockedUsers* blockedUsers() const { return m_blockedUsers.get(); }
     QCmdServerMsgBuffers* messageBuffers() const { return m_buffers.get(); }
     int clientCount() const;
+    // For servers that take clients without a login (and for tests): at most maxClients at a time,
+    // further ones closed at once with one log line until a place frees; a client that has sent
+    // no frame within firstFrameMs of connecting is closed. 0 leaves a limit off (the default).
+    void setClientLimits(int maxClients, int firstFrameMs);
+    // Whether answers to clients' commands go without stored passwords (the default, see
+    // QCmdSocket); a server whose purpose is to hand out credentials turns it off.
+    void setHidesResponsePasswords(bool on) { m_hidePasswords = on; }
 
 protected:
     // The settings' defaults of a server kind ("enabled", "port").
@@ -115,6 +122,9 @@ private:
         qint64 loginTime = 0;
         std::shared_ptr<QAuthServer> auth;
         QString clientId;
+        qint64 connectTime = 0;
+        // A frame has come from the client.
+        bool heard = false;
         bool isLoggedIn() const { return loginTime > 0; }
     };
 
@@ -125,6 +135,10 @@ private:
     void startListening();
     void closeAll();
     void refuse(IfCmdSocket* socket, const QString& login);
+    // Closes the socket and forgets its client.
+    void drop(IfCmdSocket* socket);
+    void markHeard(quint32 socketId);
+    void closeSilentClients();
     void login(quint32 socketId, const QNetLoginData& data);
     void refuseLogin(quint32 socketId, const QString& text, bool countFailure, const QString& login);
     void sendLoginStatus(
@@ -154,6 +168,11 @@ private:
     std::unique_ptr<QObjectProxyObserver> m_proxy;
     std::unique_ptr<QCmdServerMsgBuffers> m_buffers;
     std::unique_ptr<QCoreTask> m_maintenance;
+    std::unique_ptr<QCoreTask> m_silenceCheck;
+    int m_maxClients = 0;
+    int m_firstFrameMs = 0;
+    bool m_fullLogged = false;
+    bool m_hidePasswords = true;
     QNotify m_notify;
     mutable QMutex m_mutex;
     bool m_enabled = true;

@@ -1,13 +1,17 @@
 #include "qcmdsocket.h"
 
+#include "qresponsesecrets.h"
+
 #include "ifnotify.h"
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "qmsgframe.h"
 #include "qmsgsocket.h"
+#include "qresponsesecrets.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QUuid>
+#include <QtCore/QtDebug>
 
 QCmdSocket::QCmdSocket(IfAppLog* log, IfIoManager* registry, IfMsgSocket* socket, IfTaskScheduler* scheduler,
     IfCmdSocketObserver* observer)
@@ -183,7 +187,9 @@ void QCmdSocket::receiveNotify(const char* data, quint32 size)
     IfMsg* created = nullptr;
     const QCmdSerializer::Result result = m_serializer.readMessage(data, size, &objectName, &created);
     if (result != QCmdSerializer::Success) {
-        Q_ASSERTL(result != QCmdSerializer::InvalidSize);
+        // The peer's bytes, not our fault: a warning, never an assertion line.
+        if (result == QCmdSerializer::InvalidSize)
+            qWarning().noquote() << "Notification too short for its fields from" << remoteAddress();
         return;
     }
     QIfPtr<IfMsg> msg = QIfPtr<IfMsg>::adopt(created);
@@ -202,7 +208,7 @@ void QCmdSocket::receiveRequest(const char* data, quint32 size)
     IfCmd* created = nullptr;
     const QCmdSerializer::Result result = m_serializer.readCommand(data, size, &cmdId, &objectName, &created);
     if (result == QCmdSerializer::InvalidSize) {
-        Q_ASSERTL(result != QCmdSerializer::InvalidSize);
+        qWarning().noquote() << "Request too short for its fields from" << remoteAddress();
         return;
     }
     if (result == QCmdSerializer::UnknownMessage) {
@@ -215,7 +221,8 @@ void QCmdSocket::receiveRequest(const char* data, quint32 size)
     }
     QIfPtr<IfCmd> cmd = QIfPtr<IfCmd>::adopt(created);
     // A peer cannot take over an identifier that is pending here, ours or its own.
-    if (!Q_ASSERTL(!m_commands.contains(cmdId))) {
+    if (m_commands.contains(cmdId)) {
+        qWarning().noquote() << "Request under an identifier still pending from" << remoteAddress();
         sendStatus(cmdId, IfCmdBase::Failed);
         return;
     }
@@ -260,6 +267,10 @@ void QCmdSocket::commandCompleted(QByteArray cmdId)
     if (status == IfCmdBase::Ready) {
         Q_ASSERTL(status != IfCmdBase::Ready);
     } else if (status == IfCmdBase::Success) {
+        if (m_hidePasswords && !qHideResponsePasswords(cmd.get())) {
+            sendStatus(cmdId, IfCmdBase::Failed);
+            return;
+        }
         const Sent sent = sendEncoded(KindReply, m_serializer.responseSize(cmd.get()),
             [&](char* out, qint64 size) { return m_serializer.writeResponse(cmdId, cmd.get(), out, size); });
         if (sent == Sent::NotEncoded)

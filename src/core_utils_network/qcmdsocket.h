@@ -52,6 +52,9 @@ public:
     // The user of this connection, stamped on everything the peer sends. Until it is set the peer's
     // commands are refused with status 4 and its notifications are dropped unacknowledged.
     void setPeerUser(const QPeerUser& user) { m_peerUser = user; }
+    // Answers to the peer's commands carry no stored password (the default: they leave the
+    // process); off only where handing out credentials is the server's purpose.
+    void setHidesResponsePasswords(bool on) { m_hidePasswords = on; }
     const QPeerUser& peerUser() const { return m_peerUser; }
     // The framed connection underneath (limits such as the frame size are set there).
     IfMsgSocket* messageSocket() const { return m_socket.get(); }
@@ -98,5 +101,6 @@ private:
     QCoreCallback m_callbacks;
     QHash<QByteArray, Entry> m_commands;
     QPeerUser m_peerUser;
+    bool m_hidePasswords = true;
     Clock m_clock;
 };

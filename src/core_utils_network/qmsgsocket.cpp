@@ -500,8 +500,12 @@ bool QMsgSocket::processInput()
             m_readPending = false;
             m_inEnd = 0;
             m_delivering = false;
+            // The peer's fault, not ours: a warning, and the connection ends in Error so that a
+            // client that reconnects after errors does so here too.
             qWarning() << "Wrong header " << kind << "," << size;
-            Q_ASSERTL(kind <= QMsgFrame::MaxKind && size <= QMsgFrame::MaxSize);
+            m_error = QStringLiteral("Wrong header");
+            if (m_state != Error)
+                setState(Error);
             abort();
             return false;
         }

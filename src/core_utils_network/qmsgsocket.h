@@ -58,8 +58,8 @@ public:
     // A handshake that takes longer than this closes the connection.
     static constexpr int HandshakeTimeoutMsec = 10000;
     int queuedBytes() const { return m_sendBuffer.insertedBytes(); }
-    // Frames larger than this close the connection (a server caps what unknown peers may send);
-    // never above QMsgFrame::MaxSize.
+    // Frames larger than this end the connection in Error with a warning (a server caps what
+    // unknown peers may send); never above QMsgFrame::MaxSize.
     void setMaxFrameSize(quint32 bytes);
     quint32 maxFrameSize() const { return m_maxFrameSize; }
 

@@ -376,7 +376,10 @@ void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
     QGuiSchedulerItems::addStartupGuiSchedulerItems(&hux);
     createBuiltInGuiPlugins(hux);
     // The script manager stand-in, after the table's plugins and before any library of the folder.
-    hux.pluginManager()->add(new QScriptCore);
+    // A script still running when the program closes is aborted.
+    auto* scripts = new QScriptCore;
+    QObject::connect(&hux, &QHux::closingStarted, scripts, &QScriptCore::applicationClosing);
+    hux.pluginManager()->add(scripts);
     hux.pluginManager()->load(pluginFolder, &hux);
     hux.loadUserViews(QStringLiteral("views.xml"));
 }

@@ -22,12 +22,16 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QWidget>
 
 namespace {
 
 const int StartOptionsDelayMs = 1000;
 const char GroupPrefix[] = "layoutGroup.";
 const char LayoutPrefix[] = "layout.";
+const char RemoteWindowSuffix[] = "remoteWindow";
 // The player's speed is 2 to the power of the step; steps beyond this would overflow the int.
 const int MaxSpeedStep = 30;
 
@@ -270,8 +274,17 @@ void QHuxPluginApi::setLayoutEx(int, IfGuiSetLayoutEx* cmd)
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    QString shown = id;
     if (id.startsWith(QLatin1String(LayoutPrefix))) {
-        if (QGridLayoutSettings* settings = layouts->layoutSettings(id)) {
+        // A peer changes only the catalogue's layouts: the settings object an unknown id would get
+        // on first use is a stored group of its own, one per request.
+        if (!layouts->contains(id))
+            shown = remoteLayoutId(r.monitor, id);
+        if (shown.isEmpty()) {
+            cmd->setError(IfCmdBase::InvalidArgument);
+            return;
+        }
+        if (QGridLayoutSettings* settings = layouts->layoutSettings(shown)) {
             // Only the layout's own areas: surplus rectangles and views are ignored.
             const int areas = settings->areaCount();
             for (int i = 0; i < r.layout.gridRects.size() && i < areas; ++i) {
@@ -283,8 +296,19 @@ void QHuxPluginApi::setLayoutEx(int, IfGuiSetLayoutEx* cmd)
                 settings->setView(i, r.layout.views.at(i));
         }
     }
-    showLayout(windowId(r.monitor), id);
+    showLayout(windowId(r.monitor), shown);
     cmd->setResult(true);
+}
+
+QString QHuxPluginApi::remoteLayoutId(int monitor, const QString& id) const
+{
+    // A video-wall controller sends its own layout's id with this suffix, unknown here. Every such
+    // id lands on one layout per window and grid type, so that the stored layouts stay bounded.
+    GridLayoutManagerInterface* layouts = m_app->layouts();
+    const QString gridId = id.section(QLatin1Char('.'), 0, 1);
+    if (!id.endsWith(QLatin1String(RemoteWindowSuffix)) || !layouts || !layouts->gridData(gridId))
+        return QString();
+    return QStringLiteral("%1.n%2%3").arg(gridId).arg(monitor).arg(QLatin1String(RemoteWindowSuffix));
 }
 
 void QHuxPluginApi::getTabList(int, IfGuiGetTabList* cmd)
@@ -345,11 +369,22 @@ void QHuxPluginApi::getWindowState(int, IfGuiGetWindowState* cmd)
 void QHuxPluginApi::resizeWindow(int, IfGuiResizeWindow* cmd)
 {
     MainApplicationWindowInterface* w = window(cmd->req().monitor);
-    if (w) {
-        w->resize(QSize(cmd->req().width, cmd->req().height));
-        w->bringToFront();
+    QSize size(cmd->req().width, cmd->req().height);
+    if (!w || size.width() <= 0 || size.height() <= 0) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
     }
-    complete(cmd, w != nullptr);
+    // A size beyond the screen would have the backing store allocate gigabytes. A remote window
+    // passes the size on: its monitor's program limits it to its own screen.
+    if (!w->isRemoteWindow()) {
+        const QWidget* widget = dynamic_cast<QWidget*>(w);
+        const QScreen* screen = widget ? widget->screen() : QGuiApplication::primaryScreen();
+        if (screen)
+            size = size.boundedTo(screen->availableGeometry().size());
+    }
+    w->resize(size);
+    w->bringToFront();
+    cmd->setResult(true);
 }
 
 void QHuxPluginApi::activateWindow(int, IfGuiActivateWindow* cmd)

@@ -63,6 +63,8 @@ private:
     bool selectTab(int monitor, int tab);
     void showLayout(const QString& windowId, const QString& layoutId);
     bool showLayoutByName(int monitor, const QString& text);
+    // The layout a video-wall controller's layout id is shown in; empty for any other unknown id.
+    QString remoteLayoutId(int monitor, const QString& id) const;
     bool playArchive(int number, int speed, bool backward, bool fast);
     QString apiObjectName() const;
 

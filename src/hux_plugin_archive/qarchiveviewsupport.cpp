@@ -46,6 +46,8 @@ bool pollStatus(HuxInterface* app, IfObjectProxy* status, QArchiveGetStatusRes* 
     IfArchiveGetStatus* cmd = createCmd<IfArchiveGetStatus>(app);
     if (!cmd || !status)
         return cmd ? (cmd->release(), false) : false;
+    // The views ask for the status every second.
+    cmd->setRepeated();
     status->send(cmd);
     IfApp* core = app->core();
     const bool ok = QCmdWait::execute(cmd, core ? core->log() : nullptr, quint32(waitMsec()), true)

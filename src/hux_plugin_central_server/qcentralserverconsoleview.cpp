@@ -168,6 +168,7 @@ void QCentralServerConsoleView::getLastEntries()
         return;
     m_query = cmd;
     cmd->req().startLine = m_currentLine;
+    cmd->setRepeated();
     m_queryCallbacks->connectEmpty(cmd->notifier(), this, &QCentralServerConsoleView::lastEntriesReceived);
     m_proxy->send(cmd);
 }

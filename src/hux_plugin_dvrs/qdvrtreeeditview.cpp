@@ -507,6 +507,7 @@ bool QDvrTreeEditView::sendStateRequest()
     if (!io->create(&cmd) || !cmd)
         return false;
     m_pendingStates = cmd;
+    cmd->setRepeated();
     m_kolsProxy->send(cmd);
     return true;
 }

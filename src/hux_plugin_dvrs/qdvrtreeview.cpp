@@ -364,6 +364,7 @@ void QDvrTreeView::sendStateRequest()
     if (!m_io->create(&cmd) || !cmd)
         return;
     m_pendingStates = cmd;
+    cmd->setRepeated();
     m_kolsProxy->send(cmd);
 }
 

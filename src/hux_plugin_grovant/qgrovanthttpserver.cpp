@@ -1,6 +1,7 @@
 #include "qgrovanthttpserver.h"
 
 #include "ifapp.h"
+#include "ifapplog.h"
 #include "interfaces/archiveinterface.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -21,6 +22,7 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,13 +247,33 @@ QStringList QGrovantHttpServer::findVideoChannels(const QStringList& camNames)
 
 void QGrovantHttpServer::incomingConnection(qintptr descriptor)
 {
+    if (m_clients >= m_maxClients) {
+        // No answer: the server drives the GUI without a login, and a flood gets nothing from it.
+        ::close(int(descriptor));
+        if (!m_fullLogged)
+            log(QStringLiteral("HTTP server - too many clients (%1): further connections are refused until one closes")
+                    .arg(m_maxClients));
+        m_fullLogged = true;
+        return;
+    }
+    m_fullLogged = false;
     auto* socket = new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         return;
     }
+    ++m_clients;
+    connect(socket, &QObject::destroyed, this, [this] { --m_clients; });
     connect(socket, &QTcpSocket::readyRead, this, &QGrovantHttpServer::readClient);
     connect(socket, &QTcpSocket::disconnected, this, &QGrovantHttpServer::discardClient);
+    startIdleTimer(socket, m_firstLineMs);
+}
+
+void QGrovantHttpServer::log(const QString& text) const
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    if (IfAppLog* appLog = core ? core->log() : nullptr)
+        appLog->warning(text, QStringLiteral("HuxPluginGrovant"), QString());
 }
 
 void QGrovantHttpServer::readClient()
@@ -311,6 +333,11 @@ bool QGrovantHttpServer::takeKeepAliveHead(QTcpSocket* socket, const QByteArray&
 void QGrovantHttpServer::keep(QTcpSocket* socket, const QByteArray& bytes)
 {
     socket->write(bytes);
+    startIdleTimer(socket, m_keepAliveMs);
+}
+
+void QGrovantHttpServer::startIdleTimer(QTcpSocket* socket, int ms)
+{
     auto* idle = qobject_cast<QTimer*>(socket->property(IdleTimer).value<QObject*>());
     if (!idle) {
         idle = new QTimer(socket);
@@ -318,7 +345,7 @@ void QGrovantHttpServer::keep(QTcpSocket* socket, const QByteArray& bytes)
         connect(idle, &QTimer::timeout, this, &QGrovantHttpServer::closeIdleClient);
         socket->setProperty(IdleTimer, QVariant::fromValue<QObject*>(idle));
     }
-    idle->start(m_keepAliveMs);
+    idle->start(ms);
 }
 
 void QGrovantHttpServer::closeIdleClient()

@@ -48,7 +48,8 @@ private:
 // starts archive player 0; without a query it answers the index page. A client that asks for it
 // ("Connection: keep-alive" in a head that has arrived whole with its request line, no body) keeps
 // its connection for further requests after a successful answer. Lives on its own thread; the GUI
-// steps run on the GUI thread, one request at a time.
+// steps run on the GUI thread, one request at a time. Nothing checks who connects, so a client must
+// send its request line within the first-line time, and a full server closes new clients at once.
 class QGrovantHttpServer : public QTcpServer
 {
     Q_OBJECT
@@ -69,6 +70,12 @@ public:
     void setDrainTime(int ms) { m_drainMs = ms; }
     // How long a kept connection may stay idle between requests. Tests shorten it.
     void setKeepAliveTime(int ms) { m_keepAliveMs = ms; }
+    // How long a new client may take to send its request line, and how many clients may be
+    // connected at a time (further ones are closed at once). Tests lower them.
+    void setFirstLineTime(int ms) { m_firstLineMs = ms; }
+    void setMaxClients(int count) { m_maxClients = count; }
+    static constexpr int FirstLineMs = 5000;
+    static constexpr int MaxClients = 32;
 
     // The answers' bytes.
     static QByteArray okAnswer(const QString& message, bool keepAlive = false);
@@ -100,6 +107,9 @@ private:
     const QByteArray* indexPage(bool keepAlive);
     bool takeKeepAliveHead(QTcpSocket* socket, const QByteArray& line);
     void keep(QTcpSocket* socket, const QByteArray& answer);
+    // (Re)starts the client's idle timer, which closes it unless a request line comes first.
+    void startIdleTimer(QTcpSocket* socket, int ms);
+    void log(const QString& text) const;
     void finish(QTcpSocket* socket, const QByteArray& answer);
     void shutdownWhenSent(QTcpSocket* socket);
 
@@ -110,6 +120,11 @@ private:
     QByteArray m_pagePath; // m_pageFile in the file system's encoding
     int m_drainMs = 2000;
     int m_keepAliveMs = 5000;
+    int m_firstLineMs = FirstLineMs;
+    int m_maxClients = MaxClients;
+    int m_clients = 0;
+    // The refusal of a full server is logged once until a place frees.
+    bool m_fullLogged = false;
     // The index page's two answers, read once and again only when the file's status changes: a
     // kept connection asks for the page many times a second.
     struct PageStamp

@@ -111,6 +111,10 @@ void QHuxPluginGrovant::started()
         m_server->setDrainTime(m_drainMs);
     if (m_keepAliveMs > 0)
         m_server->setKeepAliveTime(m_keepAliveMs);
+    if (m_firstLineMs > 0)
+        m_server->setFirstLineTime(m_firstLineMs);
+    if (m_maxClients > 0)
+        m_server->setMaxClients(m_maxClients);
     if (!ok || port < 1 || port > 65535) {
         logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
                        .arg(m_settings->value(QStringLiteral("httpPort")).toString(),

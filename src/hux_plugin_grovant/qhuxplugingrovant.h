@@ -35,11 +35,13 @@ public:
     void started() override;
     void stopped() override;
 
-    // For tests: the index page's file, the refused clients' drain time and the kept connections'
-    // idle time, given to each server made from now on.
+    // For tests: the index page's file, the refused clients' drain time, the kept connections'
+    // idle time, the first line's time and the client limit, given to each server made from now on.
     void setPageFile(const QString& path) { m_pageFile = path; }
     void setDrainTime(int ms) { m_drainMs = ms; }
     void setKeepAliveTime(int ms) { m_keepAliveMs = ms; }
+    void setFirstLineTime(int ms) { m_firstLineMs = ms; }
+    void setMaxClients(int count) { m_maxClients = count; }
     // Whether the server listens (between a connection and a disconnection).
     bool isListening() const;
     bool isServing() const;
@@ -64,4 +66,6 @@ private:
     QString m_pageFile;
     int m_drainMs = 0;
     int m_keepAliveMs = 0;
+    int m_firstLineMs = 0;
+    int m_maxClients = 0;
 };

@@ -292,7 +292,7 @@ void QRtspCameraConfigView::showConfig(const QRtspCameraConfig& config)
 QRtspCameraConfig QRtspCameraConfigView::formConfig() const
 {
     QRtspCameraConfig config;
-    config.address = m_address->text();
+    config.address = m_address->text().trimmed();
     config.login = m_login->text();
     config.password = m_password->text();
     config.enabled = m_enabled->isChecked();
@@ -310,9 +310,28 @@ QRtspCameraConfig QRtspCameraConfigView::formConfig() const
     return config;
 }
 
+QString QRtspCameraConfigView::addressProblemText(QRtspAddressProblem problem)
+{
+    switch (problem) {
+    case QRtspAddressProblem::None: return QString();
+    case QRtspAddressProblem::Empty: return tr("The network address must not be empty !");
+    case QRtspAddressProblem::UserInformation:
+        return tr("The network address must not hold a login or password: enter them in their own fields !");
+    case QRtspAddressProblem::Port:
+        return tr("The network address must not hold a port: enter it in the stream's port field !");
+    case QRtspAddressProblem::NotAHost: return tr("The network address is no host name or IP address !");
+    }
+    return QString();
+}
+
 void QRtspCameraConfigView::applyChanges()
 {
     const QRtspCameraConfig config = formConfig();
+    const QString addressProblem = addressProblemText(rtspAddressProblem(config.address));
+    if (!addressProblem.isEmpty()) {
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Rtsp configuration"), addressProblem);
+        return;
+    }
     const QRtspStreamConfig* streams[3] = { &config.stream1, &config.stream2, &config.stream3 };
     for (int s = 0; s <= qMin(2, qMax(0, m_mode->currentIndex())); ++s) {
         if (streams[s]->uri.isEmpty()) {

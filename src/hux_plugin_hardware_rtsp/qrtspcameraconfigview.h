@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
+#include "rtspcamera/qrtspaddress.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
 #include <QtWidgets/QWidget>
@@ -67,6 +68,8 @@ public:
     QWidget* videoView() const { return m_videoView; }
     // The record the form holds now, as apply would send it (without the empty-URL checks).
     QRtspCameraConfig formConfig() const;
+    // Why Apply refuses the address, as the message box says it; empty for an accepted one.
+    static QString addressProblemText(QRtspAddressProblem problem);
 
 public slots:
     void applyChanges();

@@ -106,7 +106,9 @@ void QHttpConfigView::buildForm()
     setTabOrder(m_www, m_api);
 }
 
-void QHttpConfigView::loadConfiguration()
+void QHttpConfigView::loadConfiguration() { load(true); }
+
+void QHttpConfigView::load(bool fields)
 {
     if (!m_proxy)
         return;
@@ -118,12 +120,14 @@ void QHttpConfigView::loadConfiguration()
     m_proxy->send(cmd);
     if (executeCmd(cmd, this, m_app->log(), tr("Can't get HTTP configuration !"))) {
         const QHttpConfigData& c = cmd->res().configuration;
-        m_port->setText(QString::number(c.port));
-        m_host->setText(c.interfaceAddr);
-        m_enabled->setChecked(c.isEnabled);
-        m_api->setChecked(c.api);
-        m_www->setChecked(c.www);
-        m_https->setChecked(c.https);
+        if (fields) {
+            m_port->setText(QString::number(c.port));
+            m_host->setText(c.interfaceAddr);
+            m_enabled->setChecked(c.isEnabled);
+            m_api->setChecked(c.api);
+            m_www->setChecked(c.www);
+            m_https->setChecked(c.https);
+        }
         m_state1->setText(cmd->res().state1);
         m_state2->setText(cmd->res().state2);
     }
@@ -139,19 +143,42 @@ void QHttpConfigView::applyChanges()
     IfHttpSetConfiguration* cmd = nullptr;
     if (!Q_VERIFY(io && io->create(&cmd) && cmd))
         return;
+    bool isNumber = false;
+    const int port = m_port->text().trimmed().toInt(&isNumber);
+    if (!isNumber || port < 1 || port > 65535) {
+        cmd->release();
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Http"),
+            tr("The port must be a number from 1 to 65535."), QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
     QHttpConfigData& c = cmd->req().configuration;
-    c.port = m_port->text().toInt(); // no number: 0
+    c.port = port;
     c.interfaceAddr = m_host->text();
     c.isEnabled = m_enabled->isChecked();
     c.api = m_api->isChecked();
     c.www = m_www->isChecked();
     c.https = m_https->isChecked();
     m_proxy->send(cmd);
+    // No box from the wait: a refused configuration's box also gives the listener's reason.
     const QPointer<QHttpConfigView> self(this);
-    if (executeCmd(cmd, this, m_app->log(), tr("Can't set Http configuration !")) && self) {
+    const bool saved = executeCmd(cmd, this, m_app->log(), QString());
+    // A view gone during the wait shows nothing.
+    if (self && saved) {
         QHuxUtils::showMessage(QMessageBox::Information, this, tr("Http"), tr("Configuration saved."));
         if (self)
             loadConfiguration();
+    } else if (self) {
+        // The fields keep what was typed; the state texts are the engine's, with the reason.
+        const bool refused = cmd->state() == IfCmdBase::Failed;
+        QString text = cmdErrorText(cmd, tr("Can't set Http configuration !"));
+        if (refused) {
+            load(false);
+            text = tr("Can't set Http configuration !");
+            if (!m_state2->text().isEmpty())
+                text += QStringLiteral("\r\n") + m_state2->text();
+        }
+        QHuxUtils::showMessage(QMessageBox::Warning, this, QString::fromLatin1(cmd->name()), text,
+            QMessageBox::Ok, QMessageBox::NoButton);
     }
     cmd->release();
 }

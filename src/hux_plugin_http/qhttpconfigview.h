@@ -41,6 +41,8 @@ public slots:
 
 private:
     void buildForm();
+    // The stored configuration into the fields (with fields) and the server's state texts.
+    void load(bool fields);
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;

@@ -851,5 +851,6 @@ void QKolsConfigurationView::pollStates()
         return;
     }
     // Not waited for: the next tick tests it.
+    m_stateCmd->setRepeated();
     m_proxy->send(m_stateCmd);
 }

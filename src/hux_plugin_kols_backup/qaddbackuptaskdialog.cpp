@@ -182,30 +182,39 @@ void QAddBackupTaskDialog::uncheckAllChannels()
 
 void QAddBackupTaskDialog::chooseDirectory()
 {
-    m_destination->setText(QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"),
-        QDir::homePath(), QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 2));
+    m_chosen = QHuxFileDialog::getExistingDirectory(this, tr("Choose Directory"), QDir::homePath(),
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks, 2);
+    m_destination->setText(m_chosen);
 }
 
-QString QAddBackupTaskDialog::prepareDestination(const QString& path)
+QString QAddBackupTaskDialog::prepareDestination(const QString& path, const QString& chosen)
 {
     const QString refused = tr("Choose destination path!");
     if (path.isEmpty())
         return refused;
     const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    // The nearest part of the path that exists must be a real folder: never a file, and never a
-    // link, through which the folders would be made where the operator did not choose.
-    QString existing = absolute;
-    while (!QFileInfo(existing).isSymLink() && !QFileInfo::exists(existing)) {
-        const QString parent = QFileInfo(existing).path();
-        if (parent == existing)
-            break;
-        existing = parent;
-    }
-    const QFileInfo nearest(existing);
-    if (nearest.isSymLink() || !nearest.isDir())
+    // A folder that exists is taken as the folder it resolves to, a link to one included: it is
+    // what the operator chose, and nothing is made.
+    if (QFileInfo::exists(absolute))
+        return QFileInfo(QFileInfo(absolute).canonicalFilePath()).isDir() ? QString() : refused;
+    // What must be made is made one folder at a time below the folder the operator picked (resolved
+    // once), else below the root, and never through a link: a link anywhere on the way would put the
+    // folders where the operator did not choose.
+    QString base = QStringLiteral("/");
+    const QString picked = chosen.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
+    if (!picked.isEmpty() && absolute.startsWith(picked + QLatin1Char('/')))
+        base = picked;
+    QString at = QFileInfo(base).canonicalFilePath();
+    if (at.isEmpty() || !QFileInfo(at).isDir())
         return refused;
-    if (!QDir().mkpath(absolute) || !QFileInfo(absolute).isDir())
-        return tr("Can't create destination path!");
+    for (const QString& part : absolute.mid(base.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
+        const QFileInfo info(at);
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
+            return refused;
+        if (!info.exists() && (!QDir().mkdir(at) || QFileInfo(at).isSymLink() || !QFileInfo(at).isDir()))
+            return tr("Can't create destination path!");
+    }
     return QString();
 }
 
@@ -243,7 +252,7 @@ void QAddBackupTaskDialog::okClicked()
         error(tr("Select channels to backup!"));
         return;
     }
-    const QString problem = prepareDestination(task.destinationPath);
+    const QString problem = prepareDestination(task.destinationPath, m_chosen);
     if (!problem.isEmpty()) {
         error(problem);
         return;

@@ -36,8 +36,10 @@ public:
     QDialogButtonBox* buttonBox() const { return m_buttons; }
 
     // The destination check of OK: empty when the folder exists or was made, else the error text.
-    // A path that names a file or a symbolic link, or that would be made through one, is refused.
-    static QString prepareDestination(const QString& path);
+    // An existing folder is taken as it resolves (a link to a folder included). Folders to be made
+    // are made below `chosen` (the folder picked in the directory dialog, resolved once) when the
+    // path lies in it, else below the root; a file or a link on that way refuses the path.
+    static QString prepareDestination(const QString& path, const QString& chosen = QString());
 
 public slots:
     void serverChanged(const QString& deviceId);
@@ -51,6 +53,7 @@ private:
 
     HuxInterface* m_app;
     QKolsBackupTaskData m_task;
+    QString m_chosen; // the folder last picked in the directory dialog
     QLineEdit* m_name = nullptr;
     QDateTimeEdit* m_start = nullptr;
     QDateTimeEdit* m_end = nullptr;

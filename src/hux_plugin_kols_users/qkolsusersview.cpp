@@ -355,14 +355,17 @@ void QKolsUsersView::loadUsers()
 {
     Q_ASSERTL(m_proxy && m_proxy->isConnected());
     m_users.clear();
+    m_wholeList = false;
     IfKolsGetUsers* cmd = nullptr;
     bool ok = false;
     IfIoManager* io = m_app->core()->ioManager();
     if (io && io->create(&cmd) && cmd) {
         m_proxy->send(cmd);
         ok = executeCmd(cmd, this, m_app->log());
-        if (ok)
+        if (ok) {
             m_users = cmd->res().users;
+            m_wholeList = !cmd->res().cut;
+        }
         cmd->release();
     }
     m_tabs->setEnabled(ok);
@@ -499,6 +502,11 @@ void QKolsUsersView::applyChanges()
         saveUser(m_usersWidget->indexOfTopLevelItem(current));
     if (!m_proxy || !m_proxy->isConnected())
         return;
+    if (!m_wholeList) {
+        showError(tr("The account list was not read whole from the recorder. Applying it would delete the "
+                     "accounts missing from it, so nothing was sent. Open the window again to read the list."));
+        return;
+    }
     IfKolsSetUsers* cmd = nullptr;
     IfIoManager* io = m_app->core()->ioManager();
     if (!io || !io->create(&cmd) || !cmd)

@@ -102,6 +102,9 @@ private:
     IfObjectProxy* m_proxy = nullptr;
     QString m_objectName;
     QList<QKolsUser> m_users;
+    // The recorder's whole list was read: Apply replaces the recorder's list with m_users, so a
+    // list that failed or came cut short must not be applied.
+    bool m_wholeList = false;
     // The form as it stood right after the current account was shown: what the operator changed
     // is told from it.
     QKolsUsersEdit::Form m_shown;

@@ -15,6 +15,30 @@ QOverlayImageStore::QOverlayImageStore(IfSettingsManager* settings)
     : m_settings(settings)
     , m_maxPictureSize(QImagesManager::DefaultMaxPictureSide, QImagesManager::DefaultMaxPictureSide)
 {
+    // One decode at a time: pictures are few, and two large ones at once would hold twice the memory.
+    m_pool.setMaxThreadCount(1);
+    m_runner = [this](std::function<void()> job) { m_pool.start(std::move(job)); };
+}
+
+QOverlayImageStore::~QOverlayImageStore()
+{
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void QOverlayImageStore::setRunner(Runner runner)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_runner = std::move(runner);
+}
+
+bool QOverlayImageStore::waitForDecodes(int msecs) { return m_pool.waitForDone(msecs); }
+
+void QOverlayImageStore::reset(Entry& entry)
+{
+    entry.picture = QImage();
+    entry.state = State::Idle;
+    entry.serial = ++m_serial;
 }
 
 QMap<QString, QString> QOverlayImageStore::pathsFrom(const QVariantHash& values)
@@ -44,8 +68,11 @@ void QOverlayImageStore::load()
         return;
     const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(group);
     const QMap<QString, QString> paths = pathsFrom(group->values());
-    for (auto it = paths.constBegin(); it != paths.constEnd(); ++it)
-        m_entries[it.key()].path = it.value();
+    for (auto it = paths.constBegin(); it != paths.constEnd(); ++it) {
+        Entry& entry = m_entries[it.key()];
+        entry.path = it.value();
+        reset(entry);
+    }
 }
 
 void QOverlayImageStore::setImagePath(const QString& key, const QString& path)
@@ -56,7 +83,7 @@ void QOverlayImageStore::setImagePath(const QString& key, const QString& path)
     } else {
         Entry& entry = m_entries[key];
         entry.path = path;
-        entry.picture = QImage();
+        reset(entry);
     }
     QVariantHash values;
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it) {
@@ -93,6 +120,77 @@ void QOverlayImageStore::setMaxPictureSize(const QSize& size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_maxPictureSize = size;
+    // What the old bound refused is tried again under the new one.
+    for (Entry& entry : m_entries)
+        if (entry.state == State::Failed)
+            reset(entry);
+}
+
+void QOverlayImageStore::setMaxTotalBytes(qint64 bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maxTotalBytes = bytes;
+    for (Entry& entry : m_entries)
+        if (entry.state == State::NoRoom)
+            entry.state = State::Idle;
+}
+
+qint64 QOverlayImageStore::heldBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    qint64 bytes = 0;
+    for (const Entry& entry : m_entries)
+        bytes += entry.picture.sizeInBytes();
+    return bytes;
+}
+
+qint64 QOverlayImageStore::bytesInUse(const QString& except) const
+{
+    qint64 bytes = 0;
+    for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
+        if (it.key() != except && m_users.value(it.key()) > 0)
+            bytes += it->picture.sizeInBytes();
+    return bytes;
+}
+
+void QOverlayImageStore::dropUnused(const QString& except)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        if (it.key() != except && m_users.value(it.key()) == 0 && !it->picture.isNull())
+            reset(*it);
+}
+
+void QOverlayImageStore::retain(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ++m_users[key];
+}
+
+void QOverlayImageStore::release(const QString& key)
+{
+    if (key.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto users = m_users.find(key);
+    if (users == m_users.end() || --*users > 0)
+        return;
+    m_users.erase(users);
+    auto it = m_entries.find(key);
+    if (it == m_entries.end() || it->picture.isNull())
+        return;
+    reset(*it);
+    for (Entry& entry : m_entries)
+        if (entry.state == State::NoRoom)
+            entry.state = State::Idle;
+}
+
+bool QOverlayImageStore::pending(const QString& key) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.constFind(key);
+    return it != m_entries.constEnd() && it->state == State::Decoding;
 }
 
 QSize QOverlayImageStore::maxPictureSize() const
@@ -101,7 +199,7 @@ QSize QOverlayImageStore::maxPictureSize() const
     return m_maxPictureSize;
 }
 
-QImage QOverlayImageStore::decode(QIODevice* device, const QSize& max, QString* error)
+QImage QOverlayImageStore::decode(QIODevice* device, const QSize& max, QString* error, qint64 maxBytes, bool* noRoom)
 {
     QImageReader reader(device);
     reader.setAutoTransform(false);
@@ -117,6 +215,16 @@ QImage QOverlayImageStore::decode(QIODevice* device, const QSize& max, QString* 
                                     : QStringLiteral("no picture size");
         return QImage();
     }
+    if (maxBytes >= 0 && qint64(size.width()) * size.height() * 4 > maxBytes) {
+        if (noRoom)
+            *noRoom = true;
+        if (error)
+            *error = QStringLiteral("picture of %1x%2 above the %3 bytes left for overlay pictures")
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(maxBytes);
+        return QImage();
+    }
     QImage picture;
     if (!reader.read(&picture) || picture.isNull() || picture.width() > max.width()
         || picture.height() > max.height()) {
@@ -129,20 +237,69 @@ QImage QOverlayImageStore::decode(QIODevice* device, const QSize& max, QString* 
     return picture;
 }
 
-QImage QOverlayImageStore::image(const QString& key)
+std::function<void()> QOverlayImageStore::decodeJob(const QString& key, Entry& entry)
+{
+    entry.state = State::Decoding;
+    const quint64 serial = entry.serial;
+    const QString path = entry.path;
+    const QSize max = m_maxPictureSize;
+    // Room for it beside the pictures displays show; those nobody shows go when it arrives.
+    const qint64 room = m_maxTotalBytes - bytesInUse(key);
+    return [this, key, serial, path, max, room] {
+        QString error;
+        QImage picture;
+        bool noRoom = false;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            picture = decode(&file, max, &error, room, &noRoom);
+        else
+            error = file.errorString();
+        finish(key, serial, std::move(picture), error, noRoom);
+    };
+}
+
+void QOverlayImageStore::finish(
+    const QString& key, quint64 serial, QImage picture, const QString& error, bool noRoom)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        return QImage();
-    if (it->picture.isNull() && !it->path.isEmpty()) {
-        QFile file(it->path);
-        if (file.open(QIODevice::ReadOnly)) {
-            QString error;
-            it->picture = decode(&file, m_maxPictureSize, &error);
-            if (it->picture.isNull())
-                qWarning() << "Overlay image" << it->path << "refused:" << error;
+    // Set again, deleted or reloaded meanwhile: that picture is no longer asked for.
+    if (it == m_entries.end() || it->serial != serial || it->state != State::Decoding)
+        return;
+    // No room beside the pictures shown: not for good, the first use after a picture went tries again.
+    if (noRoom || (!picture.isNull() && bytesInUse(key) + picture.sizeInBytes() > m_maxTotalBytes)) {
+        qWarning() << "Overlay image" << it->path << "refused: the overlay pictures would hold more than"
+                   << m_maxTotalBytes << "bytes";
+        it->state = State::NoRoom;
+        return;
+    }
+    if (picture.isNull()) {
+        qWarning() << "Overlay image" << it->path << "refused:" << error;
+        it->state = State::Failed;
+        return;
+    }
+    dropUnused(key);
+    it->picture = std::move(picture);
+    it->state = State::Done;
+}
+
+QImage QOverlayImageStore::image(const QString& key, bool* pending)
+{
+    std::function<void()> job;
+    Runner runner;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end() && it->state == State::Idle && !it->path.isEmpty()) {
+            job = decodeJob(key, *it);
+            runner = m_runner;
         }
     }
-    return it->picture;
+    if (job)
+        runner(std::move(job));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_entries.constFind(key);
+    if (pending)
+        *pending = it != m_entries.constEnd() && it->state == State::Decoding;
+    return it != m_entries.constEnd() ? it->picture : QImage();
 }

@@ -19,7 +19,17 @@ QVideoLayerOverlay::QVideoLayerOverlay(HuxInterface* app, QWidget* widget, Video
 {
 }
 
-QVideoLayerOverlay::~QVideoLayerOverlay() = default;
+QVideoLayerOverlay::~QVideoLayerOverlay() { releaseAll(); }
+
+void QVideoLayerOverlay::releaseAll()
+{
+    for (AreaEntry& entry : m_areas)
+        m_toRelease << entry.key;
+    m_areas.clear();
+    for (const QString& key : m_toRelease)
+        m_store->release(key);
+    m_toRelease.clear();
+}
 
 bool QVideoLayerOverlay::overlaysDisabled() const
 {
@@ -78,7 +88,7 @@ bool QVideoLayerOverlay::wantsRedraw()
     if (overlaysDisabled() != m_drawnDisabled)
         return true;
     for (const AreaEntry& entry : m_areas) {
-        if (entry.dirty)
+        if (entry.dirty || (entry.waiting && !m_store->pending(entry.key)))
             return true;
     }
     return false;
@@ -93,10 +103,16 @@ void QVideoLayerOverlay::render()
     for (size_t j = 0; j < m_areas.size(); ++j) {
         AreaEntry& entry = m_areas[j];
         const QRect rect = m_display->areaRect(int(j));
-        if (entry.dirty) {
+        if (entry.dirty || (entry.waiting && !m_store->pending(entry.key))) {
             entry.dirty = false;
             entry.texture.reset();
-            const QImage picture = m_store->image(keyOf(int(j)));
+            const QString key = keyOf(int(j));
+            if (key != entry.key) {
+                m_store->retain(key);
+                m_store->release(entry.key);
+                entry.key = key;
+            }
+            const QImage picture = m_store->image(key, &entry.waiting);
             if (!picture.isNull() && renderer) {
                 const int w = qMin(rect.width(), picture.width());
                 const int h = qMin(rect.height(), picture.height());
@@ -113,6 +129,9 @@ void QVideoLayerOverlay::render()
         if (entry.texture)
             entry.texture->draw(rect, 1.0);
     }
+    for (const QString& key : m_toRelease)
+        m_store->release(key);
+    m_toRelease.clear();
 }
 
 QSize QVideoLayerOverlay::textureSize(int area) const
@@ -130,14 +149,13 @@ void QVideoLayerOverlay::resized()
 
 void QVideoLayerOverlay::areasChanged()
 {
+    for (AreaEntry& entry : m_areas)
+        m_toRelease << entry.key;
     m_areas.clear();
     m_areas.resize(size_t(m_display ? qMax(0, m_display->areaCount()) : 0));
 }
 
-void QVideoLayerOverlay::stop()
-{
-    m_areas.clear();
-}
+void QVideoLayerOverlay::stop() { releaseAll(); }
 
 QVideoLayerOverlayFactory::QVideoLayerOverlayFactory(QSharedPointer<QOverlayImageStore> store, QObject* parent)
     : QObject(parent)

@@ -4,6 +4,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QSharedPointer>
+#include <QtCore/QStringList>
 
 #include <memory>
 #include <vector>
@@ -14,7 +15,8 @@ class VideoRendererTextureRGBInterface;
 // Draws each cell's overlay picture over its video, stretched to the cell, and offers the
 // administrator "Set overlay image" and "Delete overlay image" in the cell's menu. A cell's texture
 // is rebuilt only when the cell became dirty (areas or geometry changed, its picture set or
-// deleted here), never larger than the cell.
+// deleted here), never larger than the cell, or when a picture the store was decoding arrived; the
+// store keeps the pictures of the cells' cameras (retain/release) and no others.
 class QVideoLayerOverlay : public QObject, public VideoLayerInterface
 {
     Q_OBJECT
@@ -43,9 +45,12 @@ private:
     {
         std::unique_ptr<VideoRendererTextureRGBInterface> texture;
         bool dirty = true;
+        QString key; // the picture the store keeps for this cell
+        bool waiting = false; // its picture was still being decoded
     };
     QString keyOf(int area) const;
     void markDirty(int area);
+    void releaseAll();
     bool overlaysDisabled() const;
 
     HuxInterface* m_app = nullptr;
@@ -53,6 +58,9 @@ private:
     VideoDisplayInterfaceEx* m_display = nullptr;
     QSharedPointer<QOverlayImageStore> m_store;
     std::vector<AreaEntry> m_areas;
+    // The cells' keys before their areas changed, released once the new cells hold theirs, so that
+    // a layout change does not drop and decode again the pictures it keeps.
+    QStringList m_toRelease;
     // The switch as the last render saw it: turning it back on draws again.
     bool m_drawnDisabled = false;
 };

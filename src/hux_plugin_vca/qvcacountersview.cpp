@@ -11,6 +11,7 @@
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
+#include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "widgets/qxmlcombobox.h"
 

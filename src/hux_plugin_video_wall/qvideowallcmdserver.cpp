@@ -23,7 +23,12 @@ public:
     {
     }
     bool hasAccess(const QString& device) const override { return device == m_deviceId; }
-    bool hasRightByIndex(const QString&, int typeIndex, int) const override { return typeIndex == 0; }
+    // The cameras of the local device only: those of the recording servers this workstation is
+    // connected to stay behind their own logins.
+    bool hasRightByIndex(const QString& device, int typeIndex, int) const override
+    {
+        return device == m_deviceId && typeIndex == 0;
+    }
 
 private:
     const QString m_deviceId;
@@ -65,6 +70,7 @@ QVideoWallCmdServer::QVideoWallCmdServer(IfApp* app, const QString& deviceId)
     , m_apiObject(QConfigItemInfo(QStringLiteral("object.api"), deviceId).name())
     , m_user(new QVideoWallUser(deviceId))
 {
+    setClientLimits(MaxClients, FirstFrameMs);
 }
 
 QVideoWallCmdServer::~QVideoWallCmdServer() = default;

@@ -9,11 +9,16 @@
 // it receives carries the peer user "videoWall", and it delivers only gui_messages commands
 // addressed to "object.api" of the local device; any other command is answered with status 4 and
 // any notification is dropped. Off until its settings switch it on; frames are capped at 1 MiB.
+// Clients are limited in number and must send a frame soon after connecting (the limits above).
 class QVideoWallCmdServer : public QCmdServer
 {
 public:
     static const int DefaultPort = 54321;
     static const quint32 FrameLimit = 1 << 20;
+    // Nothing checks who connects, so nothing may hold the server with idle connections: at most
+    // this many clients, each closed when it sends no frame within the first-frame time.
+    static const int MaxClients = 64;
+    static const int FirstFrameMs = 5000;
 
     QVideoWallCmdServer(IfApp* app, const QString& deviceId);
     ~QVideoWallCmdServer() override;

@@ -49,6 +49,8 @@ bool QBarcodeScannerEventFilter::registerRawInput()
     }
     m_registered = true;
     m_device = findRawInputDevice(*m_source, m_sender->deviceName());
+    // Without the key echo, the one sign that keys are read from now on.
+    qDebug() << "Keyboard input registered";
     return true;
 }
 
@@ -84,8 +86,9 @@ void QBarcodeScannerEventFilter::handleKeyEvent(const QRawKeyEvent& event)
     if (character.isPrint()) {
         m_buffer.append(character);
         m_timer.start(PauseMs);
-        qDebug().noquote() << "Key:" << character << "pressed";
-    } else {
+        if (m_keyEcho)
+            qDebug().noquote() << "Key:" << character << "pressed";
+    } else if (m_keyEcho) {
         qDebug().noquote() << "Key:" << QString::number(event.virtualKey, 16) << "pressed";
     }
     if (event.virtualKey == QRawInput::VkReturn || m_buffer.size() >= MaxCodeLength)

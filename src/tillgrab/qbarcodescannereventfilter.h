@@ -10,7 +10,8 @@ class QScanCmdManager;
 
 // Collects the keys of the barcode scanner (or of every keyboard when no scanner is chosen) into
 // codes and hands each finished code to the sender. A code ends at Enter, at its 100th character or
-// 1000 ms after its last printable key.
+// 1000 ms after its last printable key. Keys are written to the debug output only with the key echo
+// on (the program's option "-debug.keys 1"): the chosen device may be the whole keyboard.
 class QBarcodeScannerEventFilter : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -28,9 +29,12 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
 
     // Registers for raw keyboard input and chooses the accepted device; runs once, when the event
-    // loop starts. False (after the warning) when registration fails.
+    // loop starts. False (after the warning) when registration fails; the debug line "Keyboard
+    // input registered" when it succeeds.
     bool registerRawInput();
     void handleKeyEvent(const QRawKeyEvent& event);
+    void setKeyEcho(bool echo) { m_keyEcho = echo; }
+    bool keyEcho() const { return m_keyEcho; }
 
     QScanCmdManager* sender() const { return m_sender; }
     QRawDeviceHandle acceptedDevice() const { return m_device; }
@@ -53,4 +57,5 @@ private:
     QRawInputSource* m_source = nullptr;
     bool m_ownsSource = false;
     bool m_registered = false;
+    bool m_keyEcho = false;
 };

@@ -20,6 +20,7 @@ QScanCmdManager::QScanCmdManager(QObject* parent)
     loadSettings();
     m_allocator.reset(newPackageScanAllocator());
     m_network = std::make_unique<QNetworkAccessManager>();
+    m_network->setTransferTimeout(m_transferTimeoutMs);
     connect(m_network.get(), &QNetworkAccessManager::finished, this, &QScanCmdManager::onNetworkReply,
         Qt::DirectConnection);
 }
@@ -74,7 +75,7 @@ void QScanCmdManager::send(const QString& code)
     if (!typed || !command)
         return;
     command->req().id = code;
-    qDebug().noquote() << "Sending scanned code:" << code;
+    qDebug().noquote() << "Sending a scanned code of" << code.size() << "characters";
     post(command);
     command->release();
     emit posted(code);
@@ -111,9 +112,18 @@ void QScanCmdManager::post(IfPackageScan* command)
     m_network->post(request, body);
 }
 
+void QScanCmdManager::setTransferTimeout(int msec)
+{
+    m_transferTimeoutMs = msec;
+    m_network->setTransferTimeout(msec);
+}
+
 void QScanCmdManager::onNetworkReply(QNetworkReply* reply)
 {
-    if (reply->error() != QNetworkReply::NoError)
+    // Nothing here cancels a post: a cancelled one is the network layer's transfer time-out.
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        qWarning().noquote() << "Scanned code not accepted: no answer within" << m_transferTimeoutMs << "ms";
+    else if (reply->error() != QNetworkReply::NoError)
         qWarning().noquote() << "Scanned code not accepted:" << reply->errorString();
     reply->deleteLater();
 }

@@ -16,7 +16,10 @@ class QSecretStore;
 
 // Posts every finished code to the HTTP API as a "PackageScan" command of the point of sale set in
 // the scanner settings, which are read once, at construction. It never waits for the answer and
-// only logs failures; a failure never affects later codes.
+// only logs failures; a failure never affects later codes. A post that transfers nothing for
+// TransferTimeoutMs fails with its warning (a server that accepts and never answers would otherwise
+// queue every later scan behind it). What is logged never holds a code: scans can be anything
+// typed on the chosen keyboard.
 class QScanCmdManager : public QObject
 {
     Q_OBJECT
@@ -24,9 +27,14 @@ public:
     explicit QScanCmdManager(QObject* parent = nullptr);
     ~QScanCmdManager() override;
 
+    static constexpr int TransferTimeoutMs = 5000;
+
     QString deviceName() const { return m_deviceName; }
     QUrl url() const { return m_url; }
     void send(const QString& code);
+    // For the posts from now on (tests give a short one).
+    void setTransferTimeout(int msec);
+    int transferTimeout() const { return m_transferTimeoutMs; }
 
     // The request in the family's unqualified XML form, trimmed.
     static QByteArray requestXml(IfPackageScan* command);
@@ -51,6 +59,7 @@ private:
     QString m_login;
     QString m_password;
     QString m_deviceName;
+    int m_transferTimeoutMs = TransferTimeoutMs;
     std::unique_ptr<IfIoAllocator> m_allocator;
     std::unique_ptr<QNetworkAccessManager> m_network;
 };

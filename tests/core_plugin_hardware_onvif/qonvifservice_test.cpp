@@ -470,12 +470,16 @@ TEST_F(OnvifPosting, StaleChallengesCountTowardsTheThreeTries)
 }
 
 // A camera that takes the request and never answers: the transfer time-out ends it as a network
-// error, which the service handles and logs like any other.
+// error, which the service handles like any other; its line names the camera, the address and the
+// time waited, not Qt's "Operation canceled".
 TEST_F(OnvifPosting, ASilentCameraTimesOut)
 {
     make({ "OnvifCamera", QOnvifService::Tagging::ReplyType, false, true });
     EXPECT_EQ(m_service->transferTimeout(), 30000);
-    run([&] { m_service->setTransferTimeout(200); });
+    run([&] {
+        m_service->setTransferTimeout(200);
+        m_service->setCameraName("onvifcamera.3");
+    });
     m_camera.control({ { "action", "script" }, { "answers", QJsonArray { QJsonObject { { "hold", true } } } } });
     post(systemLog(), 1);
     const bool ended = m_service->waitFor(1);
@@ -483,5 +487,7 @@ TEST_F(OnvifPosting, ASilentCameraTimesOut)
     ASSERT_TRUE(ended);
     EXPECT_TRUE(m_service->handled[0].failed);
     EXPECT_EQ(logTexts().size(), 1);
-    EXPECT_TRUE(logTexts().value(0).contains("Operation canceled")) << logTexts().join('\n').toStdString();
+    EXPECT_EQ(logTexts().value(0),
+        QString("No answer from %1 of camera onvifcamera.3 within 200 ms").arg(m_camera.url("/onvif/device_service")))
+        << logTexts().join('\n').toStdString();
 }

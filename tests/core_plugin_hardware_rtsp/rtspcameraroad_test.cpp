@@ -298,15 +298,43 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
         EXPECT_TRUE(add(c.config, &state).isEmpty()) << c.what;
         EXPECT_EQ(state, c.state) << c.what;
     }
+    // User information, a port or no host at all in the address: refused, and the password that
+    // stood in the address reaches neither the settings nor the log.
+    for (const char* address : { "user:Pw-in-address@127.0.0.1", "127.0.0.1:99999", "not an address" }) {
+        QRtspCameraConfig config = camera();
+        config.address = QLatin1String(address);
+        int state = 0;
+        EXPECT_TRUE(add(config, &state).isEmpty()) << address;
+        EXPECT_EQ(state, IfCmdBase::InvalidArgument) << address;
+    }
     EXPECT_TRUE(storedCameras().isEmpty());
     EXPECT_TRUE(cameraIds().isEmpty());
+    QByteArray logs;
+    for (const QFileInfo& file : QDir(m_dir.path() + "/logs").entryInfoList(QDir::Files)) {
+        QFile f(file.filePath());
+        if (f.open(QIODevice::ReadOnly))
+            logs += f.readAll();
+    }
+    EXPECT_FALSE(logs.contains("Pw-in-address"));
     // Port 0 is taken (the session then uses the scheme's own port).
     QRtspCameraConfig portZero = camera();
     portZero.stream1.port = 0;
     portZero.enabled = false;
     int state = 0;
-    EXPECT_FALSE(add(portZero, &state).isEmpty());
+    const QString id = add(portZero, &state);
+    EXPECT_FALSE(id.isEmpty());
     EXPECT_EQ(state, IfCmdBase::Success);
+    // The camera's own configuration refuses the same addresses and keeps its own.
+    const int video = deviceChannel(QStringLiteral("video"), id);
+    ASSERT_GE(video, 0);
+    QRtspCameraConfig withLogin = portZero;
+    withLogin.address = QStringLiteral("admin:Pw-in-address@127.0.0.1");
+    auto set = make<IfRtspSetConfig>();
+    set->req().config = withLogin;
+    EXPECT_EQ(send(channelObject(QStringLiteral("video"), video), set.get()), IfCmdBase::InvalidArgument);
+    auto get = make<IfRtspGetConfig>();
+    ASSERT_EQ(send(channelObject(QStringLiteral("video"), video), get.get()), IfCmdBase::Success);
+    EXPECT_EQ(get->res().config.address, "127.0.0.1");
 }
 
 TEST_F(RtspCameraRoadTest, AddedCameraStreamsAndItsPasswordStaysWithTheEngine)

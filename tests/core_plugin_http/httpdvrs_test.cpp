@@ -163,3 +163,49 @@ TEST_F(HttpDvrs, GroupsAndServersAddedAndReadInJsonAndXml)
     const HttpReply treeAgain = post("admin", QStringLiteral("DvrGetTree"), "{}");
     EXPECT_EQ(QJsonDocument::fromJson(treeAgain.body).object().value("dvrTree").toString(), treeText);
 }
+
+// A stored recorder's passwords never leave through the API, in either form, for the administrator
+// too; the engine keeps them, and a set with the empty password the API showed keeps them.
+TEST_F(HttpDvrs, NoStoredPasswordLeavesThroughTheApi)
+{
+    startServer();
+    ASSERT_EQ(post("admin", QStringLiteral("DvrAdd"), json(server("group.root", "s1"))).status, 200);
+    QDvrGetReq get;
+    get.dvrId = QStringLiteral("s1");
+    const HttpReply read = post("admin", QStringLiteral("DvrGet"), json(get));
+    ASSERT_EQ(read.status, 200) << read.body.constData();
+    const QJsonObject dvr = QJsonDocument::fromJson(read.body).object().value("dvr").toObject();
+    EXPECT_EQ(dvr.value("adminLogin").toString(), "root");
+    EXPECT_TRUE(dvr.contains("adminPassword"));
+    EXPECT_EQ(dvr.value("adminPassword").toString(), "");
+    const HttpReply readXml = post("admin", QStringLiteral("DvrGet"), "<DvrGetReq><dvrId>s1</dvrId></DvrGetReq>",
+        "application/xml");
+    ASSERT_EQ(readXml.status, 200) << readXml.body.constData();
+    EXPECT_TRUE(readXml.body.contains("<adminLogin>root</adminLogin>")) << readXml.body.constData();
+    const HttpReply list = post("admin", QStringLiteral("DvrGetList"), "{}");
+    ASSERT_EQ(list.status, 200);
+    for (const HttpReply* r : { &read, &readXml, &list })
+        EXPECT_FALSE(r->body.contains("secret")) << r->body.constData();
+
+    // The engine's own readers still see it; a set that sends the empty password back keeps it.
+    const auto local = [&] {
+        IfDvrGet* raw = nullptr;
+        if (!io.create(&raw) || !raw)
+            return QStringLiteral("<no command>");
+        const QIfPtr<IfDvrGet> cmd = QIfPtr<IfDvrGet>::adopt(raw);
+        cmd->req().dvrId = QStringLiteral("s1");
+        proxy(QStringLiteral("object.dvrs..hux"))->send(cmd.get());
+        if (!waitFor([&] { return cmd->isFinished(); }) || !cmd->isSuccess())
+            return QStringLiteral("<failed>");
+        return cmd->res().dvr.adminPassword;
+    };
+    EXPECT_EQ(local(), "secret");
+    QDvrSetReq set;
+    set.data.dvrId = QStringLiteral("s1");
+    set.data.name = dvr.value("name").toString();
+    set.data.address = QStringLiteral("10.0.0.2");
+    set.data.adminLogin = QStringLiteral("root");
+    const HttpReply changed = post("admin", QStringLiteral("DvrSet"), json(set));
+    EXPECT_EQ(changed.status, 200) << changed.body.constData();
+    EXPECT_EQ(local(), "secret");
+}

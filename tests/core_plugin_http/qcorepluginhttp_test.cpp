@@ -223,17 +223,71 @@ TEST_F(HttpPluginTest, setConfigurationRestartsStoresAndStops)
     EXPECT_EQ(m_plugin->server(), nullptr);
 }
 
-TEST_F(HttpPluginTest, setConfigurationFailsWhenTheListenerCannotBind)
+TEST_F(HttpPluginTest, aRefusedConfigurationIsNotStoredAndTheRunningServerGoesOn)
 {
     ASSERT_TRUE(m_plugin->init(&m_app, QString()));
+    const quint16 running = freePort();
+    ASSERT_EQ(setConfiguration(enabledOn(running)), IfCmdBase::Success);
+    const auto accepts = [](quint16 port) {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    };
+
+    // A busy port: the command fails with the bind error, the old server listens again.
     QTcpServer blocker;
     ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
-    EXPECT_EQ(setConfiguration(enabledOn(blocker.serverPort())), IfCmdBase::Failed);
-    const QHttpGetConfigurationResponse res = getConfiguration();
-    EXPECT_EQ(res.state1, QString("Listener: Cannot bind on port %1").arg(blocker.serverPort()));
-    EXPECT_FALSE(res.state2.isEmpty());
-    // Stored all the same: the configuration is the user's.
-    EXPECT_TRUE(res.configuration.isEnabled);
+    QHttpConfigData busy = enabledOn(blocker.serverPort());
+    busy.www = true;
+    EXPECT_EQ(setConfiguration(busy), IfCmdBase::Failed);
+    QHttpGetConfigurationResponse res = getConfiguration();
+    EXPECT_EQ(res.configuration.port, running) << "the refused configuration is not stored";
+    EXPECT_FALSE(res.configuration.www);
+    EXPECT_EQ(res.state1, QString("Listening on port %1").arg(running));
+    EXPECT_TRUE(res.state2.startsWith(QString("Listener: Cannot bind on port %1: ").arg(blocker.serverPort())))
+        << res.state2.toStdString();
+    EXPECT_GT(res.state2.size(), QString("Listener: Cannot bind on port %1: ").arg(blocker.serverPort()).size());
+    EXPECT_TRUE(accepts(running));
+
+    // Ports outside 1 to 65535, 106536 among them (41000 in 16 bits): refused before anything stops.
+    for (int port : { 0, -1, 65536, 106536 }) {
+        SCOPED_TRACE(port);
+        QHttpConfigData outside = enabledOn(quint16(1));
+        outside.port = port;
+        EXPECT_EQ(setConfiguration(outside), IfCmdBase::InvalidArgument);
+        EXPECT_EQ(getConfiguration().configuration.port, running);
+        EXPECT_TRUE(m_log.contains(QString("the port %1 is not a number from 1 to 65535").arg(port)));
+    }
+    EXPECT_FALSE(m_log.contains(QStringLiteral("Listening on port 41000")));
+    EXPECT_FALSE(m_log.contains(QStringLiteral("Listening on port 0")));
+    EXPECT_TRUE(accepts(running));
+
+    // Refused without a server before: it stays off.
+    QHttpConfigData off = enabledOn(running);
+    off.isEnabled = false;
+    ASSERT_EQ(setConfiguration(off), IfCmdBase::Success);
+    EXPECT_EQ(setConfiguration(busy), IfCmdBase::Failed);
+    EXPECT_EQ(m_plugin->server(), nullptr);
+    res = getConfiguration();
+    EXPECT_FALSE(res.configuration.isEnabled);
+    EXPECT_EQ(res.state1, "HTTP server turned off");
+}
+
+TEST_F(HttpPluginTest, aStoredPortOutsideTheRangeStartsNoListener)
+{
+    ASSERT_TRUE(m_plugin->init(&m_app, QString()));
+    for (int port : { 106536, 0 }) {
+        SCOPED_TRACE(port);
+        m_settings.set("HttpConfig", "httpEnabled", true);
+        m_settings.set("HttpConfig", "httpInterface", "127.0.0.1");
+        m_settings.set("HttpConfig", "httpPort", port);
+        m_plugin->load();
+        EXPECT_TRUE(m_plugin->server() == nullptr || m_plugin->server()->boundPort() == 0);
+        EXPECT_EQ(m_plugin->state().state1(), QString("Listener: Cannot bind on port %1").arg(port));
+        EXPECT_EQ(m_plugin->state().state2(), "The port must be a number from 1 to 65535");
+        m_plugin->save();
+    }
+    EXPECT_FALSE(m_log.contains(QStringLiteral("Listening on port")));
 }
 
 TEST_F(HttpPluginTest, loadStartsAStoredServerAndSaveStopsIt)

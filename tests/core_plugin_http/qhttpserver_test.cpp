@@ -214,6 +214,14 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         return QJsonDocument::fromJson(r.out).object();
     }
+    // The server's thread writes the state: polled until it reads so.
+    bool waitForState(const QString& state2)
+    {
+        const QDeadlineTimer deadline(10000);
+        while (m_state.state2() != state2 && !deadline.hasExpired())
+            QThread::msleep(1);
+        return m_state.state2() == state2;
+    }
     void connect(QTcpSocket& socket)
     {
         socket.connectToHost(QHostAddress::LocalHost, m_port);
@@ -373,18 +381,20 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
         int keepAlive;
         int headTimeout;
         QByteArray request;
-        QByteArray answerBefore408; // the start of what comes before the 408 text
+        QByteArray answerBefore; // the start of what comes before the 408 text or the close
+        bool timedOut; // a request had started: 408; otherwise closed without a word
     };
     const Case cases[] = {
-        { "silentClient", 150, 60000, 60000, "", "" },
-        { "halfARequestLine", 150, 60000, 60000, "GET /partial HT", "" },
-        { "halfTheHeaders", 150, 60000, 60000, "GET /x HTTP/1.1\r\nHost: a\r\n", "" },
-        { "idleAfterAnAnswer", 60000, 150, 60000, "GET /x HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n" },
+        { "silentClient", 150, 60000, 60000, "", "", false },
+        { "halfARequestLine", 150, 60000, 60000, "GET /partial HT", "", true },
+        { "halfTheHeaders", 150, 60000, 60000, "GET /x HTTP/1.1\r\nHost: a\r\n", "", true },
+        // An idle kept-alive connection: a 408 would race the client's next request.
+        { "idleAfterAnAnswer", 60000, 150, 60000, "GET /x HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK\r\n", false },
         // Idle clients lose their place at the head time, well before the read time.
-        { "silentClientAtTheHeadTime", 60000, 60000, 150, "", "" },
-        { "halfTheHeadersAtTheHeadTime", 60000, 60000, 150, "GET /x HTTP/1.1\r\nHost: a\r\n", "" },
+        { "silentClientAtTheHeadTime", 60000, 60000, 150, "", "", false },
+        { "halfTheHeadersAtTheHeadTime", 60000, 60000, 150, "GET /x HTTP/1.1\r\nHost: a\r\n", "", true },
         { "halfANextRequestAtTheHeadTime", 60000, 60000, 150, "GET /x HTTP/1.1\r\n\r\nGET /y HT",
-            "HTTP/1.1 200 OK\r\n" },
+            "HTTP/1.1 200 OK\r\n", true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -397,15 +407,36 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
         if (!c.request.isEmpty())
             socket.write(c.request);
         const QByteArray all = readUntilClosed(socket);
-        EXPECT_TRUE(all.startsWith(c.answerBefore408)) << all.constData();
-        EXPECT_TRUE(all.endsWith(timeoutReply)) << all.constData();
-        EXPECT_EQ(all.size(), all.indexOf(timeoutReply) + timeoutReply.size());
-        if (c.answerBefore408.isEmpty()) {
-            EXPECT_EQ(all, timeoutReply);
+        EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState) << "closed by the server";
+        EXPECT_TRUE(all.startsWith(c.answerBefore)) << all.constData();
+        EXPECT_EQ(all.contains("408"), c.timedOut) << all.constData();
+        if (c.timedOut) {
+            EXPECT_TRUE(all.endsWith(timeoutReply)) << all.constData();
+            EXPECT_EQ(all.size(), all.indexOf(timeoutReply) + timeoutReply.size());
         }
+        if (c.answerBefore.isEmpty())
+            EXPECT_EQ(all, c.timedOut ? timeoutReply : QByteArray());
         stop();
     }
     EXPECT_TRUE(m_log.contains("Socket timeout"));
+    EXPECT_TRUE(m_log.contains("Idle connection closed"));
+}
+
+// curl keeps its connection between requests, paced so that each waits past the keep-alive time:
+// every request is answered 200, none by a 408 the idle connection was sent meanwhile.
+TEST_F(HttpServerTest, curlPacedPastTheKeepAliveTimeGetsEveryAnswer)
+{
+    if (!haveTool("curl"))
+        GTEST_SKIP() << "curl";
+    m_cmdLine.set("httpServer.keepAliveTimeout", 100);
+    ASSERT_TRUE(start());
+    const CurlResult r = run("curl",
+        { "-s", "--rate", "4/s", "-w", "=%{http_code}\\n", url("/a"), url("/b"), url("/c") });
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out.count("=200\n"), 3) << r.out.constData();
+    EXPECT_FALSE(r.out.contains("408")) << r.out.constData();
+    EXPECT_TRUE(r.out.contains("\"/c\"")) << r.out.constData();
+    EXPECT_TRUE(m_log.contains("Idle connection closed"));
 }
 
 // A client that hangs up after its answer is a normal end, not an error: only the end is logged.
@@ -434,11 +465,11 @@ TEST_F(HttpServerTest, connectionLimit)
     QTcpSocket first, second, third;
     connect(first);
     connect(second);
-    // Make sure both are accepted before the third arrives.
+    // Both hold a request being answered (an idle place would be given up), and are accepted
+    // before the third arrives.
     for (QTcpSocket* s : { &first, &second }) {
-        s->write("GET /x HTTP/1.1\r\n\r\n");
+        s->write("GET /stream?parts=1000000 HTTP/1.1\r\n\r\n");
         ASSERT_TRUE(s->waitForReadyRead(10000));
-        s->readAll();
     }
     connect(third);
     EXPECT_EQ(readUntilClosed(third),
@@ -467,9 +498,8 @@ TEST_F(HttpServerTest, anAddressHoldsABoundedShareOfThePlaces)
     connect(first);
     connect(second);
     for (QTcpSocket* s : { &first, &second }) {
-        s->write("GET /x HTTP/1.1\r\n\r\n");
+        s->write("GET /stream?parts=1000000 HTTP/1.1\r\n\r\n");
         ASSERT_TRUE(s->waitForReadyRead(10000));
-        s->readAll();
     }
     connect(third);
     EXPECT_EQ(readUntilClosed(third),
@@ -495,6 +525,46 @@ TEST_F(HttpServerTest, anAddressHoldsABoundedShareOfThePlaces)
         served = readUntilClosed(again).contains("\"/again\"");
     }
     EXPECT_TRUE(served);
+}
+
+// Places held by connections without a request head (never sent one, idle between requests, or
+// a head still on its way) go to new clients, the oldest first, across the server and per address.
+TEST_F(HttpServerTest, connectionsWithoutARequestGiveTheirPlacesToNewClients)
+{
+    struct Case
+    {
+        const char* name;
+        int places;
+        int perPeer;
+    };
+    for (const Case& c : { Case { "all places", 3, 100 }, Case { "one address's share", 10, 3 } }) {
+        SCOPED_TRACE(c.name);
+        m_cmdLine.set("httpServer.maxConnectionsPerPeer", c.perPeer);
+        m_log.clear();
+        ASSERT_TRUE(start(c.places));
+        QTcpSocket never, kept, halfHead;
+        connect(never);
+        ASSERT_TRUE(waitForState("1 connected clients."));
+        connect(kept);
+        kept.write("GET /x HTTP/1.1\r\n\r\n");
+        ASSERT_TRUE(kept.waitForReadyRead(10000));
+        kept.readAll();
+        connect(halfHead);
+        halfHead.write("GET /y HTTP/1.1\r\nHost: a\r\n");
+        ASSERT_TRUE(waitForState("3 connected clients."));
+        for (const char* path : { "/n1", "/n2", "/n3" }) {
+            QTcpSocket next;
+            connect(next);
+            next.write(QByteArray("GET ") + path + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+            const QByteArray answer = readUntilClosed(next);
+            EXPECT_TRUE(answer.contains(QByteArray("\"") + path + "\"")) << path << answer.constData();
+        }
+        // Each was closed without a word: no 503, no 408.
+        for (QTcpSocket* s : { &never, &kept, &halfHead })
+            EXPECT_EQ(readUntilClosed(*s), QByteArray());
+        EXPECT_TRUE(m_log.contains("Too many incoming connections: one without a request from 127.0.0.1 closed"));
+        stop();
+    }
 }
 
 TEST_F(HttpServerTest, slowReaderHoldsTheStreamBack)

@@ -457,6 +457,32 @@ TEST_F(Connection, AMainSocketErrorIsPublishedUnlessARelayEndedTheFile)
     }
 }
 
+// A header over the size cap on either socket is the server's protocol error: one warning, no
+// assertion line, and the socket comes back after the reconnect interval (the fixture's 50 ms), as
+// after any other error.
+TEST_F(Connection, AnOversizedFrameHeaderIsAnErrorAndTheSocketReconnects)
+{
+    for (const QString port : { QStringLiteral("main"), QStringLiteral("event") }) {
+        SCOPED_TRACE(port.toStdString());
+        configure(0, reply(30, 1));
+        open();
+        ASSERT_TRUE(connected());
+        const int before = fake.sockets(port).size();
+        QAssertCapture asserts;
+        fake.sendHeader(socket(port), 4, 4294967280u, QByteArray(12, 'x'));
+        ASSERT_TRUE(fake.waitFor([&] { return fake.closedSockets().contains(socket(port)); }));
+        ASSERT_TRUE(fake.waitFor([&] { return fake.sockets(port).size() == before + 1; }))
+            << connection->statusText().toStdString();
+        EXPECT_TRUE(connected()) << connection->statusText().toStdString();
+        EXPECT_EQ(asserts.count(), 0);
+        if (port == QLatin1String("main"))
+            EXPECT_TRUE(logged(QStringLiteral("Wrong header")));
+        connection.reset();
+        for (int n = 0; n < QKolsConnection::Channels; ++n)
+            objects.channels.insert(video(n), FakeVideoChannel::create());
+    }
+}
+
 TEST_F(Connection, TheWatchdogReconnectsASilentServerAndKeepsOneThatReports)
 {
     timing.aliveWatchdogMs = 400;

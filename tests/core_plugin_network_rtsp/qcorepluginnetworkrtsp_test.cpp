@@ -110,6 +110,26 @@ TEST_P(PluginTest, EightSessionsShareAThreadAndAThreadEndsWithItsLastSession)
     EXPECT_FALSE(plugin.isSessionCreated(9));
 }
 
+// Notifications are handed to the main thread later than they happen: the ones of sessions that
+// closed before they were handed on (a block's last sessions closed together, as at shutdown, or a
+// session closed as soon as made) find no thread and need none.
+TEST_P(PluginTest, NotificationsOfSessionsClosedBeforeTheirThreadHeardOfThemAreDropped)
+{
+    EXPECT_EQ(create(refused()), 0);
+    EXPECT_EQ(create(refused()), 1);
+    ASSERT_TRUE(pump([&] { return plugin.threadCount() == 1 && plugin.thread(0)->sessionCount() == 2; }));
+    QAssertCapture capture;
+    EXPECT_TRUE(plugin.closeSession(0));
+    EXPECT_TRUE(plugin.closeSession(1));
+    ASSERT_TRUE(pump([&] { return plugin.threadCount() == 0 && mainThread.queuedCount() == 0; }));
+
+    EXPECT_EQ(create(refused()), 0);
+    EXPECT_TRUE(plugin.closeSession(0));
+    ASSERT_TRUE(pump([&] { return mainThread.queuedCount() == 0; }));
+    EXPECT_EQ(plugin.threadCount(), 0) << "no thread for a session that is gone";
+    EXPECT_TRUE(capture.texts().isEmpty()) << capture.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 // Sessions that never connect (nobody watches) close only by their time-out: stop waits for it,
 // and no longer than the time-out plus one loop step.
 TEST_P(PluginTest, StopWaitsForTheCloseTimeOutAndNoLonger)

@@ -111,6 +111,26 @@ TEST_F(ChannelTableTest, DuplicateNumbersAreRepairedAtLoadAndSaved)
     EXPECT_EQ(again.names().size(), 3);
 }
 
+TEST_F(ChannelTableTest, StoredNumbersAboveTheRangeAreSkippedWithOneLine)
+{
+    writeFile(dir.filePath(QStringLiteral("channels.ini")),
+        "[numbers]\nvideo..arch..0..hux..1=2147483647\nvideo..arch..0..camdev..1=4095\n"
+        "video..arch..0..camdev..2=4096\nvideo..arch..0..camdev..3=99999999999999999999\n"
+        "[names]\nvideo..arch..0..hux..1=Far\n");
+    table.load(dir.path(), [] { return 0xFFFFFFFFu; });
+    // The unreadable number is repaired like a negative one; the two above the range are gone.
+    EXPECT_EQ(table.names(), (QStringList { A, C }));
+    EXPECT_EQ(table.channel(A).number, 4095);
+    EXPECT_EQ(table.channel(C).number, 0);
+    EXPECT_EQ(log, (QStringList { QStringLiteral("channel number above 4095 skipped (2 channels)"),
+                       QStringLiteral("invalid channel number") }));
+    // Nor does a new name take such a number.
+    log.clear();
+    ASSERT_TRUE(table.add(B, QString(), 2147483647));
+    EXPECT_EQ(table.channel(B).number, 1);
+    EXPECT_EQ(log, QStringList { QStringLiteral("invalid channel number") });
+}
+
 TEST_F(ChannelTableTest, ImportFromLocationIniForRecordedChannels)
 {
     writeFile(dir.filePath(QStringLiteral("location.ini")),

@@ -291,6 +291,25 @@ TEST_F(StorageTest, DuplicateNumbersInTheFileAreRepairedBeforeAnyWriter)
     EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam2).toInt(), 0);
 }
 
+// One stored number far above the library's channels: the channel is left out with one log line,
+// the others load, and nothing asks the library for that number.
+TEST_F(StorageTest, AStoredNumberAboveTheChannelRangeIsSkipped)
+{
+    QFile file(m_location + QStringLiteral("/channels.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[numbers]\nvideo..arch..0..hux..1=2147483647\nvideo..arch..0..camdev..1=3\n");
+    file.close();
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_storage->channels(), QStringList { Cam1 });
+    EXPECT_FALSE(m_storage->hasChannel(QStringLiteral("video..arch..0..hux..1")));
+    EXPECT_EQ(m_storage->writer(QStringLiteral("video..arch..0..hux..1")), nullptr);
+    EXPECT_NE(m_storage->writer(Cam1), nullptr);
+    int skipped = 0;
+    for (const FakeLog::Line& line : m_log.lines())
+        skipped += line.text.startsWith(QStringLiteral("channel number above 4095 skipped"));
+    EXPECT_EQ(skipped, 1);
+}
+
 TEST_F(StorageTest, WritersAreCachedPerChannel)
 {
     EXPECT_EQ(m_storage->writer(Cam1), nullptr); // closed

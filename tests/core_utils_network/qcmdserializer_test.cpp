@@ -88,6 +88,8 @@ TEST_F(CmdSerializerTest, ReadCommandResults)
         EXPECT_EQ(serializer.readCommand(c.payload.constData(), c.payload.size(), &readId, nullptr, &cmd), c.result);
         EXPECT_EQ(readId, c.hasId ? id : QByteArray());
         EXPECT_EQ(cmd != nullptr, c.result == QCmdSerializer::Success);
+        // A peer's bytes: never an assertion line.
+        EXPECT_EQ(asserts.count(), 0);
         if (cmd)
             cmd->release();
     }

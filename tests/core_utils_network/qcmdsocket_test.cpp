@@ -8,6 +8,7 @@
 #include "fakeapp.h"
 #include "fakeuser.h"
 #include "general/qaudiomessages.h"
+#include "general/qcmdservermessages.h"
 #include "general/qgeneralmessages.h"
 #include "qbinio.h"
 #include "objects/qiomanager.h"
@@ -41,6 +42,10 @@ public:
             auto ping = QIfPtr<IfCmd>(cmd).query<IfTestPing>();
             if (ping)
                 ping->res().echoed = qint64(ping->req().value) * 2;
+            if (auto client = QIfPtr<IfCmd>(cmd).query<IfNetGetCmdClientInfo>()) {
+                client->res().info.login = QStringLiteral("root");
+                client->res().info.password = QStringLiteral("secret");
+            }
             cmd->setResult(true);
         }
     }
@@ -97,6 +102,7 @@ protected:
     {
         registerSupportTestMessages(&registry);
         registerGeneralMessages(&registry);
+        registerCmdServerMessages(&registry);
         registry.init(&app);
         serverSide.user = QIfPtr<FakeUser>(new FakeUser("remote"));
         QIfPtr<IfNetworkServer> made;
@@ -179,6 +185,24 @@ TEST_F(CmdSocketTest, CommandRoundTripCarriesTheConnectionsUser)
     EXPECT_EQ(serverSocket()->pendingCount(), 0);
 }
 
+// An answer to the peer carries no stored password, unless the server is one that hands out
+// credentials; the answering side's own command keeps it.
+TEST_F(CmdSocketTest, AnswersToThePeerCarryNoStoredPassword)
+{
+    connectClient();
+    for (bool hide : { true, false }) {
+        SCOPED_TRACE(hide);
+        serverSocket()->setHidesResponsePasswords(hide);
+        QIfPtr<IfNetGetCmdClientInfo> cmd;
+        ASSERT_TRUE(registry.create(cmd.out()));
+        client->send(QStringLiteral("object.x"), cmd.get());
+        ASSERT_TRUE(loop.waitFor([&] { return cmd->isFinished(); }));
+        EXPECT_EQ(cmd->state(), IfCmdBase::Success);
+        EXPECT_EQ(cmd->res().info.login, QStringLiteral("root"));
+        EXPECT_EQ(cmd->res().info.password, hide ? QString() : QStringLiteral("secret"));
+    }
+}
+
 TEST_F(CmdSocketTest, WithoutAUserNothingIsDelivered)
 {
     serverSide.user.reset();
@@ -214,6 +238,7 @@ TEST_F(CmdSocketTest, NotificationIsStampedAndAcknowledged)
     EXPECT_EQ(serverSide.messages[0].second.query<IfTestNotify>()->data().code, 5);
 }
 
+// What a peer sends wrongly is its fault: an answer or a warning, never an assertion line.
 TEST_F(CmdSocketTest, BadRequestsGetTheirStatusOrNothing)
 {
     struct Case
@@ -232,6 +257,7 @@ TEST_F(CmdSocketTest, BadRequestsGetTheirStatusOrNothing)
         { "name beyond the end", id + IfTestPing::IID.toBytes() + le32(40) + "ab", -1 },
     };
     connectRaw();
+    QAssertCapture asserts;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         rawSide.frames.clear();
@@ -246,7 +272,16 @@ TEST_F(CmdSocketTest, BadRequestsGetTheirStatusOrNothing)
         EXPECT_EQ(rawSide.frames[0].kind, 1503u);
         EXPECT_EQ(rawSide.frames[0].data, id + le32(quint32(c.status)));
     }
+    // A notification cut short is not acknowledged.
+    rawSide.frames.clear();
+    const QByteArray note = IfTestNotify::IID.toBytes() + le32(40) + "ab";
+    raw->send(1501, note.constData(), quint32(note.size()));
+    loop.spin(30);
+    EXPECT_TRUE(rawSide.frames.isEmpty());
+    EXPECT_TRUE(serverSide.messages.isEmpty());
+    EXPECT_EQ(raw->state(), IfMsgSocket::Connected);
     EXPECT_TRUE(serverSide.commands.isEmpty());
+    EXPECT_EQ(asserts.count(), 0);
 }
 
 TEST_F(CmdSocketTest, PendingIdentifierIsNeverReplaced)
@@ -259,9 +294,11 @@ TEST_F(CmdSocketTest, PendingIdentifierIsNeverReplaced)
     const QByteArray second = request(id, IfTestPing::IID, "second", body);
     raw->send(1502, first.constData(), quint32(first.size()));
     ASSERT_TRUE(loop.waitFor([&] { return serverSide.commands.size() == 1; }));
+    QAssertCapture asserts;
     raw->send(1502, second.constData(), quint32(second.size()));
     ASSERT_TRUE(loop.waitFor([&] { return rawSide.frames.size() == 1; }));
     EXPECT_EQ(rawSide.frames[0].data, id + le32(2));
+    EXPECT_EQ(asserts.count(), 0);
     EXPECT_EQ(serverSide.commands.size(), 1);
     EXPECT_TRUE(serverSocket()->isPending(id));
 

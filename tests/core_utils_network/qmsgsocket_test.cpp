@@ -137,7 +137,8 @@ TEST_F(MsgSocketTest, FrameSplitIntoSingleBytesIsDeliveredOnce)
 }
 
 // An accepted header makes the socket wait for the payload, so a peer that then goes away ends in
-// Error; a refused one closes the socket at once after the warning.
+// Error; a refused one ends it at once in Error too (the peer's fault: a client reconnects after
+// it), with one warning and no assertion line.
 TEST_F(MsgSocketTest, HeaderLimits)
 {
     struct Case
@@ -172,11 +173,13 @@ TEST_F(MsgSocketTest, HeaderLimits)
             EXPECT_EQ(accepted->errorString(), QStringLiteral("Connection closed !"));
             EXPECT_TRUE(g_warnings.isEmpty());
         } else {
-            EXPECT_EQ(accepted->state(), IfMsgSocket::Closed);
+            EXPECT_EQ(accepted->state(), IfMsgSocket::Error);
+            EXPECT_EQ(accepted->errorString(), QStringLiteral("Wrong header"));
+            EXPECT_FALSE(serverSide.hasState(accepted->id(), IfMsgSocket::Closed));
             ASSERT_EQ(g_warnings.size(), 1);
             EXPECT_EQ(g_warnings[0],
                 QStringLiteral("Wrong header  %1 , %2").arg(c.kind).arg(c.size));
-            EXPECT_EQ(asserts.count(), 1);
+            EXPECT_EQ(asserts.count(), 0);
         }
         EXPECT_TRUE(serverSide.frames.isEmpty());
     }

@@ -27,7 +27,7 @@ const QString kCamera = QStringLiteral("video..live..0..kols.001..0");
 
 // Places on the 1920 x 1080 screen of the maximised window (as the doors road has them): the
 // application menu, its administrator entry and "Show video overlays", the left panel's "Add a new
-// tab ..." button, the type chooser of its dialog, its OK, the panel's second tab and the panel.
+// tab ..." button, the type chooser of its dialog, its OK, and the panel's second tab.
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kShowOverlaysEntry(1743, 117);
@@ -35,7 +35,6 @@ const QPoint kAddTab(15, 92);
 const QPoint kTabType(950, 459);
 const QPoint kAddTabOk(1050, 603);
 const QPoint kSecondTab(110, 1058);
-const QRect kPanel(12, 110, 300, 930);
 
 // The rows of the "Alarm system state" tab in the left panel: the name column, the first row's
 // top and the row height, for the zones list and for the sensors list below it.

@@ -8,6 +8,7 @@
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -33,6 +34,16 @@ const QPoint kRogerPort(700, 147);
 const QPoint kAddAction(404, 396);
 const QPoint kDialogCamera(1000, 439);
 const QPoint kDialogOk(1070, 735);
+
+// Around the port box: where its number is written.
+const QRect kRogerPortText(kRogerPort.x() - 300, kRogerPort.y() - 6, 400, 26);
+
+// Whether the port box shows the number, in the widgets' font (digits at a strict likeness).
+bool portShown(const QString& display, const QImage& shot, int port)
+{
+    const QImage picture = huxconfigtree::textPicture(display, QString::number(port), "Sans Serif", 9);
+    return !picture.isNull() && !huxconfigtree::textPlaces(shot, kRogerPortText, picture, true, 0.9).isEmpty();
+}
 
 template <class F> bool waitUntilTrue(F condition, int msec)
 {
@@ -156,8 +167,10 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
     };
     ASSERT_TRUE(openPage(kRogerRow, [&] { return roger.received().count("RogerGetIntegrationConfig") >= 1; }))
         << (hand::screenshotOf(openbox).save(shots + "/roger-open.png"), "no Roger page");
-    QThread::msleep(1000);
-    hand::screenshotOf(openbox).save(shots + "/roger.png");
+    QImage page;
+    EXPECT_TRUE(waitUntilTrue([&] { return portShown(display, page = hand::screenshotOf(openbox), 8892); }, 10000))
+        << "the default port 8892 is not in its box (" << shots.toStdString() << "/roger.png)";
+    page.save(shots + "/roger.png");
     ASSERT_TRUE(hand::click(display, kRogerPort));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", "9100" }));
     ASSERT_TRUE(huxcentraldesk::click(display, huxcentraldesk::kApply));
@@ -195,8 +208,10 @@ TEST(HuxBolidRoger, ShowCameraEventsAndTheTwoConfigurationPages)
     // The Roger page again: it loads the stored port.
     const int loads = roger.received().count("RogerGetIntegrationConfig");
     ASSERT_TRUE(openPage(kRogerRow, [&] { return roger.received().count("RogerGetIntegrationConfig") > loads; }));
-    QThread::msleep(1000);
-    hand::screenshotOf(openbox).save(shots + "/roger-again.png");
+    EXPECT_TRUE(waitUntilTrue([&] { return portShown(display, page = hand::screenshotOf(openbox), 9100); }, 10000))
+        << "the applied port 9100 is not in its box (" << shots.toStdString() << "/roger-again.png)";
+    EXPECT_FALSE(portShown(display, page, 8892));
+    page.save(shots + "/roger-again.png");
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

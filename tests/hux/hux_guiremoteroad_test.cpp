@@ -1,11 +1,13 @@
 // The GUI remote control of the real program on the colour desk: the "GuiApi" object driven with
-// curl through the HTTP API (a 2x2 layout of the four cameras, the lists read back with jq, the
-// window state, hostile commands), the start options, and the layout HTTP server switched on in the
+// curl through the HTTP API (a 2x2 layout of the catalogue given the four cameras, made-up layout
+// ids that store nothing, the lists read back with jq, the window state, a window size far beyond
+// the screen, hostile commands), the start options, and the layout HTTP server switched on in the
 // local settings (a camera put in the first cell by its title, the index page, hostile requests,
 // nothing listening once the program has disconnected).
 
 #include "huxcolourdesk.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
 #include <QtNetwork/QTcpSocket>
 
@@ -122,6 +124,17 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     // The index page beside the copied program, as the build puts it beside the built one.
     ASSERT_TRUE(QDir().mkpath(desk.programFolder() + "/http"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_INDEX_PAGE), desk.programFolder() + "/http/index.htm"));
+    {
+        // The fake recording server's cameras give the catalogue its generated layouts, one of them
+        // a 2x2 grid; a run that starts with the server in its list reaches it at once.
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_FALSE(first.display().isEmpty());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
     const int layoutPort = freePort();
     HuxRun hux(desk.program(), desk.folder());
     {
@@ -149,14 +162,35 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     QStringList views;
     for (int i = 0; i < 4; ++i)
         views << ColourDesk::cameraView(i);
-    const QString ids = jq(cameras, "[.cameraList[].id] | sort | join(\",\")");
+    const QString ids = jq(cameras, "[.cameraList[].id | select(contains(\"..hux..\"))] | sort | join(\",\")");
     EXPECT_EQ(ids, views.join(",")) << cameras.constData();
     const QString greenTitle
         = jq(cameras, QStringLiteral(".cameraList[] | select(.id == \"%1\") | .name").arg(views[1]));
     ASSERT_FALSE(greenTitle.isEmpty()) << cameras.constData();
 
-    // A 2x2 layout of the four cameras on window 0: each quadrant shows its camera.
-    const QString layoutId = QStringLiteral("layout.grid2x2c4.hux.road");
+    // A made-up layout id is refused and stores nothing: only the catalogue's layouts change.
+    const QString settingsFolder = hux.settingsPath();
+    const auto storedLayouts = [&] {
+        QStringList found;
+        QDirIterator it(settingsFolder, { "*layout_grid2x2c4_hux_made*" }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        return found;
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(gui(port, "GuiSetLayoutEx", layoutOf(QStringLiteral("layout.grid2x2c4.hux.made%1").arg(i), views)),
+            400);
+    EXPECT_TRUE(storedLayouts().isEmpty()) << storedLayouts().join(",").toStdString();
+
+    // A 2x2 layout of the catalogue given the four cameras on window 0: each quadrant shows its camera.
+    QByteArray catalogue;
+    QString layoutId;
+    QDeadlineTimer listed(90000);
+    do {
+        gui(port, "GuiGetLayoutList", QJsonObject { { "groupId", "" } }, &catalogue);
+        layoutId = jq(catalogue, "[.layouts[].id | select(startswith(\"layout.grid2x2c4.\"))] | first // empty");
+    } while (layoutId.isEmpty() && !listed.hasExpired() && (QThread::msleep(300), true));
+    ASSERT_FALSE(layoutId.isEmpty()) << catalogue.constData();
     ASSERT_EQ(gui(port, "GuiSetLayoutEx", layoutOf(layoutId, views)), 200);
     const QRect grid = huxcolourdesk::newuser::kGrid;
     const QVector<QPoint> cells = huxcolourdesk::quadrantCentres(grid);
@@ -183,6 +217,22 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     EXPECT_EQ(
         jq(state, "[.minimized, .maximized, .fullScreen] | map(tostring) | join(\",\")"), "false,true,false")
         << state.constData();
+
+    // A size far beyond the screen is cut to it (the program goes on drawing); an empty one is refused.
+    EXPECT_EQ(gui(port, "GuiSetWindowState",
+                  QJsonObject { { "monitor", 0 }, { "minimized", false }, { "maximized", false },
+                      { "fullScreen", false } }),
+        200);
+    EXPECT_EQ(gui(port, "GuiResizeWindow", QJsonObject { { "monitor", 0 }, { "width", 100000 }, { "height", 100000 } }),
+        200);
+    EXPECT_EQ(gui(port, "GuiResizeWindow", QJsonObject { { "monitor", 0 }, { "width", 0 }, { "height", 600 } }), 400);
+    EXPECT_EQ(gui(port, "GuiResizeWindow", QJsonObject { { "monitor", 0 }, { "width", -5 }, { "height", -5 } }), 400);
+    EXPECT_EQ(gui(port, "GuiSetWindowState",
+                  QJsonObject { { "monitor", 0 }, { "minimized", false }, { "maximized", true },
+                      { "fullScreen", false } }),
+        200);
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, colours, 30000, &shot))
+        << "drawn again after the huge size " << shotText(shot, cells).toStdString();
 
     // Hostile commands: wrong shapes are refused, 10^4 views set only the layout's four areas.
     EXPECT_EQ(guiRaw(port, "GuiSetLayoutEx", "{"), 400);

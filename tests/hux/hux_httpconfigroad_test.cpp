@@ -1,6 +1,7 @@
 // The "Http server" entry of the workstation's configuration tree in a real hux: the view enables
-// the engine's HTTP server on a free port and applies, curl gets an answer there; disabled again,
-// the port refuses connections. The template plugin shows in the log alone.
+// the engine's HTTP server on a free port and applies, curl gets an answer there; a busy port and
+// one beyond 65535 are refused with a box, stored nowhere, and the server answers on; disabled
+// again, the port refuses connections. The template plugin shows in the log alone.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -10,6 +11,10 @@
 #include "huxtestkit.h"
 
 #include "freeport.h"
+
+#include <QtCore/QDirIterator>
+#include <QtCore/QSettings>
+#include <QtNetwork/QTcpServer>
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -100,6 +105,39 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
     ASSERT_TRUE(hand::waitForWindowGone(display, "Http"));
     EXPECT_EQ(waitForCurl(port, 0), 0) << "the server answers";
     screen(openbox).save(keep + "/on.png");
+
+    // A port another program holds: the box of the refused command, nothing stored, and the server
+    // that ran answers on. A port beyond 65535 is refused by the view itself.
+    const auto storedPort = [&] {
+        QDirIterator it(hux.settingsPath(), { "HttpConfig.ini" }, QDir::Files, QDirIterator::Subdirectories);
+        if (!it.hasNext())
+            return -1;
+        const QSettings ini(it.next(), QSettings::IniFormat);
+        return ini.value(ini.contains("httpPort") ? "httpPort" : "HttpConfig/httpPort", -1).toInt();
+    };
+    EXPECT_EQ(storedPort(), int(port));
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    struct Refused
+    {
+        QString port;
+        const char* box;
+    };
+    for (const Refused& r : { Refused { QString::number(blocker.serverPort()), "HttpSetConfiguration" },
+             Refused { QStringLiteral("106536"), "Http" } }) {
+        SCOPED_TRACE(r.port.toStdString());
+        ASSERT_TRUE(click(display, kPort));
+        ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", r.port }));
+        ASSERT_TRUE(click(display, kApply));
+        ASSERT_TRUE(hand::waitForWindow(display, r.box)) << (screen(openbox).save(keep + "/refused.png"), "");
+        screen(openbox).save(keep + "/refused-" + r.port + ".png");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, r.box));
+        EXPECT_EQ(curlExit(port), 0) << "the server that ran goes on";
+        EXPECT_EQ(storedPort(), int(port)) << "the refused configuration is not stored";
+    }
+    ASSERT_TRUE(click(display, kPort));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "50", QString::number(port) }));
 
     // Off again: the port refuses connections.
     ASSERT_TRUE(click(display, kEnabled));

@@ -41,7 +41,6 @@ const QPoint kAddServer(394, 78);
 const QRect kFirstRowNumber(350, 160, 20, 20);
 const QRect kSecondRowNumber(350, 198, 20, 20);
 const QRect kFirstRowState(1380, 160, 90, 20);
-const QRect kSecondRowState(1380, 197, 90, 20);
 // The device chooser above the configuration tree.
 const QPoint kDeviceChooser(140, 75);
 const QPoint kFirstRecorder(82, 88);

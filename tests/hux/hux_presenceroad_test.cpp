@@ -21,18 +21,6 @@ namespace {
 // In the presence window (408 x 299 at its top left): the centres of the numbered buttons.
 const QPoint kButtons[3] = { QPoint(75, 240), QPoint(203, 240), QPoint(332, 240) };
 
-// State and time of a kind-50 record (int32 state, 0, time, 0, 0).
-QPair<qint32, qint32> presenceOf(const QByteArray& record)
-{
-    const auto at = [&record](int offset) {
-        quint32 v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = (v << 8) | quint8(record.at(offset + i));
-        return qint32(v);
-    };
-    return record.size() == 20 ? qMakePair(at(0), at(8)) : qMakePair(-1, -1);
-}
-
 // The dark style's text (light pixels) of a rectangle of the shot, cut to its bounding box, as a
 // 255-on-0 grey picture; null when the rectangle holds none.
 QImage lightGlyph(const QImage& shot, const QRect& rect)

@@ -6,7 +6,9 @@
 // colour desk a script calling gui.showLayout, stored without running, is listed in the toolbox's
 // "Script actions", and a double click there turns the grid's cell from the red camera to the blue
 // layout, which the next start keeps; there the script manager, opened twice over the editor kept
-// on top, opens one script and then the other.
+// on top, opens one script and then the other. A stored script that shows the blue layout and then
+// loops for ever, run from the toolbox, leaves the program answering (the grid turns blue, the
+// toolbox closes on its key) and SIGTERM ends the script and then the program with 0.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -394,6 +396,70 @@ TEST(HuxQuillpadRoad, AStoredScriptRunFromTheToolboxShowsTheBlueLayoutInTheGrid)
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0);
+}
+
+TEST(HuxQuillpadRoad, AnEndlessScriptRunFromTheToolboxLeavesTheProgramAnsweringAndSigtermEndsIt)
+{
+    huxcolourdesk::ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    // The script actions come with the editor's library.
+    ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(HUX_BINARY)).absolutePath() + "/huxplugins",
+        desk.programFolder() + "/huxplugins"));
+    desk.showInWindow(huxcolourdesk::ColourDesk::cameraView(0));
+    {
+        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("loginInfo/enabled", true);
+        ini.setValue(
+            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
+        const QString group = QString(kBlueLayout).replace('.', '_');
+        QSettings layout(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+        layout.setValue(group + "/view_0", huxcolourdesk::ColourDesk::cameraView(2));
+        QSettings scripts(desk.settingsPath() + "/local/ScriptCore.ini", QSettings::IniFormat);
+        scripts.setValue("ScriptCore/scripts",
+            QVariantMap { { "endless",
+                QVariantList { QStringLiteral("gui.showLayout(\"window.n0\", \"%1\");\nwhile (true) {}").arg(kBlueLayout),
+                    QString() } } });
+    }
+    const QString shots = desk.folder();
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    const QPoint centre(960, 560);
+    QImage shot;
+    ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, { { centre, huxcolourdesk::cameras()[0].colour } }, 60000, &shot))
+        << (shot.save(shots + "/red.png"), shots.toStdString());
+    logIn(display, openbox, shots);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(hand::chooseFromMenu(display, kDeskMenu, kDeskTools));
+    ASSERT_TRUE(hand::waitForWindow(display, "User Interface Toolbox"))
+        << (openbox.screenshot().save(shots + "/tools.png"), shots.toStdString());
+    hand::settledWindowPlace(display, "User Interface Toolbox");
+    ASSERT_TRUE(openActionsTab(display, openbox));
+    const int row = chosenRow(display, openbox, "endless");
+    ASSERT_GE(row, 0) << (openbox.screenshot().save(shots + "/chosen.png"), shots.toStdString());
+    ASSERT_TRUE(huxdesktop::xdotool(display,
+        { "mousemove", QString::number(kActionsTree.left() + 60), QString::number(row), "sleep", "0.3", "click",
+            "--repeat", "2", "--delay", "80", "1" }));
+    // The script never ends: the grid paints what it asked for, and the toolbox takes its key.
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, { { centre, huxcolourdesk::cameras()[2].colour } }, 60000, &shot))
+        << (shot.save(shots + "/blue.png"), shots.toStdString());
+    ASSERT_TRUE(typeInto(display, "User Interface Toolbox", { "key:alt+F4" }));
+    EXPECT_TRUE(hand::waitForWindowGone(display, "User Interface Toolbox"))
+        << (openbox.screenshot().save(shots + "/toolbox.png"), shots.toStdString());
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish()) << hux.runTexts().join("\n").toStdString();
+    EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+    EXPECT_TRUE(hux.runTexts().contains("Script aborted: the program is closing"))
+        << hux.runTexts().join("\n").toStdString();
 }
 
 } // namespace

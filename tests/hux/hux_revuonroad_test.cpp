@@ -5,6 +5,7 @@
 // is closed; a backup folder plays through its START.sh, which starts the bundle's copy. The local
 // archive folder the real hux recorded from an RTSP camera keeps an empty grid without "-play" and,
 // with it, shows the camera's colour in the first cell of the last layout; hux's files stay as they were.
+// A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
 // Hux's "Browse archive from disk..." starts the revuon built beside it.
 
 #include "huxcolourdesk.h"
@@ -323,6 +324,54 @@ TEST_F(RevuonRoad, ARecordedFolderPlaysReadOnlyAndACopyWithACutIndexShowsTheErro
     ASSERT_TRUE(finished(*player)) << output();
     EXPECT_EQ(player->exitCode(), 0) << output();
     EXPECT_EQ(QFileInfo(broken + "/index.vdb").size(), 1000);
+}
+
+// The resident memory of a process in MB from /proc; -1 when it is gone.
+qint64 residentMb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() / 1024;
+    return -1;
+}
+
+// A channels.ini that gives one channel the library number 2147483647: the channel is skipped with
+// one log line, the folder opens with its recorded channel, and the player's memory stays small.
+TEST_F(RevuonRoad, AStoredChannelNumberFarAboveTheRangeIsSkipped)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    {
+        QFile ini(folder + "/channels.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[numbers]\nvideo..arch..0..hux..1=2147483647\n[names]\nvideo..arch..0..hux..1=Far\n");
+    }
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    // The seconds in which the old table took gigabytes; stopped at once past the bound.
+    constexpr qint64 BoundMb = 1500;
+    qint64 peak = 0;
+    QDeadlineTimer watch(15000);
+    while (!watch.hasExpired() && peak <= BoundMb && player->state() == QProcess::Running) {
+        peak = qMax(peak, residentMb(player->processId()));
+        QThread::msleep(200);
+    }
+    if (peak > BoundMb)
+        player->kill();
+    ASSERT_LE(peak, BoundMb) << output();
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 1000).isEmpty()) << output();
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    QFile log(dir.path() + QStringLiteral("/logs/log1.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << output();
+    EXPECT_EQ(log.readAll().count("channel number above 4095 skipped (1 channels)"), 1) << output();
 }
 
 TEST_F(RevuonRoad, AWritableFolderOpensReadOnlyKeepsTheSettingsInsideAndEndsWhenClosed)

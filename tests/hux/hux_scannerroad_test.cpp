@@ -330,19 +330,18 @@ protected:
             image.save(m_shots + QStringLiteral("/tillsetup-%1.png").arg(m_shot++));
         return red;
     }
-    // Waits until the scanner program runs as Tillsetup's child and reads keys (it writes "Key:").
-    void waitForCapture()
+    // Waits until the scanner program runs as Tillsetup's child and reads keys: the starts-th
+    // program Tillsetup started has written that its registration took effect (keys themselves are
+    // not written).
+    void waitForCapture(int starts)
     {
         ASSERT_TRUE(waitUntil([&] {
             const QMap<qint64, qint64> grabs = running(scannerTool("tillgrab"));
             return grabs.size() == 1 && grabs.first() == m_tillsetup.processId();
         })) << output().constData();
-        const int before = output().count("Key:");
         const qint64 grab = running(scannerTool("tillgrab")).firstKey();
-        ASSERT_TRUE(waitUntil([&] {
-            xdotool(m_hux->display(), { "key", "shift" });
-            return output().count("Key:") > before;
-        })) << output().constData()
+        ASSERT_TRUE(waitUntil([&] { return output().count("Keyboard input registered") >= starts; }))
+            << output().constData()
             << " stderr: " << QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/2").arg(grab)).toStdString()
             << " display " << m_hux->display().toStdString();
     }
@@ -379,7 +378,7 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
     ASSERT_NO_FATAL_FAILURE(startTillsetup());
     EXPECT_TRUE(m_first.waitForFinished(20000));
     EXPECT_TRUE(m_second.waitForFinished(20000));
-    ASSERT_NO_FATAL_FAILURE(waitForCapture());
+    ASSERT_NO_FATAL_FAILURE(waitForCapture(1));
     ASSERT_TRUE(waitUntil([&] { return !trayIconCentre().isNull(); })) << windowTree().constData();
 
     // "Open configuration" ends the scanner program and shows the window.
@@ -438,7 +437,7 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
     QFile file(m_home.filePath("ZuvidAvovuzi/BarcodeScanner.ini"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("s3cret"));
-    ASSERT_NO_FATAL_FAILURE(waitForCapture());
+    ASSERT_NO_FATAL_FAILURE(waitForCapture(2));
 
     // The scanner types while hux has the focus: the scan reaches hux's HTTP API for point of sale 2
     // of the device "kols". hux mirrors the recording server as "kols.001" ("pos..live..0..kols.001..2"),
@@ -452,7 +451,9 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
         << output().constData();
     ASSERT_TRUE(waitUntil([&] { return output().contains("Scanned code not accepted:"); }))
         << output().constData();
-    EXPECT_EQ(output().count("Sending scanned code: 5901234123457"), 1);
+    // The scan's delivery is written, never its code.
+    EXPECT_EQ(output().count("Sending a scanned code of 13 characters"), 1);
+    EXPECT_FALSE(output().contains("5901234123457")) << output().constData();
     EXPECT_TRUE(output().contains("server replied: Not found")) << output().constData();
     m_fake.poll();
     EXPECT_TRUE(scans().isEmpty());
@@ -498,7 +499,7 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
                 { "host", "127.0.0.1" }, { "port", m_port }, { "login", "cashier" }, { "pos", 2 } });
     }
     ASSERT_NO_FATAL_FAILURE(startTillsetup());
-    ASSERT_NO_FATAL_FAILURE(waitForCapture());
+    ASSERT_NO_FATAL_FAILURE(waitForCapture(1));
     // Each code and its Return as the keys of one xdotool run: Tillgrab also ends a code after a second without
     // keys, which a loaded machine could otherwise put between two programs' keys. The answers of a
     // restarted hux under load may take long.
@@ -510,8 +511,7 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
         << output().constData();
     const QByteArray text = output();
     EXPECT_EQ(text.count("Scanned code not accepted:"), 2) << text.constData();
-    EXPECT_EQ(text.count("Sending scanned code: 111"), 1) << text.constData();
-    EXPECT_EQ(text.count("Sending scanned code: 222"), 1) << text.constData();
+    EXPECT_EQ(text.count("Sending a scanned code of 3 characters"), 2) << text.constData();
     EXPECT_TRUE(text.contains("authentication")) << text.constData();
     EXPECT_TRUE(scans().isEmpty());
 }

@@ -1,7 +1,8 @@
 // The real program as a video-wall monitor on the colour desk: its video-wall command server
 // switched on in its settings, a controller on loopback (the command protocol's socket, as a remote
 // window's) sets a 2x2 layout of the four cameras and reads the window's state back; commands to
-// another object are refused, and the server's warning names its port.
+// another object are refused, a made-up layout id and an empty window size too, a huge size is cut
+// to the screen, and the server's warning names its port.
 // Then a controller program logged in to the fake central server, whose "VideoWall" group names
 // that monitor: its API sets a camera's view, then a 2x2 layout of its catalogue (the desk's
 // recording server in the central list gives it one) on the remote window "window.n1", which the
@@ -174,6 +175,30 @@ TEST(HuxVideoWallRoad, AControllerSetsTheMonitorsLayoutOverItsCommandServer)
     unknown->req().monitor = 5;
     EXPECT_EQ(
         controller.send(QStringLiteral("object.api..hux"), unknown.get()), int(IfCmdBase::InvalidArgument));
+
+    // No login, so no trust: a made-up layout id makes no layout, an empty size is refused, and a
+    // huge one is cut to the screen, the program answering on.
+    auto madeUp = controller.make<IfGuiSetLayoutEx>();
+    madeUp->req().layout.id = QStringLiteral("layout.grid2x2c4.flood1");
+    EXPECT_EQ(controller.send(QStringLiteral("object.api..hux"), madeUp.get()), int(IfCmdBase::InvalidArgument));
+    struct Size
+    {
+        int width, height, status;
+    };
+    for (const Size& size : { Size { 0, 600, IfCmdBase::InvalidArgument }, Size { -1, -1, IfCmdBase::InvalidArgument },
+             Size { 100000, 100000, IfCmdBase::Success } }) {
+        SCOPED_TRACE(size.width);
+        auto resize = controller.make<IfGuiResizeWindow>();
+        resize->req() = { 0, size.width, size.height };
+        EXPECT_EQ(controller.send(QStringLiteral("object.api..hux"), resize.get()), size.status);
+    }
+    QImage afterResize;
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, { { cells[0], huxcolourdesk::cameras()[0].colour } }, 60000,
+        &afterResize))
+        << huxcolourdesk::newuser::describe(afterResize);
+    auto alive = controller.make<IfGuiGetWindowState>();
+    alive->req().monitor = 0;
+    EXPECT_EQ(controller.send(QStringLiteral("object.api..hux"), alive.get()), int(IfCmdBase::Success));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

@@ -31,6 +31,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 
 #include <map>
@@ -92,7 +93,7 @@ public:
     void setAutoShowPanels(bool on) override { calls << QStringLiteral("panels %1").arg(on); }
     QString icon() override { return QString(); }
     QString title() override { return QString(); }
-    bool isRemoteWindow() override { return false; }
+    bool isRemoteWindow() override { return remote; }
     bool isFullScreen() override { return state == "full"; }
     bool isMinimized() override { return state == "min"; }
     bool isMaximized() override { return state == "max"; }
@@ -109,6 +110,7 @@ public:
 
     QStringList tabs;
     int current = -1;
+    bool remote = false;
     QString state = QStringLiteral("normal");
     QStringList calls;
 };
@@ -194,7 +196,7 @@ class Layouts : public QObject, public GridLayoutManagerInterface
 public:
     Layouts(HuxInterface* hux, QGridTypes* types) : m_hux(hux), m_types(types) { }
     QDomElement* gridTypes() override { return nullptr; }
-    GridDataInterface* gridData(const QString&) override { return nullptr; }
+    GridDataInterface* gridData(const QString& id) override { return m_types->gridData(id); }
     QDomElement* layoutTree() override { return nullptr; }
     void appendLayoutTree(QDomNode&) override { }
     bool isLayoutGroup(const QString& id) override { return groups.contains(id); }
@@ -501,6 +503,43 @@ TEST(HuxPluginApi, TabsAndWindowStates)
     EXPECT_EQ(e.w1().calls, (QStringList { "resize 640x480", "front", "panels 0", "front" }));
 }
 
+TEST(HuxPluginApi, ResizeRefusesEmptySizesAndKeepsTheWindowOnItsScreen)
+{
+    Engine e;
+    e.start();
+    ASSERT_TRUE(QGuiApplication::primaryScreen());
+    const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+    const auto resized = [](const QSize& s) {
+        return QStringList { QStringLiteral("resize %1x%2").arg(s.width()).arg(s.height()), "front" };
+    };
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        bool remote;
+        int status;
+        QSize size;
+    };
+    const Case cases[] = {
+        { "within the screen", 320, 200, false, Ok, QSize(320, 200) },
+        { "huge: the screen's available size", 100000, 100000, false, Ok, screen },
+        { "too wide only", 100000, 100, false, Ok, QSize(screen.width(), 100) },
+        { "zero width", 0, 480, false, Invalid, {} },
+        { "negative", -1, -1, false, Invalid, {} },
+        { "a remote window: its monitor limits it", 100000, 100000, true, Ok, QSize(100000, 100000) },
+        { "a remote window, empty", 640, 0, true, Invalid, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        e.w1().calls.clear();
+        e.w1().remote = c.remote;
+        auto resize = e.make<IfGuiResizeWindow>();
+        resize->req() = { 1, c.width, c.height };
+        EXPECT_EQ(e.run(resize.get()), c.status);
+        EXPECT_EQ(e.w1().calls, c.status == Ok ? resized(c.size) : QStringList()) << "refused: untouched";
+    }
+}
+
 TEST(HuxPluginApi, LayoutListsAndShowingLayouts)
 {
     Engine e;
@@ -563,6 +602,7 @@ TEST(HuxPluginApi, SetLayoutExFillsOnlyTheLayoutsAreas)
     e.start();
     State& s1 = e.windows.states[QStringLiteral("window.n1")];
     const QString fourAreas = QStringLiteral("layout.grid2x2c4.remote");
+    e.layouts.groups[QStringLiteral("group.root")].append({ fourAreas, "Remote" });
     QGridLayoutSettings* settings = e.layouts.layoutSettings(fourAreas);
     ASSERT_EQ(settings->areaCount(), 4);
 
@@ -615,6 +655,53 @@ TEST(HuxPluginApi, SetLayoutExFillsOnlyTheLayoutsAreas)
     auto empty = e.make<IfGuiSetLayoutEx>();
     empty->req().monitor = 1;
     EXPECT_EQ(e.run(empty.get()), Invalid);
+}
+
+TEST(HuxPluginApi, SetLayoutExMakesNoLayoutForAnUnknownIdAndOneForAVideoWallWindow)
+{
+    Engine e;
+    e.start();
+    State& s0 = e.windows.states[QStringLiteral("window.n0")];
+    // Two thousand made-up layout ids: each refused, none given a settings object (a stored group).
+    for (int i = 0; i < 2000; ++i) {
+        auto set = e.make<IfGuiSetLayoutEx>();
+        set->req().layout.id = QStringLiteral("layout.grid2x2c4.flood%1").arg(i);
+        set->req().layout.views = QStringList { "cam.a" };
+        ASSERT_EQ(e.run(set.get()), Invalid) << i;
+    }
+    auto unknownGrid = e.make<IfGuiSetLayoutEx>();
+    unknownGrid->req().layout.id = QStringLiteral("layout.nogrid.xremoteWindow");
+    EXPECT_EQ(e.run(unknownGrid.get()), Invalid) << "a controller's id of a grid type unknown here";
+    EXPECT_TRUE(e.layouts.settings.empty());
+    EXPECT_TRUE(s0.views.isEmpty());
+    EXPECT_TRUE(e.w0().calls.isEmpty());
+
+    // A catalogue layout is changed in place.
+    auto known = e.make<IfGuiSetLayoutEx>();
+    known->req().layout.id = QStringLiteral("layout.grid2x2c4.a");
+    known->req().layout.views = QStringList { "cam.k" };
+    EXPECT_EQ(e.run(known.get()), Ok);
+    EXPECT_EQ(s0.views, QStringList { "layout.grid2x2c4.a" });
+    EXPECT_EQ(e.layouts.settings.at(QStringLiteral("layout.grid2x2c4.a"))->view(0), QStringLiteral("cam.k"));
+
+    // Controllers' layouts, however many ids they come under, share one layout per window and grid.
+    const QString wall0 = QStringLiteral("layout.grid2x2c4.n0remoteWindow");
+    for (int i = 0; i < 50; ++i) {
+        auto remote = e.make<IfGuiSetLayoutEx>();
+        remote->req().layout.id = QStringLiteral("layout.grid2x2c4.controller%1remoteWindow").arg(i);
+        remote->req().layout.views = QStringList { QStringLiteral("cam.%1").arg(i) };
+        ASSERT_EQ(e.run(remote.get()), Ok) << i;
+    }
+    EXPECT_EQ(s0.views.last(), wall0);
+    EXPECT_EQ(e.layouts.settings.size(), 2u);
+    EXPECT_EQ(e.layouts.settings.at(wall0)->view(0), QStringLiteral("cam.49"));
+    auto onWindow1 = e.make<IfGuiSetLayoutEx>();
+    onWindow1->req().monitor = 1;
+    onWindow1->req().layout.id = QStringLiteral("layout.grid2x2c4.x.remoteWindow");
+    EXPECT_EQ(e.run(onWindow1.get()), Ok);
+    EXPECT_EQ(e.windows.states[QStringLiteral("window.n1")].views,
+        QStringList { "layout.grid2x2c4.n1remoteWindow" });
+    EXPECT_EQ(e.layouts.settings.size(), 3u);
 }
 
 TEST(HuxPluginApi, ArchivePlayers)

@@ -755,6 +755,59 @@ TEST(GrovantServer, AKeptConnectionIdleForItsTimeIsClosed)
     EXPECT_EQ(d.socket.state(), QAbstractSocket::ConnectedState);
 }
 
+TEST(GrovantServer, IdleClientsAreCappedAndMustSendARequestLineInTime)
+{
+    Engine e;
+    e.start(true);
+    e.connections.disconnect();
+    e.plugin->setMaxClients(2);
+    e.plugin->setFirstLineTime(60000);
+    e.connections.connect(QString(), QString());
+    // Two silent clients hold the places (accepted in the order they connected); the next ones
+    // are closed at once without a word, and the refusals make one log line.
+    Client first(e.port);
+    Client second(e.port);
+    for (int i = 0; i < 3; ++i) {
+        Client refused(e.port);
+        QByteArray got;
+        EXPECT_TRUE(waitFor([&] {
+            got += refused.socket.readAll();
+            return refused.socket.state() == QAbstractSocket::UnconnectedState;
+        })) << i;
+        EXPECT_TRUE(got.isEmpty()) << got.constData();
+    }
+    int lines = 0;
+    for (const auto& line : e.log.lines())
+        lines += line.text.contains(QStringLiteral("too many clients (2)")) ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    // A held place still serves its request, and a freed one takes a new client.
+    EXPECT_EQ(first.exchange("GET /hux4?zz HTTP/1.0\r\n\r\n", Started.size()), Started);
+    EXPECT_TRUE(first.closes());
+    QByteArray answer;
+    EXPECT_TRUE(waitFor([&] {
+        answer = e.get("/hux4?zz").bytes;
+        return answer == Started;
+    })) << answer.constData();
+
+    // A client that sends no request line within its time is closed without an answer; half a
+    // line does not hold it either.
+    e.connections.disconnect();
+    e.plugin->setFirstLineTime(300);
+    e.connections.connect(QString(), QString());
+    Client silent(e.port);
+    Client halfLine(e.port);
+    halfLine.socket.write("GET /hux4?cam1=");
+    for (Client* c : { &silent, &halfLine }) {
+        QByteArray got;
+        EXPECT_TRUE(waitFor([&] {
+            got += c->socket.readAll();
+            return c->socket.state() == QAbstractSocket::UnconnectedState;
+        }));
+        EXPECT_TRUE(got.isEmpty()) << got.constData();
+    }
+    EXPECT_EQ(e.get("/hux4?zz").bytes, Started);
+}
+
 TEST(GrovantServer, ADisconnectionWhileARequestWaitsForTheGuiEndsTheThread)
 {
     Engine e;

@@ -217,6 +217,44 @@ TEST_F(RtspCameraConfigViewTest, StreamsInUseNeedAUrl)
     EXPECT_EQ(view->stream(1).url->isHidden(), view->modeBox()->currentIndex() < 1);
 }
 
+// The login, password and port have their own fields: an address holding them, or no host at all,
+// is refused with the reason and nothing is sent; spaces around a host are dropped.
+TEST_F(RtspCameraConfigViewTest, TheAddressIsAHostAloneAndARefusalSaysWhy)
+{
+    FakeOnvifObject recorder(&kit.main);
+    ASSERT_TRUE(recorder.bind(&kit.objects, "object.test.add..hux"));
+    auto view = open("object.test.add..hux", true);
+    struct Case {
+        const char* address;
+        const char* box; // empty: sent
+    };
+    const Case cases[] = {
+        { "user:pw@127.0.0.1",
+            "Rtsp configuration|The network address must not hold a login or password: enter them in their own "
+            "fields !" },
+        { "127.0.0.1:99999",
+            "Rtsp configuration|The network address must not hold a port: enter it in the stream's port field !" },
+        { "not an address", "Rtsp configuration|The network address is no host name or IP address !" },
+        { "", "Rtsp configuration|The network address must not be empty !" },
+        { " cam.example ", "" },
+    };
+    for (const Case& c : cases) {
+        recorder.clearReceived();
+        view->addressEdit()->setText(QString::fromUtf8(c.address));
+        QString box;
+        answerBox(&box);
+        view->applyChanges();
+        EXPECT_TRUE(settle());
+        if (*c.box) {
+            EXPECT_EQ(box, QString::fromUtf8(c.box)) << c.address;
+            EXPECT_TRUE(recorder.received().isEmpty()) << c.address;
+        } else {
+            ASSERT_EQ(recorder.received(), QStringList({ "RtspAddCamera" })) << c.address;
+            EXPECT_EQ(recorder.commands<IfRtspAddCamera>().last()->req().config.address, "cam.example");
+        }
+    }
+}
+
 TEST_F(RtspCameraConfigViewTest, AnAddedCameraIsConfiguredOnItsChannelAndKeptOverARestart)
 {
     const QString channel = addCamera([](QRtspCameraConfigView* v) {

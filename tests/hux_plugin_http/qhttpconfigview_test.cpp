@@ -170,16 +170,26 @@ TEST_F(HttpView, LoadsAppliesReloadsAndKeepsTheHiddenWww)
     EXPECT_FALSE(view.wwwBox()->isChecked());
     EXPECT_EQ(view.stateLabel1()->text(), "HTTP server turned off.");
 
-    // An empty port is stored as 0; the hidden "www" goes back as loaded.
-    view.portEdit()->clear();
+    // An empty port, or one outside 1 to 65535, is refused in the view: nothing is sent.
+    for (const char* port : { "", "0", "65536", "106536", "80x" }) {
+        SCOPED_TRACE(port);
+        script.boxes.clear();
+        view.portEdit()->setText(QString::fromLatin1(port));
+        view.applyChanges();
+        EXPECT_EQ(script.boxes, QStringList { "Http: The port must be a number from 1 to 65535." });
+        EXPECT_EQ(stored().configuration.port, 8080);
+    }
+    // The hidden "www" goes back as loaded.
+    script.boxes.clear();
+    view.portEdit()->setText("8081");
     view.apiBox()->setChecked(true);
     view.applyChanges();
     EXPECT_EQ(script.boxes, QStringList { "Http: Configuration saved." });
     QHttpGetConfigurationResponse now = stored();
-    EXPECT_EQ(now.configuration.port, 0);
+    EXPECT_EQ(now.configuration.port, 8081);
     EXPECT_FALSE(now.configuration.www);
     EXPECT_TRUE(now.configuration.api);
-    EXPECT_EQ(view.portEdit()->text(), "0") << "a fresh load follows the store";
+    EXPECT_EQ(view.portEdit()->text(), "8081") << "a fresh load follows the store";
 
     config.www = true;
     store(config);
@@ -199,6 +209,35 @@ TEST_F(HttpView, LoadsAppliesReloadsAndKeepsTheHiddenWww)
     second.enabledBox()->setChecked(false);
     second.applyChanges();
     EXPECT_TRUE(waitFor([&] { return !accepts(port); }));
+}
+
+TEST_F(HttpView, ABusyPortShowsTheBindErrorAndTheRunningServerStays)
+{
+    start();
+    const quint16 running = freePort();
+    QHttpConfigData config;
+    config.isEnabled = true;
+    config.interfaceAddr = QStringLiteral("127.0.0.1");
+    config.port = running;
+    store(config);
+    ASSERT_TRUE(waitFor([&] { return accepts(running); }));
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    ModalScript script;
+    QHttpConfigView view(&m_hux, "HttpConfigView." + HttpObject, nullptr, nullptr, QContextData(), nullptr);
+    const QString busy = QString::number(blocker.serverPort());
+    view.portEdit()->setText(busy);
+    view.applyChanges();
+    ASSERT_EQ(script.boxes.size(), 1);
+    const QString prefix = QStringLiteral("HttpSetConfiguration: Can't set Http configuration !\r\n")
+        + QStringLiteral("Listener: Cannot bind on port ") + busy + QStringLiteral(": ");
+    EXPECT_TRUE(script.boxes[0].startsWith(prefix)) << script.boxes[0].toStdString();
+    EXPECT_GT(script.boxes[0].size(), prefix.size()) << "the bind error's own text";
+    EXPECT_FALSE(script.boxes[0].contains(QStringLiteral("Unknown error")));
+    EXPECT_EQ(view.portEdit()->text(), busy) << "what was typed stays to be corrected";
+    EXPECT_EQ(view.stateLabel1()->text(), QStringLiteral("Listening on port %1").arg(running));
+    EXPECT_EQ(stored().configuration.port, running);
+    EXPECT_TRUE(accepts(running));
 }
 
 TEST_F(HttpView, UnboundObjectShowsTheStatusAndApplyDoesNothing)

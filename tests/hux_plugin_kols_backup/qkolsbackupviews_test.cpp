@@ -271,23 +271,34 @@ TEST_F(BackupViewsTest, TheDestinationIsARealFolderOrIsRefused)
     QFile file(dir.filePath("file"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere/existing")));
     ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("link")));
     struct Row
     {
         QString path;
+        QString chosen; // picked in the directory dialog
         const char* error;
     };
-    for (const Row& row : { Row { dir.filePath("a/b/c"), "" }, Row { dir.path(), "" },
-             Row { "", "Choose destination path!" }, Row { dir.filePath("file"), "Choose destination path!" },
-             Row { dir.filePath("file/below"), "Choose destination path!" },
-             Row { dir.filePath("link"), "Choose destination path!" },
-             Row { dir.filePath("link/below"), "Choose destination path!" } }) {
-        SCOPED_TRACE(row.path.toStdString());
-        EXPECT_EQ(QAddBackupTaskDialog::prepareDestination(row.path), QString::fromLatin1(row.error));
+    for (const Row& row : { Row { dir.filePath("a/b/c"), "", "" }, Row { dir.path(), "", "" },
+             Row { "", "", "Choose destination path!" }, Row { dir.filePath("file"), "", "Choose destination path!" },
+             Row { dir.filePath("file/below"), "", "Choose destination path!" },
+             // A picked or typed folder that is a link to a folder is that folder; nothing is made.
+             Row { dir.filePath("link"), dir.filePath("link"), "" }, Row { dir.filePath("link"), "", "" },
+             Row { dir.filePath("link/existing"), "", "" },
+             // Folders to be made through a link, however deep the link stands, are refused.
+             Row { dir.filePath("link/below"), "", "Choose destination path!" },
+             Row { dir.filePath("link/existing/new"), "", "Choose destination path!" },
+             Row { dir.filePath("link/existing/new"), dir.path(), "Choose destination path!" },
+             // Below a picked folder that is a link, the folders are made in the folder it resolves to.
+             Row { dir.filePath("link/picked/new"), dir.filePath("link"), "" } }) {
+        SCOPED_TRACE(row.path.toStdString() + " in " + row.chosen.toStdString());
+        EXPECT_EQ(QAddBackupTaskDialog::prepareDestination(row.path, row.chosen), QString::fromLatin1(row.error));
     }
     EXPECT_TRUE(QFileInfo(dir.filePath("a/b/c")).isDir());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere/below"))) << "nothing made through the link";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere/existing/new"))) << "nothing made through the link";
+    EXPECT_TRUE(QFileInfo(dir.filePath("elsewhere/picked/new")).isDir());
+    EXPECT_FALSE(QFileInfo(dir.filePath("elsewhere/picked")).isSymLink());
 }
 
 TEST_F(BackupViewsTest, ThePlayersSelectedRangePresetsTheDialog)

@@ -338,6 +338,49 @@ TEST_F(UsersViewTest, AFailedSetKeepsTheEditsForTheNextApply)
     EXPECT_EQ(users->users()[1].ipAddressList, QStringList { "192.168.1.2" });
 }
 
+// A reply cut inside the second account reads as a list of the first alone: applying it would
+// delete the second, so Apply refuses with a message and sends nothing; a whole list read again applies.
+TEST_F(UsersViewTest, AListCutShortIsNotAppliedOverTheRecordersList)
+{
+    ASSERT_TRUE(users->bind());
+    QKolsGetUsersRes whole;
+    whole.users = { adminUser(), guardUser() };
+    users->setCutReply(int(QBinIoWriter::toBytes(whole).size()) - 1);
+    {
+        auto host = open();
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('\n').toStdString();
+        ASSERT_EQ(view->usersWidget()->topLevelItemCount(), 1);
+        emit host->apply();
+        ASSERT_EQ(hooks.boxes.size(), 1);
+        EXPECT_TRUE(hooks.boxes[0].startsWith("Error!|The account list was not read whole"))
+            << hooks.boxes[0].toStdString();
+        EXPECT_TRUE(users->sets().isEmpty());
+        EXPECT_EQ(users->users().size(), 2) << "the recorder kept both accounts";
+    }
+    // An empty reply, which ends before its count, is no list either.
+    hooks.boxes.clear();
+    users->setCutReply(0);
+    {
+        auto host = open();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->usersWidget()->topLevelItemCount(), 0);
+        emit host->apply();
+        EXPECT_EQ(hooks.boxes.size(), 1);
+        EXPECT_TRUE(users->sets().isEmpty());
+    }
+    hooks.boxes.clear();
+    users->setCutReply(-1);
+    auto host = open();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->usersWidget()->topLevelItemCount(), 2);
+    emit host->apply();
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('\n').toStdString();
+    ASSERT_EQ(users->sets().size(), 1);
+    EXPECT_EQ(users->sets()[0].size(), 2);
+}
+
 TEST_F(UsersViewTest, WithoutTheObjectOrItsListEverythingStaysDisabled)
 {
     {

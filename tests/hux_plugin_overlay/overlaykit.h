@@ -10,6 +10,7 @@
 #include "app/qapp.h"
 #include "fakehux.h"
 #include "interfaces/admininterface.h"
+#include "qoverlayimagestore.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
@@ -121,6 +122,13 @@ public:
     Admin adminImpl;
     DisplayFactory factoryImpl;
 };
+
+// Decodes in the caller, at once: the tests that are not about the store's own thread read as if
+// every picture were ready when first asked.
+inline void decodeInline(QOverlayImageStore& store)
+{
+    store.setRunner([](std::function<void()> job) { job(); });
+}
 
 inline QString writePicture(const QString& path, const QSize& size, const QColor& colour)
 {

@@ -74,6 +74,9 @@ TEST_F(PluginTest, TheFactoryGivesLayersThatDrawOnlyAfterTheSettingsLoad)
     plugin.loadSettings();
     layer->areasChanged();
     layer->render();
+    // Decoded on the store's own thread: drawn at the first render after it arrived.
+    ASSERT_TRUE(plugin.store()->waitForDecodes(30000));
+    layer->render();
     EXPECT_EQ(d.renderer.rgbMade.size(), 1u);
 
     // exit drops the plugin's share only: the layer keeps drawing from the store.

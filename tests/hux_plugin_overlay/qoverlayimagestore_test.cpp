@@ -35,6 +35,7 @@ protected:
 TEST_F(StoreTest, SetWritesTheFileAndDeleteDropsTheKey)
 {
     QOverlayImageStore store(app->settings());
+    decodeInline(store);
     const QString red = picture("red.png", QSize(4, 2));
     store.setImagePath("video.0..dvr1", red);
     store.setImagePath("video.1..dvr1", red);
@@ -75,6 +76,7 @@ TEST_F(StoreTest, LoadTakesOnlyNamedStringPaths)
         ini.setValue("video.4..dvr1", QStringList { "a", "b" });
     }
     QOverlayImageStore store(app->settings());
+    decodeInline(store);
     EXPECT_TRUE(store.image("video.0..dvr1").isNull()) << "nothing before the first load";
     store.load();
     EXPECT_EQ(store.paths(), (QMap<QString, QString> { { "video.0..dvr1", red } }));
@@ -99,10 +101,12 @@ TEST_F(StoreTest, KeysWithASlashAreNotTakenSoAWriteLosesNoEntry)
                        .toUtf8());
     }
     QOverlayImageStore store(app->settings());
+    decodeInline(store);
     store.load();
     EXPECT_EQ(store.paths(), (QMap<QString, QString> { { "video.0..dvr1", red } }));
     store.setImagePath("video.2..dvr1", red);
     QOverlayImageStore again(app->settings());
+    decodeInline(again);
     again.load();
     EXPECT_EQ(again.imagePath("video.0..dvr1"), red);
     EXPECT_EQ(again.imagePath("video.2..dvr1"), red);
@@ -111,6 +115,7 @@ TEST_F(StoreTest, KeysWithASlashAreNotTakenSoAWriteLosesNoEntry)
 TEST_F(StoreTest, PicturesAboveTheBoundAreRefusedBeforeDecoding)
 {
     QOverlayImageStore store(app->settings());
+    decodeInline(store);
     EXPECT_EQ(store.maxPictureSize(), QSize(8192, 8192));
     store.setImagePath("video.0..dvr1", picture("wide.png", QSize(300, 10)));
     store.setMaxPictureSize(QSize(200, 200));

@@ -22,6 +22,7 @@ protected:
     {
         Fixture::SetUp();
         store.reset(new QOverlayImageStore(app->settings()));
+        decodeInline(*store);
     }
     std::unique_ptr<QVideoLayerOverlay> layerOn(Display& d)
     {
@@ -172,4 +173,68 @@ TEST_F(LayerTest, TheSwitchHidesEverythingAndARefusedTextureWaitsForTheNextChang
     layer->resized();
     layer->render();
     EXPECT_EQ(d.renderer.count("rgb draw"), 3);
+}
+
+// The drawing path never decodes: a cell asks, the decode runs elsewhere (here: when the test runs
+// the queued job), and the cell draws at the first render after it arrived. Two displays of one
+// camera share one decode.
+TEST_F(LayerTest, PicturesAreDecodedOnceOffTheDrawingPath)
+{
+    std::vector<std::function<void()>> queued;
+    store->setRunner([&](std::function<void()> job) { queued.push_back(std::move(job)); });
+    store->setImagePath("video.0..dvr1", picture("p.png", QSize(20, 10)));
+    Display one({ QRect(0, 0, 100, 100) }, { "video.0..dvr1" });
+    Display two({ QRect(0, 0, 50, 50) }, { "video.0..dvr1" });
+    auto a = layerOn(one);
+    auto b = layerOn(two);
+    a->render();
+    b->render();
+    EXPECT_EQ(queued.size(), 1u) << "one decode for both";
+    EXPECT_TRUE(one.renderer.rgbMade.empty());
+    EXPECT_FALSE(a->wantsRedraw()) << "nothing to draw while it decodes";
+    for (auto& job : queued)
+        job();
+    queued.clear();
+    EXPECT_TRUE(a->wantsRedraw());
+    EXPECT_TRUE(b->wantsRedraw());
+    a->render();
+    b->render();
+    ASSERT_EQ(one.renderer.rgbMade.size(), 1u);
+    ASSERT_EQ(two.renderer.rgbMade.size(), 1u);
+    EXPECT_FALSE(a->wantsRedraw());
+    // A layout change keeps the picture it still shows: no second decode.
+    a->areasChanged();
+    a->render();
+    EXPECT_TRUE(queued.empty());
+    EXPECT_EQ(one.renderer.rgbMade.size(), 2u);
+}
+
+// The decoded pictures stay within their bound: one that does not fit beside those shown is refused
+// by its header, before decoding; a picture no display shows any more is dropped.
+TEST_F(LayerTest, PicturesStayWithinTheirTotalAndGoWhenNoDisplayShowsThem)
+{
+    const qint64 one = 64 * 64 * 4;
+    store->setMaxTotalBytes(one + one / 2);
+    store->setImagePath("video.0..dvr1", picture("a.png", QSize(64, 64)));
+    store->setImagePath("video.1..dvr1", picture("b.png", QSize(64, 64), Qt::blue));
+    Display first({ QRect(0, 0, 100, 100) }, { "video.0..dvr1" });
+    Display second({ QRect(0, 0, 100, 100) }, { "video.1..dvr1" });
+    auto a = layerOn(first);
+    auto b = layerOn(second);
+    a->render();
+    EXPECT_EQ(store->heldBytes(), one);
+    b->render();
+    EXPECT_TRUE(second.renderer.rgbMade.empty()) << "no room beside the first";
+    EXPECT_EQ(store->heldBytes(), one);
+    // The first display goes: its picture with it, and the second fits at its next change.
+    a->stop();
+    a.reset();
+    EXPECT_EQ(store->heldBytes(), 0);
+    b->areasChanged();
+    b->render();
+    ASSERT_EQ(second.renderer.rgbMade.size(), 1u);
+    EXPECT_EQ(QColor(second.renderer.rgbMade[0]->picture.pixel(0, 0)), QColor(Qt::blue));
+    b.reset();
+    EXPECT_EQ(store->heldBytes(), 0);
+    EXPECT_EQ(store->paths().size(), 2) << "the paths stay";
 }

@@ -28,6 +28,7 @@ public:
         objects->add(name);
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onActivate));
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onPing));
+        Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onCameras));
         Q_VERIFY(m_observer.connectEx(objects, name));
     }
     QStringList users() const
@@ -50,6 +51,16 @@ private:
             m_users << (user ? user->login() : QStringLiteral("<none>"));
         }
         cmd->setResult(user && user->hasAccess(QStringLiteral("hux")) && !user->hasAccess(QStringLiteral("dvr.1")));
+    }
+    // The cameras of the local device and of a recording server, those the user has the video right to.
+    void onCameras(int, IfGuiGetCameraList* cmd)
+    {
+        QIfPtr<IfUserEx> user = QIfPtr<IfUnknownObject>(cmd->user()).query<IfUserEx>();
+        for (const char* device : { "hux", "dvr.1" })
+            for (int channel = 0; channel < 2; ++channel)
+                if (user && user->hasRightByIndex(QString::fromLatin1(device), 0, channel))
+                    cmd->res().cameraList.append({ QStringLiteral("%1/%2").arg(device).arg(channel), QString() });
+        cmd->setResult(true);
     }
     void onPing(int, IfTestPing* cmd)
     {
@@ -116,6 +127,13 @@ protected:
     }
     Client* open()
     {
+        Client* c = connectClient();
+        EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == int(clients.size()); }));
+        return c;
+    }
+    // Connected, whether or not the server keeps it.
+    Client* connectClient()
+    {
         clients.emplace_back(new Client);
         Client* c = clients.back().get();
         QIfPtr<IfCmdSocket> made;
@@ -125,9 +143,18 @@ protected:
         QPeerUser::make(identity.get(), &peer);
         c->socket->setPeerUser(peer);
         c->socket->connectToHost("127.0.0.1", server->boundPort());
-        EXPECT_TRUE(loop.waitFor([&] { return c->socket->state() == IfMsgSocket::Connected; }));
-        EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == int(clients.size()); }));
+        // A refused one may be closed again by the time this looks.
+        EXPECT_TRUE(loop.waitFor([&] {
+            return c->socket->state() == IfMsgSocket::Connected || c->states.contains(IfMsgSocket::Connected);
+        }));
         return c;
+    }
+    int logged(const QString& text) const
+    {
+        int n = 0;
+        for (const auto& line : engine.log.lines())
+            n += line.text.contains(text) ? 1 : 0;
+        return n;
     }
     template <class I> QIfPtr<I> make()
     {
@@ -211,5 +238,45 @@ TEST_F(VideoWallCmdServerTest, ClientsSendWithoutALoginButOnlyGuiCommandsToTheAp
     }
     EXPECT_EQ(api->pings(), 0);
     EXPECT_EQ(api->users().size(), 1);
+
+    // The video right holds for the monitor's own cameras, not those of a recording server.
+    auto cameras = make<IfGuiGetCameraList>();
+    EXPECT_EQ(send(c, QStringLiteral("object.api..hux"), cameras.get()), int(IfCmdBase::Success));
+    QStringList seen;
+    for (const QGuiCameraListItem& item : cameras->res().cameraList)
+        seen << item.id;
+    EXPECT_EQ(seen, (QStringList { "hux/0", "hux/1" }));
     EXPECT_FALSE(QVideoWallCmdServer::isRemoteGuiCommand(nullptr));
+}
+
+TEST_F(VideoWallCmdServerTest, IdleClientsAreCappedAndClosedAtTheFirstFrameTime)
+{
+    server->setClientLimits(2, 300);
+    switchOn();
+    Client* talking = open();
+    Client* silent = open();
+    // Beyond the cap: closed at once, and one log line however many come.
+    for (int i = 0; i < 3; ++i) {
+        Client* refused = connectClient();
+        EXPECT_TRUE(loop.waitFor([&] { return refused->socket->state() != IfMsgSocket::Connected; })) << i;
+    }
+    EXPECT_EQ(server->clientCount(), 2);
+    EXPECT_EQ(logged(QStringLiteral("Too many clients (2)")), 1);
+
+    // The client that sends a frame stays; the silent one is closed at its time.
+    auto activate = make<IfGuiActivateWindow>();
+    EXPECT_EQ(send(talking, QStringLiteral("object.api..hux"), activate.get()), int(IfCmdBase::Success));
+    EXPECT_TRUE(loop.waitFor([&] { return silent->socket->state() != IfMsgSocket::Connected; }));
+    EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == 1; }));
+    EXPECT_EQ(logged(QStringLiteral("Closing a client that sent nothing within 300 ms")), 1);
+    EXPECT_EQ(talking->socket->state(), IfMsgSocket::Connected);
+
+    // The freed place is taken again, and a new flood logs its line again.
+    Client* next = connectClient();
+    EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == 2; }));
+    auto again = make<IfGuiActivateWindow>();
+    EXPECT_EQ(send(next, QStringLiteral("object.api..hux"), again.get()), int(IfCmdBase::Success));
+    Client* over = connectClient();
+    EXPECT_TRUE(loop.waitFor([&] { return over->socket->state() != IfMsgSocket::Connected; }));
+    EXPECT_EQ(logged(QStringLiteral("Too many clients (2)")), 2);
 }

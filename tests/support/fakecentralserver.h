@@ -69,6 +69,8 @@ public:
             : QCmdServer(app, owner->m_id, QStringLiteral("object.ces.cmdServer"))
             , m_owner(owner)
         {
+            // The central server hands its recorders' accounts to the workstations that log in.
+            setHidesResponsePasswords(false);
         }
         bool authorize(quint32, const QAuthCredentials& credentials, IfUserEx** user,
             QNetLoginStatusData* data) override

@@ -132,6 +132,12 @@ void FakeKolsServer::send(int socket, quint32 kind, const QByteArray& payload)
         { "hex", QString::fromLatin1(payload.toHex()) } });
 }
 
+void FakeKolsServer::sendHeader(int socket, quint32 kind, quint32 size, const QByteArray& payload)
+{
+    command({ { "cmd", "send" }, { "sock", socket }, { "kind", qint64(kind) }, { "size", qint64(size) },
+        { "hex", QString::fromLatin1(payload.toHex()) } });
+}
+
 void FakeKolsServer::sendUserPresence(int socket, qint32 seconds)
 {
     QByteArray record;

@@ -64,6 +64,8 @@ public:
     // a request of an interface without a reply always gets 7 (unrecognised command).
     void objects(const QStringList& names);
     void send(int socket, quint32 kind, const QByteArray& payload);
+    // A frame header that claims size bytes, followed by payload whatever its length.
+    void sendHeader(int socket, quint32 kind, quint32 size, const QByteArray& payload = QByteArray());
     // The recorder's presence question on that (main) socket: the 20-byte record of kind 50 with
     // int32 1, the seconds to answer and three int32 0.
     void sendUserPresence(int socket, qint32 seconds);

@@ -8,6 +8,7 @@
 #include "ifapp.h"
 #include "interfaces/ifobjectmanager.h"
 #include "kolsusers/qkolsusersmessages.h"
+#include "qbinio.h"
 
 #include <mutex>
 
@@ -44,6 +45,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_getFailure = status;
     }
+    // From 0 on, the Get reply is the list's binary form cut to that many bytes, read by the
+    // reply's own reader as a recorder connection reads a cut reply; -1 answers whole.
+    void setCutReply(int bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_cutAt = bytes;
+    }
     void setSetFailure(int status)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -71,6 +79,16 @@ private:
             return;
         }
         cmd->res().users = m_users;
+        if (m_cutAt >= 0) {
+            const QByteArray whole = QBinIoWriter::toBytes(cmd->res());
+            const QByteArray cut = whole.left(m_cutAt);
+            QBinIoReader reader(cut);
+            cmd->res().clear();
+            if (!qBinRead(reader, cmd->res())) {
+                cmd->setError(int(IfCmdBase::CommunicationError));
+                return;
+            }
+        }
         cmd->setResult(true);
     }
     void onSet(int, IfKolsSetUsers* cmd)
@@ -93,6 +111,7 @@ private:
     int m_gets = 0;
     int m_getFailure = 0;
     int m_setFailure = 0;
+    int m_cutAt = -1;
 
 public:
     QObjectProxyObserver observer;

@@ -146,6 +146,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, CodeAssembly,
             { Hundred }, false }),
     [](const ::testing::TestParamInfo<AssemblyCase>& info) { return std::string(info.param.name); });
 
+// Whatever the chosen keyboard types reaches the debug output only with the key echo on; the
+// code goes out either way.
+TEST(KeyEcho, KeysAreWrittenOnlyWhenTheEchoIsOn)
+{
+    for (const bool echo : { false, true }) {
+        SCOPED_TRACE(echo);
+        ScannerHome home;
+        scannertest::RecordingHttpPeer peer;
+        home.store(QVariantMap {
+            { QStringLiteral("host"), QStringLiteral("127.0.0.1") }, { QStringLiteral("port"), peer.port() } });
+        FakeRawInput input;
+        QBarcodeScannerEventFilter filter(&input);
+        EXPECT_FALSE(filter.keyEcho());
+        filter.setKeyEcho(echo);
+        ASSERT_TRUE(filter.registerRawInput());
+        QtMessageCapture capture(true);
+        for (QChar ch : QStringLiteral("^pw9\n"))
+            input.key(Keyboard, virtualKey(ch));
+        ASSERT_TRUE(peer.waitForRequests(1));
+        const QStringList keyLines = capture.texts().filter(QStringLiteral("Key:"));
+        if (echo)
+            EXPECT_EQ(keyLines,
+                (QStringList { "Key: 10 pressed", "Key: P pressed", "Key: W pressed", "Key: 9 pressed",
+                    "Key: d pressed" }));
+        else
+            EXPECT_TRUE(keyLines.isEmpty()) << keyLines.join(QLatin1Char('|')).toStdString();
+        for (const QString& text : capture.texts())
+            EXPECT_FALSE(!echo && text.contains(QLatin1String("PW9"))) << text.toStdString();
+    }
+}
+
 TEST(ScannerRegistration, FailureWarnsOnceAndNoDeviceIsChosen)
 {
     ScannerHome home;
@@ -170,7 +201,10 @@ TEST(ScannerRegistration, ChoosesTheNamedDeviceWithTheInputSink)
     input.list = { { Keyboard, QStringLiteral("Keyboard") }, { Scanner, QStringLiteral("Scanner") } };
     {
         QBarcodeScannerEventFilter filter(&input);
+        QtMessageCapture capture(true);
         ASSERT_TRUE(filter.registerRawInput());
+        // Without the key echo, the sign that keys are read from now on.
+        EXPECT_EQ(capture.texts(), QStringList { QStringLiteral("Keyboard input registered") });
         EXPECT_TRUE(input.registeredWithSink);
         EXPECT_EQ(filter.acceptedDevice(), Scanner);
         EXPECT_FALSE(filter.nativeEventFilter("windows_dispatcher_MSG", nullptr, nullptr));

@@ -208,6 +208,49 @@ TEST_F(ScanCmdManager, AnUnreachableServerGivesOneWarning)
     EXPECT_TRUE(capture.texts()[0].startsWith(QLatin1String("Scanned code not accepted:")));
 }
 
+// A server that accepts and never answers: every post ends after the transfer time-out with its own
+// warning, the later ones too (the network layer runs a few connections per host and queues the
+// rest behind them).
+TEST_F(ScanCmdManager, AServerThatNeverAnswersFailsEachScanAfterTheTimeOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* socket = silent.nextPendingConnection())
+            held << socket;
+    });
+    home.store(QVariantMap { { QStringLiteral("host"), QStringLiteral("127.0.0.1") },
+        { QStringLiteral("port"), silent.serverPort() } });
+    QtMessageCapture capture;
+    QScanCmdManager manager;
+    EXPECT_EQ(manager.transferTimeout(), QScanCmdManager::TransferTimeoutMs);
+    manager.setTransferTimeout(150);
+    const int scans = 8;
+    for (int i = 0; i < scans; ++i)
+        manager.send(QStringLiteral("40%1").arg(i));
+    ASSERT_TRUE(scannertest::waitFor([&] { return capture.texts().size() >= scans; }, 20000))
+        << capture.texts().join(QLatin1Char('\n')).toStdString();
+    for (const QString& text : capture.texts())
+        EXPECT_EQ(text, QStringLiteral("Scanned code not accepted: no answer within 150 ms"));
+    EXPECT_EQ(capture.texts().size(), scans);
+    EXPECT_FALSE(held.isEmpty());
+}
+
+// The debug output says that a scan went out, and how long it was, never what it was.
+TEST_F(ScanCmdManager, TheDeliveryIsLoggedWithoutTheCode)
+{
+    store();
+    QtMessageCapture capture(true);
+    QScanCmdManager manager;
+    manager.send(QStringLiteral("5901234123457"));
+    ASSERT_TRUE(peer.waitForRequests(1));
+    EXPECT_TRUE(capture.texts().contains(QStringLiteral("Sending a scanned code of 13 characters")))
+        << capture.texts().join(QLatin1Char('|')).toStdString();
+    for (const QString& text : capture.texts())
+        EXPECT_FALSE(text.contains(QLatin1String("5901234123457"))) << text.toStdString();
+}
+
 TEST(ScanCmdManagerUrl, HostsAndSchemes)
 {
     struct Case

@@ -115,7 +115,10 @@ protected:
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         return env;
     }
-    void start(QProcess& tillgrab, const QProcessEnvironment& env)
+    // The key echo is on unless asked otherwise: the tests wait for the first echoed key to know
+    // that the program's registration took effect.
+    void start(QProcess& tillgrab, const QProcessEnvironment& env,
+        const QStringList& arguments = { QStringLiteral("-debug.keys"), QStringLiteral("1") })
     {
         tillgrab.setProcessEnvironment(env);
         tillgrab.setProcessChannelMode(QProcess::MergedChannels);
@@ -123,7 +126,7 @@ protected:
         const QString copy = dir.filePath(QStringLiteral("tillgrab-unit"));
         if (!QFile::exists(copy))
             ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_TILLGRAB_BINARY), copy));
-        tillgrab.start(copy, QStringList());
+        tillgrab.start(copy, arguments);
         ASSERT_TRUE(tillgrab.waitForStarted());
     }
     ScannerHome home;
@@ -179,6 +182,46 @@ TEST_F(TillgrabProgram, AnotherDeviceNameIsNotConnectedSoEveryKeyboardCounts)
     ASSERT_TRUE(xdotool(x, { "key", "KP_Enter" }));
     ASSERT_TRUE(peer.waitForRequests(1)) << output.constData();
     EXPECT_TRUE(RecordingHttpPeer::body(peer.requests[0]).contains("<id>42</id>"));
+    tillgrab.kill();
+    tillgrab.waitForFinished();
+}
+
+// Without the option no key reaches the output, and the scan's delivery is written without its
+// code; the first codes typed until one arrives tell that the registration took effect.
+TEST_F(TillgrabProgram, WithoutTheKeyEchoNothingTypedReachesTheOutput)
+{
+    home.store(QVariantMap {
+        { "host", "127.0.0.1" }, { "port", peer.port() }, { "deviceName", XtestKeyboard } });
+    QProcess tillgrab;
+    start(tillgrab, environment(), {});
+    QByteArray output;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tillgrab.waitForReadyRead(20);
+            output += tillgrab.readAll();
+            return !peer.requests.isEmpty() || !xdotool(x, { "key", "8", "Return" })
+                || tillgrab.state() != QProcess::Running;
+        },
+        60000))
+        << output.constData();
+    ASSERT_FALSE(peer.requests.isEmpty()) << output.constData();
+    const int before = peer.requests.size();
+    ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", "5901234123457" }));
+    ASSERT_TRUE(xdotool(x, { "key", "Return" }));
+    ASSERT_TRUE(waitFor([&] {
+        output += tillgrab.readAll();
+        for (int i = before; i < peer.requests.size(); ++i)
+            if (RecordingHttpPeer::body(peer.requests[i]).contains("<id>5901234123457</id>"))
+                return true;
+        return false;
+    })) << output.constData();
+    ASSERT_TRUE(waitFor([&] {
+        tillgrab.waitForReadyRead(20);
+        output += tillgrab.readAll();
+        return output.contains("Sending a scanned code of 13 characters");
+    })) << output.constData();
+    EXPECT_FALSE(output.contains("Key:")) << output.constData();
+    EXPECT_FALSE(output.contains("5901234123457")) << output.constData();
     tillgrab.kill();
     tillgrab.waitForFinished();
 }

@@ -205,8 +205,10 @@ void QCoreLog::logCommand(IfCmdBase* cmd)
     // The console polls for lines; logging its polls would flood the lines it reads.
     if (name == QLatin1String("CesConsoleGetLastEntries"))
         return;
-    info(QStringLiteral("`%1` [%2] %3").arg(name, objectName(cmd), QCmdUtils::statusText(cmd->state())),
-        QStringLiteral("System"), messageUserName(cmd));
+    const QString object = objectName(cmd);
+    if (!cmd->isRepeated() || isNewRepeatedOutcome(name, object, cmd->state()))
+        info(QStringLiteral("`%1` [%2] %3").arg(name, object, QCmdUtils::statusText(cmd->state())),
+            QStringLiteral("System"), messageUserName(cmd));
 
     const int flags = cmd->auditFlags();
     auto audit = [&](int type) {
@@ -223,6 +225,15 @@ void QCoreLog::logCommand(IfCmdBase* cmd)
         audit(1);
     if (flags & 2)
         audit(3);
+}
+
+bool QCoreLog::isNewRepeatedOutcome(const QString& name, const QString& object, int state)
+{
+    const QString key = name + QLatin1Char('|') + object;
+    std::lock_guard<std::recursive_mutex> lock(m_eventLock);
+    const int last = m_repeatedOutcomes.value(key, IfCmdBase::Success);
+    m_repeatedOutcomes.insert(key, state);
+    return state != IfCmdBase::Success && state != last;
 }
 
 int QCoreLog::lastEntries(QStringList* out, int first) const

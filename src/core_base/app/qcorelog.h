@@ -5,6 +5,7 @@
 #include "files/qlogfileset.h"
 #include "qnotify.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 
@@ -71,6 +72,9 @@ private:
     void conditionEvent(
         QDvrEvent* event, const QString& sourceName, const QString& message, const QString& dvrId, int type);
     static QString conditionKey(const QDvrEvent& event);
+    // Whether a repeated command's outcome is worth a line: a failure that differs from the last
+    // outcome of the same command on the same object.
+    bool isNewRepeatedOutcome(const QString& name, const QString& object, int state);
 
     mutable std::recursive_mutex m_writeLock;
     QLogFileSet m_errors;
@@ -81,6 +85,8 @@ private:
     IfAppLogEventObserver* m_observer = nullptr;
     QList<QDvrEvent> m_pending;
     QSet<QString> m_conditions;
+    // The last outcome of each repeated command, by name and object (a view's polls: a few dozen).
+    QHash<QString, int> m_repeatedOutcomes;
 
     QNotify m_notify;
 };

@@ -32,7 +32,24 @@ bool qBinReadField(QBinIoReader& r, QList<QKolsUser>& users)
 Q_DEFINE_RECORD(QKolsCheckPresence)
 Q_DEFINE_RECORD(QKolsUser)
 Q_DEFINE_RECORD(QKolsGetUsersReq)
-Q_DEFINE_RECORD(QKolsGetUsersRes)
+// The reply's whole-record read keeps the accounts read whole when the input ends inside the list
+// (the record contract); `cut` tells the reader of the reply that the list is not the recorder's
+// whole list, so that nothing writes it back in place of the recorder's.
+qint64 binSize(const QKolsGetUsersRes& record) { return QRecordCodec::recordBinSize(record); }
+bool qBinWrite(QBinIoWriter& w, const QKolsGetUsersRes& record) { return QRecordCodec::recordBinWrite(w, record); }
+bool qBinReadField(QBinIoReader& r, QKolsGetUsersRes& record) { return QRecordCodec::recordBinRead(r, record); }
+bool qBinRead(QBinIoReader& r, QKolsGetUsersRes& record)
+{
+    QBinIoReader probe = r;
+    qint32 count = 0;
+    const bool counted = probe.readCount(count);
+    const bool read = QRecordCodec::recordBinRead(r, record) || r.atEnd();
+    record.cut = !counted || count < 0 || count > record.users.size();
+    return read;
+}
+Q_DEFINE_RECORD_XML(QKolsGetUsersRes)
+Q_DEFINE_RECORD_JSON_WRITE(QKolsGetUsersRes)
+Q_DEFINE_RECORD_JSON_READ(QKolsGetUsersRes)
 Q_DEFINE_RECORD(QKolsSetUsersReq)
 Q_DEFINE_RECORD(QKolsSetUsersRes)
 

@@ -75,6 +75,9 @@ struct QKolsGetUsersReq
 struct QKolsGetUsersRes
 {
     QList<QKolsUser> users;
+    // Not on the wire: the binary reply ended before the accounts its count announced (or before
+    // the count), so `users` is not the whole list.
+    bool cut = false;
 
     Q_DECLARE_RECORD(QKolsGetUsersRes)
     template <class V> void fields(V& v) { v("users", users); }

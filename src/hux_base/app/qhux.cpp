@@ -74,6 +74,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
+#include <utility>
+
 // Outside any namespace: the macro declares the resource's own initialiser.
 static void initResources() { Q_INIT_RESOURCE(hux_base); }
 
@@ -392,7 +394,8 @@ QObject* QHux::ptzObject() const { return m_ptz.get(); }
 
 void QHux::closeApplication()
 {
-    m_closing = true;
+    if (!std::exchange(m_closing, true))
+        emit closingStarted();
     // The windows and the connection go once every open box, dialog and menu has returned from its
     // loop: closing a window deletes its views, and a view's loop would return into freed memory.
     if (m_endingLoops)

@@ -158,6 +158,8 @@ public slots:
     static QVector<QBuiltInViewRow> builtInViews();
 
 signals:
+    // Once, when the closing starts: what runs on (a script evaluating) ends before the windows go.
+    void closingStarted();
     void mouseMoved(QWidget* widget, QMouseEvent* e);
     void mouseDragMoved(QWidget* widget, QDragMoveEvent* e);
     void mousePressed(QWidget* widget, QMouseEvent* e);

@@ -10,6 +10,7 @@
 #include "interfaces/settingsinterface.h"
 #include "manager/qscriptmanagerview.h"
 #include "qscriptengineprime.h"
+#include "qscriptrun.h"
 #include "ui_qscripteditor.h"
 
 #include <QtGui/QClipboard>
@@ -163,7 +164,7 @@ void QScriptEditor::stopScript()
     delete m_engine;
     primeScriptEngines();
     m_engine = new QScriptEngine;
-    m_engine->setProcessEventsInterval(ProcessEventsIntervalMsec);
+    prepareScriptRun(m_engine);
     if (m_scriptManager)
         m_scriptManager->prepareEngine(m_engine);
     m_ui->scriptEdit->setEngine(m_engine);

@@ -22,8 +22,9 @@ class QScriptEditorClass;
 
 // The JavaScript editor: loads and stores the scripts of "ScriptCore", evaluates the edited text
 // in an engine of its own (optionally under the Qt Script debugger). There is always exactly one
-// engine; every action throws the old one (and any debugger) away. A run processes events at an
-// interval so that the window keeps answering and "Abort" can end a script that never ends.
+// engine; every action throws the old one (and any debugger) away. A run processes events at the
+// interval every script run has (qscriptrun.h) so that the window keeps answering and "Abort" can
+// end a script that never ends.
 class QScriptEditor : public QWidget
 {
     Q_OBJECT
@@ -39,8 +40,6 @@ public:
     QScriptEngineDebugger* debugger() const { return m_debugger; }
     QString scriptName() const { return m_scriptName; }
     bool isRunning() const { return m_running; }
-
-    static constexpr int ProcessEventsIntervalMsec = 100;
 
 signals:
     void columnNum(int number);

@@ -39,31 +39,21 @@ void directAlignment(int fd, int32_t& offsetAlign, int32_t& memoryAlign)
 bool openDirect(DirectFile& f, const std::string& path, bool existing)
 {
     closeDirect(f);
-    // A symbolic link planted in an archive folder is never written through, and a FIFO planted
-    // there neither blocks the open (O_NONBLOCK) nor takes the writes: media files are regular files.
-    int flags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (existing ? 0 : (O_CREAT | O_TRUNC));
+    // Media files are written again and again: they open under the archive file rules, one name
+    // each, so that nothing planted in an archive folder takes the recording.
+    int flags = O_RDWR | (existing ? 0 : (O_CREAT | O_TRUNC));
     int fd = -1;
     bool direct = false;
     if (!g_refused) {
-        fd = ::open(path.c_str(), flags | O_DIRECT, 0644);
+        fd = openArchiveFile(path, flags | O_DIRECT, true);
         direct = fd >= 0;
     } else {
-        errno = EINVAL;
+        setLastError(EINVAL);
     }
-    if (fd < 0 && errno == EINVAL)
-        fd = ::open(path.c_str(), flags, 0644);
-    if (fd < 0) {
-        setLastError(errno);
+    if (fd < 0 && lastError() == EINVAL)
+        fd = openArchiveFile(path, flags, true);
+    if (fd < 0)
         return false;
-    }
-    struct stat st{};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        setLastError(e);
-        return false;
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     f.fd = fd;
     f.direct = direct;
     directAlignment(fd, f.sectorSize, f.memoryAlign);

@@ -54,14 +54,41 @@ bool openForReading(Handle& h, const std::string& path)
     return openWithOptions(h, path, AccessRead, Disposition::OpenExisting, Lock::None);
 }
 
+int openArchiveFile(const std::string& path, int flags, bool singleName)
+{
+    const bool truncate = (flags & O_TRUNC) != 0;
+    int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        t_lastError = errno == ENXIO ? EINVAL : errno;
+        return -1;
+    }
+    struct stat st{};
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (singleName && st.st_nlink != 1)
+        error = EMLINK;
+    else if (truncate && ftruncate(fd, 0) != 0)
+        error = errno;
+    if (error) {
+        ::close(fd);
+        t_lastError = error;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 bool openWithOptions(Handle& h, const std::string& path, int access, Disposition disposition, Lock lock)
 {
     closeHandle(h);
     int flags = O_CLOEXEC;
     flags |= (access & AccessWrite) ? ((access & AccessRead) ? O_RDWR : O_WRONLY) : O_RDONLY;
     // A create never truncates or makes a file through a symbolic link planted in an archive folder
-    // (markers, path identities). The location's own files opened by name (master file, locks,
-    // day maps) may be links an installation set up.
+    // (markers, path identities). The location's master file and locks opened by name may be links
+    // an installation set up; what the recorder writes again (day maps) opens with AccessPlain.
     if ((access & AccessWrite) && (disposition == Disposition::CreateAlways || disposition == Disposition::CreateNew))
         flags |= O_NOFOLLOW;
     switch (disposition) {
@@ -70,18 +97,24 @@ bool openWithOptions(Handle& h, const std::string& path, int access, Disposition
     case Disposition::CreateNew: flags |= O_CREAT | O_EXCL; break;
     case Disposition::OpenExisting: break;
     }
-    // A FIFO planted under an archive name would block the open or, once open, every write: it is
-    // opened without blocking and refused, as sockets are. Devices are left as they are (an
-    // installation may point a location file at one).
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return fail(errno == ENXIO ? EINVAL : errno);
-    struct stat st{};
-    if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
-        ::close(fd);
-        return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    int fd = -1;
+    if (access & AccessPlain) {
+        if ((fd = openArchiveFile(path, flags, (access & AccessWrite) != 0)) < 0)
+            return false;
+    } else {
+        // A FIFO planted under an archive name would block the open or, once open, every write: it
+        // is opened without blocking and refused, as sockets are. Devices are left as they are (an
+        // installation may point a location file at one).
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
+        if (fd < 0)
+            return fail(errno == ENXIO ? EINVAL : errno);
+        struct stat st{};
+        if (fstat(fd, &st) == 0 && (S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+            ::close(fd);
+            return fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (lock != Lock::None && flock(fd, (lock == Lock::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
         int e = errno;
         ::close(fd);

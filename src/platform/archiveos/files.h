@@ -11,7 +11,8 @@
 
 namespace archiveos {
 
-enum Access : int { AccessRead = 1, AccessWrite = 2, AccessReadWrite = 3 };
+// AccessPlain: the file must be one the data walks would take (see openArchiveFile).
+enum Access : int { AccessRead = 1, AccessWrite = 2, AccessReadWrite = 3, AccessPlain = 4 };
 enum class Disposition { CreateAlways, CreateNew, OpenExisting, OpenAlways };
 enum class Lock { None, Shared, Exclusive };
 
@@ -31,6 +32,12 @@ void closeHandle(Handle& h);
 bool createForWriting(Handle& h, const std::string& path);
 bool openForReading(Handle& h, const std::string& path);
 bool openWithOptions(Handle& h, const std::string& path, int access, Disposition disposition, Lock lock);
+// The rules for a file of the archive's own that the library writes: never reached through a
+// symbolic link (O_NOFOLLOW), a regular file only (a FIFO would block, a device take the bytes),
+// and, with `singleName`, no other name (a hard link planted there would take the writes into a
+// file outside the archive). O_TRUNC in `flags` is applied only once the checks passed, and the
+// descriptor is blocking again. The descriptor, or -1 with lastError set.
+int openArchiveFile(const std::string& path, int flags, bool singleName);
 bool readExactly(Handle& h, void* buffer, size_t n);
 int64_t read(Handle& h, void* buffer, size_t n);
 bool writeExactly(Handle& h, const void* data, size_t n);

@@ -8,6 +8,7 @@
 #include "interfaces/windowmanagerinterface.h"
 
 #include "platform/scriptcore/qscriptengineprime.h"
+#include "platform/scriptcore/qscriptrun.h"
 
 #include <QtScript/QScriptEngine>
 
@@ -136,27 +137,40 @@ QString QScriptCore::scriptIcon(const QString& name) { return m_scripts.value(na
 
 void QScriptCore::runScript(const QString& name)
 {
-    const auto it = m_scripts.constFind(name);
-    if (it == m_scripts.constEnd())
+    if (!m_scripts.contains(name) || m_closing)
         return;
-    const QString text = it->text;
     QScriptEngine engine;
     prepareEngine(&engine);
-    engine.evaluate(text, name, 1);
-    logError(&engine, name);
+    evaluate(&engine, name);
+}
+
+bool QScriptCore::evaluate(QScriptEngine* engine, const QString& name)
+{
+    // Events run during the evaluation, which may change or delete the stored script: a copy runs.
+    const QString text = script(name);
+    engine->evaluate(text, name, 1);
+    // Only the program's closing aborts a run here.
+    if (m_closing) {
+        if (m_hux && m_hux->log())
+            m_hux->log()->write(QStringLiteral("Script aborted: the program is closing"), name);
+        return false;
+    }
+    logError(engine, name);
+    return true;
 }
 
 bool QScriptCore::startGlobal()
 {
-    if (m_global)
+    // Events run while the script starts: a second start meanwhile would make a second engine.
+    if (m_global || m_globalStarting || m_closing)
         return false;
     auto engine = std::make_unique<QScriptEngine>();
     prepareEngine(engine.get());
-    engine->evaluate(script(GlobalName), GlobalName, 1);
-    if (engine->hasUncaughtException()) {
-        logError(engine.get(), GlobalName);
+    m_globalStarting = true;
+    const bool ran = evaluate(engine.get(), GlobalName);
+    m_globalStarting = false;
+    if (!ran || engine->hasUncaughtException())
         return false;
-    }
     m_global = engine.release();
     emit globalScriptStarted(true);
     return true;
@@ -173,12 +187,24 @@ bool QScriptCore::stopGlobal()
     return true;
 }
 
+void QScriptCore::applicationClosing()
+{
+    m_closing = true;
+    for (const QPointer<QScriptEngine>& engine : qAsConst(m_engines)) {
+        if (engine)
+            engine->abortEvaluation();
+    }
+}
+
 bool QScriptCore::isGlobalStarted() { return m_global != nullptr; }
 
 void QScriptCore::prepareEngine(QScriptEngine* engine)
 {
     if (!engine)
         return;
+    prepareScriptRun(engine);
+    m_engines.removeAll(QPointer<QScriptEngine>());
+    m_engines.append(engine);
     // The engine owns neither object: they go with the engine's own QObject children.
     auto* gui = new ScriptGui(m_hux, engine);
     gui->setObjectName(QStringLiteral("gui"));

@@ -3,6 +3,7 @@
 #include "interfaces/huxplugininterface.h"
 #include "interfaces/huxscriptmanagerinterface.h"
 
+#include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -22,7 +23,10 @@ class QScriptEngine;
 // - The global script ("global") runs in one long-lived engine between startGlobal and stopGlobal,
 //   so that the connections and timers it makes keep working.
 // - prepareEngine gives scripts "gui" (showLayout(window, layout), currentVideoChannel(), log(text))
-//   and "core" (log(text)).
+//   and "core" (log(text)), and the event processing of every script run (qscriptrun.h); it keeps
+//   the engines it prepared (the editor's too) so that applicationClosing can abort them.
+// - applicationClosing: the program is closing; every evaluation under way ends (a script that
+//   never ends would keep the program from ending) and no script starts any more.
 class QScriptCore : public QObject, public HuxPluginInterface, public HuxScriptManagerInterface
 {
     Q_OBJECT
@@ -47,6 +51,9 @@ public:
     bool isGlobalStarted() override;
     void prepareEngine(QScriptEngine* engine) override;
 
+public slots:
+    void applicationClosing();
+
 signals:
     void scriptListChanged();
     void globalScriptStarted(bool started);
@@ -65,9 +72,14 @@ private:
     void changed();
     void store();
     void logError(QScriptEngine* engine, const QString& name);
+    // Evaluates a script's text in the engine; false when the run was aborted.
+    bool evaluate(QScriptEngine* engine, const QString& name);
 
     HuxInterface* m_hux = nullptr;
     QMap<QString, Entry> m_scripts;
     QScriptEngine* m_global = nullptr;
+    bool m_globalStarting = false;
     bool m_storeScheduled = false;
+    bool m_closing = false;
+    QList<QPointer<QScriptEngine>> m_engines;
 };

@@ -20,14 +20,10 @@ namespace {
 // fails, so the file stays what it was), so that it reads as no media file until then.
 bool PutMagic(const std::string& path, const uint8_t* put, uint8_t* was)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // A FIFO, link or second name planted under a free file's name would take the header.
+    int fd = archiveos::openArchiveFile(path, O_RDWR, true);
     if (fd < 0)
         return false;
-    struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd); // a FIFO planted under a free file's name would take the header and block
-        return false;
-    }
     bool ok = !was || ::pread(fd, was, 4, 0) == 4;
     ssize_t n = -1;
     while (ok && (n = ::pwrite(fd, put, 4, 0)) < 0 && errno == EINTR) {
@@ -82,11 +78,13 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
             return false;
         }
         m_removed.Put(old);
-        // A link, FIFO or device planted under a free file's name goes with its row, unwritten:
-        // taking it failed the open, and the channel recorded nothing.
+        // A link, FIFO or device planted under a free file's name, or a second name of another
+        // file, goes with its row, unwritten: taking it failed the open, and the channel recorded
+        // nothing.
         const std::string name = m_names.FileName(old);
         struct stat st{};
-        if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) == 0 &&
+            (!S_ISREG(st.st_mode) || st.st_nlink != 1)) {
             reporter.Report(("Skipping. Not a regular file: " + name).c_str(), 3, true);
             continue;
         }

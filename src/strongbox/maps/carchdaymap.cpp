@@ -100,9 +100,13 @@ bool CArchDayMapFile::SelectDayForWriting(int64_t time)
         archiveos::createFolder(maps);
     if (!archiveos::exists(folder))
         archiveos::createFolder(folder);
+    // O_NOFOLLOW guards only the file's own name: a day folder planted as a link is not written into.
+    struct stat st{};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
     // Shared for reading, writing and deleting: no lock. A new file gets its 16-byte head.
-    if (archiveos::openWithOptions(m_file, m_path, archiveos::AccessReadWrite, archiveos::Disposition::CreateNew,
-                                   archiveos::Lock::None)) {
+    const int access = archiveos::AccessReadWrite | archiveos::AccessPlain;
+    if (archiveos::openWithOptions(m_file, m_path, access, archiveos::Disposition::CreateNew, archiveos::Lock::None)) {
         uint8_t head[16] = {'V', 'M', 'A', 'P'};
         if (!writeAt(0, head, 16)) {
             archiveos::closeHandle(m_file);
@@ -110,8 +114,8 @@ bool CArchDayMapFile::SelectDayForWriting(int64_t time)
         }
         return true;
     }
-    return archiveos::openWithOptions(m_file, m_path, archiveos::AccessReadWrite,
-                                      archiveos::Disposition::OpenExisting, archiveos::Lock::None);
+    return archiveos::openWithOptions(m_file, m_path, access, archiveos::Disposition::OpenExisting,
+                                      archiveos::Lock::None);
 }
 
 void CArchDayMapFile::SelectDayForReading(int64_t time)
@@ -170,8 +174,8 @@ bool CArchDayMapFile::ClearRange(int64_t from, int64_t to)
     if (m_day < 0 || m_path.empty() || !archiveos::exists(m_path))
         return false;
     archiveos::Handle h;
-    if (!archiveos::openWithOptions(h, m_path, archiveos::AccessReadWrite, archiveos::Disposition::OpenExisting,
-                                    archiveos::Lock::None))
+    if (!archiveos::openWithOptions(h, m_path, archiveos::AccessReadWrite | archiveos::AccessPlain,
+                                    archiveos::Disposition::OpenExisting, archiveos::Lock::None))
         return false;
     int64_t a = RoundDown(from, FineSlot), b = RoundDown(to, FineSlot);
     int64_t ia = std::max<int64_t>(0, (a - m_day) / FineSlot);
@@ -213,7 +217,7 @@ bool CArchDayMapFile::read(int64_t time, uint8_t* out, int32_t n, int64_t slot, 
         return false;
     std::memset(out + skip, 0, size_t(len));
     archiveos::Handle h;
-    if (m_path.empty() || !archiveos::openWithOptions(h, m_path, archiveos::AccessRead,
+    if (m_path.empty() || !archiveos::openWithOptions(h, m_path, archiveos::AccessRead | archiveos::AccessPlain,
                                                       archiveos::Disposition::OpenExisting, archiveos::Lock::None))
         return true; // no file: no activity
     if (archiveos::seek(h, base + idx) == base + idx)

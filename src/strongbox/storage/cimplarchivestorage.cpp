@@ -268,7 +268,16 @@ IArchiveChannel* CImplArchiveStorage::Channel(int32_t number) noexcept
     if (number < 0)
         return nullptr;
     try {
-        std::lock_guard<std::mutex> g(m_tableLock);
+        std::unique_lock<std::mutex> g(m_tableLock);
+        if (number >= MaxChannels) {
+            const bool first = !m_refusedNumber;
+            m_refusedNumber = true;
+            g.unlock();
+            if (first)
+                say("Channel number " + std::to_string(number) + " refused, the limit is " +
+                    std::to_string(MaxChannels - 1) + ".");
+            return nullptr;
+        }
         if (size_t(number) >= m_channels.size())
             m_channels.resize(size_t(number) + 1);
         auto& slot = m_channels[size_t(number)];

@@ -32,6 +32,9 @@ class CArchMediaThread;
 class CImplArchiveStorage final : public TObject<IArchiveStorage>, public IArchive {
 public:
     static constexpr int32_t InitialChannels = 10000;
+    // The table grows to a higher number asked for, but not without end: a number read from a file
+    // must not be able to ask for gigabytes of empty slots.
+    static constexpr int32_t MaxChannels = 65536;
     static constexpr uint32_t StartDelayMs = 2000;
     static constexpr int64_t CloseDrainMs = 5000;
     static constexpr uint32_t PortTimeoutMs = 1000;
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<CImplArchiveRepair> m_repair;
     CArchMediaManagerThread2::FreeSpaceQuery m_freeSpace;
     std::mutex m_tableLock;
+    bool m_refusedNumber = false; // under m_tableLock: a refused number is logged once
     std::vector<std::unique_ptr<CImplArchiveChannel>> m_channels;
 };
 

@@ -341,6 +341,49 @@ TEST_F(QCoreLogTest, ConsolePollingAndNullCommandsAreNotLogged)
     EXPECT_EQ(m_log.lastEntries(&lines, 0), 0);
 }
 
+// A view's poll: its successes stay out of the log, a failure is written once until the outcome
+// changes, and each object keeps its own outcome.
+TEST_F(QCoreLogTest, RepeatedCommandsLogOnlyAChangedFailure)
+{
+    struct Step
+    {
+        const char* object;
+        int state;
+        bool logged;
+    };
+    const Step steps[] = {
+        { "object.a", IfCmdBase::Success, false },
+        { "object.a", IfCmdBase::Timeout, true },
+        { "object.a", IfCmdBase::Timeout, false },
+        { "object.b", IfCmdBase::Timeout, true },
+        { "object.a", IfCmdBase::CommunicationError, true },
+        { "object.a", IfCmdBase::Success, false },
+        { "object.a", IfCmdBase::Success, false },
+        { "object.a", IfCmdBase::CommunicationError, true },
+    };
+    int lines = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(step.object)).arg(step.state).toStdString());
+        auto cmd = createTestMessage<QTestPing>(&m_app);
+        cmd->setObject(QIfPtr<QParamString>(new QParamString(QLatin1String(step.object))).get());
+        cmd->setRepeated();
+        if (step.state == IfCmdBase::Success)
+            cmd->setResult(true);
+        else
+            cmd->setError(step.state);
+        lines += step.logged ? 1 : 0;
+        const QList<QByteArray> written = file(QStringLiteral("log1.txt")).split('\n');
+        EXPECT_EQ(written.size() - 1, lines);
+        if (step.logged)
+            EXPECT_TRUE(written.at(written.size() - 2).contains(
+                QCmdUtils::statusText(step.state).toLatin1()));
+    }
+    // The same command sent once is written whatever its outcome.
+    auto once = createTestMessage<QTestPing>(&m_app);
+    once->setResult(true);
+    EXPECT_EQ(file(QStringLiteral("log1.txt")).count('\n'), lines + 1);
+}
+
 TEST_F(QCoreLogTest, AuditFlagsPostConfigurationAndOperationEvents)
 {
     EventSink sink;

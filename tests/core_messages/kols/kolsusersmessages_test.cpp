@@ -224,6 +224,24 @@ TEST(KolsUsersMessages, CutAndLyingBinaryListsFail)
     ASSERT_TRUE(MessageTestKit::fromBinary(threeBytes.left(threeBytes.size() - 1), twoKept));
     ASSERT_EQ(twoKept.users.size(), 2);
     EXPECT_EQ(twoKept.users[0].login, sampleUser().login);
+    // And say that they are not the whole list, which a whole reply does not.
+    EXPECT_TRUE(twoKept.cut);
+    QKolsGetUsersRes allThree;
+    ASSERT_TRUE(MessageTestKit::fromBinary(threeBytes, allThree));
+    EXPECT_FALSE(allThree.cut);
+    QKolsGetUsersRes none;
+    ASSERT_TRUE(MessageTestKit::fromBinary(QBinIoWriter::toBytes(QKolsGetUsersRes()), none));
+    EXPECT_FALSE(none.cut) << "an empty list is a whole list";
+    // An empty body and a negative count read (as records read), but as no whole list; two bytes
+    // of a count do not read at all.
+    QKolsGetUsersRes half;
+    EXPECT_FALSE(MessageTestKit::fromBinary(QByteArray(2, '\0'), half));
+    const QByteArray notWhole[] = { QByteArray(), MessageTestKit::LeBytes().i32(-5) };
+    for (const QByteArray& body : notWhole) {
+        QKolsGetUsersRes read;
+        ASSERT_TRUE(MessageTestKit::fromBinary(body, read));
+        EXPECT_TRUE(read.cut) << body.toHex().constData();
+    }
     // The set command's list is read the same way.
     QKolsSetUsersReq setReq;
     EXPECT_FALSE(MessageTestKit::fromBinary(lyingCount, setReq));

@@ -441,6 +441,10 @@ TEST_F(QHuxTest, CloseApplicationDisconnectsThenEndsTheLoop)
     makeRoot();
     ASSERT_TRUE(hux->connectionManager()->connect("local", "Local"));
     QSignalSpy disconnected(hux->connectionManager(), &QConnectionManager::disconnected);
+    // What runs on (a script) hears once that the closing started, before anything closes.
+    QSignalSpy started(hux.get(), &QHux::closingStarted);
+    QObject::connect(hux.get(), &QHux::closingStarted, hux.get(), [&] { EXPECT_EQ(disconnected.count(), 0); });
+    QTimer::singleShot(0, hux.get(), &QHux::closeApplication);
     QTimer::singleShot(0, hux.get(), &QHux::closeApplication);
     // The loop ends on its own once the workstation is disconnected.
     QTimer guard;
@@ -454,6 +458,7 @@ TEST_F(QHuxTest, CloseApplicationDisconnectsThenEndsTheLoop)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_FALSE(timedOut);
     EXPECT_EQ(disconnected.count(), 1);
+    EXPECT_EQ(started.count(), 1);
     EXPECT_TRUE(hux->isClosing());
 }
 

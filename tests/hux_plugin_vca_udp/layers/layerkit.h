@@ -148,8 +148,8 @@ public:
     }
     template <class Layer> static bool wheel(Layer& layer, const QPoint& at, const QPoint& delta)
     {
-        QWheelEvent e(QPointF(at), QPointF(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
-            Qt::NoScrollPhase, false);
+        QWheelEvent e { QPointF(at), QPointF(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+            Qt::NoScrollPhase, false };
         return layer.handleEvent(&e);
     }
 

@@ -5,6 +5,9 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
 
+#include "platform/scriptcore/qscriptrun.h"
+
+#include <QtCore/QTimer>
 #include <QtScript/QScriptEngine>
 #include <QtTest/QSignalSpy>
 
@@ -294,6 +297,46 @@ TEST_F(ScriptCoreFixture, TheGlobalScriptRunsBetweenStartAndStop)
     EXPECT_EQ(started.count(), 2);
 }
 
+// Every run processes events while it evaluates: a timer fires in the middle of an endless script,
+// and the program's closing ends it (and a second one started from inside the first), after which
+// no script runs.
+TEST_F(ScriptCoreFixture, TheProgramsClosingAbortsEndlessRunsAndRefusesNewOnes)
+{
+    auto core = start();
+    core->setScript(QStringLiteral("spin"), QStringLiteral("while (true) {}"));
+    core->setScript(QStringLiteral("spin too"), QStringLiteral("for (;;) { var a = 1; }"));
+    core->setScript(QStringLiteral("say"), QStringLiteral("core.log('said');"));
+    int nested = 0;
+    QTimer::singleShot(0, core.get(), [&] {
+        ++nested;
+        core->runScript(QStringLiteral("spin too"));
+    });
+    QTimer::singleShot(150, core.get(), &QScriptCore::applicationClosing);
+    core->runScript(QStringLiteral("spin"));
+    EXPECT_EQ(nested, 1);
+    const QStringList lines = hux.appLog.lines;
+    EXPECT_TRUE(lines.contains(QStringLiteral("spin Script aborted: the program is closing")))
+        << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("spin too Script aborted: the program is closing")))
+        << lines.join('|').toStdString();
+    core->runScript(QStringLiteral("say"));
+    EXPECT_FALSE(hux.appLog.lines.contains(QStringLiteral("ScriptCore said")));
+    core->setScript(QStringLiteral("global"), QStringLiteral("core.log('said');"));
+    EXPECT_FALSE(core->startGlobal());
+    EXPECT_FALSE(hux.appLog.lines.contains(QStringLiteral("ScriptCore said")));
+}
+
+TEST_F(ScriptCoreFixture, AnEndlessGlobalScriptEndsAtTheClosingAndDoesNotCountAsStarted)
+{
+    auto core = start();
+    QSignalSpy started(core.get(), SIGNAL(globalScriptStarted(bool)));
+    core->setScript(QStringLiteral("global"), QStringLiteral("while (true) {}"));
+    QTimer::singleShot(0, core.get(), &QScriptCore::applicationClosing);
+    EXPECT_FALSE(core->startGlobal());
+    EXPECT_FALSE(core->isGlobalStarted());
+    EXPECT_EQ(started.count(), 0);
+}
+
 TEST_F(ScriptCoreFixture, PrepareEngineFillsAnyFreshEngine)
 {
     auto core = start();
@@ -304,6 +347,11 @@ TEST_F(ScriptCoreFixture, PrepareEngineFillsAnyFreshEngine)
     EXPECT_TRUE(
         engine.evaluate(QStringLiteral("typeof gui.showLayout")).toString() == QLatin1String("function"));
     core->prepareEngine(nullptr);
+    // The run's event processing, and the closing's abort reaches an engine the editor prepared.
+    EXPECT_EQ(engine.processEventsInterval(), ScriptProcessEventsIntervalMsec);
+    QTimer::singleShot(0, core.get(), &QScriptCore::applicationClosing);
+    engine.evaluate(QStringLiteral("while (true) {}"));
+    EXPECT_FALSE(engine.isEvaluating());
 }
 
 } // namespace

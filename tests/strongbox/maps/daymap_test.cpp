@@ -272,6 +272,59 @@ TEST(DayMapFile, NewFilesReadsAndFailures)
     }
 }
 
+// A day map the recorder writes again is a plain file of the location: a symbolic link, a second
+// name of another file or a day folder that is a link takes no byte, and reading one gives no activity.
+TEST(DayMapFile, PlantedLinksAreNeitherWrittenNorRead)
+{
+    TempDir dir;
+    TempDir outside;
+    const std::string target = outside.file("target.bin");
+    const std::string original(4096, 'o');
+    sbtest::writeFile(target, original);
+    const int64_t t = at(2024, 5, 6, 10);
+    const std::string day = dir.path() + "/map/2024-05-06";
+    const std::string map = day + "/map000.vmap";
+    const std::vector<uint8_t> bytes(10, 0x81);
+    std::vector<uint8_t> fine(4, 0xEE);
+    ASSERT_TRUE(archiveos::createFolder(dir.path() + "/map"));
+    ASSERT_TRUE(archiveos::createFolder(day));
+    const auto plant = [&](const char* kind) {
+        ::unlink(map.c_str());
+        if (std::string(kind) == "symlink")
+            return ::symlink(target.c_str(), map.c_str()) == 0;
+        return ::link(target.c_str(), map.c_str()) == 0;
+    };
+    for (const char* kind : {"symlink", "hard link"}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(plant(kind));
+        CArchDayMapFile w(dir.path(), 0);
+        EXPECT_FALSE(w.SelectDayForWriting(t));
+        EXPECT_FALSE(w.Write(t, bytes.data(), 10));
+        EXPECT_FALSE(w.ClearRange(t, t + FineSlot));
+        EXPECT_EQ(sbtest::readFile(target), original);
+    }
+    // Read through the symbolic link: nothing of the target's bytes.
+    ASSERT_TRUE(plant("symlink"));
+    CArchDayMapFile r(dir.path(), 0);
+    r.SelectDayForReading(t);
+    ASSERT_TRUE(r.ReadFine(t, fine.data(), 4));
+    EXPECT_EQ(fine, std::vector<uint8_t>(4, 0));
+
+    // A day folder planted as a link to a folder outside.
+    const std::string other = dir.path() + "/map/2024-05-07";
+    ASSERT_EQ(::symlink(outside.path().c_str(), other.c_str()), 0);
+    CArchDayMapFile next(dir.path(), 0);
+    EXPECT_FALSE(next.SelectDayForWriting(at(2024, 5, 7, 10)));
+    EXPECT_FALSE(archiveos::exists(outside.file("map000.vmap")));
+
+    // A plain file there is written as before.
+    ASSERT_EQ(::unlink(map.c_str()), 0);
+    CArchDayMapFile plain(dir.path(), 0);
+    ASSERT_TRUE(plain.SelectDayForWriting(t));
+    EXPECT_TRUE(plain.Write(t, bytes.data(), 10));
+    EXPECT_EQ(sbtest::readFile(target), original);
+}
+
 TEST(DayMapFile, PruneAndDeletes)
 {
     TempDir dir;

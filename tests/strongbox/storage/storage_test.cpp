@@ -289,6 +289,11 @@ TEST_F(StorageFixture, OpenForWritingAndTheChannelTable)
     EXPECT_EQ(storage->ChannelCount(), 10001);
     EXPECT_EQ(storage->Channel(10000), c) << "one object per number";
     EXPECT_EQ(c->Number(), 10000);
+    // A number from a file must not size the table to gigabytes: refused, logged once.
+    EXPECT_EQ(storage->Channel(2147483647), nullptr);
+    EXPECT_EQ(storage->Channel(CImplArchiveStorage::MaxChannels), nullptr);
+    EXPECT_EQ(storage->ChannelCount(), 10001);
+    EXPECT_EQ(log.count("IArchiveStorage:: Channel number 2147483647 refused, the limit is 65535."), 1);
 
     EXPECT_EQ(storage->Open(loc().c_str(), 0, 1, 0, nullptr, &log, 0), StatusAlreadyOpen);
     EXPECT_TRUE(logged("Archive already open."));
@@ -998,8 +1003,9 @@ TEST_F(StorageFixture, APreallocatedArchiveNeverWritesThroughAPlantedLinkOrFifo)
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
 }
 
-// Free files that already have their rows, replaced by a FIFO and a link while the archive was
-// closed: recording passes them by with their rows and records into the others.
+// Free files that already have their rows, replaced by a FIFO, a link and a second name of a file
+// outside while the archive was closed: recording passes them by with their rows and records into
+// the others.
 TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn)
 {
     sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
@@ -1020,6 +1026,10 @@ TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn
     ASSERT_EQ(::mkfifo(free[0].c_str(), 0644), 0);
     ASSERT_EQ(::unlink(free[1].c_str()), 0);
     ASSERT_EQ(::symlink(outside.c_str(), free[1].c_str()), 0);
+    const std::string named = dir.file("named.bin");
+    sbtest::writeFile(named, std::string(1 << 20, 'n'));
+    ASSERT_EQ(::unlink(free[2].c_str()), 0);
+    ASSERT_EQ(::link(named.c_str(), free[2].c_str()), 0);
     ASSERT_EQ(openWrite(), StatusOk);
     const int64_t start = archiveos::clock().nowLocalFileTime() / 10000000 * 10000000;
     int accepted = 0;
@@ -1038,10 +1048,11 @@ TEST_F(StorageFixture, FreeFilesReplacedWhileClosedArePassedByAndRecordingGoesOn
     EXPECT_EQ(storage->Close(), 1);
     EXPECT_EQ(accepted, 200);
     EXPECT_EQ(sbtest::readFile(outside), std::string(1 << 20, 'p')) << "the link's target was written";
+    EXPECT_EQ(sbtest::readFile(named), std::string(1 << 20, 'n')) << "the file of two names was written";
     const std::string rows = sbtest::run("sqlite3 " + sbtest::quote(loc() + "/index.vdb") +
                                          " 'SELECT sum(channel = 0) > 0, sum(channel = 0 OR channel < 0) FROM files'")
                                  .out;
-    EXPECT_EQ(rows, "1|4\n") << "recordings were made, and only the four real files have rows";
+    EXPECT_EQ(rows, "1|3\n") << "recordings were made, and only the three plain files have rows";
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock"))) << "no write failed";
 }
 

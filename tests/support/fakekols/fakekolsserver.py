@@ -41,7 +41,8 @@ Commands:
    "hold_logins": bool}   with hold_logins a login is checked and reported as {"ev": "login_held",
       "sock": n} but not answered until "release_logins", as a recorder slow to log in
   {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
-  {"cmd": "send", "sock": n, "kind": k, "hex": "..."}
+  {"cmd": "send", "sock": n, "kind": k, "hex": "...", "size": s}   "size", when given, is the length
+      the header claims, whatever follows it (a recorder's broken header)
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
@@ -351,10 +352,10 @@ class Connection:
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
         self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
 
-    def send(self, kind, payload):
+    def send(self, kind, payload, size=None):
         with self.send_lock:
             try:
-                self.sock.sendall(struct.pack("<II", kind, len(payload)) + payload)
+                self.sock.sendall(struct.pack("<II", kind, len(payload) if size is None else size) + payload)
                 return True
             except OSError:
                 return False
@@ -882,7 +883,8 @@ class Server:
             report(ev="error", cmd=name, text="no such socket")
             return True
         if name == "send":
-            conn.send(int(cmd["kind"]), bytes.fromhex(cmd.get("hex", "")))
+            conn.send(int(cmd["kind"]), bytes.fromhex(cmd.get("hex", "")),
+                      int(cmd["size"]) if "size" in cmd else None)
         elif name == "frames":
             conn.frames(cmd)
         elif name == "states":

@@ -1,5 +1,7 @@
 #include "qwebbrowsercontrol.h"
 
+#include "qbrowserorigin.h"
+
 #include <QtCore/QUrl>
 #include <QtNetwork/QAuthenticator>
 #include <QtWebEngineWidgets/QWebEnginePage>
@@ -24,16 +26,17 @@ QWebBrowserControl::QWebBrowserControl(QWidget* parent)
     m_view->setObjectName(QStringLiteral("webEngineView"));
     layout->addWidget(m_view);
     connect(m_view->page(), &QWebEnginePage::authenticationRequired, this,
-        [this](const QUrl&, QAuthenticator* authenticator) {
-            // Answered once; a refused answer leaves the page's own refusal on screen.
-            if (!m_hasCredentials) {
+        [this](const QUrl& url, QAuthenticator* authenticator) {
+            // Answered once, and only for the address the credentials were given for: a redirect
+            // or a resource elsewhere must not collect the device's password. A refused answer
+            // leaves the page's own refusal on screen.
+            if (!m_hasCredentials || !browserSameOrigin(m_origin, url)) {
                 *authenticator = QAuthenticator();
                 return;
             }
             authenticator->setUser(m_user);
             authenticator->setPassword(m_password);
-            m_hasCredentials = false;
-            m_password.clear();
+            dropCredentials();
         });
     connect(m_view, &QWebEngineView::urlChanged, this, &QWebBrowserControl::reportHistory);
     connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
@@ -63,7 +66,13 @@ void QWebBrowserControl::Navigate(const QString& url)
     // An empty address leaves the page as it is.
     if (trimmed.isEmpty())
         return;
-    m_view->load(QUrl::fromUserInput(trimmed));
+    const QUrl target = QUrl::fromUserInput(trimmed);
+    // The first address after SetCredentials is theirs; going anywhere else ends them.
+    if (m_hasCredentials && m_origin.isEmpty())
+        m_origin = target;
+    else if (m_hasCredentials && !browserSameOrigin(m_origin, target))
+        dropCredentials();
+    m_view->load(target);
 }
 
 void QWebBrowserControl::GoBack() { m_view->back(); }
@@ -85,6 +94,14 @@ void QWebBrowserControl::SetCredentials(const QString& user, const QString& pass
     m_user = user;
     m_password = password;
     m_hasCredentials = !user.isEmpty();
+    m_origin.clear();
+}
+
+void QWebBrowserControl::dropCredentials()
+{
+    m_hasCredentials = false;
+    m_password.clear();
+    m_origin.clear();
 }
 
 extern "C" Q_DECL_EXPORT QWidget* huxCreateWebBrowserControl(QWidget* parent)

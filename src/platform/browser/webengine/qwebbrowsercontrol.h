@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QUrl>
 #include <QtWidgets/QWidget>
 
 class QWebEngineView;
@@ -21,8 +22,9 @@ public:
     Q_INVOKABLE void Stop();
     Q_INVOKABLE QString LocationURL() const;
     Q_INVOKABLE QString LocationName() const;
-    // The answer to the next HTTP authentication request, given once: the user information never
-    // goes into an address, where the address line and the history would show it.
+    // The answer to the next HTTP authentication request of the address navigated to next (same
+    // scheme, host and port), given once; navigating to another address drops it. The user
+    // information never goes into an address, where the address line and the history would show it.
     Q_INVOKABLE void SetCredentials(const QString& user, const QString& password);
 
 signals:
@@ -31,6 +33,7 @@ signals:
 
 private:
     void reportHistory();
+    void dropCredentials();
 
     QWebEngineView* m_view = nullptr;
     bool m_canBack = false;
@@ -39,4 +42,5 @@ private:
     QString m_user;
     QString m_password;
     bool m_hasCredentials = false;
+    QUrl m_origin; // the address the credentials are for
 };
