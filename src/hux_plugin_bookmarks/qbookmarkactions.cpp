@@ -15,7 +15,7 @@
 #include "interfaces/ifvideostream.h"
 #include "qbookmarkactionrequest.h"
 #include "qbookmarkdialog.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QDateTime>
 
@@ -107,7 +107,7 @@ void QBookmarkAddAction::addBookmark()
     // Determined anew at each trigger: the picture moves on between two.
     const qint64 time = m_time != 0 ? m_time : currentTime(channel);
     QBookmarkDialog dialog(QString(), true);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     QIfPtr<IfBookmarkAdd> cmd = createCmd<IfBookmarkAdd>(m_app);
     if (!cmd)
@@ -137,7 +137,7 @@ void QBookmarkEditAction::editBookmark()
     if (m_channel.isEmpty())
         return;
     QBookmarkDialog dialog(m_description, m_private);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     QIfPtr<IfBookmarkUpdate> cmd = createCmd<IfBookmarkUpdate>(m_app);
     if (!cmd)

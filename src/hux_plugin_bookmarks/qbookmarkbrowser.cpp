@@ -18,7 +18,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/ifpluginmanager.h"
 #include "qbookmarkactionrequest.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "qviewhelper.h"
 #include "widgets/qxmlcombobox.h"
@@ -276,7 +276,7 @@ QBookmarkQueryReq QBookmarkBrowser::currentQuery() const
 void QBookmarkBrowser::searchBookmarks()
 {
     if (!m_device) {
-        QDvrViewHooks::message(
+        QViewHooks::message(
             QMessageBox::Information, this, tr("Bookmarks"), tr("Please select DVR !"), QMessageBox::Ok);
         return;
     }
@@ -382,7 +382,7 @@ void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
     if (menu.actions().isEmpty())
         return;
     // The menu triggers the chosen entry itself; triggering it again here removed a bookmark twice.
-    if (!QDvrViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos)))
+    if (!QViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos)))
         return;
     // The list shows the server's new state once the action is done.
     QTimer::singleShot(0, this, &QBookmarkBrowser::searchBookmarks);

@@ -1,6 +1,6 @@
 #include "qbookmarkdialog.h"
 
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -47,7 +47,7 @@ void QBookmarkDialog::accept()
 {
     // Any text counts, spaces too: only an empty one is refused.
     if (m_description->text().isEmpty()) {
-        QDvrViewHooks::message(
+        QViewHooks::message(
             QMessageBox::Information, this, tr("Warning"), tr("Bookmark description is empty!"), QMessageBox::Ok);
         m_description->setFocus();
         return;

@@ -8,7 +8,7 @@
 #include "interfaces/apploginterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxy.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
@@ -131,6 +131,6 @@ void QBookmarkSchedulerActionConfigView::accept()
 void QBookmarkSchedulerActionConfigView::insertParam()
 {
     QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
-    if (QDvrViewHooks::runDialog(&dialog) == QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) == QDialog::Accepted)
         m_text->insert(dialog.result());
 }

@@ -21,7 +21,7 @@
 #include "interfaces/settingsinterface.h"
 #include "qbinio.h"
 #include "qdvreventitem.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "texts/qeventtexts.h"
 #include "widgets/qxmlcombobox.h"
@@ -651,7 +651,7 @@ void QDvrEventsBrowser::saveRequests()
 void QDvrEventsBrowser::addRequest()
 {
     QString name = m_predefinedBox->currentText();
-    if (!QDvrViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
+    if (!QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
         return;
     m_requests << currentRequest();
     m_predefinedBox->addItem(name);
@@ -663,7 +663,7 @@ void QDvrEventsBrowser::delRequest()
     const int index = m_predefinedBox->currentIndex();
     if (index < 0)
         return;
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
             tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -686,7 +686,7 @@ void QDvrEventsBrowser::showTimeMenu()
     range->setCheckable(true);
     range->setChecked(m_useArchiveRange);
     range->setData(QStringLiteral("Use archive browser time range"));
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
 }
@@ -777,7 +777,7 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
 {
     m_results->clear();
     if (res.events.isEmpty()) {
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse events"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Browse events"),
             tr("No DVR events found matching these criteria!"), QMessageBox::Ok);
     } else {
         m_results->setSortingEnabled(false);
@@ -790,7 +790,7 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
         m_results->setSortingEnabled(true);
         resizeResultColumns();
         if (res.overflow)
-            QDvrViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
+            QViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
                 tr("Only %1 recently finished events can be displayed.").arg(Limit), QMessageBox::Ok);
     }
     markEventsOnArchive(res);
@@ -880,9 +880,9 @@ void QDvrEventsBrowser::exportToCSV()
     if (csv.open())
         QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
     if (!csv.commit()) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
+        QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QDvrViewHooks::message(
+    QViewHooks::message(
         QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

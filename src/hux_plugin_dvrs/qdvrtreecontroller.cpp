@@ -11,7 +11,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 #include "qcoreutils.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qeditdvrdialog.h"
 #include "qnewdvrdialog.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
@@ -357,7 +357,7 @@ void QDvrTreeController::confirmAlarm(const QString& dvrId)
 bool QDvrTreeController::newDvrDialog(QWidget* parent, QDvrInfo& dvr, QCsServerAddress& server)
 {
     QNewDvrDialog dialog(m_app, this, parent);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return false;
     dvr = QNewDvrDialog::dvrInfo();
     server = QNewDvrDialog::serverInfo();
@@ -368,7 +368,7 @@ bool QDvrTreeController::editDvrDialog(
     QWidget* parent, const QDvrInfo& dvr, bool simple, QDvrEditData& edited)
 {
     QEditDvrDialog dialog(dvr, simple, parent);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return false;
     edited = dialog.dvrEditInfo();
     return true;

@@ -123,7 +123,7 @@ QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name,
         m_descLabel->setText(description.toString());
     if (m_parameters.value(QStringLiteral("checkConnections")).toBool())
         m_initialServersToConnect = serversToConnectSnapshot();
-    m_stateTimer = QDvrViewHooks::startTimer(this, StateInterval, true, [this] { pollStates(); });
+    m_stateTimer = QViewHooks::startTimer(this, StateInterval, true, [this] { pollStates(); });
 }
 
 QDvrTreeEditView::~QDvrTreeEditView()
@@ -357,7 +357,7 @@ void QDvrTreeEditView::addGroup()
 {
     const QString parent = currentParentId();
     QString name;
-    if (QDvrViewHooks::askText(this, tr("New group"), tr("Group name:"), name) && !name.isEmpty())
+    if (QViewHooks::askText(this, tr("New group"), tr("Group name:"), name) && !name.isEmpty())
         m_controller->addGroup(parent, name);
 }
 
@@ -368,7 +368,7 @@ void QDvrTreeEditView::editGroup()
         return;
     const QString object = objectOf(item);
     QString name = item->text(0);
-    if (QDvrViewHooks::askText(this, tr("Edit group"), tr("Group name:"), name) && !name.isEmpty())
+    if (QViewHooks::askText(this, tr("Edit group"), tr("Group name:"), name) && !name.isEmpty())
         m_controller->setGroupName(object, name);
 }
 
@@ -378,7 +378,7 @@ void QDvrTreeEditView::delGroup()
     if (!item)
         return;
     const QString object = objectOf(item);
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove group"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Remove group"),
             tr("Do you really want to remove group: %1?").arg(item->text(0)),
             QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
@@ -389,13 +389,13 @@ void QDvrTreeEditView::addDvr()
 {
     const QString parent = currentParentId();
     QNewDvrDialog wizard(m_app, m_controller, this);
-    if (QDvrViewHooks::runDialog(&wizard) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&wizard) != QDialog::Accepted)
         return;
     QDvrInfo dvr = QNewDvrDialog::dvrInfo();
     if (!m_controller->configureDvr(QNewDvrDialog::serverInfo(), dvr) || !m_controller->addDvr(parent, dvr))
         return;
     if (!m_simple)
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Information"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Information"),
             tr("New DVR was added. To make it visible to the users you have to configure apropriate access "
                "rights in "
                "\"User accounts\" section."),
@@ -416,14 +416,14 @@ void QDvrTreeEditView::delDvr()
     if (!item)
         return;
     const QString object = objectOf(item);
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove DVR"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Remove DVR"),
             tr("Do you really want to remove DVR: %1?").arg(item->text(0)),
             QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const QDvrInfo dvr = m_controller->dvr(object);
     if (dvr.type == 0 && !m_controller->unconfigureDvr(dvr)
-        && QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove DVR"),
+        && QViewHooks::message(QMessageBox::Question, this, tr("Remove DVR"),
                tr("Can't connect to DVR. You will have to change its configuration manually. Do you still "
                   "want to "
                   "remove this DVR?"),
@@ -469,7 +469,7 @@ void QDvrTreeEditView::onItemChanged(QTreeWidgetItem* item, int)
         return;
     m_knownChecks.insert(object, state);
     m_serversToConnectTimer.reset();
-    m_serversToConnectTimer = QDvrViewHooks::startTimer(this, ServersToConnectDelay, false, [this] {
+    m_serversToConnectTimer = QViewHooks::startTimer(this, ServersToConnectDelay, false, [this] {
         m_serversToConnectTimer.reset();
         setServersToConnect();
     });
@@ -573,7 +573,7 @@ void QDvrTreeEditView::checkConnections()
         progress.setMinimumDuration(1000);
         for (int step = 0; step < CheckSteps; ++step) {
             progress.setValue(step);
-            QDvrViewHooks::waitStep(CheckStepMs);
+            QViewHooks::waitStep(CheckStepMs);
         }
     }
     if (!sendStateRequest() || !executeCmd(m_pendingStates, this, m_app ? m_app->log() : nullptr, QString()))
@@ -584,7 +584,7 @@ void QDvrTreeEditView::checkConnections()
             || kolsStateCode(normalizeStateText(secondaryStateText(state))) != 4)
             ++notConnected;
     if (notConnected > 0)
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
+        QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
             tr("Not all DVRs are connected! Elements from these DVRs will be inaccessible."),
             QMessageBox::Ok);
 }

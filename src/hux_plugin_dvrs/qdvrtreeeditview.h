@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QSet>
@@ -103,8 +103,8 @@ private:
     QString m_device;
     bool m_simple = true;
     IfObjectProxy* m_kolsProxy = nullptr;
-    std::unique_ptr<QDvrViewHooks::Timer> m_stateTimer;
-    std::unique_ptr<QDvrViewHooks::Timer> m_serversToConnectTimer;
+    std::unique_ptr<QViewHooks::Timer> m_stateTimer;
+    std::unique_ptr<QViewHooks::Timer> m_serversToConnectTimer;
     IfKolsGetServerStates2* m_pendingStates = nullptr;
     QIcon m_connectedIcon;
     QIcon m_connectingIcon;

@@ -339,7 +339,7 @@ void QDvrTreeView::hideEvent(QHideEvent* event)
 void QDvrTreeView::startPolling()
 {
     sendStateRequest();
-    m_stateTimer = QDvrViewHooks::startTimer(this, PollInterval, true, [this] { pollStates(); });
+    m_stateTimer = QViewHooks::startTimer(this, PollInterval, true, [this] { pollStates(); });
 }
 
 void QDvrTreeView::stopPolling()
@@ -426,7 +426,7 @@ void QDvrTreeView::chooseColumns()
         names << m_tree->headerItem()->text(column);
     }
     QDvrListColumnDialog dialog(bits, names, this);
-    if (QDvrViewHooks::runDialog(&dialog) == QDialog::Accepted) {
+    if (QViewHooks::runDialog(&dialog) == QDialog::Accepted) {
         bits = dialog.columnsMask();
         for (int j = 0; j < bits.size(); ++j)
             m_tree->setColumnHidden(j + 1, !bits.testBit(j));
@@ -479,19 +479,19 @@ void QDvrTreeView::contextMenuForItem(const QString& object)
     }
     if (menu.isEmpty())
         return;
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, QCursor::pos());
+    QAction* chosen = QViewHooks::runMenu(&menu, QCursor::pos());
     if (!chosen)
         return;
     if (chosen == addGroup) {
         QString name;
-        if (QDvrViewHooks::askText(this, tr("New group"), tr("Group name:"), name) && !name.isEmpty())
+        if (QViewHooks::askText(this, tr("New group"), tr("Group name:"), name) && !name.isEmpty())
             m_controller->addGroup(object, name);
     } else if (chosen == editGroup) {
         QString name = item->text(0);
-        if (QDvrViewHooks::askText(this, tr("Edit group"), tr("Group name:"), name) && !name.isEmpty())
+        if (QViewHooks::askText(this, tr("Edit group"), tr("Group name:"), name) && !name.isEmpty())
             m_controller->setGroupName(object, name);
     } else if (chosen == removeGroup) {
-        if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove group"),
+        if (QViewHooks::message(QMessageBox::Question, this, tr("Remove group"),
                 tr("Do you really want to remove group: %1?").arg(item->text(0)),
                 QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes)
@@ -509,5 +509,5 @@ void QDvrTreeView::contextMenuForItem(const QString& object)
 void QDvrTreeView::editDvrs()
 {
     QViewHostDialog dialog(m_editViewName, tr("Edit DVR list"), m_app, nullptr, QContextData(), true);
-    QDvrViewHooks::runDialog(&dialog);
+    QViewHooks::runDialog(&dialog);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QBitArray>
 #include <QtGui/QIcon>
@@ -106,7 +106,7 @@ private:
     QDvrTreeController* m_controller = nullptr;
     QDomDocument m_document;
     IfObjectProxy* m_kolsProxy = nullptr;
-    std::unique_ptr<QDvrViewHooks::Timer> m_stateTimer;
+    std::unique_ptr<QViewHooks::Timer> m_stateTimer;
     IfKolsGetServerStates2* m_pendingStates = nullptr;
     QIcon m_connectedIcon;
     QIcon m_connectingIcon;

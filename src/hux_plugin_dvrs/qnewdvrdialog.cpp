@@ -9,7 +9,7 @@
 #include "interfaces/huxinterface.h"
 #include "qcoreutils.h"
 #include "qdvrtreecontroller.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -292,7 +292,7 @@ void QNewDvrDialog::accept()
     const QString address = m_addressLineEdit->text();
     const int type = m_typeComboBox->currentData().toInt();
     if (address.isEmpty()) {
-        QDvrViewHooks::message(
+        QViewHooks::message(
             QMessageBox::Warning, this, tr("Warning!"), tr("DVR address cannot be empty!"), QMessageBox::Ok);
         return;
     }

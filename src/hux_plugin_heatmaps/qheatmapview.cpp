@@ -17,7 +17,7 @@
 #include "interfaces/ifvideochannelservice.h"
 #include "interfaces/ifvideostream.h"
 #include "interfaces/settingsinterface.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qframeutils.h"
 #include "qheatmaplabel.h"
 #include "qheatmaprendering.h"
@@ -572,7 +572,7 @@ void QHeatmapView::showConfigMenu()
 {
     QMenu menu;
     QAction* pdf = menu.addAction(tr("Export to PDF file..."));
-    if (QDvrViewHooks::runMenu(&menu, QCursor::pos()) == pdf)
+    if (QViewHooks::runMenu(&menu, QCursor::pos()) == pdf)
         exportToPdf();
 }
 
@@ -608,7 +608,7 @@ void QHeatmapView::changeSnapshotPath()
         return;
     QString text = current;
     // Cancel sends nothing; OK sends a text that is not empty.
-    if (!QDvrViewHooks::askText(this, tr("Change snapshot path"), tr("Snapshot path:"), text) || text.isEmpty())
+    if (!QViewHooks::askText(this, tr("Change snapshot path"), tr("Snapshot path:"), text) || text.isEmpty())
         return;
     setSnapshotPath(text);
 }
@@ -622,12 +622,12 @@ void QHeatmapView::exportToPdf()
     {
         QFile check(fileName);
         if (!check.open(QIODevice::WriteOnly)) {
-            QDvrViewHooks::message(QMessageBox::Critical, this, tr("PDF export"), tr("PDF export error !"), QMessageBox::Ok);
+            QViewHooks::message(QMessageBox::Critical, this, tr("PDF export"), tr("PDF export error !"), QMessageBox::Ok);
             return;
         }
     }
     QPdfPrintOptionsDialog dialog(this, QPdfPrintOptions());
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QPdfPrintOptions options = dialog.options();
     {
@@ -651,7 +651,7 @@ void QHeatmapView::exportToPdf()
         m_browser->document()->print(&printer);
         showHeatmaps(0, 0, 100);
     }
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("PDF export finished!"), tr("Do you want to open report?"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("PDF export finished!"), tr("Do you want to open report?"),
             QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes) {
         if (!QHuxFileDialog::openUrl(QUrl(QStringLiteral("file:///%1").arg(fileName))))

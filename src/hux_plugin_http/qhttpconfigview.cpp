@@ -12,6 +12,7 @@
 #include "qhuxutils.h"
 #include "widgets/qconfigheaderlabel.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -159,10 +160,14 @@ void QHttpConfigView::applyChanges()
     c.https = m_https->isChecked();
     m_proxy->send(cmd);
     // No box from the wait: a refused configuration's box also gives the listener's reason.
-    if (executeCmd(cmd, this, m_app->log(), QString())) {
-        QMessageBox::information(this, tr("Http"), tr("Configuration saved."));
-        loadConfiguration();
-    } else {
+    const QPointer<QHttpConfigView> self(this);
+    const bool saved = executeCmd(cmd, this, m_app->log(), QString());
+    // A view gone during the wait shows nothing.
+    if (self && saved) {
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("Http"), tr("Configuration saved."));
+        if (self)
+            loadConfiguration();
+    } else if (self) {
         // The fields keep what was typed; the state texts are the engine's, with the reason.
         const bool refused = cmd->state() == IfCmdBase::Failed;
         QString text = cmdErrorText(cmd, tr("Can't set Http configuration !"));

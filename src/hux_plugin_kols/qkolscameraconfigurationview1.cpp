@@ -11,7 +11,7 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qgenericviewfactory.h"
 #include "qitemcontext.h"
 #include "widgets/qconfigheaderlabel.h"
@@ -363,5 +363,5 @@ void QKolsCameraConfigurationView1::editPresets()
 {
     QViewHostDialog dialog(QStringLiteral("PtzPresetListEditView.") + m_videoChannelId, tr("Edit presets"),
         m_app, this, QContextData(), true);
-    QDvrViewHooks::runDialog(&dialog);
+    QViewHooks::runDialog(&dialog);
 }

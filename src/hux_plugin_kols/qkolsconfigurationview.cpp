@@ -644,11 +644,11 @@ void QKolsConfigurationView::addServer()
         return;
     QSetServerDialog dialog(this);
     dialog.setWindowTitle(tr("Add server"));
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QString id = dialog.id();
     if (!id.isEmpty() && m_ids.contains(id)) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
+        QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
             tr("Server list already contains server with this ID!"), QMessageBox::Ok);
         return;
     }
@@ -683,7 +683,7 @@ void QKolsConfigurationView::editServer(const QString& id)
         }
     if (row)
         dialog.setEditMode(row->id(), row->address(), row->port(), row->login());
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     IfKolsSetServer* cmd = nullptr;
     if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)
@@ -709,7 +709,7 @@ void QKolsConfigurationView::removeServer(const QString& id)
 {
     if (!canChange())
         return;
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove server"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Remove server"),
             tr("Are you sure you want to remove this server?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
@@ -806,7 +806,7 @@ void QKolsConfigurationView::relayoutStates()
 void QKolsConfigurationView::startPolling()
 {
     m_period = pollPeriod(m_views.size());
-    m_timer = QDvrViewHooks::startTimer(this, m_period, true, [this] { pollStates(); });
+    m_timer = QViewHooks::startTimer(this, m_period, true, [this] { pollStates(); });
 }
 
 void QKolsConfigurationView::stopPolling() { m_timer.reset(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include "qcontextdata.h"
 
@@ -291,7 +291,7 @@ private:
     QList<QServerInfoView*> m_views;
     QStringList m_ids;
     IfKolsGetServerStates2* m_stateCmd = nullptr;
-    std::unique_ptr<QDvrViewHooks::Timer> m_timer;
+    std::unique_ptr<QViewHooks::Timer> m_timer;
     int m_period = 0;
     QPushButton* m_addButton = nullptr;
     QVBoxLayout* m_serverInfoLayout = nullptr;

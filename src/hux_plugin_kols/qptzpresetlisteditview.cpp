@@ -16,7 +16,7 @@
 #include "interfaces/pluginmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qgenericviewfactory.h"
 #include "widgets/qdevicetreewidget.h"
 
@@ -312,10 +312,10 @@ void QPtzPresetListEditView::sendName(int preset, const QString& name)
 void QPtzPresetListEditView::addPreset()
 {
     QSetPresetNameDialog dialog;
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     if (dialog.preset() == -1) {
-        QDvrViewHooks::message(
+        QViewHooks::message(
             QMessageBox::Warning, this, tr("Error"), tr("Preset must be a number!"), QMessageBox::Ok);
         return;
     }
@@ -330,7 +330,7 @@ void QPtzPresetListEditView::editPreset()
     QSetPresetNameDialog dialog;
     QTreeWidgetItem* item = m_presets->currentItem();
     dialog.setEditMode(preset, item ? item->text(0) : QString());
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     sendName(preset, dialog.name());
 }
@@ -360,7 +360,7 @@ void QPtzPresetListEditView::contextMenuForItem(const QString& object)
         edit = menu.addAction(icon("edit"), tr("Edit name..."));
     QAction* changeIconAction = menu.addAction(icon("icon"), tr("Change icon..."));
     QAction* shortcut = menu.addAction(icon("keyboard"), tr("Assign shortcut ..."));
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, QCursor::pos());
+    QAction* chosen = QViewHooks::runMenu(&menu, QCursor::pos());
     if (!chosen)
         return;
     if (chosen == edit)
@@ -377,7 +377,7 @@ void QPtzPresetListEditView::changeIcon(const QString& object)
     if (!icons)
         return;
     QGetIconDialog dialog(icons, this, QString());
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QString key = iconKey(object);
     if (dialog.iconName().isEmpty())

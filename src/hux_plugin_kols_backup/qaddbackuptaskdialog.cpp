@@ -7,7 +7,7 @@
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "qcoreutils.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qitemcontext.h"
 #include "widgets/qxmlcombobox.h"
 
@@ -220,7 +220,7 @@ QString QAddBackupTaskDialog::prepareDestination(const QString& path, const QStr
 
 void QAddBackupTaskDialog::error(const QString& text)
 {
-    QDvrViewHooks::message(QMessageBox::Critical, this, tr("Error"), text, QMessageBox::Ok);
+    QViewHooks::message(QMessageBox::Critical, this, tr("Error"), text, QMessageBox::Ok);
 }
 
 void QAddBackupTaskDialog::okClicked()

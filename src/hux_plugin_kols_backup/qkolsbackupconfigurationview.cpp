@@ -14,7 +14,7 @@
 #include "interfaces/ifpluginmanager.h"
 #include "qaddbackuptaskdialog.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qkolsbackuptexts.h"
 #include "qwinhelpers.h"
 #include "interfaces/settingsinterface.h"
@@ -297,7 +297,7 @@ void QKolsBackupConfigurationView::takeRowToEnd(int row)
 void QKolsBackupConfigurationView::addTask()
 {
     QAddBackupTaskDialog dialog(m_app, m_context, this);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     if (!m_proxy)
         return;
@@ -316,7 +316,7 @@ void QKolsBackupConfigurationView::addTask()
 
 void QKolsBackupConfigurationView::delTask()
 {
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Backup"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Backup"),
             tr("Are you sure you want to remove this task from the list ? Backup files will remain on disk."),
             QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Ok)
@@ -377,14 +377,14 @@ void QKolsBackupConfigurationView::showContextMenu(const QPoint& pos)
     menu.addSeparator();
     QAction* up = menu.addAction(icon("up"), tr("Move up"));
     QAction* down = menu.addAction(icon("down"), tr("Move down"));
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_table->viewport()->mapToGlobal(pos));
+    QAction* chosen = QViewHooks::runMenu(&menu, m_table->viewport()->mapToGlobal(pos));
     const QString destination
         = m_table->item(row, DestinationColumn) ? m_table->item(row, DestinationColumn)->text() : QString();
     if (chosen == play) {
         const QString folder = QDir::toNativeSeparators(destination + QStringLiteral("/data"));
         const bool started = playerStarter() ? playerStarter()(folder) : QWinHelpers::startPlayer(folder);
         if (!started)
-            QDvrViewHooks::message(QMessageBox::Critical, this, tr("Error"),
+            QViewHooks::message(QMessageBox::Critical, this, tr("Error"),
                 tr("Can't run player! Make sure application is installed correctly."), QMessageBox::Ok);
     } else if (chosen == open) {
         QHuxFileDialog::openUrl(QUrl(QStringLiteral("file:///%1").arg(destination)));

@@ -13,7 +13,7 @@
 #include "qassert.h"
 #include "qcmdutils.h"
 #include "qcoreutils.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBitArray>
@@ -362,7 +362,7 @@ void QKolsBackupSchedulerActionConfigView::chooseDirectory()
 void QKolsBackupSchedulerActionConfigView::insertParam(QLineEdit* edit)
 {
     QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
-    if (QDvrViewHooks::runDialog(&dialog) == QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) == QDialog::Accepted)
         edit->insert(dialog.result());
 }
 
@@ -421,7 +421,7 @@ bool QKolsBackupSchedulerActionConfigView::timesValid(const QKolsBackupTaskData&
 
 void QKolsBackupSchedulerActionConfigView::error(const QString& text)
 {
-    QDvrViewHooks::message(QMessageBox::Critical, this, tr("Error"), text, QMessageBox::Ok);
+    QViewHooks::message(QMessageBox::Critical, this, tr("Error"), text, QMessageBox::Ok);
 }
 
 void QKolsBackupSchedulerActionConfigView::accept()

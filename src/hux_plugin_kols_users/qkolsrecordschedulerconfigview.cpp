@@ -8,7 +8,7 @@
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtWidgets/QCheckBox>
@@ -107,7 +107,7 @@ void QKolsRecordSchedulerConfigView::load()
 void QKolsRecordSchedulerConfigView::configureEvent()
 {
     if (m_time->value() < 1) {
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Record action"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Record action"),
             tr("Time field can't be empty !"), QMessageBox::Ok);
         return;
     }

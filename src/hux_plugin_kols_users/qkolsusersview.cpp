@@ -12,7 +12,7 @@
 #include "interfaces/settingsinterface.h"
 #include "kolsusers/qkolsusersmessages.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "widgets/qtimetablewidget.h"
 
@@ -530,7 +530,7 @@ bool QKolsUsersView::ask(const QString& title, const QString& label, QLineEdit::
 
 void QKolsUsersView::showError(const QString& text)
 {
-    QDvrViewHooks::message(QMessageBox::Critical, this, tr("Error!"), text, QMessageBox::Ok);
+    QViewHooks::message(QMessageBox::Critical, this, tr("Error!"), text, QMessageBox::Ok);
 }
 
 void QKolsUsersView::addUser()
@@ -573,7 +573,7 @@ void QKolsUsersView::removeUser()
     if (!current)
         return;
     const int row = m_usersWidget->indexOfTopLevelItem(current);
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove user"),
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Remove user"),
             tr("Do you really want to remove selected user?"), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;

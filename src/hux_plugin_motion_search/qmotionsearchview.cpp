@@ -18,7 +18,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qdetectionmaskdialog.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qmotionsearchthumbnail.h"
 #include "qhuxutils.h"
 #include "qviewhelper.h"
@@ -246,7 +246,7 @@ void QMotionSearchView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_eventTimer)
-        m_eventTimer = QDvrViewHooks::startTimer(this, EventIntervalMs, true, [this] { updateCurrentEvent(); });
+        m_eventTimer = QViewHooks::startTimer(this, EventIntervalMs, true, [this] { updateCurrentEvent(); });
 }
 
 void QMotionSearchView::hideEvent(QHideEvent* event)
@@ -308,7 +308,7 @@ void QMotionSearchView::currentVideoChannelChanged()
 
 bool QMotionSearchView::showNoCameraBox()
 {
-    QDvrViewHooks::message(QMessageBox::Information, this, tr("Motion search"),
+    QViewHooks::message(QMessageBox::Information, this, tr("Motion search"),
         tr("Please select camera by clicking on video view."), QMessageBox::Ok);
     return false;
 }
@@ -394,7 +394,7 @@ void QMotionSearchView::getSearchState()
 
 void QMotionSearchView::startPollTimer()
 {
-    m_pollTimer = QDvrViewHooks::startTimer(this, PollIntervalMs, false, [this] {
+    m_pollTimer = QViewHooks::startTimer(this, PollIntervalMs, false, [this] {
         // The timer is done once it fired; getSearchState() starts the next wait.
         getSearchState();
     });
@@ -422,7 +422,7 @@ void QMotionSearchView::searchStateReceived()
             m_pollTimer.reset();
             if (!res.error.isEmpty() && isVisible()) {
                 const QString text = QHuxUtils::tr(res.error);
-                QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning"), text, QMessageBox::Ok);
+                QViewHooks::message(QMessageBox::Warning, this, tr("Warning"), text, QMessageBox::Ok);
                 if (m_player)
                     m_player->addEvents({ makeErrorEvent(res, text) });
             }
@@ -576,7 +576,7 @@ void QMotionSearchView::updateDetectionMask()
         return;
     }
     QDetectionMaskDialog dialog(m_app, m_currentChannel, m_sensitivity, m_detectionMask, this);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     m_detectionMask = dialog.maskFromProperty();
     m_sensitivity = dialog.sensitivity();

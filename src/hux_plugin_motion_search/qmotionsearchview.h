@@ -29,7 +29,7 @@ class QPushButton;
 class QToolButton;
 class QViewHelper;
 
-namespace QDvrViewHooks {
+namespace QViewHooks {
 class Timer;
 }
 
@@ -126,8 +126,8 @@ private:
     IfMotionSearchGetState* m_stateCmd = nullptr;
     IfDeviceInfo* m_currentDevice = nullptr;
     std::unique_ptr<QCoreCallback> m_callbacks;
-    std::unique_ptr<QDvrViewHooks::Timer> m_pollTimer;
-    std::unique_ptr<QDvrViewHooks::Timer> m_eventTimer;
+    std::unique_ptr<QViewHooks::Timer> m_pollTimer;
+    std::unique_ptr<QViewHooks::Timer> m_eventTimer;
     QBitArray m_detectionMask;
     int m_sensitivity = 220;
     QViewHelper* m_helper = nullptr;

@@ -19,7 +19,7 @@
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/windowmanagerinterface.h"
 #include "layouts/qgridlayoutsettings.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "qposcammap.h"
 #include "widgets/qxmltreewidget.h"
@@ -364,7 +364,7 @@ void QPackagesBrowser::showResults(const QDvrEventBrowseRes& res)
         shown.overflow = true;
     }
     if (shown.events.isEmpty()) {
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse packages"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Browse packages"),
             tr("No events found matching these criteria!"), QMessageBox::Ok);
     } else {
         m_results->setSortingEnabled(false);
@@ -379,7 +379,7 @@ void QPackagesBrowser::showResults(const QDvrEventBrowseRes& res)
         m_results->setSortingEnabled(true);
         resizeColumns();
         if (shown.overflow)
-            QDvrViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
+            QViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
                 tr("Only %1 recently finished events can be displayed.").arg(Limit), QMessageBox::Ok);
     }
     markTimeline(shown);
@@ -474,10 +474,10 @@ void QPackagesBrowser::exportToCSV()
     if (csv.open())
         QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
     if (!csv.commit()) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
+        QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QDvrViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    QViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }
 
 void QPackagesBrowser::showTimeMenu()
@@ -491,7 +491,7 @@ void QPackagesBrowser::showTimeMenu()
     range->setCheckable(true);
     range->setChecked(m_useArchiveRange);
     range->setData(QStringLiteral("Use archive browser time range"));
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
 }

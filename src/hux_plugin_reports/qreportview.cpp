@@ -6,6 +6,7 @@
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "ifapp.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/apploginterface.h"
@@ -17,6 +18,7 @@
 #include "report/qreportmessages.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QTextDocument>
@@ -35,7 +37,7 @@ const char* const kReportKey = "generatedReportData";
 QReportView::Prompts defaultPrompts()
 {
     QReportView::Prompts p;
-    p.generate = [](QReportGenerateDialog& dialog) { return dialog.exec(); };
+    p.generate = [](QReportGenerateDialog& dialog) { return QModalLoops::execDialog(&dialog); };
     p.pdfOptions = [](QWidget* parent, QPdfPrintOptions& options) {
         QPdfPrintOptionsDialog dialog(parent, options);
         if (dialog.exec() != QDialog::Accepted)
@@ -199,18 +201,26 @@ void QReportView::generateReport()
 {
     if (!ensureReportsLoaded())
         return;
-    QReportGenerateDialog dialog(
+    // On the heap, and the view checked after it: the view's deletion during the dialog's loop
+    // takes the dialog with it.
+    const QPointer<QReportView> self(this);
+    const QPointer<QReportGenerateDialog> dialog = new QReportGenerateDialog(
         m_manager.reports(), this, viewClock() ? viewClock()() : QDateTime::currentDateTime());
-    if (prompts().generate(dialog) != QDialog::Accepted)
+    const int answer = prompts().generate(*dialog);
+    if (!self || !dialog)
+        return;
+    const int index = dialog->reportIndex();
+    const qint64 from = dialog->fromTime();
+    const qint64 to = dialog->toTime();
+    delete dialog.data();
+    if (answer != QDialog::Accepted)
         return;
     m_report.clear();
     m_browser->clear();
     bool ok = false;
     {
         BusyCursor busy;
-        const int index = dialog.reportIndex();
-        if (index >= 0 && index < m_manager.count()
-            && m_manager.generate(index, dialog.fromTime(), dialog.toTime(), m_report))
+        if (index >= 0 && index < m_manager.count() && m_manager.generate(index, from, to, m_report))
             ok = reportToDocument(*m_browser->document(), m_report, 100);
     }
     m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);

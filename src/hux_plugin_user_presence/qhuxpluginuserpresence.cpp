@@ -220,7 +220,8 @@ void QHuxPluginUserPresence::loadSettings()
     if (!group)
         return;
     m_enabled = group->value(QStringLiteral("enabled"), m_enabled).toBool();
-    m_timeout = group->value(QStringLiteral("timeout"), m_timeout).toInt();
+    // A stored 0 or less would open the warning at every check: bounded as setTimeout bounds it.
+    m_timeout = qMax(group->value(QStringLiteral("timeout"), m_timeout).toInt(), 1);
     group.reset();
     applyEnabled();
 }
@@ -370,7 +371,8 @@ void QHuxPluginUserPresence::logOutUser(bool logout)
     QObject* manager = asObject(connection);
     if (manager && option(QStringLiteral("hux.userInactivity.systemLogout"), false).toBool())
         connect(manager, SIGNAL(disconnected()), this, SLOT(systemLogOut()), Qt::QueuedConnection);
-    connection->disconnect(tr("Idle user was automatically logged out by the system..."));
+    // Boxes, dialogs and menus left open are ended first: the disconnection rebuilds the views.
+    connection->closeAllDialogsAndDisconnect(tr("Idle user was automatically logged out by the system..."));
 }
 
 void QHuxPluginUserPresence::systemLogOut()

@@ -1,6 +1,7 @@
 #include "qhuxutils.h"
 #include "qframeutils.h"
 
+#include "dialogs/qmodalloops.h"
 #include "qassert.h"
 #include "texts/qtimestamp.h"
 #include "widgets/qxmltreewidget.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
 #include <QtGui/QFontMetrics>
@@ -339,12 +341,18 @@ void placeOnScreenOf(QWidget* window, const QWidget* of)
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
     const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setDefaultButton(defaultButton);
-    placeOnScreenOf(&box, parent);
-    if (box.exec() == -1)
+    // On the heap: the parent's deletion may take the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setDefaultButton(defaultButton);
+    placeOnScreenOf(box, parent);
+    const int code = QModalLoops::execDialog(box);
+    if (!box)
         return QMessageBox::Cancel;
-    return box.standardButton(box.clickedButton());
+    // Ended by the program (closing, disconnection), no button was clicked.
+    const QMessageBox::StandardButton pressed
+        = code == -1 || !box->clickedButton() ? QMessageBox::Cancel : box->standardButton(box->clickedButton());
+    delete box.data();
+    return pressed;
 }
 
 QByteArray imageToByteArray(const QImage& image, const char* format, int quality)
@@ -398,7 +406,7 @@ void drawTextOverlay(const QString& text, int flags, QImage& image, const QRect&
 
 namespace {
 
-QAction* execSelectionMenu(QMenu* menu, const QPoint& globalPos) { return menu->exec(globalPos); }
+QAction* execSelectionMenu(QMenu* menu, const QPoint& globalPos) { return QModalLoops::execMenu(menu, globalPos); }
 
 SelectionMenuRunner& selectionMenuRunner()
 {

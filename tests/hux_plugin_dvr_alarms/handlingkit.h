@@ -2,7 +2,7 @@
 
 // The handling views' fixture: the alarms fixture with a loaded manager, an archive player that
 // records what it is told and signals its state, application options, icons told apart by name, and
-// the server views' hooks answering boxes, menus, prompts and dialogs by script.
+// the view hooks answering boxes, menus, prompts and dialogs by script.
 
 #include "alarmstestkit.h"
 #include "fakedvrcontroller.h"
@@ -10,7 +10,7 @@
 #include "interfaces/ifplugin.h"
 #include "interfaces/settingsinterface.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QDialog>
@@ -230,14 +230,14 @@ struct Hooks
 
     Hooks()
     {
-        QDvrViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title,
+        QViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title,
                                          const QString& text, QMessageBox::StandardButtons buttons) {
             boxes << title + QLatin1Char('|') + text;
             if (!boxAnswers.isEmpty())
                 return boxAnswers.takeFirst();
             return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         });
-        QDvrViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
+        QViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
             menuOffered.clear();
             QAction* chosen = nullptr;
             for (QAction* a : menu->actions()) {
@@ -247,7 +247,7 @@ struct Hooks
             }
             return chosen;
         });
-        QDvrViewHooks::setTextPrompt(
+        QViewHooks::setTextPrompt(
             [this](QWidget*, const QString& title, const QString& label, QString& text) {
                 prompts << title + QLatin1Char('|') + label + QLatin1Char('|') + text;
                 if (textAnswers.isEmpty())
@@ -255,17 +255,17 @@ struct Hooks
                 text = textAnswers.takeFirst();
                 return true;
             });
-        QDvrViewHooks::setDialogRunner([this](QDialog* dialog) {
+        QViewHooks::setDialogRunner([this](QDialog* dialog) {
             ++dialogCount;
             return dialogs(dialog);
         });
     }
     ~Hooks()
     {
-        QDvrViewHooks::setMessageBox(nullptr);
-        QDvrViewHooks::setMenuRunner(nullptr);
-        QDvrViewHooks::setTextPrompt(nullptr);
-        QDvrViewHooks::setDialogRunner(nullptr);
+        QViewHooks::setMessageBox(nullptr);
+        QViewHooks::setMenuRunner(nullptr);
+        QViewHooks::setTextPrompt(nullptr);
+        QViewHooks::setDialogRunner(nullptr);
     }
 };
 

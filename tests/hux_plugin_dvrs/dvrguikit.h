@@ -15,7 +15,7 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "kols/qkolsmessages.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "services/qviewmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
 
@@ -213,7 +213,7 @@ struct ManualTimers
         std::function<void()> fire;
         std::shared_ptr<bool> alive;
     };
-    class Handle : public QDvrViewHooks::Timer
+    class Handle : public QViewHooks::Timer
     {
     public:
         explicit Handle(std::shared_ptr<bool> alive)
@@ -228,10 +228,10 @@ struct ManualTimers
 
     std::vector<Entry> entries;
 
-    QDvrViewHooks::TimerStarter starter()
+    QViewHooks::TimerStarter starter()
     {
         return [this](QObject*, int ms, bool repeat,
-                   std::function<void()> fire) -> std::unique_ptr<QDvrViewHooks::Timer> {
+                   std::function<void()> fire) -> std::unique_ptr<QViewHooks::Timer> {
             auto alive = std::make_shared<bool>(true);
             entries.push_back({ ms, repeat, std::move(fire), alive });
             return std::make_unique<Handle>(alive);
@@ -279,8 +279,8 @@ struct ScriptedHooks
     ScriptedHooks()
     {
         QCmdDialog::setDelays(20, 5);
-        QDvrViewHooks::setTimerStarter(timers.starter());
-        QDvrViewHooks::setTextPrompt(
+        QViewHooks::setTimerStarter(timers.starter());
+        QViewHooks::setTextPrompt(
             [this](QWidget*, const QString& title, const QString& label, QString& text) {
                 prompts << title + QLatin1Char('|') + label + QLatin1Char('|') + text;
                 if (textAnswers.isEmpty())
@@ -288,14 +288,14 @@ struct ScriptedHooks
                 text = textAnswers.takeFirst();
                 return true;
             });
-        QDvrViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title,
+        QViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title,
                                          const QString& text, QMessageBox::StandardButtons buttons) {
             boxes << title + QLatin1Char('|') + text;
             if (!boxAnswers.isEmpty())
                 return boxAnswers.takeFirst();
             return buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok;
         });
-        QDvrViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
+        QViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
             menuOffered.clear();
             QAction* chosen = nullptr;
             for (QAction* a : menu->actions()) {
@@ -308,8 +308,8 @@ struct ScriptedHooks
                 chosen->trigger();
             return chosen;
         });
-        QDvrViewHooks::setDialogRunner([this](QDialog* dialog) { return dialogs(dialog); });
-        QDvrViewHooks::setStepWait([this](int) {
+        QViewHooks::setDialogRunner([this](QDialog* dialog) { return dialogs(dialog); });
+        QViewHooks::setStepWait([this](int) {
             ++steps;
             if (onStep)
                 onStep();
@@ -317,12 +317,12 @@ struct ScriptedHooks
     }
     ~ScriptedHooks()
     {
-        QDvrViewHooks::setTimerStarter(nullptr);
-        QDvrViewHooks::setTextPrompt(nullptr);
-        QDvrViewHooks::setMessageBox(nullptr);
-        QDvrViewHooks::setMenuRunner(nullptr);
-        QDvrViewHooks::setDialogRunner(nullptr);
-        QDvrViewHooks::setStepWait(nullptr);
+        QViewHooks::setTimerStarter(nullptr);
+        QViewHooks::setTextPrompt(nullptr);
+        QViewHooks::setMessageBox(nullptr);
+        QViewHooks::setMenuRunner(nullptr);
+        QViewHooks::setDialogRunner(nullptr);
+        QViewHooks::setStepWait(nullptr);
     }
 };
 

@@ -96,8 +96,9 @@ public:
         emit disconnected();
         return true;
     }
-    bool closeAllDialogsAndDisconnect() override { return false; }
-    bool closeAllDialogsAndDisconnect(const QString&) override { return false; }
+    // With no dialog open, as the real one: a disconnection at once.
+    bool closeAllDialogsAndDisconnect() override { return closeAllDialogsAndDisconnect(QString()); }
+    bool closeAllDialogsAndDisconnect(const QString& reason) override { return disconnect(reason); }
     void connectNow()
     {
         connected = true;
@@ -361,6 +362,25 @@ TEST(HuxPluginUserPresence, SettingsTimeoutAndTheBlockersAtStart)
     e.root.connections.connectNow();
     EXPECT_TRUE(e.plugin->blockers().isEmpty());
     EXPECT_TRUE(e.plugin->isEnabled());
+}
+
+// A timeout stored as 0 or less (by hand, or by an older version) is read as setTimeout bounds it:
+// one second, so the warning waits past the timeout instead of opening at every check.
+TEST(HuxPluginUserPresence, StoredTimeoutBelowOneSecondIsBounded)
+{
+    for (int stored : { 0, -30 }) {
+        SCOPED_TRACE(stored);
+        Engine e;
+        e.start(true, stored);
+        EXPECT_EQ(e.plugin->timeout(), 1);
+        const qint64 t0 = e.now;
+        e.tickAt(t0);
+        EXPECT_FALSE(e.plugin->inactivityView()) << "no idle time yet";
+        e.tickAt(t0 + 1000);
+        EXPECT_FALSE(e.plugin->inactivityView()) << "exactly the timeout is not yet more than it";
+        e.tickAt(t0 + 1001);
+        EXPECT_TRUE(e.plugin->inactivityView());
+    }
 }
 
 TEST(HuxPluginUserPresence, WhichInputClosesTheWarning)

@@ -1,4 +1,5 @@
 #include "app/qhux.h"
+#include "dialogs/qmodalloops.h"
 #include "actions/qaudioactions.h"
 #include "actions/qaudiochannelactions.h"
 #include "layouts/quickaccess/qquickaccessdeviceitems.h"
@@ -395,6 +396,19 @@ void QHux::closeApplication()
 {
     if (!std::exchange(m_closing, true))
         emit closingStarted();
+    // The windows and the connection go once every open box, dialog and menu has returned from its
+    // loop: closing a window deletes its views, and a view's loop would return into freed memory.
+    if (m_endingLoops)
+        return;
+    m_endingLoops = true;
+    QModalLoops::endAll(this, LoopEndInterval, [this] {
+        m_endingLoops = false;
+        closeWithoutLoops();
+    });
+}
+
+void QHux::closeWithoutLoops()
+{
     switch (m_connection->state()) {
     case Connecting:
         // The login (or its dialog) is ended first; the windows go once it has failed, so none of them

@@ -144,9 +144,10 @@ public slots:
     // The plugin "ShortcutsKeyboard" while it is registered.
     QActionShortcutManager* shortcutManager() const { return m_shortcuts; }
 
-    // Sets the closing flag and closes every window (a main window closed while connected
-    // disconnects first); without main windows an open connection is closed here (dialogs first).
-    // The event loop ends once the workstation is disconnected with no window left.
+    // Sets the closing flag, ends every open box, dialog and menu, and once their loops have
+    // returned closes every window (a main window closed while connected disconnects first); without
+    // main windows an open connection is closed here. The event loop ends once the workstation is
+    // disconnected with no window left.
     Q_SLOT void closeApplication();
     // Registers the user main views of the file in the program folder (once, after the plugins).
     void loadUserViews(const QString& fileName);
@@ -174,6 +175,7 @@ private slots:
     void onConnectionStateChanged(bool connected);
     void onAdminModeChanged(bool adminMode);
     void quitWhenDone();
+    void closeWithoutLoops();
     void closeVisibleWindows(bool dialogsOnly);
 
 private:
@@ -203,6 +205,9 @@ private:
     QString m_programFolder;
     QString m_settingsPath;
     bool m_closing = false;
+    // closeApplication waits for the open dialogs' and menus' loops to end, one each 10 ms.
+    static constexpr int LoopEndInterval = 10;
+    bool m_endingLoops = false;
     // A close during a login leaves the windows until the login has failed.
     bool m_closeWindowsWhenDisconnected = false;
     bool m_systemShellMode = false;

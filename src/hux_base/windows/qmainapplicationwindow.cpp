@@ -1,4 +1,5 @@
 #include "windows/qmainapplicationwindow.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "ifapp.h"
@@ -579,6 +580,18 @@ void QMainApplicationWindow::closeEvent(QCloseEvent* event)
         file->sync();
     if (!m_app) {
         event->accept();
+        return;
+    }
+    // Closed (and deleted) only once every open box, dialog and menu has returned from its loop.
+    if (QModalLoops::running()) {
+        event->ignore();
+        if (!m_closeAfterLoops) {
+            m_closeAfterLoops = true;
+            QModalLoops::endAll(this, LoopEndInterval, [this] {
+                m_closeAfterLoops = false;
+                close();
+            });
+        }
         return;
     }
     QConnectionManager* connection = m_app->connectionManager();

@@ -131,6 +131,9 @@ private:
     bool m_currentWindow = false;
     bool m_autoShowPanels = true;
     bool m_closingOnDisconnect = false;
+    // A close while a box, dialog or menu is open waits for their loops, checked each 10 ms.
+    static constexpr int LoopEndInterval = 10;
+    bool m_closeAfterLoops = false;
     bool m_resizing = false;
     bool m_snapPending = false;
     int m_edge = 0;

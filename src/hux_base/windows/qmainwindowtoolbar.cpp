@@ -67,11 +67,11 @@ void QMainWindowToolBar::onMaximize()
 
 void QMainWindowToolBar::onClose()
 {
-    QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Close the application?"),
-        QMessageBox::Ok | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::NoButton);
-    QHuxUtils::placeOnScreenOf(&box, this);
-    if (box.exec() != QMessageBox::Ok)
+    const QPointer<QMainWindowToolBar> self(this);
+    if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Hux"), tr("Close the application?"),
+            QMessageBox::Ok | QMessageBox::Cancel)
+            != QMessageBox::Ok
+        || !self)
         return;
     QPointer<QObject> root = dynamic_cast<QObject*>(m_app);
     if (!root)

@@ -21,12 +21,13 @@
 #include "interfaces/settingsinterface.h"
 #include "qbinio.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "texts/qeventtexts.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
@@ -910,7 +911,7 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
         if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(m_results->itemDelegateForColumn(c)))
             cached->clear();
     if (response.events.isEmpty()) {
-        QDvrViewHooks::message(QMessageBox::Information, this, tr("Browse alarms"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Browse alarms"),
             tr("No alarms found matching these criteria!"), QMessageBox::Ok);
     } else {
         m_results->setSortingEnabled(false);
@@ -934,7 +935,7 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
         }
         resizeColumnsToTexts(rows, shared);
         if (response.overflow)
-            QDvrViewHooks::message(QMessageBox::Information, this, tr("Alarm limit exceeded"),
+            QViewHooks::message(QMessageBox::Information, this, tr("Alarm limit exceeded"),
                 tr("Only %1 alarms can be displayed.").arg(Limit), QMessageBox::Ok);
     }
     refreshArchiveEvents(response.events);
@@ -1060,7 +1061,7 @@ void QDvrAlarmsBrowser::showAlarmContextMenu(const QPoint& pos)
     QAction* history = nullptr;
     if (status >= 3 && !item->isExpanded())
         history = menu.addAction(tr("Editon history..."));
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos));
+    QAction* chosen = QViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos));
     if (!chosen)
         return;
     if (chosen == history)
@@ -1076,7 +1077,7 @@ void QDvrAlarmsBrowser::editStatus(QTreeWidgetItem* item)
     QDvrAlarmStatusDialog dialog(
         m_alarmManager, item->text(Message), item->data(Status, Qt::UserRole).toInt(), this);
     dialog.setModal(true);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QString comment = dialog.comment();
     const int status = dialog.status();
@@ -1163,7 +1164,8 @@ void QDvrAlarmsBrowser::requestActivated(int index)
 void QDvrAlarmsBrowser::addRequest()
 {
     QString name = m_predefinedBox->currentText();
-    if (!QDvrViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
+    const QPointer<QDvrAlarmsBrowser> self(this);
+    if (!QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || !self || name.isEmpty())
         return;
     QDvrAlarmBrowseReq req = currentRequest();
     req.begin = 0;
@@ -1178,9 +1180,11 @@ void QDvrAlarmsBrowser::delRequest()
     const int index = m_predefinedBox->currentIndex();
     if (index < 0)
         return;
-    if (QDvrViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+    const QPointer<QDvrAlarmsBrowser> self(this);
+    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
             tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+            != QMessageBox::Yes
+        || !self)
         return;
     m_predefinedBox->removeItem(index);
     if (index >= m_requests.size())
@@ -1209,7 +1213,7 @@ void QDvrAlarmsBrowser::showTimeMenu()
     QAction* coupling = menu.addAction(tr(ArchiveRangeEntry));
     coupling->setCheckable(true);
     coupling->setChecked(m_useArchiveRange);
-    QAction* chosen = QDvrViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (!chosen)
         return;
     if (chosen == coupling) {
@@ -1245,9 +1249,9 @@ void QDvrAlarmsBrowser::exportToCSV()
     if (csv.open())
         QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
     if (!csv.commit()) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
+        QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QDvrViewHooks::message(
+    QViewHooks::message(
         QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

@@ -5,7 +5,7 @@
 #include "qassert.h"
 #include "qcoreutils.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QStandardPaths>
@@ -239,7 +239,7 @@ QDvrAlarmConfiguration QDvrAlarmConfigurationDialog::configuration() const
 void QDvrAlarmConfigurationDialog::accept()
 {
     if (m_name->text().isEmpty()) {
-        QDvrViewHooks::message(QMessageBox::Warning, this, tr("Unfinished configuration"),
+        QViewHooks::message(QMessageBox::Warning, this, tr("Unfinished configuration"),
             tr("Alarm name cannot be empty!"), QMessageBox::Ok);
         return;
     }
@@ -281,7 +281,7 @@ void QDvrAlarmConfigurationDialog::addUser()
     QString user;
     if (m_usersCombo->count() > 0) {
         user = m_usersCombo->currentText();
-    } else if (!QDvrViewHooks::askText(this, tr("Add user"), tr("User:"), user)) {
+    } else if (!QViewHooks::askText(this, tr("Add user"), tr("User:"), user)) {
         user.clear();
     }
     if (user.isEmpty() || itemTexts(m_users).contains(user))

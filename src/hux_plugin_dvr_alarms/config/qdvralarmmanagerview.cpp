@@ -5,7 +5,7 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "texts/qeventtexts.h"
 #include "widgets/qdvralarmcombobox.h"
 
@@ -92,7 +92,7 @@ void QDvrAlarmManagerView::runDialog(const QDvrAlarmConfiguration& configuration
     const QPointer<QDvrAlarmManagerView> self(this);
     const QPointer<QDvrAlarmConfigurationDialog> dialog
         = new QDvrAlarmConfigurationDialog(configuration, m_manager, m_app, this, 0);
-    QDvrViewHooks::runDialog(dialog);
+    QViewHooks::runDialog(dialog);
     if (!self)
         return;
     delete dialog.data();
@@ -124,7 +124,7 @@ void QDvrAlarmManagerView::removeAlarm()
         return;
     const QString id = row->data(0, Qt::UserRole).toString();
     const QPointer<QDvrAlarmManagerView> self(this);
-    const bool yes = QDvrViewHooks::message(QMessageBox::Question, this, tr("Remove alarm"),
+    const bool yes = QViewHooks::message(QMessageBox::Question, this, tr("Remove alarm"),
                          tr("Are you sure you want to remove alarm \"%1\"?").arg(row->text(0)),
                          QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;

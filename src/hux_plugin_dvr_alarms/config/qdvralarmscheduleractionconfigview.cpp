@@ -8,7 +8,7 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qdvralarmcombobox.h"
 
 #include <QtCore/QPointer>
@@ -106,7 +106,7 @@ void QDvrAlarmSchedulerActionConfigView::insertMessageParam()
     const QPointer<QDvrAlarmSchedulerActionConfigView> self(this);
     const QPointer<QSchedulerEventParamDialog> dialog
         = new QSchedulerEventParamDialog(m_app, m_schedulerName, m_taskId, this);
-    const int answer = QDvrViewHooks::runDialog(dialog);
+    const int answer = QViewHooks::runDialog(dialog);
     if (!self)
         return;
     const QString parameter = dialog ? dialog->result() : QString();

@@ -10,7 +10,7 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qdvralarmcombobox.h"
 
 #include <QtCore/QDir>
@@ -202,7 +202,7 @@ void QDvrAlarmsConfigView::saveSnapshotPath()
 {
     const QString path = m_snapshotPath->text();
     if (path.isEmpty()) {
-        QDvrViewHooks::message(
+        QViewHooks::message(
             QMessageBox::Warning, this, tr("Warning!"), tr("Cannot set empty path!"), QMessageBox::Ok);
         return;
     }

@@ -12,7 +12,7 @@
 #include "qassert.h"
 #include "qcmdutils.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QBitArray>
 #include <QtWidgets/QAction>
@@ -314,7 +314,7 @@ void QDvrCurrentAlarmManagerView::addComment()
         return;
     const QString text = m_commentEdit->toPlainText();
     if (text.isEmpty()) {
-        QDvrViewHooks::message(
+        QViewHooks::message(
             QMessageBox::Warning, this, tr("Warning"), tr("Comment must not be empty!"), QMessageBox::Ok);
         return;
     }
@@ -329,7 +329,7 @@ void QDvrCurrentAlarmManagerView::commitAlarm()
     const QDvrEvent alarm = m_alarmManager->currentAlarm();
     if (m_answered < m_total) {
         const QMessageBox::StandardButton answer
-            = QDvrViewHooks::message(QMessageBox::Question, this, tr("Warning"),
+            = QViewHooks::message(QMessageBox::Question, this, tr("Warning"),
                 tr("There are still %1 uncompleded actions on check list. Do you wish to continue ?")
                     .arg(m_total - m_answered),
                 QMessageBox::Ok | QMessageBox::Cancel);
@@ -348,7 +348,7 @@ void QDvrCurrentAlarmManagerView::commitAlarm()
     // The last status by its id: ids may have gaps, so its position is not id - 3.
     if (statuses.contains(g_lastCloseStatus))
         dialog.setTextValue(statuses.value(g_lastCloseStatus));
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QString chosen = dialog.textValue();
     int status = -1;

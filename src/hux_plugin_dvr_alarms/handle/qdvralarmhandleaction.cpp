@@ -4,7 +4,7 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void QDvrAlarmHandleAction::onTriggered()
         return;
     QDvrAlarmStatusDialog dialog(m_alarmManager, lastCommentStore(), g_lastStatus);
     dialog.setModal(true);
-    if (QDvrViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     g_lastStatus = dialog.status();
     lastCommentStore() = dialog.comment();

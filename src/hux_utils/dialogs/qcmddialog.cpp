@@ -1,4 +1,5 @@
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/apploginterface.h"
@@ -11,6 +12,7 @@
 #include "qcmdutils.h"
 #include "tasks/qcmdwait.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -135,7 +137,13 @@ bool QCmdDialog::execCmd(IfCmdBase* cmd, const QString& errorText)
 
 bool QCmdDialog::showWhileRunning(const QString& errorText)
 {
+    // The dialog may go with its parent while its loop runs: what the end needs is held here.
     IfCmdBase* cmd = m_cmd;
+    cmd->addRef();
+    AppLogInterface* log = m_log;
+    const QPointer<QWidget> parent = parentWidget();
+    const bool hadParent = parent;
+    const QPointer<QCmdDialog> self(this);
     if (cmd->state() == IfCmdBase::Ready) {
         m_timerId = startTimer(g_pollInterval, Qt::CoarseTimer);
         m_waitLabel->setMovie(&m_movie);
@@ -143,16 +151,22 @@ bool QCmdDialog::showWhileRunning(const QString& errorText)
         m_movie.setFileName(g_builtInStyle ? QStringLiteral(":/images/wait_dark.gif")
                                            : QStringLiteral(":/images/wait_light.gif"));
         m_movie.start();
-        exec();
-        m_movie.stop();
-        if (m_timerId) {
-            killTimer(m_timerId);
-            m_timerId = 0;
+        QModalLoops::execDialog(this);
+        if (self) {
+            m_movie.stop();
+            if (m_timerId) {
+                killTimer(m_timerId);
+                m_timerId = 0;
+            }
         }
     }
-    const bool result = finishCmd(cmd, parentWidget(), m_log, errorText, this);
-    m_cmd->release();
-    m_cmd = nullptr;
+    // A parent gone meanwhile has no failure box.
+    const bool result = finishCmd(cmd, parent, log, hadParent && !parent ? QString() : errorText, self);
+    if (self) {
+        m_cmd->release();
+        m_cmd = nullptr;
+    }
+    cmd->release();
     return result;
 }
 
@@ -182,10 +196,12 @@ bool QCmdDialog::execute(IfCmdBase* cmd, QWidget* parent, AppLogInterface* log, 
     QCmdWait::execute(cmd, nullptr, quint32(g_silentWait.load()), false);
     bool result = false;
     if (cmd->state() == IfCmdBase::Ready) {
-        QCmdDialog dialog(parent, log);
-        dialog.m_cmd = cmd;
-        dialog.m_cmd->addRef();
-        result = dialog.showWhileRunning(errorText);
+        // On the heap: the parent's deletion may take the dialog with it.
+        const QPointer<QCmdDialog> dialog = new QCmdDialog(parent, log);
+        dialog->m_cmd = cmd;
+        dialog->m_cmd->addRef();
+        result = dialog->showWhileRunning(errorText);
+        delete dialog.data();
     } else {
         result = finishCmd(cmd, parent, log, errorText, nullptr);
     }

@@ -177,7 +177,7 @@ TEST_F(ManagerViewTest, AViewClosedWhileItsDialogOrQuestionRunsIsLeftAlone)
     view->treeWidget()->setCurrentItem(view->treeWidget()->topLevelItem(0));
     // The question answered Yes after the view was closed under it (the last check of this case: the
     // hooks' own box is not put back).
-    QDvrViewHooks::setMessageBox(
+    QViewHooks::setMessageBox(
         [&](QMessageBox::Icon, QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) {
             delete view;
             return QMessageBox::Yes;

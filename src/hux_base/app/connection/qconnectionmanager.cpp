@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionmanager.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
@@ -323,34 +324,28 @@ bool QConnectionManager::closeAllDialogsAndDisconnect(const QString& reason)
     if (m_state != Connected)
         return false;
     m_reason = reason;
-    closeModalDialogOrDisconnect();
+    // A second call while the first still ends loops only changes the reason.
+    if (!m_endingLoops)
+        closeModalDialogOrDisconnect();
     return true;
 }
 
 void QConnectionManager::closeModalDialogOrDisconnect()
 {
-    bool closed = false;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        info(QStringLiteral("Closing modal dialog %1 (%2)")
-                 .arg(dialog->objectName(), QString::fromLatin1(dialog->metaObject()->className())));
-        dialog->reject();
-        closed = true;
-    } else {
-        QMenu* menu = qobject_cast<QMenu*>(modal);
-        if (!menu)
-            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu) {
-            info(QStringLiteral("Closing menu %1 (%2)")
-                     .arg(menu->objectName(), QString::fromLatin1(menu->metaObject()->className())));
-            menu->close();
-            closed = true;
-        }
-    }
-    if (closed)
-        QTimer::singleShot(m_closeInterval, this, &QConnectionManager::closeModalDialogOrDisconnect);
-    else
-        disconnect(m_reason);
+    // The disconnection rebuilds every window's view: it waits until each loop ended here has
+    // returned, not only until nothing is open.
+    m_endingLoops = true;
+    QModalLoops::endAll(
+        this, m_closeInterval,
+        [this] {
+            m_endingLoops = false;
+            disconnect(m_reason);
+        },
+        [this](QWidget* widget) {
+            const QString text = qobject_cast<QDialog*>(widget) ? QStringLiteral("Closing modal dialog %1 (%2)")
+                                                                 : QStringLiteral("Closing menu %1 (%2)");
+            info(text.arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
+        });
 }
 
 bool QConnectionManager::autoConnect()

@@ -133,6 +133,7 @@ private:
     int m_lastError = 0;
     QString m_reason;
     int m_closeInterval = 10;
+    bool m_endingLoops = false;
     IfCentralServerConnection* m_central = nullptr;
     std::unique_ptr<QCoreCallback> m_stateCallback;
     QEventLoop m_loop;

@@ -13,10 +13,11 @@ class QObject;
 class QPoint;
 class QWidget;
 
-// The server views' timers, menus, prompts and modal dialogs, each through one replaceable function,
-// so that tests drive them without popups, waits or real time. Process-wide; null restores the
-// default.
-namespace QDvrViewHooks {
+// The views' timers, menus, prompts, boxes and modal dialogs, each through one replaceable
+// function, so that tests drive them without popups, waits or real time. Process-wide; null restores
+// the default. The defaults run their loops through QModalLoops, which the closing and the
+// disconnection end before any view goes.
+namespace QViewHooks {
 
 // A running timer; destroying it stops it.
 class Timer
@@ -56,4 +57,4 @@ using StepWait = std::function<void(int ms)>;
 void setStepWait(StepWait wait);
 void waitStep(int ms);
 
-} // namespace QDvrViewHooks
+} // namespace QViewHooks

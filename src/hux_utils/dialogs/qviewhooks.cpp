@@ -1,16 +1,18 @@
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 
-namespace QDvrViewHooks {
+namespace QViewHooks {
 
 namespace {
 
@@ -34,14 +36,22 @@ std::unique_ptr<Timer> startQtTimer(QObject*, int ms, bool repeat, std::function
     return std::make_unique<QtTimer>(ms, repeat, std::move(fire));
 }
 
-QAction* execMenu(QMenu* menu, const QPoint& at) { return menu->exec(at); }
+QAction* execMenu(QMenu* menu, const QPoint& at) { return QModalLoops::execMenu(menu, at); }
 
+// As QInputDialog::getText, on the heap: the parent's deletion may take the dialog with it.
 bool inputText(QWidget* parent, const QString& title, const QString& label, QString& text)
 {
-    bool ok = false;
-    const QString entered = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    QPointer<QInputDialog> dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(text);
+    dialog->setInputMode(QInputDialog::TextInput);
+    const bool ok = QModalLoops::execDialog(dialog) == QDialog::Accepted && dialog;
+    if (!dialog)
+        return false;
     if (ok)
-        text = entered;
+        text = dialog->textValue();
+    delete dialog.data();
     return ok;
 }
 
@@ -51,7 +61,7 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget* parent, con
     return QHuxUtils::showMessage(icon, parent, title, text, buttons);
 }
 
-int execDialog(QDialog* dialog) { return dialog->exec(); }
+int execDialog(QDialog* dialog) { return QModalLoops::execDialog(dialog); }
 
 // The check's pauses keep the GUI alive: the progress dialog paints and queued answers arrive.
 void pause(int ms)
@@ -131,4 +141,4 @@ int runDialog(QDialog* dialog) { return dialogRunner()(dialog); }
 void setStepWait(StepWait wait) { stepWait() = wait ? std::move(wait) : StepWait(&pause); }
 void waitStep(int ms) { stepWait()(ms); }
 
-} // namespace QDvrViewHooks
+} // namespace QViewHooks

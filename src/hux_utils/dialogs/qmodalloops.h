@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtCore/QtGlobal>
+
+#include <functional>
+
+class QAction;
+class QDialog;
+class QMenu;
+class QObject;
+class QPoint;
+class QWidget;
+
+// The nested loops of the GUI's modal boxes, dialogs and popup menus. A view deleted while a loop it
+// started runs would go on with freed memory once the loop returns, so the closing, a signal, a
+// disconnect or the automatic logout first ends them all and goes on only once their loops have
+// returned. A loop run through the seam (execDialog, execMenu, a Scope: QViewHooks, showMessage,
+// QCmdDialog) is known from its start to its return; a modal dialog or popup menu run by other code
+// is known only while it is open, and ended loops get at least one more event-loop turn to return.
+namespace QModalLoops {
+
+// Held around one loop of a dialog or menu: it counts as running until the scope ends.
+class Scope
+{
+public:
+    explicit Scope(QWidget* widget);
+    ~Scope();
+
+private:
+    Q_DISABLE_COPY(Scope)
+    QWidget* m_widget;
+};
+
+int execDialog(QDialog* dialog);
+QAction* execMenu(QMenu* menu, const QPoint& globalPos);
+
+// Whether a loop of the seam runs, or a modal dialog or popup menu is open.
+bool running();
+
+// The one to end next: the active modal dialog, else the open popup menu; null when neither is
+// open. end rejects a dialog and closes the rest.
+QWidget* innermost();
+void end(QWidget* widget);
+
+// Ends every open modal dialog and popup menu, one each interval as innermost gives them (nested
+// ones return in turn; one opened meanwhile is ended too), then, once none is open and no loop of the seam runs, calls then:
+// at once when none was there, else from a later turn of the event loop, and not at all when
+// context went first. ended hears of each one before it is ended.
+void endAll(QObject* context, int intervalMs, std::function<void()> then,
+    std::function<void(QWidget*)> ended = nullptr);
+
+} // namespace QModalLoops

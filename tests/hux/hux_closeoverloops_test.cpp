@@ -1,0 +1,277 @@
+// The real program, connected to its local profile, ended while a box of a view is open: SIGTERM
+// over the main window's "Close the application?" and over the "Http server" page's "Configuration
+// saved." ends it with 0 and no crash report; the automatic logout over that box, and over the name
+// prompt that the alarms browser's searches' menu opens (on the fake central server), disconnects,
+// and the program runs on until SIGTERM ends it with 0. Each of these deleted a view (and the menu)
+// under its own loop.
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxconfigtree.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "dvralarms/qdvralarmmessages.h"
+#include "fakealarmobject.h"
+#include "fakereportsobject.h"
+#include "report/qreportmessages.h"
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+using namespace huxcentraldesk;
+
+namespace {
+
+// Candidates for the close button at the right end of the maximised window's header: the first
+// that brings the question up is taken.
+const QPoint kCloseButtons[] = { QPoint(1902, 20), QPoint(1898, 14), QPoint(1905, 26) };
+// On the central profile's maximised window: the tab chooser's "Browse DVR alarms", the browser's
+// tab beside "Layouts" in the left panel, and its searches' menu button (squeezed in the narrow panel).
+const QPoint kBrowseAlarmsType(818, 952);
+const QPoint kBrowserTab(111, 1060);
+const QPoint kSearchesMenu(78, 139);
+// The tab chooser's "Reports", its tab beside "Layouts" and its "Generate report" button.
+const QPoint kReportsType(802, 1067);
+const QPoint kReportsTab(113, 1060);
+const QPoint kGenerateButton(235, 138);
+// The options of an automatic logout after 200 tenths of a second without input (the test
+// configuration's second is 100 ms), with no warning time.
+const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
+    "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" };
+const int kLogoutTimeout = 200;
+const char* const kLogoutLine = "Disconnecting `Idle user was automatically logged out by the system...`";
+
+bool toolsThere()
+{
+    for (const char* tool : { "xdotool", "openbox" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return false;
+    return true;
+}
+
+QStringList crashReports(const HuxRun& hux)
+{
+    return QDir(hux.path() + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files);
+}
+
+// SIGTERM, then the run's end: exit code 0, no crash report, no sanitizer report.
+::testing::AssertionResult endsCleanlyOnSignal(HuxRun& hux)
+{
+    hux.signal(SIGTERM);
+    if (!hux.finish(60000)) {
+        hux.process().kill();
+        return ::testing::AssertionFailure() << "still running after SIGTERM";
+    }
+    if (hux.process().exitStatus() != QProcess::NormalExit || hux.process().exitCode() != 0)
+        return ::testing::AssertionFailure() << "exit code " << hux.process().exitCode() << "\n"
+                                             << errorReport(hux.process());
+    if (!crashReports(hux).isEmpty())
+        return ::testing::AssertionFailure() << "crash reports " << crashReports(hux).join(' ').toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// Administrator mode, the configuration tree's "Http server" row chosen and its page built (the
+// row turns orange), then Apply: the page's "Configuration saved." box (title "Http") is open.
+::testing::AssertionResult openSavedBox(const QString& display, const WindowManagerProcess& openbox, const QString& keep)
+{
+    if (!enterAdministrator(display))
+        return ::testing::AssertionFailure() << "no application menu";
+    if (!click(display, kConfiguration))
+        return ::testing::AssertionFailure() << "no click";
+    QPoint httpRow;
+    if (!huxconfigtree::chooseRow(display, openbox, "Http server", &httpRow))
+        return ::testing::AssertionFailure() << "no Http server row" << (screen(openbox).save(keep + "/tree.png"), "");
+    const QPoint rowPixel(200, httpRow.y());
+    const QImage shot = waitForShot(openbox, [rowPixel](const QImage& s) {
+        return s.valid(rowPixel) && QColor(s.pixel(rowPixel)).hsvSaturation() > 80;
+    });
+    if (!(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80))
+        return ::testing::AssertionFailure() << "the page was not built" << (shot.save(keep + "/tree.png"), "");
+    if (!click(display, kApply) || !hand::waitForWindow(display, "^Http$", 30000))
+        return ::testing::AssertionFailure() << "no box" << (screen(openbox).save(keep + "/apply.png"), "");
+    return ::testing::AssertionSuccess();
+}
+
+// Administrator mode, then the left panel's "Add a new tab ..." with the chooser's entry at type;
+// the new item's tab, at tab, chosen.
+::testing::AssertionResult addPanelItem(const QString& display, const WindowManagerProcess& openbox,
+    const QString& keep, QPoint type, QPoint tab)
+{
+    if (!enterAdministrator(display))
+        return ::testing::AssertionFailure() << "no application menu";
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        if (!click(display, kAddTab))
+            return ::testing::AssertionFailure() << "no click";
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    if (!adding)
+        return ::testing::AssertionFailure() << "no dialog" << (screen(openbox).save(keep + "/add.png"), "");
+    if (!hand::chooseFromMenu(display, kTabType, type) || !click(display, kAddTabOk)
+        || !hand::waitForWindowGone(display, "Add a new tab"))
+        return ::testing::AssertionFailure() << "not added" << (screen(openbox).save(keep + "/added.png"), "");
+    // The first click after the dialog may only give the window the focus.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (!click(display, tab))
+            return ::testing::AssertionFailure() << "no click";
+    return ::testing::AssertionSuccess();
+}
+
+struct Road
+{
+    QTemporaryDir folder;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    QString keep;
+
+    // A failed road keeps its folder (shots, logs).
+    ~Road() { folder.setAutoRemove(!::testing::Test::HasFailure()); }
+    // On the local profile, or on the central server's when given.
+    ::testing::AssertionResult start(const QStringList& more = QStringList(), int inactivityTimeout = 0,
+        const FakeCentralServer* central = nullptr)
+    {
+        if (!folder.isValid())
+            return ::testing::AssertionFailure() << "no folder";
+        keep = folder.path() + "/shots";
+        QDir().mkpath(keep);
+        hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), folder.path());
+        withoutAdministratorTip(hux->settingsPath());
+        if (central)
+            writeProfile(hux->settingsPath(), *central);
+        if (inactivityTimeout > 0) {
+            QSettings ini(hux->settingsPath() + "/hux.ini", QSettings::IniFormat);
+            ini.setValue("userPresence/enabled", true);
+            ini.setValue("userPresence/timeout", inactivityTimeout);
+        }
+        if (hux->display().isEmpty())
+            return ::testing::AssertionFailure() << "no display";
+        openbox = std::make_unique<WindowManagerProcess>(hux->display());
+        if (!openbox->waitReady())
+            return ::testing::AssertionFailure() << openbox->report();
+        if (!hux->start(QStringList { "-s", "1" } + more, huxdesktop::glEnvironment()))
+            return ::testing::AssertionFailure() << "not started";
+        if (!hux->waitFor("> load"))
+            return ::testing::AssertionFailure() << hux->texts().join("\n").toStdString();
+        if (central && !waitForLogins(*central, 1))
+            return ::testing::AssertionFailure() << "not logged in";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+} // namespace
+
+TEST(HuxCloseOverLoops, SignalOverTheConnectedWindowsCloseQuestion)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start());
+    const QString display = road.hux->display();
+    QThread::msleep(2000);
+    ASSERT_FALSE(hand::windowShown(display, "^Hux$")) << "a window of that title before the click";
+    bool asked = false;
+    for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+        ASSERT_TRUE(click(display, kCloseButtons[attempt % 3]));
+        asked = hand::waitForWindow(display, "^Hux$", 3000);
+    }
+    ASSERT_TRUE(asked) << "no question" << (screen(*road.openbox).save(road.keep + "/close.png"), "");
+    QThread::msleep(500);
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+    EXPECT_TRUE(road.hux->texts().contains("Disconnecting ``")) << road.hux->texts().join("\n").toStdString();
+}
+
+TEST(HuxCloseOverLoops, SignalOverTheHttpPagesSavedBox)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start());
+    ASSERT_TRUE(openSavedBox(road.hux->display(), *road.openbox, road.keep));
+    QThread::msleep(500);
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+// The box stays open, untouched, until the logout.
+TEST(HuxCloseOverLoops, AutomaticLogoutOverTheHttpPagesSavedBox)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start(kQuickLogout, kLogoutTimeout));
+    const QString display = road.hux->display();
+    ASSERT_TRUE(openSavedBox(display, *road.openbox, road.keep));
+    ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();
+    EXPECT_TRUE(hand::waitForWindowGone(display, "^Http$")) << "the box was ended";
+    QThread::msleep(1000);
+    EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+// "Reports" in the left panel of a central-server profile whose reports object holds one report
+// type: "Generate report" opens the view's dialog, and SIGTERM comes while it is open.
+TEST(HuxCloseOverLoops, SignalOverTheReportViewsGenerateDialog)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerReportMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.reports"));
+    FakeReportsObject reports(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    reports.setInfos({ QReportInfo { 2, QStringLiteral("Motion events"), true } });
+    QReportGetConfigRes config;
+    config.scale = QStringLiteral("day");
+    config.columns = { QReportColumn { 0, QStringLiteral("Count"), QStringLiteral("sum") } };
+    reports.setConfig(2, config);
+    ASSERT_TRUE(reports.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    Road road;
+    ASSERT_TRUE(road.start({}, 0, &central));
+    const QString display = road.hux->display();
+    ASSERT_TRUE(addPanelItem(display, *road.openbox, road.keep, kReportsType, kReportsTab));
+    QThread::msleep(1500);
+    bool shown = false;
+    for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+        ASSERT_TRUE(click(display, kGenerateButton));
+        shown = hand::waitForWindow(display, "Generate report", 20000);
+    }
+    ASSERT_TRUE(shown) << (screen(*road.openbox).save(road.keep + "/nodialog.png"), "");
+    QThread::msleep(500);
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+// "Browse DVR alarms" in the left panel; its searches' menu with "Add predefined search..." chosen by
+// the keys, left open until the logout.
+TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerDvrAlarmMessages(central.app()->ioManager());
+    central.addDeviceObject(QStringLiteral("object.alarms"));
+    FakeAlarmObject engine(central.app(), central.app()->mainThread(), QStringLiteral("centralServer"));
+    ASSERT_TRUE(engine.bind());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    Road road;
+    ASSERT_TRUE(road.start(kQuickLogout, kLogoutTimeout, &central));
+    const QString display = road.hux->display();
+    ASSERT_TRUE(addPanelItem(display, *road.openbox, road.keep, kBrowseAlarmsType, kBrowserTab));
+    const QPoint below = kSearchesMenu + QPoint(20, 25);
+    const int under = hand::windowsOver(display, below);
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        ASSERT_TRUE(click(display, kSearchesMenu));
+        opened = hand::waitForPopupAt(display, below, under, 5000);
+    }
+    ASSERT_TRUE(opened) << (screen(*road.openbox).save(road.keep + "/nomenu.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "Down" }));
+    ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();
+    EXPECT_TRUE(hand::waitForPopupGone(display, below, under)) << "the menu was ended";
+    QThread::msleep(1000);
+    EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}

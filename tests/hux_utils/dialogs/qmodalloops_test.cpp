@@ -1,0 +1,142 @@
+// The loop watch's own rules: endAll goes on at once when nothing is open, ends nested dialogs and
+// menus innermost first, one each interval, and waits for a loop of the seam that was ended but has
+// not returned yet (a box shown from inside it, or code still running under it).
+
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs body from the event loop and the loop until done or 10 s. The last dialog closed would
+// otherwise end the loop (and every loop inside it) at once.
+bool runInLoop(const std::function<void()>& body, const bool& done)
+{
+    const bool quits = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    const auto restore = qScopeGuard([quits] { QGuiApplication::setQuitOnLastWindowClosed(quits); });
+    QTimer::singleShot(0, body);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done)
+            QCoreApplication::exit(0);
+    });
+    poll.start(2);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    deadline.start(10000);
+    return QCoreApplication::exec() == 0;
+}
+
+} // namespace
+
+TEST(QModalLoops, NothingOpenGoesOnAtOnce)
+{
+    QObject context;
+    bool went = false;
+    EXPECT_FALSE(QModalLoops::running());
+    QModalLoops::endAll(&context, 10, [&] { went = true; });
+    EXPECT_TRUE(went);
+}
+
+// Two nested dialogs and a menu over them, each in its own loop through the seam: the modal
+// dialogs go first (the inner one first), then the menu, one a round; and only once the outer exec
+// has returned does the end go on.
+TEST(QModalLoops, NestedLoopsEndOneARoundAndTheEndWaitsForTheOuterReturn)
+{
+    QObject context;
+    QStringList order;
+    bool returned = false;
+    bool went = false;
+    bool wentAfterReturn = false;
+    QDialog outer;
+    outer.setObjectName("outer");
+    QDialog inner(&outer);
+    inner.setObjectName("inner");
+    QMenu menu(&inner);
+    menu.setObjectName("menu");
+    menu.addAction("One");
+    ASSERT_TRUE(runInLoop(
+        [&] {
+            QTimer::singleShot(0, &inner, [&] {
+                QTimer::singleShot(0, &menu, [&] {
+                    QTimer::singleShot(0, &context, [&] {
+                        QModalLoops::endAll(
+                            &context, 5,
+                            [&] {
+                                went = true;
+                                wentAfterReturn = returned;
+                            },
+                            [&](QWidget* widget) { order << widget->objectName(); });
+                    });
+                    QModalLoops::execMenu(&menu, QPoint(10, 10));
+                });
+                QModalLoops::execDialog(&inner);
+            });
+            QModalLoops::execDialog(&outer);
+            returned = true;
+        },
+        went));
+    EXPECT_EQ(order, (QStringList { "inner", "outer", "menu" }));
+    EXPECT_TRUE(wentAfterReturn) << "went on before the outer loop returned";
+    EXPECT_FALSE(QModalLoops::running());
+}
+
+// A box of the seam ended while the code that ended it still runs a wait of its own inside the box's
+// loop: the box is hidden at once, yet nothing goes on until its exec has returned. Then a second box
+// the same view shows at once is ended too, in a later round.
+TEST(QModalLoops, AnEndedLoopThatHasNotReturnedHoldsTheEnd)
+{
+    QObject context;
+    QWidget view;
+    bool returned = false;
+    bool went = false;
+    bool wentAfterReturn = false;
+    QMessageBox::StandardButton second = QMessageBox::NoButton;
+    QTimer::singleShot(20, &context, [&] {
+        QModalLoops::endAll(&context, 5, [&] {
+            went = true;
+            wentAfterReturn = returned;
+        });
+        QEventLoop wait;
+        QTimer::singleShot(60, &wait, &QEventLoop::quit);
+        wait.exec();
+    });
+    ASSERT_TRUE(runInLoop(
+        [&] {
+            QHuxUtils::showMessage(QMessageBox::Question, &view, "Hux", "First?", QMessageBox::Ok | QMessageBox::Cancel);
+            second = QHuxUtils::showMessage(QMessageBox::Information, &view, "Hux", "Second");
+            returned = true;
+        },
+        went));
+    EXPECT_TRUE(wentAfterReturn) << "went on while the first box's exec was still running";
+    EXPECT_EQ(second, QMessageBox::Cancel) << "ended by the program, no button clicked";
+}
+
+TEST(QModalLoops, AContextGoneFirstCallsNothing)
+{
+    bool went = false;
+    bool done = false;
+    QDialog dialog;
+    auto* context = new QObject;
+    QTimer::singleShot(10, &dialog, [&] {
+        QModalLoops::endAll(context, 5, [&] { went = true; });
+        delete context;
+        QTimer::singleShot(50, [&] { done = true; });
+    });
+    ASSERT_TRUE(runInLoop([&] { QModalLoops::execDialog(&dialog); }, done));
+    EXPECT_FALSE(went);
+}
