@@ -467,9 +467,17 @@ void QArchiveLocalMap::watch()
     const qint64 from = m_reader->rangeBegin();
     const qint64 to = m_reader->rangeEnd();
     // Only pictures that land inside the span shown change the strip; the map reader gets the span's
-    // last ones up to MapLagMs after the newest time passed its end.
-    if (newest != m_newest && from < to && m_newest - MapLagMs < to && newest > from)
+    // last ones up to MapLagMs after the newest time passed its end, and a recording's last marks a
+    // moment after its last picture (the newest time then moves no more).
+    const bool inside = from < to && m_newest - MapLagMs < to && newest > from;
+    if (newest != m_newest) {
+        m_settle = inside ? SettleWatches : 0;
+        if (inside)
+            update();
+    } else if (m_settle > 0) {
+        --m_settle;
         update();
+    }
     m_newest = newest;
     m_watch.schedule(WatchMs);
 }

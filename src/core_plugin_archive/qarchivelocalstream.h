@@ -109,17 +109,19 @@ private:
 
 // Keeps the player's timeline of one recorded channel filled from the storage's map reader: at each
 // change of the player's span, and while the storage's newest time moves on inside it or less than
-// MapLagMs after it (a channel still recording), looked at every WatchMs on the archive task queue.
+// MapLagMs after it (a channel still recording), looked at every WatchMs on the archive task queue,
+// and SettleWatches times more once it stopped there (the recording's last marks land after it).
 class QArchiveLocalMap
 {
 public:
     // Entries of the colour strip handed to the map.
     static constexpr int Buckets = 1500;
     static constexpr qint64 WatchMs = 1000;
-    // The storage library writes a recording channel's day map about every 20 s, so the map reader
-    // may lack the pictures of the last 20 s before the newest time: the strip is filled again until
-    // the newest time is this far past the span's end.
-    static constexpr qint64 MapLagMs = 21000;
+    // The storage library writes a recording channel's day map about a second after its frames,
+    // so the map reader may lack the pictures of the last second or so before the newest time: the
+    // strip is filled again until the newest time is this far past the span's end.
+    static constexpr qint64 MapLagMs = 3000;
+    static constexpr int SettleWatches = 3;
 
     QArchiveLocalMap(
         IfApp* app, IfArchiveStorage* storage, const QString& channelId, IfTaskScheduler* queue, int player);
@@ -140,4 +142,5 @@ private:
     QCoreCallback m_callback;
     QCoreTask m_watch;
     qint64 m_newest = 0;
+    int m_settle = 0;
 };

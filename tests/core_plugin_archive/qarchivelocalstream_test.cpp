@@ -349,11 +349,21 @@ TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
     EXPECT_EQ(strip(), empty);
     engine.scheduler.advance(1);
     EXPECT_EQ(strip(), filled) << "a new picture inside the span";
+    // The recording stopped: its last marks reach the day map a moment after its last picture, so
+    // the strip is read SettleWatches times more, then left alone.
+    for (int i = 0; i < QArchiveLocalMap::SettleWatches; ++i) {
+        clear();
+        engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+        EXPECT_EQ(strip(), filled) << "settling watch " << i;
+    }
+    clear();
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty) << "settled";
 
     // Past the span's end: the storage's day map may still lack the span's last pictures, so the
     // strip is filled again until the newest time was MapLagMs past the end, and no more after.
     clear();
-    writer->write(ArchiveTestFrame::create(to + 5000, true).get());
+    writer->write(ArchiveTestFrame::create(to + 1000, true).get());
     engine.scheduler.advance(QArchiveLocalMap::WatchMs);
     EXPECT_EQ(strip(), filled);
     clear();

@@ -553,8 +553,12 @@ bool CArchMediaReader::ReadActivity(int64_t& firstTime, std::vector<uint8_t>& by
         if (!m_dir.SetCurrSegment(i))
             continue;
         CArchMediaFileReaderChunk sm;
-        if (!m_dir.FindChunk(ChunkSM, sm))
+        if (!m_dir.FindChunk(ChunkSM, sm)) {
+            CArchActivityMap seg(ActivityMapCapacity);
+            if (recordActivity(seg))
+                all.MergeFrom(seg);
             continue;
+        }
         int64_t n = std::min<int64_t>(sm.Entry().length, ActivityMapCapacity);
         std::vector<uint8_t> b(size_t(std::max<int64_t>(n, 0)));
         if (n > 0 && !sm.Read(b.data(), int32_t(n)))
@@ -569,6 +573,35 @@ bool CArchMediaReader::ReadActivity(int64_t& firstTime, std::vector<uint8_t>& by
     firstTime = all.FirstTime();
     bytes = all.Bytes();
     return true;
+}
+
+bool CArchMediaReader::recordActivity(CArchActivityMap& map)
+{
+    CArchMediaFileReaderChunkSD sd;
+    if (!m_dir.FindChunk(ChunkSD, sd))
+        return false;
+    const int64_t begin = m_dir.Header().beginTime;
+    uint8_t hb[RecordHeaderSize];
+    while (sd.HasMore() && sd.Read(hb, RecordHeaderSize)) {
+        RecordHeader h;
+        h.decode(hb);
+        if (!h.valid() || h.time < begin)
+            break;
+        int64_t next = sd.Position() + int64_t(h.payload);
+        if (h.hasExtra()) {
+            uint8_t eh[ExtraHeaderSize];
+            sd.SetPosition(next);
+            if (!sd.Holds(next + ExtraHeaderSize) || !sd.Read(eh, ExtraHeaderSize) || getU32(eh) > MaxExtra)
+                break;
+            next = sd.Position() + int64_t(getU32(eh));
+        }
+        // A record cut off by the end of what was written is not there yet.
+        if (!sd.Holds(next))
+            break;
+        map.MarkKind(h.time, h.kind);
+        sd.SetPosition(next);
+    }
+    return map.Length() > 0;
 }
 
 // ---------------------------------------------------------------- multi-channel files

@@ -124,12 +124,16 @@ public:
     // *view points at its bytes either way, until the next read.
     bool ReadNext(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
                   uint8_t* header24, std::vector<uint8_t>* extra, bool keyOnly, const uint8_t** view = nullptr);
+    // The segments' maps; a segment that was never closed (cut off, or still being written when
+    // the file was copied) has none, and its records give its activity instead.
     bool ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes);
     CArchMediaFileReader& FileReader() { return m_dir; }
     const std::string& Path() const { return m_path; }
 
 private:
     bool openSegmentReaders();
+    // The current segment's activity marked from its records' times and kinds.
+    bool recordActivity(CArchActivityMap& map);
     bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,
                     std::vector<uint8_t>* extra, const uint8_t** view);
     int32_t m_channel;

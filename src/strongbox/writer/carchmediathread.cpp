@@ -182,7 +182,10 @@ void CArchChannelRecorder::WriteWaiting(int64_t now, int64_t ageMs)
 {
     // A failed write comes back as its completion's status, which reports it.
     m_file.WriteWaiting(now, ageMs);
+    m_map->WriteIfDue();
 }
+
+int64_t CArchChannelRecorder::MapDueInMs() const { return m_map->DueInMs(); }
 
 bool CArchChannelRecorder::CloseOpenFile()
 {
@@ -211,7 +214,7 @@ void CArchChannelRecorder::write(IFrame* f)
         return;
     }
     m_map->Add(time, f->Meta()->FrameType());
-    m_map->FlushIfDue();
+    m_map->WriteIfDue();
     // The archive's newest time follows the frames written, not the start of the newest file.
     m_location.NoteWritten(time);
 }
@@ -300,6 +303,8 @@ uint32_t CArchMediaThread::writeWaiting()
         r->WriteWaiting(now, WaitingMs);
         if (int64_t since = r->File().WaitingSince())
             next = std::min(next, since + WaitingMs - now);
+        if (int64_t due = r->MapDueInMs(); due >= 0)
+            next = std::min(next, due);
     }
     return next == INT64_MAX ? UINT32_MAX : uint32_t(std::max<int64_t>(1, std::min<int64_t>(next, UINT32_MAX - 1)));
 }

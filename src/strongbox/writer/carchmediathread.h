@@ -43,8 +43,11 @@ public:
     int32_t BufferKb() const { return m_bufferKb; }
     int32_t PeakKbps() const;
     CArchMediaFileRecorder& File() { return m_file; }
-    // Writes the frames that have waited `ageMs` or longer in the file's buffer.
+    // Writes the frames that have waited `ageMs` or longer in the file's buffer, and the day-map
+    // marks that are due.
     void WriteWaiting(int64_t now, int64_t ageMs);
+    // Milliseconds until the channel's day-map marks are due to be written; -1 when none wait.
+    int64_t MapDueInMs() const;
     // Closes a file still open as a closing record would (key list, lengths, time range);
     // whether there was one.
     bool CloseOpenFile();

@@ -1,5 +1,6 @@
 #include "cimplarchivewriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "clock.h"
@@ -107,7 +108,7 @@ size_t CArchStagingList::StagedCount()
 }
 
 CArchMapUpdateBuffer::CArchMapUpdateBuffer(int32_t channel, IArchiveMapWriter* writer)
-    : m_lastFlush(archiveos::clock().ticksMs()), m_channel(channel), m_map(ActivityMapCapacity), m_writer(writer)
+    : m_channel(channel), m_map(ActivityMapCapacity), m_writer(writer)
 {
 }
 
@@ -120,21 +121,36 @@ void CArchMapUpdateBuffer::Add(int64_t time, int32_t frameType)
         m_map.Place(time);
     }
     m_map.MarkKind(time, frameType);
+    if (!m_pending) {
+        m_pending = true;
+        m_pendingSince = archiveos::clock().ticksMs();
+    }
 }
 
-void CArchMapUpdateBuffer::FlushIfDue()
+void CArchMapUpdateBuffer::WriteIfDue()
 {
-    int64_t now = archiveos::clock().ticksMs();
-    if (now - m_lastFlush > FlushIntervalMs) {
-        Flush();
-        m_lastFlush = now;
-    }
+    if (m_pending && archiveos::clock().ticksMs() - m_pendingSince >= WriteIntervalMs)
+        write();
+}
+
+int64_t CArchMapUpdateBuffer::DueInMs() const
+{
+    if (!m_pending)
+        return -1;
+    return std::max<int64_t>(0, m_pendingSince + WriteIntervalMs - archiveos::clock().ticksMs());
+}
+
+void CArchMapUpdateBuffer::write()
+{
+    if (m_map.Length() > 0 && m_writer)
+        m_writer->Write(m_map.FirstTime(), m_map.Bytes().data(), m_map.Length());
+    m_pending = false;
 }
 
 void CArchMapUpdateBuffer::Flush()
 {
-    if (m_map.Length() > 0 && m_writer)
-        m_writer->Write(m_map.FirstTime(), m_map.Bytes().data(), m_map.Length());
+    if (m_pending)
+        write();
     m_map.Clear();
 }
 

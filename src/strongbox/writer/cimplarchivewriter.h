@@ -50,21 +50,31 @@ private:
     CArchMediaFrameQueue& m_queue;
 };
 
-// Activity of one channel between flushes to its day maps.
+// Activity of one channel since its last restart, written to its day maps. Marks reach the day
+// map at most WriteIntervalMs after they were made, also when no frame follows (the writer thread
+// asks between its waits): a map written only with a later frame, every 20 s, ended the recorded
+// stretch up to 20 s before the last frame stored, and for good once the camera stopped. Each
+// write is of the whole buffer, so a twelve-second slot is never written from part of its marks.
 class CArchMapUpdateBuffer {
 public:
-    static constexpr int64_t FlushIntervalMs = 19999;
+    static constexpr int64_t WriteIntervalMs = 1000;
     static constexpr int64_t RestartSlots = 4096;
     CArchMapUpdateBuffer(int32_t channel, IArchiveMapWriter* writer);
     ~CArchMapUpdateBuffer() { Flush(); }
     void Add(int64_t time, int32_t frameType);
-    void FlushIfDue();
+    // Writes marks older than WriteIntervalMs.
+    void WriteIfDue();
+    // Milliseconds until WriteIfDue has marks to write; -1 when it has none.
+    int64_t DueInMs() const;
+    // Writes what is not written yet and starts afresh.
     void Flush();
     const CArchActivityMap& Map() const { return m_map; }
     int32_t Channel() const { return m_channel; }
 
 private:
-    int64_t m_lastFlush;
+    void write();
+    bool m_pending = false;
+    int64_t m_pendingSince = 0;
     int32_t m_channel;
     CArchActivityMap m_map;
     IArchiveMapWriter* m_writer;

@@ -262,8 +262,9 @@ TEST(MediaReader, ReadsWhatThePythonWriterMade)
     int64_t first = 0;
     ASSERT_TRUE(r.ReadActivity(first, act));
     EXPECT_EQ(first, 130000000010000000LL);
-    ASSERT_EQ(act.size(), 1u) << "only the closed segment has a map; its frames share one slot";
-    EXPECT_EQ(act[0], 1);
+    // The closed segment's frames share one slot of its map; the interrupted one has no map, and
+    // its records mark their own slot.
+    EXPECT_EQ(act, (std::vector<uint8_t>{1, 0, 1}));
 }
 
 TEST(MediaReader, LoopingListChainAndDamage)
@@ -294,14 +295,15 @@ TEST(MediaReader, LoopingListChainAndDamage)
     Record rd;
     EXPECT_FALSE(readRecord(r, rd, false));
 
-    // Empty activity without maps.
+    // Without maps the records give the activity.
     std::string nomap = R"({"channel": 1, "begin": 130000000000000000, "segments": [
         {"frames": [{"kind": 1, "time": 130000000010000000, "payload": "01"}], "closed": false}]})";
     ASSERT_TRUE(r.Open(pyWrite(dir, nomap, "nomap.vsd")));
     std::vector<uint8_t> act;
     int64_t first = 0;
     EXPECT_TRUE(r.ReadActivity(first, act));
-    EXPECT_TRUE(act.empty());
+    EXPECT_EQ(first, 130000000010000000LL);
+    EXPECT_EQ(act, (std::vector<uint8_t>{1}));
     int64_t b, e;
     EXPECT_FALSE(r.TimeRange(b, e)) << "no segment closed: no range";
 }
@@ -520,6 +522,64 @@ TEST(MediaReader, AFixedLengthFileCutWhereAWriteEndedReadsOnlyWholeRecords)
             py += size_t(seg.toObject()["records"].toArray().size());
         EXPECT_EQ(py, n) << "the independent reader sees the same records";
     }
+}
+
+// A file whose last segment was never closed (the recorder was cut off, or the file was copied
+// while it was written, as a backup copies a recorder's newest file): a map rebuilt from it covers
+// every stored frame, as the map marked while recording does, up to the last whole record.
+TEST(MediaReader, TheActivityOfAFileCutOffCoversEveryStoredFrame)
+{
+    TempDir dir;
+    CArchIoPort port(10000);
+    FakeSbFrameAllocator alloc;
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock scoped(&clock);
+    const std::string path = dir.file("open.vsd");
+    CArchActivityMap marked; // as the recorder's map update marks each frame written
+    {
+        CArchMediaFileRecorder rec(2, &port, 0);
+        rec.SD().SetBufferKb(4);
+        std::string err;
+        ASSERT_TRUE(rec.Open(T0, path, false, err)) << err;
+        // Two closed segments of 30 s, then 75 s of a segment still open; frames with items too.
+        for (int i = 0; i < 270; ++i) {
+            const int64_t t = T0 + (i + 1) * 5000000LL;
+            if (i == 60 || i == 120)
+                ASSERT_TRUE(rec.CloseSegment());
+            Frame f(alloc, i % 30 == 0 ? 3 : i % 10 == 0 ? 1 : 2, t, bytes(150 + i % 40, uint8_t(i)));
+            if (i % 7 == 0)
+                f.meta().items = {1, 2, 3};
+            ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
+            marked.MarkKind(t, f.meta().frameType);
+            if (i % 50 == 0)
+                clock.ticks += 10001;
+        }
+        rec.SD().Stream().Flush();
+        settle(port, rec, false);
+    }
+    const std::string whole = sbtest::readFile(path);
+    CArchMediaReader r(2);
+    ASSERT_TRUE(r.Open(path));
+    ASSERT_EQ(r.FileReader().SegmentCount(), 3);
+    int64_t first = 0;
+    std::vector<uint8_t> act;
+    ASSERT_TRUE(r.ReadActivity(first, act));
+    EXPECT_EQ(first, marked.FirstTime());
+    EXPECT_EQ(act, marked.Bytes()) << "the open segment's 75 s are there";
+
+    // Cut inside the open segment: the activity ends with the last whole record read there.
+    const std::string cut = dir.file("cut.vsd");
+    sbtest::writeFile(cut, whole.substr(0, whole.size() - 3000));
+    CArchMediaReader c(2);
+    ASSERT_TRUE(c.Open(cut));
+    ASSERT_TRUE(c.Seek(0, 1));
+    Record rd;
+    int64_t last = 0;
+    while (readRecord(c, rd, false))
+        last = rd.time;
+    ASSERT_GT(last, T0 + 125 * 5000000LL);
+    ASSERT_TRUE(c.ReadActivity(first, act));
+    EXPECT_EQ(first + int64_t(act.size() - 1) * FineSlot, RoundDown(last, FineSlot));
 }
 
 // A recording killed as it closed its segment: the data chunk has its length, the final key list

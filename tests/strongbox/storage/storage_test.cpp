@@ -573,6 +573,20 @@ TEST_F(StorageFixture, AnOpenStorageIsReadToItsLastWrittenFrameWhichIsItsNewestT
     EXPECT_EQ(lastTime, last);
     EXPECT_EQ(storage->Statistics()->NewestTime(), last) << "the newest time is the last frame on disk";
 
+    // The day map, which the time bar shows, reaches the last frame about a second after it was
+    // written, though no frame of the channel follows (the camera stopped).
+    IArchiveMapReader* map = nullptr;
+    ASSERT_EQ(storage->Channel(0)->CreateMapReader(&map, 0), 0);
+    const int64_t lastSlot = last / 5000000 * 5000000;
+    auto mapped = [&] {
+        uint8_t b[2] = {};
+        return map->ReadFine(lastSlot, b, 1) == 1 && b[0] != 0;
+    };
+    for (int round = 0; round < 4000 && !mapped(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5)); // polls for the map write
+    EXPECT_TRUE(mapped()) << "the map holds the last frame's half second";
+    map->Release();
+
     // After a close and a new open, the newest time is still the last frame, read from the file.
     quick.quickSleeps = true;
     EXPECT_EQ(storage->Close(), 1);

@@ -272,7 +272,7 @@ TEST_F(WriterFixture, EveryQueuedFramePostsOnce)
     EXPECT_EQ(writer.Staging().StagedBytes(), 0);
 }
 
-TEST(MapUpdateBuffer, FlushesOnRestartAndEveryTwentySeconds)
+TEST(MapUpdateBuffer, WritesWithinASecondAlsoWithoutAFurtherFrameAndOnRestart)
 {
     sbtest::FakeClock clock;
     sbtest::ScopedClock installed(&clock);
@@ -280,25 +280,40 @@ TEST(MapUpdateBuffer, FlushesOnRestartAndEveryTwentySeconds)
     {
         CArchMapUpdateBuffer b(3, &maps);
         const int64_t t = 130000000000000000LL;
+        EXPECT_EQ(b.DueInMs(), -1);
         b.Add(t + 2, FrameKey);
         b.Add(t + 5000000, FramePredicted);
+        clock.ticks += 400;
         b.Add(t + 5000000, FrameText);
+        EXPECT_EQ(b.DueInMs(), 600) << "counted from the first mark not written";
+        b.WriteIfDue();
         EXPECT_TRUE(maps.writes.empty());
-        EXPECT_EQ(b.Map().FirstTime(), t);
-        b.Add(t + 4097 * FineSlot, FrameKey);
-        ASSERT_EQ(maps.writes.size(), 1u) << "more than 4096 slots after the start";
+        clock.ticks += 600;
+        b.WriteIfDue(); // the camera sent nothing since
+        ASSERT_EQ(maps.writes.size(), 1u);
         EXPECT_EQ(maps.writes[0].time, t);
         EXPECT_EQ(maps.writes[0].bytes, (std::vector<uint8_t>{0x01, 0x81}));
+        EXPECT_EQ(b.DueInMs(), -1);
+        b.WriteIfDue();
+        EXPECT_EQ(maps.writes.size(), 1u) << "nothing new, nothing written";
+
+        // The next write holds the whole buffer, the earlier marks of its slots too.
+        b.Add(t + 3 * FineSlot, FrameText);
+        clock.ticks += 1000;
+        b.WriteIfDue();
+        ASSERT_EQ(maps.writes.size(), 2u);
+        EXPECT_EQ(maps.writes[1].time, t);
+        EXPECT_EQ(maps.writes[1].bytes, (std::vector<uint8_t>{0x01, 0x81, 0x00, 0x81}));
+
+        b.Add(t + 4097 * FineSlot, FrameKey);
+        EXPECT_EQ(maps.writes.size(), 2u) << "the restart writes nothing new of the old buffer";
         EXPECT_EQ(b.Map().FirstTime(), t + 4097 * FineSlot);
-        clock.ticks += 19999;
-        b.FlushIfDue();
-        EXPECT_EQ(maps.writes.size(), 1u);
-        clock.ticks += 1;
-        b.FlushIfDue();
-        EXPECT_EQ(maps.writes.size(), 2u);
         b.Flush();
-        EXPECT_EQ(maps.writes.size(), 2u) << "an empty map writes nothing";
+        ASSERT_EQ(maps.writes.size(), 3u) << "a flush writes what waits";
+        EXPECT_EQ(maps.writes[2].time, t + 4097 * FineSlot);
+        b.Flush();
+        EXPECT_EQ(maps.writes.size(), 3u) << "an empty map writes nothing";
         b.Add(t, FrameKey);
     }
-    EXPECT_EQ(maps.writes.size(), 3u) << "destroying flushes";
+    EXPECT_EQ(maps.writes.size(), 4u) << "destroying flushes";
 }
