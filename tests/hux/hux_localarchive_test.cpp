@@ -1,5 +1,6 @@
 #include "huxtestkit.h"
 #include "texts/qtimestamp.h"
+#include <limits>
 
 TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
 {
@@ -90,7 +91,8 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
 
         // While recording, the recorded range ends at the newest picture on disk, not at the start
         // of the file being written: within 2 s of it, looked at a few times a second apart.
-        auto newestPicture = [&] {
+        // The newest picture's file time (local wall-clock time, as the library stores it).
+        auto newestRaw = [&] {
             qint64 newest = 0;
             QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
             while (files.hasNext()) {
@@ -108,7 +110,34 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
                             newest = std::max(newest, t);
                     }
             }
-            return newest ? QTimestamp::fromWindowsTime(newest) : 0;
+            return newest;
+        };
+        auto newestPicture = [&] {
+            const qint64 raw = newestRaw();
+            return raw ? QTimestamp::fromWindowsTime(raw) : 0;
+        };
+        // The day maps the time bar is drawn from: the newest half second marked recorded, as the
+        // distance in half seconds from the newest picture's half second (0: the same one). The day
+        // of a file time is that of the value itself, so the map of the picture's day is the
+        // newest day folder.
+        // The map moves on while the picture is looked for: it may be a slot or two ahead.
+        constexpr qint64 halfSecond = 5000000, day = 864000000000LL, noMap = std::numeric_limits<qint64>::min();
+        auto mapLagSlots = [&](qint64 raw) {
+            QStringList days = QDir(archivePath + "/map").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+            if (days.isEmpty() || raw <= 0)
+                return noMap;
+            qint64 newestSlot = -1;
+            for (const QString& file : QDir(archivePath + "/map/" + days.last()).entryList({ "*.vmap" }, QDir::Files)) {
+                QProcess reader;
+                reader.start("/usr/bin/python3",
+                    { SBFILES_PY, "dump-vmap", archivePath + "/map/" + days.last() + "/" + file });
+                if (!reader.waitForFinished(60000))
+                    continue;
+                for (const QJsonValue entry :
+                    QJsonDocument::fromJson(reader.readAllStandardOutput()).object().value("fine").toArray())
+                    newestSlot = std::max(newestSlot, qint64(entry.toArray().at(0).toInt()));
+            }
+            return newestSlot < 0 ? noMap : (raw % day) / halfSecond - newestSlot;
         };
         for (int look = 0; look < 3; ++look) {
             const qint64 before = newestPicture();
@@ -119,6 +148,30 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
             EXPECT_LE(end, after + 2000);
             QThread::msleep(1000);
         }
+
+        // The bar's map follows the recording within about a second, not the 20 s of a map written
+        // only with a later frame; and once the camera stops, it reaches the last picture stored.
+        for (int look = 0; look < 3; ++look) {
+            const qint64 raw = newestRaw();
+            const qint64 lag = mapLagSlots(raw);
+            EXPECT_NE(lag, noMap) << "a day map of the recording";
+            EXPECT_LE(lag, 5) << "the map ends " << lag << " half seconds before the newest picture";
+            QThread::msleep(1000);
+        }
+        server.stop();
+        qint64 lastRaw = newestRaw();
+        deadline.setRemainingTime(30000);
+        for (qint64 seen = -1; seen != lastRaw && !deadline.hasExpired();) {
+            seen = lastRaw;
+            QThread::msleep(2500); // the last pictures on disk within about a second
+            lastRaw = newestRaw();
+        }
+        deadline.setRemainingTime(10000);
+        while (!deadline.hasExpired() && mapLagSlots(lastRaw) > 0)
+            QThread::msleep(200);
+        const qint64 lastLag = mapLagSlots(lastRaw);
+        EXPECT_LE(lastLag, 0) << "the map reaches the last picture of a stopped camera";
+        EXPECT_GE(lastLag, -1);
 
         // A request without a requester is refused.
         archiveCall(port, QStringLiteral("video&number=%1&arch=1").arg(number), "ArchiveRecordStart",
