@@ -356,15 +356,16 @@ bool QTestCoreHttp::waitFor(QNetworkReply* reply)
     return !guard.isNull();
 }
 
-QByteArray QTestCoreHttp::request(
-    const QString& pathAndQuery, const QByteArray& body, int* status, const QByteArray& contentType)
+QByteArray QTestCoreHttp::request(const QString& pathAndQuery, const QByteArray& body, int* status,
+    const QByteArray& contentType, Answer answer)
 {
     if (!m_network)
         return QByteArray();
     QNetworkRequest request(urlFor(pathAndQuery));
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     if (contentType.isEmpty())
-        request.setRawHeader("Accept", m_jsonMode ? "application/json" : "application/xml; charset=utf-8");
+        request.setRawHeader("Accept",
+            m_jsonMode && answer == Answer::InMode ? "application/json" : "application/xml; charset=utf-8");
     else
         request.setRawHeader("Content-Type", contentType);
     QNetworkReply* reply = m_network->post(request, body);
@@ -395,8 +396,16 @@ void QTestCoreHttp::reloadDevices()
     connect(m_network, &QNetworkAccessManager::authenticationRequired, this, &QTestCoreHttp::authenticationRequired,
         Qt::DirectConnection);
 
+    // What was shown of the old connection goes with it.
+    clearCmdFields();
+    m_form.cmdUriLineEdit->clear();
+    m_form.msgUriLineEdit->clear();
+    m_form.monitorTextEdit->clear();
+    m_form.msgStatusLineEdit->clear();
+
     int status = 0;
-    const QByteArray reply = request(QStringLiteral("/api/deviceList"), QByteArray(), &status);
+    const QByteArray reply
+        = request(QStringLiteral("/api/deviceList"), QByteArray(), &status, QByteArray(), Answer::Xml);
     if (status != 200)
         return;
     QDomDocument document;
@@ -434,7 +443,8 @@ void QTestCoreHttp::currentDeviceChanged(const QString& device)
         return;
     }
     int status = 0;
-    const QByteArray schema = request(QStringLiteral("/api/schema?device=%1").arg(enc(device)), QByteArray(), &status);
+    const QByteArray schema = request(
+        QStringLiteral("/api/schema?device=%1").arg(enc(device)), QByteArray(), &status, QByteArray(), Answer::Xml);
     if (status != 200)
         return;
     IfApp* core = m_hux ? m_hux->core() : nullptr;

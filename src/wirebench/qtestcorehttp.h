@@ -121,9 +121,16 @@ private:
     // Waits for the reply under the busy dialog, whose Cancel aborts it; false when the reply went
     // away meanwhile (a new Connect).
     bool waitFor(QNetworkReply* reply);
+    // What a request asks the server to answer in: the window's mode, or XML, which the device
+    // list and the schema are parsed as whatever the mode.
+    enum class Answer
+    {
+        InMode,
+        Xml
+    };
     // POSTs the body; empty without a connection. status: the HTTP status, 0 without one.
     QByteArray request(const QString& pathAndQuery, const QByteArray& body, int* status,
-        const QByteArray& contentType = QByteArray());
+        const QByteArray& contentType = QByteArray(), Answer answer = Answer::InMode);
     void setObjectItems(const QString& xml);
 
     Form m_form;

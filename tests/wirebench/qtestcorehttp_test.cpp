@@ -210,6 +210,42 @@ TEST_F(WirebenchWindow, ConnectPickAndSendACommandInXmlThenInJson)
     EXPECT_TRUE(window->form().cmdReplyCodeLineEdit->text().isEmpty());
 }
 
+// "JSON" ticked before connecting: the device list and the schema are still asked for in XML, which
+// they are read as; commands go in JSON. A reconnect clears what the old connection showed.
+TEST_F(WirebenchWindow, ConnectingWithJsonTickedAndAReconnectThatClearsTheOldConnection)
+{
+    setAllowAnonymous(true);
+    addService(QStringLiteral("object.test"));
+    startServer();
+    open(port);
+    window->form().jsonCheckBox->setChecked(true);
+    ASSERT_NO_FATAL_FAILURE(connectToHux());
+    EXPECT_FALSE(window->texts().contains(QStringLiteral("The server's device list is not valid XML.")))
+        << window->texts().join('|').toStdString();
+    ASSERT_GE(window->form().objectComboBox->count(), 4) << "the schema was read";
+    EXPECT_FALSE(window->texts().contains(QStringLiteral("The schema of hux is not valid XML.")));
+    choose(QStringLiteral("TestPing"));
+    window->form().cmdRequestTextEdit->setPlainText(QStringLiteral("{\"value\": 5, \"text\": \"j\"}"));
+    window->form().sendCmdPushButton->click();
+    EXPECT_EQ(window->form().cmdReplyCodeLineEdit->text(), QStringLiteral("200"));
+    EXPECT_EQ(QJsonDocument::fromJson(window->form().cmdReplyTextEdit->toPlainText().toUtf8())
+                  .object()
+                  .value(QStringLiteral("echoed"))
+                  .toInt(),
+        10);
+    ASSERT_FALSE(window->form().cmdUriLineEdit->text().isEmpty());
+
+    window->form().reloadDevicesPushButton->click();
+    EXPECT_EQ(window->boxes.last().text,
+        QStringLiteral("Server connected successfully. You can select target device and object."));
+    EXPECT_TRUE(window->form().deviceComboBox->selectedObject().isEmpty());
+    EXPECT_TRUE(window->form().cmdUriLineEdit->text().isEmpty());
+    EXPECT_TRUE(window->form().msgUriLineEdit->text().isEmpty());
+    EXPECT_TRUE(window->form().cmdReplyTextEdit->toPlainText().isEmpty());
+    EXPECT_TRUE(window->form().cmdReplyCodeLineEdit->text().isEmpty());
+    EXPECT_TRUE(window->jsonMode()) << "the mode stays as the user set it";
+}
+
 TEST_F(WirebenchWindow, UrisOfTheEdgeCasesAndIdentifiersThatCannotAddQueryKeys)
 {
     RecordingWindow& w = open(1);
