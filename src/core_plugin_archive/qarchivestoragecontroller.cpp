@@ -72,15 +72,24 @@ QString QArchiveStorageState::message() const
         std::lock_guard<std::recursive_mutex> lock(m_mutex);                                                 \
         return m_storage ? m_storage->name() : fallback;                                                     \
     }
+// The library keeps the figures of its last open archive after a close: an archive that is not open
+// (its only path deleted, an open that failed) has none.
+#define Q_STATE_OPEN_READ(type, name, fallback)                                                              \
+    type QArchiveStorageState::name() const                                                                  \
+    {                                                                                                        \
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);                                                 \
+        return m_storage && m_storage->isOpen() ? m_storage->name() : fallback;                              \
+    }
 Q_STATE_READ(QString, path, QString())
 Q_STATE_READ(bool, isOpen, false)
-Q_STATE_READ(bool, isReadOnly, false)
-Q_STATE_READ(bool, isRecOk, false)
-Q_STATE_READ(qint64, time1, 0)
-Q_STATE_READ(qint64, time2, 0)
-Q_STATE_READ(qint64, archiveSize, 0)
-Q_STATE_READ(qint64, freeBytes, 0)
-Q_STATE_READ(int, freePercent, 0)
+Q_STATE_OPEN_READ(bool, isReadOnly, false)
+Q_STATE_OPEN_READ(bool, isRecOk, false)
+Q_STATE_OPEN_READ(qint64, time1, 0)
+Q_STATE_OPEN_READ(qint64, time2, 0)
+Q_STATE_OPEN_READ(qint64, archiveSize, 0)
+Q_STATE_OPEN_READ(qint64, freeBytes, 0)
+Q_STATE_OPEN_READ(int, freePercent, 0)
+#undef Q_STATE_OPEN_READ
 #undef Q_STATE_READ
 
 QString archiveChannelId(const QString& id)

@@ -74,6 +74,13 @@ public:
     }
     void destroy() override { }
     QMap<QString, qint64> locationPaths() override { return isOpen() ? paths : QMap<QString, qint64>(); }
+    // As the library does, the figures of the last open archive stay after a close.
+    bool isRecOk() override { return true; }
+    qint64 time1() override { return 1700000000000LL; }
+    qint64 time2() override { return 1700000060000LL; }
+    qint64 archiveSize() override { return 268435456; }
+    qint64 freeBytes() override { return 1 << 30; }
+    int freePercent() override { return 40; }
     std::atomic<bool> failing { false };
     std::atomic<int> opens { 0 };
     QMap<QString, qint64> paths;
@@ -339,8 +346,17 @@ TEST_F(ControllerTest, DeletingTheOnlyPathAnswersTheDeletesOwnResult)
     storage.failing = true;
     EXPECT_EQ(del(data), IfCmdBase::Success);
     EXPECT_TRUE(builder.calls.contains(QStringLiteral("delete ") + data));
-    EXPECT_FALSE(status().isOpen);
-    EXPECT_EQ(status().status, QStringLiteral("Archive not created. Add a new path to create local archive."));
+    const QArchiveGetStatusRes gone = status();
+    EXPECT_FALSE(gone.isOpen);
+    EXPECT_EQ(gone.status, QStringLiteral("Archive not created. Add a new path to create local archive."));
+    // Every field says that there is no archive, not what the deleted one held.
+    EXPECT_FALSE(gone.isRecOk);
+    EXPECT_FALSE(gone.isReadOnly);
+    EXPECT_EQ(gone.time1, 0);
+    EXPECT_EQ(gone.time2, 0);
+    EXPECT_EQ(gone.archiveSize, 0);
+    EXPECT_EQ(gone.freeBytes, 0);
+    EXPECT_EQ(gone.freePercent, 0);
     EXPECT_FALSE(controller->hasRetry()) << "nothing to open until a path is added";
 }
 
