@@ -3,7 +3,8 @@
 // object of the local archive (opened on a storage path added through the API) and ArchiveGetStatus,
 // sends it, and reads the reply and code boxes as the
 // user sees them (ctrl+A ctrl+C, xclip); curl posts the same body as the anchor. With JSON on the
-// template and the reply are JSON. The "Notifies" tab follows the hardware object while curl adds an
+// template and the reply are JSON, and a new Connect succeeds and clears the old one's URI and
+// reply. The "Notifies" tab follows the hardware object while curl adds an
 // RTSP camera. Without anonymous access a wrong password ends in "authorization failed !" and 401.
 // Closing the window ends the program with 0.
 
@@ -74,6 +75,17 @@ QString focusedText(const QString& display, const QString& home)
             QThread::msleep(100);
     } while (text.isEmpty() && !deadline.hasExpired());
     return text;
+}
+
+// The same with the primary selection emptied first, so that an empty field reads as empty and not
+// as what an earlier read-only box selected.
+QString focusedTextOrNothing(const QString& display, const QString& home)
+{
+    QProcess clear;
+    clear.setProcessEnvironment(toolEnvironment(display, home));
+    clear.start("xclip", { "-selection", "primary", "-i", "/dev/null" });
+    clear.waitForFinished(10000);
+    return focusedText(display, home);
 }
 
 QByteArray curlPost(int port, const QString& pathAndQuery, const QByteArray& body, int* exitCode = nullptr,
@@ -362,6 +374,32 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     EXPECT_EQ(jsonShown, jsonExpected)
         << jsonReply.toStdString() << "\nanchor:\n"
         << bodyOf(jsonAnchor).constData();
+
+    // Connect again with JSON on (eleven fields back from the reply box): the device list and the
+    // schema are still asked for in XML, so the connection succeeds; what the old connection
+    // showed is gone, the device chosen, the URI and the reply.
+    ASSERT_TRUE(xdotool(display, { "key", "--delay", "150", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+                                     "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+                                     "shift+Tab", "space" }));
+    ASSERT_TRUE(waitForWindow(display, QStringLiteral("^Http$"), 60000))
+        << (openbox.screenshot().save(keep + "/json-reconnect.png"), log());
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(waitForWindowGone(display, QStringLiteral("^Http$")));
+    ASSERT_TRUE(activateWindow(display, kTitle));
+    // From Connect: the device selector, then seven fields on, the URI; three more, the reply.
+    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab" }));
+    EXPECT_EQ(focusedTextOrNothing(display, hux.path()), QString())
+        << (openbox.screenshot().save(keep + "/json-uri.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab" }));
+    EXPECT_EQ(focusedTextOrNothing(display, hux.path()), QString()) << "the old reply";
+    // The device again (ten fields back) and the status object; then on to the reply box.
+    ASSERT_TRUE(xdotool(display, { "key", "--delay", "150", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+                                     "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab", "shift+Tab",
+                                     "Down", "Tab" }));
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "20", objectTitle(schema, statusObject) }));
+    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab" }));
+    EXPECT_EQ(focusedText(display, hux.path()), statusUri) << (openbox.screenshot().save(keep + "/json-uri2.png"), "");
+    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab" }));
 
     // The hardware object (nine fields back from the reply box: the object selector), then the
     // "Notifies" tab and its URI.
