@@ -204,10 +204,12 @@ void QDoorControlView::buildForm()
 void QDoorControlView::startUp()
 {
     // A sub-device's parent follows its second "."; "kols" is a recording server's name for itself.
-    QString parentId;
-    if (m_device && m_deviceId.startsWith(QLatin1String("subdevice.")))
-        parentId = m_deviceId.section(QLatin1Char('.'), 2);
-    if (parentId == QLatin1String("kols")) {
+    // A workstation mirrors the recorder under another identifier ("subdevice.<n>.kols.001"), whose
+    // alias is the recorder's own identifier for the sub-device.
+    const auto recorderParent = [](const QString& id) {
+        return id.startsWith(QLatin1String("subdevice.")) && id.section(QLatin1Char('.'), 2) == QLatin1String("kols");
+    };
+    if (m_device && (recorderParent(m_deviceId) || recorderParent(m_device->alias()))) {
         m_browserToolBar->hide();
     } else {
         m_browser = new QBrowserHost(this);

@@ -161,14 +161,28 @@ TEST_F(DoorControlViewTest, StartsWithTheControllersAndTheConfigurationAndShowsT
     EXPECT_FALSE(view->forwardButton()->isEnabled());
 }
 
+// On the recorder's own engine, and on a workstation, whose mirror of the recorder "kols.001" names
+// the sub-device "subdevice.acs.kols.001" with the recorder's identifier as its alias.
 TEST_F(DoorControlViewTest, AControllerBehindARecordingServerShowsNoBrowser)
 {
-    serve("subdevice.acs.kols");
-    auto view = open("subdevice.acs.kols");
-    EXPECT_EQ(view->browser(), nullptr);
-    EXPECT_TRUE(view->browserToolBar()->isHidden());
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(view->hostLineEdit()->text(), "127.0.0.1");
+    for (const QString id : { QStringLiteral("subdevice.acs.kols"), QStringLiteral("subdevice.acs.kols.001") }) {
+        SCOPED_TRACE(id.toStdString());
+        calls.clear();
+        IfDeviceInfo* device = nullptr;
+        ASSERT_TRUE(bench.devices->device(id, &device) && device);
+        device->setAlias(QStringLiteral("subdevice.acs.kols"));
+        device->release();
+        serve(id);
+        auto view = open(id);
+        EXPECT_EQ(view->browser(), nullptr);
+        EXPECT_TRUE(view->browserToolBar()->isHidden());
+        EXPECT_TRUE(calls.isEmpty());
+        EXPECT_EQ(view->hostLineEdit()->text(), "127.0.0.1");
+    }
+    // A sub-device of another engine keeps its browser.
+    serve("subdevice.acs.hux");
+    auto view = open("subdevice.acs.hux");
+    EXPECT_NE(view->browser(), nullptr);
 }
 
 TEST_F(DoorControlViewTest, ApplySendsTheConfigurationAndRefreshesTheListLater)

@@ -3,6 +3,8 @@
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtGui/QKeyEvent>
+#include <functional>
 #include <QtWidgets/QHeaderView>
 #include <QtXml/QDomDocument>
 
@@ -146,8 +148,51 @@ void QXmlComboBox::onItemActivated(int index)
         if (top.isValid())
             m_tree->setCurrentIndex(top);
     }
+    // The arrow keys of the closed box step along one level: a choice landing on a folder takes the
+    // first row below it (that call tells the change).
+    if (leaveFolder())
+        return;
     if (m_signalsEnabled)
         emit currentItemChanged(selectedObject());
+}
+
+bool QXmlComboBox::leaveFolder()
+{
+    const auto objectOf = [](QTreeWidgetItem* row) {
+        auto* xml = dynamic_cast<QXmlTreeWidgetItem*>(row);
+        return xml ? xml->object() : QString();
+    };
+    const std::function<QTreeWidgetItem*(QTreeWidgetItem*)> firstChoice = [&](QTreeWidgetItem* folder) {
+        for (int i = 0; i < folder->childCount(); ++i) {
+            QTreeWidgetItem* row = folder->child(i);
+            if (!objectOf(row).isEmpty())
+                return row;
+            if (QTreeWidgetItem* below = firstChoice(row))
+                return below;
+        }
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    // The box may show a row the list has not made current (its first one after a fill).
+    if (!m_tree->currentItem() && currentIndex() >= 0) {
+        const QSignalBlocker blocker(m_tree);
+        m_tree->setCurrentIndex(model()->index(currentIndex(), 0, rootModelIndex()));
+    }
+    QTreeWidgetItem* item = m_tree->currentItem();
+    QTreeWidgetItem* below = item && objectOf(item).isEmpty() ? firstChoice(item) : nullptr;
+    if (!below)
+        return false;
+    m_tree->setCurrentItem(below);
+    alignToTree();
+    return true;
+}
+
+void QXmlComboBox::keyPressEvent(QKeyEvent* event)
+{
+    // From a folder shown as the current row (the list's root, before anything was chosen) the
+    // arrow keys found no row beside it: Down goes into it, as a click on one of its rows would.
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && leaveFolder())
+        return;
+    QComboBox::keyPressEvent(event);
 }
 
 void QXmlComboBox::showPopup()

@@ -29,6 +29,9 @@ public:
     void hidePopup() override;
     QSize sizeHint() const override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 public slots:
     void testWidget();
     void setSelectedObject(const QString& object);
@@ -49,6 +52,9 @@ private slots:
 
 private:
     void alignToTree();
+    // A row without an object is a folder of the list, which cannot be chosen: the current row
+    // moves to the first row below it that has an object; whether it moved.
+    bool leaveFolder();
     bool looksLike(const QXmlComboBox& other) const;
 
     bool m_signalsEnabled = true;

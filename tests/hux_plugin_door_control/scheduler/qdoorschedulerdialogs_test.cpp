@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include <mutex>
 
 using namespace doorkit;
@@ -216,6 +218,34 @@ TEST_F(DoorSchedulerDialogsTest, WithoutTheSchedulerNothingIsSentAndTheFormStays
     action->accept();
     EXPECT_EQ(action->result(), QDialog::Accepted);
     EXPECT_TRUE(provider->received().isEmpty());
+}
+
+// A door chosen by keyboard is stored as a click stores it: the arrow keys on the closed box, from
+// the stored door and from an action that has none yet (the box shows the list's root).
+TEST_F(DoorSchedulerDialogsTest, ADoorChosenByKeyboardIsStoredAsAClickStoresIt)
+{
+    actionRes.doors = QStringLiteral("<item text=\"Devices\"><item text=\"Gate\" object=\"door..live..0..acs..3\"/>"
+                                     "<item text=\"Front\" object=\"door..live..0..acs..0\"/></item>");
+    struct Case
+    {
+        const char* stored;
+        const char* chosen;
+    };
+    for (const Case& c : { Case { "door..live..0..acs..3", "door..live..0..acs..0" }, Case { "", "door..live..0..acs..3" } }) {
+        SCOPED_TRACE(c.stored);
+        storedActions.clear();
+        actionRes.doorObject = QLatin1String(c.stored);
+        auto dialog = open<QSchedulerDoorActionConfigView>();
+        dialog->load();
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->doorBox()->setFocus();
+        QTest::keyClick(dialog->doorBox(), Qt::Key_Down);
+        EXPECT_EQ(dialog->doorBox()->selectedObject(), QLatin1String(c.chosen));
+        dialog->accept();
+        ASSERT_EQ(storedActions.size(), 1);
+        EXPECT_EQ(storedActions[0].doorObject, QLatin1String(c.chosen));
+    }
 }
 
 TEST_F(DoorSchedulerDialogsTest, TheActionDialogsAfterReleaseRulesDelayAndPermanentChange)
