@@ -284,7 +284,14 @@ void QCentralServerConsoleView::saveFiles()
         prompts().warning(this, tr("Download server logs"),
             tr("These log files were skipped and left as they were:\n%1").arg(lines.join(QLatin1Char('\n'))));
     }
-    QHuxFileDialog::openUrl(QUrl(QStringLiteral("file:///%1").arg(folder)));
+    if (result.written.isEmpty()) {
+        // Nothing to show in the folder: the operator hears why instead of a folder left as it was.
+        if (result.skipped.isEmpty())
+            prompts().warning(
+                this, tr("Download server logs"), tr("Hux VUR sent no log files: nothing was downloaded."));
+        return;
+    }
+    QHuxFileDialog::openUrl(QUrl::fromLocalFile(folder));
 }
 
 void QCentralServerConsoleView::reportErrors()

@@ -315,7 +315,16 @@ TEST_F(ConsoleTest, DownloadWritesEachLogReplacingFilesOfThoseNames)
     }
     EXPECT_TRUE(warnings.isEmpty());
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened.first(), QUrl(QStringLiteral("file:///%1").arg(dir.path())));
+    EXPECT_EQ(opened.first(), QUrl::fromLocalFile(dir.path()));
+    EXPECT_EQ(opened.first().toString(), QStringLiteral("file://") + dir.path()) << "no fourth slash";
+
+    // A reply without files: the operator is told, and no folder opens.
+    console.setLogFiles({});
+    view->saveFiles();
+    EXPECT_EQ(console.logRequests(), 2);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.first(), QStringLiteral("Hux VUR sent no log files: nothing was downloaded."));
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(ConsoleTest, AFailedDownloadWritesNothingAndDamagedItemsAreSkippedAndNamed)
