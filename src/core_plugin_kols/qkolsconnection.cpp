@@ -11,6 +11,7 @@
 #include "interfaces/ifcmdline.h"
 #include "interfaces/ifconnectionmanager.h"
 #include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdvrcontroller.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdevicesettingspluginfactory.h"
 #include "ifiomanager.h"
@@ -105,7 +106,7 @@ QKolsConnection::QKolsConnection(IfDeviceInfo* device, IfApp* app, const QKolsSe
 
     const QString id = deviceId();
     if (m_device) {
-        m_device->setName(relayTarget(m_server.address));
+        m_device->setName(listedName());
         m_device->setIcon(QStringLiteral("kols"));
         m_device->setOnline(true);
     }
@@ -278,6 +279,21 @@ bool QKolsConnection::createSocket(quint32 id, QIfPtr<IfCmdSocket>& socket)
         cmd->setPeerUser(peer);
     }
     return true;
+}
+
+QString QKolsConnection::listedName() const
+{
+    IfPluginManager* plugins = m_app ? m_app->plugins() : nullptr;
+    IfDvrController* controller = nullptr;
+    if (m_device && plugins
+        && plugins->object(
+            QStringLiteral("DvrController"), IfDvrController::IID, reinterpret_cast<void**>(&controller))
+        && controller) {
+        const QString name = controller->server(m_device->id()).name;
+        if (!name.trimmed().isEmpty())
+            return name;
+    }
+    return relayTarget(m_server.address);
 }
 
 void QKolsConnection::connectMain()
@@ -513,7 +529,7 @@ void QKolsConnection::mainLoginResult(const char* data, quint32 size)
             if (m_device)
                 m_device->setName(m_serverName);
         } else if (m_device) {
-            m_device->setName(relayTarget(m_server.address));
+            m_device->setName(listedName());
         }
         if (!m_archive) {
             QKolsArchiveEnv env;

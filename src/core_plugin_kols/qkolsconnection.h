@@ -163,6 +163,9 @@ private:
     };
 
     template <class Cmd> void sendDome(int channel, Cmd* cmd, bool log);
+    // The name the server is shown by when it gives none of its own: its name in the server list,
+    // else its address (two recorders behind one address were shown as that address alike).
+    QString listedName() const;
     void connectMain();
     void connectEvent();
     void closeSocket(QIfPtr<IfCmdSocket>& socket);

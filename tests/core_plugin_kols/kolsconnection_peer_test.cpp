@@ -8,6 +8,7 @@
 #include "interfaces/ifframe.h"
 #include "requiretool.h"
 #include "fakecmdline.h"
+#include "fakedvrcontroller.h"
 #include "fakeconnectionmanager.h"
 #include "fakekolsserver.h"
 #include "fakelog.h"
@@ -126,7 +127,14 @@ public:
         *out = static_cast<IfDeviceSettingsPluginFactory*>(this);
         return true;
     }
-    bool object(const QString&, const QGuid&, void**) override { return false; }
+    // The server list's controller, when the test gives one.
+    bool object(const QString& name, const QGuid& iid, void** out) override
+    {
+        if (!controller || name != QLatin1String("DvrController") || iid != IfDvrController::IID || !out)
+            return false;
+        *out = controller;
+        return true;
+    }
     IfPlugin* plugin(const QString&) override { return nullptr; }
     void init(const QString&) override { }
     void start() override { }
@@ -140,6 +148,7 @@ public:
         return new SettingsPlugin(&alive, &stages);
     }
     bool withFactory = true;
+    IfDvrController* controller = nullptr;
     QStringList created;
     QStringList stages;
     int alive = 0;
@@ -388,6 +397,41 @@ TEST_F(Connection, ARelayAddressGoesToTheRelayHostOnBothSockets)
     }
     ASSERT_TRUE(connected());
     EXPECT_EQ(device->name(), QStringLiteral("10.1.2.3"));
+}
+
+// Two recorders behind one address: a recorder that gives no name of its own is shown by its name
+// in the server list, before and after its login; without one (or without a list) by its address.
+TEST_F(Connection, ARecorderWithoutANameOfItsOwnIsShownByItsNameInTheServerList)
+{
+    FakeDvrController controller;
+    plugins.controller = &controller;
+    QJsonObject nameless = reply(30, 1);
+    nameless.remove(QStringLiteral("serverName"));
+    struct Case
+    {
+        const char* listed;
+        const char* shown;
+    };
+    for (const Case& c : { Case { "North gate", "North gate" }, Case { "  ", "127.0.0.1" } }) {
+        SCOPED_TRACE(c.listed);
+        QDvrInfo info;
+        info.dvrId = device->id();
+        info.name = QLatin1String(c.listed);
+        info.address = QStringLiteral("127.0.0.1");
+        controller.addServer(info);
+        configure(0, nameless);
+        open();
+        EXPECT_EQ(device->name(), QLatin1String(c.shown)) << "before the login";
+        ASSERT_TRUE(connected()) << connection->statusText().toStdString();
+        EXPECT_EQ(device->name(), QLatin1String(c.shown)) << "a login without a name";
+        EXPECT_EQ(devices.deviceText(device->id()), QLatin1String(c.shown));
+        connection.reset();
+    }
+    // A recorder's own name goes before the list's.
+    configure(0, reply(30, 1));
+    open();
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(device->name(), QStringLiteral("North DVR"));
 }
 
 // Behind the relay the server challenges both logins: the main socket's live login (kind 32, answered

@@ -718,6 +718,47 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
         EXPECT_FALSE(line.contains("secret")) << line.toStdString();
 }
 
+// Two recorders of the list on one address that give no name of their own: the program's device
+// list, which the events views, the server tree, the backup dialog and the device choosers show,
+// names them as the list does, not both by the address.
+TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
+{
+    FakeKolsServer north;
+    FakeKolsServer east;
+    ASSERT_TRUE(north.start() && east.start()) << "python3 or the fake server is missing";
+    for (FakeKolsServer* fake : { &north, &east })
+        fake->configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+            QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 1 } });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(dir.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    QDeadlineTimer deadline(60000);
+    ASSERT_TRUE(addFakeKolsServer(port, north, QStringLiteral("North gate"), deadline));
+    ASSERT_TRUE(addFakeKolsServer(port, east, QStringLiteral("East gate"), deadline, QStringLiteral("kols.002")));
+    QByteArray devices;
+    const auto both = [&] {
+        return devices.contains("North gate") && devices.contains("East gate");
+    };
+    while (!deadline.hasExpired()) {
+        devices = apiCall(port, QString(), QStringLiteral("deviceList"), QByteArray(), "application/xml");
+        QJsonObject states
+            = QJsonDocument::fromJson(apiCall(port, "object.KolsConnectionManager", "KolsGetServerStates2", "{}")).object();
+        // Named again at the login, which gives no name.
+        if (both() && states.value("serverStates").toArray() == QJsonArray { "Connected", "Connected" })
+            break;
+        QThread::msleep(200);
+    }
+    EXPECT_TRUE(both()) << devices.constData();
+    EXPECT_FALSE(devices.contains("\"127.0.0.1\"")) << devices.constData();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
 // The real road of a remote export: curl posts KolsExportAviStart to the export object of the
 // server's archive in a real hux, the connection reads the range from the fake server's archive
 // port, and ffprobe reads the AVI it wrote below "kolsExport.remoteFolder".

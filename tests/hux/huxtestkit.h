@@ -403,10 +403,10 @@ inline QByteArray dvrs(int port, const QString& command, const QByteArray& body,
     return apiCall(port, QStringLiteral("object.dvrs"), command, body, accept);
 }
 
-// Adds the fake Kols server to the program's root group as recording server "kols.001" under name,
-// on the defaults DvrGet gives a new server (it answers once the server list is up).
+// Adds the fake Kols server to the program's root group as recording server dvrId ("kols.001")
+// under name, on the defaults DvrGet gives a new server (it answers once the server list is up).
 inline ::testing::AssertionResult addFakeKolsServer(int port, const FakeKolsServer& fake, const QString& name,
-    QDeadlineTimer deadline)
+    QDeadlineTimer deadline, const QString& dvrId = QStringLiteral("kols.001"))
 {
     QJsonObject info;
     while (info.isEmpty() && !deadline.hasExpired()) {
@@ -416,7 +416,7 @@ inline ::testing::AssertionResult addFakeKolsServer(int port, const FakeKolsServ
     }
     if (info.isEmpty())
         return ::testing::AssertionFailure() << "no server list";
-    info.insert("dvrId", "kols.001");
+    info.insert("dvrId", dvrId);
     info.insert("name", name);
     info.insert("type", 1);
     info.insert("address", "127.0.0.1");

@@ -9,6 +9,8 @@
 #include "ifapp.h"
 #include "ifcentralserverconnection.h"
 #include "interfaces/ifconnectionmanager.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdvrcontroller.h"
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/messagecenterinterface.h"
@@ -160,6 +162,18 @@ void QConnectionManager::tellEngine(const QConnectionAddress& address)
         m_settings->connect(address.id());
 }
 
+void QConnectionManager::nameCentralServer()
+{
+    IfApp* core = m_owner ? m_owner->core() : nullptr;
+    IfDeviceManager* devices = core ? core->devices() : nullptr;
+    IfDeviceInfo* found = nullptr;
+    if (!devices || !devices->device(CentralServerDevice, &found) || !found)
+        return;
+    const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(found);
+    const QString name = m_address.description().trimmed();
+    device->setName(name.isEmpty() ? m_address.address() : name);
+}
+
 bool QConnectionManager::connect(const QConnectionAddress& address)
 {
     if (m_state != Disconnected)
@@ -226,6 +240,7 @@ bool QConnectionManager::connectToCentralServer()
         if (m_admin)
             m_admin->setLoginAllowed(!syncSettings() || isCentralServerAdmin());
         tellEngine(m_address);
+        nameCentralServer();
         if (m_dvrController) {
             const bool proxy = m_address.proxy();
             m_dvrController->connectToSource(CentralServerDevice, m_central->login(), m_central->password(),

@@ -105,6 +105,9 @@ protected slots:
 private:
     void setState(ConnectionState state);
     bool fail();
+    // The engine's device of the central server is shown by the profile's name, else its address:
+    // it had no name, so choosers showed an empty entry and reports a title without the server.
+    void nameCentralServer();
     void tellEngine(const QConnectionAddress& address);
     void info(const QString& text, const QString& argument = QString());
     bool connectToCentralServer();

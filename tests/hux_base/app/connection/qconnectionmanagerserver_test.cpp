@@ -239,6 +239,21 @@ TEST_F(ServerConnectionTest, AdministratorLogsInAndTheControllerIsBoundThroughTh
     EXPECT_FALSE(manager->isCentralServerAdmin());
 }
 
+// The central server's device is shown by the profile's name, or its address when the profile has
+// none (choosers showed an empty entry, report titles no server).
+TEST_F(ServerConnectionTest, TheCentralServersDeviceIsNamedByTheProfileOrItsAddress)
+{
+    for (const char* description : { "Central", " " }) {
+        SCOPED_TRACE(description);
+        QConnectionAddress a = profile("boss", "boss-pw");
+        a.m_description = QLatin1String(description);
+        ASSERT_TRUE(manager->connect(a)) << connection.errorString().toStdString();
+        EXPECT_EQ(client.app.devices()->deviceText(QStringLiteral("centralServer")),
+            *description == 'C' ? QStringLiteral("Central") : central.address());
+        ASSERT_TRUE(manager->disconnect("done"));
+    }
+}
+
 // A user without rights on "centralServer" is no central-server administrator: with settings
 // synchronisation the workstation's administrator login stays closed. Without the proxy flag the
 // controller gets no relay.
