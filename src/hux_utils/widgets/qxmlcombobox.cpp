@@ -139,11 +139,15 @@ void QXmlComboBox::alignToTree()
 void QXmlComboBox::onItemActivated(int index)
 {
     const QModelIndex root = rootModelIndex();
-    if (root.isValid()) {
+    const QModelIndex current = m_tree->currentIndex();
+    // A row taken from the open list is the list's current row already; the box passes on only its
+    // row number, which under the box's root may name another row (the root's own).
+    const bool taken = current.isValid() && current.row() == index;
+    if (!taken && root.isValid()) {
         const QModelIndex child = model()->index(index, 0, root);
         if (child.isValid())
             m_tree->setCurrentIndex(child);
-    } else if (index >= 0) {
+    } else if (!taken && index >= 0) {
         const QModelIndex top = model()->index(index, 0);
         if (top.isValid())
             m_tree->setCurrentIndex(top);
