@@ -306,6 +306,11 @@ void QKolsConnectionManager::setServer(int, IfKolsSetServer* cmd)
 {
     QString id = cmd->req().id;
     QKolsServerAddress address = cmd->req().server;
+    // A server without an address can never connect; its row would only say "Ready".
+    if (address.address.trimmed().isEmpty()) {
+        cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
     if (id.isEmpty()) {
         id = newServerId();
     } else if (QKolsConnection* old = server(id)) {

@@ -638,6 +638,15 @@ void QKolsConfigurationView::initView()
         startPolling();
 }
 
+bool QKolsConfigurationView::addressGiven(const QSetServerDialog& dialog)
+{
+    if (!dialog.address().trimmed().isEmpty())
+        return true;
+    QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
+        tr("The server address is empty: enter the recording server's host name or IP address."), QMessageBox::Ok);
+    return false;
+}
+
 void QKolsConfigurationView::addServer()
 {
     if (!canChange())
@@ -647,6 +656,8 @@ void QKolsConfigurationView::addServer()
     if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QString id = dialog.id();
+    if (!addressGiven(dialog))
+        return;
     if (!id.isEmpty() && m_ids.contains(id)) {
         QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
             tr("Server list already contains server with this ID!"), QMessageBox::Ok);
@@ -683,7 +694,7 @@ void QKolsConfigurationView::editServer(const QString& id)
         }
     if (row)
         dialog.setEditMode(row->id(), row->address(), row->port(), row->login());
-    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted || !addressGiven(dialog))
         return;
     IfKolsSetServer* cmd = nullptr;
     if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)

@@ -1268,6 +1268,23 @@ TEST_F(Manager, AnEmptyPasswordKeepsTheStoredOneOnlyForTheSameHostPortAndLogin)
     }
 }
 
+// A server without an address (or blanks only) is refused, new or kept: it could never connect.
+TEST_F(Manager, AServerWithoutAnAddressIsRefused)
+{
+    ASSERT_EQ(setServer(QStringLiteral("kols.001"), fakeServer()), QStringLiteral("kols.001"));
+    for (const char* address : { "", "   " })
+        for (const char* id : { "", "kols.001" }) {
+            SCOPED_TRACE(std::string(id) + "|" + address);
+            QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+            cmd->req().id = QLatin1String(id);
+            cmd->req().server = fakeServer();
+            cmd->req().server.address = QLatin1String(address);
+            EXPECT_EQ(send(cmd.get()), IfCmdBase::InvalidArgument);
+        }
+    EXPECT_EQ(manager->serverIds(), QStringList { QStringLiteral("kols.001") });
+    EXPECT_EQ(manager->server(QStringLiteral("kols.001"))->configuredServer().address, fakeServer().address);
+}
+
 TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
 {
     const auto push = [&](const QStringList& ids, const QList<QKolsServerAddress>& servers) {

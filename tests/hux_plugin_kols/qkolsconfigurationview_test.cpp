@@ -267,6 +267,25 @@ TEST_F(KolsManagerView, NextAvailableTakesTheManagersIdAndADuplicateIsRefusedBef
     EXPECT_EQ(view->rows().size(), 4);
 }
 
+// A server without an address (blanks only, too) is refused before anything is sent, on adding and
+// on editing: its row would only ever say "Ready".
+TEST_F(KolsManagerView, AnEmptyAddressIsRefusedBeforeSending)
+{
+    manager.addServer(QKolsConfigurationView::serverId(1), QStringLiteral("10.0.0.1"));
+    auto view = open();
+    const QString refusal
+        = QStringLiteral("Warning!|The server address is empty: enter the recording server's host name or IP address.");
+    for (const QString& address : { QString(), QStringLiteral("  ") }) {
+        answerDialog(0, address);
+        view->addServer();
+        view->editServer(QKolsConfigurationView::serverId(1));
+    }
+    EXPECT_EQ(manager.setCount(), 0);
+    EXPECT_EQ(hooks.boxes, QStringList({ refusal, refusal, refusal, refusal }));
+    ASSERT_EQ(view->rows().size(), 1);
+    EXPECT_EQ(view->rows().at(0)->address(), QStringLiteral("10.0.0.1"));
+}
+
 TEST_F(KolsManagerView, RemovingTheSecondOfFourRenumbersTheRestAndKeepsTheIdsInStep)
 {
     for (int i = 1; i <= 4; ++i)
