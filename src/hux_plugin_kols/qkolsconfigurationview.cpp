@@ -642,7 +642,7 @@ bool QKolsConfigurationView::addressGiven(const QSetServerDialog& dialog)
 {
     if (!dialog.address().trimmed().isEmpty())
         return true;
-    QDvrViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
+    QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
         tr("The server address is empty: enter the recording server's host name or IP address."), QMessageBox::Ok);
     return false;
 }
