@@ -10,7 +10,7 @@
 #include "browser/qdvralarmsbrowser.h"
 #include "fakehux.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -60,12 +60,12 @@ struct Browser
     QDvrAlarmBrowseRes answer;
     Browser()
     {
-        QDvrViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
+        QViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
                                          QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         for (int i = 0; i < kFound; ++i)
             answer.events << benchAlarm(i);
     }
-    ~Browser() { QDvrViewHooks::setMessageBox(nullptr); }
+    ~Browser() { QViewHooks::setMessageBox(nullptr); }
 };
 
 void BM_BrowserFillFiveHundred(benchmark::State& state)

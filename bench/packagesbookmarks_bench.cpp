@@ -9,7 +9,7 @@
 #include "fakehux.h"
 #include "interfaces/archiveinterface.h"
 #include "qbookmarkbrowser.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "qpackagesbrowser.h"
 #include "qposcammap.h"
 
@@ -92,7 +92,7 @@ struct Packages
     QDvrEventBrowseRes answer;
     Packages()
     {
-        QDvrViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
+        QViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
                                          QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         hux.archiveService = &archive;
         view.reset(new QPackagesBrowser(QString(), &hux, QStringLiteral("PackagesBrowser"), nullptr, nullptr, {}));
@@ -106,7 +106,7 @@ struct Packages
         for (int i = 0; i < kFound; ++i)
             answer.events << packageEvent(i);
     }
-    ~Packages() { QDvrViewHooks::setMessageBox(nullptr); }
+    ~Packages() { QViewHooks::setMessageBox(nullptr); }
 };
 
 QList<QStringList> packageCells()

@@ -7,7 +7,7 @@
 #include "browser/qdvralarmsbrowser.h"
 #include "fakehux.h"
 #include "qdvralarmmanager.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "recordfuzz.h"
 
 #include <QtWidgets/QApplication>
@@ -36,7 +36,7 @@ World& world()
         static char name[] = "dvralarmsbrowser_fuzz";
         static char* argv[] = { name, nullptr };
         new QApplication(argc, argv);
-        QDvrViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
+        QViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
                                          QMessageBox::StandardButtons) { return QMessageBox::Ok; });
         w = new World;
         w->manager = new QDvrAlarmManager(&w->hux, QStringLiteral("object.alarms..centralServer"));

@@ -7,7 +7,7 @@
 
 #include "qdvrtreecontroller.h"
 #include "qdvrtreeview.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 
 #include "../tests/support/fakeapp.h"
 #include "fakehux.h"
@@ -33,7 +33,7 @@ namespace {
 void quiet(const char*, const char*, int) { }
 
 // The poll's timer never runs by itself: the input's states are applied by hand.
-class NoTimer : public QDvrViewHooks::Timer
+class NoTimer : public QViewHooks::Timer
 {
 };
 
@@ -74,8 +74,8 @@ struct Engine
         IfObjectProxyService* found = nullptr;
         if (objects.object(QStringLiteral("object.dvrController..hux"), &found) && found)
             service = QIfPtr<IfObjectProxyService>::adopt(found);
-        QDvrViewHooks::setTimerStarter([](QObject*, int, bool, std::function<void()>) {
-            return std::unique_ptr<QDvrViewHooks::Timer>(new NoTimer);
+        QViewHooks::setTimerStarter([](QObject*, int, bool, std::function<void()>) {
+            return std::unique_ptr<QViewHooks::Timer>(new NoTimer);
         });
         view.reset(new QDvrTreeView(&root, QStringLiteral("DvrTreeView"), nullptr, nullptr, {}, nullptr));
         drain();

@@ -13,7 +13,7 @@
 #include "objects/qiomanager.h"
 #include "qassert.h"
 #include "qbinio.h"
-#include "qdvrviewhooks.h"
+#include "dialogs/qviewhooks.h"
 #include "tasks/qcoretaskscheduler2.h"
 
 #include <QtWidgets/QApplication>
@@ -70,7 +70,7 @@ struct Engine
         root.archiveService = &archive;
         browser.reset(new QPackagesBrowser(QString(), &root, QStringLiteral("PackagesBrowser"), nullptr, nullptr, {}));
         browser->setPosCamMap(&map);
-        QDvrViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
+        QViewHooks::setMessageBox([](QMessageBox::Icon, QWidget*, const QString&, const QString&,
                                          QMessageBox::StandardButtons) { return QMessageBox::Ok; });
     }
 };
