@@ -16,6 +16,7 @@
 #include "pos/qposmessages.h"
 #include "qbinio.h"
 #include "qhuxutils.h"
+#include "qposamount.h"
 #include "qposeventtypescolordialog.h"
 #include "qposimagesclient.h"
 #include "qposreceiptrows.h"
@@ -43,8 +44,6 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
-#include <cmath>
-#include <limits>
 
 namespace {
 
@@ -79,30 +78,10 @@ QListWidgetItem* checkItem(QListWidget* list, const QString& text, const QVarian
     return item;
 }
 
-// A number of the form as typed, in the locale of the validators or in the C form.
-bool formNumber(const QString& text, double* value)
+// Decimals of a condition column: counts are whole numbers, every other column is in thousandths.
+int decimalsOf(const QString& column)
 {
-    bool ok = false;
-    *value = QLocale().toDouble(text, &ok);
-    if (!ok)
-        *value = text.toDouble(&ok);
-    return ok && std::isfinite(*value);
-}
-
-// The truncated product, held within the 64-bit range the message carries.
-qint64 scaled(double value, double scale)
-{
-    const double product = std::trunc(value * scale);
-    if (product >= 9.2e18)
-        return std::numeric_limits<qint64>::max();
-    if (product <= -9.2e18)
-        return std::numeric_limits<qint64>::min();
-    return static_cast<qint64>(product);
-}
-
-int scaleOf(const QString& column)
-{
-    return column == QLatin1String("transactionId") || column == QLatin1String("value1") ? 1 : 1000;
+    return column == QLatin1String("transactionId") || column == QLatin1String("value1") ? 0 : 3;
 }
 
 } // namespace
@@ -634,11 +613,8 @@ QPosEventQueryRequest QPosBrowserView::fillRequest() const
         if (ok)
             request.transactionId = number;
     }
-    double value = 0;
-    if (!m_minPriceEdit->text().isEmpty() && formNumber(m_minPriceEdit->text(), &value))
-        request.minPrice = scaled(value, 1000);
-    if (!m_maxPriceEdit->text().isEmpty() && formNumber(m_maxPriceEdit->text(), &value))
-        request.maxPrice = scaled(value, 1000);
+    QPosAmount::fromText(m_minPriceEdit->text(), 3, &request.minPrice);
+    QPosAmount::fromText(m_maxPriceEdit->text(), 3, &request.maxPrice);
     for (int i = 0; i < m_cashierList->count(); ++i) {
         if (m_cashierList->item(i)->checkState() == Qt::Checked)
             request.cashiers << m_cashierList->item(i)->data(Qt::UserRole).toLongLong();
@@ -646,12 +622,12 @@ QPosEventQueryRequest QPosBrowserView::fillRequest() const
     request.column3 = m_colData3->text();
     request.column3Name = m_colName3->currentData().toString();
     const auto condition = [](QComboBox* name, QComboBox* op, QLineEdit* edit, QPosQueryCondition& out) {
-        double number = 0;
-        if (edit->text().isEmpty() || !formNumber(edit->text(), &number))
+        qint64 value = 0;
+        if (!QPosAmount::fromText(edit->text(), decimalsOf(name->currentData().toString()), &value))
             return;
         out.name = name->currentData().toString();
         out.op = op->currentText();
-        out.value = scaled(number, scaleOf(out.name));
+        out.value = value;
     };
     condition(m_colName1, m_compare1, m_colData1, request.column1);
     condition(m_colName2, m_compare2, m_colData2, request.column2);
@@ -740,8 +716,7 @@ void QPosBrowserView::requestActivated(int index)
         return;
     const QPosEventQueryRequest& r = m_requests.at(index);
     m_nameEdit->setText(r.name);
-    const auto price
-        = [](qint64 value) { return value == -1 ? QString() : QString::number(value / 1000.0, 'g', 6); };
+    const auto price = [](qint64 value) { return value == -1 ? QString() : QPosAmount::toText(value, 3); };
     m_minPriceEdit->setText(price(r.minPrice));
     m_maxPriceEdit->setText(price(r.maxPrice));
     const auto check = [](QListWidget* list, const auto& values) {
@@ -770,7 +745,7 @@ void QPosBrowserView::requestActivated(int index)
         const int opAt = op->findText(c.op);
         if (opAt >= 0)
             op->setCurrentIndex(opAt);
-        edit->setText(QString::number(double(c.value) / scaleOf(c.name), 'g', 6));
+        edit->setText(QPosAmount::toText(c.value, decimalsOf(c.name)));
     };
     condition(r.column1, m_colName1, m_compare1, m_colData1);
     condition(r.column2, m_colName2, m_compare2, m_colData2);

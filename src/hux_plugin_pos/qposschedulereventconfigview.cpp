@@ -7,8 +7,8 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxy.h"
 #include "pos/qposmessages.h"
+#include "qposamount.h"
 
-#include <QtCore/QLocale>
 #include <QtGui/QDoubleValidator>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -94,32 +94,9 @@ void QPosSchedulerEventConfigView::logAssert(const QString& text) const
 
 qint32 QPosSchedulerEventConfigView::priceFromText(const QString& text)
 {
-    QString s = text.trimmed();
-    if (s.isEmpty())
-        return 0;
-    bool negative = false;
-    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) {
-        negative = s.at(0) == QLatin1Char('-');
-        s.remove(0, 1);
-    }
-    const QLocale locale;
-    s.remove(locale.groupSeparator());
-    const QChar point = locale.decimalPoint();
-    int at = s.indexOf(point);
-    if (at < 0)
-        at = s.indexOf(QLatin1Char('.'));
-    const QString whole = at < 0 ? s : s.left(at);
-    QString fraction = at < 0 ? QString() : s.mid(at + 1);
-    fraction = (fraction + QStringLiteral("00")).left(2);
     qint64 value = 0;
-    for (const QChar c : whole + fraction) {
-        if (!c.isDigit())
-            return 0;
-        value = value * 10 + c.digitValue();
-        if (value > std::numeric_limits<qint32>::max())
-            return negative ? std::numeric_limits<qint32>::min() : std::numeric_limits<qint32>::max();
-    }
-    return static_cast<qint32>(negative ? -value : value);
+    QPosAmount::fromText(text, 2, &value, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    return static_cast<qint32>(value);
 }
 
 void QPosSchedulerEventConfigView::load()
@@ -159,9 +136,9 @@ void QPosSchedulerEventConfigView::load()
         }
         deviceChanged();
         m_name->setText(res.name);
-        m_minPrice->setText(QString::number(res.minPrice / 100.0, 'g', 6));
+        m_minPrice->setText(QPosAmount::toText(res.minPrice, 2));
         if (res.maxPrice != 0)
-            m_maxPrice->setText(QString::number(res.maxPrice / 100.0, 'g', 6));
+            m_maxPrice->setText(QPosAmount::toText(res.maxPrice, 2));
         else
             m_maxPrice->clear();
         const int pos = m_pos->findData(static_cast<int>(res.posId));

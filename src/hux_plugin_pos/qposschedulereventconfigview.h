@@ -20,9 +20,8 @@ public:
 
     void load() override;
 
-    // A typed price in hundredths: the digits up to the hundredths, the rest cut off (so that 19.99
-    // stays 1999, which a floating product would make 1998); 0 for an empty or unreadable text,
-    // clamped to the 32-bit range the message carries.
+    // A typed price in hundredths, rounded to the nearest (QPosAmount); 0 for an empty or
+    // unreadable text, clamped to the 32-bit range the message carries.
     static qint32 priceFromText(const QString& text);
 
     QComboBox* deviceBox() const { return m_device; }

@@ -319,7 +319,7 @@ TEST_F(BrowserTest, SearchFormBecomesTheRequest)
     {
         const char* column;
         qint64 value;
-    } conditions[] = { { "unitPrice", 12500 }, { "value1", 12 }, { "transactionId", 12 } };
+    } conditions[] = { { "unitPrice", 12500 }, { "value1", 13 }, { "transactionId", 13 } };
     view->colDataEdit(1)->setText("12.5");
     for (const auto& c : conditions) {
         view->colNameBox(1)->setCurrentIndex(view->colNameBox(1)->findData(c.column));
@@ -388,6 +388,43 @@ TEST_F(BrowserTest, SavedSearches)
     EXPECT_EQ(cut.groupId, saved.groupId);
     EXPECT_EQ(cut.maxPrice, -1);
     EXPECT_TRUE(cut.name.isEmpty());
+}
+
+// The typed prices reach the request as their exact thousandths, and a saved search shows them as
+// typed; a double product cut 4.02 to 4019 and 2.01 to 2009.
+TEST_F(BrowserTest, PricesTravelAsTheirExactThousandthsBothWays)
+{
+    auto view = open();
+    const struct
+    {
+        const char* typed;
+        qint64 sent;
+        const char* shown;
+    } cases[] = { { "2.01", 2010, "2.01" }, { "4.02", 4020, "4.02" }, { "8.11", 8110, "8.11" },
+        { "16.13", 16130, "16.13" }, { "1.005", 1005, "1.005" }, { "12.5", 12500, "12.5" },
+        { "-2.01", -2010, "-2.01" }, { "-0.005", -5, "-0.005" }, { "1.0005", 1001, "1.001" },
+        { "123456.789", 123456789, "123456.789" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        view->minPriceEdit()->setText(c.typed);
+        view->maxPriceEdit()->setText(c.typed);
+        view->colNameBox(1)->setCurrentIndex(view->colNameBox(1)->findData("unitPrice"));
+        view->colDataEdit(1)->setText(c.typed);
+        const QPosEventQueryRequest r = view->fillRequest();
+        EXPECT_EQ(r.minPrice, c.sent);
+        EXPECT_EQ(r.maxPrice, c.sent);
+        EXPECT_EQ(r.column1.value, c.sent);
+        settings.global["posSearches"].values.insert("requestNames", QStringList { "p" });
+        settings.global["posSearches"].values.insert(
+            "requests", QVariantList { QPosBrowserView::encodeRequest(r) });
+        view->minPriceEdit()->clear();
+        view->maxPriceEdit()->clear();
+        view->colDataEdit(1)->clear();
+        view->loadRequestsSettings();
+        EXPECT_EQ(view->minPriceEdit()->text(), c.shown);
+        EXPECT_EQ(view->maxPriceEdit()->text(), c.shown);
+        EXPECT_EQ(view->colDataEdit(1)->text(), c.shown);
+    }
 }
 
 TEST_F(BrowserTest, CompactHeightShowsTheTabBar)

@@ -112,14 +112,15 @@ TEST(PosEventTypesColorDialog, ColourChoiceAndCancel)
     QPosEventTypesColorDialog::setColorChooser({});
 }
 
-TEST(PosSchedulerEventPrice, TypedDigitsUpToTheHundredths)
+TEST(PosSchedulerEventPrice, TypedPricesRoundedToTheHundredths)
 {
     const struct
     {
         const char* text;
         qint32 stored;
-    } cases[] = { { "12.345", 1234 }, { "19.99", 1999 }, { "0.29", 29 }, { "", 0 }, { "7", 700 },
-        { "7.5", 750 }, { "-1.25", -125 }, { "abc", 0 }, { "99999999999", 2147483647 }, { "1.999", 199 } };
+    } cases[] = { { "12.345", 1235 }, { "12.344", 1234 }, { "19.99", 1999 }, { "0.29", 29 }, { "", 0 },
+        { "7", 700 }, { "7.5", 750 }, { "-1.25", -125 }, { "abc", 0 }, { "99999999999", 2147483647 },
+        { "-99999999999", -2147483647 - 1 }, { "1.999", 200 }, { "2.01", 201 }, { "4.02", 402 } };
     for (const auto& c : cases)
         EXPECT_EQ(QPosSchedulerEventConfigView::priceFromText(QString::fromLatin1(c.text)), c.stored)
             << c.text;
@@ -237,7 +238,7 @@ TEST_F(SchedulerViewTest, StoresTypedPricesInHundredths)
     EXPECT_EQ(written.deviceId, "kols.a");
     EXPECT_EQ(written.posId, 1);
     EXPECT_EQ(written.eventType, 0);
-    EXPECT_EQ(written.minPrice, 1234);
+    EXPECT_EQ(written.minPrice, 1235);
     EXPECT_EQ(written.maxPrice, 1999);
     EXPECT_EQ(written.name, "beer");
     EXPECT_EQ(view->result(), QDialog::Accepted);

@@ -5,6 +5,7 @@
 #include "config/qposconfighooks.h"
 #include "interfaces/apploginterface.h"
 #include "qassert.h"
+#include "qposamount.h"
 #include "serial/qserialmessages.h"
 
 #include <QtCore/QCoreApplication>
@@ -60,7 +61,7 @@ const PrintableTable& printableTable()
     return table;
 }
 
-QString amount(qint64 thousandths) { return QString::number(double(thousandths) / 1000.0); }
+QString amount(qint64 thousandths) { return QPosAmount::toText(thousandths, 3); }
 
 } // namespace
 
