@@ -388,6 +388,9 @@ void QPosBrowserView::loadCriticalEvents()
     const QPosReceiptRows::Critical critical = QPosReceiptRows::loadCritical(m_settings);
     m_criticalColor = critical.color;
     m_criticalTypes = critical.types;
+    // The read is done: the group grants writes only after it.
+    if (m_settings)
+        m_settings->setValid();
 }
 
 IfObjectProxy* QPosBrowserView::findObject(const QString& object) const
@@ -651,6 +654,8 @@ void QPosBrowserView::loadRequestsSettings()
         m_requests << decodeRequest(requests.at(i).toByteArray());
         m_requestBox->addItem(names.at(i));
     }
+    // The read is done: the group grants writes again (another reader's commit withdrew them).
+    m_settings->setValid();
     if (m_requestBox->count() > 0) {
         m_requestBox->setCurrentIndex(0);
         requestActivated(0);

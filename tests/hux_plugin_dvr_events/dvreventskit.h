@@ -6,6 +6,7 @@
 
 #include "../hux_plugin_dvrs/dvrguikit.h"
 #include "fakeeventsobject.h"
+#include "fakeglobalsettings.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/archiveinterface.h"
 #include "interfaces/cmdlineinterface.h"
@@ -29,55 +30,7 @@ public:
     QStringList lines;
 };
 
-// A global settings group over a store the test keeps: writes need the write lock, which a test may
-// refuse; the view that takes it as a child deletes it.
-class MemoryGlobalSettings : public QObject, public GlobalSettingsInterface
-{
-public:
-    struct Store
-    {
-        QHash<QString, QVariant> values;
-        bool refuseLock = false;
-        int commits = 0;
-        int acknowledged = 0;
-    };
-    explicit MemoryGlobalSettings(Store* store)
-        : m_store(store)
-    {
-    }
-    void setParent(QObject* parent) override { QObject::setParent(parent); }
-    void removeGroup(const QString&) override { m_store->values.clear(); }
-    void setValue(const QString& key, const QVariant& value) override
-    {
-        if (m_locked)
-            m_store->values.insert(key, value);
-    }
-    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
-    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
-    QHash<QString, QVariant> values() override { return m_store->values; }
-    void setObject(PersistentObjectInterface*) override { }
-    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
-    bool save() override { return true; }
-    void load() override { }
-    bool setModified() override { return lockForWrite(); }
-    void setValid() override { ++m_store->acknowledged; }
-    bool hasPendingChanges() override { return false; }
-    bool isDeleted() override { return false; }
-    bool lockForWrite() override { return m_locked = !m_store->refuseLock; }
-    bool commit() override
-    {
-        ++m_store->commits;
-        m_locked = false;
-        return true;
-    }
-    bool canLockForWrite() override { return !m_store->refuseLock; }
-    bool isLockedForWrite() override { return m_locked; }
-    QStringList allKeys() override { return m_store->values.keys(); }
-
-private:
-    Store* m_store;
-    bool m_locked = false;
-};
+using MemoryGlobalSettings = FakeGlobalSettings;
 
 class EventsSettingsManager : public MemorySettingsManager
 {

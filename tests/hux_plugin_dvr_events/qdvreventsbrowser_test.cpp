@@ -174,7 +174,10 @@ TEST_F(BrowserTest, StoredSearchesRoundTripThroughTheSettings)
     EXPECT_EQ(QDvrEventsBrowser::encodeRequest(example).size(), 50);
 
     {
+        // Shown first, as the operator sees it: the view reads its searches then, and the group
+        // grants writes only after that read.
         auto browser = makeBrowser();
+        browser->show();
         chooseServer(browser.get(), "kols.a");
         browser->dvrTree()->findItem(Video2)->setCheckState(0, Qt::Unchecked);
         browser->userEdit()->setText("admin");

@@ -4,6 +4,7 @@
 // over a store the test keeps with its settings manager, and a POS channel with recorded events and
 // a notifier.
 
+#include "fakeglobalsettings.h"
 #include "ifmsg.h"
 #include "ifunknown.h"
 #include "interfaces/cmdlineinterface.h"
@@ -121,53 +122,7 @@ public:
     QNotify messages;
 };
 
-// A global settings group over a store the test keeps; writes need the write lock.
-class MemoryGlobalSettings : public QObject, public GlobalSettingsInterface
-{
-public:
-    struct Store
-    {
-        QHash<QString, QVariant> values;
-        bool refuseLock = false;
-        int commits = 0;
-    };
-    explicit MemoryGlobalSettings(Store* store)
-        : m_store(store)
-    {
-    }
-    void setParent(QObject* parent) override { QObject::setParent(parent); }
-    void removeGroup(const QString&) override { m_store->values.clear(); }
-    void setValue(const QString& key, const QVariant& value) override
-    {
-        if (m_locked)
-            m_store->values.insert(key, value);
-    }
-    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
-    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
-    QHash<QString, QVariant> values() override { return m_store->values; }
-    void setObject(PersistentObjectInterface*) override { }
-    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
-    bool save() override { return true; }
-    void load() override { }
-    bool setModified() override { return lockForWrite(); }
-    void setValid() override { }
-    bool hasPendingChanges() override { return false; }
-    bool isDeleted() override { return false; }
-    bool lockForWrite() override { return m_locked = !m_store->refuseLock; }
-    bool commit() override
-    {
-        ++m_store->commits;
-        m_locked = false;
-        return true;
-    }
-    bool canLockForWrite() override { return !m_store->refuseLock; }
-    bool isLockedForWrite() override { return m_locked; }
-    QStringList allKeys() override { return m_store->values.keys(); }
-
-private:
-    Store* m_store;
-    bool m_locked = false;
-};
+using MemoryGlobalSettings = FakeGlobalSettings;
 
 class SettingsManager : public SettingsManagerInterface
 {

@@ -309,9 +309,9 @@ TEST_F(TronvelBrowserTest, PredefinedSearchesAreStoredSharedAndRestored)
     EXPECT_EQ(kit.guiSettings.groups.first(), "TronvelEventSearches");
 
     // A second view loads them at its first show: rows 1 and 2 with the value shown to four digits.
-    const int validated = store.validated;
+    const int validated = store.validations;
     auto again = view();
-    EXPECT_EQ(store.validated, validated + 1);
+    EXPECT_EQ(store.validations, validated + 1);
     ASSERT_EQ(child<QComboBox>(again.get(), QStringLiteral("predefinedComboBox"))->count(), 2);
     EXPECT_EQ(child<QLineEdit>(again.get(), QStringLiteral("valueLineEdit_1"))->text(), QLocale().toString(1.235));
     EXPECT_EQ(child<QComboBox>(again.get(), QStringLiteral("opComboBox_1"))->currentText(), ">=");

@@ -7,6 +7,7 @@
 
 #include "fakeapp.h"
 #include "fakehux.h"
+#include "fakeglobalsettings.h"
 #include "fakelog.h"
 #include "odbcsqlite.h"
 #include "requiretool.h"
@@ -49,54 +50,7 @@ public:
     QStringList lines;
 };
 
-// A shared global group over a store the test keeps: writes need the write lock, which a test may refuse.
-class TronvelGlobalSettings : public QObject, public GlobalSettingsInterface
-{
-public:
-    struct Store
-    {
-        QHash<QString, QVariant> values;
-        bool refuseLock = false;
-        int commits = 0;
-        int validated = 0;
-    };
-    explicit TronvelGlobalSettings(Store* store)
-        : m_store(store)
-    {
-    }
-    void setParent(QObject* parent) override { QObject::setParent(parent); }
-    void removeGroup(const QString&) override { m_store->values.clear(); }
-    void setValue(const QString& key, const QVariant& value) override
-    {
-        if (m_locked)
-            m_store->values.insert(key, value);
-    }
-    QVariant value(const QString& key, const QVariant& d) override { return m_store->values.value(key, d); }
-    void setValues(const QHash<QString, QVariant>& values) override { m_store->values = values; }
-    QHash<QString, QVariant> values() override { return m_store->values; }
-    void setObject(PersistentObjectInterface*) override { }
-    GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
-    bool save() override { return true; }
-    void load() override { }
-    bool setModified() override { return lockForWrite(); }
-    void setValid() override { ++m_store->validated; }
-    bool hasPendingChanges() override { return false; }
-    bool isDeleted() override { return false; }
-    bool lockForWrite() override { return m_locked = !m_store->refuseLock; }
-    bool commit() override
-    {
-        ++m_store->commits;
-        m_locked = false;
-        return true;
-    }
-    bool canLockForWrite() override { return !m_store->refuseLock; }
-    bool isLockedForWrite() override { return m_locked; }
-    QStringList allKeys() override { return m_store->values.keys(); }
-
-private:
-    Store* m_store;
-    bool m_locked = false;
-};
+using TronvelGlobalSettings = FakeGlobalSettings;
 
 class TronvelSettingsManager : public SettingsManagerInterface
 {

@@ -29,17 +29,19 @@ public:
     GlobalSettingsInterface* subgroup(const QString&) override { return nullptr; }
     bool save() override { return true; }
     void load() override {}
-    bool setModified() override { return true; }
-    void setValid() override {}
+    // As the real group: no lock before the group was read (setValid).
+    bool setModified() override { return m_valid; }
+    void setValid() override { m_valid = true; }
     bool hasPendingChanges() override { return false; }
     bool isDeleted() override { return false; }
-    bool lockForWrite() override { return true; }
-    bool commit() override { return true; }
-    bool canLockForWrite() override { return true; }
+    bool lockForWrite() override { return m_valid; }
+    bool commit() override { return m_valid; }
+    bool canLockForWrite() override { return m_valid; }
     bool isLockedForWrite() override { return false; }
     QStringList allKeys() override { return m_values.keys(); }
 
     QHash<QString, QVariant> m_values;
+    bool m_valid = false;
 };
 
 QDomElement element(QDomDocument& doc, const QString& text)

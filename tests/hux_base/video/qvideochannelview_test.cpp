@@ -116,9 +116,10 @@ public:
     void setValid() override { ++valid; }
     bool hasPendingChanges() override { return pending; }
     bool isDeleted() override { return false; }
-    bool lockForWrite() override { return true; }
+    // As the real group: no lock before the group was read (setValid).
+    bool lockForWrite() override { return valid > 0; }
     bool commit() override { return true; }
-    bool canLockForWrite() override { return true; }
+    bool canLockForWrite() override { return valid > 0; }
     bool isLockedForWrite() override { return false; }
     QStringList allKeys() override { return values_.keys(); }
 

@@ -172,9 +172,21 @@ bool QSettingsGlobal::setModified()
 
 bool QSettingsGlobal::lockForWrite()
 {
-    if (m_deleted || !m_valid || !m_group)
+    // A refused lock is a write that will not happen: said, so that a caller that never read the
+    // group (no setValid) does not lose its changes in silence.
+    if (!m_group)
         return false;
-    return m_group->lockForWrite(this);
+    if (m_deleted || !m_valid) {
+        logWarning(QStringLiteral(" settings: write lock refused for %1 group %2 ")
+                       .arg(m_deleted ? QStringLiteral("deleted") : QStringLiteral("invalid"), groupName()));
+        return false;
+    }
+    if (!m_group->lockForWrite(this)) {
+        logWarning(QStringLiteral(" settings: write lock refused for group %1: another object holds it ")
+                       .arg(groupName()));
+        return false;
+    }
+    return true;
 }
 
 bool QSettingsGlobal::canLockForWrite()

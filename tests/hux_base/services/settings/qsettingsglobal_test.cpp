@@ -154,6 +154,8 @@ TEST_F(GlobalSettingsTest, OneWriterAtATimeAndACommitReloadsTheOthersOnce)
     EXPECT_TRUE(a->hasPendingChanges());
     EXPECT_FALSE(b->setModified());
     EXPECT_TRUE(logged(" settings: group modification 'Layouts' failed !"));
+    EXPECT_FALSE(b->lockForWrite());
+    EXPECT_TRUE(logged(" settings: write lock refused for group Layouts: another object holds it "));
     EXPECT_FALSE(b->canLockForWrite());
     b->setValue("number", 99);
     EXPECT_TRUE(logged(" settings: Trying to write to group Layouts without write lock"));
@@ -195,7 +197,16 @@ TEST_F(GlobalSettingsTest, WritesNeedALoadedObjectTheLockAndALiveConnection)
         std::unique_ptr<GlobalSettingsInterface> fresh(manager->globalSettings("Fresh"));
         fresh->setValue("x", 1);
         EXPECT_TRUE(logged(" settings: Trying to write to invalid group Fresh "));
+        // A group never read refuses the lock, and says so: a caller without setValid lost its
+        // writes in silence.
         EXPECT_FALSE(fresh->lockForWrite());
+        EXPECT_TRUE(logged(" settings: write lock refused for invalid group Fresh "));
+        EXPECT_FALSE(fresh->commit());
+        fresh->setValid();
+        EXPECT_TRUE(fresh->lockForWrite());
+        fresh->setValue("x", 1);
+        EXPECT_TRUE(fresh->commit());
+        EXPECT_EQ(fresh->value("x").toInt(), 1);
     }
     Persistent object;
     auto live = open("Panel", &object);
@@ -213,6 +224,7 @@ TEST_F(GlobalSettingsTest, WritesNeedALoadedObjectTheLockAndALiveConnection)
     EXPECT_FALSE(late->setModified());
     EXPECT_TRUE(live->isDeleted());
     EXPECT_FALSE(live->lockForWrite());
+    EXPECT_TRUE(logged(" settings: write lock refused for deleted group Panel "));
     // Reads still work.
     EXPECT_EQ(live->value("kept").toInt(), 5);
     EXPECT_TRUE(asserts.contains("Q_ASSERTL(!m_connection.isEmpty())"));

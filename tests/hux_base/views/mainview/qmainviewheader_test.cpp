@@ -71,14 +71,15 @@ public:
     void setValid() override { valid = true; }
     bool hasPendingChanges() override { return false; }
     bool isDeleted() override { return false; }
-    bool lockForWrite() override { return locked = lockable; }
+    // As the real group: no lock before the group was read (setValid).
+    bool lockForWrite() override { return locked = lockable && valid; }
     bool commit() override
     {
         locked = false;
         ++commits;
         return true;
     }
-    bool canLockForWrite() override { return lockable; }
+    bool canLockForWrite() override { return lockable && valid; }
     bool isLockedForWrite() override { return locked; }
     QStringList allKeys() override { return values_.keys(); }
 

@@ -43,13 +43,14 @@ public:
     void setValid() override { valid = true; }
     bool hasPendingChanges() override { return false; }
     bool isDeleted() override { return false; }
-    bool lockForWrite() override { return lockable; }
+    // As the real group: no lock before the group was read (setValid).
+    bool lockForWrite() override { return lockable && valid; }
     bool commit() override
     {
         ++commits;
         return true;
     }
-    bool canLockForWrite() override { return lockable; }
+    bool canLockForWrite() override { return lockable && valid; }
     bool isLockedForWrite() override { return false; }
     QStringList allKeys() override { return values_.keys(); }
 
