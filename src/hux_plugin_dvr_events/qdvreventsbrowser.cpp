@@ -213,9 +213,10 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     m_results->setItemDelegateForColumn(QDvrEventItem::End, new QTimestampItemDelegate(m_results));
     for (int c : { QDvrEventItem::Type, QDvrEventItem::Severity, QDvrEventItem::End })
         m_results->setColumnHidden(c, true);
-    const QDate today = localNow().date();
-    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
+    m_beginEdit->setDateTime(today.first);
+    m_endEdit->setDateTime(today.second);
     if (app)
         m_dvrTree->setIconManager(app->icons());
     m_dvrTree->setDragEnabled(false);

@@ -263,9 +263,10 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_headerWidget->hide();
     showOrHideHeader();
 
-    const QDateTime begin(localNow().date(), QTime(0, 0));
-    m_beginEdit->setDateTime(begin);
-    m_endEdit->setDateTime(begin.addDays(1));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
+    m_beginEdit->setDateTime(today.first);
+    m_endEdit->setDateTime(today.second);
     onDirectionChanged(m_directionBox->currentIndex());
 
     if (QObject* player = dynamic_cast<QObject*>(m_player))

@@ -203,9 +203,10 @@ void QPackagesBrowser::init()
     connect(m_showHeaderButton, &QPushButton::toggled, m_header, &QWidget::setVisible);
     m_results->setColumnHidden(IdColumn, true);
     m_results->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(m_results));
-    const QDate today = localNow().date();
-    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
+    m_beginEdit->setDateTime(today.first);
+    m_endEdit->setDateTime(today.second);
     if (m_app)
         m_dvrTree->setIconManager(m_app->icons());
     m_dvrTree->setDragEnabled(false);

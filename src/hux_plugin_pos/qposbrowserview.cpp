@@ -163,9 +163,10 @@ QPosBrowserView::QPosBrowserView(const QString& serverObject, HuxInterface* app,
     m_searchTab->setUsesScrollButtons(false);
     connect(m_searchTab, &QTabBar::currentChanged, this, &QPosBrowserView::searchTabChanged);
     searchTabChanged();
-    const QDate today = QDate::currentDate();
-    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, QDateTime::currentDateTime());
+    m_beginEdit->setDateTime(today.first);
+    m_endEdit->setDateTime(today.second);
     updatePageLabel();
     m_request = clearedRequest();
 }

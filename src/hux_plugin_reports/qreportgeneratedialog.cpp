@@ -1,5 +1,7 @@
 #include "qreportgeneratedialog.h"
 
+#include "qhuxutils.h"
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QDialogButtonBox>
@@ -48,7 +50,8 @@ QReportGenerateDialog::QReportGenerateDialog(
     form->addRow(fromLabel, m_dateEdit1);
     auto* toLabel = new QLabel(tr("To : "), this);
     toLabel->setObjectName(QStringLiteral("toLabel"));
-    m_dateEdit2 = dateEdit(this, "dateEdit2", QDateTime(today, QTime(23, 59, 59), Qt::LocalTime));
+    // To the end of the time menus' "Today", 23:59:59.999.
+    m_dateEdit2 = dateEdit(this, "dateEdit2", QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, now).second);
     form->addRow(toLabel, m_dateEdit2);
 
     auto* note = new QLabel(tr("* Reports data can be updated with one day delay."), this);

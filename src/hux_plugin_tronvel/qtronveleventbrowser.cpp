@@ -120,9 +120,10 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
     if (m_settings)
         m_events->header()->restoreState(m_settings->value(kHeaderState).toByteArray());
     m_events->sortByColumn(1, Qt::DescendingOrder);
-    const QDate today = localNow().date();
-    m_beginEdit->setDateTime(QDateTime(today.addDays(-1), QTime(0, 0)));
-    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    // From yesterday's start to the end of the time menu's "Today", 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
+    m_beginEdit->setDateTime(today.first.addDays(-1));
+    m_endEdit->setDateTime(today.second);
 
     const int number = m_context.value(QStringLiteral("archnum"), -1).toInt();
     ArchiveInterface* archive = app ? app->archive() : nullptr;

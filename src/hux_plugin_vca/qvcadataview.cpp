@@ -105,9 +105,10 @@ QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSett
     connect(m_tree, &QTreeWidget::itemPressed, this, &QVcaDataView::startDrag);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &QVcaDataView::showTableContextMenu);
     connect(m_requestBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QVcaDataView::requestActivated);
-    const QDate today = QDate::currentDate();
-    m_begin->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_end->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, QDateTime::currentDateTime());
+    m_begin->setDateTime(today.first);
+    m_end->setDateTime(today.second);
     m_tree->hideColumn(RectColumn);
     m_tree->hideColumn(DirectionColumn);
     m_tree->hideColumn(SourceTypeColumn);

@@ -1,6 +1,7 @@
 #include "qviewhelper.h"
 
 #include "interfaces/archiveinterface.h"
+#include "qhuxutils.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QAbstractButton>
@@ -79,36 +80,25 @@ void QViewHelper::showTimeMenu()
     if (!chosen)
         return;
 
-    const QDateTime now = localNow();
-    const QDate date = now.date();
-    const QTime endOfDay(23, 59, 0);
-    QDateTime from, to;
-    if (chosen == last15) {
-        from = now.addSecs(-900);
-        to = now;
-    } else if (chosen == lastHour) {
-        from = now.addSecs(-3600);
-        to = now;
-    } else if (chosen == today) {
-        from = QDateTime(date, QTime(0, 0));
-        to = QDateTime(date, endOfDay);
-    } else if (chosen == yesterday) {
-        from = QDateTime(date.addDays(-1), QTime(0, 0));
-        to = QDateTime(date.addDays(-1), endOfDay);
-    } else if (chosen == week) {
-        from = QDateTime(date.addDays(1 - date.dayOfWeek()), QTime(0, 0));
-        to = QDateTime(date, endOfDay);
-    } else if (chosen == month) {
-        from = QDateTime(QDate(date.year(), date.month(), 1), QTime(0, 0));
-        to = QDateTime(date, endOfDay);
-    } else if (chosen == useArchive) {
+    if (chosen == useArchive) {
         m_useArchiveRange = !m_useArchiveRange;
         if (m_player)
             archiveMapRangeChanged(m_player->mapBegin(), m_player->mapEnd());
         return;
-    } else {
-        return;
     }
+    using R = QHuxUtils::NamedTimeRange;
+    const QList<QPair<QAction*, R>> ranges { { last15, R::Last15Minutes }, { lastHour, R::LastHour },
+        { today, R::Today }, { yesterday, R::Yesterday }, { week, R::ThisWeek }, { month, R::ThisMonth } };
+    QDateTime from, to;
+    for (const auto& range : ranges) {
+        if (range.first == chosen) {
+            const QPair<QDateTime, QDateTime> times = QHuxUtils::namedTimeRange(range.second, localNow());
+            from = times.first;
+            to = times.second;
+        }
+    }
+    if (!from.isValid())
+        return;
     if (m_from)
         m_from->setDateTime(from);
     if (m_to)

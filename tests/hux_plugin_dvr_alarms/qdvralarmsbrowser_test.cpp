@@ -126,7 +126,7 @@ TEST_F(BrowserTest, FormDefaultsAndTheRequestItBuilds)
     EXPECT_TRUE(browser->results()->isColumnHidden(C::Id));
     EXPECT_EQ(browser->results()->headerItem()->text(C::ConfirmedAt), QStringLiteral("Confrimed at"));
     EXPECT_EQ(browser->beginEdit()->dateTime(), QDateTime(now.date(), QTime(0, 0)));
-    EXPECT_EQ(browser->endEdit()->dateTime(), QDateTime(now.date(), QTime(23, 59, 59)));
+    EXPECT_EQ(browser->endEdit()->dateTime(), QDateTime(now.date(), QTime(23, 59, 59, 999)));
     EXPECT_FALSE(browser->headerWidget()->isHidden());
     EXPECT_EQ(controller->m_flags, 15) << "the default selection is read last";
     QStringList statuses;

@@ -100,7 +100,7 @@ TEST_F(BrowserTest, TimeMenuPresetsEndAtTheLastMillisecond)
     QDvrEventsBrowser::setClock([&now] { return now; });
     auto browser = makeBrowser();
     EXPECT_EQ(browser->beginEdit()->dateTime(), QDateTime(monday.date(), QTime(0, 0)));
-    EXPECT_EQ(browser->endEdit()->dateTime(), QDateTime(monday.date(), QTime(23, 59, 59)));
+    EXPECT_EQ(browser->endEdit()->dateTime(), QDateTime(monday.date(), QTime(23, 59, 59, 999)));
     const struct
     {
         QDateTime now;

@@ -313,6 +313,15 @@ TEST_F(BrowserFixture, ThisWeekOnMondayAndSunday)
     }
 }
 
+// A new view's range is the menu's "Today", to its last millisecond (it ran to the next midnight).
+TEST_F(BrowserFixture, TheDefaultRangeIsToday)
+{
+    QLprBrowserView::setClock([] { return QDateTime(QDate(2026, 12, 28), QTime(14, 30)); });
+    make();
+    EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(QDate(2026, 12, 28), QTime(0, 0)));
+    EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59, 999)));
+}
+
 TEST_F(BrowserFixture, WantedMarkedDarkRed)
 {
     bench.exEvents = plates(3);

@@ -113,7 +113,7 @@ TEST_F(PackagesTest, TheQueryTheFormMakes)
     ASSERT_TRUE(browser);
     EXPECT_TRUE(browser->headerWidget()->isHidden());
     EXPECT_EQ(browser->beginEdit()->dateTime(), QDateTime(Noon.date(), QTime(0, 0)));
-    EXPECT_EQ(browser->endEdit()->dateTime(), QDateTime(Noon.date(), QTime(23, 59, 59)));
+    EXPECT_EQ(browser->endEdit()->dateTime(), QDateTime(Noon.date(), QTime(23, 59, 59, 999)));
     const struct
     {
         const char* scanner;

@@ -777,7 +777,14 @@ TEST_F(BrowserTest, AcceptingTheCriticalDialogReloadsThePage)
 
 TEST_F(BrowserTest, TimeMenuAndArchiveRange)
 {
+    const QDate day = QDate::currentDate();
     auto view = open();
+    // The default range is the menu's "Today", to the day's last millisecond (it ended at .000).
+    if (QDate::currentDate() == day) {
+        EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(day, QTime(0, 0)));
+        EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(day, QTime(23, 59, 59, 999)));
+        EXPECT_EQ(view->fillRequest().time2 % 1000, 999);
+    }
     view->applyTimeEntry("Today");
     EXPECT_EQ(view->beginEdit()->dateTime().time(), QTime(0, 0));
     EXPECT_EQ(view->endEdit()->dateTime().date(), QDate::currentDate());

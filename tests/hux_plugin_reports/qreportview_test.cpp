@@ -236,9 +236,9 @@ TEST_F(ReportViewTest, FreshInstallationGeneratesTheSampleReportAndKeepsIt)
     EXPECT_TRUE(shown(*view).contains("Generate report..."));
     view->generateReport();
     EXPECT_EQ(offered, QStringList { "Sample report -  - Motion - Events" });
-    // Yesterday 00:00:00 to today 23:59:59.
+    // Yesterday 00:00:00 to today 23:59:59.999.
     EXPECT_EQ(from, QDateTime(QDate(2026, 3, 9), QTime(0, 0), Qt::LocalTime));
-    EXPECT_EQ(to, QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59), Qt::LocalTime));
+    EXPECT_EQ(to, QDateTime(QDate(2026, 3, 10), QTime(23, 59, 59, 999), Qt::LocalTime));
     EXPECT_EQ(infos, QStringList { "Reports: Report has been created successfully!" });
     const QString text = shown(*view);
     // Rich text folds the two spaces around the empty device name.

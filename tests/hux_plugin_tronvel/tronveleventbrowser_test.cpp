@@ -146,6 +146,11 @@ TEST_F(TronvelBrowserTest, SearchesTodayThroughTheRealObjectAndMarksThePlayer)
     kit.start(db.dsn());
     auto v = view();
     EXPECT_EQ(v->databaseText(), db.dsn());
+    // From yesterday's start to today's last millisecond (it ended at 23:59:59.000).
+    EXPECT_EQ(child<QDateTimeEdit>(v.get(), QStringLiteral("beginTimeEdit"))->dateTime(),
+        QDateTime(kNow.date().addDays(-1), QTime(0, 0)));
+    EXPECT_EQ(child<QDateTimeEdit>(v.get(), QStringLiteral("endTimeEdit"))->dateTime(),
+        QDateTime(kNow.date(), QTime(23, 59, 59, 999)));
     QTreeWidget* tree = events(v.get());
     // Captions from the column-name table, the later one of a name twice; columns without one hidden.
     QTreeWidgetItem* header = tree->headerItem();

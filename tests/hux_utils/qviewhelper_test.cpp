@@ -111,12 +111,13 @@ TEST_F(ViewHelperTest, QuickRanges)
     } cases[] = {
         { "Last 15 min.", at(2025, 5, 14, 15, 20, 33), at(2025, 5, 14, 15, 5, 33), at(2025, 5, 14, 15, 20, 33) },
         { "Last hour", at(2025, 5, 14, 0, 30), at(2025, 5, 13, 23, 30), at(2025, 5, 14, 0, 30) },
-        { "Today", at(2025, 5, 14, 15, 20), at(2025, 5, 14), at(2025, 5, 14, 23, 59) },
-        { "Yesterday", at(2025, 3, 1, 9), at(2025, 2, 28), at(2025, 2, 28, 23, 59) },
-        { "This week", at(2025, 5, 14, 9), at(2025, 5, 12), at(2025, 5, 14, 23, 59) },
-        { "This week", at(2025, 5, 18, 9), at(2025, 5, 12), at(2025, 5, 18, 23, 59) }, // a Sunday
-        { "This week", at(2025, 5, 12, 9), at(2025, 5, 12), at(2025, 5, 12, 23, 59) }, // a Monday
-        { "This month", at(2025, 5, 14, 9), at(2025, 5, 1), at(2025, 5, 14, 23, 59) },
+        // The day ranges end at the day's last millisecond, as every time menu's do.
+        { "Today", at(2025, 5, 14, 15, 20), at(2025, 5, 14), at(2025, 5, 14, 23, 59, 59).addMSecs(999) },
+        { "Yesterday", at(2025, 3, 1, 9), at(2025, 2, 28), at(2025, 2, 28, 23, 59, 59).addMSecs(999) },
+        { "This week", at(2025, 5, 14, 9), at(2025, 5, 12), at(2025, 5, 14, 23, 59, 59).addMSecs(999) },
+        { "This week", at(2025, 5, 18, 9), at(2025, 5, 12), at(2025, 5, 18, 23, 59, 59).addMSecs(999) }, // a Sunday
+        { "This week", at(2025, 5, 12, 9), at(2025, 5, 12), at(2025, 5, 12, 23, 59, 59).addMSecs(999) }, // a Monday
+        { "This month", at(2025, 5, 14, 9), at(2025, 5, 1), at(2025, 5, 14, 23, 59, 59).addMSecs(999) },
     };
     for (const auto& c : cases) {
         now = c.now;

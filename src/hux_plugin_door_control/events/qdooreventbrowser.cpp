@@ -146,9 +146,10 @@ QDoorEventBrowser::QDoorEventBrowser(HuxInterface* app, const QString&, LocalSet
                 playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
     connect(m_doorList, &QWidget::customContextMenuRequested, this, &QDoorEventBrowser::showDoorsContextMenu);
-    const QDate today = hooks().clock().date();
-    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_endEdit->setDateTime(QDateTime(today.addDays(1), QTime(0, 0)));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, hooks().clock());
+    m_beginEdit->setDateTime(today.first);
+    m_endEdit->setDateTime(today.second);
     showOrHideHeader();
 }
 

@@ -623,9 +623,10 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     m_results->setColumnHidden(Id, true);
     m_results->setItemDelegateForColumn(SentAt, new CachedTimestampDelegate(this));
     m_results->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
-    const QDate today = localNow().date();
-    m_beginEdit->setDateTime(QDateTime(today, QTime(0, 0)));
-    m_endEdit->setDateTime(QDateTime(today, QTime(23, 59, 59)));
+    // The default range is the time menu's "Today", to 23:59:59.999.
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
+    m_beginEdit->setDateTime(today.first);
+    m_endEdit->setDateTime(today.second);
     buildPredefinedMenu();
     if (app)
         m_dvrTree->setIconManager(app->icons());

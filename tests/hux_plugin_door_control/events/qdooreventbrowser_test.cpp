@@ -136,7 +136,7 @@ TEST_F(DoorEventBrowserTest, FillsTheFiltersFromTheDeviceAndSendsTheCheckedDoors
     EXPECT_EQ(items(view->userBox()), QStringList({ "All", "Ada Lovelace", "Alan Turing" }));
     EXPECT_EQ(items(view->directionBox()), QStringList({ "All", "In", "Out" }));
     EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(QDate(2026, 12, 16), QTime(0, 0)));
-    EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+    EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2026, 12, 16), QTime(23, 59, 59, 999)));
     EXPECT_FALSE(view->headerWidget()->isHidden());
 
     bench.takeQueries();
