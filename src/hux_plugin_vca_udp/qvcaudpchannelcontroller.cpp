@@ -10,6 +10,8 @@
 
 #include <QtCore/QSet>
 
+#include <algorithm>
+
 namespace {
 
 template <class Cmd> QIfPtr<Cmd> createCmd(HuxInterface* app)
@@ -195,6 +197,18 @@ void QVcaUdpChannelController::removeZone(const QString& videoChannel, int zoneI
     if (index < 0)
         return;
     zones.removeAt(index);
+    // Its rules go with it: left behind they named no zone, and the next new zone, which may take
+    // the freed id, showed and sent them as its own. The rest keep their order and are renumbered
+    // as setRules numbers them. (A channel read with the id twice keeps them for the other zone.)
+    const bool idStillUsed = std::any_of(
+        zones.cbegin(), zones.cend(), [zoneId](const QVcaUdpZone& zone) { return zone.id == zoneId; });
+    if (!idStillUsed) {
+        QList<QVcaUdpRule> rules;
+        for (const QVcaUdpRule& rule : held->rules)
+            if (rule.zoneId != zoneId)
+                rules << rule;
+        setRules(videoChannel, rules);
+    }
     if (m_currentChannel != videoChannel || m_currentZone != -1 || m_currentVertex != -1) {
         m_currentChannel = videoChannel;
         m_currentZone = -1;

@@ -57,7 +57,7 @@ public:
     // Gives zone the channel's next id (written into the caller's record), appends a copy and makes
     // it current.
     void addZone(const QString& videoChannel, QVcaUdpZone& zone);
-    // Removes the first zone with the id and clears the current zone; rules naming it stay.
+    // Removes the first zone with the id with every rule naming it, and clears the current zone.
     void removeZone(const QString& videoChannel, int zoneId);
     // From the cache only; 0 for a channel not cached.
     int nextZoneId(const QString& videoChannel) const;

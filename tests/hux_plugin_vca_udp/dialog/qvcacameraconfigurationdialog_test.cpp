@@ -238,6 +238,42 @@ TEST_F(CameraDialogTest, ZonesAndLinesShareOneNumberingByCount)
     EXPECT_EQ(idsOf(controller->zones(channel)), (QList<int> { 1, 0 }));
 }
 
+// A removed zone's rules go with it: the next zone, which takes the freed id, starts without them
+// and Apply sends no rule of a zone that is not there (they came back under the new zone).
+TEST_F(CameraDialogTest, RemovingAZoneRemovesItsRulesBeforeTheNextZoneTakesItsId)
+{
+    QVcaUdpRule enter = ruleOf(1, 0);
+    enter.name = QStringLiteral("Door - Enter");
+    QVcaUdpRule leave = ruleOf(2, 1);
+    leave.name = QStringLiteral("Yard - Leave");
+    serve({ vcaZone(0, "Door", { { 0, 0 }, { 10, 0 }, { 10, 10 } }), vcaZone(1, "Yard", { { 0, 0 }, { 10, 0 }, { 10, 10 } }) },
+        { enter, leave });
+    auto dialog = makeDialog();
+    controller->setCurrentZone(channel, 0, -1);
+    dialog->zoneEditor()->collectEdits();
+    ASSERT_EQ(dialog->zoneEditor()->rules().size(), 1);
+    child<QPushButton>(dialog.get(), "removeZoneButton")->click();
+    ASSERT_EQ(idsOf(controller->zones(channel)), QList<int> { 1 });
+    dialog->addZone();
+    ASSERT_EQ(idsOf(controller->zones(channel)), (QList<int> { 1, 0 }));
+    EXPECT_EQ(dialog->zoneEditor()->zoneId(), 0);
+    dialog->zoneEditor()->collectEdits();
+    EXPECT_TRUE(dialog->zoneEditor()->rules().isEmpty()) << "the new zone shows the removed zone's rule";
+
+    dialog->applySettings();
+    ASSERT_EQ(manager->updates().size(), 1);
+    const QVcaUdpUpdateChannelConfigReq sent = manager->updates().first();
+    const QList<int> zoneIds = idsOf(sent.zones);
+    QStringList sentRules;
+    for (const QVcaUdpRule& rule : sent.rules) {
+        sentRules << rule.name;
+        EXPECT_TRUE(zoneIds.contains(rule.zoneId)) << rule.name.toStdString() << " names zone " << rule.zoneId;
+        EXPECT_NE(rule.zoneId, 0) << "the new zone has a rule";
+    }
+    EXPECT_EQ(sentRules, QStringList { "Yard - Leave" });
+    EXPECT_EQ(sent.rules.value(0).id, 0) << "rules are numbered from 0 again";
+}
+
 TEST_F(CameraDialogTest, RemoveAllAsksAndKeepsTheCurrentZone)
 {
     struct Case
