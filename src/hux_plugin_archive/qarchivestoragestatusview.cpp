@@ -72,7 +72,7 @@ void QArchiveStorageStatusView::buildForm()
     };
     m_path = label("statusPath", QStringLiteral("C:/Hux/archive"));
     m_size = label("statusSize", tr("14.625 GB"));
-    m_duration = label("statusDuration", tr("1 days, 13 hours"));
+    m_duration = label("statusDuration", tr("1 day, 13 hours"));
     m_used = new QProgressBar(m_panel);
     m_used->setObjectName(QStringLiteral("statusUsed"));
     m_used->setMaximumHeight(25);

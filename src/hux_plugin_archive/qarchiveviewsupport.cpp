@@ -4,6 +4,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "tasks/qcmdwait.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "qhuxutils.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QSignalBlocker>
@@ -170,12 +171,20 @@ QString storageSizeText(qint64 archiveSizeBytes)
         .arg(QString::number(double(archiveSizeBytes) / GbBytes, 'g', 6));
 }
 
+// "2 days, 1 hour": singular forms for one.
+static QString daysAndHours(const char* context, const Duration& d)
+{
+    return QCoreApplication::translate(context, "%1, %2")
+        .arg(QHuxUtils::countText(context, d.days, QT_TRANSLATE_NOOP("QArchiveStorageView", "1 day"),
+                 QT_TRANSLATE_NOOP("QArchiveStorageView", "%1 days")),
+            QHuxUtils::countText(context, d.hours, QT_TRANSLATE_NOOP("QArchiveStorageView", "1 hour"),
+                QT_TRANSLATE_NOOP("QArchiveStorageView", "%1 hours")));
+}
+
 QString storageDurationText(qint64 time1, qint64 nowMs)
 {
-    const Duration d = durationOf(time1, nowMs);
-    return QCoreApplication::translate("QArchiveStorageView", "<br/>Duration: %1 days, %2 hours")
-        .arg(d.days)
-        .arg(d.hours);
+    return QCoreApplication::translate("QArchiveStorageView", "<br/>Duration: %1")
+        .arg(daysAndHours("QArchiveStorageView", durationOf(time1, nowMs)));
 }
 
 QString pathSizeText(qint64 sizeMb)
@@ -209,10 +218,7 @@ QString statusSizeText(qint64 archiveSizeBytes)
 
 QString statusDurationText(qint64 time1, qint64 nowMs)
 {
-    const Duration d = durationOf(time1, nowMs);
-    return QCoreApplication::translate("QArchiveStorageStatusView", "%1 days, %2 hours")
-        .arg(d.days)
-        .arg(d.hours);
+    return daysAndHours("QArchiveStorageStatusView", durationOf(time1, nowMs));
 }
 
 int usedPercent(qint32 freePercent) { return qBound(0, 100 - qBound(0, int(freePercent), 100), 100); }

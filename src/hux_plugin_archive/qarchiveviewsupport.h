@@ -56,7 +56,7 @@ Duration durationOf(qint64 time1, qint64 nowMs);
 
 // The storage view's texts.
 QString storageSizeText(qint64 archiveSizeBytes); // "Size: %1GB"
-QString storageDurationText(qint64 time1, qint64 nowMs); // "<br/>Duration: %1 days, %2 hours"
+QString storageDurationText(qint64 time1, qint64 nowMs); // "<br/>Duration: 2 days, 1 hour"
 QString pathSizeText(qint64 sizeMb); // "%1 GB" or "Disk space not allocated"
 // Where the size question starts: the allotted size taken up to the next whole GB.
 int sizeDialogStartGb(qint64 sizeMb);
@@ -67,7 +67,7 @@ qint64 largestPathSizeGb(qint64 allottedMb, qint64 freeBytes);
 
 // The status view's texts.
 QString statusSizeText(qint64 archiveSizeBytes); // "%1 GB", three decimals
-QString statusDurationText(qint64 time1, qint64 nowMs); // "%1 days, %2 hours"
+QString statusDurationText(qint64 time1, qint64 nowMs); // "2 days, 1 hour"
 // The used-space bar: 100 - freePercent, held within the bar's 0..100.
 int usedPercent(qint32 freePercent);
 

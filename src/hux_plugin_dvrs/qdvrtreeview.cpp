@@ -19,6 +19,7 @@
 #include "qdvrlistcolumndialog.h"
 #include "qdvrtreecontroller.h"
 #include "qgenericviewfactory.h"
+#include "qhuxutils.h"
 #include "texts/qeventtexts.h"
 #include "texts/qservertexts.h"
 #include "widgets/qxmlcombobox.h"
@@ -151,14 +152,24 @@ ViewFactoryInterface* QDvrTreeView::factory(HuxInterface* app, int flags)
 
 QString QDvrTreeView::durationText(int minutes)
 {
-    const int days = minutes / 1440;
-    const int hours = (minutes / 60) % 24;
-    const int mins = minutes % 60;
+    // The sign belongs to the whole value: -90 minutes is "-1 hour 30 mins", not "-30 mins".
+    const qint64 total = qAbs(qint64(minutes));
+    const qint64 days = total / 1440;
+    const qint64 hours = (total / 60) % 24;
+    const qint64 mins = total % 60;
+    const auto count = [](qint64 n, const char* one, const char* many) {
+        return QHuxUtils::countText("QDvrTreeView", n, one, many);
+    };
+    QString text;
     if (days > 0)
-        return tr("%1 days %2 hours").arg(days).arg(hours);
-    if (hours > 0)
-        return tr("%1 hours %2 mins").arg(hours).arg(mins);
-    return tr("%1 mins").arg(mins);
+        text = count(days, QT_TR_NOOP("1 day"), QT_TR_NOOP("%1 days")) + QLatin1Char(' ')
+            + count(hours, QT_TR_NOOP("1 hour"), QT_TR_NOOP("%1 hours"));
+    else if (hours > 0)
+        text = count(hours, QT_TR_NOOP("1 hour"), QT_TR_NOOP("%1 hours")) + QLatin1Char(' ')
+            + count(mins, QT_TR_NOOP("1 min"), QT_TR_NOOP("%1 mins"));
+    else
+        text = count(mins, QT_TR_NOOP("1 min"), QT_TR_NOOP("%1 mins"));
+    return minutes < 0 ? QLatin1Char('-') + text : text;
 }
 
 QString QDvrTreeView::recordSizeText(int megabytes)

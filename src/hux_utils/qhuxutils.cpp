@@ -58,6 +58,13 @@ QString intervalToString(qint64 start, qint64 end)
     return start > 0 && end > 0 && start < end ? durationToString(end - start) : QString();
 }
 
+QString countText(const char* context, qint64 count, const char* one, const char* many)
+{
+    if (count == 1 || count == -1)
+        return (count < 0 ? QStringLiteral("-") : QString()) + QCoreApplication::translate(context, one);
+    return QCoreApplication::translate(context, many).arg(count);
+}
+
 QString variantToText(const QVariant& value)
 {
     switch (value.type()) {

@@ -34,6 +34,9 @@ namespace QHuxUtils {
 QString durationToString(qint64 ms);
 // The duration of end - start when both are set and start < end; else empty.
 QString intervalToString(qint64 start, qint64 end);
+// A count with its unit, translated in context: one's text for 1 and -1 ("-1 hour"), many's (with
+// %1) for every other count.
+QString countText(const char* context, qint64 count, const char* one, const char* many);
 // Doubles in the system locale ('g', 6), date-times as "yyyy-MM-dd HH:mm:ss", else the value's text.
 QString variantToText(const QVariant& value);
 QString tr(const QString& text);

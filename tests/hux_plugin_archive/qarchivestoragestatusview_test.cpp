@@ -38,7 +38,7 @@ TEST_F(StatusViewTest, ThePlaceholdersShowUntilTheFirstTickThenTheEnginesClosedA
     view->timer()->stop();
     EXPECT_EQ(view->statusText()->text(), QStringLiteral("Archive error "));
     EXPECT_EQ(view->statusSize()->text(), QStringLiteral("14.625 GB"));
-    EXPECT_EQ(view->statusDuration()->text(), QStringLiteral("1 days, 13 hours"));
+    EXPECT_EQ(view->statusDuration()->text(), QStringLiteral("1 day, 13 hours"));
     EXPECT_TRUE(view->statusPanel()->isVisible());
 
     // A fresh engine has no archive: only its text under the heading.
@@ -91,7 +91,7 @@ TEST_F(StatusViewTest, TheAnswersFieldsAreShownAndAHiddenViewPollsNothing)
     EXPECT_EQ(view->statusPath()->text(), QStringLiteral("/srv/archive"));
     EXPECT_EQ(view->statusSize()->text(), QStringLiteral("0.000 GB"));
     EXPECT_EQ(view->statusUsed()->value(), 70);
-    EXPECT_EQ(view->statusDuration()->text(), QStringLiteral("2 days, 1 hours"));
+    EXPECT_EQ(view->statusDuration()->text(), QStringLiteral("2 days, 1 hour"));
 
     // A failed poll changes nothing.
     fail = true;

@@ -53,7 +53,9 @@ TEST(ArchiveViewTexts, DurationsOfBothViews)
     } const cases[] = {
         { 0, "<br/>Duration: 0 days, 0 hours", "0 days, 0 hours" },
         { -Hour, "<br/>Duration: 0 days, 0 hours", "0 days, 0 hours" },
-        { Now - 49 * Hour, "<br/>Duration: 2 days, 1 hours", "2 days, 1 hours" },
+        { Now - 49 * Hour, "<br/>Duration: 2 days, 1 hour", "2 days, 1 hour" },
+        { Now - 25 * Hour, "<br/>Duration: 1 day, 1 hour", "1 day, 1 hour" },
+        { Now - 26 * Hour, "<br/>Duration: 1 day, 2 hours", "1 day, 2 hours" },
         { Now - 49 * Hour + 1, "<br/>Duration: 2 days, 0 hours", "2 days, 0 hours" },
         { Now - 23 * Hour - Hour / 2, "<br/>Duration: 0 days, 23 hours", "0 days, 23 hours" },
         // A first recording after "now" (a clock set back) is no negative age.

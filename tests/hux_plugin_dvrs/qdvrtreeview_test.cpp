@@ -8,6 +8,7 @@
 #include "widgets/qxmltreewidget.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -85,9 +86,12 @@ protected:
 
 TEST(DvrTreeViewTexts, DurationsAndSizes)
 {
-    const std::pair<int, const char*> durations[]
-        = { { 0, "0 mins" }, { 59, "59 mins" }, { 60, "1 hours 0 mins" }, { 1439, "23 hours 59 mins" },
-              { 1440, "1 days 0 hours" }, { 2881, "2 days 0 hours" } };
+    // Singular forms for one, and the sign on the whole value (-90 read "-30 mins").
+    const std::pair<int, const char*> durations[] = { { 0, "0 mins" }, { 1, "1 min" }, { 59, "59 mins" },
+        { 60, "1 hour 0 mins" }, { 61, "1 hour 1 min" }, { 90, "1 hour 30 mins" }, { 121, "2 hours 1 min" },
+        { 1439, "23 hours 59 mins" }, { 1440, "1 day 0 hours" }, { 1500, "1 day 1 hour" },
+        { 2881, "2 days 0 hours" }, { -1, "-1 min" }, { -59, "-59 mins" }, { -90, "-1 hour 30 mins" },
+        { -1500, "-1 day 1 hour" }, { std::numeric_limits<int>::min(), "-1491308 days 2 hours" } };
     for (const auto& d : durations)
         EXPECT_EQ(QDvrTreeView::durationText(d.first), QLatin1String(d.second)) << d.first;
     EXPECT_EQ(QDvrTreeView::recordSizeText(1536), QStringLiteral("1.500 GB"));
@@ -101,7 +105,7 @@ TEST_F(DvrTreeViewTest, RowsShowTheRecordsAndTheirReports)
     EXPECT_EQ(view->comboBox()->selectedObject(), QStringLiteral("group.root"));
     QTreeWidgetItem* south = row(*view, "kols.b");
     const QStringList expected { "South", "", "10.0.0.1", "9000", "4000", "", "Active", "5 min", "",
-        "2 days 0 hours", "59 mins", "1 days 0 hours", "1.500 GB", "42%" };
+        "2 days 0 hours", "59 mins", "1 day 0 hours", "1.500 GB", "42%" };
     for (int c = 0; c < QDvrTreeView::ColumnCount; ++c)
         EXPECT_EQ(south->text(c), expected.at(c)) << c;
     EXPECT_EQ(south->data(QDvrTreeView::AppUptimeColumn, Qt::UserRole).toInt(), 2881);
