@@ -215,7 +215,10 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_tree->header()->setDefaultSectionSize(160);
     m_tree->header()->setStretchLastSection(true);
     grid->addWidget(m_tree, 2, 0);
-    m_infoLabel = new QLabel(tr("Select server with Licence Plate Recognition supported."), this);
+    // Says where a server is chosen: the views waited for a choice in the Servers panel only.
+    m_infoLabel = new QLabel(tr("Select a server with Licence Plate Recognition: click it in the \"Layouts\" "
+                                "panel or one of its camera tiles, or choose it in the \"Servers\" panel."),
+        this);
     m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
     m_infoLabel->setAlignment(Qt::AlignCenter);
     m_infoLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);

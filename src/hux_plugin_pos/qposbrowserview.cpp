@@ -21,6 +21,7 @@
 #include "qposimagesclient.h"
 #include "qposreceiptrows.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtGui/QCursor>
 #include <QtGui/QDoubleValidator>
@@ -82,6 +83,14 @@ QListWidgetItem* checkItem(QListWidget* list, const QString& text, const QVarian
 int decimalsOf(const QString& column)
 {
     return column == QLatin1String("transactionId") || column == QLatin1String("value1") ? 0 : 3;
+}
+
+// Where a server is chosen: the views waited for one without saying where.
+QString noServerText()
+{
+    return QCoreApplication::translate("QPosBrowserView",
+        "No server selected: click one in the \"Layouts\" panel or one of its camera tiles, or choose it in the "
+        "\"Servers\" panel.");
 }
 
 } // namespace
@@ -462,8 +471,16 @@ void QPosBrowserView::loadPosConfiguration()
     IfObjectProxy* manager = findObject(QStringLiteral("object.pos.manager"));
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfPosGetConfig* cmd = nullptr;
-    if (!manager)
+    if (!manager) {
+        if (m_deviceId.isEmpty()) {
+            setEnabled(false);
+            m_tree->hide();
+            m_header->hide();
+            m_infoLabel->setText(noServerText());
+            m_infoLabel->show();
+        }
         return;
+    }
     if (!core->ioManager() || !core->ioManager()->create(&cmd) || !cmd) {
         manager->release();
         return;
@@ -498,7 +515,7 @@ void QPosBrowserView::loadPosConfiguration()
                 m_infoLabel->setText(tr("Error loading POS data !"));
             }
         } else {
-            m_infoLabel->setText(tr("No server selected."));
+            m_infoLabel->setText(noServerText());
         }
         m_infoLabel->show();
     }

@@ -18,6 +18,7 @@
 #include "qhuxutils.h"
 
 #include <QtCore/QBitArray>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtGui/QCursor>
@@ -66,6 +67,14 @@ QListWidgetItem* checkable(const QString& text, const QVariant& data, bool check
     item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
     item->setData(Qt::UserRole, data);
     return item;
+}
+
+// Where a server is chosen: the views waited for one without saying where.
+QString noServerText()
+{
+    return QCoreApplication::translate("QVcaDataView",
+        "No server selected: click one in the \"Layouts\" panel or one of its camera tiles, or choose it in the "
+        "\"Servers\" panel.");
 }
 
 } // namespace
@@ -334,6 +343,14 @@ void QVcaDataView::loadCameras()
 void QVcaDataView::loadInfo()
 {
     IfVcaGetInfo* cmd = nullptr;
+    if (m_deviceName.isEmpty()) {
+        setEnabled(false);
+        m_tree->hide();
+        m_header->hide();
+        m_info->setText(noServerText());
+        m_info->show();
+        return;
+    }
     if (!m_proxy || !m_ioManager || !m_ioManager->create(&cmd) || !cmd)
         return;
     const QIfPtr<IfVcaGetInfo> held = QIfPtr<IfVcaGetInfo>::adopt(cmd);
@@ -360,7 +377,7 @@ void QVcaDataView::loadInfo()
             m_info->setText(tr("Error loading VCA data !"));
         }
     } else {
-        m_info->setText(tr("No server selected."));
+        m_info->setText(noServerText());
     }
     m_info->show();
 }

@@ -47,7 +47,8 @@ struct LiveFixture : ::testing::Test
 TEST_F(LiveFixture, ThirtyFirstEventRemovesTheTopRow)
 {
     make();
-    EXPECT_EQ(bench.hux.settings.asked, QStringList { QStringLiteral("LprLiveView") });
+    // The current item keeps the device chosen for the view ("CurrentItem"), the view its columns.
+    EXPECT_EQ(bench.hux.settings.asked, (QStringList { QStringLiteral("CurrentItem"), QStringLiteral("LprLiveView") }));
     for (int i = 0; i < 31; ++i)
         bench.post(plate(QStringLiteral("P%1").arg(i), Now + i));
     ASSERT_EQ(tree()->topLevelItemCount(), 30);

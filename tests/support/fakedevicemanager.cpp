@@ -90,6 +90,8 @@ void FakeDevice::setOnline(bool online)
             m_description = Description();
     }
     m_notify.notify(this, 1);
+    if (m_manager)
+        m_manager->deviceOnlineChanged(this);
 }
 
 bool FakeDevice::isOnline() const
@@ -367,6 +369,16 @@ QIfPtr<FakeDevice> FakeDeviceManager::find(const QString& deviceId) const
 }
 
 bool FakeDeviceManager::contains(const QString& deviceId) const { return bool(find(deviceId)); }
+
+QStringList FakeDeviceManager::enabledDevices() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList ids;
+    for (const auto& entry : m_devices)
+        if (entry.second->isOnline())
+            ids << entry.first;
+    return ids;
+}
 
 QStringList FakeDeviceManager::deviceIds() const
 {

@@ -101,6 +101,13 @@ public:
     // The fake builds no object trees: false, the element untouched.
     bool objectTree(const QString& deviceId, const QString& type, QDomElement& element, int options) override;
 
+    // The registry's own notifier: a device's online change is told there too (flag 1), as the
+    // real registry tells its subscribers.
+    IfNotify* notifier() override { return &m_notify; }
+    // The online devices, in identifier order.
+    QStringList enabledDevices() const override;
+    void deviceOnlineChanged(IfDeviceInfo* device) { m_notify.notify(device, 1); }
+
     // The kept device, null when unknown; creates nothing.
     QIfPtr<FakeDevice> find(const QString& deviceId) const;
     bool contains(const QString& deviceId) const;
@@ -112,6 +119,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::map<QString, QIfPtr<FakeDevice>> m_devices;
+    QNotify m_notify;
     QStringList m_removed;
     SchemaFilter m_filter;
 };

@@ -6,6 +6,7 @@
 #include "interfaces/admininterface.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/currentiteminterface.h"
 #include "interfaces/dvrtreecontrollerinterface.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -286,6 +287,22 @@ void QGridLayoutManagerView::changeCurrentViewForWindow(QString view)
     WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
     if (WindowStateInterface* state = windows && !m_window.isEmpty() ? windows->windowState(m_window) : nullptr)
         state->setView(view);
+    // A server, or a layout under it, makes that server the current device: the views that follow
+    // it (plates, POS, analytics) waited for a choice in the Servers panel only.
+    const QString device = serverOfItem(m_tree->findItem(view));
+    if (!device.isEmpty() && m_app && m_app->current())
+        m_app->current()->setDevice(device);
+}
+
+QString QGridLayoutManagerView::serverOfItem(QTreeWidgetItem* item)
+{
+    for (; item; item = item->parent()) {
+        const QString object = itemObject(item);
+        // Server groups are "layoutGroup.<device>"; groups of servers ("layoutGroup.group.<n>") are none.
+        if (object.startsWith(GroupPrefix) && !object.contains(QLatin1String("group.")))
+            return object.mid(GroupPrefix.size());
+    }
+    return QString();
 }
 
 void QGridLayoutManagerView::onItemTextEdited(const QString& object, const QString& text)

@@ -12,6 +12,7 @@
 class ActionShortcutManagerInterface;
 class DvrTreeControllerInterface;
 class QPushButton;
+class QTreeWidgetItem;
 class QXmlComboBox;
 class QXmlTreeWidget;
 class ViewFactoryInterface;
@@ -66,6 +67,8 @@ public slots:
     void onAdminLogin(bool loggedIn);
 
 protected:
+    // The device of the server group holding item (or being it); empty outside every server.
+    static QString serverOfItem(QTreeWidgetItem* item);
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

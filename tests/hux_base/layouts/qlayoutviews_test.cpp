@@ -381,6 +381,13 @@ TEST_F(LayoutViewsTest, EditorClicksDropsAndAddingLayouts)
     // A click shows the layout in the view's window; the window's view selects the item.
     emit editor->treeWidget()->itemLeftClicked("layout.grid1x1.l2.kols.1");
     EXPECT_EQ(hux->windowManager()->windowState("window.n0")->view(), "layout.grid1x1.l2.kols.1");
+    // The server of the clicked item (a layout under it, or the server itself) becomes the current
+    // device; a group of servers leaves it.
+    EXPECT_EQ(hux->current()->device(), "kols.1");
+    emit editor->treeWidget()->itemLeftClicked("layoutGroup.kols.9");
+    EXPECT_EQ(hux->current()->device(), "kols.9");
+    emit editor->treeWidget()->itemLeftClicked("layoutGroup.group.root");
+    EXPECT_EQ(hux->current()->device(), "kols.9");
     hux->windowManager()->windowState("window.n0")->setView("layout.grid2x2c4.l1.kols.9");
     EXPECT_EQ(editor->treeWidget()->selectedObject(), "layout.grid2x2c4.l1.kols.9");
     hux->windowManager()->windowState("window.n0")->setView("video.x");

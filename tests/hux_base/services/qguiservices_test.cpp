@@ -1,5 +1,7 @@
 #include "interfaces/archiveinterface.h"
 #include "assertcapture.h"
+#include "fakeapp.h"
+#include "fakedevicemanager.h"
 #include "fakehux.h"
 #include "fakelog.h"
 #include "guitestkit.h"
@@ -251,6 +253,98 @@ TEST(QCurrentItem, SignalsOnChangeOnlyAndForgetsOnConnectionChanges)
     order.clear();
     emit connection.connectionStateChanged(true);
     EXPECT_TRUE(order.isEmpty());
+}
+
+// A channel chosen (a tile, a camera in a tree) makes its device current: the views that follow the
+// current device waited for a choice in the Servers panel only.
+TEST(QCurrentItem, AChosenChannelMakesItsDeviceCurrent)
+{
+    QCurrentItem item(nullptr, nullptr);
+    QStringList order;
+    QObject::connect(&item, &QCurrentItem::deviceChanged, [&] { order << "device " + item.device(); });
+    QObject::connect(&item, &QCurrentItem::videoChannelChanged, [&] { order << "video"; });
+    item.setDevice("kols.002");
+    order.clear();
+    const struct
+    {
+        const char* channel;
+        const char* device;
+    } cases[] = { { "video..live..0..kols.001..3", "kols.001" }, { "video..arch..1..kols.002..0", "kols.002" },
+        { "video..live..0..subdevice.4.kols.001..0", "kols.001" }, { "not a channel", "kols.001" },
+        { "", "kols.001" } };
+    for (const auto& c : cases) {
+        item.setVideoChannel(c.channel);
+        EXPECT_EQ(item.device(), c.device) << c.channel;
+    }
+    EXPECT_EQ(order, (QStringList { "video", "device kols.001", "video", "device kols.002", "video",
+                         "device kols.001", "video", "video" }));
+    EXPECT_EQ(QCurrentItem::deviceOfChannel("video..live..0..subdevice.4.kols.001..0"), "kols.001");
+    EXPECT_EQ(QCurrentItem::deviceOfChannel("kols.001"), "");
+}
+
+// The device chosen last is made current again after a restart, once the connection is up and the
+// device online (now or later); one chosen away (none) is not.
+class CurrentItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.init(home.settingsPath());
+        core.setDevices(&devices);
+        app.settingsManager = &settings;
+        app.coreApp = &core;
+    }
+    void online(const QString& id, bool on)
+    {
+        IfDeviceInfo* device = nullptr;
+        ASSERT_TRUE(devices.device(id, &device));
+        device->setOnline(on);
+        device->release();
+    }
+    GuiTestHome home;
+    QSettingsManager settings;
+    FakeDeviceManager devices;
+    FakeApp core;
+    FakeHux app;
+    ConnectionSignal connection;
+};
+
+TEST_F(CurrentItemTest, TheDeviceChosenLastComesBackAfterARestart)
+{
+    online("kols.001", true);
+    {
+        QCurrentItem first(&app, &connection);
+        emit connection.connectionStateChanged(true);
+        first.setVideoChannel("video..live..0..kols.001..2");
+        // Forgetting at a disconnect is no choice: the stored device stays.
+        emit connection.connectionStateChanged(false);
+        EXPECT_EQ(first.device(), "");
+    }
+    {
+        QCurrentItem second(&app, &connection);
+        EXPECT_EQ(second.device(), "");
+        emit connection.connectionStateChanged(true);
+        EXPECT_EQ(second.device(), "kols.001");
+    }
+    // Offline at the connection: made current when it comes online, unless another was chosen.
+    online("kols.001", false);
+    {
+        QCurrentItem third(&app, &connection);
+        QSignalSpy changed(&third, &QCurrentItem::deviceChanged);
+        emit connection.connectionStateChanged(true);
+        EXPECT_EQ(third.device(), "");
+        online("kols.001", true);
+        EXPECT_EQ(third.device(), "kols.001");
+        EXPECT_EQ(changed.count(), 1);
+        // None chosen (a group in the layouts bar): nothing comes back.
+        third.setDevice("");
+    }
+    QCurrentItem fourth(&app, &connection);
+    emit connection.connectionStateChanged(true);
+    EXPECT_EQ(fourth.device(), "");
+    online("kols.001", false);
+    online("kols.001", true);
+    EXPECT_EQ(fourth.device(), "");
 }
 
 // --- Input device context ------------------------------------------------------------------------
