@@ -10,6 +10,10 @@
 // With camera 0 recorded, a double click on a found event plays the recording from the event's time
 // plus "pos.timeOffset" in the "Playback" tab, whose time bar, zoomed around its cursor, shows the
 // found events' marks (the bar's red pins) a second apart from the cursor on, with their tool tip.
+// Without any device chosen, a click on the camera's tile binds the browser to its server; "4.02"
+// typed as the minimum price is sent as 4020 with the day's end at .999; the search saved through
+// the configure menu is on disk, and after a restart the browser, bound to the same server without
+// a click, offers it and choosing it searches the same again.
 #include "huxrecording.h"
 
 #include "fakekolspos.h"
@@ -146,6 +150,35 @@ QVector<QJsonObject> queriesAfter(FakeKolsServer& fake, int seen)
     return fake.events(QStringLiteral("pos_query")).mid(seen);
 }
 
+// "POS browser" from the panel-type chooser in administrator mode, in a new tab of the left panel
+// widened to the screen's right part.
+::testing::AssertionResult addBrowserTab(const QString& display, FakeKolsServer& fake, const QString& folder,
+    const WindowManagerProcess& openbox)
+{
+    if (!hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator))
+        return ::testing::AssertionFailure() << "no administrator mode";
+    bool adding = false;
+    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
+        if (!hand::click(display, kAddTab))
+            return ::testing::AssertionFailure() << "no click";
+        adding = hand::waitForWindow(display, "Add a new tab", 5000);
+    }
+    if (!adding)
+        return ::testing::AssertionFailure() << (openbox.screenshot().save(folder + "/add.png"), "no \"Add a new tab\"");
+    if (!hand::chooseByText(display, kTabType, "POS browser"))
+        return ::testing::AssertionFailure() << "no type chosen";
+    settle(fake, 500);
+    if (!hand::click(display, kAddTabOk) || !hand::waitForWindowGone(display, "Add a new tab"))
+        return ::testing::AssertionFailure() << "the dialog stays";
+    if (!hand::click(display, kSecondTab))
+        return ::testing::AssertionFailure() << "no tab";
+    settle(fake, 2000);
+    if (!hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)))
+        return ::testing::AssertionFailure() << "no drag";
+    settle(fake, 2000);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
@@ -196,21 +229,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
 
     // "POS browser" from the panel-type chooser, in a new tab of the left panel widened to the
     // screen's right part.
-    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
-    bool adding = false;
-    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
-        ASSERT_TRUE(hand::click(display, kAddTab));
-        adding = hand::waitForWindow(display, "Add a new tab", 5000);
-    }
-    ASSERT_TRUE(adding) << (openbox.screenshot().save(desk.folder() + "/add.png"), "") << describe(hux);
-    ASSERT_TRUE(hand::chooseByText(display, kTabType, "POS browser"));
-    settle(fake, 500);
-    ASSERT_TRUE(hand::click(display, kAddTabOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
-    ASSERT_TRUE(hand::click(display, kSecondTab));
-    settle(fake, 2000);
-    ASSERT_TRUE(hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)));
-    settle(fake, 2000);
+    ASSERT_TRUE(addBrowserTab(display, fake, desk.folder(), openbox)) << describe(hux);
     const QImage before = openbox.screenshot();
     before.save(desk.folder() + "/browser.png");
     ASSERT_FALSE(hand::hasText(before, kNextText)) << "a page to go to before any search";
@@ -416,21 +435,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
     xdotool(display, { "sleep", "1", "key", "Return" });
     settle(fake, 1500);
-    ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);
-    bool adding = false;
-    for (int attempt = 0; attempt < 5 && !adding; ++attempt) {
-        ASSERT_TRUE(hand::click(display, kAddTab));
-        adding = hand::waitForWindow(display, "Add a new tab", 5000);
-    }
-    ASSERT_TRUE(adding) << describe(hux);
-    ASSERT_TRUE(hand::chooseByText(display, kTabType, "POS browser"));
-    settle(fake, 500);
-    ASSERT_TRUE(hand::click(display, kAddTabOk));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
-    ASSERT_TRUE(hand::click(display, kSecondTab));
-    settle(fake, 2000);
-    ASSERT_TRUE(hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)));
-    settle(fake, 2000);
+    ASSERT_TRUE(addBrowserTab(display, fake, desk.folder(), openbox)) << describe(hux);
     const int seen = fake.events(QStringLiteral("pos_query")).size();
     ASSERT_TRUE(hand::click(display, kNameField));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "cola" }));
@@ -523,6 +528,138 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     } while (tip < 500 && !tipped.hasExpired());
     shot.save(desk.folder() + "/tooltip.png");
     EXPECT_GE(tip, 500) << "no tool tip of the mark; the screen is in " << desk.folder().toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
+
+// The browser follows the server of the clicked camera tile (no device chosen in a Servers panel or
+// the quick access); "4.02" typed as the minimum price reaches the server as 4020 and the default
+// range ends at the day's last millisecond. The search saved through "Add predefined search ..."
+// is in the profile's "posSearches.ini"; after a restart, without a click, the browser is bound to
+// the same server again, offers the search, and choosing it searches the same.
+const QPoint kConfigButton(928, 141);
+const QPoint kMinPriceField(243, 260);
+const QPoint kTile(1100, 600);
+// Out of administrator mode the panel's tab buttons are gone and the browser's rows sit 21 px higher.
+const QPoint kRestartRequestBox(475, 120);
+const QPoint kRestartNameField(243, 207);
+const QPoint kRestartSearch(1447, 120);
+
+TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart)
+{
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    FakeKolsServer& fake = desk.kols();
+    // Half of the events cost 4.02, the other half a thousandth less.
+    QJsonArray priced = colaEvents(20);
+    for (int i = 0; i < priced.size(); ++i) {
+        QJsonObject e = priced.at(i).toObject();
+        e.insert("totalPrice", i % 2 ? 4020 : 4019);
+        priced.replace(i, e);
+    }
+    ASSERT_TRUE(store(fake, priced));
+    desk.showInWindow(kCamera);
+    PosViewsRoad road;
+    int lastEvents = 0;
+    {
+        HuxRun first(desk.program(), desk.folder());
+        ASSERT_TRUE(first.start(ColourDesk::arguments()));
+        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
+        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
+        lastEvents = waitForEventLogin(fake, 30000);
+        first.signal(SIGTERM);
+        ASSERT_TRUE(first.finish());
+    }
+    const QString searches = desk.settingsPath() + "/local/posSearches.ini";
+    {
+        HuxRun hux(desk.program(), desk.folder());
+        const QString display = hux.display();
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+        int events = 0;
+        ASSERT_TRUE(fake.waitFor([&] {
+            events = waitForEventLogin(fake, 1000);
+            return events != 0 && events != lastEvents;
+        }, 60000)) << describe(hux);
+        lastEvents = events;
+        ASSERT_TRUE(road.schema(fake, events));
+        settle(fake, 3000);
+        // The camera's tile clicked: its server becomes the current device.
+        ASSERT_TRUE(hand::click(display, kTile));
+        settle(fake, 1000);
+        ASSERT_TRUE(addBrowserTab(display, fake, desk.folder(), openbox)) << describe(hux);
+        openbox.screenshot().save(desk.folder() + "/tile-browser.png");
+
+        const int seen = fake.events(QStringLiteral("pos_query")).size();
+        ASSERT_TRUE(hand::click(display, kNameField));
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "cola" }));
+        ASSERT_TRUE(hand::click(display, kMinPriceField));
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "4.02" }));
+        ASSERT_TRUE(hand::click(display, kSearch));
+        QVector<QJsonObject> queries;
+        ASSERT_TRUE(fake.waitFor([&] { return !(queries = queriesAfter(fake, seen)).isEmpty(); }, 30000))
+            << "the browser did not follow the tile's server "
+            << (openbox.screenshot().save(desk.folder() + "/tile-nosearch.png"), "") << describe(hux);
+        EXPECT_EQ(queries.first().value("name").toString(), "%cola%");
+        EXPECT_EQ(queries.first().value("minPrice").toDouble(), 4020);
+        EXPECT_EQ(qint64(queries.first().value("time2").toDouble()) % 1000, 999);
+
+        // Saved as "colas": on disk at once.
+        // The menu's first entry, "Add predefined search ...", taken with the keyboard.
+        ASSERT_TRUE(hand::click(display, kConfigButton));
+        settle(fake, 1500);
+        openbox.screenshot().save(desk.folder() + "/tile-menu.png");
+        ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.3", "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindow(display, "Add predefined request"))
+            << (openbox.screenshot().save(desk.folder() + "/tile-nodialog.png"), "") << describe(hux);
+        ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "40", "colas" }));
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "Add predefined request"));
+        QDeadlineTimer written(10000);
+        while (QSettings(searches, QSettings::IniFormat).value("posSearches/requestNames").toStringList().isEmpty()
+            && !written.hasExpired())
+            settle(fake, 200);
+        EXPECT_EQ(QSettings(searches, QSettings::IniFormat).value("posSearches/requestNames").toStringList(),
+            QStringList { "colas" })
+            << describe(hux);
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+
+    // Restarted: no click anywhere; the browser tab is bound to the server again and offers the search.
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    int events = 0;
+    ASSERT_TRUE(fake.waitFor([&] {
+        events = waitForEventLogin(fake, 1000);
+        return events != 0 && events != lastEvents;
+    }, 60000)) << describe(hux);
+    ASSERT_TRUE(road.schema(fake, events));
+    settle(fake, 3000);
+    ASSERT_TRUE(hand::click(display, kSecondTab));
+    settle(fake, 2000);
+    openbox.screenshot().save(desk.folder() + "/restart-browser.png");
+    // The name edited away, then the search chosen again: it fills the form as saved.
+    ASSERT_TRUE(hand::click(display, kRestartNameField));
+    ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "40", "tea" }));
+    const int seen = fake.events(QStringLiteral("pos_query")).size();
+    ASSERT_TRUE(hand::chooseByText(display, kRestartRequestBox, "colas"));
+    settle(fake, 500);
+    ASSERT_TRUE(hand::click(display, kRestartSearch));
+    QVector<QJsonObject> queries;
+    ASSERT_TRUE(fake.waitFor([&] { return !(queries = queriesAfter(fake, seen)).isEmpty(); }, 30000))
+        << "no search after the restart " << (openbox.screenshot().save(desk.folder() + "/restart-nosearch.png"), "")
+        << describe(hux);
+    EXPECT_EQ(queries.first().value("name").toString(), "%cola%");
+    EXPECT_EQ(queries.first().value("minPrice").toDouble(), 4020);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }

@@ -13,7 +13,8 @@ Loaded by fakekolsserver.py from this folder. Its command:
       and "_"; startAt -1 or 0 starts at the first, n at n + 1; maxEventCount bounds the page; the
       answer's totalCount is the number of matches ("total" replaces it, as a hostile server
       would). Each query is reported as {"ev": "pos_query", "name": s, "startAt": n, "groupId": n,
-      "posId": [n], "maxEventCount": n}. PosCashiersQuery answers the cashiers, PosGetConfig the
+      "posId": [n], "maxEventCount": n, "minPrice": n, "maxPrice": n, "time2": n}.
+      PosCashiersQuery answers the cashiers, PosGetConfig the
       names and types, PosGetCamOverlay the assignments.
 
 The records are written and read here field by field, not through the workstation's code.
@@ -110,7 +111,8 @@ def register(host):
             except (ValueError, struct.error, IndexError):
                 return 2, b""
             host.report(ev="pos_query", name=q["name"], startAt=q["startAt"], groupId=q["groupId"],
-                        posId=q["posId"], maxEventCount=q["maxEventCount"])
+                        posId=q["posId"], maxEventCount=q["maxEventCount"], minPrice=q["minPrice"],
+                        maxPrice=q["maxPrice"], time2=q["time2"])
             found = []
             for e in events:
                 if q["posId"] and int(e.get("posId", 0)) not in q["posId"]:
