@@ -47,6 +47,14 @@ class QXmlIoReader;
 
 enum class QRecordEncoding { Binary, Xml, Json };
 
+// What a visitor tells the records it visits (V::encoding, V::reading). A visitor local to one source
+// derives from it: both stay declared there even when no record of that source asks.
+template <QRecordEncoding E, bool Reading> struct QRecordVisitorKind
+{
+    static constexpr QRecordEncoding encoding = E;
+    static constexpr bool reading = Reading;
+};
+
 // Inside the struct: clear() and the codec functions (defined by Q_DEFINE_RECORD in the family
 // source). Besides the contract it declares the field-level forms that nesting uses:
 // qBinReadField (a read without the whole-record acceptance of a short input), qXmlWriteField and

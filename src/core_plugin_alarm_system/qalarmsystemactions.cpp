@@ -43,9 +43,8 @@ QList<QAlarmSystemActionItem> actionItems(const QMap<int, QString>& names)
 // ---- zone action
 
 QSchedulerZoneAction::QSchedulerZoneAction(
-    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
     : m_app(app)
-    , m_task(task)
     , m_settings(settings)
     , m_id(itemId)
 {
@@ -199,9 +198,8 @@ void QSchedulerZoneAction::processCommand(IfCmdBase* command)
 // ---- sensor action
 
 QSchedulerSensorAction::QSchedulerSensorAction(
-    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
     : m_app(app)
-    , m_task(task)
     , m_settings(settings)
     , m_id(itemId)
 {

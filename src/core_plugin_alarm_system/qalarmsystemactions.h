@@ -43,7 +43,6 @@ private:
     void arm(bool on, bool force);
 
     IfApp* const m_app;
-    IfSchedulerTask* const m_task;
     IfSettings* const m_settings;
     const QString m_id;
     IfAlarmSystemZone* m_zone = nullptr; // one reference held while found
@@ -80,7 +79,6 @@ private:
     void connectSensor();
 
     IfApp* const m_app;
-    IfSchedulerTask* const m_task;
     IfSettings* const m_settings;
     const QString m_id;
     IfAlarmSystemSensor* m_sensor = nullptr; // one reference held while found

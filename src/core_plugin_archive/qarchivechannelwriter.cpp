@@ -33,7 +33,6 @@ bool isKey(IfFrame* frame) { return frame->meta()->frameType() == IfFrameMeta::K
 QArchivePrealarmQueue::QArchivePrealarmQueue(qint64 queueSize, bool keyOnly, qint64 maximum)
     : m_length(std::max<qint64>(0, std::min(std::max<qint64>(queueSize, 0), maximum)))
     , m_keyOnly(keyOnly)
-    , m_maximum(maximum)
 {
 }
 
@@ -132,8 +131,7 @@ void QArchivePrealarmQueue::clear()
 QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
     IfTaskScheduler* queue, int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
     const QArchiveClock& clock)
-    : m_app(app)
-    , m_callback(queue)
+    : m_callback(queue)
     , m_channelId(channelId)
     , m_stream(stream)
     , m_disconnect(disconnect)

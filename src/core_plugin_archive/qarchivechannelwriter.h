@@ -67,7 +67,6 @@ private:
     const qint64 m_length;
     const bool m_keyOnly;
     qint64 m_releaseTime = 0;
-    const qint64 m_maximum;
     std::deque<Entry> m_frames;
     qint64 m_bytes = 0;
     bool m_boundWarned = false;
@@ -131,7 +130,6 @@ private:
     void armDrain();
     void drain();
 
-    IfApp* const m_app;
     IfArchiveStorageWriter* m_storageWriter = nullptr;
     QCoreCallback m_callback;
     QIfPtr<IfVideoChannel> m_channel;

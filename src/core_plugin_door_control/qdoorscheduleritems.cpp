@@ -230,9 +230,8 @@ void QDoorSchedulerEvent::processCommand(IfCmdBase* command)
 // ---- action
 
 QSchedulerDoorAction::QSchedulerDoorAction(
-    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
     : m_app(app)
-    , m_task(task)
     , m_settings(settings)
     , m_restore(scheduler)
     , m_id(itemId)

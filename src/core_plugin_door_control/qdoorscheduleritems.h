@@ -92,7 +92,6 @@ private:
     void restoreState();
 
     IfApp* const m_app;
-    IfSchedulerTask* const m_task;
     IfSettings* const m_settings;
     QCoreTask m_restore;
     const QString m_id;

@@ -17,12 +17,9 @@
 #include "channels/qvideoplaybackwriter.h"
 
 #include <QtCore/QBitArray>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QSet>
 
 namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("QOnvifEdgeRecordingManager", text); }
 
 const QString kGroup = QStringLiteral("OnvifEdgeRecordingManager");
 const QString kPlayback = QStringLiteral("videoPlayback");

@@ -12,15 +12,11 @@
 #include "qonvifrecordingsearch.h"
 #include "texts/qtimestamp.h"
 
-#include <QtCore/QCoreApplication>
-
 namespace {
 
 const QString kSource = QStringLiteral("OnvifRecordingControl");
 
 enum EventType { RejectedEvent = 2, DownloadEvent = 3 };
-
-QString tr(const char* text) { return QCoreApplication::translate("QOnvifRecordingControl", text); }
 
 QString playbackObject(IfDeviceInfo* device, int channel)
 {

@@ -72,7 +72,6 @@ QRtspCamera::QRtspCamera(const QString& hardwareId, IfApp* app, IfTaskScheduler*
     IfHardwareManager* manager, IfSettings* settings)
     : m_app(app)
     , m_hardwareId(hardwareId)
-    , m_queue(queue)
     , m_manager(manager)
     , m_videoChannel(hardwareId, 0, app, queue, manager)
     , m_audioChannel(hardwareId, 0, app, queue, manager)

@@ -64,7 +64,6 @@ private:
     IfApp* const m_app;
     const QString m_hardwareId;
     QRtspCameraConfig m_config;
-    IfTaskScheduler* const m_queue;
     IfHardwareManager* const m_manager;
     QHardwareDeviceData m_hardwareDevice;
     QHardwareVideoChannelHelper m_videoChannel;

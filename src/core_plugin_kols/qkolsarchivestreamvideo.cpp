@@ -66,16 +66,14 @@ private:
     std::atomic<bool> m_queued { false };
 };
 
-QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* queue, QKolsArchiveReaderSource* reader,
-    const QString& deviceId, int channel, int streamNumber, int archiveNum, const QString& channelObject,
-    qint64 deactivateDelay)
+QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* queue,
+    QKolsArchiveReaderSource* reader, const QString& deviceId, int, int streamNumber, int,
+    const QString& channelObject, qint64 deactivateDelay)
     : m_app(app)
     , m_queue(queue)
     , m_name(QStringLiteral("VIDEO STREAM ") + channelObject)
     , m_deviceId(deviceId)
-    , m_channel(channel)
     , m_streamNumber(streamNumber)
-    , m_archiveNum(archiveNum)
     , m_deactivateDelay(deactivateDelay)
     , m_task(queue)
     , m_callbacks(queue)

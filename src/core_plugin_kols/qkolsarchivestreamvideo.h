@@ -109,9 +109,7 @@ private:
     int m_state = Ready;
     QString m_name;
     const QString m_deviceId;
-    const int m_channel;
     const int m_streamNumber;
-    const int m_archiveNum;
     const qint64 m_deactivateDelay;
     QCoreTask m_task;
     QCoreCallback m_callbacks;

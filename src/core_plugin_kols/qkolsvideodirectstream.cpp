@@ -32,7 +32,6 @@ QKolsVideoDirectStream::QKolsVideoDirectStream(IfApp* app, IfTaskScheduler* queu
     IfNetworkSocketFactory* factory, const QKolsServerAddress* server, int channel,
     QVideoChannelObserver1* video, int streamNumber, const QKolsTiming& timing)
     : m_app(app)
-    , m_queue(queue)
     , m_factory(factory)
     , m_server(server)
     , m_channel(channel)

@@ -69,7 +69,6 @@ private:
     void watchdogRun();
 
     IfApp* const m_app;
-    IfTaskScheduler* const m_queue;
     IfNetworkSocketFactory* const m_factory;
     const QKolsServerAddress* const m_server;
     const int m_channel;

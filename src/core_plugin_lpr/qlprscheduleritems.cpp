@@ -226,9 +226,8 @@ QList<QLprDeviceInfo> lprDevicesInfo(IfApp* app)
 // ---- action
 
 QLprSchedulerAction::QLprSchedulerAction(
-    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
     : m_app(app)
-    , m_task(task)
     , m_settings(settings)
     , m_queue(scheduler)
     , m_id(itemId)

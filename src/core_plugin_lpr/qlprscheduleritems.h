@@ -89,7 +89,6 @@ private:
     void setDetectionActive(int channel, bool active);
 
     IfApp* const m_app;
-    IfSchedulerTask* const m_task;
     IfSettings* const m_settings;
     IfTaskScheduler* const m_queue;
     IfObjectProxy* m_proxy = nullptr; // the device's "object.lpr.config"

@@ -475,9 +475,8 @@ void QVcaCounterSchedulerEvent::processCommand(IfCmdBase* command)
 // ---- counter action
 
 QVcaCounterSchedulerAction::QVcaCounterSchedulerAction(
-    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
     : m_app(app)
-    , m_task(task)
     , m_settings(settings)
     , m_id(itemId)
     , m_waits(scheduler, app ? app->log() : nullptr)

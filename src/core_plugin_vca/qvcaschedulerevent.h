@@ -140,7 +140,6 @@ private:
     void connectCounters();
 
     IfApp* const m_app;
-    IfSchedulerTask* const m_task;
     IfSettings* const m_settings;
     IfObjectProxy* m_proxy = nullptr; // one reference held while found
     const QString m_id;

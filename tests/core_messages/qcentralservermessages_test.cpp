@@ -214,7 +214,7 @@ TEST_F(CentralServerMessages, ReportErrorsTakesOnlyTrueInXmlAndOnlyABooleanInJso
     QCesGetConfigurationRes get;
     EXPECT_TRUE(fromJson(QJsonObject { { "reportErrors", true } }, get));
     EXPECT_TRUE(get.reportErrors);
-    for (const QJsonValue bad : { QJsonValue("true"), QJsonValue(1), QJsonValue() }) {
+    for (const QJsonValue& bad : { QJsonValue("true"), QJsonValue(1), QJsonValue() }) {
         QCesSetConfigurationReq set;
         EXPECT_FALSE(fromJson(QJsonObject { { "reportErrors", bad } }, set));
         EXPECT_FALSE(fromJson(QJsonObject { { "reportErrors", bad } }, get));
@@ -253,7 +253,7 @@ TEST_F(CentralServerMessages, EmptyRecordsWriteNothingAndReadFromAnything)
         EXPECT_EQ(size, 0);
         const QJsonValue empty = emptyRequest ? cmd->requestToJson() : cmd->responseToJson();
         EXPECT_EQ(empty, QJsonValue(QJsonObject()));
-        for (const QJsonValue any : { QJsonValue(3), QJsonValue("x"), QJsonValue(QJsonArray { 1 }) })
+        for (const QJsonValue& any : { QJsonValue(3), QJsonValue("x"), QJsonValue(QJsonArray { 1 }) })
             EXPECT_TRUE(emptyRequest ? cmd->requestFromJson(any) : cmd->responseFromJson(any));
         QBinIoReader nothing { QByteArray() };
         EXPECT_TRUE(emptyRequest ? cmd->readRequest(nothing) : cmd->readResponse(nothing));

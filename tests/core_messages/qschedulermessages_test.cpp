@@ -466,7 +466,9 @@ TEST_F(SchedulerMessages, CreatedByNameAndByIdentifierAlike)
         ASSERT_TRUE(m_manager.create(QGuid(row.iid), &byId));
         auto b = QIfPtr<IfMsgBase>::adopt(byId);
         EXPECT_NE(a.get(), b.get());
-        EXPECT_EQ(typeid(*a), typeid(*b));
+        const IfMsgBase& first = *a;
+        const IfMsgBase& second = *b;
+        EXPECT_EQ(typeid(first), typeid(second));
         EXPECT_STREQ(a->name(), row.name);
         EXPECT_STREQ(b->name(), row.name);
         EXPECT_EQ(*b->interfaceId(), QGuid(row.iid));

@@ -45,11 +45,8 @@ struct Fill : MessageTestKit::FillBase<Fill>
 };
 
 // Sets every field to 0, empty or false, whatever the record's defaults.
-struct Zero
+struct Zero : QRecordVisitorKind<QRecordEncoding::Binary, true>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
-
     void set(qint32& v) { v = 0; }
     void set(qint64& v) { v = 0; }
     void set(bool& v) { v = false; }
@@ -1175,10 +1172,8 @@ TEST(VcaRecords, JsonForms)
 
 namespace {
 // The names of a record's string fields, in order.
-struct StringFields
+struct StringFields : QRecordVisitorKind<QRecordEncoding::Binary, false>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = false;
     QStringList names;
     void operator()(const char* name, const QString&) { names << name; }
     template <class F> void operator()(const char*, const F&) { }

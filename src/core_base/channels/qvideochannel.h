@@ -43,7 +43,9 @@ public:
     void setData(IfMsg* settings) override;
     bool data(const QGuid& iid, void** out) override;
     using IfVideoChannel::data;
+    bool state(const QGuid& iid, void** out) override { return channelState(iid, out); }
     using IfVideoChannel::state;
+    IfNotify* stateNotify() override { return channelStateNotify(); }
 
     // IfVideoChannelService
     bool connect(IfObjectProxyObserver* observer) override;
@@ -71,6 +73,10 @@ public:
     void displayName(QString* out) const override;
     void setFisheyeType(int type) override;
     quint32 capabilities() override;
+    void setState(IfMsg* message, const QString& accessRight) override
+    {
+        setChannelState(message, accessRight);
+    }
 
     const QChannelInfo& channelInfo() const { return m_info; }
     // The stream object itself (tests, the channel's own helpers); null outside 0 to 3.

@@ -9,18 +9,19 @@
 #include <QtCore/QHash>
 
 // The object proxy with a cache of channel states: the latest message of each type that the
-// provider published (in a "ChannelStateNotify" envelope or through setState), replayed to the
+// provider published (in a "ChannelStateNotify" envelope or through setChannelState), replayed to the
 // consumers before an "InitObjectStateMsg" reaches the provider, so that late consumers and remote
-// peers learn them too. The cache empties when the provider unbinds.
+// peers learn them too. The cache empties when the provider unbinds. Only some interfaces expose it
+// (IfVideoChannel's state, stateNotify and setState): their proxies answer those with the members here.
 template <class If, class IfService> class QObjectProxyBaseEx : public QObjectProxyBase<If, IfService>
 {
     using Base = QObjectProxyBase<If, IfService>;
 
 public:
-    IfNotify* stateNotify() { return &m_stateNotify; }
+    IfNotify* channelStateNotify() { return &m_stateNotify; }
 
     // The kept state of that type with one reference.
-    bool state(const QGuid& iid, void** out)
+    bool channelState(const QGuid& iid, void** out)
     {
         std::lock_guard<std::recursive_mutex> lock(this->m_lock);
         IfMsg* found = m_states.value(iid);
@@ -33,7 +34,7 @@ public:
 
     // A provider's state: kept under its type (with a filter of the access right when one is given)
     // and published at once.
-    void setState(IfMsg* message, const QString& accessRight)
+    void setChannelState(IfMsg* message, const QString& accessRight)
     {
         if (!message)
             return;

@@ -10,10 +10,8 @@ namespace {
 
 // A whole body is accepted when it ends exactly where one of the record's fields begins; a body
 // that ends inside a field, a string's characters included, is refused.
-struct BinReadToFieldEnd
+struct BinReadToFieldEnd : QRecordVisitorKind<QRecordEncoding::Binary, true>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
     QBinIoReader& r;
     bool ok = true;
     bool endedBeforeField = false;
@@ -30,7 +28,7 @@ struct BinReadToFieldEnd
 
 template <class T> bool readWholeBody(QBinIoReader& r, T& record)
 {
-    BinReadToFieldEnd v { r };
+    BinReadToFieldEnd v { {}, r };
     record.fields(v);
     return v.ok || v.endedBeforeField;
 }

@@ -28,10 +28,8 @@ void writeEvents(QXmlIoWriter& w, const char* name, const QList<QDvrEvent>& even
 }
 
 // The three records that carry occurrences declare the events namespace too, after the family's.
-struct WithEventsXmlWrite
+struct WithEventsXmlWrite : QRecordVisitorKind<QRecordEncoding::Xml, false>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Xml;
-    static constexpr bool reading = false;
     QXmlIoWriter& w;
     template <class F> void operator()(const char* name, const F& field) { qXmlWriteField(w, name, field); }
     void operator()(const char* name, const QList<QDvrEvent>& events) { writeEvents(w, name, events); }
@@ -41,7 +39,7 @@ template <class T> void writeWithEvents(QXmlIoWriter& w, const char* name, const
 {
     const QString previous = w.beginRecord(qRecordFamily, name);
     w.declareFamily(kEventsFamily);
-    WithEventsXmlWrite fields { w };
+    WithEventsXmlWrite fields { {}, w };
     QRecordCodec::fieldsOf(record).fields(fields);
     w.endRecord(previous);
 }

@@ -12,10 +12,8 @@ namespace {
 // This family's whole-record read refuses a body that ends inside a field (a string cut after its
 // count, for one): a failing read is accepted only when the field it failed at began where the body
 // ends.
-struct BinReadWhole
+struct BinReadWhole : QRecordVisitorKind<QRecordEncoding::Binary, true>
 {
-    static constexpr QRecordEncoding encoding = QRecordEncoding::Binary;
-    static constexpr bool reading = true;
     QBinIoReader& r;
     bool ok = true;
     bool endedAtAField = false;
@@ -32,7 +30,7 @@ struct BinReadWhole
 
 template <class T> bool recordBinReadWhole(QBinIoReader& r, T& record)
 {
-    BinReadWhole v { r };
+    BinReadWhole v { {}, r };
     record.fields(v);
     return v.ok || v.endedAtAField;
 }

@@ -312,7 +312,9 @@ TEST_F(KolsMessages, CreatedByIdentifierAndByName)
         auto a = QIfPtr<IfMsgBase>::adopt(byId);
         auto b = create(row.name);
         ASSERT_TRUE(b);
-        EXPECT_EQ(typeid(*a), typeid(*b));
+        const IfMsgBase& first = *a;
+        const IfMsgBase& second = *b;
+        EXPECT_EQ(typeid(first), typeid(second));
         EXPECT_STREQ(a->name(), row.name);
         EXPECT_EQ(*b->interfaceId(), QGuid(row.iid));
     }
