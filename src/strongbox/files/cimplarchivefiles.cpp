@@ -27,8 +27,8 @@ int32_t copyOut(const std::string& text, char* buffer)
 }
 } // namespace
 
-CImplArchiveFiles::CImplArchiveFiles(IUnknown* storage, CArchLocation* location, CImplArchiveStatistics* statistics)
-    : m_storage(storage), m_location(location), m_statistics(statistics)
+CImplArchiveFiles::CImplArchiveFiles(CArchLocation* location, CImplArchiveStatistics* statistics)
+    : m_location(location), m_statistics(statistics)
 {
 }
 

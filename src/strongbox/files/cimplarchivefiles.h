@@ -19,7 +19,7 @@ class CImplArchiveStatistics;
 
 class CImplArchiveFiles final : public TObject<IArchiveFiles>, public IArchive {
 public:
-    CImplArchiveFiles(IUnknown* storage, CArchLocation* location, CImplArchiveStatistics* statistics);
+    CImplArchiveFiles(CArchLocation* location, CImplArchiveStatistics* statistics);
 
     int32_t IsGrowing() noexcept override;
     int64_t FreeSpace() noexcept override;
@@ -33,7 +33,6 @@ public:
 
 private:
     std::mutex m_lock;
-    IUnknown* m_storage;
     CArchLocation* m_location;
     CImplArchiveStatistics* m_statistics;
 };

@@ -13,9 +13,12 @@
 namespace strongbox {
 
 namespace {
+// One statement over three lines, named so that the list below reads as one entry per statement.
+const char kCreateFiles[] = "CREATE TABLE IF NOT EXISTS files  ( time\t INTEGER NOT NULL,channel INTEGER NOT NULL,"
+                            "path\t INTEGER NOT NULL,file\t INTEGER NOT NULL,flags\t INTEGER NOT NULL,"
+                            "PRIMARY KEY(channel,time,path,file)  ); ";
 const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS files  ( time\t INTEGER NOT NULL,channel INTEGER NOT NULL,path\t INTEGER NOT "
-    "NULL,file\t INTEGER NOT NULL,flags\t INTEGER NOT NULL,PRIMARY KEY(channel,time,path,file)  ); ",
+    kCreateFiles,
     "CREATE INDEX IF NOT EXISTS id_time ON files(time); ",
     "CREATE TABLE IF NOT EXISTS paths  ( path\tINTEGER PRIMARY KEY, guid\tBLOB ); ",
 };

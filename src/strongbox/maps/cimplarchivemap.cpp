@@ -17,7 +17,7 @@ int64_t roundUpFine(int64_t t) { return RoundDown(t + FineSlot - 1, FineSlot); }
 // ---------------------------------------------------------------- plain reader
 
 CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root)
-    : m_channelObject(channelObject), m_channel(channel), m_root(root), m_day(root, channel)
+    : m_channelObject(channelObject), m_root(root), m_day(root, channel)
 {
 }
 
@@ -93,8 +93,7 @@ int32_t CImplArchiveMapReader::Read(int64_t from, int64_t to, uint8_t* buffer, i
 
 CImplArchiveMapReaderEx::CImplArchiveMapReaderEx(IUnknown* mainChannel, int32_t channel, IArchiveMapReader* main,
                                                  IArchiveMapReader* alternate)
-    : m_mainChannel(mainChannel), m_channel(channel), m_main(main),
-      m_alternate(channel < AlternateChannelOffset ? alternate : nullptr)
+    : m_mainChannel(mainChannel), m_main(main), m_alternate(channel < AlternateChannelOffset ? alternate : nullptr)
 {
     if (m_main)
         m_main->AddRef();
@@ -157,7 +156,7 @@ int32_t CImplArchiveMapReaderEx::Read(int64_t from, int64_t to, uint8_t* buffer,
 // ---------------------------------------------------------------- writer
 
 CImplArchiveMapWriter::CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root)
-    : m_owner(owner), m_channel(channel), m_root(root), m_writeDay(root, channel), m_clearDay(root, channel)
+    : m_owner(owner), m_root(root), m_writeDay(root, channel), m_clearDay(root, channel)
 {
 }
 

@@ -30,7 +30,6 @@ private:
     void readCoarse(int64_t time, uint8_t* buffer, int64_t count);
     std::mutex m_lock;
     IUnknown* m_channelObject;
-    int32_t m_channel;
     std::string m_root;
     CArchDayMapFile m_day;
 };
@@ -50,7 +49,6 @@ private:
     void overlay(uint8_t* buffer, int32_t count);
     std::mutex m_lock;
     IUnknown* m_mainChannel;
-    int32_t m_channel;
     IArchiveMapReader* m_main;
     IArchiveMapReader* m_alternate;
     std::vector<uint8_t> m_scratch;
@@ -67,7 +65,6 @@ public:
 private:
     std::mutex m_lock;
     void* m_owner;
-    int32_t m_channel;
     std::string m_root;
     CArchDayMapFile m_writeDay;
     CArchDayMapFile m_clearDay;

@@ -524,7 +524,7 @@ int64_t CArchMediaFileWriter::Size() const
 // ---------------------------------------------------------------- recorder
 
 CArchMediaFileRecorder::CArchMediaFileRecorder(int32_t channel, CArchIoPort* port, int32_t asynchronous)
-    : m_channel(channel), m_writer(channel), m_file(uint32_t(channel), port, asynchronous)
+    : m_writer(channel), m_file(uint32_t(channel), port, asynchronous)
 {
 }
 

@@ -222,7 +222,6 @@ public:
     void SetWritingFiles(CArchWritingFiles* files) { m_writing = files; }
 
 private:
-    int32_t m_channel;
     int32_t m_state = Closed;
     int64_t m_segStart = 0;
     int64_t m_segLast = 0;

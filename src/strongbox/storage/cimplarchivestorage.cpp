@@ -16,10 +16,10 @@ constexpr uint32_t DrainPollMs = 10;
 
 CImplArchiveStorage::CImplArchiveStorage(IArchiveFactory* factory, IFrameAllocator* allocator,
                                          const std::string& settingsFolder)
-    : m_settingsFolder(settingsFolder), m_location(allocator), m_factory(factory), m_allocator(allocator)
+    : m_settingsFolder(settingsFolder), m_location(allocator), m_factory(factory)
 {
     m_statistics.reset(new CImplArchiveStatistics(&m_location, [this] { return m_open.load() != 0; }, settingsFolder));
-    m_files.reset(new CImplArchiveFiles(static_cast<IArchiveStorage*>(this), &m_location, m_statistics.get()));
+    m_files.reset(new CImplArchiveFiles(&m_location, m_statistics.get()));
     m_evLog.reset(new CImplArchiveEvLog());
     m_record.reset(new CImplArchiveRecord(&m_location));
     m_repair.reset(new CImplArchiveRepair(factory, allocator));

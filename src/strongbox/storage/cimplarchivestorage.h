@@ -93,7 +93,6 @@ private:
     CArchMediaThread* m_mediaThread = nullptr;
     CArchMediaManagerThread* m_managerThread = nullptr;
     IArchiveFactory* m_factory;
-    IFrameAllocator* m_allocator;
     IAppLog* m_log = nullptr;
     std::unique_ptr<CImplArchiveStatistics> m_statistics;
     std::unique_ptr<CImplArchiveFiles> m_files;

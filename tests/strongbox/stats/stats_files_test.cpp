@@ -188,7 +188,7 @@ TEST_F(StatsFixture, DiskSizesAndClosedStorage)
 TEST_F(StatsFixture, FilesOfAGrowingArchive)
 {
     open(false);
-    CImplArchiveFiles files(nullptr, &location, &stats);
+    CImplArchiveFiles files(&location, &stats);
     EXPECT_EQ(files.IsGrowing(), 1);
     EXPECT_EQ(files.FreeSpace(), 500LL << 30);
 
@@ -239,7 +239,7 @@ TEST_F(StatsFixture, FilesOfAGrowingArchive)
 TEST_F(StatsFixture, FilesRefuseAPreallocatedArchive)
 {
     open(true);
-    CImplArchiveFiles files(nullptr, &location, &stats);
+    CImplArchiveFiles files(&location, &stats);
     IArchive::FILE_STRUCT f{1, 0, ChannelFree, 0, 0}, out{};
     sbtest::writeFile(dir.file("p0/" + vsd::FileName(ChannelFree, 1)), "x");
     EXPECT_EQ(files.IsGrowing(), 0);
