@@ -14,14 +14,7 @@
 #include "interfaces/settingsinterface.h"
 #include "texts/qeventtexts.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtWidgets/QHeaderView>
-
-namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("QDvrEventsStatusView", text); }
-
-} // namespace
 
 QDvrEventsStatusView::QDvrEventsStatusView(HuxInterface* app, const QString& viewName,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,

@@ -8,15 +8,6 @@ namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("QKolsUsersView", text); }
 
-qint32 bitsOf(const QBitArray& bits, int count)
-{
-    quint32 v = 0;
-    for (int i = 0; i < count && i < bits.size(); ++i)
-        if (bits.testBit(i))
-            v |= 1u << i;
-    return qint32(v);
-}
-
 // Bits 0-25: the rights the list shows.
 constexpr quint32 RightsBits = (1u << SpecialRights) - 1;
 

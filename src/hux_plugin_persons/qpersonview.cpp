@@ -142,8 +142,8 @@ void QPersonView::setImage(const QImage& image)
 
 QImage QPersonView::shownImage() const
 {
-    const QPixmap* pixmap = m_imageLabel->pixmap();
-    return pixmap && !pixmap->isNull() ? pixmap->toImage() : QImage();
+    const QPixmap pixmap = m_imageLabel->pixmap(Qt::ReturnByValue);
+    return pixmap.isNull() ? QImage() : pixmap.toImage();
 }
 
 bool QPersonView::isEditing() const { return !m_editWidget->isHidden(); }

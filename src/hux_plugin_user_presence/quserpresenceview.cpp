@@ -3,6 +3,7 @@
 #include "interfaces/dealerdatainterface.h"
 #include "interfaces/huxinterface.h"
 
+#include <QtCore/QRandomGenerator>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
@@ -30,7 +31,7 @@ QUserPresenceView::QUserPresenceView(HuxInterface* app, QWidget* parent, int sec
     , m_deviceId(deviceId)
 {
     setupUi();
-    m_button = qrand() % 3 + 1;
+    m_button = QRandomGenerator::global()->bounded(1, 4);
     m_title = tr("Do not sleep!");
     m_prompt = tr("Press button %1 ...").arg(m_button);
     m_info->setText(m_prompt);

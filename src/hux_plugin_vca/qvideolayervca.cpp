@@ -195,7 +195,7 @@ void QVideoLayerVca::rebuildLabels(int area, AreaState& state)
                 m_renderer->createTextureRGB(size.width(), size.height()));
             if (!texture)
                 break;
-            state.labels.push_back(Label { texture, QPoint(0, 0) });
+            state.labels.push_back(Label { texture, QPoint(0, 0), QString(), QColor(), false });
         }
         Label& label = state.labels[size_t(i)];
         const QString text = labelText(item, m_switches);

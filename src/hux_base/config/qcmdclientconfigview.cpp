@@ -49,7 +49,7 @@ QCmdClientConfigView::QCmdClientConfigView(HuxInterface* app, const QString& nam
             }
         }
     }
-    load();
+    loadClientInfo();
 }
 
 QCmdClientConfigView::~QCmdClientConfigView()
@@ -119,7 +119,7 @@ void QCmdClientConfigView::buildForm()
     grid->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding), 2, 1);
 }
 
-void QCmdClientConfigView::load()
+void QCmdClientConfigView::loadClientInfo()
 {
     IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
     IfNetGetCmdClientInfo* cmd = nullptr;

@@ -37,7 +37,8 @@ public slots:
 
 private:
     void buildForm();
-    void load();
+    // The client's address, login and state as the server reports them.
+    void loadClientInfo();
 
     IfObjectProxy* m_proxy = nullptr;
     QCheckBox* m_enabledCheckBox = nullptr;

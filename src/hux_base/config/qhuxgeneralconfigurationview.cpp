@@ -135,7 +135,7 @@ QHuxGeneralConfigurationView::QHuxGeneralConfigurationView(HuxInterface* app, co
     : QViewWidget(app, name, localSettings, globalSettings, context, parent)
 {
     buildForm();
-    load();
+    loadFields();
 }
 
 QHuxGeneralConfigurationView::~QHuxGeneralConfigurationView()
@@ -442,7 +442,7 @@ void QHuxGeneralConfigurationView::updateSnapshotPath()
         snapshots->setPath(m_snapshotLineEdit->text());
 }
 
-void QHuxGeneralConfigurationView::load()
+void QHuxGeneralConfigurationView::loadFields()
 {
     IfApp* core = m_app ? m_app->core() : nullptr;
     loadSnapshotPath();

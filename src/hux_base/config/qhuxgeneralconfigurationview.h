@@ -89,7 +89,8 @@ public slots:
 
 private:
     void buildForm();
-    void load();
+    // Every field from the program's settings and services.
+    void loadFields();
     void loadAudio();
     void loadMicrophone();
     void loadQuickAccess();

@@ -29,8 +29,8 @@ QEmapView::QEmapView(HuxInterface* app, const QString& name, LocalSettingsInterf
     m_graphicsView->setObjectName(QStringLiteral("graphicsView"));
     m_graphicsView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_graphicsView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_graphicsView->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
-        | QPainter::SmoothPixmapTransform | QPainter::HighQualityAntialiasing);
+    m_graphicsView->setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     m_layout->addWidget(m_graphicsView);
 
     // The view keeps no global settings.

@@ -12,7 +12,6 @@ QVideoChannelHelper::QVideoChannelHelper(QVideoChannelHelperObserver* observer, 
     , m_fallbackAllowed(fallbackAllowed)
     , m_streamCallback(scheduler)
     , m_fallbackCallback(scheduler)
-    , m_scheduler(scheduler)
     , m_channel(channel)
     , m_observer(observer)
 {

@@ -58,7 +58,6 @@ private:
     bool m_fallbackActive = false;
     QCoreCallback m_streamCallback;
     QCoreCallback m_fallbackCallback;
-    IfTaskQueue* m_scheduler;
     IfVideoChannel* m_channel;
     QVideoChannelHelperObserver* m_observer;
 };

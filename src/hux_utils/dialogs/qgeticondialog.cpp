@@ -2,7 +2,6 @@
 
 #include "interfaces/iconmanagerinterface.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
@@ -10,15 +9,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QVBoxLayout>
-
-namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QGetIconDialogClass", text);
-}
-
-} // namespace
 
 QGetIconDialog::QGetIconDialog(IconManagerInterface* icons, QWidget* parent, const QString& iconName)
     : QDialog(parent)

@@ -11,17 +11,11 @@
 #include "texts/qeventtexts.h"
 #include "dialogs/qviewhostdialog.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtWidgets/QDialog>
 
 #include <algorithm>
 
 namespace {
-
-QString tr(const char* text)
-{
-    return QCoreApplication::translate("QDvrEventsStatusLabel", text);
-}
 
 void execDialog(QDialog* dialog)
 {

@@ -1,6 +1,6 @@
 #include "widgets/qtimetablewidget.h"
 
-#include <QtCore/QDate>
+#include <QtCore/QLocale>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -43,7 +43,7 @@ void QTimeTableWidget::paintEvent(QPaintEvent*)
         painter.fillRect(m_cells[i], m_week.testBit(i) ? QColor(Qt::darkGreen) : background);
     painter.setPen(foreground);
     for (int i = 1; i <= Days; ++i)
-        painter.drawText(1, m_cellHeight * i, QDate::shortDayName(i));
+        painter.drawText(1, m_cellHeight * i, QLocale::system().dayName(i, QLocale::ShortFormat));
     int x = m_left + 6 * m_cellWidth;
     for (int hour = 2; hour <= 22; hour += 2, x += 8 * m_cellWidth)
         painter.drawText(x, 15, QStringLiteral("%1:00").arg(hour));

@@ -4,7 +4,6 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
@@ -12,8 +11,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-QString tr(const char* text) { return QCoreApplication::translate("QActionShortcutDialogClass", text); }
 
 QPalette labelPalette()
 {
