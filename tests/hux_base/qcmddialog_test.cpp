@@ -181,9 +181,7 @@ TEST_F(CmdDialogTest, ASlowCommandShowsTheDialogUntilItCompletes)
 TEST_F(CmdDialogTest, TheWaitShowsTheStylesSpinnerAndTheCancelIcon)
 {
     QCmdDialog idle(nullptr, &appLog);
-    const QPixmap* still = idle.findChild<QLabel*>("waitLabel")->pixmap();
-    ASSERT_NE(still, nullptr);
-    EXPECT_FALSE(still->isNull());
+    EXPECT_FALSE(idle.findChild<QLabel*>("waitLabel")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_FALSE(idle.cancelButton()->icon().isNull());
     EXPECT_FALSE(idle.cancelButton()->icon().pixmap(16, 16).isNull());
 

@@ -168,8 +168,8 @@ TEST(DatabaseManagerConfigView, CleanupNowSendsExactlyDaysBeforeNow)
 {
     DatabaseEngine engine;
     ASSERT_TRUE(engine.bind());
-    const qint64 now = 1767000000123;
-    QDatabaseManagerConfigView::setClock([now] { return now; });
+    constexpr qint64 now = 1767000000123;
+    QDatabaseManagerConfigView::setClock([] { return now; });
     ModalScript script;
     View v(engine);
     const auto days = [](int value) {

@@ -14,7 +14,9 @@
 
 using namespace AlarmsTestKit;
 
-namespace {
+// The records have linkage, as a family's own do: the codec's field-level forms, which this command
+// does not use, are then no unused local functions.
+namespace alarmhandlingusers_test {
 
 struct UsersWithRightReq
 {
@@ -37,6 +39,12 @@ struct UsersWithRightRes
 Q_RECORD_FAMILY("user_messages")
 Q_DEFINE_RECORD(UsersWithRightReq)
 Q_DEFINE_RECORD(UsersWithRightRes)
+
+} // namespace alarmhandlingusers_test
+
+using namespace alarmhandlingusers_test;
+
+namespace {
 
 Q_DECLARE_CMD(
     UserGetUsersWithRight, "{5B0C2E0A-7F1D-4C11-9E55-0B7A2D6C9E11}", UsersWithRightReq, UsersWithRightRes)

@@ -342,7 +342,7 @@ TEST_F(HeatmapTest, NoDataUndecodableSnapshotsAndACancelledProgress)
     EXPECT_FALSE(view->html().contains("<a href='img://snapshot0.jpg'")) << "no data, no link";
     view->heatmapClicked(QUrl("img://snapshot7.jpg"));
     EXPECT_TRUE(view->enlarged()->isVisible());
-    EXPECT_TRUE(view->enlarged()->pixmap() == nullptr || view->enlarged()->pixmap()->isNull());
+    EXPECT_TRUE(view->enlarged()->pixmap(Qt::ReturnByValue).isNull());
     // A matrix beyond the bound is "Data not available" on its base picture.
     QHeatmapData huge;
     huge.rows = 100000;

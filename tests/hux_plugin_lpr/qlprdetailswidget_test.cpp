@@ -107,8 +107,8 @@ TEST_F(DetailsFixture, ThreeQuickSelectionsOneRequestOutstanding)
     EXPECT_TRUE(pane->details().screenshots.isEmpty());
     bench.releaseDetails();
     EXPECT_EQ(pane->details().screenshots.size(), 2);
-    EXPECT_FALSE(child<QLabel>("imgLabel_1")->pixmap()->isNull());
-    EXPECT_FALSE(child<QLabel>("plateLabel")->pixmap()->isNull());
+    EXPECT_FALSE(child<QLabel>("imgLabel_1")->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_FALSE(child<QLabel>("plateLabel")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(bench.takeDetailRequests().isEmpty());
 }
 
@@ -182,8 +182,8 @@ TEST_F(DetailsFixture, PicturesTheServerNoLongerHoldsComeFromTheCache)
         bench.holdDetails = false;
         EXPECT_EQ(pane->details().plateImg, kept.plateImg);
         EXPECT_EQ(pane->details().screenshots, kept.screenshots);
-        EXPECT_FALSE(child<QLabel>("plateLabel")->pixmap()->isNull());
-        EXPECT_FALSE(child<QLabel>("imgLabel_2")->pixmap()->isNull());
+        EXPECT_FALSE(child<QLabel>("plateLabel")->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_FALSE(child<QLabel>("imgLabel_2")->pixmap(Qt::ReturnByValue).isNull());
     }
 
     // The server's own pictures win over the cache's.
@@ -208,9 +208,9 @@ TEST_F(DetailsFixture, BadPicturesDrawNothing)
     pane->setEvent(plate("BAD", T));
     bench.pump();
     EXPECT_EQ(pane->details().screenshots.size(), 4);
-    EXPECT_TRUE(child<QLabel>("plateLabel")->pixmap()->isNull());
-    EXPECT_TRUE(child<QLabel>("imgLabel_1")->pixmap()->isNull());
-    EXPECT_TRUE(child<QLabel>("imgLabel_2")->pixmap()->isNull());
+    EXPECT_TRUE(child<QLabel>("plateLabel")->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(child<QLabel>("imgLabel_1")->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_TRUE(child<QLabel>("imgLabel_2")->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_EQ(child<QLineEdit>("plateLineEdit")->text(), QStringLiteral("BAD"));
 }
 
@@ -233,7 +233,7 @@ TEST_F(DetailsFixture, OwnerAndButtons)
     EXPECT_EQ(child<QLabel>("ownerDescription")->text(), QStringLiteral("blue van"));
     EXPECT_EQ(bench.personsPlugin.persons.withImage, (QList<qint64> { 4 }));
     // No picture: the unknown-user picture, and a double click opens nothing.
-    EXPECT_FALSE(child<QLabel>("ownerPhoto")->pixmap()->isNull());
+    EXPECT_FALSE(child<QLabel>("ownerPhoto")->pixmap(Qt::ReturnByValue).isNull());
     int opened = 0;
     QLprDetailsWidget::setPhotoOpener([&opened](QWidget*, const QByteArray&, const QString&) { ++opened; });
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);

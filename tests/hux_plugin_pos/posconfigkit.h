@@ -12,6 +12,7 @@
 #include "fakeclockscheduler.h"
 #include "fakeposmanager.h"
 #include "interfaces/ifdevicemanager.h"
+#include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "poskit.h"
 #include "serial/qserialmessages.h"

@@ -148,7 +148,8 @@ TEST_F(SnapshotStoreTest, SavedSnapshotsGetBoxedThumbnailsEvenWithTheOptionOff)
     };
     int n = 0;
     for (const auto& c : cases) {
-        const SnapshotInfo info = snapshot(T0 + n++, 0, QStringLiteral("pic %1").arg(n));
+        const int i = n++;
+        const SnapshotInfo info = snapshot(T0 + i, 0, QStringLiteral("pic %1").arg(i + 1));
         ASSERT_TRUE(plugin->saveSnapshot(info, jpegOf(c.picture.width(), c.picture.height())));
         EXPECT_EQ(pictureSize(plugin->filePath(info)), c.picture);
         EXPECT_EQ(pictureSize(kit.folder() + "/.thumb/" + plugin->fileName(info)), c.thumbnail);

@@ -18,10 +18,10 @@ public:
     qint64 time() const override { return m_time; }
     int frameType() const override { return m_frameType; }
 
-    void setTime(qint64 time) { m_time = time; }
-    void setCodec(int codec) { m_codec = codec; }
+    void setTime(qint64 time) override { m_time = time; }
+    void setCodec(int codec) override { m_codec = codec; }
     void setKeyFrame(bool key) { m_frameType = key ? IfFrameMeta::KeyFrame : 0; }
-    void setFrameType(int type) { m_frameType = type; }
+    void setFrameType(int type) override { m_frameType = type; }
 
 private:
     qint64 m_time;

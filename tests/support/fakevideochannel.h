@@ -63,11 +63,11 @@ public:
     QList<Sent> rawFrames() const;
     QStringList texts(int stream) const;
     int setStreamCountCalls() const;
-    int status() const;
-    int mode() const;
-    int secondMode() const;
-    int motionWindowCount() const;
-    bool flag() const;
+    int status() const override;
+    int mode() const override;
+    int secondMode() const override;
+    int motionWindowCount() const override;
+    bool flag() const override;
     bool streamState(int stream) const;
 
 private:

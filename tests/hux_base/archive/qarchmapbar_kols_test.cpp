@@ -588,9 +588,9 @@ TEST_F(ArchMapBarKolsConnection, ThePreviewAsksTheServerForItsPictureAndShowsItW
     // The server's answer: its picture in the frame, its time of day in the line below.
     answerSnapshot(first.first, asked);
     ASSERT_TRUE(fake.waitFor([&] { return !preview.isRequestRunning(); }));
-    ASSERT_NE(preview.pictureLabel()->pixmap(), nullptr);
+    ASSERT_FALSE(preview.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
     auto shownColour = [&] {
-        const QImage shown = preview.pictureLabel()->pixmap()->toImage();
+        const QImage shown = preview.pictureLabel()->pixmap(Qt::ReturnByValue).toImage();
         return shown.pixelColor(shown.width() / 2, shown.height() / 2);
     };
     auto near = [](const QColor& a, const QColor& b) {
@@ -622,7 +622,7 @@ TEST_F(ArchMapBarKolsConnection, ThePreviewAsksTheServerForItsPictureAndShowsItW
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(preview.isHidden());
     EXPECT_FALSE(preview.isRequestRunning());
-    EXPECT_TRUE(preview.pictureLabel()->pixmap() == nullptr || preview.pictureLabel()->pixmap()->isNull());
+    EXPECT_TRUE(preview.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(preview.textLabel()->text().isEmpty());
     EXPECT_EQ(preview.shownTime(), 0);
 }

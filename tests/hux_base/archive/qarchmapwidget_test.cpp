@@ -1025,7 +1025,7 @@ TEST_F(ArchMapPreviewTest, AfterTheDelayTheFrameShowsTheRecordedPictureAndItsTim
     EXPECT_FALSE(asked.precise);
     EXPECT_EQ(QSize(asked.width, asked.height), preview.pictureLabel()->size());
     EXPECT_EQ(preview.pictureLabel()->height(), preview.contentsRect().height() - 30);
-    const QImage shown = preview.pictureLabel()->pixmap()->toImage();
+    const QImage shown = preview.pictureLabel()->pixmap(Qt::ReturnByValue).toImage();
     const QColor expected = QColor::fromHsv(int(((T0 + 5000) / 1000) % 360), 255, 255);
     const QColor got = shown.pixelColor(shown.width() / 2, shown.height() / 2);
     EXPECT_LT(qAbs(got.red() - expected.red()) + qAbs(got.green() - expected.green()) + qAbs(got.blue() - expected.blue()), 40);
@@ -1093,7 +1093,7 @@ TEST_F(ArchMapPreviewTest, WithoutAPictureTheFrameSaysSoAtTheAskedTime)
         preview.showAt(QPoint(400, 400), archName("dev1", c.camera), T0 + 5000);
         preview.onShow(); // the delay is up
         ASSERT_TRUE(settle(preview)) << c.camera;
-        EXPECT_TRUE(!preview.pictureLabel()->pixmap() || preview.pictureLabel()->pixmap()->isNull()) << c.camera;
+        EXPECT_TRUE(preview.pictureLabel()->pixmap(Qt::ReturnByValue).isNull()) << c.camera;
         EXPECT_FALSE(preview.pictureLabel()->text().isEmpty()) << c.camera;
         EXPECT_EQ(preview.textLabel()->text(), QTimestamp::toTimeString(T0 + 5000) + " " + c.title) << c.camera;
     }
@@ -1104,8 +1104,7 @@ TEST_F(ArchMapPreviewTest, WithoutAPictureTheFrameSaysSoAtTheAskedTime)
     ASSERT_TRUE(settle(preview));
     preview.showAt(QPoint(400, 400), archName("dev1", 1), T0 + 9000);
     ASSERT_TRUE(settle(preview));
-    ASSERT_NE(preview.pictureLabel()->pixmap(), nullptr);
-    EXPECT_FALSE(preview.pictureLabel()->pixmap()->isNull());
+    EXPECT_FALSE(preview.pictureLabel()->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(preview.pictureLabel()->text().isEmpty());
     EXPECT_EQ(preview.textLabel()->text(), QTimestamp::toTimeString(T0 + 9000) + " Gate");
 }

@@ -214,7 +214,7 @@ TEST_F(ExportAviDialogTest, PrepareFillsTheCameraTheRangeAndASafeDefaultName)
     QExportAviDialog d(&hux, &player);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Export video file"));
     EXPECT_FALSE(d.windowFlags() & Qt::WindowContextHelpButtonHint);
-    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(8, 8), QColor(Qt::green));
+    EXPECT_EQ(d.colorLabel->pixmap(Qt::ReturnByValue).toImage().pixelColor(8, 8), QColor(Qt::green));
     EXPECT_FALSE(d.textColorWidget->isEnabled());
     EXPECT_FALSE(d.widthSpinBox->isEnabled());
     d.drawCheckBox->setChecked(true);
@@ -331,10 +331,10 @@ TEST_F(ExportAviDialogTest, TheColourDialogChoosesTheTextColour)
     };
     answer(QColor(Qt::magenta), true);
     d.colorButton->click();
-    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(8, 8), QColor(Qt::magenta));
+    EXPECT_EQ(d.colorLabel->pixmap(Qt::ReturnByValue).toImage().pixelColor(8, 8), QColor(Qt::magenta));
     answer(QColor(Qt::cyan), false);
     d.colorButton->click();
-    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(8, 8), QColor(Qt::magenta));
+    EXPECT_EQ(d.colorLabel->pixmap(Qt::ReturnByValue).toImage().pixelColor(8, 8), QColor(Qt::magenta));
 
     d.finishAtDateTimeEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(at(9, 1, 0)));
     ok(d)->click();

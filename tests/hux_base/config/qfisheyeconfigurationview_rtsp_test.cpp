@@ -148,9 +148,9 @@ protected:
     {
         for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
             page.refreshButton()->click();
-            const QPixmap* pixmap = page.imageLabel()->pixmap();
-            if (pixmap && !pixmap->isNull()) {
-                const QImage image = pixmap->toImage();
+            const QPixmap pixmap = page.imageLabel()->pixmap(Qt::ReturnByValue);
+            if (!pixmap.isNull()) {
+                const QImage image = pixmap.toImage();
                 m_seen = image.pixelColor(int(image.width() * 0.3), int(image.height() * 0.3));
                 m_seenSize = image.size();
                 if (near(m_seen, colour, 40)) {

@@ -84,7 +84,8 @@ protected:
 
 TEST_F(GridLayoutSettingsTest, SingleViewsShowTheirIdAndStoreOnlyParams)
 {
-    for (const QString id : {QStringLiteral("video.cam1"), QStringLiteral("emap.m"), QString(), QStringLiteral("empty")}) {
+    for (const QString& id :
+        { QStringLiteral("video.cam1"), QStringLiteral("emap.m"), QString(), QStringLiteral("empty") }) {
         SCOPED_TRACE(id.toStdString());
         auto s = make(id);
         EXPECT_EQ(s->areaCount(), 1);

@@ -171,8 +171,8 @@ TEST_F(ExportDialogTest, AnEventWithTwoChannelsChecksTwoCameras)
     EXPECT_EQ(d.fileNameEdit->text(), QStringLiteral("%YYYY%_%MM%_%DD%_%hh%_%mm%_%cam%.mp4"));
     EXPECT_TRUE(d.dir1RadioButton->isChecked());
     EXPECT_FALSE(d.dir2LineEdit->isEnabled());
-    EXPECT_FALSE(d.colorLabel->pixmap()->isNull());
-    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(8, 8), QColor(Qt::green));
+    EXPECT_FALSE(d.colorLabel->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(d.colorLabel->pixmap(Qt::ReturnByValue).toImage().pixelColor(8, 8), QColor(Qt::green));
     d.showForEvent(eventTime(), { kGate, kYard }, "l", "r", "t", "b");
     EXPECT_TRUE(d.isVisible());
     EXPECT_TRUE(d.exportProgressBar->isHidden());
@@ -341,7 +341,7 @@ TEST_F(ExportDialogTest, SettingsAreLoadedAndStored)
     QExportVideoSequencesDialog::setColorChooser([](QWidget*, const QColor&) { return QColor(Qt::blue); });
     d.colorButton->click();
     EXPECT_EQ(settings.values_.value(QStringLiteral("color")).value<QColor>(), QColor(Qt::blue));
-    EXPECT_EQ(d.colorLabel->pixmap()->toImage().pixelColor(3, 3), QColor(Qt::blue));
+    EXPECT_EQ(d.colorLabel->pixmap(Qt::ReturnByValue).toImage().pixelColor(3, 3), QColor(Qt::blue));
     settings.keys.clear();
     d.saveSettings();
     EXPECT_EQ(settings.keys, QStringList({ "fileName", "directory1", "directory2", "color" }));
