@@ -1,5 +1,6 @@
 #include "edit/qscriptsyntaxhighlighter.h"
 
+#include <QtCore/QSet>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
@@ -27,7 +28,7 @@ struct Case
 };
 
 // What the highlighter set on one character of a line.
-Kind kindAt(const QTextBlock& block, int position)
+Kind kindAt(const QScriptSyntaxHighlighter& highlighter, const QTextBlock& block, int position)
 {
     QTextCharFormat format;
     bool found = false;
@@ -40,13 +41,14 @@ Kind kindAt(const QTextBlock& block, int position)
     if (!found || !format.hasProperty(QTextFormat::ForegroundBrush))
         return Kind::None;
     const QColor colour = format.foreground().color();
-    if (colour == QColor(Qt::darkBlue) && format.fontWeight() == QFont::Bold)
+    using K = QScriptSyntaxHighlighter::Kind;
+    if (colour == highlighter.format(K::Keyword).foreground().color() && format.fontWeight() == QFont::Bold)
         return Kind::Keyword;
-    if (colour == QColor(Qt::darkRed))
+    if (colour == highlighter.format(K::Quotation).foreground().color())
         return Kind::Quotation;
-    if (colour == QColor(Qt::blue))
+    if (colour == highlighter.format(K::Function).foreground().color())
         return Kind::Function;
-    if (colour == QColor(Qt::darkGreen))
+    if (colour == highlighter.format(K::Comment).foreground().color())
         return Kind::Comment;
     ADD_FAILURE() << "unexpected colour " << colour.name().toStdString();
     return Kind::None;
@@ -68,7 +70,7 @@ TEST_P(HighlighterCases, ColoursEachCharacterRange)
         const QTextBlock block = document.findBlockByNumber(range.line);
         ASSERT_TRUE(block.isValid());
         for (int i = range.from; i < range.from + range.length; ++i)
-            EXPECT_EQ(int(kindAt(block, i)), int(range.kind))
+            EXPECT_EQ(int(kindAt(highlighter, block, i)), int(range.kind))
                 << c.name << ": line " << range.line << " char " << i << " '"
                 << block.text().mid(i, 1).toStdString() << "'";
     }
@@ -107,13 +109,67 @@ TEST(Highlighter, ClosingTheCommentRestoresTheLinesBelow)
     QScriptSyntaxHighlighter highlighter(&document);
     document.setPlainText(QStringLiteral("/* open\nvar x;\nvar y;"));
     highlighter.rehighlight();
-    EXPECT_EQ(int(kindAt(document.findBlockByNumber(2), 0)), int(Kind::Comment));
+    EXPECT_EQ(int(kindAt(highlighter, document.findBlockByNumber(2), 0)), int(Kind::Comment));
     QTextCursor cursor(document.findBlockByNumber(0));
     cursor.movePosition(QTextCursor::EndOfBlock);
     cursor.insertText(QStringLiteral(" */"));
     highlighter.rehighlight();
-    EXPECT_EQ(int(kindAt(document.findBlockByNumber(1), 0)), int(Kind::Keyword));
-    EXPECT_EQ(int(kindAt(document.findBlockByNumber(2), 0)), int(Kind::Keyword));
+    EXPECT_EQ(int(kindAt(highlighter, document.findBlockByNumber(1), 0)), int(Kind::Keyword));
+    EXPECT_EQ(int(kindAt(highlighter, document.findBlockByNumber(2), 0)), int(Kind::Keyword));
+}
+
+// Each colour against each background the program's styles give the edit, and the extremes: it
+// reads (4.5:1), the four stay apart, and on white they are Qt's named colours.
+TEST(Highlighter, EveryColourReadsOnEachBackground)
+{
+    using K = QScriptSyntaxHighlighter::Kind;
+    const K kinds[] = { K::Keyword, K::Quotation, K::Function, K::Comment };
+    const char* const backgrounds[] = { "#ffffff", "#f3f3f3", "#1e1e1e", "#2a2a2d", "#2b2b2b", "#000000",
+        "#808080", "#00007f", "#ffff00" };
+    for (const char* name : backgrounds) {
+        QTextDocument document;
+        QScriptSyntaxHighlighter highlighter(&document);
+        highlighter.setBackground(QColor(name));
+        QSet<QRgb> seen;
+        for (K kind : kinds) {
+            const QColor colour = highlighter.format(kind).foreground().color();
+            EXPECT_GE(QScriptSyntaxHighlighter::contrastRatio(colour, QColor(name)), 4.5)
+                << name << " kind " << int(kind) << ": " << colour.name().toStdString();
+            seen.insert(colour.rgb());
+        }
+        EXPECT_EQ(seen.size(), 4) << name;
+    }
+    QTextDocument document;
+    QScriptSyntaxHighlighter highlighter(&document);
+    highlighter.setBackground(Qt::white);
+    EXPECT_EQ(highlighter.format(K::Keyword).foreground().color(), QColor(Qt::darkBlue));
+    EXPECT_EQ(highlighter.format(K::Keyword).fontWeight(), int(QFont::Bold));
+    EXPECT_EQ(highlighter.format(K::Quotation).foreground().color(), QColor(Qt::darkRed));
+    EXPECT_EQ(highlighter.format(K::Function).foreground().color(), QColor(Qt::blue));
+    EXPECT_EQ(highlighter.format(K::Comment).foreground().color(), QColor(Qt::darkGreen));
+}
+
+TEST(Highlighter, ContrastRatioFollowsTheWcagFormula)
+{
+    EXPECT_NEAR(QScriptSyntaxHighlighter::contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(QScriptSyntaxHighlighter::contrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(QScriptSyntaxHighlighter::contrastRatio(QColor("#777777"), QColor("#777777")), 1.0, 1e-9);
+    // #767676 on white is the usual 4.54:1 example.
+    EXPECT_NEAR(QScriptSyntaxHighlighter::contrastRatio(QColor("#767676"), Qt::white), 4.54, 0.01);
+}
+
+// A background change colours the text already there anew.
+TEST(Highlighter, ANewBackgroundRecoloursTheDocument)
+{
+    QTextDocument document;
+    QScriptSyntaxHighlighter highlighter(&document);
+    document.setPlainText(QStringLiteral("var s = \"x\";"));
+    highlighter.rehighlight();
+    highlighter.setBackground(QColor("#1e1e1e"));
+    const QTextBlock block = document.firstBlock();
+    EXPECT_EQ(int(kindAt(highlighter, block, 0)), int(Kind::Keyword));
+    EXPECT_EQ(int(kindAt(highlighter, block, 8)), int(Kind::Quotation));
+    EXPECT_NE(highlighter.format(QScriptSyntaxHighlighter::Kind::Keyword).foreground().color(), QColor(Qt::darkBlue));
 }
 
 } // namespace

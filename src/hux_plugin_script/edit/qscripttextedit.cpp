@@ -22,6 +22,7 @@ QScriptTextEdit::QScriptTextEdit(QWidget* parent)
 {
     setFont(QFont(QStringLiteral("Courier"), 10));
     m_highlighter = new QScriptSyntaxHighlighter(document());
+    m_highlighter->setBackground(palette().color(QPalette::Base));
     m_findDialog = new QFindDialog(this);
     m_replaceDialog = new QReplaceDialog(this);
     m_completer = new QCompleter(this);
@@ -37,6 +38,13 @@ QScriptTextEdit::QScriptTextEdit(QWidget* parent)
 }
 
 QScriptTextEdit::~QScriptTextEdit() = default;
+
+void QScriptTextEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        m_highlighter->setBackground(palette().color(QPalette::Base));
+}
 
 void QScriptTextEdit::setEngine(QScriptEngine* engine)
 {

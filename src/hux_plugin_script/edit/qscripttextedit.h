@@ -27,6 +27,7 @@ public:
     // The editor's current engine (not owned); the resolved chain belonged to the old one.
     void setEngine(QScriptEngine* engine);
 
+    QScriptSyntaxHighlighter* highlighter() const { return m_highlighter; }
     QCompleter* completer() const { return m_completer; }
     QFindDialog* findDialog() const { return m_findDialog; }
     QReplaceDialog* replaceDialog() const { return m_replaceDialog; }
@@ -50,6 +51,8 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // A style sheet or palette change re-colours the highlighting for the new background.
+    void changeEvent(QEvent* event) override;
 
 private:
     QString textUnderCursor() const;
