@@ -1,10 +1,11 @@
 // The real revuon on a virtual X server with openbox: a missing folder or a copy with a cut index
 // gives the "Error !" box and the program ends when it is answered; a folder recorded by the storage
-// library opens with "-play" and is left exactly as it was; a writable folder opens read-only with the window titled
-// "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends with 0 when the window
-// is closed; a backup folder plays through its START.sh, which starts the bundle's copy. The local
-// archive folder the real hux recorded from an RTSP camera keeps an empty grid without "-play" and,
-// with it, shows the camera's colour in the first cell of the last layout; hux's files stay as they were.
+// library opens with "-play" and is left exactly as it was; a writable folder opens read-only with
+// the window titled "<folder> - Revuon", keeps the player's settings in "playerSettings" and ends
+// with 0 when the window is closed; a backup folder plays through its START.sh, which starts the
+// bundle's copy in the dark style without a failure in its log. The local archive folder the real
+// hux recorded from an RTSP camera keeps an empty grid without "-play" and, with it, shows the
+// camera's colour in the first cell of the last layout; hux's files stay as they were.
 // A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
 // Hux's "Browse archive from disk..." starts the revuon built beside it.
 
@@ -422,14 +423,31 @@ TEST_F(RevuonRoad, ABackupPlaysThroughItsStartScript)
     }
     ASSERT_TRUE(QFile::copy(QStringLiteral(START_SCRIPT), backup + "/START.sh"));
     QFile::setPermissions(backup + "/START.sh", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The bundle holds the style sheets, and no plugin library the player cannot start.
+    for (const char* sheet : { "hux_style.qss", "win_style.qss" })
+        EXPECT_TRUE(QFileInfo::exists(backup + "/player/styles/" + sheet)) << sheet;
+    EXPECT_FALSE(QFileInfo::exists(backup + "/player/huxplugins"));
     run(backup + "/START.sh", {});
     const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
     ASSERT_FALSE(window.isEmpty()) << output();
     EXPECT_EQ(windowName(xvfb->display(), window), backup + "/data - Revuon");
     QThread::sleep(2);
+    // The dark style, the player's first choice: the server tree on the left is drawn dark.
+    const QImage shot = openbox->screenshot();
+    int dark = 0, seen = 0;
+    for (int y = 200; y < 600; y += 4)
+        for (int x = 30; x < 280; x += 4, ++seen)
+            dark += qGray(shot.pixel(x, y)) < 64;
+    EXPECT_GT(dark, seen * 9 / 10) << (shot.save(dir.path() + "/backup.png"), dir.path().toStdString());
     closeWindow(window);
     ASSERT_TRUE(finished(*player)) << output();
     EXPECT_EQ(player->exitCode(), 0) << output();
+    // A normal start: no failed lookup and no plugin that could not start.
+    QFile log(dir.path() + "/logs/log1.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : log.readAll().split('\n'))
+        for (const char* failure : { "Q_VERIFYL", "Q_ASSERTL", "Unable to" })
+            EXPECT_FALSE(line.contains(failure)) << line.toStdString();
 }
 
 TEST_F(RevuonRoad, AFolderRecordedByHuxShowsItsCameraWithPlayOnlyAndStaysAsItWas)

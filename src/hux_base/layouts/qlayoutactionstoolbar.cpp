@@ -48,8 +48,11 @@ QLayoutActionsToolBar::QLayoutActionsToolBar(HuxInterface* app, const QString& n
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfPluginManager* plugins = core ? core->plugins() : nullptr;
     IfDvrController* controller = nullptr;
-    if (Q_VERIFYL(plugins && plugins->object(QStringLiteral("DvrController"), IfDvrController::IID,
-                               reinterpret_cast<void**>(&controller))
+    // The archive player has no server tree: there the bar stays empty without a word. Where the
+    // controller is there, a lookup that fails is a fault.
+    if (plugins && plugins->names().contains(QStringLiteral("DvrController"))
+        && Q_VERIFYL(plugins->object(QStringLiteral("DvrController"), IfDvrController::IID,
+                         reinterpret_cast<void**>(&controller))
             && controller))
         m_controller = controller;
 
