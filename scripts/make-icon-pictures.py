@@ -231,6 +231,8 @@ def badge(p, kind, cx=24, cy=24):
         p.paint(cross_shape(cx, cy, 3.8, 1.2), WHITE)
     elif kind in ("go", "save"):
         p.paint(poly([(cx - 2.5, cy - 3.8), (cx + 4, cy), (cx - 2.5, cy + 3.8)]), WHITE)
+    elif kind == "edit":
+        p.paint(union(seg(cx - 2.2, cy + 2.2, cx + 3, cy - 3, 1.3), poly([(cx - 4, cy + 4), (cx - 3.4, cy + 1.2), (cx - 1.2, cy + 3.4)])), WHITE)
 
 
 def camera_body(p, colour=GREY):
@@ -485,6 +487,13 @@ def plug(p, colour=GREY, out=False):
 def flame(p):
     p.shape(poly([(16, 2), (24, 13), (25, 21), (21, 28), (11, 28), (7, 21), (9, 14), (12, 17)]), ORANGE)
     p.paint(poly([(16, 13), (20, 20), (19, 26), (13, 26), (12, 21)]), AMBER)
+
+
+def thermometer(p):
+    p.shape(union(rect(12.5, 3, 19.5, 22, 3.5), circle(16, 24.5, 5.5)), WHITE)
+    p.paint(union(rect(14.6, 10, 17.4, 23), circle(16, 24.5, 3.6)), RED)
+    for y in (7, 11, 15, 19):
+        p.paint(seg(20.5, y, 23.5, y, 0.6), INK)
 
 
 def waves(p, colour=BLUE):
@@ -816,6 +825,7 @@ ICONS = {
     "audioback": lambda p: (microphone(p, BLUE), badge(p, "go")),
     "input": lambda p: plug(p, GREY),
     "input_fire": flame,
+    "input_thermometer": thermometer,
     "input_clock": lambda p: (clock(p), badge(p, "go")),
     "input_hdd": hdd,
     "input_gauge": lambda p: gauge(p, 40),
@@ -928,6 +938,8 @@ ICONS = {
     "time_table": lambda p: (calendar(p), badge(p, "ok")),
     "bookmark": ribbon,
     "bookmark_add": with_badge(small(ribbon), "add"),
+    "bookmark_edit": with_badge(small(ribbon), "edit"),
+    "bookmark_delete": with_badge(small(ribbon), "remove"),
     "extend": extend,
     "panel_resize_left": lambda p: panel_arrow(p, 270),
     "panel_resize_right": lambda p: panel_arrow(p, 90),
@@ -956,6 +968,8 @@ ICONS = {
     "question": QUESTION_SIGN,
     "circle_green": lambda p: power_dot(p, GREEN),
     "circle_red": lambda p: power_dot(p, RED),
+    "circle_yellow": lambda p: power_dot(p, AMBER),
+    "circle_gray": lambda p: power_dot(p, GREY),
     "add": lambda p: p.shape(plus_shape(), GREEN, width=1.2),
     "minus": lambda p: p.shape(minus_shape(), RED, width=1.2),
     "delete": lambda p: p.shape(cross_shape(16, 16, 10, 2.6), RED, width=1.2),
@@ -1048,11 +1062,81 @@ LAYER = {
 
 SMALL = {"warning_small": 16, "error_small": 16}
 
-# Branding pictures that the connection views show; the dealer's own files replace them.
+# Branding pictures (the start page's logo and demo tile, the main header's logo, the About box and
+# its action); the dealer's own files replace them. Name: (width, height, colour, word, lens).
 DEALER = {
-    "dealer/logo_header": (160, 40, (0.16, 0.35, 0.59)),
-    "dealer/logo_demo": (96, 96, (0.35, 0.55, 0.3)),
+    "dealer/logo_header": (160, 40, (0.16, 0.35, 0.59), "HUX", True),
+    "dealer/logo": (160, 120, (0.16, 0.35, 0.59), "HUX", True),
+    "dealer/logo_demo": (96, 96, (0.30, 0.50, 0.27), "DEMO", True),
+    "dealer/app_icon_client_large": (64, 64, (0.16, 0.35, 0.59), "", True),
 }
+
+# Capital letters as strokes in a unit box (x to the right, y down).
+STROKES = {
+    "H": [[(0, 0), (0, 1)], [(1, 0), (1, 1)], [(0, 0.5), (1, 0.5)]],
+    "U": [[(0, 0), (0, 0.68), (0.15, 0.92), (0.5, 1), (0.85, 0.92), (1, 0.68), (1, 0)]],
+    "X": [[(0, 0), (1, 1)], [(1, 0), (0, 1)]],
+    "D": [[(0, 0), (0, 1), (0.5, 1), (0.85, 0.85), (1, 0.5), (0.85, 0.15), (0.5, 0), (0, 0)]],
+    "E": [[(1, 0), (0, 0), (0, 1), (1, 1)], [(0, 0.5), (0.8, 0.5)]],
+    "M": [[(0, 1), (0, 0), (0.5, 0.6), (1, 0), (1, 1)]],
+    "O": [[(0.5 + 0.5 * math.sin(a * math.pi / 8), 0.5 - 0.5 * math.cos(a * math.pi / 8)) for a in range(17)]],
+}
+
+
+def word_shape(word, x0, y0, height, stroke):
+    """The word in white strokes, letters 0.7 of the height wide, from (x0, y0)."""
+    width = 0.7 * height
+    parts = []
+    for i, letter in enumerate(word):
+        lx = x0 + i * (width + 0.45 * height)
+        for line in STROKES[letter]:
+            for (ax, ay), (bx, by) in zip(line, line[1:]):
+                parts.append(seg(lx + ax * width, y0 + ay * height, lx + bx * width, y0 + by * height, stroke))
+    return union(*parts)
+
+
+def word_width(word, height):
+    return len(word) * 0.7 * height + max(0, len(word) - 1) * 0.45 * height
+
+
+def brand(path, width, height, colour, word, lens):
+    """A rounded plate in the dealer's colour with a camera lens and the word in white."""
+    layers = [(box(width / 2, height / 2, width / 2 - 1, height / 2 - 1, min(width, height) / 6), colour)]
+    wide = width >= 2 * height
+    if wide:  # lens left of the word, both centred
+        r = height * 0.32
+        letters = height * 0.46
+        total = 2 * r + (height * 0.3 + word_width(word, letters) if word else 0)
+        cx = (width - total) / 2 + r
+        cy = height / 2
+        wx, wy = cx + r + height * 0.3, (height - letters) / 2
+    else:  # lens above the word
+        letters = height * 0.18 if word else 0
+        r = height * (0.24 if word else 0.36)
+        cx = width / 2
+        cy = height * (0.38 if word else 0.5)
+        wx, wy = (width - word_width(word, letters)) / 2, cy + r + height * 0.1
+    if lens:
+        layers += [(circle(cx, cy, r), WHITE), (circle(cx, cy, r * 0.72), INK), (circle(cx, cy, r * 0.42), BLUE),
+                   (circle(cx - r * 0.2, cy - r * 0.2, r * 0.14), WHITE)]
+    if word:
+        layers.append((word_shape(word, wx, wy, letters, max(1.0, letters * 0.09)), WHITE))
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r_, g_, b_, a_ = 0.0, 0.0, 0.0, 0.0
+            for shape, c in layers:
+                a = max(0.0, min(1.0, 0.5 - shape(x + 0.5, y + 0.5)))
+                if a <= 0.0:
+                    continue
+                out = a + a_ * (1 - a)
+                r_, g_, b_ = [(c[k] * a + v * a_ * (1 - a)) / out for k, v in enumerate((r_, g_, b_))]
+                a_ = out
+            row.append((r_, g_, b_, a_))
+        pixels.append(row)
+    write_png(path, width, height, pixels)
+
 
 # Pictures the helpers of hux_utils load themselves; every other one goes with hux_base.
 UTILS = {"warning_small", "error_small", "icon", "help", "warning", "close", "window", "question"}
@@ -1068,19 +1152,6 @@ def turned_draw(p, draw, degrees):
     p.views.append(("turn", degrees))
     draw(p)
     p.views.pop()
-
-
-def banner(path, width, height, colour):
-    pixels = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            d = box(width / 2, height / 2, width / 2 - 1, height / 2 - 1, 6)(x + 0.5, y + 0.5)
-            a = max(0.0, min(1.0, 0.5 - d))
-            band = abs(y + 0.5 - height / 2) < height / 10 and width / 8 < x < width - width / 8
-            row.append(WHITE + (a,) if band and a > 0 else colour + (a,))
-        pixels.append(row)
-    write_png(path, width, height, pixels)
 
 
 def qrc_add(qrc, entries):
@@ -1115,12 +1186,12 @@ def main():
         picture = Picture(size)
         draw(picture)
         write_png(path, size, size, picture.pixels)
-    for name, (width, height, colour) in DEALER.items():
+    for name, (width, height, colour, word, lens) in DEALER.items():
         path = os.path.join(places["hux_base"], "resources", "icons", name + ".png")
         listed["hux_base"].append(name)
         if redraw or not os.path.exists(path):
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            banner(path, width, height, colour)
+            brand(path, width, height, colour, word, lens)
     for lib, names in listed.items():
         qrc_add(os.path.join(places[lib], lib + ".qrc"), names)
 

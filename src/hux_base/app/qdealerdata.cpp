@@ -65,14 +65,20 @@ QPixmap QDealerData::pixmap(const QString& name)
     const auto it = m_cache.constFind(name);
     if (it != m_cache.constEnd() && !it.value().isNull())
         return it.value();
-    if (m_dealerResource) {
-        QPixmap picture(QStringLiteral(":/dealer/") + name);
-        if (!picture.isNull()) {
-            m_cache.insert(name, picture);
-            return picture;
-        }
+    // The views ask for "logo_header" and "app_icon_client_large": a name without a suffix is a PNG
+    // file of that name when no file of the bare name exists.
+    QStringList files { name };
+    if (QFileInfo(name).suffix().isEmpty())
+        files << name + QStringLiteral(".png");
+    QPixmap picture;
+    for (const QString& file : qAsConst(files)) {
+        if (m_dealerResource)
+            picture = QPixmap(QStringLiteral(":/dealer/") + file);
+        if (picture.isNull())
+            picture = QPixmap(QStringLiteral(":/icons/dealer/") + file);
+        if (!picture.isNull())
+            break;
     }
-    QPixmap picture(QStringLiteral(":/icons/dealer/") + name);
     m_cache.insert(name, picture);
     return picture;
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 
@@ -59,6 +60,19 @@ TEST(QDealerData, BuiltInBranding)
     EXPECT_FALSE(dealer.dealerBitmap().isNull());
     EXPECT_FALSE(dealer.splashScreen().isNull());
     EXPECT_FALSE(dealer.cameraImage().isNull());
+    // The names the views ask for, without a suffix, and the demo profile's picture: each a drawing
+    // (a lens, a word: many blended opaque colours), not a flat plate with a bar.
+    for (const char* name : { "logo_header", "app_icon_client_large", "logo_demo.png", "logo.png" }) {
+        const QImage image = dealer.pixmap(QLatin1String(name)).toImage();
+        ASSERT_FALSE(image.isNull()) << name;
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 8) << name << ": a flat plate";
+    }
+    EXPECT_TRUE(dealer.pixmap("nowhere").isNull());
     // Meta-object calls reach the texts.
     QString name;
     ASSERT_TRUE(QMetaObject::invokeMethod(&dealer, "name", Q_RETURN_ARG(QString, name)));
@@ -121,6 +135,7 @@ TEST(QDealerData, DealerFilePicturesAndDocument)
     ASSERT_TRUE(dealer.hasDealerResource());
     EXPECT_EQ(dealer.name(), "Partner");
     EXPECT_EQ(dealer.logo().size(), QSize(7, 5));
+    EXPECT_EQ(dealer.pixmap("logo").size(), QSize(7, 5)) << "the dealer's file, asked for without the suffix";
     EXPECT_EQ(dealer.smallCameraImage().size(), QSize(33, 27));
     // Pictures the dealer lacks come from the built-in branding.
     EXPECT_FALSE(dealer.dealerBitmap().isNull());
@@ -135,6 +150,7 @@ TEST(QDealerData, DealerFileWithoutDocumentKeepsTheBuiltInTexts)
     QDealerData dealer(nullptr, program.path());
     EXPECT_EQ(dealer.name(), "Zuvidavovuzi");
     EXPECT_EQ(dealer.logo().size(), QSize(7, 5));
+    EXPECT_EQ(dealer.pixmap("logo").size(), QSize(7, 5)) << "the dealer's file, asked for without the suffix";
 }
 
 TEST(QDealerData, DealerFileOthersMayWriteIsRefused)

@@ -7,6 +7,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QSignalSpy>
@@ -217,14 +218,52 @@ TEST_F(BuiltInIconsTest, EveryBadgeAndTheOnStateChangeThePicture)
     EXPECT_FALSE(names.contains(QStringLiteral("hux")));
 }
 
+// Every name the sources hand the icon service (icon("x"), the main tool bar's iconOf(app, "x"), the
+// scheduler items' icon beside their configuration view) has a picture of ink of its own, not the
+// fallback every unknown name gets.
+TEST_F(BuiltInIconsTest, EveryIconNameInTheSourcesHasAPicture)
+{
+    const QRegularExpression asked(QStringLiteral(
+        "(?:icon\\((?:QStringLiteral|QLatin1String)\\(\"([A-Za-z0-9_.]+)\"\\)"
+        "|iconOf\\([^,()]+,\\s*\"([A-Za-z0-9_.]+)\""
+        "|QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\),\\s*QStringLiteral\\(\"[A-Za-z]*Scheduler[A-Za-z]*ConfigView\"\\))"));
+    QMap<QString, QString> names; // name -> the file that asks for it
+    QDirIterator files(QStringLiteral(HUX_SOURCE_TREE), { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
+        QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto match = asked.globalMatch(text); match.hasNext();) {
+            const QRegularExpressionMatch m = match.next();
+            for (int group = 1; group <= 3; ++group)
+                if (!m.captured(group).isEmpty())
+                    names.insert(m.captured(group), file.fileName());
+        }
+    }
+    // The views' and the scheduler's names at least, the thermometer among them.
+    for (const char* name : { "menu", "pin_up", "circle_yellow", "bookmark_edit", "input_thermometer", "zone" })
+        EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
+    const QImage unknown = manager->pixmap(QStringLiteral("no_such_picture_anywhere")).toImage();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const QImage image = manager->pixmap(it.key()).toImage();
+        EXPECT_FALSE(image.isNull()) << it.key().toStdString() << " (" << it.value().toStdString() << ")";
+        if (it.key() == QLatin1String("empty"))
+            continue;
+        EXPECT_TRUE(image.isNull() || (hasInk(image) && image != unknown))
+            << it.key().toStdString() << " (" << it.value().toStdString() << ")";
+    }
+}
+
 // Every picture the sources load by resource path or through the "icons" search path is built in,
 // at a size its users draw it with.
 TEST_F(BuiltInIconsTest, EveryPicturePathInTheSourcesLoads)
 {
     const QRegularExpression path(QStringLiteral("(?::/icons/|icons:)/?([A-Za-z0-9_/]+\\.png)"));
     QStringList found;
-    QDirIterator files(QStringLiteral(HUX_SOURCE_TREE), { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
-        QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(HUX_SOURCE_TREE),
+        { QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui") }, QDir::Files,
+        QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
