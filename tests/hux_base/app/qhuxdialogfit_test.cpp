@@ -2,7 +2,8 @@
 // its text needs (no text cut at an edge), on every page of the wizard, in About and in the profile
 // dialog of both modes, under each style sheet, and each dialog is wide enough for its title in the window
 // manager's title bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with
-// openbox (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk.
+// openbox (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk. Qt's
+// file dialog shows the icons of its tool buttons under each style sheet.
 
 #include "../../hux/huxdesktop.h"
 #include "glchildprocess.h"
@@ -35,8 +36,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QToolButton>
 
 #include <functional>
 #include <memory>
@@ -235,6 +238,47 @@ TEST_F(DialogFitTest, OtherDialogsFitTheirTitleAndTexts)
     });
 }
 
+// Qt's file dialog (the program's choosers are Qt's outside the restricted state): each of its tool
+// buttons (back, forward, parent, new folder, list and detail view) shows its standard icon, not a
+// dot squeezed between the style sheet's button padding.
+TEST_F(DialogFitTest, TheFileDialogsToolButtonsShowTheirIcons)
+{
+    underEachStyle([&] {
+        QFileDialog dialog(nullptr, QStringLiteral("Choose image"), home.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.show();
+        settle(&dialog);
+        int buttons = 0;
+        for (const char* name :
+            { "backButton", "forwardButton", "toParentButton", "newFolderButton", "listModeButton", "detailModeButton" }) {
+            auto* button = dialog.findChild<QToolButton*>(QLatin1String(name));
+            ASSERT_TRUE(button) << name;
+            ++buttons;
+            // The icon's extent: the box around the pixels inside the frame that differ from the face.
+            const QImage face = button->grab().toImage();
+            ASSERT_FALSE(button->icon().isNull()) << name;
+            const QRgb background = face.pixel(2, 2);
+            QRect drawn;
+            for (int y = 2; y < face.height() - 2; ++y)
+                for (int x = 2; x < face.width() - 2; ++x)
+                    if (qAbs(qGray(face.pixel(x, y)) - qGray(background)) > 40)
+                        drawn |= QRect(x, y, 1, 1);
+            // Against the picture's own opaque extent at the button's icon size.
+            const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+            QRect own;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (qAlpha(picture.pixel(x, y)) > 128)
+                        own |= QRect(x, y, 1, 1);
+            EXPECT_TRUE(drawn.width() >= own.width() * 3 / 4 && drawn.height() >= own.height() * 3 / 4)
+                << name << ": the icon drawn in " << drawn.width() << " x " << drawn.height() << " px of "
+                << face.width() << " x " << face.height() << ", the picture " << own.width() << " x "
+                << own.height();
+        }
+        EXPECT_EQ(buttons, 6);
+    });
+}
+
 namespace {
 
 // Runs the filter's cases in a child on the X platform, on a screen of that size under openbox.
@@ -257,6 +301,6 @@ void passesOnX(const QString& size, const QString& filter, int tests)
 
 } // namespace
 
-TEST(DialogFitOnX, TheDialogsAt1366x768) { passesOnX("1366x768", "DialogFitTest.*", 4); }
+TEST(DialogFitOnX, TheDialogsAt1366x768) { passesOnX("1366x768", "DialogFitTest.*", 5); }
 
 TEST(DialogFitOnX, TheWizardAt1920x1080) { passesOnX("1920x1080", "DialogFitTest.EveryPageOfTheWizard", 1); }
