@@ -225,7 +225,7 @@ TEST_F(BuiltInIconsTest, EveryIconNameInTheSourcesHasAPicture)
 {
     const QRegularExpression asked(QStringLiteral(
         "(?:icon\\((?:QStringLiteral|QLatin1String)\\(\"([A-Za-z0-9_.]+)\"\\)"
-        "|iconOf\\([^,()]+,\\s*\"([A-Za-z0-9_.]+)\""
+        "|iconOf\\([^,()]+,\\s*(?:(?:QStringLiteral|QLatin1String)\\()?\"([A-Za-z0-9_.]+)\""
         "|QStringLiteral\\(\"([A-Za-z0-9_]+)\"\\),\\s*QStringLiteral\\(\"[A-Za-z]*Scheduler[A-Za-z]*ConfigView\"\\))"));
     QMap<QString, QString> names; // name -> the file that asks for it
     QDirIterator files(QStringLiteral(HUX_SOURCE_TREE), { QStringLiteral("*.cpp"), QStringLiteral("*.h") },
@@ -242,7 +242,7 @@ TEST_F(BuiltInIconsTest, EveryIconNameInTheSourcesHasAPicture)
         }
     }
     // The views' and the scheduler's names at least, the thermometer among them.
-    for (const char* name : { "menu", "pin_up", "circle_yellow", "bookmark_edit", "input_thermometer", "zone" })
+    for (const char* name : { "menu", "pin_up", "no", "circle_yellow", "bookmark_edit", "input_thermometer", "zone" })
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
     const QImage unknown = manager->pixmap(QStringLiteral("no_such_picture_anywhere")).toImage();
     for (auto it = names.cbegin(); it != names.cend(); ++it) {
