@@ -125,7 +125,7 @@ TEST(Highlighter, EveryColourReadsOnEachBackground)
     using K = QScriptSyntaxHighlighter::Kind;
     const K kinds[] = { K::Keyword, K::Quotation, K::Function, K::Comment };
     const char* const backgrounds[] = { "#ffffff", "#f3f3f3", "#1e1e1e", "#2a2a2d", "#2b2b2b", "#000000",
-        "#808080", "#00007f", "#ffff00" };
+        "#808080", "#767676", "#00007f", "#ffff00" };
     for (const char* name : backgrounds) {
         QTextDocument document;
         QScriptSyntaxHighlighter highlighter(&document);

@@ -82,15 +82,15 @@ QColor QScriptSyntaxHighlighter::readableOn(const QColor& wanted, const QColor& 
     const auto at = [&hsl](int lightness) {
         return QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), lightness).toRgb();
     };
-    // The readable lightness nearest the background; luminance grows with lightness in one hue.
-    int threshold = -1;
-    for (int step = 0; step <= 255 && threshold < 0; ++step) {
-        const int lightness = lighter ? step : 255 - step;
-        if (contrastRatio(at(lightness), base) >= minRatio)
-            threshold = lightness;
-    }
-    if (threshold < 0)
+    // The readable range at the far end: from white (or black) towards the background as long as
+    // the contrast holds (luminance grows with lightness in one hue). A background in the middle
+    // can read against both ends, so the range is walked, not searched from the near end.
+    int threshold = lighter ? 255 : 0;
+    if (contrastRatio(at(threshold), base) < minRatio)
         return lighter ? QColor(Qt::white) : QColor(Qt::black);
+    const int step = lighter ? -1 : 1;
+    while (threshold + step >= 0 && threshold + step <= 255 && contrastRatio(at(threshold + step), base) >= minRatio)
+        threshold += step;
     const int lightness = hsl.lightness();
     if (lighter) {
         const double beyond = (qMax(lightness, 255 - lightness) - 128) / 127.0;
