@@ -213,11 +213,15 @@ void QVideoDisplay::tick()
         bool draw = false;
         if (!widgetBehind) {
             // An animation read at this tick can reach its end by the next one, and then no longer
-            // asks: what this tick draws would stay on the screen one step short of the end. So
-            // every scene asked for is followed by one more, which shows the state it came to.
+            // asks: what this tick draws would stay on the screen one step short of the end. So a
+            // scene asked for is followed by one more, which shows the state it came to. A scene
+            // asked for by a new picture alone needs none: nothing moves on until the next picture,
+            // which draws again (a 25 fps camera would otherwise cost two scenes a picture). An
+            // animation asks on the tick before too, so one ending on a picture's tick still gets it.
             const bool asked = needsDrawing();
             draw = asked || m_drawOnceMore;
-            m_drawOnceMore = asked;
+            m_drawOnceMore = asked && (m_askedBefore || !m_newFrame);
+            m_askedBefore = asked;
         }
         if (m_glRenderer && m_unpresented && !widgetBehind) {
             m_glRenderer->present();
@@ -238,6 +242,7 @@ void QVideoDisplay::tick()
                 if (QOpenGLContext::currentContext() == gl)
                     gl->functions()->glFlush();
             m_unpresented = true;
+            m_newFrame = false;
             ++m_framesDrawn;
         }
         ++m_ticks;
@@ -321,6 +326,7 @@ void QVideoDisplay::rebuild()
             continue;
         area.helper = std::make_unique<QVideoChannelHelper>(this, area.channel, m_thread, i, !area.isArchive);
         area.helper->setStream(area.stream);
+        area.isFallbackStream = area.helper->isFallbackActive();
         if (IfVideoStream* s = chosenStream(area)) {
             m_callbacks->connectEmpty(s->stateNotifier(), this, &QVideoDisplay::onStreamState, qint64(i));
             s->rawActivate(area.helper.get(), area.rect.width(), area.rect.height());
@@ -334,7 +340,6 @@ void QVideoDisplay::rebuild()
         IfVideoStream* s = chosenStream(area);
         IfFrame* last = nullptr;
         if (s && s->lastRawFrame(&last) && last) {
-            area.isFallbackStream = s->state();
             onVideoFrame(last, area.stream, i);
             last->release();
         }
@@ -348,8 +353,9 @@ void QVideoDisplay::onStreamState(qint64 index)
     if (index < 0 || index >= qint64(m_areas.size()))
         return;
     Area& area = *m_areas[size_t(index)];
-    if (IfVideoStream* s = chosenStream(area))
-        area.isFallbackStream = s->state();
+    // The stream's flag is its producer's too (an RTSP session sets it while it streams): whether
+    // the fallback feeds the area is the helper's own state, which it tells through that flag.
+    area.isFallbackStream = area.helper && area.helper->isFallbackActive();
     m_changed = true;
 }
 
@@ -412,13 +418,24 @@ void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
     // fallback's picture for that stream's banner.
     const bool fallback = area.helper && area.helper->isFallbackActive();
     const int shown = fallback ? QVideoChannelHelper::FallbackStream : area.stream;
-    if (frame->meta() && frame->meta()->codec() == IfFrame::VideoText && stream != shown)
+    const bool text = frame->meta() && frame->meta()->codec() == IfFrame::VideoText;
+    if (text && stream != shown)
         return;
+    // A camera that cannot be reached repeats its status every second or so: the same text again
+    // changes nothing on the screen, and a scene drawn for it would cost whole passes of the display.
+    if (text) {
+        const QByteArray status(reinterpret_cast<const char*>(frame->data()), qBound(0, frame->size(), frame->capacity()));
+        if (area.showsStatus && status == area.status)
+            return;
+        area.status = status;
+    }
+    area.showsStatus = text;
     fit(area, frame);
     ++area.frames;
     for (VideoLayerInterface* layer : m_layers)
         layer->frame(index, frame);
     m_changed = true;
+    m_newFrame = true;
 }
 
 void QVideoDisplay::setSize(const QSize& size, int devicePixelRatio)

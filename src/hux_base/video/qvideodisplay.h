@@ -148,6 +148,9 @@ private:
         IfVideoChannel* channel = nullptr;
         std::unique_ptr<QVideoChannelHelper> helper;
         int frames = 0;
+        // The area's last frame was a status text, and its bytes (a repeat of it is not drawn again).
+        bool showsStatus = false;
+        QByteArray status;
     };
 
     bool startRoutine();
@@ -184,6 +187,10 @@ private:
     // The same renderer when it publishes to a widget.
     // The last tick drew because something asked; the next draws once more (see tick).
     bool m_drawOnceMore = false;
+    // The tick before asked for a scene; a frame reached the layers since the last scene drawn
+    // (video thread).
+    bool m_askedBefore = false;
+    bool m_newFrame = false;
     QVideoRendererGl* m_publisher;
     GridLayoutSettingsInterfaceEx* m_settings;
     VideoDisplayLayoutInterface* m_layout = nullptr;

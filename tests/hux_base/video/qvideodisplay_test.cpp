@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 
@@ -474,6 +475,94 @@ TEST_F(VideoDisplayTest, ATickDrawsOnlyWhenSomethingChanged)
     ASSERT_TRUE(layer->waitFor([&] { return layer->asks >= before.second + 20; }));
     const auto after = counts();
     EXPECT_GE(after.first - before.first, after.second - before.second - 1);
+    display.reset(); // before the clock it reads goes
+}
+
+// A view with nothing new draws nothing: a 25 fps camera costs one scene a picture (no second scene
+// after each), a status text repeated by a camera that cannot be reached costs none, and a stream
+// flag its producer sets (an RTSP session's "streaming") does not count as the fallback, whose wait
+// bar would animate on every tick. The clock moves one slot a reading, so every tick is due at once.
+TEST_F(VideoDisplayTest, ANewSceneOnlyForSomethingNew)
+{
+    const QString name = QStringLiteral("video..live..0..hux..0");
+    QVideoChannel* camera = channel(name, 3);
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), name, 0, {} } };
+    RecordingLayer* layer = makeDisplay();
+    layer->redraw = false;
+    std::atomic<qint64> clock { 1000 };
+    display->setClock([&] { return clock += 17; });
+    const auto renders = [&] {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        return layer->renders;
+    };
+    // Twenty ticks that drew nothing; the renders until then.
+    const auto settle = [&] {
+        for (int tries = 0; tries < 100; ++tries) {
+            const int drawn = renders();
+            const int from = display->ticks();
+            if (!layer->waitFor([&] { return display->ticks() >= from + 20; }))
+                break;
+            if (renders() == drawn)
+                return drawn;
+        }
+        ADD_FAILURE() << "the display kept drawing";
+        return -1;
+    };
+    const auto status = [&](const QString& text) {
+        QIfPtr<QMediaFrame> frame(new QMediaFrame(nullptr, 1024));
+        frame->meta()->setCodec(IfFrame::VideoText);
+        const QByteArray bytes(reinterpret_cast<const char*>(text.utf16()), int((text.size() + 1) * 2));
+        std::memcpy(frame->data(), bytes.constData(), size_t(bytes.size()));
+        frame->setSize(bytes.size());
+        camera->sendRawFrame(0, frame.get());
+    };
+    const auto handed = [&] {
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        return int(layer->frames.size());
+    };
+    ASSERT_TRUE(display->start());
+    settle();
+    EXPECT_TRUE(display->isFallbackStream(0)) << "stream 2 feeds the area until stream 0's first picture";
+    send(camera, 0, 99);
+    ASSERT_TRUE(layer->waitFor([&] { return !layer->frames.empty(); }));
+    settle();
+    EXPECT_FALSE(display->isFallbackStream(0));
+
+    // Pictures one at a time: one scene each.
+    for (int p = 0; p < 5; ++p) {
+        SCOPED_TRACE(p);
+        const int before = settle();
+        const int got = handed();
+        send(camera, 0, 100 + p);
+        ASSERT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) > got; }));
+        EXPECT_EQ(settle(), before + 1);
+    }
+    // The producer's own flag on the chosen stream.
+    camera->setStreamState(0, true);
+    settle();
+    EXPECT_FALSE(display->isFallbackStream(0)) << "an RTSP session streaming is no fallback";
+
+    // A status: drawn once; the same again neither reaches the layers nor draws; another one does.
+    int before = settle();
+    int got = handed();
+    status(QStringLiteral("Connection refused"));
+    ASSERT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) > got; }));
+    EXPECT_EQ(settle(), before + 1);
+    got = handed();
+    for (int i = 0; i < 3; ++i)
+        status(QStringLiteral("Connection refused"));
+    before = settle();
+    EXPECT_EQ(settle(), before);
+    EXPECT_EQ(handed(), got) << "a repeated status reached the layers";
+    status(QStringLiteral("Starting the camera ..."));
+    ASSERT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) > got; }));
+    EXPECT_EQ(settle(), before + 1);
+    // A picture, then the first status again: shown again.
+    got = handed();
+    send(camera, 0, 200);
+    status(QStringLiteral("Connection refused"));
+    EXPECT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) >= got + 2; }));
     display.reset(); // before the clock it reads goes
 }
 

@@ -148,17 +148,15 @@ void QVideoLayerBackground::drawBanner(int area)
         banner.direction = 1;
 }
 
-bool QVideoLayerBackground::isBannerDrawn(int area) const
-{
-    return area < m_display->areaCount() && !m_display->areaRect(area).isNull() && m_display->hasVideoChannel(area);
-}
-
 bool QVideoLayerBackground::wantsRedraw()
 {
     if (!m_display->glRenderer())
         return false;
-    for (int i = 0; i < m_banners.size(); ++i)
-        if (m_banners[i].pending || (m_banners[i].text && isBannerDrawn(i)))
+    // A shown banner moves on the ticks that draw anyway but asks for none itself: a status text
+    // that stays is a view with nothing new, and a banner stepping every tick drew the whole display
+    // at the tick rate (with software OpenGL about two cores for one large view).
+    for (const Banner& banner : m_banners)
+        if (banner.pending)
             return true;
     return false;
 }

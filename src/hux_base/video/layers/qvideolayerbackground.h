@@ -10,7 +10,8 @@
 
 // The bottom layer: an area without a camera shows the branding colour with the branding camera
 // picture centred; an area with a camera is black, or, while its channel sends status texts instead
-// of pictures, shows the text on a banner that moves up and down inside the area.
+// of pictures, shows the text on a banner that moves up and down inside the area, a pixel on every
+// tick that draws (it asks for none).
 class QVideoLayerBackground : public QObject, public VideoLayerInterface
 {
     Q_OBJECT
@@ -21,7 +22,7 @@ public:
 
     void start(IfTaskScheduler* videoThread) override;
     void frame(int area, IfFrame* frame) override;
-    // While a status banner moves or waits for its text to be painted.
+    // While a status text waits to be painted.
     bool wantsRedraw() override;
     void render() override;
     void areasChanged() override;
@@ -53,7 +54,6 @@ private:
     };
     void drawBanner(int area);
     void paintPending();
-    bool isBannerDrawn(int area) const;
     void dropTexts();
 
     QImage m_textImage;

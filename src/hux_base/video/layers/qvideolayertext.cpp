@@ -162,7 +162,7 @@ void QVideoLayerText::frame(int area, IfFrame* frame)
     a.recording.animateTo(meta->record() ? 1.0 : 0.0);
     a.pendingTime = meta->time();
     a.timePending = true;
-    a.countdown = 60;
+    a.frameTick = *m_display->timer();
 }
 
 void QVideoLayerText::paintPendingTimes()
@@ -365,6 +365,13 @@ void QVideoLayerText::updateSelection()
     m_selectionDirty = false;
 }
 
+bool QVideoLayerText::isPaused(const Area& area) const
+{
+    // Counted in ticks, not in renders: a tile that counted its renders down asked for every tick
+    // of the count, after every frame of a playback.
+    return *m_display->timer() - area.frameTick >= 60;
+}
+
 bool QVideoLayerText::wantsRedraw()
 {
     bool redraw = m_selectionDirty || m_overlaysDrawn != int(!overlaysDisabled());
@@ -377,7 +384,7 @@ bool QVideoLayerText::wantsRedraw()
         if (nameChanged(c))
             a.renamed = true;
         redraw = redraw || a.timePending || a.renamed || m_display->isFallbackStream(c)
-            || (a.countdown > 0 && m_display->isArchive(c)) || a.recording.value() != a.recording.target()
+            || (m_display->isArchive(c) && a.pauseDrawn != isPaused(a)) || a.recording.value() != a.recording.target()
             || a.selection.value() != a.selection.target();
     }
     return redraw;
@@ -398,10 +405,9 @@ void QVideoLayerText::render()
         Area& a = m_areas[c];
         const QRect rect = m_display->areaRect(c);
         const QPoint corner = rect.bottomRight() + QPoint(-21, -21);
-        if (a.countdown > 0)
-            --a.countdown;
         if (m_display->isArchive(c)) {
-            const Texture& marker = a.countdown < 1 ? m_pauseMarker : m_playMarker;
+            a.pauseDrawn = isPaused(a);
+            const Texture& marker = a.pauseDrawn ? m_pauseMarker : m_playMarker;
             if (marker)
                 marker->draw(corner, QSize(16, 16), 0.5);
         }

@@ -72,7 +72,10 @@ private:
         qint64 timeSecond = 0;
         QDate date;
         QString name;
-        int countdown = 0;
+        // The display tick of the area's last frame, and whether the marker drawn last was the pause
+        // marker: an archive tile turns to pause 60 ticks after its last frame, drawn once then.
+        qint64 frameTick = -60; // paused until a first frame
+        bool pauseDrawn = true;
         // The time of the area's last frame, painted by the next render: a texture written between
         // two ticks is written while the scene drawn from it may still be pending, and the driver
         // then waits for that scene.
@@ -92,6 +95,8 @@ private:
     Texture makeTexture(const QSize& size);
     QString shownName(int area) const;
     void updateSelection();
+    // No frame for 60 display ticks: an archive tile shows the pause marker.
+    bool isPaused(const Area& area) const;
     void updateName(int area);
     bool nameChanged(int area);
     void updateTime(int area, qint64 time);

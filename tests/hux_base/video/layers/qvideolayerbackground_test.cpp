@@ -114,9 +114,9 @@ TEST(QVideoLayerBackgroundTest, StatusTextsArePaintedByTheNextRender)
     EXPECT_NE(rig.renderer.rgbMade.back()->picture, painted) << "another text, another picture";
 }
 
-// Without a banner the layer stands still; a shown banner moves a pixel every drawn tick; a status
-// for an area that has no room on the display is painted once and then not asked for.
-TEST(QVideoLayerBackgroundTest, WantsARedrawOnlyWhileABannerMovesOrWaits)
+// The layer asks for a drawn tick only while a status text waits to be painted: a banner that
+// stays is a view with nothing new. A shown banner moves a pixel on every tick that draws anyway.
+TEST(QVideoLayerBackgroundTest, WantsARedrawOnlyWhileAStatusWaits)
 {
     BackgroundRig rig;
     QMutexLocker lock(rig.display.mutex());
@@ -126,12 +126,12 @@ TEST(QVideoLayerBackgroundTest, WantsARedrawOnlyWhileABannerMovesOrWaits)
     EXPECT_TRUE(rig.layer.hasBanner(1));
 
     rig.frame(0, QStringLiteral("Connecting"));
-    EXPECT_TRUE(rig.layer.wantsRedraw());
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_TRUE(rig.layer.wantsRedraw()) << i;
-        rig.layer.render();
-    }
+    EXPECT_EQ(rendersUntilStill(rig.layer, rig.display), 1) << "the shown area's text, painted once";
+    EXPECT_FALSE(rig.layer.wantsRedraw()) << "the banner does not ask to move";
+    for (int i = 0; i < 4; ++i)
+        rig.layer.render(); // ticks drawn for something else
     EXPECT_EQ(rig.layer.bannerOffset(0), 5);
+    EXPECT_FALSE(rig.layer.wantsRedraw());
     rig.frame(0, QString(), IfFrame::RawVideo);
     EXPECT_FALSE(rig.layer.wantsRedraw()) << "the picture ended the banner (the display draws for the frame)";
 }

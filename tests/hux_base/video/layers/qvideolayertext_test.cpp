@@ -361,10 +361,11 @@ TEST_F(VideoLayerTextChild, DISABLED_ArchivePlayTurnsToPauseAndRecordingShowsIts
     auto ring = [&](const QImage& image) { return image.pixelColor(marker + QPoint(4, 8)); };
     frame(0, kNoon);
     QImage image;
-    for (int i = 0; i < 59; ++i)
-        image = draw();
-    EXPECT_TRUE(reddish(centre(image))) << qPrintable(centre(image).name());
+    // 60 display ticks after the last frame the tile turns to pause.
+    display.ticks += 59;
     image = draw();
+    EXPECT_TRUE(reddish(centre(image))) << qPrintable(centre(image).name());
+    display.ticks += 1;
     image = draw();
     EXPECT_FALSE(reddish(centre(image))) << qPrintable(centre(image).name());
     EXPECT_TRUE(reddish(ring(image))) << qPrintable(ring(image).name());
@@ -547,7 +548,7 @@ TEST(QVideoLayerTextTest, TimesOfNewFramesArePaintedByTheNextRender)
 }
 
 // The layer asks for a drawn tick only while what it shows changes: a new time, a fading marker or
-// frame, a running wait bar, an archive tile counting down to its pause marker, a renamed camera,
+// frame, a running wait bar, an archive tile turning to its pause marker, a renamed camera,
 // overlays turned on or off.
 TEST(QVideoLayerTextTest, WantsARedrawOnlyWhileItsPictureChanges)
 {
@@ -561,14 +562,27 @@ TEST(QVideoLayerTextTest, WantsARedrawOnlyWhileItsPictureChanges)
     layer.render();
     EXPECT_FALSE(layer.wantsRedraw());
 
-    // An archive tile's frame: its time, then 60 renders until the pause marker.
+    // An archive tile's frame: its time, drawn once; 60 ticks later the pause marker, drawn once.
+    // Ticks in between draw nothing for the tile.
     rig.frame(1, kNoon);
     int renders = 0;
     while (layer.wantsRedraw() && renders < 100) {
         layer.render();
         ++renders;
     }
-    EXPECT_EQ(renders, 60);
+    EXPECT_EQ(renders, 1);
+    rig.display.ticks += 59;
+    EXPECT_FALSE(layer.wantsRedraw());
+    rig.display.ticks += 1;
+    EXPECT_TRUE(layer.wantsRedraw()) << "the pause marker";
+    layer.render();
+    EXPECT_FALSE(layer.wantsRedraw());
+    rig.frame(1, kNoon + 1000);
+    EXPECT_TRUE(layer.wantsRedraw()) << "a frame: the play marker again";
+    layer.render();
+    rig.display.ticks += 60;
+    EXPECT_TRUE(layer.wantsRedraw());
+    layer.render();
 
     // The wait bar runs while the tile shows the fallback stream.
     rig.display.areas[0].fallback = true;

@@ -1080,7 +1080,8 @@ TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
         EXPECT_TRUE(branded) << qPrintable(describe(grabbed.pixelColor(outside))) << " vs " << qPrintable(describe(brand))
                              << "; camera area " << qPrintable(describe(grabbed.pixelColor(50, 50)));
 
-        // A status text: a half-white band over the camera's area, moving down tick by tick.
+        // A status text: a half-white band over the camera's area, which then stands: the display
+        // draws no scene for it while the ticks run on, and the same status again draws none either.
         camera->sendText(0, QStringLiteral("Connecting"));
         auto greyInColumn = [&](const QImage& image) {
             for (int y = 1; y < 99; ++y)
@@ -1094,14 +1095,27 @@ TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
                 return greyInColumn(grabbed);
             },
             20000));
+        const auto stillFor = [&](int ticks) {
+            const int drawn = display.framesDrawn();
+            const int from = display.ticks();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return display.ticks() >= from + ticks; }, 20000));
+            return display.framesDrawn() == drawn;
+        };
+        // The tick that painted the text may be followed by one more drawn tick.
+        QTest::qWaitFor([&] { return stillFor(5); }, 20000);
         int offset = 0;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                QMutexLocker lock(display.mutex());
-                offset = background->bannerOffset(0);
-                return offset > 3;
-            },
-            20000));
+        {
+            QMutexLocker lock(display.mutex());
+            offset = background->bannerOffset(0);
+        }
+        EXPECT_TRUE(stillFor(20)) << "a standing banner drew scenes";
+        camera->sendText(0, QStringLiteral("Connecting"));
+        camera->sendText(0, QStringLiteral("Connecting"));
+        EXPECT_TRUE(stillFor(20)) << "the same status again drew scenes";
+        {
+            QMutexLocker lock(display.mutex());
+            EXPECT_EQ(background->bannerOffset(0), offset);
+        }
         // A picture ends the banner: black again.
         Picture p(64, 48, 64, 32);
         p.fill(81, 90, 240);
