@@ -209,6 +209,7 @@ void QVideoDisplay::tick()
         // replace that one unseen, and so would every scene drawn meanwhile (work a software
         // rasterizer takes from the widget's own passes). The tick then waits; what changed stays
         // noted for the next one.
+        settleStatuses();
         const bool widgetBehind = m_unpresented && m_publisher && !m_publisher->isPublishedShown();
         bool draw = false;
         if (!widgetBehind) {
@@ -262,6 +263,9 @@ IfVideoStream* QVideoDisplay::chosenStream(const Area& area) const
 void QVideoDisplay::dropAreas()
 {
     for (auto& area : m_areas) {
+        if (area->settlingStatus)
+            area->settlingStatus->release();
+        area->settlingStatus = nullptr;
         if (area->helper) {
             if (IfVideoStream* s = chosenStream(*area))
                 s->rawRelease(area->helper.get());
@@ -340,7 +344,7 @@ void QVideoDisplay::rebuild()
         IfVideoStream* s = chosenStream(area);
         IfFrame* last = nullptr;
         if (s && s->lastRawFrame(&last) && last) {
-            onVideoFrame(last, area.stream, i);
+            deliver(last, area.stream, i, false);
             last->release();
         }
     }
@@ -409,6 +413,11 @@ void QVideoDisplay::fit(Area& area, IfFrame* frame)
 void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
 {
     QMutexLocker lock(&m_mutex);
+    deliver(frame, stream, index, true);
+}
+
+void QVideoDisplay::deliver(IfFrame* frame, int stream, int index, bool settleStatus)
+{
     // A frame that raced a rebuild.
     if (index < 0 || index >= int(m_areas.size()) || !frame)
         return;
@@ -421,13 +430,26 @@ void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
     const bool text = frame->meta() && frame->meta()->codec() == IfFrame::VideoText;
     if (text && stream != shown)
         return;
-    // A camera that cannot be reached repeats its status every second or so: the same text again
-    // changes nothing on the screen, and a scene drawn for it would cost whole passes of the display.
+    if (text && settleStatus) {
+        // A status waits until it has stood for a moment (see settleStatuses); a newer one replaces it.
+        if (area.settlingStatus)
+            area.settlingStatus->release();
+        frame->addRef();
+        area.settlingStatus = frame;
+        area.settlingSince = now();
+        return;
+    }
     if (text) {
+        // A camera that cannot be reached repeats its status every second or so: the same text again
+        // changes nothing on the screen, and a scene drawn for it would cost whole passes of the display.
         const QByteArray status(reinterpret_cast<const char*>(frame->data()), qBound(0, frame->size(), frame->capacity()));
         if (area.showsStatus && status == area.status)
             return;
         area.status = status;
+    } else if (area.settlingStatus) {
+        // A picture ends the status it came after.
+        area.settlingStatus->release();
+        area.settlingStatus = nullptr;
     }
     area.showsStatus = text;
     fit(area, frame);
@@ -436,6 +458,29 @@ void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
         layer->frame(index, frame);
     m_changed = true;
     m_newFrame = true;
+}
+
+void QVideoDisplay::settleStatuses()
+{
+    // A camera that fails and starts again tells its steps within milliseconds ("Session inactive",
+    // "Starting", "Connection refused") every second: drawn as they came, each cycle cost a scene or
+    // two for texts nobody could read, and ended on the text already shown.
+    qint64 at = -1;
+    for (int i = 0; i < int(m_areas.size()); ++i) {
+        Area& area = *m_areas[size_t(i)];
+        if (!area.settlingStatus)
+            continue;
+        // The clock is read only when a status waits (a test's clock moves with every reading).
+        if (at < 0)
+            at = now();
+        if (at - area.settlingSince < StatusSettleMsec)
+            continue;
+        IfFrame* status = area.settlingStatus;
+        area.settlingStatus = nullptr;
+        const int stream = area.helper && area.helper->isFallbackActive() ? QVideoChannelHelper::FallbackStream : area.stream;
+        deliver(status, stream, i, false);
+        status->release();
+    }
 }
 
 void QVideoDisplay::setSize(const QSize& size, int devicePixelRatio)

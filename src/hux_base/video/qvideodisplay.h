@@ -62,6 +62,8 @@ public:
     IfNotify* areasNotifier() { return &m_areasNotifier; }
     IfNotify* resizeNotifier() { return &m_resizeNotifier; }
     bool isStarted() const { return m_started.load(); }
+    // How long a status text must stand before it is drawn.
+    static constexpr int StatusSettleMsec = 250;
 
     IfTaskScheduler* videoThread() const { return m_thread; }
     VideoRendererInterface* renderer() const { return m_renderer; }
@@ -151,6 +153,9 @@ private:
         // The area's last frame was a status text, and its bytes (a repeat of it is not drawn again).
         bool showsStatus = false;
         QByteArray status;
+        // The newest status text not yet handed to the layers (a reference held), since when.
+        IfFrame* settlingStatus = nullptr;
+        qint64 settlingSince = 0;
     };
 
     bool startRoutine();
@@ -163,6 +168,11 @@ private:
     void refreshVideoRects();
     void fit(Area& area, IfFrame* frame);
     void onStreamState(qint64 area);
+    // Mutex held. A status text waits settleStatus milliseconds (unless settleStatus is false); the
+    // same status as the one shown is not handed on.
+    void deliver(IfFrame* frame, int stream, int area, bool settleStatus);
+    // Hands each status that stood StatusSettleMsec to the layers (tick).
+    void settleStatuses();
     IfVideoStream* chosenStream(const Area& area) const;
     qint64 now() const;
 

@@ -262,12 +262,13 @@ TEST_F(VideoDisplayStackTest, StillPicturesDrawNothingMoreUntilSomethingChanges)
         EXPECT_GT(settle(), before) << "and still again";
     }
 
-    // A status text's banner moves on every tick until a picture ends it.
+    // A status text is drawn once it has stood for a moment; its banner then stands until a picture
+    // ends it.
+    const int before = settle();
     cameras[1]->sendText(0, QStringLiteral("Connecting"));
-    const int drawn = display->framesDrawn();
-    const int from = display->ticks();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display->ticks() >= from + 30; }, 10000));
-    EXPECT_GE(display->framesDrawn() - drawn, 25) << "the banner moves";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display->framesDrawn() > before; }, 10000)) << "the status drawn";
+    const int drawn = settle();
+    EXPECT_LE(drawn - before, 2) << "the banner moves";
     picture(1, Qt::green);
     EXPECT_GT(settle(), drawn);
     EXPECT_EQ(hux.currentItem.videoChannel(), Cameras[0]);

@@ -479,7 +479,8 @@ TEST_F(VideoDisplayTest, ATickDrawsOnlyWhenSomethingChanged)
 }
 
 // A view with nothing new draws nothing: a 25 fps camera costs one scene a picture (no second scene
-// after each), a status text repeated by a camera that cannot be reached costs none, and a stream
+// after each), a status text repeated by a camera that cannot be reached costs none, nor do the
+// steps it tells within a moment when the last one is the text shown, and a stream
 // flag its producer sets (an RTSP session's "streaming") does not count as the fallback, whose wait
 // bar would animate on every tick. The clock moves one slot a reading, so every tick is due at once.
 TEST_F(VideoDisplayTest, ANewSceneOnlyForSomethingNew)
@@ -491,7 +492,8 @@ TEST_F(VideoDisplayTest, ANewSceneOnlyForSomethingNew)
     RecordingLayer* layer = makeDisplay();
     layer->redraw = false;
     std::atomic<qint64> clock { 1000 };
-    display->setClock([&] { return clock += 17; });
+    std::atomic<bool> frozen { false };
+    display->setClock([&] { return frozen ? clock.load() : clock += 17; });
     const auto renders = [&] {
         std::lock_guard<std::mutex> lock(layer->mutex);
         return layer->renders;
@@ -555,6 +557,16 @@ TEST_F(VideoDisplayTest, ANewSceneOnlyForSomethingNew)
     before = settle();
     EXPECT_EQ(settle(), before);
     EXPECT_EQ(handed(), got) << "a repeated status reached the layers";
+    // A camera failing and starting again tells its steps at once: only the one that stands is
+    // drawn, here the one already shown.
+    frozen = true;
+    const int from = display->ticks();
+    for (const char* step : { "Session inactive. Restarting...", "Starting network session...", "Connection refused" })
+        status(QString::fromLatin1(step));
+    ASSERT_TRUE(layer->waitFor([&] { return display->ticks() >= from + 5; }));
+    frozen = false;
+    EXPECT_EQ(settle(), before);
+    EXPECT_EQ(handed(), got) << "a status that did not stand reached the layers";
     status(QStringLiteral("Starting the camera ..."));
     ASSERT_TRUE(layer->waitFor([&] { return int(layer->frames.size()) > got; }));
     EXPECT_EQ(settle(), before + 1);

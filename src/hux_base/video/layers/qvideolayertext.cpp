@@ -161,7 +161,9 @@ void QVideoLayerText::frame(int area, IfFrame* frame)
     Area& a = m_areas[area];
     a.recording.animateTo(meta->record() ? 1.0 : 0.0);
     a.pendingTime = meta->time();
-    a.timePending = true;
+    // Only a time the tile does not show yet asks for a tick: the pictures of one second share it.
+    a.timePending = a.timePending || meta->time() / 1000 * 1000 != a.timeSecond
+        || QDateTime::fromMSecsSinceEpoch(meta->time()).date() != a.date;
     a.frameTick = *m_display->timer();
 }
 
