@@ -1,0 +1,403 @@
+// The real hux program's video views under Xvfb with Mesa's llvmpipe at its default thread count,
+// next to ffplay showing the same stream in windows of the same size in the same run. The cameras
+// are RTSP cameras added through the program's HTTP API, all on the local GStreamer server's shared
+// 1080p25 H.264 stream (/bench1080). Rows, each measured over the given seconds after the pictures
+// came (CPU of the whole process from /proc, its GUI thread and Mesa's threads by name, the load
+// average at both ends):
+//   a  one camera in the main view at its default size, against one ffplay window of that size;
+//   b  the same view after the camera's server stopped (its status on the screen), ours only;
+//   c  four cameras in a 2x2 layout of the main view, against four ffplay windows of the tiles' size.
+//
+//   huxview_bench <hux program> [measured seconds, default 30] [rows, default "abc"]
+//       [path of tests/support/rtsptestserver.py]
+//
+// bench/huxview_bench.sh builds the release program and this bench and runs it with the 16-tile
+// display bench after it.
+
+#include "../tests/hux/huxtestkit.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QJsonArray>
+#include <QtGui/QImage>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// CPU seconds (user + system) of a process, or of one of its threads; -1 when it cannot be read.
+double cpuSeconds(qint64 pid, qint64 tid = 0)
+{
+    QFile f(tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = f.readAll();
+    // The command name may hold blanks; the fields after it start past its closing parenthesis.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The CPU seconds of a process's threads whose name starts with the prefix ("llvmpipe").
+double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
+{
+    double sum = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
+            sum += qMax(0.0, cpuSeconds(pid, tid.toLongLong()));
+    }
+    return sum;
+}
+
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
+}
+
+void spin(int msec)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < msec) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+}
+
+struct Figures
+{
+    bool ok = false;
+    double seconds = 0, cpu = 0, gui = 0, mesa = 0, loadBefore = 0, loadAfter = 0;
+};
+
+// Measures processes (their whole CPU; the first one's GUI thread and Mesa threads) over seconds.
+Figures measure(const std::vector<qint64>& pids, int seconds)
+{
+    Figures f;
+    const auto total = [&] {
+        double sum = 0;
+        for (qint64 pid : pids)
+            sum += qMax(0.0, cpuSeconds(pid));
+        return sum;
+    };
+    const qint64 first = pids.front();
+    f.loadBefore = loadAverage();
+    const double cpu0 = total(), gui0 = cpuSeconds(first, first), mesa0 = threadsCpuSeconds(first, "llvmpipe");
+    QElapsedTimer timer;
+    timer.start();
+    spin(seconds * 1000);
+    f.seconds = double(timer.elapsed()) / 1000.0;
+    f.cpu = (total() - cpu0) / f.seconds;
+    f.gui = (cpuSeconds(first, first) - gui0) / f.seconds;
+    f.mesa = (threadsCpuSeconds(first, "llvmpipe") - mesa0) / f.seconds;
+    f.loadAfter = loadAverage();
+    f.ok = f.cpu >= 0;
+    return f;
+}
+
+void row(const char* name, const char* side, const Figures& f, const QString& size)
+{
+    if (!f.ok) {
+        printf("| %s | %s | — | no figures | | | |\n", name, side);
+        return;
+    }
+    printf("| %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s |\n", name, side, f.loadBefore, f.loadAfter,
+        100 * f.cpu, 100 * f.gui, 100 * f.mesa, qPrintable(size));
+    fflush(stdout);
+}
+
+// A screenshot of the X display (ImageMagick's import); null when it failed.
+QImage screenshot(const QString& display)
+{
+    QProcess import;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    import.setProcessEnvironment(env);
+    import.start(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
+    if (!import.waitForFinished(30000))
+        import.kill();
+    return QImage::fromData(import.readAllStandardOutput(), "PNG");
+}
+
+// The main view's rectangle (of a layout, its largest tile): the longest dark run across the
+// screen's middle rows and columns (the test stream is a small ball on black).
+QRect viewRect(const QImage& shot)
+{
+    if (shot.isNull())
+        return QRect();
+    const auto dark = [&](int x, int y) { return qGray(shot.pixel(x, y)) < 24; };
+    const auto longest = [](int n, auto isDark, int* from) {
+        int best = 0, run = 0;
+        for (int i = 0; i < n; ++i) {
+            run = isDark(i) ? run + 1 : 0;
+            if (run > best) {
+                best = run;
+                *from = i - run + 1;
+            }
+        }
+        return best;
+    };
+    int x = 0, w = 0;
+    for (int y : { shot.height() / 3, shot.height() / 2, 2 * shot.height() / 3 }) {
+        int from = 0;
+        const int run = longest(shot.width(), [&](int i) { return dark(i, y); }, &from);
+        if (run > w) {
+            w = run;
+            x = from;
+        }
+    }
+    int y = 0, h = 0;
+    for (int c : { x + w / 3, x + w / 2, x + 2 * w / 3 }) {
+        int from = 0;
+        const int run = longest(shot.height(), [&](int i) { return dark(c, i); }, &from);
+        if (run > h) {
+            h = run;
+            y = from;
+        }
+    }
+    return QRect(x, y, w, h);
+}
+
+class Bench
+{
+public:
+    Bench(const QString& program, const QString& script, int seconds)
+        : m_program(program)
+        , m_script(script)
+        , m_seconds(seconds)
+    {
+    }
+
+    bool startServer()
+    {
+        m_port = quint16(freePort());
+        m_server = std::make_unique<QProcess>();
+        m_server->start(QStringLiteral("/usr/bin/python3"), { m_script, QString::number(m_port), QStringLiteral("--bench") });
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 20000 && !m_server->readAllStandardOutput().contains("READY"))
+            m_server->waitForReadyRead(200);
+        // One client keeps the server's shared encoder running between the sides.
+        m_keeper = std::make_unique<QProcess>();
+        m_keeper->start(QStringLiteral("ffmpeg"),
+            { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
+                QStringLiteral("tcp"), QStringLiteral("-i"), url(), QStringLiteral("-c"), QStringLiteral("copy"),
+                QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
+        spin(3000);
+        return m_keeper->state() == QProcess::Running;
+    }
+    void stopServer()
+    {
+        for (auto* p : { m_keeper.get(), m_server.get() }) {
+            if (!p)
+                continue;
+            p->kill();
+            p->waitForFinished(10000);
+        }
+    }
+    QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/bench1080").arg(m_port); }
+
+    // The program with `cameras` RTSP cameras of the stream, shown in its main view (one camera
+    // alone, else a 2x2 layout); the view's rectangle once the pictures came.
+    bool startOurs(int cameras, QRect* view)
+    {
+        m_hux = std::make_unique<HuxRun>(m_program);
+        const int http = freePort();
+        enableHttpApi(m_hux->path(), http);
+        withoutAdministratorTip(m_hux->settingsPath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        // Mesa's default thread count, as on a user's machine without a graphics driver.
+        env.remove(QStringLiteral("LP_NUM_THREADS"));
+        if (!m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env))
+            return false;
+        QStringList views;
+        QDeadlineTimer deadline(120000);
+        for (int i = 0; i < cameras; ++i) {
+            const QJsonObject stream1 { { "uri", "/bench1080" }, { "port", m_port }, { "transport", 1 } };
+            const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
+            const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
+                { "stream1", stream1 }, { "stream2", none }, { "stream3", none }, { "enabled", true },
+                { "checkVisibility", false }, { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 },
+                { "videoDumpFile", "" } };
+            const QByteArray body = QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact);
+            QString id;
+            while (id.isEmpty() && !deadline.hasExpired()) {
+                id = QJsonDocument::fromJson(post(http, "RtspAddCamera", body)).object().value("hardwareId").toString();
+                if (id.isEmpty())
+                    spin(200);
+            }
+            int channel = -1;
+            while (!id.isEmpty() && channel < 0 && !deadline.hasExpired()) {
+                channel = rtspVideoChannels(http).value(id, -1);
+                if (channel < 0)
+                    spin(100);
+            }
+            if (channel < 0)
+                return false;
+            views << QStringLiteral("video..live..0..hux..%1").arg(channel);
+        }
+        // A layout id of the program's 2x2 grid as a remote controller names one (a made-up id of
+        // the catalogue's form is refused).
+        const QString id = cameras == 1 ? views[0] : QStringLiteral("layout.grid2x2c4.benchremoteWindow");
+        const QJsonObject layout { { "monitor", 0 },
+            { "layout", QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(cameras == 1 ? QStringList() : views) },
+                            { "gridRects", QJsonArray() } } } };
+        apiCall(http, QStringLiteral("object.api"), QStringLiteral("GuiSetLayoutEx"),
+            QJsonDocument(layout).toJson(QJsonDocument::Compact));
+        if (!m_hux->waitFor(QStringLiteral("Connected to network camera."), 60000, cameras))
+            return false;
+        // The first pictures decoded and on the screen, the areas faded in.
+        spin(5000);
+        *view = viewRect(screenshot(m_hux->display()));
+        return true;
+    }
+    qint64 ours() const { return m_hux->process().processId(); }
+    void hold(bool on) { m_hux->signal(on ? SIGSTOP : SIGCONT); }
+    void stopOurs()
+    {
+        m_hux->signal(SIGTERM);
+        if (!m_hux->finish(30000))
+            m_hux->process().kill();
+        m_hux->finish(10000);
+        m_hux.reset();
+    }
+
+    // ffplay windows of the size tiling the screen from the top left, on the program's X server.
+    Figures ffplay(int windows, const QSize& size, const QString& display)
+    {
+        std::vector<std::unique_ptr<QProcess>> players;
+        std::vector<qint64> pids;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("LP_NUM_THREADS"));
+        const int columns = windows == 1 ? 1 : 2;
+        for (int i = 0; i < windows; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral("ffplay"),
+                { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
+                    QStringLiteral("tcp"), QStringLiteral("-an"), QStringLiteral("-x"), QString::number(size.width()),
+                    QStringLiteral("-y"), QString::number(size.height()), QStringLiteral("-left"),
+                    QString::number((i % columns) * size.width()), QStringLiteral("-top"),
+                    QString::number((i / columns) * size.height()), QStringLiteral("-noborder"), url() });
+            p->waitForStarted(10000);
+            pids.push_back(p->processId());
+            players.push_back(std::move(p));
+        }
+        // Connected, probed and playing.
+        spin(10000);
+        const Figures f = measure(pids, m_seconds);
+        for (auto& p : players) {
+            p->terminate();
+            if (!p->waitForFinished(5000))
+                p->kill();
+            p->waitForFinished(5000);
+        }
+        return f;
+    }
+
+    // Only while a run of ours exists: the X server is the run's.
+    QString display() const { return m_hux ? m_hux->display() : QString(); }
+    int seconds() const { return m_seconds; }
+
+private:
+    QString m_program;
+    QString m_script;
+    int m_seconds;
+    quint16 m_port = 0;
+    std::unique_ptr<QProcess> m_server;
+    std::unique_ptr<QProcess> m_keeper;
+    std::unique_ptr<HuxRun> m_hux;
+};
+
+QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    if (argc < 2) {
+        fprintf(stderr, "usage: huxview_bench <hux program> [seconds] [rows] [rtsptestserver.py]\n");
+        return 2;
+    }
+    const QString program = QString::fromLocal8Bit(argv[1]);
+    const int seconds = argc > 2 ? qMax(5, atoi(argv[2])) : 30;
+    const QByteArray rows = argc > 3 ? QByteArray(argv[3]) : QByteArray("abc");
+    const QString script = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral(RTSP_SERVER_SCRIPT);
+    Bench bench(program, script, seconds);
+    if (!bench.startServer()) {
+        fprintf(stderr, "the RTSP test server did not start\n");
+        return 1;
+    }
+    printf("The real program and ffplay on one 1920x1080 H.264 stream at 25 fps over TCP, %d s measured a side, "
+           "%ld cores, llvmpipe at its default thread count. CPU in %% of a core.\n\n",
+        seconds, sysconf(_SC_NPROCESSORS_ONLN));
+    printf("| Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Size |\n");
+    printf("|---|---|---|---|---|---|---|\n");
+    fflush(stdout);
+    bool ok = true;
+    if (rows.contains('a') || rows.contains('b')) {
+        QRect view;
+        if (!bench.startOurs(1, &view)) {
+            fprintf(stderr, "the program did not show the camera\n");
+            return 1;
+        }
+        const QSize size = view.size();
+        if (rows.contains('a')) {
+            const Figures ours = measure({ bench.ours() }, seconds);
+            row("a: one camera, main view", "ours", ours, sizeText(size));
+            ok = ok && ours.ok;
+        }
+        if (rows.contains('b')) {
+            // The camera's server goes: its statuses on the screen, nothing else moving.
+            bench.stopServer();
+            spin(10000);
+            const Figures ours = measure({ bench.ours() }, seconds);
+            row("b: the camera's server stopped", "ours", ours, sizeText(size));
+            ok = ok && ours.ok;
+            if (!bench.startServer())
+                return 1;
+        }
+        if (rows.contains('a')) {
+            // The program is held (SIGSTOP) while ffplay runs on its X server.
+            bench.hold(true);
+            const Figures theirs = bench.ffplay(1, size, bench.display());
+            bench.hold(false);
+            row("a: one camera, main view", "ffplay, one window", theirs, sizeText(size));
+            ok = ok && theirs.ok;
+        }
+        bench.stopOurs();
+    }
+    if (rows.contains('c')) {
+        QRect view;
+        if (!bench.startOurs(4, &view)) {
+            fprintf(stderr, "the program did not show the four cameras\n");
+            return 1;
+        }
+        // The dark run found is one tile: the tiles are apart by the display's spacing.
+        const QSize tile = view.size();
+        const Figures ours = measure({ bench.ours() }, seconds);
+        row("c: four cameras, 2x2 layout", "ours", ours, QStringLiteral("4 x ") + sizeText(tile));
+        bench.hold(true);
+        const Figures theirs = bench.ffplay(4, tile, bench.display());
+        bench.hold(false);
+        row("c: four cameras, 2x2 layout", "ffplay, four windows", theirs, QStringLiteral("4 x ") + sizeText(tile));
+        ok = ok && ours.ok && theirs.ok;
+        bench.stopOurs();
+    }
+    bench.stopServer();
+    return ok ? 0 : 1;
+}
