@@ -34,7 +34,8 @@ namespace {
 // CPU seconds (user + system) of a process, or of one of its threads; -1 when it cannot be read.
 double cpuSeconds(qint64 pid, qint64 tid = 0)
 {
-    QFile f(tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile f(tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid)
+                : QStringLiteral("/proc/%1/stat").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray line = f.readAll();
@@ -92,7 +93,8 @@ Figures measure(const std::vector<qint64>& pids, int seconds)
     };
     const qint64 first = pids.front();
     f.loadBefore = loadAverage();
-    const double cpu0 = total(), gui0 = cpuSeconds(first, first), mesa0 = threadsCpuSeconds(first, "llvmpipe");
+    const double cpu0 = total(), gui0 = cpuSeconds(first, first),
+                 mesa0 = threadsCpuSeconds(first, "llvmpipe");
     QElapsedTimer timer;
     timer.start();
     spin(seconds * 1000);
@@ -123,7 +125,8 @@ QImage screenshot(const QString& display)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
     import.setProcessEnvironment(env);
-    import.start(QStringLiteral("import"), { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
+    import.start(QStringLiteral("import"),
+        { QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-") });
     if (!import.waitForFinished(30000))
         import.kill();
     return QImage::fromData(import.readAllStandardOutput(), "PNG");
@@ -150,7 +153,8 @@ QRect viewRect(const QImage& shot)
     int x = 0, w = 0;
     for (int y : { shot.height() / 3, shot.height() / 2, 2 * shot.height() / 3 }) {
         int from = 0;
-        const int run = longest(shot.width(), [&](int i) { return dark(i, y); }, &from);
+        const int run = longest(
+            shot.width(), [&](int i) { return dark(i, y); }, &from);
         if (run > w) {
             w = run;
             x = from;
@@ -159,7 +163,8 @@ QRect viewRect(const QImage& shot)
     int y = 0, h = 0;
     for (int c : { x + w / 3, x + w / 2, x + 2 * w / 3 }) {
         int from = 0;
-        const int run = longest(shot.height(), [&](int i) { return dark(c, i); }, &from);
+        const int run = longest(
+            shot.height(), [&](int i) { return dark(c, i); }, &from);
         if (run > h) {
             h = run;
             y = from;
@@ -182,7 +187,8 @@ public:
     {
         m_port = quint16(freePort());
         m_server = std::make_unique<QProcess>();
-        m_server->start(QStringLiteral("/usr/bin/python3"), { m_script, QString::number(m_port), QStringLiteral("--bench") });
+        m_server->start(QStringLiteral("/usr/bin/python3"),
+            { m_script, QString::number(m_port), QStringLiteral("--bench") });
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 20000 && !m_server->readAllStandardOutput().contains("READY"))
@@ -191,8 +197,8 @@ public:
         m_keeper = std::make_unique<QProcess>();
         m_keeper->start(QStringLiteral("ffmpeg"),
             { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
-                QStringLiteral("tcp"), QStringLiteral("-i"), url(), QStringLiteral("-c"), QStringLiteral("copy"),
-                QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
+                QStringLiteral("tcp"), QStringLiteral("-i"), url(), QStringLiteral("-c"),
+                QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
         spin(3000);
         return m_keeper->state() == QProcess::Running;
     }
@@ -229,12 +235,16 @@ public:
             const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
             const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
                 { "stream1", stream1 }, { "stream2", none }, { "stream3", none }, { "enabled", true },
-                { "checkVisibility", false }, { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 },
-                { "videoDumpFile", "" } };
-            const QByteArray body = QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact);
+                { "checkVisibility", false }, { "debugTrace", false }, { "keepAlive", 0 },
+                { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
+            const QByteArray body
+                = QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact);
             QString id;
             while (id.isEmpty() && !deadline.hasExpired()) {
-                id = QJsonDocument::fromJson(post(http, "RtspAddCamera", body)).object().value("hardwareId").toString();
+                id = QJsonDocument::fromJson(post(http, "RtspAddCamera", body))
+                         .object()
+                         .value("hardwareId")
+                         .toString();
                 if (id.isEmpty())
                     spin(200);
             }
@@ -252,8 +262,10 @@ public:
         // the catalogue's form is refused).
         const QString id = cameras == 1 ? views[0] : QStringLiteral("layout.grid2x2c4.benchremoteWindow");
         const QJsonObject layout { { "monitor", 0 },
-            { "layout", QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(cameras == 1 ? QStringList() : views) },
-                            { "gridRects", QJsonArray() } } } };
+            { "layout",
+                QJsonObject { { "id", id },
+                    { "views", QJsonArray::fromStringList(cameras == 1 ? QStringList() : views) },
+                    { "gridRects", QJsonArray() } } } };
         apiCall(http, QStringLiteral("object.api"), QStringLiteral("GuiSetLayoutEx"),
             QJsonDocument(layout).toJson(QJsonDocument::Compact));
         if (!m_hux->waitFor(QStringLiteral("Connected to network camera."), 60000, cameras))
@@ -288,10 +300,11 @@ public:
             p->setProcessEnvironment(env);
             p->start(QStringLiteral("ffplay"),
                 { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
-                    QStringLiteral("tcp"), QStringLiteral("-an"), QStringLiteral("-x"), QString::number(size.width()),
-                    QStringLiteral("-y"), QString::number(size.height()), QStringLiteral("-left"),
-                    QString::number((i % columns) * size.width()), QStringLiteral("-top"),
-                    QString::number((i / columns) * size.height()), QStringLiteral("-noborder"), url() });
+                    QStringLiteral("tcp"), QStringLiteral("-an"), QStringLiteral("-x"),
+                    QString::number(size.width()), QStringLiteral("-y"), QString::number(size.height()),
+                    QStringLiteral("-left"), QString::number((i % columns) * size.width()),
+                    QStringLiteral("-top"), QString::number((i / columns) * size.height()),
+                    QStringLiteral("-noborder"), url() });
             p->waitForStarted(10000);
             pids.push_back(p->processId());
             players.push_back(std::move(p));
@@ -342,8 +355,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "the RTSP test server did not start\n");
         return 1;
     }
-    printf("The real program and ffplay on one 1920x1080 H.264 stream at 25 fps over TCP, %d s measured a side, "
-           "%ld cores, llvmpipe at its default thread count. CPU in %% of a core.\n\n",
+    printf(
+        "The real program and ffplay on one 1920x1080 H.264 stream at 25 fps over TCP, %d s measured a side, "
+        "%ld cores, llvmpipe at its default thread count. CPU in %% of a core.\n\n",
         seconds, sysconf(_SC_NPROCESSORS_ONLN));
     printf("| Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Size |\n");
     printf("|---|---|---|---|---|---|---|\n");
@@ -394,7 +408,8 @@ int main(int argc, char** argv)
         bench.hold(true);
         const Figures theirs = bench.ffplay(4, tile, bench.display());
         bench.hold(false);
-        row("c: four cameras, 2x2 layout", "ffplay, four windows", theirs, QStringLiteral("4 x ") + sizeText(tile));
+        row("c: four cameras, 2x2 layout", "ffplay, four windows", theirs,
+            QStringLiteral("4 x ") + sizeText(tile));
         ok = ok && ours.ok && theirs.ok;
         bench.stopOurs();
     }

@@ -10,14 +10,16 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 jobs=${JOBS:-$(nproc)}
-[ -f build/release/build.ninja ] || cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUX_BUILD_TESTS=OFF >/dev/null
+[ -f build/release/build.ninja ] || cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DHUX_BUILD_TESTS=OFF >/dev/null
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUX_BUILD_TESTS=ON \
     -DHUX_BUILD_BENCH=ON >/dev/null
 cmake --build build/release -j "$jobs" --target hux >/dev/null
 cmake --build build/bench -j "$jobs" --target huxview_bench videodisplay_bench >/dev/null
 unset LP_NUM_THREADS
 echo "== $(date -u '+%F %H:%M') UTC, load $(cut -d' ' -f1-3 /proc/loadavg)"
-build/bench/bench/huxview_bench "$PWD/build/release/src/hux/hux" "$seconds" 2>/dev/null | grep -v -e '^Cleanup' -e 'Q_LOG'
+build/bench/bench/huxview_bench "$PWD/build/release/src/hux/hux" "$seconds" 2>/dev/null \
+    | grep -v -e '^Cleanup' -e 'Q_LOG'
 echo
 echo "== the 16-tile display bench, load $(cut -d' ' -f1-3 /proc/loadavg)"
 xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench/videodisplay_bench "$seconds" 2>/dev/null \

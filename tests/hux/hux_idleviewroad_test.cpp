@@ -45,13 +45,15 @@ TEST(HuxIdleViewRoad, ACameraThatDoesNotAnswerCostsAlmostNoCpu)
         QSettings map(local + "hardwareManager.ini", QSettings::IniFormat);
         map.setValue(QStringLiteral("hardwareManager.HardwareChannelMap/video@rtspcamera.1@0"), 0);
         QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        ini.setValue(QStringLiteral("windowslocal.window.n0/currView"), QStringLiteral("video..live..0..hux..0"));
+        ini.setValue(
+            QStringLiteral("windowslocal.window.n0/currView"), QStringLiteral("video..live..0..hux..0"));
     }
     withoutAdministratorTip(hux.settingsPath());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
     // The session fails and starts again every second, its status reaching the view each time (the
     // log tells a repeated failure once a minute).
-    ASSERT_TRUE(hux.waitFor(QStringLiteral("Connection refused"), 60000)) << hux.texts().join("\n").toStdString();
+    ASSERT_TRUE(hux.waitFor(QStringLiteral("Connection refused"), 60000))
+        << hux.texts().join("\n").toStdString();
     const qint64 pid = hux.process().processId();
     const qint64 before = processTicks(pid);
     ASSERT_GE(before, 0);

@@ -442,7 +442,8 @@ void QVideoDisplay::deliver(IfFrame* frame, int stream, int index, bool settleSt
     if (text) {
         // A camera that cannot be reached repeats its status every second or so: the same text again
         // changes nothing on the screen, and a scene drawn for it would cost whole passes of the display.
-        const QByteArray status(reinterpret_cast<const char*>(frame->data()), qBound(0, frame->size(), frame->capacity()));
+        const QByteArray status(reinterpret_cast<const char*>(frame->data()),
+                                qBound(0, frame->size(), frame->capacity()));
         if (area.showsStatus && status == area.status)
             return;
         area.status = status;
@@ -477,7 +478,8 @@ void QVideoDisplay::settleStatuses()
             continue;
         IfFrame* status = area.settlingStatus;
         area.settlingStatus = nullptr;
-        const int stream = area.helper && area.helper->isFallbackActive() ? QVideoChannelHelper::FallbackStream : area.stream;
+        const bool fallback = area.helper && area.helper->isFallbackActive();
+        const int stream = fallback ? QVideoChannelHelper::FallbackStream : area.stream;
         deliver(status, stream, i, false);
         status->release();
     }

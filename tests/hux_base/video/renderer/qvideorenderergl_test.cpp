@@ -1102,7 +1102,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
             return display.framesDrawn() == drawn;
         };
         // The tick that painted the text may be followed by one more drawn tick.
-        QTest::qWaitFor([&] { return stillFor(5); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stillFor(5); }, 20000));
         int offset = 0;
         {
             QMutexLocker lock(display.mutex());
