@@ -1,6 +1,7 @@
 // The hardware manager's device web view on the real web engine: the device's page behind HTTP Basic
 // authentication, answered with the device record's login; the password stays out of the address
 // line and the log, and a redirect to another server or an address typed there gets no credentials.
+#include "authpageserver.h"
 #include "browsertestkit.h"
 #include "hardwareguikit.h"
 #include "qbrowserhost.h"
@@ -17,90 +18,6 @@
 #include <QtWidgets/QToolButton>
 
 namespace {
-
-// A device page of one colour that needs "Basic" with the given login; the second page is free.
-// With a redirect address, "/" answers 302 to it. Every request is reported with the Authorization
-// header it carried ("-" for none).
-class AuthPageServer
-{
-public:
-    AuthPageServer(const QString& user, const QString& password, const QString& redirect = QString())
-    {
-        QFile script(m_dir.filePath("serve.py"));
-        script.open(QIODevice::WriteOnly);
-        script.write(R"(import base64, http.server, sys
-want = "Basic " + base64.b64encode((sys.argv[1] + ":" + sys.argv[2]).encode()).decode()
-class H(http.server.BaseHTTPRequestHandler):
-    def do_GET(self):
-        print("request %s %s" % (self.path, self.headers.get("Authorization", "-")), flush=True)
-        if self.path == "/" and len(sys.argv) > 3:
-            self.send_response(302)
-            self.send_header("Location", sys.argv[3])
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
-        if self.path != "/free.html" and self.headers.get("Authorization") != want:
-            self.send_response(401)
-            self.send_header("WWW-Authenticate", 'Basic realm="device"')
-            self.send_header("Content-Length", "0")
-            self.end_headers()
-            return
-        colour = "#00ff00" if self.path != "/free.html" else "#0000ff"
-        body = ("<!DOCTYPE html><html><body style='margin:0;background:%s'></body></html>" % colour).encode()
-        self.send_response(200)
-        self.send_header("Content-Type", "text/html")
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def log_message(self, *args):
-        pass
-s = http.server.HTTPServer(("127.0.0.1", 0), H)
-print("port %d" % s.server_port, flush=True)
-s.serve_forever()
-)");
-        script.close();
-        QStringList arguments { script.fileName(), user, password };
-        if (!redirect.isEmpty())
-            arguments << redirect;
-        m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
-        if (!m_process.waitForStarted(10000))
-            return;
-        QByteArray out;
-        QDeadlineTimer deadline(20000);
-        while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            m_process.waitForReadyRead(200);
-            out += m_process.readAll();
-        }
-        const int end = out.indexOf('\n');
-        m_port = out.left(end).trimmed().mid(5).toInt();
-        m_requests = out.mid(end + 1);
-    }
-    ~AuthPageServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    int port() const { return m_port; }
-    QString url(const char* path) const
-    {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
-    }
-    // "request <path> <Authorization>" lines so far.
-    QList<QByteArray> requests()
-    {
-        m_requests += m_process.readAll();
-        QList<QByteArray> lines = m_requests.split('\n');
-        lines.removeAll(QByteArray());
-        return lines;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-    QByteArray m_requests;
-};
 
 // The device object: answers HardwareGetDevice with its record.
 class DeviceObject
@@ -205,7 +122,9 @@ TEST(HardwareWebViewTest, ARedirectOrATypedAddressElsewhereGetsNoCredentials)
     const QString password = QStringLiteral("s3cret-Pw");
     AuthPageServer other(QStringLiteral("admin"), password);
     ASSERT_GT(other.port(), 0);
-    AuthPageServer server(QStringLiteral("admin"), password, other.url("/"));
+    AuthPageOptions redirect;
+    redirect.redirect = other.url("/");
+    AuthPageServer server(QStringLiteral("admin"), password, redirect);
     ASSERT_GT(server.port(), 0);
     HardwareGuiKit kit;
     kit.start(4);
@@ -225,18 +144,12 @@ TEST(HardwareWebViewTest, ARedirectOrATypedAddressElsewhereGetsNoCredentials)
     QObject* engine = view.control()->findChild<QObject*>(QStringLiteral("webEngineView"));
     ASSERT_NE(engine, nullptr);
     QSignalSpy finished(engine, SIGNAL(loadFinished(bool)));
-    const auto asked = [&](const QByteArray& path) {
-        for (const QByteArray& line : other.requests())
-            if (line.startsWith("request " + path + " "))
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(waitUntil([&] { return asked("/") && finished.count() > 0; }, 20000))
+    ASSERT_TRUE(waitUntil([&] { return other.asked("/") && finished.count() > 0; }, 20000))
         << server.requests().join('\n').constData();
     // The refused challenge ended in the page's refusal; then the user types an address there.
     view.addressEdit()->setText(other.url("/setup.html"));
     QTest::keyClick(view.addressEdit(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return asked("/setup.html"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return other.asked("/setup.html"); }, 20000));
     for (const QByteArray& line : other.requests())
         EXPECT_TRUE(line.endsWith(" -")) << line.constData();
     for (const QByteArray& line : server.requests())
