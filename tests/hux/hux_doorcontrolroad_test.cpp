@@ -19,7 +19,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <functional>
@@ -231,10 +230,7 @@ QProcessEnvironment programEnvironment()
 
 void doorControlPage()
 {
-    ASSERT_EQ(QProcess::execute("ip", { "link", "set", "lo", "up" }), 0);
     ColourDesk desk;
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     PageServer service(QStringLiteral("127.0.0.1"), "Door service", kServiceColour);
     PageServer north(QStringLiteral("127.0.0.2"), "North controller", kControllerColour);
@@ -400,32 +396,11 @@ void doorControlPage()
 
 TEST(HuxDoorControlRoad, TheRecordersDoorControllerPageShowsTheServicesPagesAndKeepsWhatItApplies)
 {
-    if (qEnvironmentVariableIsSet(kInNamespace)) {
-        doorControlPage();
-        return;
-    }
-    for (const char* tool : { "unshare", "ip", "xdotool" })
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            HUX_SKIP_WITHOUT_TOOL() << tool << " is missing";
     {
         ColourDesk desk;
         if (!desk.skipReason().isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     }
-    if (QProcess::execute("unshare", { "--net", "--map-root-user", "true" }) != 0)
-        HUX_SKIP_WITHOUT_TOOL() << "no network namespace may be made here";
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kInNamespace, "1");
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::MergedChannels);
-    inner.start("unshare",
-        { "--net", "--map-root-user", QCoreApplication::applicationFilePath(),
-            "--gtest_filter=HuxDoorControlRoad.TheRecordersDoorControllerPageShowsTheServicesPagesAndKeepsWhatItApplies" });
-    ASSERT_TRUE(inner.waitForStarted(10000));
-    const bool ended = inner.waitForFinished(900000);
-    const QByteArray output = inner.readAll();
-    ASSERT_TRUE(ended) << output.toStdString();
-    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    if (inOwnNetworkNamespace(kInNamespace))
+        doorControlPage();
 }

@@ -4,7 +4,7 @@
 // red), walks "Add device ..." to the RTSP camera's add view, and sets three virtual outputs, which
 // the list and the output count page show again after a restart.
 #include "huxcolourdesk.h"
-#include "huxconfigtree.h"
+#include "huxhardwarelist.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -14,6 +14,9 @@ using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
+using huxhardwarelist::click;
+using huxhardwarelist::openDeviceList;
+using huxhardwarelist::showsDeviceList;
 
 namespace {
 
@@ -21,13 +24,6 @@ namespace {
 const QRect kCountText(463, 155, 22, 17);
 // A device or channel row of the device list, in pixels.
 constexpr int kRowHeight = 19;
-
-bool click(const QString& display, QPoint at, int count = 1)
-{
-    return xdotool(display,
-        { "mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.3", "click", "--repeat",
-            QString::number(count), "1", "sleep", "0.7" });
-}
 
 // The mean colour of the first picture of device channel n's MJPEG over the HTTP API, as ffmpeg
 // decodes and scales it to one pixel; black when none came.
@@ -42,52 +38,6 @@ QRgb mjpegColour(int port, int n)
         ffmpeg.kill();
     const QByteArray rgb = ffmpeg.readAllStandardOutput();
     return rgb.size() == 3 ? qRgb(uchar(rgb[0]), uchar(rgb[1]), uchar(rgb[2])) : qRgb(0, 0, 0);
-}
-
-// The page's grey header and the light grey band of a category, whose rows only a category with
-// devices shows (the other categories stay hidden); the top of each band of light grey in *bands.
-bool showsDeviceList(const QImage& shot, QVector<int>* bands = nullptr)
-{
-    const QRect page(340, 80, 1560, 900);
-    bool header = false;
-    bool inBand = false;
-    QVector<int> found;
-    for (int y = page.top(); y < page.bottom(); ++y) {
-        const QRgb left = shot.pixel(page.left() + 40, y);
-        const QRgb right = shot.pixel(page.right() - 40, y);
-        header = header
-            || (huxcolourdesk::nearColour(left, qRgb(105, 105, 105), 4)
-                && huxcolourdesk::nearColour(right, qRgb(105, 105, 105), 4));
-        // Right of the category names, which would break the band.
-        const bool band = huxcolourdesk::nearColour(shot.pixel(page.center().x(), y), qRgb(192, 192, 192), 4)
-            && huxcolourdesk::nearColour(right, qRgb(192, 192, 192), 4);
-        if (band && !inBand)
-            found << y;
-        inBand = band;
-    }
-    if (bands)
-        *bands = found;
-    return header && !found.isEmpty();
-}
-
-// Configuration, administrator mode (no password is set), then "I/O boards & other hardware" under
-// "Hardware configuration" of the tree until the device list shows; the last screenshot in *shot.
-bool openDeviceList(const QString& display, const WindowManagerProcess& openbox, QImage* shot)
-{
-    if (!click(display, { 928, 17 }) || !hand::chooseFromMenu(display, { 1775, 26 }, { 1779, 38 }))
-        return false;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (!huxconfigtree::chooseRow(display, openbox, "I/O boards & other hardware"))
-            continue;
-        QDeadlineTimer deadline(5000);
-        do {
-            *shot = openbox.screenshot();
-            if (showsDeviceList(*shot))
-                return true;
-            QThread::msleep(200);
-        } while (!deadline.hasExpired());
-    }
-    return false;
 }
 
 // The count the virtual outputs keep, over the HTTP API; -1 without an answer.

@@ -323,6 +323,47 @@ inline bool outsideAddressOrRunInNamespace(QString* address)
     return false;
 }
 
+// Runs the current test again in a network namespace of its own, as the namespace's root, with the
+// marker set in its environment: servers on fixed ports of 127.0.0.1 and 127.0.0.2 (port 80 of a
+// device that names none) meet no other test's. True inside, its loopback device up: go on. False
+// outside, where the inner run's result became this test's (or the test was skipped, as
+// HUX_SKIP_WITHOUT_TOOL does): the caller returns.
+inline bool inOwnNetworkNamespace(const char* marker, int msec = 900000)
+{
+    if (qEnvironmentVariableIsSet(marker)) {
+        EXPECT_EQ(QProcess::execute("ip", { "link", "set", "lo", "up" }), 0);
+        return true;
+    }
+    QString missing;
+    for (const char* tool : { "unshare", "ip", "xdotool" })
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            missing = QString::fromLatin1(tool) + QStringLiteral(" is missing");
+    if (missing.isEmpty() && QProcess::execute("unshare", { "--net", "--map-root-user", "true" }) != 0)
+        missing = QStringLiteral("no network namespace may be made here");
+    if (!missing.isEmpty()) {
+        GTEST_MESSAGE_AT_(__FILE__, __LINE__, "",
+            qEnvironmentVariableIsSet("CI") ? ::testing::TestPartResult::kFatalFailure
+                                            : ::testing::TestPartResult::kSkip)
+            << missing.toStdString();
+        return false;
+    }
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString filter = QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name());
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(marker), "1");
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::MergedChannels);
+    inner.start("unshare", { "--net", "--map-root-user", QCoreApplication::applicationFilePath(), filter });
+    EXPECT_TRUE(inner.waitForStarted(10000));
+    const bool ended = inner.waitForFinished(msec);
+    const QByteArray output = inner.readAll();
+    EXPECT_TRUE(ended) << output.toStdString();
+    EXPECT_EQ(inner.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    return false;
+}
+
 // A JSON command to an object at host:port; the HTTP status (0 when curl failed) and the body.
 inline int apiStatus(const QString& host, int port, const QString& object, const QString& command, const QByteArray& body,
     QByteArray* answer)
