@@ -1,7 +1,8 @@
 // A device's web server for the browser tests, served by Debian's python: pages of one colour behind
 // HTTP Basic authentication with the given login ("/free.html" needs none), each request reported
 // with the Authorization header it carried ("-" for none). With a redirect address "/" answers 302
-// to it, before the challenge or, with redirectAfterLogin, only once the login was given.
+// to it before any challenge; with a refusal address the challenge's page sends the browser there
+// (a refresh), as a browser shows that page when it gives no login.
 #pragma once
 
 #include <QtCore/QDeadlineTimer>
@@ -14,7 +15,7 @@ struct AuthPageOptions
     QString address = QStringLiteral("127.0.0.1");
     int port = 0; // 0: a free one
     QString redirect;
-    bool redirectAfterLogin = false;
+    QString refusalRefresh;
 };
 
 class AuthPageServer
@@ -27,12 +28,12 @@ public:
         if (!script.open(QIODevice::WriteOnly))
             return;
         script.write(R"(import base64, http.server, sys
-address, port, user, password, redirect, after = sys.argv[1:7]
+address, port, user, password, redirect, refresh = sys.argv[1:7]
 want = "Basic " + base64.b64encode((user + ":" + password).encode()).decode()
 class H(http.server.BaseHTTPRequestHandler):
-    def answer(self, code, header=None, body=b""):
+    def answer(self, code, headers=(), body=b""):
         self.send_response(code)
-        if header:
+        for header in headers:
             self.send_header(*header)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
@@ -40,13 +41,17 @@ class H(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         auth = self.headers.get("Authorization")
         print("request %s %s" % (self.path, auth or "-"), flush=True)
-        if self.path == "/" and redirect and (after != "1" or auth == want):
-            return self.answer(302, ("Location", redirect))
+        if self.path == "/" and redirect:
+            return self.answer(302, [("Location", redirect)])
         if self.path != "/free.html" and auth != want:
-            return self.answer(401, ("WWW-Authenticate", 'Basic realm="device"'))
+            body = b""
+            if refresh:
+                body = ("<!DOCTYPE html><html><head><meta http-equiv='refresh' content='0;url=%s'></head></html>"
+                    % refresh).encode()
+            return self.answer(401, [("WWW-Authenticate", 'Basic realm="device"'), ("Content-Type", "text/html")], body)
         colour = "#00ff00" if self.path != "/free.html" else "#0000ff"
         body = "<!DOCTYPE html><html><body style='margin:0;background:%s'></body></html>" % colour
-        self.answer(200, ("Content-Type", "text/html"), body.encode())
+        self.answer(200, [("Content-Type", "text/html")], body.encode())
     def log_message(self, *args):
         pass
 s = http.server.HTTPServer((address, int(port)), H)
@@ -56,7 +61,7 @@ s.serve_forever()
         script.close();
         m_process.start(QStringLiteral("/usr/bin/python3"),
             { script.fileName(), options.address, QString::number(options.port), user, password, options.redirect,
-                options.redirectAfterLogin ? QStringLiteral("1") : QStringLiteral("0") });
+                options.refusalRefresh });
         if (!m_process.waitForStarted(10000))
             return;
         QByteArray out;
