@@ -4,7 +4,6 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
-#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <memory>
@@ -34,9 +33,6 @@ public:
     bool contains(qint64 id) override;
     QPersonData person(qint64 id) override;
     QPersonData personWithImage(QWidget* parent, qint64 id) override;
-    // One request per person at a time; a failure is logged once per connection, and the person is
-    // not asked again until the next connection.
-    void requestPicture(qint64 id) override;
     qint64 setPerson(QWidget* parent, const QPersonData& person) override;
     void removePerson(QWidget* parent, qint64 id) override;
     qint64 editPerson(QWidget* parent, const QPersonData& person) override;
@@ -61,8 +57,6 @@ private:
     void load();
     void dropPending();
     void onLoaded();
-    void dropPictures();
-    void onPictures();
     void onListChanged(IfPersonListChangedNotify* message);
     void fetchImage(QWidget* parent, qint64 id);
 
@@ -73,10 +67,6 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
     QMap<qint64, QPersonData> m_persons;
     IfGetPersons* m_pending = nullptr;
-    // Background picture requests by person.
-    QMap<qint64, IfGetPersons*> m_pictures;
-    QSet<qint64> m_pictureFailed;
-    bool m_pictureFailureLogged = false;
     bool m_dirty = false;
     bool m_notAcceptedPersons = false;
     bool m_editable = false;

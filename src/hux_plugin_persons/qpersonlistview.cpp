@@ -230,7 +230,6 @@ QPersonListView::QPersonListView(const QString& defaultServer, HuxInterface* app
     if (m_controller) {
         connect(m_controller, &PersonControllerInterface::personListChanged, this,
             &QPersonListView::onPersonListChanged);
-        connect(m_controller, &PersonControllerInterface::pictureArrived, this, &QPersonListView::onPictureArrived);
         onPersonListChanged();
     } else {
         for (QPushButton* b : { m_add, m_edit, m_remove, m_changeDir })
@@ -318,6 +317,7 @@ void QPersonListView::onPersonListChanged()
     // The search in the field still holds after a refill.
     if (!m_findText->text().trimmed().isEmpty())
         findText();
+    ++m_generation;
     schedulePictures();
 }
 
@@ -332,36 +332,29 @@ void QPersonListView::schedulePictures()
 void QPersonListView::fetchVisiblePictures()
 {
     m_picturesScheduled = false;
-    if (!m_controller || !isVisible())
+    if (!m_controller || m_fetching || !isVisible())
         return;
+    m_fetching = true;
+    const int generation = m_generation;
     const QRect viewport = m_tree->viewport()->rect();
-    // Asked in the background: a server that fails picture requests leaves the avatars, and only
-    // the log says so (a box per row, and again after every refill, was no use to anybody).
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+    for (int i = 0; i < m_tree->topLevelItemCount() && generation == m_generation; ++i) {
         QTreeWidgetItem* row = m_tree->topLevelItem(i);
         if (row->isHidden() || row->data(Picture, Qt::UserRole).toBool()
             || !m_tree->visualItemRect(row).intersects(viewport))
             continue;
         row->setData(Picture, Qt::UserRole, true);
-        m_controller->requestPicture(row->data(CardId, Qt::UserRole).toLongLong());
-    }
-}
-
-void QPersonListView::onPictureArrived(qint64 id)
-{
-    if (!m_controller)
-        return;
-    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_tree->topLevelItem(i);
-        if (row->data(CardId, Qt::UserRole).toLongLong() != id)
-            continue;
-        const QImage image = QPersonPicture::decode(m_controller->person(id).image);
+        const qint64 id = row->data(CardId, Qt::UserRole).toLongLong();
+        const QImage image = QPersonPicture::decode(m_controller->personWithImage(this, id).image);
+        // A refill during the wait replaced the rows.
+        if (generation != m_generation)
+            break;
         // The placeholder of a person without a picture is one pixel: the avatar stays.
         if (image.width() > 1 || image.height() > 1)
             row->setData(Picture, Qt::DecorationRole,
                 QPixmap::fromImage(
                     image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
     }
+    m_fetching = false;
 }
 
 void QPersonListView::showEvent(QShowEvent* event)

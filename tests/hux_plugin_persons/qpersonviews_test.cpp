@@ -8,7 +8,6 @@
 #include "messageboxcloser.h"
 #include "personstestkit.h"
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
@@ -359,41 +358,6 @@ TEST_F(PersonViewsTest, CardsDrawThePersonsPictureAndTheNewNameWithoutAClick)
     persons->changePerson(renamed);
     ASSERT_TRUE(waitUntil(
         [&] { return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->text(0) == "Anna"; }));
-}
-
-// A server that fails picture requests: the cards keep their avatars, no box opens (one opened per
-// visible row, and again after every refill), and the log says it once. The pictures are asked for
-// in the background: the list is filled before any answer.
-TEST_F(PersonViewsTest, FailingPictureRequestsOpenNoBoxAndAreLoggedOnce)
-{
-    for (int i = 0; i < 6; ++i) {
-        QPersonData p = personNamed(QStringLiteral("N%1").arg(i), QStringLiteral("Lee"), QStringLiteral("P%1").arg(i));
-        p.image = picture(40, 30, Qt::red, "JPG");
-        persons->addPerson(p);
-    }
-    ASSERT_TRUE(loaded(6));
-    persons->setFailure(QStringLiteral("GetPersons"), 4);
-    BoxCloser boxes;
-    auto view = list();
-    view->resize(900, 900);
-    view->show();
-    QTreeWidget* tree = view->treeWidget();
-    ASSERT_EQ(tree->topLevelItemCount(), 6);
-    const auto failures = [&] {
-        int n = 0;
-        for (const auto& line : client.log.lines())
-            n += line.text.contains(QStringLiteral("Person pictures of centralServer could not be fetched")) ? 1 : 0;
-        return n;
-    };
-    ASSERT_TRUE(waitUntil([&] { return failures() > 0; }));
-    // The other rows' answers come too; none opens a box or logs again.
-    QDeadlineTimer settle(1000);
-    while (!settle.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(failures(), 1);
-    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('|').toStdString();
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        EXPECT_TRUE(tree->topLevelItem(i)->data(QPersonListView::Picture, Qt::DecorationRole).isNull()) << i;
 }
 
 TEST_F(PersonViewsTest, ListRemovalAsksFirstAndAReadOnlyRowStillOpensTheDialog)
