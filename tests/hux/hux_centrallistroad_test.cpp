@@ -54,7 +54,7 @@ TEST(HuxCentralList, ThePeerWithoutRightsReadsNothingOfTheCentralServersList)
     const QString local = QStringLiteral("127.0.0.1");
 
     // This machine's caller has local rights: once the controller is bound, the list is the central
-    // server's, accounts and all.
+    // server's; the recorder's stored password stays in the program, as in every read answer.
     QByteArray body;
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
@@ -62,7 +62,8 @@ TEST(HuxCentralList, ThePeerWithoutRightsReadsNothingOfTheCentralServersList)
             break;
         QThread::msleep(100);
     }
-    ASSERT_TRUE(body.contains("rec-admin-secret")) << body.toStdString();
+    ASSERT_TRUE(body.contains("rec1")) << body.toStdString();
+    EXPECT_FALSE(body.contains("secret")) << body.toStdString();
 
     struct Read
     {
@@ -79,6 +80,7 @@ TEST(HuxCentralList, ThePeerWithoutRightsReadsNothingOfTheCentralServersList)
         ASSERT_EQ(apiStatus(local, port, controller, read.command, read.body, &body), 200)
             << body.toStdString();
         EXPECT_TRUE(body.contains("rec1")) << body.toStdString();
+        EXPECT_FALSE(body.contains("secret")) << body.toStdString();
         body.clear();
         EXPECT_EQ(apiStatus(outside, port, controller, read.command, read.body, &body), 403)
             << body.toStdString();

@@ -428,7 +428,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
         shot = desktop.screenshot();
     } while (!hand::hasText(shot, kWideGateLabel) && !reopened.hasExpired() && (QThread::msleep(500), true));
     ASSERT_TRUE(hand::hasText(shot, kWideGateLabel)) << (shot.save(desk.folder() + "/browser2.png"), "no door list");
-    ASSERT_TRUE(hand::hasText(shot, kFirstDoorTick)) << "every door checked at first";
+    ASSERT_TRUE(hand::hasText(shot, kFirstDoorTick)) << (shot.save(desk.folder() + "/browser2.png"), "every door checked at first");
     bool night = false;
     for (int attempt = 0; attempt < 3 && !night; ++attempt) {
         ASSERT_TRUE(hand::chooseByText(second, kSearchesBox, QStringLiteral("Night")));

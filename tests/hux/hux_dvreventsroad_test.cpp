@@ -206,7 +206,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     EXPECT_EQ(asked.limit, 500);
     EXPECT_EQ(asked.severities, QList<int>({ 2, 3 }));
     EXPECT_EQ(asked.time1, QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch());
-    EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toMSecsSinceEpoch());
+    EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)).toMSecsSinceEpoch());
     QThread::msleep(1500);
     keepShot(screen(openbox), "dvrevents", "results", folder.path());
 

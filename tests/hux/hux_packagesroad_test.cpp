@@ -220,7 +220,7 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
     const QDvrEventBrowseReq asked = events.lastBrowse();
     EXPECT_EQ(asked.types, QList<int>({ 91 }));
     EXPECT_EQ(asked.time1, midnight);
-    EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59)).toMSecsSinceEpoch());
+    EXPECT_EQ(asked.time2, QDateTime(QDate::currentDate(), QTime(23, 59, 59, 999)).toMSecsSinceEpoch());
     QImage shot = huxcentraldesk::waitForShot(openbox, [](const QImage& s) { return textRows(s, kResults) == 3; });
     huxcentraldesk::keepShot(shot, "packages", "results", desk.folder());
     EXPECT_EQ(textRows(shot, kResults), 3) << desk.folder().toStdString();

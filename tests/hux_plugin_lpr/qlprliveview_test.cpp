@@ -47,8 +47,7 @@ struct LiveFixture : ::testing::Test
 TEST_F(LiveFixture, ThirtyFirstEventRemovesTheTopRow)
 {
     make();
-    // The current item keeps the device chosen for the view ("CurrentItem"), the view its columns.
-    EXPECT_EQ(bench.hux.settings.asked, (QStringList { QStringLiteral("CurrentItem"), QStringLiteral("LprLiveView") }));
+    EXPECT_EQ(bench.hux.settings.asked, QStringList { QStringLiteral("LprLiveView") });
     for (int i = 0; i < 31; ++i)
         bench.post(plate(QStringLiteral("P%1").arg(i), Now + i));
     ASSERT_EQ(tree()->topLevelItemCount(), 30);

@@ -4,17 +4,12 @@
 
 #include <QtCore/QObject>
 
-#include <memory>
-
 class HuxInterface;
-class IfDeviceInfo;
-class QCoreCallback;
 
 // The item the operator selected last. A video channel chosen (a tile, a camera in a tree) makes
 // its device current too, so that the views that follow the current device follow the tile. A
 // connection state change forgets the video channel and then the device; the back and alarm
-// channels stay. The device the operator chose last is kept in the local settings ("CurrentItem")
-// and made current again once a connection is up and that device is online.
+// channels stay.
 class QCurrentItem : public QObject, public CurrentItemInterface
 {
     Q_OBJECT
@@ -27,7 +22,6 @@ class QCurrentItem : public QObject, public CurrentItemInterface
 public:
     // connectionManager: the object whose "connectionStateChanged(bool)" clears the item (may be null).
     QCurrentItem(HuxInterface* app, QObject* connectionManager, QObject* parent = nullptr);
-    ~QCurrentItem() override;
 
     void setDevice(const QString& name) override;
     QString device() const override { return m_device; }
@@ -52,17 +46,9 @@ signals:
     void alarmChannelChanged();
 
 private:
-    void changeDevice(const QString& name, bool chosen);
-    QString storedDevice() const;
-    // Makes the stored device current when nothing else is and it is online.
-    void restoreDevice();
-    void onDevicesChanged(IfDeviceInfo* device, int flags);
-
     HuxInterface* m_app = nullptr;
     QString m_device;
     QString m_videoChannel;
     QString m_backChannel;
     QString m_alarmChannel;
-    QString m_pendingDevice;
-    std::unique_ptr<QCoreCallback> m_devicesCallback;
 };
