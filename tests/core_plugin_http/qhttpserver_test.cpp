@@ -426,8 +426,7 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
 // every request is answered 200, none by a 408 the idle connection was sent meanwhile.
 TEST_F(HttpServerTest, curlPacedPastTheKeepAliveTimeGetsEveryAnswer)
 {
-    if (!haveTool("curl"))
-        GTEST_SKIP() << "curl";
+    ASSERT_TRUE(haveTool("curl")) << "curl is one of scripts/deps.txt";
     m_cmdLine.set("httpServer.keepAliveTimeout", 100);
     ASSERT_TRUE(start());
     const CurlResult r = run("curl",

@@ -502,7 +502,7 @@ TEST_F(KolsBackupTaskPeer, NoInodeForATemporaryEndsTheTaskWithItsOwnError)
         SCOPED_TRACE(c.inodes);
         SmallVolume volume(dataDir(), c.inodes);
         if (!volume.mounted())
-            GTEST_SKIP() << "mounting a tmpfs needs root";
+            FAIL() << "no small volume could be mounted (the tests run as root)";
         states.clear();
         ended = 0;
         makeTask(serve({}));

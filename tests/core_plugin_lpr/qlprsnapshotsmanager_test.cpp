@@ -337,7 +337,7 @@ TEST(LprSnapshotsVolume, FreeSpaceComesFromTheVolume)
     EXPECT_NEAR(double(QStorageInfo(dir.path()).bytesAvailable()), double(vfs.f_bavail) * vfs.f_frsize,
         double(64 * 1024 * 1024));
     if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        FAIL() << "no small volume could be mounted (the tests run as root)";
     const QString mount = dir.path() + "/small";
     QDir().mkpath(mount);
     if (QProcess::execute("mount", { "-t", "tmpfs", "-o", "size=8m", "tmpfs", mount }) != 0)

@@ -312,7 +312,7 @@ TEST(ReportExport, CsvIsUtf8AndAFullDiskFailsWithTheReason)
 
     SmallVolume volume(dir.filePath("small"), "size=64k");
     if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        FAIL() << "no small volume could be mounted (the tests run as root)";
     const QString path = volume.filePath("r.csv");
     {
         QFile old(path);

@@ -137,7 +137,7 @@ TEST(HuxKolsBackup, ADestinationWithoutAFreeInodeEndsTheTaskWithAWriteError)
     ASSERT_TRUE(dir.isValid());
     SmallVolume volume(dir.path() + "/backup1", "nr_inodes=2");
     if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        FAIL() << "no small volume could be mounted (the tests run as root)";
     FakeKolsServer fake;
     if (!fake.start())
         HUX_SKIP_WITHOUT_TOOL() << "/usr/bin/python3 or the fake server is missing";

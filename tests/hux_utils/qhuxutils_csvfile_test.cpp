@@ -100,7 +100,7 @@ TEST_F(CsvFileTest, AFullDiskFailsWithTheReasonAndKeepsTheOldFile)
 {
     SmallVolume volume(m_dir.filePath("small"), "size=64k");
     if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        FAIL() << "no small volume could be mounted (the tests run as root)";
     const QByteArray old = "\"old\"\r\n";
     for (const Fill& fill : fills()) {
         SCOPED_TRACE(fill.name);

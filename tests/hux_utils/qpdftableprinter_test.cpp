@@ -330,7 +330,7 @@ TEST_F(PdfTablePrinterTest, AWriteThatFailsFailsThePrint)
 
     SmallVolume volume(file(QStringLiteral("small")), "size=64k");
     if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        FAIL() << "no small volume could be mounted (the tests run as root)";
     const QString pdf = volume.filePath(QStringLiteral("report.pdf"));
     {
         QFile old(pdf);

@@ -14,7 +14,8 @@
 
 // A small tmpfs mounted on a folder of its own, for a disk that fills up or has no inode left
 // (the options as mount(8) takes them: "size=64k", "nr_inodes=4"); unmounted when the object goes.
-// Mounting needs root, as CI runs the tests: mounted() is false elsewhere, and the test skips.
+// Mounting needs root, as ./test.sh and CI run the tests: where it cannot mount, mounted() is false
+// and the test fails, since a full disk left unchecked proves nothing.
 class SmallVolume
 {
 public:
@@ -60,13 +61,15 @@ private:
 
 // One step of every CSV export's test: the export, run by exportTo onto a full disk over an old
 // file, answers the text of the box it showed. The box names the file and gives the reason; the
-// old file is as it was and nothing else is left. Nothing is checked where no volume can be mounted.
+// old file is as it was and nothing else is left. A volume that cannot be mounted fails the step.
 inline void expectFullDiskExportFails(
     const QString& folder, const QString& name, const std::function<QString(const QString& path)>& exportTo)
 {
     SmallVolume volume(folder, "size=64k");
-    if (!volume.mounted())
+    if (!volume.mounted()) {
+        ADD_FAILURE() << "no small volume could be mounted on " << folder.toStdString() << " (the tests run as root)";
         return;
+    }
     const QString path = volume.filePath(name);
     {
         QFile old(path);

@@ -282,7 +282,7 @@ TEST_F(BuilderFixture, AnAllocationTheVolumeCannotHoldLeavesThePathAsItWas)
 {
     SmallVolume volume(QString::fromStdString(p0()), "size=6m");
     if (!volume.mounted())
-        GTEST_SKIP() << "mounting a tmpfs needs root";
+        FAIL() << "no small volume could be mounted (the tests run as root)";
     open();
     ASSERT_EQ(builder.AddPath(p0().c_str()), 0);
     ASSERT_EQ(builder.SetPathSize(p0().c_str(), 2, 1), 0);
