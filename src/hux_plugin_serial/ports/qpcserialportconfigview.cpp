@@ -1,17 +1,11 @@
 #include "qpcserialportconfigview.h"
 
-#include "qserialviewsupport.h"
-
 #include "dialogs/qcmddialog.h"
 #include "interfaces/ifobjectproxy.h"
-#include "interfaces/settingsinterface.h"
 #include "serial/qserialmessages.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QPushButton>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -24,16 +18,13 @@ void selectValue(QComboBox* combo, int value)
 
 } // namespace
 
+// A COM port is never added here, so the page ignores the add flag.
 QPCSerialPortConfigView::QPCSerialPortConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
     QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : QSerialPortPage(app, name, localSettings, globalSettings, QContextData(), parent, tr("Configuration"),
+        tr("COM port settings"), "Q_VERIFY(m_app->core()->objects()->object(m_object, &m_proxy))")
 {
-    setWindowTitle(tr("Configuration"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SerialViewSupport::header(tr("COM port settings"), this));
-    auto* form = new QFormLayout;
     m_baudRate = new QComboBox(this);
     m_baudRate->addItem(tr("Unknown"), QVariant());
     for (int rate : { 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200 })
@@ -54,37 +45,19 @@ QPCSerialPortConfigView::QPCSerialPortConfigView(HuxInterface* app, const QStrin
     m_stopBits->addItem(tr("1 bit"), 1);
     m_stopBits->addItem(tr("1.5 bits"), 3);
     m_stopBits->addItem(tr("2 bits"), 2);
-    form->addRow(tr("Baud rate:"), m_baudRate);
-    form->addRow(tr("Data bits:"), m_dataBits);
-    form->addRow(tr("Parity:"), m_parity);
-    form->addRow(tr("Stop bits:"), m_stopBits);
-    layout->addLayout(form);
-    m_terminal = SerialViewSupport::terminalButton(this);
-    layout->addWidget(m_terminal, 0, Qt::AlignLeft);
-    layout->addStretch(1);
-
-    delete localSettings;
-    delete globalSettings;
-    m_object = SerialViewSupport::objectName(name);
-    m_proxy = SerialViewSupport::lookUp(
-        m_app, m_object, "Q_VERIFY(m_app->core()->objects()->object(m_object, &m_proxy))");
-    SerialViewSupport::bindHost(this, parent, SLOT(applyChanges()));
-    connect(m_terminal, &QPushButton::clicked, this, &QPCSerialPortConfigView::showTerminal);
-    loadConfig();
-}
-
-QPCSerialPortConfigView::~QPCSerialPortConfigView()
-{
-    if (m_proxy)
-        m_proxy->release();
+    form()->addRow(tr("Baud rate:"), m_baudRate);
+    form()->addRow(tr("Data bits:"), m_dataBits);
+    form()->addRow(tr("Parity:"), m_parity);
+    form()->addRow(tr("Stop bits:"), m_stopBits);
+    finish();
 }
 
 void QPCSerialPortConfigView::loadConfig()
 {
-    const auto cmd = SerialViewSupport::create<IfSerialGetConfig>(m_app);
+    const auto cmd = create<IfSerialGetConfig>();
     if (!cmd || !m_proxy)
         return;
-    if (!SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, tr("Unable to get configuration!")))
+    if (!run(cmd.get(), tr("Unable to get configuration!")))
         return;
     const QSerialPortSettings& c = cmd->res().config;
     selectValue(m_baudRate, c.baudRate);
@@ -95,7 +68,7 @@ void QPCSerialPortConfigView::loadConfig()
 
 void QPCSerialPortConfigView::applyChanges()
 {
-    const auto cmd = SerialViewSupport::create<IfSerialSetConfig>(m_app);
+    const auto cmd = create<IfSerialSetConfig>();
     if (!cmd || !m_proxy)
         return;
     // Saying nothing here would let OK close the host as if the settings were stored.
@@ -109,7 +82,5 @@ void QPCSerialPortConfigView::applyChanges()
     c.dataBits = m_dataBits->currentData().toInt();
     c.parity = m_parity->currentData().toInt();
     c.stopBits = m_stopBits->currentData().toInt();
-    SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, tr("Unable to configure port!"));
+    run(cmd.get(), tr("Unable to configure port!"));
 }
-
-void QPCSerialPortConfigView::showTerminal() { SerialViewSupport::showTerminal(m_app, m_object, this); }

@@ -1,54 +1,37 @@
 #pragma once
 
-#include "qcontextdata.h"
+#include "qserialportpage.h"
 
-#include <QtWidgets/QWidget>
-
-class GlobalSettingsInterface;
-class HuxInterface;
-class IfObjectProxy;
-class LocalSettingsInterface;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 
 // A TCP server or client port: "TcpServerSerialPortConfigView.<object>" or
 // "TcpClientSerialPortConfigView.<object>"; the creation parameter "add" adds a new port.
-class QTcpSerialPortConfigDialog : public QWidget
+class QTcpSerialPortConfigDialog : public QSerialPortPage
 {
     Q_OBJECT
 
 public:
     QTcpSerialPortConfigDialog(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
         GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
-    ~QTcpSerialPortConfigDialog() override;
 
     bool isServer() const { return m_server; }
-    bool isAdd() const { return m_add; }
     QSpinBox* portSpinBox() const { return m_port; }
     QLineEdit* addressEdit() const { return m_address; }
     QLabel* portLabel() const { return m_portLabel; }
     QLabel* addressLabel() const { return m_addressLabel; }
-    QPushButton* terminalButton() const { return m_terminal; }
 
 public slots:
-    virtual void applyChanges();
+    void applyChanges() override;
 
-private slots:
-    void showTerminal();
+protected:
+    void loadConfig() override;
 
 private:
-    void loadConfig();
-
-    HuxInterface* m_app = nullptr;
-    QString m_proxyObject;
-    IfObjectProxy* m_proxy = nullptr;
-    bool m_add = false;
     bool m_server = true;
     QSpinBox* m_port = nullptr;
     QLineEdit* m_address = nullptr;
     QLabel* m_portLabel = nullptr;
     QLabel* m_addressLabel = nullptr;
-    QPushButton* m_terminal = nullptr;
 };

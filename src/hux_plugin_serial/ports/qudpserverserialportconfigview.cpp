@@ -1,65 +1,33 @@
 #include "qudpserverserialportconfigview.h"
 
-#include "qserialviewsupport.h"
-
-#include "interfaces/ifobjectproxy.h"
-#include "interfaces/settingsinterface.h"
 #include "serial/qserialmessages.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
-#include <QtWidgets/QVBoxLayout>
 
 QUdpServerSerialPortConfigView::QUdpServerSerialPortConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : QSerialPortPage(
+        app, name, localSettings, globalSettings, context, parent, tr("Form"), tr("UDP port settings"))
 {
-    setWindowTitle(tr("Form"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SerialViewSupport::header(tr("UDP port settings"), this));
-    auto* form = new QFormLayout;
     m_port = new QSpinBox(this);
     m_port->setRange(1, 65535);
     m_port->setValue(1);
     m_address = new QLineEdit(this);
     m_portLabel = new QLabel(tr("Port:"), this);
     m_addressLabel = new QLabel(tr("Bind to address (optional):"), this);
-    form->addRow(m_portLabel, m_port);
-    form->addRow(m_addressLabel, m_address);
-    layout->addLayout(form);
-    m_terminal = SerialViewSupport::terminalButton(this);
-    layout->addWidget(m_terminal, 0, Qt::AlignLeft);
-    layout->addStretch(1);
-
-    delete localSettings;
-    delete globalSettings;
-    m_add = SerialViewSupport::addFlag(context);
-    m_proxyObject = SerialViewSupport::objectName(name);
-    m_proxy = SerialViewSupport::lookUp(
-        m_app, m_proxyObject, "Q_VERIFY(m_app->core()->objects()->object(m_proxyObject, &m_proxy))");
-    SerialViewSupport::bindHost(this, parent, SLOT(applyChanges()));
-    connect(m_terminal, &QPushButton::clicked, this, &QUdpServerSerialPortConfigView::showTerminal);
-    if (m_add)
-        m_terminal->hide();
-    else
-        loadConfig();
-}
-
-QUdpServerSerialPortConfigView::~QUdpServerSerialPortConfigView()
-{
-    if (m_proxy)
-        m_proxy->release();
+    form()->addRow(m_portLabel, m_port);
+    form()->addRow(m_addressLabel, m_address);
+    finish();
 }
 
 void QUdpServerSerialPortConfigView::loadConfig()
 {
-    const auto cmd = SerialViewSupport::create<IfSerialUdpGetConfig>(m_app);
-    if (cmd && SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"))) {
+    const auto cmd = create<IfSerialUdpGetConfig>();
+    if (cmd && run(cmd.get(), defaultMessage())) {
         m_address->setText(cmd->res().address);
         m_port->setValue(cmd->res().port);
     }
@@ -67,24 +35,19 @@ void QUdpServerSerialPortConfigView::loadConfig()
 
 void QUdpServerSerialPortConfigView::applyChanges()
 {
-    if (m_add) {
-        const auto cmd = SerialViewSupport::create<IfSerialUdpAddPort>(m_app);
+    if (isAdd()) {
+        const auto cmd = create<IfSerialUdpAddPort>();
         if (!cmd)
             return;
         cmd->req().address = m_address->text();
         cmd->req().port = m_port->value();
-        SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, tr("Unable to add port!"));
+        run(cmd.get(), tr("Unable to add port!"));
         return;
     }
-    const auto cmd = SerialViewSupport::create<IfSerialUdpSetConfig>(m_app);
+    const auto cmd = create<IfSerialUdpSetConfig>();
     if (!cmd)
         return;
     cmd->req().address = m_address->text();
     cmd->req().port = m_port->value();
-    SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
-}
-
-void QUdpServerSerialPortConfigView::showTerminal()
-{
-    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+    run(cmd.get(), defaultMessage());
 }

@@ -1,10 +1,6 @@
 #include "qvirtualfileserialportconfigview.h"
 
-#include "qserialviewsupport.h"
-
 #include "app/qhuxfiledialog.h"
-#include "interfaces/ifobjectproxy.h"
-#include "interfaces/settingsinterface.h"
 #include "serial/qserialmessages.h"
 
 #include <QtCore/QFileInfo>
@@ -12,22 +8,15 @@
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
-#include <QtWidgets/QVBoxLayout>
 
 QVirtualFileSerialPortConfigView::QVirtualFileSerialPortConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : QSerialPortPage(app, name, localSettings, globalSettings, context, parent, tr("Configure Virtual File"),
+        tr("Virtual File settings"))
 {
-    setWindowTitle(tr("Configure Virtual File"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SerialViewSupport::header(tr("Virtual File settings"), this));
-    auto* form = new QFormLayout;
     auto* fileRow = new QHBoxLayout;
     m_fileName = new QLineEdit(this);
     m_fileButton = new QToolButton(this);
@@ -42,40 +31,18 @@ QVirtualFileSerialPortConfigView::QVirtualFileSerialPortConfigView(HuxInterface*
     m_interval->setSingleStep(0.1);
     m_interval->setValue(1.0);
     m_interval->setSuffix(QStringLiteral(" s"));
-    form->addRow(tr("File name:"), fileRow);
-    form->addRow(tr("Data sending interval:"), m_interval);
-    layout->addLayout(form);
-    m_terminal = SerialViewSupport::terminalButton(this);
-    layout->addWidget(m_terminal, 0, Qt::AlignLeft);
-    layout->addStretch(1);
-
-    delete localSettings;
-    delete globalSettings;
-    m_add = SerialViewSupport::addFlag(context);
-    m_proxyObject = SerialViewSupport::objectName(name);
-    m_proxy = SerialViewSupport::lookUp(
-        m_app, m_proxyObject, "Q_VERIFY(m_app->core()->objects()->object(m_proxyObject, &m_proxy))");
-    SerialViewSupport::bindHost(this, parent, SLOT(applyChanges()));
-    connect(m_terminal, &QPushButton::clicked, this, &QVirtualFileSerialPortConfigView::showTerminal);
+    form()->addRow(tr("File name:"), fileRow);
+    form()->addRow(tr("Data sending interval:"), m_interval);
     connect(m_fileButton, &QToolButton::clicked, this, &QVirtualFileSerialPortConfigView::getFilePath);
-    if (m_add)
-        m_terminal->hide();
-    else
-        loadConfig();
-}
-
-QVirtualFileSerialPortConfigView::~QVirtualFileSerialPortConfigView()
-{
-    if (m_proxy)
-        m_proxy->release();
+    finish();
 }
 
 qint64 QVirtualFileSerialPortConfigView::intervalMs() const { return qRound64(m_interval->value() * 1000.0); }
 
 void QVirtualFileSerialPortConfigView::loadConfig()
 {
-    const auto cmd = SerialViewSupport::create<IfSerialVirtualFileGetConfig>(m_app);
-    if (cmd && SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"))) {
+    const auto cmd = create<IfSerialVirtualFileGetConfig>();
+    if (cmd && run(cmd.get(), defaultMessage())) {
         m_fileName->setText(cmd->res().fileName);
         m_interval->setValue(double(cmd->res().interval) / 1000.0);
     }
@@ -83,26 +50,21 @@ void QVirtualFileSerialPortConfigView::loadConfig()
 
 void QVirtualFileSerialPortConfigView::applyChanges()
 {
-    if (m_add) {
-        const auto cmd = SerialViewSupport::create<IfSerialVirtualFileAddPort>(m_app);
+    if (isAdd()) {
+        const auto cmd = create<IfSerialVirtualFileAddPort>();
         if (!cmd)
             return;
         cmd->req().fileName = m_fileName->text();
         cmd->req().interval = intervalMs();
-        SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, tr("Unable to add port!"));
+        run(cmd.get(), tr("Unable to add port!"));
         return;
     }
-    const auto cmd = SerialViewSupport::create<IfSerialVirtualFileSetConfig>(m_app);
+    const auto cmd = create<IfSerialVirtualFileSetConfig>();
     if (!cmd)
         return;
     cmd->req().fileName = m_fileName->text();
     cmd->req().interval = intervalMs();
-    SerialViewSupport::run(cmd.get(), m_proxy, this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
-}
-
-void QVirtualFileSerialPortConfigView::showTerminal()
-{
-    SerialViewSupport::showTerminal(m_app, m_proxyObject, this);
+    run(cmd.get(), defaultMessage());
 }
 
 void QVirtualFileSerialPortConfigView::getFilePath()
