@@ -1,17 +1,10 @@
 #include "qmodbusdeviceaddview.h"
 
-#include "qmodbusaddresstabledialog.h"
 #include "qmodbusdiscoverywidget.h"
 #include "qmodbusforms.h"
 
-#include "dialogs/qcmddialog.h"
-#include "ifapp.h"
-#include "ifiomanager.h"
-#include "interfaces/huxinterface.h"
-#include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
-#include "qassert.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -26,16 +19,6 @@ namespace {
 
 int execDialog(QDialog* dialog) { return dialog->exec(); }
 QModbusDeviceAddView::DialogRunner g_runner = &execDialog;
-
-template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
-{
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
 
 bool isEmpty(const QModbusAddressTable& t)
 {
@@ -98,21 +81,12 @@ QModbusDeviceAddView::QModbusDeviceAddView(HuxInterface* app, const QString& nam
     m_serialGroup = new QWidget(single);
     m_serialGroup->setObjectName(QStringLiteral("serialConfigWidget"));
     auto* serialForm = new QFormLayout(m_serialGroup);
-    m_serialPort = new QComboBox(m_serialGroup);
-    m_serialPort->setObjectName(QStringLiteral("serialPortComboBox"));
-    m_baud = new QComboBox(m_serialGroup);
-    m_baud->setObjectName(QStringLiteral("baudRateComboBox"));
-    m_dataBits = new QComboBox(m_serialGroup);
-    m_dataBits->setObjectName(QStringLiteral("dataBitsComboBox"));
-    m_parity = new QComboBox(m_serialGroup);
-    m_parity->setObjectName(QStringLiteral("parityComboBox"));
-    m_stopBits = new QComboBox(m_serialGroup);
-    m_stopBits->setObjectName(QStringLiteral("stopBitsComboBox"));
-    serialForm->addRow(tr("Serial port name:") + QString(9, QLatin1Char(' ')), m_serialPort);
-    serialForm->addRow(tr("Baud rate:"), m_baud);
-    serialForm->addRow(tr("Data bits:"), m_dataBits);
-    serialForm->addRow(tr("Parity:"), m_parity);
-    serialForm->addRow(tr("Stop bits:"), m_stopBits);
+    m_line = QModbusForms::SerialLine::create<QModbusDeviceAddView>(m_serialGroup);
+    serialForm->addRow(tr("Serial port name:") + QString(9, QLatin1Char(' ')), m_line.port);
+    serialForm->addRow(tr("Baud rate:"), m_line.baud);
+    serialForm->addRow(tr("Data bits:"), m_line.dataBits);
+    serialForm->addRow(tr("Parity:"), m_line.parity);
+    serialForm->addRow(tr("Stop bits:"), m_line.stopBits);
     singleLayout->addWidget(modelGroup);
     singleLayout->addWidget(m_tcpGroup);
     singleLayout->addWidget(m_serialGroup);
@@ -130,25 +104,15 @@ QModbusDeviceAddView::QModbusDeviceAddView(HuxInterface* app, const QString& nam
     setTabOrder(m_model, m_serverAddress);
     setTabOrder(m_serverAddress, m_ip);
     setTabOrder(m_ip, m_tcpPort);
-    setTabOrder(m_tcpPort, m_baud);
-    setTabOrder(m_baud, m_dataBits);
-    setTabOrder(m_dataBits, m_parity);
-    setTabOrder(m_parity, m_stopBits);
+    setTabOrder(m_tcpPort, m_line.baud);
+    setTabOrder(m_line.baud, m_line.dataBits);
+    setTabOrder(m_line.dataBits, m_line.parity);
+    setTabOrder(m_line.parity, m_line.stopBits);
 
     delete localSettings;
     delete globalSettings;
     m_addressTable = QModbusAddressTable();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    if (core && core->objects())
-        Q_VERIFY(m_app->core()->objects()->object(proxyObject, &m_proxy));
-    if (parent) {
-        parent->setProperty("applyButton", true);
-        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
-            connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
-    }
-    QModbusForms::fillLine<QModbusDeviceAddView>(m_baud, m_dataBits, m_parity, m_stopBits);
+    m_proxy = QModbusForms::bindObject(m_app, name, this, parent, SLOT(applyChanges()));
     connect(m_connectionType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QModbusDeviceAddView::connectionTypeChanged);
     connect(m_connectionType, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -168,18 +132,15 @@ QModbusDeviceAddView::~QModbusDeviceAddView()
 
 void QModbusDeviceAddView::loadHwModels()
 {
-    const auto cmd = makeCmd<IfModbusGetHwModels>(m_app);
-    if (cmd && m_proxy) {
-        m_proxy->send(cmd.get());
-        if (executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
-            for (const QModbusHwModel& m : cmd->res().models) {
-                if (m.tcpSupported)
-                    m_tcpModels << m;
-                if (m.rtuSupported)
-                    m_rtuModels << m;
-            }
-            m_serialPort->addItems(cmd->res().serialPorts);
+    const auto cmd = QModbusForms::makeCmd<IfModbusGetHwModels>(m_app);
+    if (cmd && QModbusForms::run(cmd.get(), m_proxy, this, m_app)) {
+        for (const QModbusHwModel& m : cmd->res().models) {
+            if (m.tcpSupported)
+                m_tcpModels << m;
+            if (m.rtuSupported)
+                m_rtuModels << m;
         }
+        m_line.port->addItems(cmd->res().serialPorts);
     }
     connectionTypeChanged();
 }
@@ -215,9 +176,7 @@ void QModbusDeviceAddView::changeAddressTable()
 
 void QModbusDeviceAddView::editAddressTable()
 {
-    QModbusAddressTableDialog dialog(m_addressTable, this);
-    if (runDialog(&dialog) == QDialog::Accepted)
-        m_addressTable = dialog.addressTable();
+    QModbusForms::editAddressTable(m_addressTable, this);
 }
 
 void QModbusDeviceAddView::applyChanges()
@@ -230,22 +189,19 @@ void QModbusDeviceAddView::applyChanges()
         if (!isEmpty(m_addressTable))
             model.addressTable = m_addressTable;
         if (m_connectionType->currentIndex() == 0) {
-            const auto cmd = makeCmd<IfModbusTcpAddConfig>(m_app);
+            const auto cmd = QModbusForms::makeCmd<IfModbusTcpAddConfig>(m_app);
             if (!cmd)
                 return;
             cmd->req().model = model;
             cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
-            m_proxy->send(cmd.get());
-            executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+            QModbusForms::run(cmd.get(), m_proxy, this, m_app);
         } else {
-            const auto cmd = makeCmd<IfModbusRtuAddConfig>(m_app);
+            const auto cmd = QModbusForms::makeCmd<IfModbusRtuAddConfig>(m_app);
             if (!cmd)
                 return;
             cmd->req().model = model;
-            cmd->req().config = QModbusForms::rtuConfig(
-                m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
-            m_proxy->send(cmd.get());
-            executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+            cmd->req().config = m_line.config(m_serverAddress->value());
+            QModbusForms::run(cmd.get(), m_proxy, this, m_app);
         }
         return;
     }
@@ -260,12 +216,11 @@ void QModbusDeviceAddView::applyChanges()
             }
         if (!match || match->manufacturer.isEmpty() || match->model.isEmpty())
             continue;
-        const auto cmd = makeCmd<IfModbusTcpAddConfig>(m_app);
+        const auto cmd = QModbusForms::makeCmd<IfModbusTcpAddConfig>(m_app);
         if (!cmd)
             return;
         cmd->req().model = *match;
         cmd->req().config = { device.address, 502, 1 };
-        m_proxy->send(cmd.get());
-        executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+        QModbusForms::run(cmd.get(), m_proxy, this, m_app);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/qmodbusmessages.h"
+#include "qmodbusforms.h"
 #include "qcontextdata.h"
 
 #include <QtWidgets/QWidget>
@@ -37,11 +38,11 @@ public:
     QWidget* serialGroup() const { return m_serialGroup; }
     QLineEdit* ipAddressEdit() const { return m_ip; }
     QSpinBox* tcpPortSpinBox() const { return m_tcpPort; }
-    QComboBox* serialPortCombo() const { return m_serialPort; }
-    QComboBox* baudRateCombo() const { return m_baud; }
-    QComboBox* dataBitsCombo() const { return m_dataBits; }
-    QComboBox* parityCombo() const { return m_parity; }
-    QComboBox* stopBitsCombo() const { return m_stopBits; }
+    QComboBox* serialPortCombo() const { return m_line.port; }
+    QComboBox* baudRateCombo() const { return m_line.baud; }
+    QComboBox* dataBitsCombo() const { return m_line.dataBits; }
+    QComboBox* parityCombo() const { return m_line.parity; }
+    QComboBox* stopBitsCombo() const { return m_line.stopBits; }
     QModbusDiscoveryWidget* discoveryWidget() const { return m_discovery; }
     QModbusAddressTable addressTable() const { return m_addressTable; }
 
@@ -74,10 +75,6 @@ private:
     QWidget* m_serialGroup = nullptr;
     QLineEdit* m_ip = nullptr;
     QSpinBox* m_tcpPort = nullptr;
-    QComboBox* m_serialPort = nullptr;
-    QComboBox* m_baud = nullptr;
-    QComboBox* m_dataBits = nullptr;
-    QComboBox* m_parity = nullptr;
-    QComboBox* m_stopBits = nullptr;
+    QModbusForms::SerialLine m_line;
     QModbusDiscoveryWidget* m_discovery = nullptr;
 };

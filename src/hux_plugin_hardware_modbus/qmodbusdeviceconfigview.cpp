@@ -1,17 +1,9 @@
 #include "qmodbusdeviceconfigview.h"
 
-#include "qmodbusaddresstabledialog.h"
-#include "qmodbusdeviceaddview.h"
 #include "qmodbusforms.h"
 
-#include "dialogs/qcmddialog.h"
-#include "ifapp.h"
-#include "ifiomanager.h"
-#include "interfaces/huxinterface.h"
-#include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
-#include "qassert.h"
 
 #include <QtCore/QUrl>
 #include <QtWidgets/QComboBox>
@@ -22,20 +14,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QSpinBox>
-
-namespace {
-
-template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
-{
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
-
-} // namespace
 
 QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
@@ -55,16 +33,7 @@ QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QStrin
     m_tcpPort->setObjectName(QStringLiteral("tcpPortSpinBox"));
     m_tcpPort->setRange(1, 65535);
     m_tcpPort->setValue(502);
-    m_serialPort = new QComboBox(this);
-    m_serialPort->setObjectName(QStringLiteral("serialPortComboBox"));
-    m_baud = new QComboBox(this);
-    m_baud->setObjectName(QStringLiteral("baudRateComboBox"));
-    m_dataBits = new QComboBox(this);
-    m_dataBits->setObjectName(QStringLiteral("dataBitsComboBox"));
-    m_parity = new QComboBox(this);
-    m_parity->setObjectName(QStringLiteral("parityComboBox"));
-    m_stopBits = new QComboBox(this);
-    m_stopBits->setObjectName(QStringLiteral("stopBitsComboBox"));
+    m_line = QModbusForms::SerialLine::create<QModbusDeviceConfigView>(this);
     m_serverAddress = new QSpinBox(this);
     m_serverAddress->setObjectName(QStringLiteral("modbusServerAddressSpinBox"));
     m_serverAddress->setRange(1, 999999999);
@@ -72,9 +41,9 @@ QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QStrin
     m_tableButton->setObjectName(QStringLiteral("addressTableButton"));
     m_tableButton->setToolTip(tr("Enter I/O element addresses found in the device documentation."));
     const std::pair<QString, QWidget*> rows[] = { { tr("Model:"), m_model }, { tr("IP Address:"), m_ip },
-        { tr("TCP Port:"), m_tcpPort }, { tr("Serial port name:"), m_serialPort },
-        { tr("Baud rate:"), m_baud }, { tr("Data bits:"), m_dataBits }, { tr("Parity:"), m_parity },
-        { tr("Stop bits:"), m_stopBits }, { tr("Modbus server address:"), m_serverAddress } };
+        { tr("TCP Port:"), m_tcpPort }, { tr("Serial port name:"), m_line.port },
+        { tr("Baud rate:"), m_line.baud }, { tr("Data bits:"), m_line.dataBits }, { tr("Parity:"), m_line.parity },
+        { tr("Stop bits:"), m_line.stopBits }, { tr("Modbus server address:"), m_serverAddress } };
     for (const auto& row : rows) {
         auto* label = new QLabel(row.first, this);
         m_labels << label;
@@ -90,18 +59,8 @@ QModbusDeviceConfigView::QModbusDeviceConfigView(HuxInterface* app, const QStrin
 
     delete localSettings;
     delete globalSettings;
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    if (core && core->objects())
-        Q_VERIFY(m_app->core()->objects()->object(proxyObject, &m_proxy));
-    if (parent) {
-        parent->setProperty("applyButton", true);
-        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
-            connect(parent, SIGNAL(apply()), this, SLOT(setConfig()));
-    }
+    m_proxy = QModbusForms::bindObject(m_app, name, this, parent, SLOT(setConfig()));
     connect(m_tableButton, &QPushButton::clicked, this, &QModbusDeviceConfigView::editAddressTable);
-    QModbusForms::fillLine<QModbusDeviceConfigView>(m_baud, m_dataBits, m_parity, m_stopBits);
     m_hardwareId = context.value(QStringLiteral("hardwareId")).toString();
     loadConfig();
 }
@@ -135,14 +94,13 @@ QString QModbusDeviceConfigView::barixHint(const QString& address)
 void QModbusDeviceConfigView::loadConfig()
 {
     m_addressTable = QModbusAddressTable();
-    const auto cmd = makeCmd<IfModbusGetConfig>(m_app);
+    const auto cmd = QModbusForms::makeCmd<IfModbusGetConfig>(m_app);
     if (!cmd || !m_proxy) {
         setEnabled(false);
         return;
     }
     cmd->req().hardwareId = m_hardwareId;
-    m_proxy->send(cmd.get());
-    if (!executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
+    if (!QModbusForms::run(cmd.get(), m_proxy, this, m_app)) {
         setEnabled(false);
         return;
     }
@@ -156,22 +114,12 @@ void QModbusDeviceConfigView::loadConfig()
         m_serverAddress->setValue(res.configTcp.serverAddress);
         for (int row = 3; row <= 7; ++row)
             m_labels[row]->hide();
-        for (QWidget* w : { static_cast<QWidget*>(m_serialPort), static_cast<QWidget*>(m_baud),
-                 static_cast<QWidget*>(m_dataBits), static_cast<QWidget*>(m_parity),
-                 static_cast<QWidget*>(m_stopBits) })
-            w->hide();
+        for (QComboBox* box : { m_line.port, m_line.baud, m_line.dataBits, m_line.parity, m_line.stopBits })
+            box->hide();
     } else {
-        m_serialPort->addItems(res.serialPorts);
-        const QModbusRtuConfig& c = res.configRtu;
-        m_serialPort->setCurrentIndex(
-            m_serialPort->findText(c.portName, Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_baud->setCurrentIndex(
-            m_baud->findText(QString::number(c.baudRate), Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_dataBits->setCurrentIndex(
-            m_dataBits->findText(QString::number(c.dataBits), Qt::MatchExactly | Qt::MatchCaseSensitive));
-        m_parity->setCurrentIndex(m_parity->findData(c.parity));
-        m_stopBits->setCurrentIndex(m_stopBits->findData(c.stopBits));
-        m_serverAddress->setValue(c.serverAddress);
+        m_line.port->addItems(res.serialPorts);
+        m_line.select(res.configRtu);
+        m_serverAddress->setValue(res.configRtu.serverAddress);
         m_labels[1]->hide();
         m_labels[2]->hide();
         m_ip->hide();
@@ -186,9 +134,7 @@ void QModbusDeviceConfigView::loadConfig()
 
 void QModbusDeviceConfigView::editAddressTable()
 {
-    QModbusAddressTableDialog dialog(m_addressTable, this);
-    if (QModbusDeviceAddView::runDialog(&dialog) == QDialog::Accepted)
-        m_addressTable = dialog.addressTable();
+    QModbusForms::editAddressTable(m_addressTable, this);
 }
 
 void QModbusDeviceConfigView::setConfig()
@@ -196,23 +142,20 @@ void QModbusDeviceConfigView::setConfig()
     if (!m_proxy)
         return;
     if (m_tcp) {
-        const auto cmd = makeCmd<IfModbusTcpSetConfig>(m_app);
+        const auto cmd = QModbusForms::makeCmd<IfModbusTcpSetConfig>(m_app);
         if (!cmd)
             return;
         cmd->req().hardwareId = m_hardwareId;
         cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
         cmd->req().addressTable = m_addressTable;
-        m_proxy->send(cmd.get());
-        executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+        QModbusForms::run(cmd.get(), m_proxy, this, m_app);
         return;
     }
-    const auto cmd = makeCmd<IfModbusRtuSetConfig>(m_app);
+    const auto cmd = QModbusForms::makeCmd<IfModbusRtuSetConfig>(m_app);
     if (!cmd)
         return;
     cmd->req().hardwareId = m_hardwareId;
-    cmd->req().config = QModbusForms::rtuConfig(
-        m_serialPort, m_baud, m_dataBits, m_parity, m_stopBits, m_serverAddress->value());
+    cmd->req().config = m_line.config(m_serverAddress->value());
     cmd->req().addressTable = m_addressTable;
-    m_proxy->send(cmd.get());
-    executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+    QModbusForms::run(cmd.get(), m_proxy, this, m_app);
 }

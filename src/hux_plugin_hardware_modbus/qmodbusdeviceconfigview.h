@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/qmodbusmessages.h"
+#include "qmodbusforms.h"
 #include "qcontextdata.h"
 
 #include <QtWidgets/QWidget>
@@ -31,11 +32,11 @@ public:
     QLineEdit* modelEdit() const { return m_model; }
     QLineEdit* ipAddressEdit() const { return m_ip; }
     QSpinBox* tcpPortSpinBox() const { return m_tcpPort; }
-    QComboBox* serialPortCombo() const { return m_serialPort; }
-    QComboBox* baudRateCombo() const { return m_baud; }
-    QComboBox* dataBitsCombo() const { return m_dataBits; }
-    QComboBox* parityCombo() const { return m_parity; }
-    QComboBox* stopBitsCombo() const { return m_stopBits; }
+    QComboBox* serialPortCombo() const { return m_line.port; }
+    QComboBox* baudRateCombo() const { return m_line.baud; }
+    QComboBox* dataBitsCombo() const { return m_line.dataBits; }
+    QComboBox* parityCombo() const { return m_line.parity; }
+    QComboBox* stopBitsCombo() const { return m_line.stopBits; }
     QSpinBox* serverAddressSpinBox() const { return m_serverAddress; }
     QLabel* descLabel() const { return m_desc; }
     // The labels of the form, in row order.
@@ -59,11 +60,7 @@ private:
     QLineEdit* m_model = nullptr;
     QLineEdit* m_ip = nullptr;
     QSpinBox* m_tcpPort = nullptr;
-    QComboBox* m_serialPort = nullptr;
-    QComboBox* m_baud = nullptr;
-    QComboBox* m_dataBits = nullptr;
-    QComboBox* m_parity = nullptr;
-    QComboBox* m_stopBits = nullptr;
+    QModbusForms::SerialLine m_line;
     QSpinBox* m_serverAddress = nullptr;
     QPushButton* m_tableButton = nullptr;
     QLabel* m_desc = nullptr;

@@ -1,8 +1,8 @@
 #include "qmodbusdiscoverywidget.h"
 
+#include "qmodbusforms.h"
+
 #include "dialogs/qcmddialog.h"
-#include "ifapp.h"
-#include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
@@ -18,16 +18,6 @@
 namespace {
 
 int g_pollInterval = 1000;
-
-template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
-{
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
 
 } // namespace
 
@@ -91,7 +81,7 @@ void QModbusDiscoveryWidget::init(
 
 void QModbusDiscoveryWidget::startDiscovery()
 {
-    const auto cmd = makeCmd<IfHardwareDiscoveryStart>(m_app);
+    const auto cmd = QModbusForms::makeCmd<IfHardwareDiscoveryStart>(m_app);
     if (!cmd || !m_proxy)
         return;
     cmd->req().categoryId = QStringLiteral("IoBoard");
@@ -107,7 +97,7 @@ void QModbusDiscoveryWidget::startDiscovery()
 
 void QModbusDiscoveryWidget::getDiscoveryData()
 {
-    const auto cmd = makeCmd<IfHardwareDiscoveryData>(m_app);
+    const auto cmd = QModbusForms::makeCmd<IfHardwareDiscoveryData>(m_app);
     if (!cmd || !m_proxy)
         return;
     cmd->req().categoryId = QStringLiteral("IoBoard");
@@ -145,7 +135,7 @@ void QModbusDiscoveryWidget::getDiscoveryData()
 
 void QModbusDiscoveryWidget::cancelDiscovery()
 {
-    const auto cmd = makeCmd<IfHardwareDiscoveryCancel>(m_app);
+    const auto cmd = QModbusForms::makeCmd<IfHardwareDiscoveryCancel>(m_app);
     if (!cmd || !m_proxy)
         return;
     m_proxy->send(cmd.get());
