@@ -17,12 +17,12 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 QKolsArchiveStreamAudio::QKolsArchiveStreamAudio(IfApp* app, IfTaskScheduler* queue, QKolsArchiveReaderSource* reader,
     const QString& deviceId, const std::array<QString, Inputs>& channelObjects, qint64 deactivateDelay)
-    : m_app(app)
+    : QKolsArchivePlayStream(reader)
+    , m_app(app)
     , m_name(QStringLiteral("AUDIO STREAM ") + deviceId)
     , m_deactivateDelay(deactivateDelay)
     , m_task(queue)
     , m_callbacks(queue)
-    , m_reader(reader)
 {
     IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
     for (int i = 0; i < Inputs; ++i) {
@@ -117,41 +117,16 @@ void QKolsArchiveStreamAudio::setActive(bool on)
     m_active = on;
     if (on) {
         m_reader->open();
-        if (m_nextTime != 0) {
-            m_nextTime = 0;
-            if (m_observer)
-                m_observer->stateChanged(this, 0);
-        }
+        announce(0);
         return;
     }
     m_reader->close();
     m_time = -2;
-    if (m_nextTime != -2) {
-        m_nextTime = -2;
-        if (m_observer)
-            m_observer->stateChanged(this, -2);
-    }
+    announce(-2);
     m_buffer.reset();
 }
 
 // ---- Control ------------------------------------------------------------------------------------
-
-void QKolsArchiveStreamAudio::stop()
-{
-    Lock lock(m_mutex);
-    if (m_reader)
-        m_reader->cancelWait();
-    m_state = Ready;
-    m_gop.clear();
-}
-
-bool QKolsArchiveStreamAudio::seek(qint64 time)
-{
-    Lock lock(m_mutex);
-    stop();
-    seekInternal(time);
-    return true;
-}
 
 void QKolsArchiveStreamAudio::seekInternal(qint64 time)
 {
@@ -161,13 +136,9 @@ void QKolsArchiveStreamAudio::seekInternal(qint64 time)
     m_readerRewound = false;
     m_buffer.reset();
     m_reader->seek(time, fastFlag());
-    if (m_nextTime != 0) {
-        m_nextTime = 0;
-        if (m_observer)
-            m_observer->stateChanged(this, 0);
-    }
+    announce(0);
     m_state = ReadingSeek;
-    dataAvailable(m_reader);
+    runReads();
 }
 
 void QKolsArchiveStreamAudio::setPlayMode(int direction, int speed)
@@ -187,25 +158,7 @@ bool QKolsArchiveStreamAudio::next()
     Lock lock(m_mutex);
     if (!m_active || m_state == ReadingSeek)
         return false;
-    IfFrame* frame = nullptr;
-    if (m_direction == 0) {
-        if (m_state == Ready && m_buffer.needsAhead())
-            startReadNext();
-        if (!m_buffer.next(&frame) || !frame)
-            return false;
-    } else if (m_direction == 1) {
-        if (m_state == Ready && m_buffer.needsBehind())
-            startReadPrev();
-        if (!m_buffer.prev(&frame) || !frame)
-            return false;
-    } else {
-        return false;
-    }
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    deliver(frame);
-    m_time = frame->meta() ? frame->meta()->time() : m_time;
-    report(m_direction == 0 ? m_buffer.nextTime() : m_buffer.prevTime());
-    return true;
+    return playStep();
 }
 
 // ---- Reading ------------------------------------------------------------------------------------
@@ -214,12 +167,9 @@ void QKolsArchiveStreamAudio::startReadNext()
 {
     if (!m_buffer.needsAhead())
         return;
-    if (m_readerRewound && m_buffer.lastTime() > 0) {
-        m_reader->seek(m_buffer.lastTime(), fastFlag());
-        m_readerRewound = false;
-    }
+    resumeForward();
     m_state = ReadingNext;
-    dataAvailable(m_reader);
+    runReads();
 }
 
 void QKolsArchiveStreamAudio::startReadPrev()
@@ -227,40 +177,12 @@ void QKolsArchiveStreamAudio::startReadPrev()
     if (!m_buffer.needsBehind())
         return;
     m_gop.clear();
-    if (m_buffer.firstTime() > 0) {
-        m_reader->seek(m_buffer.firstTime() - (m_speed > 128 ? 10000 : 1000), fastFlag());
-        m_readerRewound = true;
-    }
+    rewindForHistory();
     m_state = ReadingPrev;
-    dataAvailable(m_reader);
+    runReads();
 }
 
-void QKolsArchiveStreamAudio::dataAvailable(QKolsArchiveReaderSource*)
-{
-    Lock lock(m_mutex);
-    if (m_depth > 0) {
-        m_again = true;
-        return;
-    }
-    do {
-        m_again = false;
-        ++m_depth;
-        switch (m_state) {
-        case ReadingNext:
-            readNext();
-            break;
-        case ReadingPrev:
-            readPrev();
-            break;
-        case ReadingSeek:
-            readSeek();
-            break;
-        default:
-            break;
-        }
-        --m_depth;
-    } while (m_again);
-}
+void QKolsArchiveStreamAudio::dataAvailable(QKolsArchiveReaderSource*) { runReads(); }
 
 void QKolsArchiveStreamAudio::readNext()
 {
@@ -274,13 +196,9 @@ void QKolsArchiveStreamAudio::readNext()
     if (r == QKolsArchiveReaderSource::ReadFrame) {
         m_buffer.insert(frame);
         report(m_buffer.nextTime());
-        dataAvailable(m_reader);
+        runReads();
     } else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData) {
-        // The player may already wait on an empty buffer: tell it the steps ended.
-        m_state = Ready;
-        m_buffer.setEndMarker(
-            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
-        report(m_buffer.nextTime());
+        readEnded(r, false);
     }
 }
 
@@ -292,24 +210,14 @@ void QKolsArchiveStreamAudio::readPrev()
     if (r == QKolsArchiveReaderSource::ReadFrame) {
         const qint64 time = frame->meta() ? frame->meta()->time() : 0;
         if (m_buffer.frameCount() > 0 && time >= m_buffer.firstTime()) {
-            // The history read reached the blocks already held.
-            if (m_gop.frames().isEmpty())
-                m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
-            else
-                m_buffer.mergeGop(m_gop);
-            m_state = Ready;
-            startReadPrev();
-            report(m_buffer.prevTime());
+            historyReached();
             return;
         }
         m_gop.push(frame);
-        dataAvailable(m_reader);
+        runReads();
         report(m_buffer.prevTime());
     } else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData) {
-        m_state = Ready;
-        m_buffer.setBeginMarker(
-            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
-        report(m_buffer.prevTime());
+        readEnded(r, true);
     }
 }
 
@@ -326,7 +234,7 @@ void QKolsArchiveStreamAudio::readSeek()
             IfFrame* passed = nullptr;
             if (m_buffer.next(&passed) && passed)
                 passed->release();
-            dataAvailable(m_reader);
+            runReads();
             return;
         }
         m_state = Ready;
@@ -336,24 +244,11 @@ void QKolsArchiveStreamAudio::readSeek()
         break;
     case QKolsArchiveReaderSource::ReadEnd:
     case QKolsArchiveReaderSource::ReadNoData:
-        m_state = Ready;
-        m_buffer.setEndMarker(
-            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
-        report(m_buffer.nextTime());
+        readEnded(r, false);
         break;
     default:
         break;
     }
-}
-
-void QKolsArchiveStreamAudio::report(qint64 time)
-{
-    if (time == m_nextTime)
-        return;
-    const bool tell = time <= 0 || m_nextTime <= 0;
-    m_nextTime = time;
-    if (tell && m_observer)
-        m_observer->stateChanged(this, time);
 }
 
 void QKolsArchiveStreamAudio::deliver(IfFrame* block)

@@ -51,7 +51,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queued.store(false, std::memory_order_release);
         if (m_stream)
-            m_stream->continueRead();
+            m_stream->runReads();
     }
 
     void detach()
@@ -69,7 +69,8 @@ private:
 QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* queue,
     QKolsArchiveReaderSource* reader, const QString& deviceId, int, int streamNumber, int,
     const QString& channelObject, qint64 deactivateDelay)
-    : m_app(app)
+    : QKolsArchivePlayStream(reader)
+    , m_app(app)
     , m_queue(queue)
     , m_name(QStringLiteral("VIDEO STREAM ") + channelObject)
     , m_deviceId(deviceId)
@@ -77,7 +78,6 @@ QKolsArchiveStreamVideo::QKolsArchiveStreamVideo(IfApp* app, IfTaskScheduler* qu
     , m_deactivateDelay(deactivateDelay)
     , m_task(queue)
     , m_callbacks(queue)
-    , m_reader(reader)
     , m_wake(new QKolsArchiveStreamWake(this))
 {
     m_decodeQueue = m_app && m_app->cpuPool() ? m_app->cpuPool() : static_cast<IfTaskQueue*>(m_queue);
@@ -174,12 +174,7 @@ void QKolsArchiveStreamVideo::onSubscribersChanged(IfUnknownObject*, int stream)
     ++s_activeStreams;
     updateLimits();
     m_reader->open();
-    if (m_nextTime != 0) {
-        m_nextTime = 0;
-        if (m_observer)
-            m_observer->stateChanged(this, 0);
-        m_videoChannel->setStreamState(m_streamNumber, true);
-    }
+    announce(0);
 }
 
 void QKolsArchiveStreamVideo::deactivate()
@@ -194,12 +189,7 @@ void QKolsArchiveStreamVideo::deactivate()
     resetDecoder();
     m_reader->close();
     m_time = -2;
-    if (m_nextTime != -2) {
-        m_nextTime = -2;
-        if (m_observer)
-            m_observer->stateChanged(this, -2);
-        m_videoChannel->setStreamState(m_streamNumber, false);
-    }
+    announce(-2);
     m_buffer.reset();
 }
 
@@ -228,29 +218,10 @@ void QKolsArchiveStreamVideo::updateLimits()
 
 // ---- Control ------------------------------------------------------------------------------------
 
-void QKolsArchiveStreamVideo::stop()
-{
-    // Decoding runs under the mutex, so holding it means no frame is at the decoder; a read that
-    // waits for the reader is abandoned.
-    Lock lock(m_mutex);
-    if (m_reader)
-        m_reader->cancelWait();
-    m_state = Ready;
-    m_gop.clear();
-}
-
 void QKolsArchiveStreamVideo::resetDecoder()
 {
     if (m_decoder)
         m_decoder->reset();
-}
-
-bool QKolsArchiveStreamVideo::seek(qint64 time)
-{
-    Lock lock(m_mutex);
-    stop();
-    seekInternal(time);
-    return true;
 }
 
 void QKolsArchiveStreamVideo::seekInternal(qint64 time)
@@ -265,15 +236,10 @@ void QKolsArchiveStreamVideo::seekInternal(qint64 time)
     m_buffer.reset();
     resetDecoder();
     m_reader->seek(time, fastFlag());
-    if (m_nextTime != 0) {
-        m_nextTime = 0;
-        if (m_observer)
-            m_observer->stateChanged(this, 0);
-        m_videoChannel->setStreamState(m_streamNumber, true);
-    }
+    announce(0);
     Q_ASSERTL(m_state == Ready);
     m_state = ReadingSeek;
-    continueRead();
+    runReads();
 }
 
 void QKolsArchiveStreamVideo::setPlayMode(int direction, int speed)
@@ -311,30 +277,7 @@ bool QKolsArchiveStreamVideo::next()
     Q_ASSERTL(m_state != DecodingSeek);
     if (!m_active)
         return false;
-    IfFrame* frame = nullptr;
-    if (m_direction == 0) {
-        if (m_state == Ready && m_buffer.needsAhead())
-            startReadNext();
-        if (!m_buffer.next(&frame) || !frame)
-            return false;
-        QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-        deliver(frame);
-        m_time = frame->meta() ? frame->meta()->time() : m_time;
-        report(m_buffer.nextTime());
-        return true;
-    }
-    if (m_direction == 1) {
-        if (m_state == Ready && m_buffer.needsBehind())
-            startReadPrev();
-        if (!m_buffer.prev(&frame) || !frame)
-            return false;
-        QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-        deliver(frame);
-        m_time = frame->meta() ? frame->meta()->time() : m_time;
-        report(m_buffer.prevTime());
-        return true;
-    }
-    return false;
+    return playStep();
 }
 
 // ---- Reading ------------------------------------------------------------------------------------
@@ -345,12 +288,9 @@ void QKolsArchiveStreamVideo::startReadNext()
     if (!m_buffer.needsAhead())
         return;
     updateLimits();
-    if (m_readerRewound && m_buffer.lastTime() > 0) {
-        m_reader->seek(m_buffer.lastTime(), fastFlag());
-        m_readerRewound = false;
-    }
+    resumeForward();
     m_state = ReadingNext;
-    continueRead();
+    runReads();
 }
 
 void QKolsArchiveStreamVideo::startReadPrev()
@@ -361,49 +301,15 @@ void QKolsArchiveStreamVideo::startReadPrev()
     updateLimits();
     resetDecoder();
     m_gop.clear();
-    if (m_buffer.firstTime() > 0) {
-        m_reader->seek(m_buffer.firstTime() - (m_speed > 128 ? 10000 : 1000), fastFlag());
-        m_readerRewound = true;
-    }
+    rewindForHistory();
     m_state = ReadingPrev;
-    continueRead();
+    runReads();
 }
 
 void QKolsArchiveStreamVideo::dataAvailable(QKolsArchiveReaderSource*)
 {
     // The reader's thread is the network thread: nothing is read or decoded here.
     m_wake->wake(m_decodeQueue);
-}
-
-void QKolsArchiveStreamVideo::continueRead()
-{
-    Lock lock(m_mutex);
-    if (m_depth > 0) {
-        // Called from inside a read of this thread: the loop below goes on with it.
-        m_again = true;
-        return;
-    }
-    do {
-        m_again = false;
-        ++m_depth;
-        switch (m_state) {
-        case ReadingNext:
-            readNext();
-            break;
-        case ReadingPrev:
-            readPrev();
-            break;
-        case ReadingSeek:
-            readSeek();
-            break;
-        case Ready:
-            break; // a stop overtook the reader's wake-up
-        default:
-            Q_ASSERTL(false);
-            break;
-        }
-        --m_depth;
-    } while (m_again);
 }
 
 void QKolsArchiveStreamVideo::readNext()
@@ -422,11 +328,7 @@ void QKolsArchiveStreamVideo::readNext()
         break;
     case QKolsArchiveReaderSource::ReadEnd:
     case QKolsArchiveReaderSource::ReadNoData:
-        // The player may already wait on an empty buffer: tell it the steps ended.
-        m_state = Ready;
-        m_buffer.setEndMarker(
-            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
-        report(m_buffer.nextTime());
+        readEnded(r, false);
         break;
     default:
         break; // wait for the reader
@@ -445,10 +347,7 @@ void QKolsArchiveStreamVideo::readPrev()
         break;
     case QKolsArchiveReaderSource::ReadEnd:
     case QKolsArchiveReaderSource::ReadNoData:
-        m_state = Ready;
-        m_buffer.setBeginMarker(
-            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
-        report(m_buffer.prevTime());
+        readEnded(r, true);
         break;
     default:
         break;
@@ -467,10 +366,7 @@ void QKolsArchiveStreamVideo::readSeek()
         break;
     case QKolsArchiveReaderSource::ReadEnd:
     case QKolsArchiveReaderSource::ReadNoData:
-        m_state = Ready;
-        m_buffer.setEndMarker(
-            r == QKolsArchiveReaderSource::ReadEnd ? QKolsArchiveStreamBuffer::MarkerEnd : QKolsArchiveStreamBuffer::MarkerError);
-        report(m_buffer.nextTime());
+        readEnded(r, false);
         break;
     default:
         break;
@@ -532,7 +428,7 @@ void QKolsArchiveStreamVideo::decodedNext(IfFrame* frame)
         m_buffer.insert(frame);
     report(m_buffer.nextTime());
     m_state = ReadingNext;
-    continueRead();
+    runReads();
 }
 
 void QKolsArchiveStreamVideo::decodedPrev(IfFrame* frame)
@@ -540,20 +436,13 @@ void QKolsArchiveStreamVideo::decodedPrev(IfFrame* frame)
     Q_ASSERTL(m_state == DecodingPrev);
     const qint64 time = frame && frame->meta() ? frame->meta()->time() : 0;
     if (frame && m_buffer.frameCount() > 0 && time >= m_buffer.firstTime()) {
-        // The history read reached the frames already held.
-        if (m_gop.frames().isEmpty())
-            m_buffer.setBeginMarker(QKolsArchiveStreamBuffer::MarkerEnd);
-        else
-            m_buffer.mergeGop(m_gop);
-        m_state = Ready;
-        startReadPrev();
-        report(m_buffer.prevTime());
+        historyReached();
         return;
     }
     if (frame)
         m_gop.push(frame);
     m_state = ReadingPrev;
-    continueRead();
+    runReads();
     report(m_buffer.prevTime());
 }
 
@@ -571,13 +460,13 @@ void QKolsArchiveStreamVideo::decodedSeek(IfFrame* frame)
             passed->release();
         }
         m_state = ReadingSeek;
-        continueRead();
+        runReads();
         return;
     }
     if (!frame && m_buffer.nextTime() <= 0 && m_buffer.endMarker() == 0) {
         // Nothing decoded yet (a picture the decoder keeps back): read on.
         m_state = ReadingSeek;
-        continueRead();
+        runReads();
         return;
     }
     if (m_buffer.currentTime() != 0)
@@ -587,16 +476,8 @@ void QKolsArchiveStreamVideo::decodedSeek(IfFrame* frame)
     report(m_buffer.nextTime());
 }
 
-void QKolsArchiveStreamVideo::report(qint64 time)
+void QKolsArchiveStreamVideo::stateReported()
 {
-    if (time == m_nextTime)
-        return;
-    const bool tell = time <= 0 || m_nextTime <= 0;
-    m_nextTime = time;
-    if (!tell)
-        return;
-    if (m_observer)
-        m_observer->stateChanged(this, time);
     if (m_videoChannel)
         m_videoChannel->setStreamState(m_streamNumber, m_nextTime == 0);
 }

@@ -3,9 +3,7 @@
 #include "callbacks/qcorecallback.h"
 #include "tasks/qcoretask.h"
 #include "qframeresizer.h"
-#include "qkolsarchivereader.h"
-#include "qkolsarchivestreambase.h"
-#include "qkolsarchivestreambuffer.h"
+#include "qkolsarchiveplaystream.h"
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -31,16 +29,13 @@ class IfVideoChannelService;
 // waiting read, on the decoder queue (the engine's CPU pool): the reader's wake-up comes on the
 // network thread that fed it and only queues the read's continuation, so that a backward step
 // through a long group of pictures never holds up that thread's other sockets.
-class QKolsArchiveStreamVideo : public QKolsArchiveStreamBase, public QKolsArchiveReaderObserver
+class QKolsArchiveStreamVideo : public QKolsArchivePlayStream
 {
 public:
-    enum State {
-        Ready = 0,
-        ReadingNext = 1,
+    // Between the read states: a frame read is at the decoder.
+    enum DecodeState {
         DecodingNext = 2,
-        ReadingPrev = 3,
         DecodingPrev = 4,
-        ReadingSeek = 5,
         DecodingSeek = 6,
     };
     // Nothing is owned; the reader and the queue outlive the stream. deactivateDelay: how long after
@@ -55,7 +50,6 @@ public:
     // IfMediaStream
     QString name() const override { return m_name; }
     void setPlayMode(int direction, int speed) override;
-    bool seek(qint64 time) override;
     bool next() override;
 
     // The reader's wake-up: queues the continuation of the waiting read on the decoder queue.
@@ -79,26 +73,22 @@ private:
     friend class QKolsArchiveStreamWake;
 
     void deactivate();
-    void stop();
-    void seekInternal(qint64 time);
+    void seekInternal(qint64 time) override;
     void updateLimits();
-    void startReadNext();
-    void startReadPrev();
-    // Goes on with the read the state asks for, decoding what it reads, in the calling thread.
-    void continueRead();
-    void readNext();
-    void readPrev();
-    void readSeek();
+    void startReadNext() override;
+    void startReadPrev() override;
+    void readNext() override;
+    void readPrev() override;
+    void readSeek() override;
     void decode(IfFrame* frame);
     void decoded(IfFrame* frame);
     void decodedNext(IfFrame* frame);
     void decodedPrev(IfFrame* frame);
     void decodedSeek(IfFrame* frame);
-    void report(qint64 time);
+    void stateReported() override;
     void showMessage(const QString& text);
-    void deliver(IfFrame* frame);
+    void deliver(IfFrame* frame) override;
     void resetDecoder();
-    int fastFlag() const { return m_speed > 128 ? 32 : 0; }
     // Whether a stream can do anything: it has its decoder and its channel.
     bool usable() const { return m_decoder && m_videoChannel && m_reader; }
 
@@ -106,16 +96,12 @@ private:
 
     IfApp* const m_app;
     IfTaskScheduler* const m_queue;
-    int m_state = Ready;
     QString m_name;
     const QString m_deviceId;
     const int m_streamNumber;
     const qint64 m_deactivateDelay;
     QCoreTask m_task;
     QCoreCallback m_callbacks;
-    QKolsArchiveReaderSource* const m_reader;
-    QKolsArchiveStreamBuffer m_buffer;
-    QKolsArchiveGopBuffer m_gop;
     IfVideoChannelService* m_videoChannel = nullptr;
     IfMediaObject* m_decoder = nullptr;
     // Where the reader's wake-ups continue: the engine's CPU pool, or m_queue in an engine without one.
@@ -124,9 +110,4 @@ private:
     QFrameResizer m_resizer;
     QSize m_size { -1, -1 };
     bool m_fewStreams = false;
-    bool m_readerRewound = false;
-    // Depth of nested reads: a decode that completes inline starts the next read only at the top, so
-    // that a long run of frames is a loop, not a recursion.
-    int m_depth = 0;
-    bool m_again = false;
 };
