@@ -4,6 +4,7 @@
 // busy dialog's Cancel, the notification stream, and hostile server answers.
 
 #include "qtestcorehttp.h"
+#include "qwirebenchsoap.h"
 
 #include "../core_plugin_http/httprequesthandlertestfixture.h"
 #include "core_messages/pos/qposmessages.h"
@@ -525,7 +526,7 @@ TEST(WirebenchSoap, TheUsernameTokenAndTheEnvelope)
 {
     const QByteArray nonce = QByteArray::fromHex("000102030405060708090a0b0c0d0e0f");
     const QString created = QStringLiteral("2026-01-02T03:04:05Z");
-    const QString token = QTestCoreHttp::usernameToken(QStringLiteral("a<b"), QStringLiteral("pw"), nonce, created);
+    const QString token = WirebenchSoap::usernameToken(QStringLiteral("a<b"), QStringLiteral("pw"), nonce, created);
     const QStringList lines = token.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 8) << token.toStdString();
     EXPECT_EQ(lines[2], QStringLiteral("<wsse:Username>a&lt;b</wsse:Username>"));
@@ -542,7 +543,7 @@ TEST(WirebenchSoap, TheUsernameTokenAndTheEnvelope)
         << lines[3].toStdString();
     EXPECT_TRUE(lines[3].contains(QStringLiteral("#PasswordDigest\"")));
 
-    const QByteArray envelope = QTestCoreHttp::soapEnvelope(token, QStringLiteral("<tdc:GetDoorList/>"));
+    const QByteArray envelope = WirebenchSoap::envelope(token, QStringLiteral("<tdc:GetDoorList/>"));
     EXPECT_TRUE(envelope.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<SOAP-ENV:Envelope "));
     QDomDocument document;
     ASSERT_TRUE(document.setContent(envelope, true)) << envelope.constData();
@@ -552,7 +553,7 @@ TEST(WirebenchSoap, TheUsernameTokenAndTheEnvelope)
     EXPECT_EQ(root.firstChildElement().nextSiblingElement().firstChildElement().namespaceURI(),
         QStringLiteral("http://www.onvif.org/ver10/doorcontrol/wsdl"));
     QSet<QString> prefixes;
-    for (const auto& ns : QTestCoreHttp::soapNamespaces())
+    for (const auto& ns : WirebenchSoap::namespaces())
         prefixes.insert(ns.first);
-    EXPECT_EQ(prefixes.size(), QTestCoreHttp::soapNamespaces().size());
+    EXPECT_EQ(prefixes.size(), WirebenchSoap::namespaces().size());
 }

@@ -1,0 +1,104 @@
+#include "qwirebenchconnection.h"
+
+#include "qwirebenchform.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
+#include <QtNetwork/QAuthenticator>
+#include <QtNetwork/QNetworkAccessManager>
+#include <QtNetwork/QNetworkReply>
+#include <QtNetwork/QNetworkRequest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QProgressDialog>
+
+QWirebenchConnection::QWirebenchConnection(
+    const QWirebenchForm& form, QWidget* window, std::function<void(const QString&)> fail)
+    : QObject(window)
+    , m_form(form)
+    , m_window(window)
+    , m_fail(std::move(fail))
+{
+}
+
+void QWirebenchConnection::reset()
+{
+    delete m_network;
+    m_network = new QNetworkAccessManager(this);
+    connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
+        &QWirebenchConnection::authenticationRequired, Qt::DirectConnection);
+}
+
+QUrl QWirebenchConnection::urlFor(const QString& pathAndQuery) const
+{
+    QUrl url(pathAndQuery, QUrl::TolerantMode);
+    url.setScheme(m_form.httpsCheckBox->isChecked() ? QStringLiteral("https") : QStringLiteral("http"));
+    url.setHost(m_form.hostLineEdit->text());
+    url.setPort(m_form.portLineEdit->text().toInt(nullptr, 10));
+    return url;
+}
+
+bool QWirebenchConnection::waitFor(QNetworkReply* reply)
+{
+    QPointer<QNetworkReply> guard(reply);
+    if (reply->isFinished())
+        return true;
+    // Cancel aborts the reply: a server that never answers must not hold the tool for ever.
+    QProgressDialog busy(QCoreApplication::translate("QTestCoreHttp", "Please wait ..."),
+        QCoreApplication::translate("QTestCoreHttp", "Cancel"), 0, 0, m_window);
+    busy.setWindowModality(Qt::WindowModal);
+    busy.setMinimumDuration(0);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(&busy, &QProgressDialog::canceled, reply, &QNetworkReply::abort);
+    busy.show();
+    if (!reply->isFinished())
+        loop.exec();
+    return !guard.isNull();
+}
+
+QByteArray QWirebenchConnection::post(
+    const QString& pathAndQuery, const QByteArray& body, int* status, const QByteArray& contentType, bool json)
+{
+    if (!m_network)
+        return QByteArray();
+    QNetworkRequest request(urlFor(pathAndQuery));
+    request.setRawHeader("Content-Length", QByteArray::number(body.size()));
+    if (contentType.isEmpty())
+        request.setRawHeader("Accept", json ? "application/json" : "application/xml; charset=utf-8");
+    else
+        request.setRawHeader("Content-Type", contentType);
+    QNetworkReply* reply = m_network->post(request, body);
+    if (!waitFor(reply)) {
+        if (status)
+            *status = 0;
+        return QByteArray();
+    }
+    // Qt ends a reply itself once the same credentials were refused again, before the third offer:
+    // a refused login is reported here, as the offers would have ended.
+    if (reply->error() == QNetworkReply::AuthenticationRequiredError && reply->property("retryCount").toInt() > 0)
+        m_fail(QStringLiteral("authorization failed !"));
+    else if (reply->error() != QNetworkReply::NoError)
+        m_fail(reply->errorString());
+    if (status)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray result = reply->readAll();
+    reply->deleteLater();
+    return result;
+}
+
+void QWirebenchConnection::authenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)
+{
+    if (!reply || !authenticator)
+        return;
+    const int retry = reply->property("retryCount").toInt();
+    if (retry < AuthenticationOffers) {
+        authenticator->setUser(m_form.loginLineEdit->text());
+        authenticator->setPassword(m_form.passwordLineEdit->text());
+        reply->setProperty("retryCount", retry + 1);
+        return;
+    }
+    m_fail(QStringLiteral("authorization failed !"));
+}
