@@ -1,6 +1,7 @@
 #include "qtestcorehttp.h"
 
 #include "qwirebenchconnection.h"
+#include "qwirebenchmonitor.h"
 #include "qwirebenchsoap.h"
 
 #include "channels/qchannelinfo.h"
@@ -72,6 +73,7 @@ QTestCoreHttp::QTestCoreHttp(HuxInterface* hux, QWidget* parent)
     buildWirebenchForm(this, m_form);
     m_connection = new QWirebenchConnection(
         m_form, this, [this](const QString& text) { showMessage(QMessageBox::Critical, tr("Error"), text); });
+    m_monitor = new QWirebenchMonitor(m_form, m_connection, this);
     IconManagerInterface* icons = m_hux ? m_hux->icons() : nullptr;
     m_form.deviceComboBox->setIconManager(icons);
     m_form.objectComboBox->setIconManager(icons);
@@ -82,7 +84,7 @@ QTestCoreHttp::QTestCoreHttp(HuxInterface* hux, QWidget* parent)
         &QTestCoreHttp::currentCmdChanged);
     connect(m_form.sendCmdPushButton, &QPushButton::clicked, this, &QTestCoreHttp::sendCmd);
     connect(m_form.onvifSendPushButton, &QPushButton::clicked, this, &QTestCoreHttp::sendOnvifCmd);
-    connect(m_form.monitorButton, &QPushButton::clicked, this, &QTestCoreHttp::monitor);
+    connect(m_form.monitorButton, &QPushButton::clicked, m_monitor, &QWirebenchMonitor::start);
     connect(m_form.reloadDevicesPushButton, &QPushButton::clicked, this, &QTestCoreHttp::reloadDevices);
     connect(m_form.objectComboBox, &QXmlComboBox::currentItemChanged, this, &QTestCoreHttp::refreshUri);
     connect(m_form.jsonCheckBox, &QCheckBox::toggled, this, &QTestCoreHttp::jsonModeChanged);
@@ -117,7 +119,7 @@ QByteArray QTestCoreHttp::request(const QString& pathAndQuery, const QByteArray&
 void QTestCoreHttp::reloadDevices()
 {
     // Ends every reply of the previous connection, the monitor stream included.
-    m_monitorReply = nullptr;
+    m_monitor->forget();
     m_connection->reset();
 
     // What was shown of the old connection goes with it.
@@ -326,45 +328,6 @@ void QTestCoreHttp::sendCmd()
     m_form.cmdReplyCodeLineEdit->setText(QString::number(status));
 }
 
-void QTestCoreHttp::monitor()
-{
-    if (!network())
-        return;
-    m_form.monitorTextEdit->clear();
-    m_form.msgStatusLineEdit->clear();
-    // The stream follows the HTTPS box as the commands do: the login never travels in the clear
-    // when TLS was asked for.
-    const QUrl url = m_connection->urlFor(m_form.msgUriLineEdit->text());
-    if (m_monitorReply) {
-        QNetworkReply* previous = m_monitorReply;
-        m_monitorReply = nullptr;
-        previous->disconnect(this);
-        previous->close();
-        previous->deleteLater();
-    }
-    QNetworkReply* reply = network()->get(QNetworkRequest(url));
-    m_monitorReply = reply;
-    connect(reply, &QNetworkReply::readyRead, this, &QTestCoreHttp::monitorRead);
-    connect(reply, &QNetworkReply::finished, this, &QTestCoreHttp::showMsgStatus);
-}
-
-void QTestCoreHttp::monitorRead()
-{
-    if (!m_monitorReply)
-        return;
-    m_form.monitorTextEdit->appendPlainText(QString::fromUtf8(m_monitorReply->readAll()));
-}
-
-void QTestCoreHttp::showMsgStatus()
-{
-    if (!m_monitorReply)
-        return;
-    m_form.msgStatusLineEdit->setText(
-        QStringLiteral("%1 %2")
-            .arg(m_monitorReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-            .arg(m_monitorReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
-}
-
 void QTestCoreHttp::sendOnvifCmd()
 {
     if (!network())
@@ -390,3 +353,5 @@ void QTestCoreHttp::sendOnvifCmd()
 }
 
 QNetworkAccessManager* QTestCoreHttp::network() const { return m_connection->network(); }
+
+QNetworkReply* QTestCoreHttp::monitorReply() const { return m_monitor->reply(); }

@@ -31,6 +31,7 @@ class QPushButton;
 class QTabWidget;
 class QTextEdit;
 class QWirebenchConnection;
+class QWirebenchMonitor;
 class QXmlComboBox;
 
 class QTestCoreHttp : public QMainWindow
@@ -47,7 +48,7 @@ public:
     const Form& form() const { return m_form; }
     bool jsonMode() const { return m_jsonMode; }
     QNetworkAccessManager* network() const;
-    QNetworkReply* monitorReply() const { return m_monitorReply; }
+    QNetworkReply* monitorReply() const;
 
     // The device selector's items from a device list reply; false (and nothing) when it is not XML.
     static bool deviceItems(const QByteArray& reply, QDomDocument* items);
@@ -63,9 +64,6 @@ public slots:
     void sendOnvifCmd();
     void reloadDevices();
     void refreshUri();
-    void monitor();
-    void monitorRead();
-    void showMsgStatus();
     void jsonModeChanged(bool json);
 
 protected:
@@ -88,6 +86,6 @@ private:
     Form m_form;
     HuxInterface* m_hux;
     QWirebenchConnection* m_connection = nullptr;
-    QPointer<QNetworkReply> m_monitorReply;
+    QWirebenchMonitor* m_monitor = nullptr;
     bool m_jsonMode = false;
 };
