@@ -1,12 +1,11 @@
 #pragma once
 
 // The modal dialog that creates or edits one user group: its data, its default rights and, on the
-// "Access rights" tab, its access to each device of the server tree (Administrator, Default or
-// Custom with per-channel rights from the device's schema). OK sends the whole group.
+// "Access rights" tab (QUserGroupAccessEditor), its access to each device of the server tree. OK
+// sends the whole group.
 
 #include "users/quserfamilyrecords.h"
 
-#include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtWidgets/QDialog>
 
@@ -14,20 +13,15 @@ class HuxInterface;
 class IfDvrController;
 class IfIoManager;
 class IfObjectProxy;
-class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 class QTabWidget;
-class QToolBox;
-class QTreeWidgetItem;
-class QXmlTreeWidget;
+class QUserGroupAccessEditor;
 
 class QSetUserGroupDialog : public QDialog
 {
@@ -41,34 +35,22 @@ public:
     // The record OK would send now (the current device's panel stored first).
     QUserGroupData fillGroup();
     qint64 groupId() const { return m_groupId; }
-    QString currentDevice() const { return m_currentDevice; }
-    const QMap<QString, QUserDeviceData>& devices() const { return m_devices; }
+    QString currentDevice() const;
 
 public slots:
     void accept() override;
-    void deviceItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
-    void deviceItemStateChanged(QTreeWidgetItem* item, int column);
-    void setCurrentDevice(const QString& deviceId, const QString& deviceName, bool accessible);
-    void showTypesContextMenu(const QPoint& pos);
     void showRightsContextMenu(const QPoint& pos);
     void chooseDomainGroup();
     void setDomainAuth(bool enabled);
-    void refreshCustomWidgets();
 
 private:
     void buildForm();
     void loadDefaultRights();
-    void loadDeviceTree();
     void loadGroup();
     void setGroup(const QUserGroupData& group);
     void sendGroup();
     bool refreshNewGroupId();
-    void storeCurrentDevice();
-    void loadDeviceTypes();
-    void clearTypePages();
     Qt::CheckState defaultRightState(const QString& right) const;
-    bool isChecked(const QString& deviceId) const;
-    void showNoAccess(const QString& text);
     void warn(const QString& text);
 
     HuxInterface* m_app = nullptr;
@@ -79,9 +61,6 @@ private:
     bool m_edit = false;
     bool m_loadFailed = false;
     QString m_selectDevice;
-    QMap<QString, QUserDeviceData> m_devices;
-    QString m_currentDevice;
-    QMap<QString, QListWidget*> m_typesWidgets;
     QSet<QString> m_groupNames;
 
     QTabWidget* m_tabs = nullptr;
@@ -94,13 +73,5 @@ private:
     QLineEdit* m_domain = nullptr;
     QLineEdit* m_sid = nullptr;
     QListWidget* m_rights = nullptr;
-    QXmlTreeWidget* m_tree = nullptr;
-    QLabel* m_noAccess = nullptr;
-    QGroupBox* m_accessBox = nullptr;
-    QRadioButton* m_admin = nullptr;
-    QRadioButton* m_default = nullptr;
-    QRadioButton* m_custom = nullptr;
-    QButtonGroup* m_modes = nullptr;
-    QLabel* m_typesInfo = nullptr;
-    QToolBox* m_types = nullptr;
+    QUserGroupAccessEditor* m_access = nullptr;
 };
