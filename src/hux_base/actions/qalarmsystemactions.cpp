@@ -31,20 +31,8 @@ const int SensorIsolate = 4;
 
 const char* const ParagraphStart = "<p style='white-space:pre' align=center>";
 
-template <class I> I* lookUp(HuxInterface* app, const QString& name)
-{
-    IfObjectManager* objects = app && app->core() ? app->core()->objects() : nullptr;
-    I* found = nullptr;
-    if (name.isEmpty() || !objects || !objects->object(name, I::IID, reinterpret_cast<void**>(&found)))
-        return nullptr;
-    return found;
-}
-
-QString titleOf(HuxInterface* app, const QString& name)
-{
-    IfDeviceManager* devices = app && app->core() ? app->core()->devices() : nullptr;
-    return devices ? devices->channelName(name) : QString();
-}
+using QIoActions::lookUp;
+using QIoActions::titleOf;
 
 QPanelCommandRunner defaultRunner(HuxInterface* app)
 {
@@ -126,15 +114,8 @@ QAlarmSystemZoneAction::~QAlarmSystemZoneAction()
 
 void QAlarmSystemZoneAction::updateConnection()
 {
-    if (!Q_ASSERTL(m_zone))
-        return;
-    if (m_zone->isConnected()) {
-        setEnabled(true);
+    if (Q_ASSERTL(m_zone) && QIoActions::showConnection(m_app, this, m_name, m_zone->isConnected()))
         updateState();
-    } else {
-        setEnabled(false);
-        setChannelIcon(m_app, this, m_name, 0, 1);
-    }
 }
 
 void QAlarmSystemZoneAction::updateState()
@@ -294,15 +275,8 @@ int QAlarmSystemSensorAction::flags() const { return m_sensor ? m_sensor->flags(
 
 void QAlarmSystemSensorAction::updateConnection()
 {
-    if (!Q_ASSERTL(m_sensor))
-        return;
-    if (m_sensor->isConnected()) {
-        setEnabled(true);
+    if (Q_ASSERTL(m_sensor) && QIoActions::showConnection(m_app, this, m_name, m_sensor->isConnected()))
         updateState();
-    } else {
-        setEnabled(false);
-        setChannelIcon(m_app, this, m_name, 0, 1);
-    }
 }
 
 void QAlarmSystemSensorAction::updateState()

@@ -27,21 +27,6 @@ void setChannelIcon(HuxInterface* app, QAction* action, const QString& name, int
 
 namespace {
 
-template <class I> I* lookUp(HuxInterface* app, const QString& name)
-{
-    IfObjectManager* objects = app && app->core() ? app->core()->objects() : nullptr;
-    I* found = nullptr;
-    if (name.isEmpty() || !objects || !objects->object(name, I::IID, reinterpret_cast<void**>(&found)))
-        return nullptr;
-    return found;
-}
-
-QString titleOf(HuxInterface* app, const QString& name)
-{
-    IfDeviceManager* devices = app && app->core() ? app->core()->devices() : nullptr;
-    return devices ? devices->channelName(name) : QString();
-}
-
 void connectIcons(HuxInterface* app, QObject* action)
 {
     if (auto* icons = app ? dynamic_cast<QObject*>(app->icons()) : nullptr)
@@ -54,6 +39,29 @@ template <class A> QAction* make(QHux* root, const QString& name, const QContext
 }
 
 } // namespace
+
+void* QIoActions::lookUpObject(HuxInterface* app, const QString& name, const QGuid& iid)
+{
+    IfObjectManager* objects = app && app->core() ? app->core()->objects() : nullptr;
+    void* found = nullptr;
+    if (name.isEmpty() || !objects || !objects->object(name, iid, &found))
+        return nullptr;
+    return found;
+}
+
+QString QIoActions::titleOf(HuxInterface* app, const QString& name)
+{
+    IfDeviceManager* devices = app && app->core() ? app->core()->devices() : nullptr;
+    return devices ? devices->channelName(name) : QString();
+}
+
+bool QIoActions::showConnection(HuxInterface* app, QAction* action, const QString& name, bool connected)
+{
+    action->setEnabled(connected);
+    if (!connected)
+        setChannelIcon(app, action, name, 0, 1);
+    return connected;
+}
 
 IfDeviceInfo* QIoActions::deviceOf(HuxInterface* app, const QString& name)
 {
@@ -71,7 +79,7 @@ QInputAction::QInputAction(HuxInterface* app, const QString& name, const QContex
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
     m_timer.setInterval(BlinkInterval);
-    m_input = lookUp<IfInput>(app, name);
+    m_input = QIoActions::lookUp<IfInput>(app, name);
     if (!m_input) {
         setEnabled(false);
     } else {
@@ -83,14 +91,8 @@ QInputAction::QInputAction(HuxInterface* app, const QString& name, const QContex
             m_callbacks->connectEmpty(m_device->notifier(), this, &QInputAction::onConfigChanged);
         onStateChanged();
         onCommittedChanged();
-        setText(titleOf(app, name));
-        if (m_input->isConnected()) {
-            setEnabled(true);
-            onStateChanged();
-        } else {
-            setEnabled(false);
-            setChannelIcon(m_app, this, m_name, 0, 1);
-        }
+        setText(QIoActions::titleOf(app, name));
+        onConnectionChanged();
         connect(this, &QAction::triggered, this, &QInputAction::onTriggered);
     }
     connectIcons(app, this);
@@ -128,19 +130,12 @@ void QInputAction::onCommittedChanged()
         setChannelIcon(m_app, this, m_name, 0, 1);
 }
 
-void QInputAction::onConfigChanged() { setText(titleOf(m_app, m_name)); }
+void QInputAction::onConfigChanged() { setText(QIoActions::titleOf(m_app, m_name)); }
 
 void QInputAction::onConnectionChanged()
 {
-    if (!m_input)
-        return;
-    if (m_input->isConnected()) {
-        setEnabled(true);
+    if (m_input && QIoActions::showConnection(m_app, this, m_name, m_input->isConnected()))
         onStateChanged();
-    } else {
-        setEnabled(false);
-        setChannelIcon(m_app, this, m_name, 0, 1);
-    }
 }
 
 void QInputAction::onTriggered()
@@ -173,7 +168,7 @@ QOutputAction::QOutputAction(HuxInterface* app, const QString& name, const QCont
     , m_name(name)
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
-    m_output = lookUp<IfOutput>(app, name);
+    m_output = QIoActions::lookUp<IfOutput>(app, name);
     if (!m_output) {
         setEnabled(false);
     } else {
@@ -183,14 +178,8 @@ QOutputAction::QOutputAction(HuxInterface* app, const QString& name, const QCont
         if (m_device)
             m_callbacks->connectEmpty(m_device->notifier(), this, &QOutputAction::onConfigChanged);
         onStateChanged();
-        setText(titleOf(app, name));
-        if (m_output->isConnected()) {
-            setEnabled(true);
-            onStateChanged();
-        } else {
-            setEnabled(false);
-            setChannelIcon(m_app, this, m_name, 0, 1);
-        }
+        setText(QIoActions::titleOf(app, name));
+        onConnectionChanged();
         connect(this, &QAction::triggered, this, &QOutputAction::onTriggered);
     }
     connectIcons(app, this);
@@ -211,19 +200,12 @@ void QOutputAction::onStateChanged()
         setChannelIcon(m_app, this, m_name, m_output->outputState() ? 1 : 2, 0);
 }
 
-void QOutputAction::onConfigChanged() { setText(titleOf(m_app, m_name)); }
+void QOutputAction::onConfigChanged() { setText(QIoActions::titleOf(m_app, m_name)); }
 
 void QOutputAction::onConnectionChanged()
 {
-    if (!m_output)
-        return;
-    if (m_output->isConnected()) {
-        setEnabled(true);
+    if (m_output && QIoActions::showConnection(m_app, this, m_name, m_output->isConnected()))
         onStateChanged();
-    } else {
-        setEnabled(false);
-        setChannelIcon(m_app, this, m_name, 0, 1);
-    }
 }
 
 void QOutputAction::onTriggered()

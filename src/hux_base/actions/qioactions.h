@@ -8,6 +8,7 @@
 #include <memory>
 
 class HuxInterface;
+struct QGuid;
 class IfDeviceInfo;
 class IfInput;
 class IfOutput;
@@ -84,5 +85,19 @@ void addMakers(QVector<QBuiltInActionRow>& rows);
 // The device of a channel object name, with one reference; null (and a verification logged) when
 // the device manager has none.
 IfDeviceInfo* deviceOf(HuxInterface* app, const QString& name);
+
+// The channel object of that name with one reference; null for an empty name or none there.
+void* lookUpObject(HuxInterface* app, const QString& name, const QGuid& iid);
+template <class I> I* lookUp(HuxInterface* app, const QString& name)
+{
+    return static_cast<I*>(lookUpObject(app, name, I::IID));
+}
+
+// The channel's title as the device configuration names it.
+QString titleOf(HuxInterface* app, const QString& name);
+
+// Enabled while connected; a lost connection shows the channel's "not connected" badge. True when
+// connected, for the caller to show the state.
+bool showConnection(HuxInterface* app, QAction* action, const QString& name, bool connected);
 
 } // namespace QIoActions
