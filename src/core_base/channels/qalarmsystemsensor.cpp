@@ -29,18 +29,7 @@ QAlarmSystemSensor::~QAlarmSystemSensor() = default;
 
 bool QAlarmSystemSensor::queryInterface(const QGuid& iid, void** out)
 {
-    // Any consumer or provider of inputs handles sensors too.
-    if (out && iid == IfInput::IID) {
-        *out = static_cast<IfAlarmSystemSensor*>(this);
-        addRef();
-        return true;
-    }
-    if (out && iid == IfInputService::IID) {
-        *out = static_cast<IfAlarmSystemSensorService*>(this);
-        addRef();
-        return true;
-    }
-    return Base::queryInterface(iid, out);
+    return qAnswerAsInput<IfAlarmSystemSensor, IfAlarmSystemSensorService>(this, iid, out) || Base::queryInterface(iid, out);
 }
 
 bool QAlarmSystemSensor::isActive(int state) { return state == 5 || state == 6 || state == 9 || state == 11; }

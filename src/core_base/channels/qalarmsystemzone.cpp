@@ -25,18 +25,7 @@ QAlarmSystemZone::~QAlarmSystemZone() = default;
 
 bool QAlarmSystemZone::queryInterface(const QGuid& iid, void** out)
 {
-    // Any consumer or provider of inputs handles zones too.
-    if (out && iid == IfInput::IID) {
-        *out = static_cast<IfAlarmSystemZone*>(this);
-        addRef();
-        return true;
-    }
-    if (out && iid == IfInputService::IID) {
-        *out = static_cast<IfAlarmSystemZoneService*>(this);
-        addRef();
-        return true;
-    }
-    return Base::queryInterface(iid, out);
+    return qAnswerAsInput<IfAlarmSystemZone, IfAlarmSystemZoneService>(this, iid, out) || Base::queryInterface(iid, out);
 }
 
 bool QAlarmSystemZone::isActive(int alarmState) { return alarmState == alarm || alarmState == fireAlarm; }

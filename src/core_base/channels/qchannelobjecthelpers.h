@@ -3,6 +3,8 @@
 #include "ifapp.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdevicesettings.h"
+#include "interfaces/ifinput.h"
+#include "interfaces/ifinputservice.h"
 #include "ifiomanager.h"
 #include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
@@ -20,6 +22,23 @@
     ::qAssertL(static_cast<bool>(cond), text " failed at " __FILE__ ":" Q_ASSERTL_STR(__LINE__), __FILE__,   \
         __LINE__)
 #endif
+
+// A zone or a sensor answers for the plain input interfaces too: any consumer or provider of inputs
+// handles it. AsInput and AsService are its own interfaces in their places.
+template <class AsInput, class AsService, class Object>
+bool qAnswerAsInput(Object* self, const QGuid& iid, void** out)
+{
+    if (!out)
+        return false;
+    if (iid == IfInput::IID)
+        *out = static_cast<AsInput*>(self);
+    else if (iid == IfInputService::IID)
+        *out = static_cast<AsService*>(self);
+    else
+        return false;
+    self->addRef();
+    return true;
+}
 
 // A new message of the registered type I with the caller's reference; null when it cannot be made.
 template <class I> QIfPtr<I> qCreateChannelMessage(IfApp* app)
