@@ -46,9 +46,7 @@ QHardwareBackChannelConfigView::QHardwareBackChannelConfigView(HuxInterface* app
     : QHardwareChannelPage(app, name, localSettings, globalSettings, parent, 10)
 {
     auto* form = new QFormLayout;
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("nameEdit"));
-    form->addRow(tr("Channel name:"), m_name);
+    m_name = addNameRow(form, tr("Channel name:"));
     m_sounds = new QListWidget(this);
     m_sounds->setObjectName(QStringLiteral("soundList"));
     form->addRow(tr("Sound clips:"), m_sounds);
@@ -61,12 +59,8 @@ QHardwareBackChannelConfigView::QHardwareBackChannelConfigView(HuxInterface* app
     buttons->addWidget(m_play);
     buttons->addStretch();
     form->addRow(QString(), buttons);
-    m_action = new QToolButton(this);
-    m_action->setObjectName(QStringLiteral("actionButton"));
+    m_action = addActionRow(form);
     m_action->setIcon(QIcon(QStringLiteral(":/icons/audio_mic.png")));
-    m_action->setIconSize(QSize(32, 32));
-    m_action->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    form->addRow(QString(), m_action);
     m_layout->addLayout(form);
     m_layout->addStretch();
 
@@ -77,10 +71,7 @@ QHardwareBackChannelConfigView::QHardwareBackChannelConfigView(HuxInterface* app
     }
     lookUpProxy();
     loadName(m_name);
-    m_banner->setText(tr("Audio backchannel"));
-    const QString suffix = deviceSuffix();
-    if (!suffix.isEmpty())
-        m_banner->setText(QStringLiteral("Audio backchannel") + suffix);
+    showBanner(tr("Audio backchannel"), QStringLiteral("Audio backchannel"));
 
     IfIoManager* io = messages();
     IfAudioBackGetSounds* list = nullptr;

@@ -11,9 +11,7 @@ QHardwareChannelNameConfigView::QHardwareChannelNameConfigView(HuxInterface* app
     : QHardwareChannelPage(app, name, localSettings, globalSettings, parent, 3)
 {
     auto* form = new QFormLayout;
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("nameEdit"));
-    form->addRow(tr("Name:"), m_name);
+    m_name = addNameRow(form, tr("Name:"));
     m_layout->addLayout(form);
     m_layout->addStretch();
     lookUpProxy();

@@ -12,6 +12,8 @@
 #include "qassert.h"
 
 #include <QtWidgets/QAction>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QToolButton>
@@ -130,4 +132,47 @@ void QHardwareChannelPage::renewAction(QToolButton* button)
     QAction* action = actions->createAction(button, m_channelInfo.name(), QContextData());
     button->setDefaultAction(action);
     delete old;
+}
+
+QLineEdit* QHardwareChannelPage::addNameRow(QFormLayout* form, const QString& label)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("nameEdit"));
+    form->addRow(label, edit);
+    return edit;
+}
+
+QToolButton* QHardwareChannelPage::addActionRow(QFormLayout* form)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(QStringLiteral("actionButton"));
+    button->setIconSize(QSize(32, 32));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    form->addRow(QString(), button);
+    return button;
+}
+
+QComboBox* QHardwareChannelPage::addNormalStateRow(QFormLayout* form, const QString& closedText, QLabel** label)
+{
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QStringLiteral("normalStateComboBox"));
+    combo->addItems({ tr("Normally open"), closedText });
+    *label = new QLabel(tr("Normal state:"), this);
+    form->addRow(*label, combo);
+    return combo;
+}
+
+void QHardwareChannelPage::showNormalState(QComboBox* combo, QLabel* label, bool normallyClosed, bool available)
+{
+    combo->setCurrentIndex(normallyClosed ? 1 : 0);
+    combo->setVisible(available);
+    label->setVisible(available);
+}
+
+void QHardwareChannelPage::showBanner(const QString& text, const QString& untranslated)
+{
+    m_banner->setText(text);
+    const QString suffix = deviceSuffix();
+    if (!suffix.isEmpty())
+        m_banner->setText(untranslated + suffix);
 }

@@ -5,6 +5,9 @@
 
 #include <QtWidgets/QWidget>
 
+class QComboBox;
+class QFormLayout;
+
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfCmd;
@@ -48,6 +51,16 @@ protected:
     void applyName(QLineEdit* edit);
     // The channel object's GUI action as the button's default action; the old one is deleted.
     void renewAction(QToolButton* button);
+
+    // The "nameEdit" row of the form.
+    QLineEdit* addNameRow(QFormLayout* form, const QString& label);
+    // The "actionButton" row: the channel's action, a large icon over its text.
+    QToolButton* addActionRow(QFormLayout* form);
+    // The "normalStateComboBox" row ("Normally open" and closedText) with its label.
+    QComboBox* addNormalStateRow(QFormLayout* form, const QString& closedText, QLabel** label);
+    static void showNormalState(QComboBox* combo, QLabel* label, bool normallyClosed, bool available);
+    // The banner: text, followed by the channel's device when it is known (then untranslated).
+    void showBanner(const QString& text, const QString& untranslated);
 
     HuxInterface* m_app = nullptr;
     QChannelInfo m_channelInfo;

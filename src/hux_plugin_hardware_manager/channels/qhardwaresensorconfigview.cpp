@@ -38,9 +38,7 @@ QHardwareSensorConfigView::QHardwareSensorConfigView(HuxInterface* app, const QS
 {
     m_layout->addSpacing(40);
     auto* form = new QFormLayout;
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("nameEdit"));
-    form->addRow(tr("Sensor name:"), m_name);
+    m_name = addNameRow(form, tr("Sensor name:"));
     m_alarm = new QDvrAlarmComboBox(this);
     m_alarm->setObjectName(QStringLiteral("alarmComboBox"));
     form->addRow(tr("System alarm:"), m_alarm);
@@ -76,10 +74,7 @@ QHardwareSensorConfigView::QHardwareSensorConfigView(HuxInterface* app, const QS
         m_zoneButton->hide();
     }
     m_alarm->initialize(m_app, m_channelInfo.name(), 232);
-    m_banner->setText(tr("Sensor"));
-    const QString suffix = deviceSuffix();
-    if (!suffix.isEmpty())
-        m_banner->setText(QStringLiteral("Sensor") + suffix);
+    showBanner(tr("Sensor"), QStringLiteral("Sensor"));
     loadName(m_name);
     refreshProperties();
     if (m_sensor)
