@@ -413,13 +413,7 @@ void QPosArchiveView::onCellDoubleClicked(int row, int column)
 
 void QPosArchiveView::setPosImage()
 {
-    QTableWidgetItem* text = nullptr;
-    for (QTableWidgetItem* item : m_table->selectedItems()) {
-        if (item->column() == 1) {
-            text = item;
-            break;
-        }
-    }
+    QTableWidgetItem* text = selectedText(m_table);
     if (!text)
         return;
     QPixmap product;
@@ -440,22 +434,7 @@ void QPosArchiveView::setPosImage()
 
 void QPosArchiveView::showContextMenu(const QPoint& position)
 {
-    if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn() || !m_images)
-        return;
-    QMenu menu(this);
-    QAction* update = menu.addAction(tr("Update images"));
-    QAction* add = menu.addAction(tr("Add image"));
-    QAction* remove = menu.addAction(tr("Remove image"));
-    QTableWidgetItem* current = m_table->currentItem();
-    QTableWidgetItem* text = current ? m_table->item(current->row(), 1) : nullptr;
-    const QString name = text ? text->data(NameRole).toString() : QString();
-    QAction* chosen = menu.exec(mapToGlobal(position));
-    if (chosen == update)
-        m_images->updateImages();
-    else if (chosen == add)
-        m_images->addImage(name, QStringLiteral("products"));
-    else if (chosen == remove)
-        m_images->removeImage(name, QStringLiteral("products"));
+    imagesMenu(this, m_app, m_images, m_table, position);
 }
 
 void QPosArchiveView::changeImageType()

@@ -1,10 +1,16 @@
 #include "qposreceiptrows.h"
 
+#include "qposimagesclient.h"
+
+#include "interfaces/admininterface.h"
+#include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QPalette>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
 
 namespace QPosReceiptRows {
@@ -124,6 +130,35 @@ QString pictureFolder(int type)
     if (type == 11 || type == 12)
         return QStringLiteral("cashiers");
     return QString();
+}
+
+QTableWidgetItem* selectedText(const QTableWidget* table)
+{
+    for (QTableWidgetItem* item : table->selectedItems())
+        if (item->column() == 1)
+            return item;
+    return nullptr;
+}
+
+void imagesMenu(QWidget* view, HuxInterface* app, QPosImagesClient* images, const QTableWidget* table,
+    const QPoint& position)
+{
+    if (!app || !app->admin() || !app->admin()->isLoggedIn() || !images)
+        return;
+    QMenu menu(view);
+    QAction* update = menu.addAction(QCoreApplication::translate("QPosReceiptRows", "Update images"));
+    QAction* add = menu.addAction(QCoreApplication::translate("QPosReceiptRows", "Add image"));
+    QAction* remove = menu.addAction(QCoreApplication::translate("QPosReceiptRows", "Remove image"));
+    QTableWidgetItem* current = table->currentItem();
+    QTableWidgetItem* text = current ? table->item(current->row(), 1) : nullptr;
+    const QString name = text ? text->data(NameRole).toString() : QString();
+    QAction* chosen = menu.exec(view->mapToGlobal(position));
+    if (chosen == update)
+        images->updateImages();
+    else if (chosen == add)
+        images->addImage(name, QStringLiteral("products"));
+    else if (chosen == remove)
+        images->removeImage(name, QStringLiteral("products"));
 }
 
 } // namespace QPosReceiptRows

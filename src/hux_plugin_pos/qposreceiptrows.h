@@ -5,7 +5,11 @@
 #include <QtCore/QSet>
 #include <QtGui/QColor>
 
+class HuxInterface;
+class QPoint;
+class QPosImagesClient;
 class QSettings;
+class QTableWidgetItem;
 class QTableWidget;
 class QWidget;
 class SettingsInterface;
@@ -38,5 +42,11 @@ int appendEvent(
     QTableWidget* table, const QPosEventInfo& event, const Critical& critical, bool withArchiveRoles);
 // The subfolder of a line's picture: "products" for type 1, "cashiers" for 11 and 12, else empty.
 QString pictureFolder(int type);
+// The text cell (column 1) of the selected line; null without a selection.
+QTableWidgetItem* selectedText(const QTableWidget* table);
+// The administrator's menu over the receipt: update the pictures, or add or remove the picture of
+// the current line's product. Nothing without a login or a picture store.
+void imagesMenu(QWidget* view, HuxInterface* app, QPosImagesClient* images, const QTableWidget* table,
+    const QPoint& position);
 
 } // namespace QPosReceiptRows
