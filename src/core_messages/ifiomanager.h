@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ifapp.h"
 #include "ifmsg.h"
 
 #include <QtCore/QByteArrayList>
@@ -57,3 +58,22 @@ public:
         return ok;
     }
 };
+
+// A new message of the registered type I with the caller's reference; null when there is no
+// registry or it cannot make one.
+template <class I> QIfPtr<I> qCreateMessage(IfIoManager* io)
+{
+    I* created = nullptr;
+    if (!io || !io->create(&created) || !created)
+        return QIfPtr<I>();
+    return QIfPtr<I>::adopt(created);
+}
+
+template <class I> QIfPtr<I> qCreateMessage(IfApp* app) { return qCreateMessage<I>(app ? app->ioManager() : nullptr); }
+
+// The same through a root that hands out the engine as core() (the GUI's).
+template <class I, class Root>
+auto qCreateMessage(Root* root) -> decltype(root->core(), QIfPtr<I>())
+{
+    return qCreateMessage<I>(root ? root->core() : static_cast<IfApp*>(nullptr));
+}

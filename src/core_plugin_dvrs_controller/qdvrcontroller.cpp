@@ -31,15 +31,6 @@ const QString kIcon = QStringLiteral("icon");
 const QString kObject = QStringLiteral("object");
 const QString kGroup = QStringLiteral("group");
 
-template <class I> QIfPtr<I> createCommand(IfApp* app)
-{
-    IfIoManager* registry = app ? app->ioManager() : nullptr;
-    I* created = nullptr;
-    if (!registry || !registry->create(&created) || !created)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(created);
-}
-
 template <class I> bool isA(IfCmdBase* cmd)
 {
     I* found = nullptr;
@@ -244,7 +235,7 @@ void QDvrController::requestTree()
         m_treeCmd->cancel();
         m_treeCmd.reset();
     }
-    m_treeCmd = createCommand<IfDvrGetTree>(m_app);
+    m_treeCmd = qCreateMessage<IfDvrGetTree>(m_app);
     if (!m_treeCmd)
         return;
     m_callbacks->connectEmpty(m_treeCmd->notifier(), this, &QDvrController::onTreeDone);
@@ -261,7 +252,7 @@ void QDvrController::requestList()
         m_listCmd->cancel();
         m_listCmd.reset();
     }
-    m_listCmd = createCommand<IfDvrGetList>(m_app);
+    m_listCmd = qCreateMessage<IfDvrGetList>(m_app);
     if (!m_listCmd)
         return;
     m_callbacks->connectEmpty(m_listCmd->notifier(), this, &QDvrController::onListDone);
@@ -340,7 +331,7 @@ void QDvrController::requestServer(IfDvrChanged* changed)
         m_callbacks->disconnect(previous->notifier());
         previous->cancel();
     }
-    const QIfPtr<IfDvrGet> cmd = createCommand<IfDvrGet>(m_app);
+    const QIfPtr<IfDvrGet> cmd = qCreateMessage<IfDvrGet>(m_app);
     if (!cmd)
         return;
     cmd->req().dvrId = dvrId;

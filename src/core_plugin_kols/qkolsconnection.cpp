@@ -55,15 +55,6 @@ namespace {
 constexpr quint32 mainLoginCode = 66;
 constexpr quint32 eventLoginCode = 0;
 
-template <class I> QIfPtr<I> createMessage(IfApp* app)
-{
-    IfIoManager* registry = app ? app->ioManager() : nullptr;
-    I* created = nullptr;
-    if (!registry || !registry->create(&created) || !created)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(created);
-}
-
 // A refusal the recorder gives no known reason for shows as "Access denied", its status 1.
 QString refusedText(int result)
 {
@@ -918,7 +909,7 @@ void QKolsConnection::ptzList(const char* data, quint32 size)
 {
     if (!data || size < quint32(QKolsPtzEntry::Size))
         return;
-    QIfPtr<IfPtzCmdListState> msg = createMessage<IfPtzCmdListState>(m_app);
+    QIfPtr<IfPtzCmdListState> msg = qCreateMessage<IfPtzCmdListState>(m_app);
     if (!msg)
         return;
     int camera = -1;
@@ -940,7 +931,7 @@ void QKolsConnection::postAutopan(int channel, bool on)
 {
     if (channel < 0 || channel >= Channels)
         return;
-    QIfPtr<IfPtzAutopanState> msg = createMessage<IfPtzAutopanState>(m_app);
+    QIfPtr<IfPtzAutopanState> msg = qCreateMessage<IfPtzAutopanState>(m_app);
     if (!msg)
         return;
     msg->data().supported = true;
@@ -956,7 +947,7 @@ void QKolsConnection::postOnVideo(int channel, IfMsg* msg, const QString& right)
     // Posted as a state of the channel, in its "ChannelStateNotify" envelope: the channel object keeps
     // it for whoever reads it later (a PTZ action made after the report) and hands it on. Posted bare
     // it reached only the subscribers of the moment, and nobody could read it back.
-    QIfPtr<IfChannelStateNotify> envelope = createMessage<IfChannelStateNotify>(m_app);
+    QIfPtr<IfChannelStateNotify> envelope = qCreateMessage<IfChannelStateNotify>(m_app);
     if (envelope) {
         QChannelStateNotifyData& data = envelope->data();
         data.uuid = qGuidToRfc4122(*msg->interfaceId());
@@ -978,7 +969,7 @@ void QKolsConnection::serverPresence(const char* data, quint32 size)
     QKolsUserPresence presence;
     if (!QKolsUserPresence::read(data, size, presence) || presence.state != 1 || presence.time == 0)
         return;
-    QIfPtr<IfUserPresenceMsg> msg = createMessage<IfUserPresenceMsg>(m_app);
+    QIfPtr<IfUserPresenceMsg> msg = qCreateMessage<IfUserPresenceMsg>(m_app);
     if (!msg || !m_userPresence)
         return;
     msg->data().state = 1;

@@ -91,21 +91,13 @@ QList<QVcaIdName> devicesWith(IfApp* app, const QString& object)
     return list;
 }
 
-template <class I> QIfPtr<I> createCommand(IfApp* app)
-{
-    I* raw = nullptr;
-    if (!app || !app->ioManager() || !app->ioManager()->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
-
 // Completes original after asking the device's counters object for its counters; fill receives the
 // names (empty when the object is missing or the answer failed or never came).
 void askCounterNames(QSchedulerItemWaits& waits, IfApp* app, const QString& deviceId, IfCmdBase* original,
     qint64 timeout, std::function<void(const QStringList&)> fill)
 {
     const QIfPtr<IfObjectProxy> proxy = deviceObject(app, CountersObject, deviceId);
-    const QIfPtr<IfVcaGetCounterConfig> ask = proxy ? createCommand<IfVcaGetCounterConfig>(app) : nullptr;
+    const QIfPtr<IfVcaGetCounterConfig> ask = proxy ? qCreateMessage<IfVcaGetCounterConfig>(app) : nullptr;
     if (!ask) {
         fill(QStringList());
         original->setResult(true);
@@ -322,7 +314,7 @@ void QVcaSchedulerEvent::processCommand(IfCmdBase* command)
     res.devices = devicesWith(m_app, VcaObject);
     const QString describe = get->req().deviceToDescribe;
     const QIfPtr<IfObjectProxy> proxy = deviceObject(m_app, VcaObject, describe);
-    const QIfPtr<IfVcaGetInfo> ask = proxy ? createCommand<IfVcaGetInfo>(m_app) : nullptr;
+    const QIfPtr<IfVcaGetInfo> ask = proxy ? qCreateMessage<IfVcaGetInfo>(m_app) : nullptr;
     if (!ask) {
         get->setResult(true);
         return;
@@ -531,7 +523,7 @@ void QVcaCounterSchedulerAction::execute(IfSchedulerEvent*, const QEventParamete
 {
     if (!m_proxy || m_counterName.isEmpty() || m_action == 0)
         return;
-    const QIfPtr<IfVcaChangeCounter> change = createCommand<IfVcaChangeCounter>(m_app);
+    const QIfPtr<IfVcaChangeCounter> change = qCreateMessage<IfVcaChangeCounter>(m_app);
     if (!change)
         return;
     change->req().name = m_counterName;

@@ -17,15 +17,6 @@
 
 namespace {
 
-template <class I> QIfPtr<I> createMessage(IfApp* app)
-{
-    IfIoManager* registry = app ? app->ioManager() : nullptr;
-    I* created = nullptr;
-    if (!registry || !registry->create(&created))
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(created);
-}
-
 } // namespace
 
 QCmdClient::QCmdClient(IfApp* app, const QString& deviceSuffix, const QString& deviceId,
@@ -346,7 +337,7 @@ void QCmdClient::stateChanged(quint32 socketId, int state)
 void QCmdClient::sendLogin()
 {
     Q_ASSERTL(m_socket);
-    QIfPtr<IfNetLoginMsg> msg = m_socket ? createMessage<IfNetLoginMsg>(m_app) : QIfPtr<IfNetLoginMsg>();
+    QIfPtr<IfNetLoginMsg> msg = m_socket ? qCreateMessage<IfNetLoginMsg>(m_app) : QIfPtr<IfNetLoginMsg>();
     bool sent = false;
     if (msg) {
         m_auth = QAuthClient::create(m_authType, m_app);
@@ -403,7 +394,7 @@ void QCmdClient::messageReceived(quint32, const QString& objectName, IfMsg* msg)
         setState(Error, UserBlockedError, QString());
     } else if (const QIfPtr<IfNetAuthDataMsg> authData = held.query<IfNetAuthDataMsg>()) {
         QIfPtr<IfNetLoginMsg> next
-            = (m_auth && m_socket) ? createMessage<IfNetLoginMsg>(m_app) : QIfPtr<IfNetLoginMsg>();
+            = (m_auth && m_socket) ? qCreateMessage<IfNetLoginMsg>(m_app) : QIfPtr<IfNetLoginMsg>();
         if (next && m_auth->processServerReply(authData->data(), &next->data())) {
             next->data().clientId = m_clientId;
             m_socket->sendMsg(QString(), next.get());

@@ -25,15 +25,6 @@ namespace {
 
 const QString kServerAuthorization = QStringLiteral("Server authorization");
 
-template <class I> QIfPtr<I> createMessage(IfApp* app)
-{
-    IfIoManager* registry = app ? app->ioManager() : nullptr;
-    I* created = nullptr;
-    if (!registry || !registry->create(&created))
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(created);
-}
-
 } // namespace
 
 void QCmdServerObserver::newConnection(quint32, IfCmdSocket* socket) { m_server->newConnection(socket); }
@@ -354,7 +345,7 @@ void QCmdServer::refuse(IfCmdSocket* socket, const QString& login)
     const QIfPtr<IfCmdSocket> keep(socket);
     log(QStringLiteral("User blocked! Closing connection."),
         userDisplayName(nullptr, socket->remoteAddress()));
-    if (QIfPtr<IfNetUserBlockedMsg> msg = createMessage<IfNetUserBlockedMsg>(m_app)) {
+    if (QIfPtr<IfNetUserBlockedMsg> msg = qCreateMessage<IfNetUserBlockedMsg>(m_app)) {
         msg->data().user = login;
         socket->sendMsg(QString(), msg.get());
     }
@@ -469,7 +460,7 @@ void QCmdServer::login(quint32 socketId, const QNetLoginData& data)
     switch (result) {
     case QAuthServer::Continue: {
         log(QStringLiteral("Sending back user authorization challenge data..."), category(*it));
-        if (QIfPtr<IfNetAuthDataMsg> msg = createMessage<IfNetAuthDataMsg>(m_app)) {
+        if (QIfPtr<IfNetAuthDataMsg> msg = qCreateMessage<IfNetAuthDataMsg>(m_app)) {
             msg->data() = reply;
             socket->sendMsg(QString(), msg.get());
         }
@@ -538,7 +529,7 @@ void QCmdServer::login(quint32 socketId, const QNetLoginData& data)
 void QCmdServer::sendLoginStatus(
     IfCmdSocket* socket, const IfUserEx* user, bool positive, const QNetLoginStatusData& data)
 {
-    QIfPtr<IfNetLoginStatusMsg> msg = createMessage<IfNetLoginStatusMsg>(m_app);
+    QIfPtr<IfNetLoginStatusMsg> msg = qCreateMessage<IfNetLoginStatusMsg>(m_app);
     if (!Q_ASSERTL(msg))
         return;
     msg->data().status = positive;
@@ -553,7 +544,7 @@ void QCmdServer::sendLoginStatus(
 
 void QCmdServer::sendSchema(IfCmdSocket* socket, IfUserEx* user)
 {
-    QIfPtr<IfNetSchemaMsg> msg = createMessage<IfNetSchemaMsg>(m_app);
+    QIfPtr<IfNetSchemaMsg> msg = qCreateMessage<IfNetSchemaMsg>(m_app);
     QPeerUser peer;
     if (!Q_ASSERTL(msg) || !m_deviceServer || !peerOf(user, &peer))
         return;

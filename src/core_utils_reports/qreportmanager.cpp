@@ -21,14 +21,6 @@
 
 namespace {
 
-template <class I> QIfPtr<I> createCmd(IfApp* app)
-{
-    I* out = nullptr;
-    if (!app || !app->ioManager() || !app->ioManager()->create(&out))
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(out);
-}
-
 QString trText(const char* text) { return translateText("QReportManager", QString::fromLatin1(text)); }
 
 } // namespace
@@ -137,7 +129,7 @@ bool QReportManager::dvrNames(const QString& deviceId, QHash<QString, QString>& 
 {
     QReportDeviceCache& cache = m_cache[deviceId];
     if (cache.dvrNames.isEmpty()) {
-        auto cmd = createCmd<IfReportGetDvrNames>(m_app);
+        auto cmd = qCreateMessage<IfReportGetDvrNames>(m_app);
         if (cmd && execute(deviceId, cmd.get()))
             for (const QReportDvr& dvr : cmd->res().dvrs)
                 cache.dvrNames.insert(dvr.id, dvr.name);
@@ -152,7 +144,7 @@ bool QReportManager::reportInfo(const QString& deviceId, qint32 reportId, QRepor
 {
     QReportDeviceCache& cache = m_cache[deviceId];
     if (cache.infos.isEmpty()) {
-        auto cmd = createCmd<IfReportGetInfo>(m_app);
+        auto cmd = qCreateMessage<IfReportGetInfo>(m_app);
         if (cmd && execute(deviceId, cmd.get()))
             for (const QReportInfo& info : cmd->res().info)
                 cache.infos.insert(info.id, info);
@@ -168,7 +160,7 @@ bool QReportManager::reportConfig(const QString& deviceId, qint32 reportId, QRep
 {
     QReportDeviceCache& cache = m_cache[deviceId];
     if (!cache.configs.contains(reportId)) {
-        auto cmd = createCmd<IfReportGetConfig>(m_app);
+        auto cmd = qCreateMessage<IfReportGetConfig>(m_app);
         if (cmd) {
             cmd->req().reportId = reportId;
             if (execute(deviceId, cmd.get()))
@@ -317,7 +309,7 @@ bool QReportTable::generate(QReportManager* manager, qint64 from, qint64 to, QRe
     QReportTableInfo info;
     if (!tableInfo(manager, info))
         return false;
-    auto cmd = createCmd<IfReportQuery>(manager->app());
+    auto cmd = qCreateMessage<IfReportQuery>(manager->app());
     if (!cmd)
         return false;
     cmd->req() = m_req;

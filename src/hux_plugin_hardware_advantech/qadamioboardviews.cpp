@@ -42,16 +42,6 @@ IfObjectProxy* bind(HuxInterface* app, const QString& name, QWidget* view, QWidg
     return m_proxy;
 }
 
-template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
-{
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
-
 bool run(IfCmd* cmd, IfObjectProxy* proxy, QWidget* view, HuxInterface* app)
 {
     // Without the object nothing would answer; the failed lookup is logged already.
@@ -105,7 +95,7 @@ QAdamIoBoardAddView::~QAdamIoBoardAddView()
 
 void QAdamIoBoardAddView::loadList()
 {
-    const auto cmd = makeCmd<IfHardwareDiscoveryData>(m_app);
+    const auto cmd = qCreateMessage<IfHardwareDiscoveryData>(m_app);
     if (!cmd)
         return;
     cmd->req().categoryId = QStringLiteral("IoBoard");
@@ -139,7 +129,7 @@ void QAdamIoBoardAddView::loadList()
 
 void QAdamIoBoardAddView::refreshList()
 {
-    const auto cmd = makeCmd<IfHardwareDiscoveryStart>(m_app);
+    const auto cmd = qCreateMessage<IfHardwareDiscoveryStart>(m_app);
     if (cmd) {
         cmd->req().categoryId = QStringLiteral("IoBoard");
         run(cmd.get(), m_proxy, this, m_app);
@@ -149,7 +139,7 @@ void QAdamIoBoardAddView::refreshList()
 
 void QAdamIoBoardAddView::sendAdd(const QStringList& ips)
 {
-    const auto cmd = makeCmd<IfAdvantechAdamAdd>(m_app);
+    const auto cmd = qCreateMessage<IfAdvantechAdamAdd>(m_app);
     if (!cmd)
         return;
     cmd->req().ips = ips;
@@ -204,7 +194,7 @@ QAdamIoBoardConfigView::QAdamIoBoardConfigView(HuxInterface* app, const QString&
     delete globalSettings;
     m_proxy = bind(m_app, name, this, parent);
     m_hardwareId = context.value(QStringLiteral("hardwareId")).toString();
-    const auto cmd = makeCmd<IfAdvantechAdamGetConfig>(m_app);
+    const auto cmd = qCreateMessage<IfAdvantechAdamGetConfig>(m_app);
     if (!cmd)
         return;
     cmd->req().hardwareId = m_hardwareId;
@@ -228,7 +218,7 @@ QAdamIoBoardConfigView::~QAdamIoBoardConfigView()
 
 void QAdamIoBoardConfigView::applyChanges()
 {
-    const auto cmd = makeCmd<IfAdvantechAdamChangeConfig>(m_app);
+    const auto cmd = qCreateMessage<IfAdvantechAdamChangeConfig>(m_app);
     if (!cmd)
         return;
     QAdvantechAdamNetwork& n = cmd->req().network;

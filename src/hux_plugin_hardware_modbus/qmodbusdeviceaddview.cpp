@@ -132,7 +132,7 @@ QModbusDeviceAddView::~QModbusDeviceAddView()
 
 void QModbusDeviceAddView::loadHwModels()
 {
-    const auto cmd = QModbusForms::makeCmd<IfModbusGetHwModels>(m_app);
+    const auto cmd = qCreateMessage<IfModbusGetHwModels>(m_app);
     if (cmd && QModbusForms::run(cmd.get(), m_proxy, this, m_app)) {
         for (const QModbusHwModel& m : cmd->res().models) {
             if (m.tcpSupported)
@@ -189,14 +189,14 @@ void QModbusDeviceAddView::applyChanges()
         if (!isEmpty(m_addressTable))
             model.addressTable = m_addressTable;
         if (m_connectionType->currentIndex() == 0) {
-            const auto cmd = QModbusForms::makeCmd<IfModbusTcpAddConfig>(m_app);
+            const auto cmd = qCreateMessage<IfModbusTcpAddConfig>(m_app);
             if (!cmd)
                 return;
             cmd->req().model = model;
             cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
             QModbusForms::run(cmd.get(), m_proxy, this, m_app);
         } else {
-            const auto cmd = QModbusForms::makeCmd<IfModbusRtuAddConfig>(m_app);
+            const auto cmd = qCreateMessage<IfModbusRtuAddConfig>(m_app);
             if (!cmd)
                 return;
             cmd->req().model = model;
@@ -216,7 +216,7 @@ void QModbusDeviceAddView::applyChanges()
             }
         if (!match || match->manufacturer.isEmpty() || match->model.isEmpty())
             continue;
-        const auto cmd = QModbusForms::makeCmd<IfModbusTcpAddConfig>(m_app);
+        const auto cmd = qCreateMessage<IfModbusTcpAddConfig>(m_app);
         if (!cmd)
             return;
         cmd->req().model = *match;

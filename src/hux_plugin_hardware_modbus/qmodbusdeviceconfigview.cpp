@@ -94,7 +94,7 @@ QString QModbusDeviceConfigView::barixHint(const QString& address)
 void QModbusDeviceConfigView::loadConfig()
 {
     m_addressTable = QModbusAddressTable();
-    const auto cmd = QModbusForms::makeCmd<IfModbusGetConfig>(m_app);
+    const auto cmd = qCreateMessage<IfModbusGetConfig>(m_app);
     if (!cmd || !m_proxy) {
         setEnabled(false);
         return;
@@ -142,7 +142,7 @@ void QModbusDeviceConfigView::setConfig()
     if (!m_proxy)
         return;
     if (m_tcp) {
-        const auto cmd = QModbusForms::makeCmd<IfModbusTcpSetConfig>(m_app);
+        const auto cmd = qCreateMessage<IfModbusTcpSetConfig>(m_app);
         if (!cmd)
             return;
         cmd->req().hardwareId = m_hardwareId;
@@ -151,7 +151,7 @@ void QModbusDeviceConfigView::setConfig()
         QModbusForms::run(cmd.get(), m_proxy, this, m_app);
         return;
     }
-    const auto cmd = QModbusForms::makeCmd<IfModbusRtuSetConfig>(m_app);
+    const auto cmd = qCreateMessage<IfModbusRtuSetConfig>(m_app);
     if (!cmd)
         return;
     cmd->req().hardwareId = m_hardwareId;

@@ -81,7 +81,7 @@ void QModbusDiscoveryWidget::init(
 
 void QModbusDiscoveryWidget::startDiscovery()
 {
-    const auto cmd = QModbusForms::makeCmd<IfHardwareDiscoveryStart>(m_app);
+    const auto cmd = qCreateMessage<IfHardwareDiscoveryStart>(m_app);
     if (!cmd || !m_proxy)
         return;
     cmd->req().categoryId = QStringLiteral("IoBoard");
@@ -97,7 +97,7 @@ void QModbusDiscoveryWidget::startDiscovery()
 
 void QModbusDiscoveryWidget::getDiscoveryData()
 {
-    const auto cmd = QModbusForms::makeCmd<IfHardwareDiscoveryData>(m_app);
+    const auto cmd = qCreateMessage<IfHardwareDiscoveryData>(m_app);
     if (!cmd || !m_proxy)
         return;
     cmd->req().categoryId = QStringLiteral("IoBoard");
@@ -135,7 +135,7 @@ void QModbusDiscoveryWidget::getDiscoveryData()
 
 void QModbusDiscoveryWidget::cancelDiscovery()
 {
-    const auto cmd = QModbusForms::makeCmd<IfHardwareDiscoveryCancel>(m_app);
+    const auto cmd = qCreateMessage<IfHardwareDiscoveryCancel>(m_app);
     if (!cmd || !m_proxy)
         return;
     m_proxy->send(cmd.get());

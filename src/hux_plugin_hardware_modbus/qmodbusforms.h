@@ -65,17 +65,6 @@ private:
     void make(QWidget* parent);
 };
 
-// A new command of the family; null when the registry cannot make it.
-template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
-{
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
-
 // The engine object named after the first "." of the view name (null, with an assertion logged,
 // when it is not there), and the host's Apply connected to the view's slot.
 IfObjectProxy* bindObject(HuxInterface* app, const QString& viewName, QWidget* view, QWidget* parent,

@@ -29,12 +29,7 @@ void connectHostApply(QWidget* host, QObject* view, const char* slot);
 
 template <class I> QIfPtr<I> create(HuxInterface* app)
 {
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
+    return qCreateMessage<I>(app);
 }
 
 } // namespace QOnvifViews

@@ -52,16 +52,6 @@ QLabel* makeBand(const QString& text, QWidget* parent)
     return label;
 }
 
-template <class I> QIfPtr<I> makeCmd(HuxInterface* app)
-{
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw) || !raw)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
-}
-
 } // namespace
 
 int QRtspCameraConfigView::transportIndex(int transport)
@@ -251,11 +241,11 @@ void QRtspCameraConfigView::buildForm()
 
 void QRtspCameraConfigView::load()
 {
-    if (auto cmd = makeCmd<IfHardwareGetChannelName>(m_app)) {
+    if (auto cmd = qCreateMessage<IfHardwareGetChannelName>(m_app)) {
         if (executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE")))
             m_cameraName->setText(cmd->res().name);
     }
-    if (auto cmd = makeCmd<IfRtspGetConfig>(m_app)) {
+    if (auto cmd = qCreateMessage<IfRtspGetConfig>(m_app)) {
         if (executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE")))
             showConfig(cmd->res().config);
     }
@@ -341,17 +331,17 @@ void QRtspCameraConfigView::applyChanges()
         }
     }
     if (m_add) {
-        if (auto cmd = makeCmd<IfRtspAddCamera>(m_app)) {
+        if (auto cmd = qCreateMessage<IfRtspAddCamera>(m_app)) {
             cmd->req().config = config;
             executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
         }
         return;
     }
-    if (auto cmd = makeCmd<IfRtspSetConfig>(m_app)) {
+    if (auto cmd = qCreateMessage<IfRtspSetConfig>(m_app)) {
         cmd->req().config = config;
         executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
     }
-    if (auto cmd = makeCmd<IfHardwareSetChannelName>(m_app)) {
+    if (auto cmd = qCreateMessage<IfHardwareSetChannelName>(m_app)) {
         cmd->req().name = m_cameraName->text();
         executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
     }

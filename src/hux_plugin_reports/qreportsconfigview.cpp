@@ -51,15 +51,6 @@ QLabel* heading(QWidget* parent, const char* name, const QString& text)
     return label;
 }
 
-template <class I> QIfPtr<I> createCmd(HuxInterface* app)
-{
-    I* out = nullptr;
-    IfApp* core = app ? app->core() : nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&out))
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(out);
-}
-
 } // namespace
 
 QReportsConfigView::QReportsConfigView(HuxInterface* app, const QString& name,
@@ -192,7 +183,7 @@ void QReportsConfigView::loadInfo()
 
 void QReportsConfigView::loadTypes()
 {
-    auto cmd = createCmd<IfReportGetInfo>(m_app);
+    auto cmd = qCreateMessage<IfReportGetInfo>(m_app);
     if (!cmd || !m_proxy)
         return;
     m_proxy->send(cmd.get());
@@ -218,7 +209,7 @@ void QReportsConfigView::saveSettings()
 
 void QReportsConfigView::applySettings()
 {
-    auto cmd = createCmd<IfReportSetInfo>(m_app);
+    auto cmd = qCreateMessage<IfReportSetInfo>(m_app);
     if (!cmd || !m_proxy)
         return;
     cmd->req().hour = m_hour->time().toString(Qt::TextDate);
@@ -233,7 +224,7 @@ void QReportsConfigView::applySettings()
 
 void QReportsConfigView::sendQuery()
 {
-    auto cmd = createCmd<IfReportGetStatus>(m_app);
+    auto cmd = qCreateMessage<IfReportGetStatus>(m_app);
     if (!cmd || !m_proxy)
         return;
     const QDateTime from(QDate::currentDate().addDays(-m_range->value()), m_hour->time(), Qt::LocalTime);
@@ -271,7 +262,7 @@ void QReportsConfigView::addStatusItem(const QReportStatus& status)
 
 void QReportsConfigView::updateNow()
 {
-    auto cmd = createCmd<IfReportUpdateData>(m_app);
+    auto cmd = qCreateMessage<IfReportUpdateData>(m_app);
     if (!cmd || !m_proxy)
         return;
     m_proxy->send(cmd.get());

@@ -43,11 +43,7 @@ bool qAnswerAsInput(Object* self, const QGuid& iid, void** out)
 // A new message of the registered type I with the caller's reference; null when it cannot be made.
 template <class I> QIfPtr<I> qCreateChannelMessage(IfApp* app)
 {
-    IfIoManager* messages = app ? app->ioManager() : nullptr;
-    I* created = nullptr;
-    if (!messages || !messages->create(&created) || !created)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(created);
+    return qCreateMessage<I>(app);
 }
 
 // The message as interface I with a reference; null when it is something else.

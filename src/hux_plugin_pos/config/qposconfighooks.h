@@ -41,16 +41,6 @@ int runDialog(QDialog* dialog);
 
 } // namespace QPosConfigHooks
 
-// A command of the POS manager object, made by the message registry; null when it cannot be made.
-template <class I> QIfPtr<I> makePosCmd(HuxInterface* app)
-{
-    I* cmd = nullptr;
-    IfIoManager* io = app && app->core() ? app->core()->ioManager() : nullptr;
-    if (!io || !io->create(&cmd) || !cmd)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(cmd);
-}
-
 // Hands the command to the object and waits behind the wait dialog; true on success.
 inline bool runPosCmd(IfObjectProxy* proxy, IfCmdBase* cmd, IfMsgBase* message, QWidget* parent,
     AppLogInterface* log, const QString& failure)

@@ -199,7 +199,7 @@ void QPosManagerView::buildForm()
 
 QList<QPosProtocolInfo> QPosManagerView::protocolList()
 {
-    QIfPtr<IfPosGetProtocolList> cmd = makePosCmd<IfPosGetProtocolList>(m_app);
+    QIfPtr<IfPosGetProtocolList> cmd = qCreateMessage<IfPosGetProtocolList>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, m_app->log(), tr("Unable to get POS protocol list!")))
         return {};
     return cmd->res().protocols;
@@ -207,7 +207,7 @@ QList<QPosProtocolInfo> QPosManagerView::protocolList()
 
 QString QPosManagerView::serialPortsXml()
 {
-    QIfPtr<IfPosGetSerialPorts> cmd = makePosCmd<IfPosGetSerialPorts>(m_app);
+    QIfPtr<IfPosGetSerialPorts> cmd = qCreateMessage<IfPosGetSerialPorts>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, m_app->log()))
         return {};
     return cmd->res().xml;
@@ -229,7 +229,7 @@ QStringList QPosManagerView::lprChannelNames() const
 
 void QPosManagerView::loadTerminals()
 {
-    QIfPtr<IfPosGetList> cmd = makePosCmd<IfPosGetList>(m_app);
+    QIfPtr<IfPosGetList> cmd = qCreateMessage<IfPosGetList>(m_app);
     if (!cmd)
         return;
     const bool ok = runPosCmd(m_proxy, cmd, this, m_app->log(), tr("Unable to get POS list!"));
@@ -295,7 +295,7 @@ void QPosManagerView::loadPlacement()
             item->setFlags(item->flags() | Qt::ItemIsEditable);
         }
     }
-    QIfPtr<IfPosGetCamOverlay> cmd = makePosCmd<IfPosGetCamOverlay>(m_app);
+    QIfPtr<IfPosGetCamOverlay> cmd = qCreateMessage<IfPosGetCamOverlay>(m_app);
     if (cmd && runPosCmd(m_proxy, cmd, this, m_app->log())) {
         for (const QPosCamOverlayInfo& record : cmd->res().list)
             for (const QPosCamOverlayItem& entry : record.info)
@@ -328,7 +328,7 @@ void QPosManagerView::resizePlacement()
 
 void QPosManagerView::savePosOverlay()
 {
-    QIfPtr<IfPosSetCamOverlay> cmd = makePosCmd<IfPosSetCamOverlay>(m_app);
+    QIfPtr<IfPosSetCamOverlay> cmd = qCreateMessage<IfPosSetCamOverlay>(m_app);
     if (cmd && m_proxy) {
         // Records in the order their terminals are first met: rows top to bottom, overlays left
         // to right.
@@ -400,7 +400,7 @@ void QPosManagerView::hideEvent(QHideEvent* event)
 
 bool QPosManagerView::runDialog(bool edit, const QPosTerminalInfo* config)
 {
-    QIfPtr<IfPosSet> cmd = makePosCmd<IfPosSet>(m_app);
+    QIfPtr<IfPosSet> cmd = qCreateMessage<IfPosSet>(m_app);
     if (!cmd)
         return false;
     QPosConfigurationDialog dialog(m_app, m_hardwareView, m_device, this);
@@ -437,7 +437,7 @@ void QPosManagerView::delPos()
     const int row = m_table->currentRow();
     if (!m_proxy || row < 0 || row >= m_table->rowCount() || !m_table->item(row, 0))
         return;
-    QIfPtr<IfPosDel> cmd = makePosCmd<IfPosDel>(m_app);
+    QIfPtr<IfPosDel> cmd = qCreateMessage<IfPosDel>(m_app);
     if (!cmd)
         return;
     cmd->req().id = m_table->item(row, 0)->data(Qt::DisplayRole).toInt() - 1;

@@ -296,7 +296,7 @@ QLabel* QPosProtocolView::captionLabel(const QString& key) const
 void QPosProtocolView::loadProtocolList()
 {
     m_protocols->clear();
-    QIfPtr<IfPosGetProtocolList> cmd = makePosCmd<IfPosGetProtocolList>(m_app);
+    QIfPtr<IfPosGetProtocolList> cmd = qCreateMessage<IfPosGetProtocolList>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, nullptr, tr("Unable to get POS protocol list!")))
         return;
     for (const QPosProtocolInfo& info : cmd->res().protocols)
@@ -305,7 +305,7 @@ void QPosProtocolView::loadProtocolList()
 
 void QPosProtocolView::loadEventTypes()
 {
-    QIfPtr<IfPosGetEventTypes> cmd = makePosCmd<IfPosGetEventTypes>(m_app);
+    QIfPtr<IfPosGetEventTypes> cmd = qCreateMessage<IfPosGetEventTypes>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, nullptr, tr("Unable to event types!")))
         return;
     m_eventNames = cmd->res().eventNames;
@@ -317,7 +317,7 @@ void QPosProtocolView::loadEventTypes()
 
 void QPosProtocolView::loadColumnNames()
 {
-    QIfPtr<IfPosGetColumnNames> cmd = makePosCmd<IfPosGetColumnNames>(m_app);
+    QIfPtr<IfPosGetColumnNames> cmd = qCreateMessage<IfPosGetColumnNames>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, nullptr, tr("Unable to get column names!")))
         return;
     m_columns = cmd->res().columns;
@@ -368,7 +368,7 @@ void QPosProtocolView::protocolChanged(const QString& name)
     m_name.clear();
     m_modified = false;
     // An emptied list (the last protocol removed) names no protocol to ask for.
-    QIfPtr<IfPosGetProtocol> cmd = name.isEmpty() ? QIfPtr<IfPosGetProtocol>() : makePosCmd<IfPosGetProtocol>(m_app);
+    QIfPtr<IfPosGetProtocol> cmd = name.isEmpty() ? QIfPtr<IfPosGetProtocol>() : qCreateMessage<IfPosGetProtocol>(m_app);
     if (cmd) {
         cmd->req().id = name;
         if (runPosCmd(m_proxy, cmd, this, nullptr, tr("Unable to get protocol configuration!"))) {
@@ -502,7 +502,7 @@ bool QPosProtocolView::saveProtocol()
         return false;
     if (!m_proxy)
         return false;
-    QIfPtr<IfPosAddProtocol> cmd = makePosCmd<IfPosAddProtocol>(m_app);
+    QIfPtr<IfPosAddProtocol> cmd = qCreateMessage<IfPosAddProtocol>(m_app);
     if (!cmd)
         return false;
     cmd->req().name = m_name;
@@ -525,7 +525,7 @@ void QPosProtocolView::delProtocol()
         return;
     if (!m_proxy)
         return;
-    QIfPtr<IfPosDelProtocol> cmd = makePosCmd<IfPosDelProtocol>(m_app);
+    QIfPtr<IfPosDelProtocol> cmd = qCreateMessage<IfPosDelProtocol>(m_app);
     if (!cmd)
         return;
     const QString name = m_name;
@@ -546,7 +546,7 @@ void QPosProtocolView::editColumns()
     QPosColumnsDialog dialog(m_columns, this);
     if (QPosConfigHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
-    QIfPtr<IfPosSetColumnNames> cmd = makePosCmd<IfPosSetColumnNames>(m_app);
+    QIfPtr<IfPosSetColumnNames> cmd = qCreateMessage<IfPosSetColumnNames>(m_app);
     if (!cmd)
         return;
     cmd->req().columns = dialog.columnNames();
@@ -563,7 +563,7 @@ void QPosProtocolView::editEventTypes()
     QPosEventTypesConfigView dialog(m_eventNames, this);
     if (QPosConfigHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
-    QIfPtr<IfPosSetEventTypes> cmd = makePosCmd<IfPosSetEventTypes>(m_app);
+    QIfPtr<IfPosSetEventTypes> cmd = qCreateMessage<IfPosSetEventTypes>(m_app);
     if (!cmd)
         return;
     cmd->req().eventNames = dialog.names();

@@ -278,7 +278,7 @@ void QPosSerialBufferView::loadConfiguration()
 {
     if (!m_proxy)
         return;
-    QIfPtr<IfPosGetConfig> cmd = makePosCmd<IfPosGetConfig>(m_app);
+    QIfPtr<IfPosGetConfig> cmd = qCreateMessage<IfPosGetConfig>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, log(), tr("Unable to get POS protocol list!")))
         return;
     m_eventNames = cmd->res().eventNames;
@@ -324,7 +324,7 @@ void QPosSerialBufferView::setBuffer(const QByteArray& bytes)
         selectionChanged();
     shared().buffer = bytes;
     if (m_proxy && !m_document.isEmpty() && !bytes.isEmpty()) {
-        QIfPtr<IfPosParseBuffer> cmd = makePosCmd<IfPosParseBuffer>(m_app);
+        QIfPtr<IfPosParseBuffer> cmd = qCreateMessage<IfPosParseBuffer>(m_app);
         if (cmd) {
             cmd->req().document = m_document;
             cmd->req().buffer = bytes;
@@ -607,7 +607,7 @@ void QPosSerialBufferView::importDataFromSerial()
 {
     if (!m_proxy)
         return;
-    QIfPtr<IfSerialGetCaptureBuffer> cmd = makePosCmd<IfSerialGetCaptureBuffer>(m_app);
+    QIfPtr<IfSerialGetCaptureBuffer> cmd = qCreateMessage<IfSerialGetCaptureBuffer>(m_app);
     if (!cmd || !runPosCmd(m_proxy, cmd, this, log(), tr("Unable to get capture buffer!")))
         return;
     if (cmd->res().port < 0)

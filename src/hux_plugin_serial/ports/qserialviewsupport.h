@@ -34,12 +34,7 @@ bool run(IfCmd* cmd, IfObjectProxy* proxy, QWidget* view, HuxInterface* app, con
 // A new command of the view's family; null when the registry cannot make it.
 template <class I> QIfPtr<I> create(HuxInterface* app)
 {
-    IfApp* core = app ? app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* raw = nullptr;
-    if (!io || !io->create(&raw))
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(raw);
+    return qCreateMessage<I>(app);
 }
 // The add flag of the creation parameters.
 template <class Context> bool addFlag(const Context& context)
