@@ -32,13 +32,16 @@ void QKolsArchivePlayStream::runReads()
         ++m_depth;
         switch (m_state) {
         case ReadingNext:
-            readNext();
+            if (m_buffer.needsAhead())
+                readOnce(false);
+            else
+                m_state = Ready;
             break;
         case ReadingPrev:
-            readPrev();
+            readOnce(true);
             break;
         case ReadingSeek:
-            readSeek();
+            readOnce(false);
             break;
         case Ready:
             break; // a stop overtook the reader's wake-up
@@ -48,6 +51,18 @@ void QKolsArchivePlayStream::runReads()
         }
         --m_depth;
     } while (m_again);
+}
+
+void QKolsArchivePlayStream::readOnce(bool backward)
+{
+    IfFrame* frame = nullptr;
+    const int r = m_reader->read(&frame);
+    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+    if (r == QKolsArchiveReaderSource::ReadFrame)
+        frameRead(frame);
+    else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData)
+        readEnded(r, backward);
+    // Any other answer: the reader wakes the stream when it has more.
 }
 
 void QKolsArchivePlayStream::stop()

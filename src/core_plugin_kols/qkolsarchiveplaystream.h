@@ -30,9 +30,8 @@ protected:
     // step only asks the running loop to go on, so that a long run of frames is a loop, not a
     // recursion.
     void runReads();
-    virtual void readNext() = 0;
-    virtual void readPrev() = 0;
-    virtual void readSeek() = 0;
+    // What a read in the state m_state does with the frame the reader gave (held by the caller).
+    virtual void frameRead(IfFrame* frame) = 0;
     virtual void startReadNext() = 0;
     virtual void startReadPrev() = 0;
     virtual void seekInternal(qint64 time) = 0;
@@ -68,6 +67,9 @@ protected:
     bool m_readerRewound = false;
 
 private:
+    // One read from the reader; the end of its data marks the window's side read towards.
+    void readOnce(bool backward);
+
     int m_depth = 0;
     bool m_again = false;
 };

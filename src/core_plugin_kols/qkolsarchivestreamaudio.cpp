@@ -184,30 +184,15 @@ void QKolsArchiveStreamAudio::startReadPrev()
 
 void QKolsArchiveStreamAudio::dataAvailable(QKolsArchiveReaderSource*) { runReads(); }
 
-void QKolsArchiveStreamAudio::readNext()
+void QKolsArchiveStreamAudio::frameRead(IfFrame* frame)
 {
-    if (!m_buffer.needsAhead()) {
-        m_state = Ready;
-        return;
-    }
-    IfFrame* frame = nullptr;
-    const int r = m_reader->read(&frame);
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    if (r == QKolsArchiveReaderSource::ReadFrame) {
+    switch (m_state) {
+    case ReadingNext:
         m_buffer.insert(frame);
         report(m_buffer.nextTime());
         runReads();
-    } else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData) {
-        readEnded(r, false);
-    }
-}
-
-void QKolsArchiveStreamAudio::readPrev()
-{
-    IfFrame* frame = nullptr;
-    const int r = m_reader->read(&frame);
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    if (r == QKolsArchiveReaderSource::ReadFrame) {
+        break;
+    case ReadingPrev: {
         const qint64 time = frame->meta() ? frame->meta()->time() : 0;
         if (m_buffer.frameCount() > 0 && time >= m_buffer.firstTime()) {
             historyReached();
@@ -216,18 +201,9 @@ void QKolsArchiveStreamAudio::readPrev()
         m_gop.push(frame);
         runReads();
         report(m_buffer.prevTime());
-    } else if (r == QKolsArchiveReaderSource::ReadEnd || r == QKolsArchiveReaderSource::ReadNoData) {
-        readEnded(r, true);
+        break;
     }
-}
-
-void QKolsArchiveStreamAudio::readSeek()
-{
-    IfFrame* frame = nullptr;
-    const int r = m_reader->read(&frame);
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    switch (r) {
-    case QKolsArchiveReaderSource::ReadFrame:
+    case ReadingSeek:
         m_buffer.insert(frame);
         if (m_buffer.nextTime() > 0 && m_buffer.nextTime() <= m_time) {
             // Blocks before the target are passed over silently.
@@ -241,10 +217,6 @@ void QKolsArchiveStreamAudio::readSeek()
         if (m_buffer.currentTime() != 0)
             m_time = m_buffer.currentTime();
         report(m_buffer.nextTime());
-        break;
-    case QKolsArchiveReaderSource::ReadEnd:
-    case QKolsArchiveReaderSource::ReadNoData:
-        readEnded(r, false);
         break;
     default:
         break;

@@ -47,9 +47,7 @@ private:
     void seekInternal(qint64 time) override;
     void startReadNext() override;
     void startReadPrev() override;
-    void readNext() override;
-    void readPrev() override;
-    void readSeek() override;
+    void frameRead(IfFrame* frame) override;
     void deliver(IfFrame* block) override;
 
     IfApp* const m_app;

@@ -312,65 +312,24 @@ void QKolsArchiveStreamVideo::dataAvailable(QKolsArchiveReaderSource*)
     m_wake->wake(m_decodeQueue);
 }
 
-void QKolsArchiveStreamVideo::readNext()
+void QKolsArchiveStreamVideo::frameRead(IfFrame* frame)
 {
-    if (!m_buffer.needsAhead()) {
-        m_state = Ready;
+    // Each read state has its decoding state, which the decoded picture completes.
+    switch (m_state) {
+    case ReadingNext:
+        m_state = DecodingNext;
+        break;
+    case ReadingPrev:
+        m_state = DecodingPrev;
+        break;
+    case ReadingSeek:
+        m_state = DecodingSeek;
+        break;
+    default:
+        Q_ASSERTL(false);
         return;
     }
-    IfFrame* frame = nullptr;
-    const int r = m_reader->read(&frame);
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    switch (r) {
-    case QKolsArchiveReaderSource::ReadFrame:
-        m_state = DecodingNext;
-        decode(frame);
-        break;
-    case QKolsArchiveReaderSource::ReadEnd:
-    case QKolsArchiveReaderSource::ReadNoData:
-        readEnded(r, false);
-        break;
-    default:
-        break; // wait for the reader
-    }
-}
-
-void QKolsArchiveStreamVideo::readPrev()
-{
-    IfFrame* frame = nullptr;
-    const int r = m_reader->read(&frame);
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    switch (r) {
-    case QKolsArchiveReaderSource::ReadFrame:
-        m_state = DecodingPrev;
-        decode(frame);
-        break;
-    case QKolsArchiveReaderSource::ReadEnd:
-    case QKolsArchiveReaderSource::ReadNoData:
-        readEnded(r, true);
-        break;
-    default:
-        break;
-    }
-}
-
-void QKolsArchiveStreamVideo::readSeek()
-{
-    IfFrame* frame = nullptr;
-    const int r = m_reader->read(&frame);
-    QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
-    switch (r) {
-    case QKolsArchiveReaderSource::ReadFrame:
-        m_state = DecodingSeek;
-        decode(frame);
-        break;
-    case QKolsArchiveReaderSource::ReadEnd:
-    case QKolsArchiveReaderSource::ReadNoData:
-        readEnded(r, false);
-        break;
-    default:
-        break;
-    }
+    decode(frame);
 }
 
 void QKolsArchiveStreamVideo::decode(IfFrame* frame)

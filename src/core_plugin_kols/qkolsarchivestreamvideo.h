@@ -77,9 +77,7 @@ private:
     void updateLimits();
     void startReadNext() override;
     void startReadPrev() override;
-    void readNext() override;
-    void readPrev() override;
-    void readSeek() override;
+    void frameRead(IfFrame* frame) override;
     void decode(IfFrame* frame);
     void decoded(IfFrame* frame);
     void decodedNext(IfFrame* frame);
