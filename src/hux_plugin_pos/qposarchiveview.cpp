@@ -163,17 +163,8 @@ void QPosArchiveView::logAssert(const char* text) const
 void QPosArchiveView::resetProxy()
 {
     m_critical = loadCritical(m_settings);
-    QChannelInfo info;
-    info.parse(m_app && m_app->current() ? m_app->current()->videoChannel() : QString());
+    const QChannelInfo info = currentTerminal(m_app, m_nameLabel);
     IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDeviceInfo* device = nullptr;
-    if (core && core->devices() && !info.device.isEmpty() && core->devices()->device(info.device, &device)
-        && device) {
-        m_nameLabel->setText(device->itemName(QStringLiteral("pos"), info.number));
-        device->release();
-    } else {
-        m_nameLabel->clear();
-    }
     if (info.device != m_device) {
         m_device = info.device;
         if (m_proxy) {

@@ -85,18 +85,8 @@ void QPosLiveView::updateVideoChannel()
         m_channel = nullptr;
     }
     m_critical = loadCritical(m_settings);
-    const QString current = m_app && m_app->current() ? m_app->current()->videoChannel() : QString();
-    QChannelInfo info;
-    info.parse(current);
+    const QChannelInfo info = currentTerminal(m_app, m_nameLabel);
     IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDeviceInfo* device = nullptr;
-    if (core && core->devices() && !info.device.isEmpty() && core->devices()->device(info.device, &device)
-        && device) {
-        m_nameLabel->setText(device->itemName(QStringLiteral("pos"), info.number));
-        device->release();
-    } else {
-        m_nameLabel->clear();
-    }
     // The pictures are those of the shown terminal's server.
     if (info.device != m_imagesDevice) {
         delete m_images;

@@ -2,7 +2,11 @@
 
 #include "qposimagesclient.h"
 
+#include "ifapp.h"
 #include "interfaces/admininterface.h"
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
 
@@ -10,6 +14,7 @@
 #include <QtGui/QPalette>
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
 
@@ -130,6 +135,22 @@ QString pictureFolder(int type)
     if (type == 11 || type == 12)
         return QStringLiteral("cashiers");
     return QString();
+}
+
+QChannelInfo currentTerminal(HuxInterface* app, QLabel* nameLabel)
+{
+    QChannelInfo info;
+    info.parse(app && app->current() ? app->current()->videoChannel() : QString());
+    IfApp* core = app ? app->core() : nullptr;
+    IfDeviceInfo* device = nullptr;
+    if (core && core->devices() && !info.device.isEmpty() && core->devices()->device(info.device, &device)
+        && device) {
+        nameLabel->setText(device->itemName(QStringLiteral("pos"), info.number));
+        device->release();
+    } else {
+        nameLabel->clear();
+    }
+    return info;
 }
 
 QTableWidgetItem* selectedText(const QTableWidget* table)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "channels/qchannelinfo.h"
 #include "pos/qposrecords.h"
 
 #include <QtCore/QSet>
 #include <QtGui/QColor>
 
 class HuxInterface;
+class QLabel;
 class QPoint;
 class QPosImagesClient;
 class QSettings;
@@ -42,6 +44,9 @@ int appendEvent(
     QTableWidget* table, const QPosEventInfo& event, const Critical& critical, bool withArchiveRoles);
 // The subfolder of a line's picture: "products" for type 1, "cashiers" for 11 and 12, else empty.
 QString pictureFolder(int type);
+// The terminal of the current tile's camera ("pos" of that number on its device); its name on the
+// label, which is emptied when the device is unknown.
+QChannelInfo currentTerminal(HuxInterface* app, QLabel* nameLabel);
 // The text cell (column 1) of the selected line; null without a selection.
 QTableWidgetItem* selectedText(const QTableWidget* table);
 // The administrator's menu over the receipt: update the pictures, or add or remove the picture of
