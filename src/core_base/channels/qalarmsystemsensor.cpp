@@ -1,9 +1,9 @@
 #include "channels/qalarmsystemsensor.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
+#include "channels/qchannelobjecthelpers.h"
 #include "general/qchannelstatemessages.h"
 #include "interfaces/ifalarmsystemzone.h"
-#include "channels/qchannelobjecthelpers.h"
 #include "texts/qstatetexts.h"
 
 #include <QtCore/QCoreApplication>
@@ -29,7 +29,8 @@ QAlarmSystemSensor::~QAlarmSystemSensor() = default;
 
 bool QAlarmSystemSensor::queryInterface(const QGuid& iid, void** out)
 {
-    return qAnswerAsInput<IfAlarmSystemSensor, IfAlarmSystemSensorService>(this, iid, out) || Base::queryInterface(iid, out);
+    return qAnswerAsInput<IfAlarmSystemSensor, IfAlarmSystemSensorService>(this, iid, out)
+        || Base::queryInterface(iid, out);
 }
 
 bool QAlarmSystemSensor::isActive(int state) { return state == 5 || state == 6 || state == 9 || state == 11; }
@@ -122,28 +123,16 @@ int QAlarmSystemSensor::flags() const
     return m_flags;
 }
 
-template <class I, class Fill> QIfPtr<IfCmd> QAlarmSystemSensor::command(int flag, Fill&& fill)
-{
-    if (!(flags() & flag))
-        return QIfPtr<IfCmd>();
-    const QIfPtr<I> created = qCreateChannelMessage<I>(m_app);
-    if (!created)
-        return QIfPtr<IfCmd>();
-    fill(created->req());
-    send(created.get());
-    return QIfPtr<IfCmd>(created);
-}
-
 QIfPtr<IfCmd> QAlarmSystemSensor::block(bool on)
 {
-    return command<IfAlarmSystemBlockSensor>(
-        CanBlock, [&](QAlarmSystemBlockSensorReq& request) { request.block = on; });
+    return qSendChannelCommand<IfAlarmSystemBlockSensor>(
+        m_app, this, flags() & CanBlock, [&](QAlarmSystemBlockSensorReq& request) { request.block = on; });
 }
 
 QIfPtr<IfCmd> QAlarmSystemSensor::isolate(bool on)
 {
-    return command<IfAlarmSystemIsolateSensor>(
-        CanIsolate, [&](QAlarmSystemIsolateSensorReq& request) { request.isolate = on; });
+    return qSendChannelCommand<IfAlarmSystemIsolateSensor>(m_app, this, flags() & CanIsolate,
+        [&](QAlarmSystemIsolateSensorReq& request) { request.isolate = on; });
 }
 
 QIfPtr<IfDeviceSettings> QAlarmSystemSensor::deviceSettings() const

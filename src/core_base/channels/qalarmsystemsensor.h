@@ -79,7 +79,6 @@ private:
     // With the lock held.
     void publishState();
     void publishProperty(const QString& name, double value);
-    template <class I, class Fill> QIfPtr<IfCmd> command(int flag, Fill&& fill);
     QIfPtr<IfDeviceSettings> deviceSettings() const;
 
     QString m_zone;

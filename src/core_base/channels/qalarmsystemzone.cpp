@@ -1,9 +1,9 @@
 #include "channels/qalarmsystemzone.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
-#include "general/qchannelstatemessages.h"
-#include "channels/qchannelobjecthelpers.h"
 #include "auth/qmsgfilter.h"
+#include "channels/qchannelobjecthelpers.h"
+#include "general/qchannelstatemessages.h"
 #include "texts/qstatetexts.h"
 
 namespace {
@@ -25,7 +25,8 @@ QAlarmSystemZone::~QAlarmSystemZone() = default;
 
 bool QAlarmSystemZone::queryInterface(const QGuid& iid, void** out)
 {
-    return qAnswerAsInput<IfAlarmSystemZone, IfAlarmSystemZoneService>(this, iid, out) || Base::queryInterface(iid, out);
+    return qAnswerAsInput<IfAlarmSystemZone, IfAlarmSystemZoneService>(this, iid, out)
+        || Base::queryInterface(iid, out);
 }
 
 bool QAlarmSystemZone::isActive(int alarmState) { return alarmState == alarm || alarmState == fireAlarm; }
@@ -71,41 +72,31 @@ int QAlarmSystemZone::flags() const
     return m_flags;
 }
 
-template <class I, class Fill> QIfPtr<IfCmd> QAlarmSystemZone::command(int flag, Fill&& fill)
-{
-    if (!(flags() & flag))
-        return QIfPtr<IfCmd>();
-    const QIfPtr<I> created = qCreateChannelMessage<I>(m_app);
-    if (!created)
-        return QIfPtr<IfCmd>();
-    fill(created->req());
-    // The zone's state changes with the panel's next report, not here.
-    send(created.get());
-    return QIfPtr<IfCmd>(created);
-}
-
 QIfPtr<IfCmd> QAlarmSystemZone::commit()
 {
-    return command<IfAlarmSystemConfirmAlarm>(CanConfirm, [](QAlarmSystemConfirmAlarmReq&) {});
+    return qSendChannelCommand<IfAlarmSystemConfirmAlarm>(
+        m_app, this, flags() & CanConfirm, [](QAlarmSystemConfirmAlarmReq&) {});
 }
 
 QIfPtr<IfCmd> QAlarmSystemZone::arm(bool on, bool force)
 {
-    return command<IfAlarmSystemArmZone>(CanArm, [&](QAlarmSystemArmZoneReq& request) {
-        request.on = on;
-        request.force = force;
-    });
+    return qSendChannelCommand<IfAlarmSystemArmZone>(
+        m_app, this, flags() & CanArm, [&](QAlarmSystemArmZoneReq& request) {
+            request.on = on;
+            request.force = force;
+        });
 }
 
 QIfPtr<IfCmd> QAlarmSystemZone::block(bool on)
 {
-    return command<IfAlarmSystemBlockZone>(
-        CanBlock, [&](QAlarmSystemBlockZoneReq& request) { request.block = on; });
+    return qSendChannelCommand<IfAlarmSystemBlockZone>(
+        m_app, this, flags() & CanBlock, [&](QAlarmSystemBlockZoneReq& request) { request.block = on; });
 }
 
 QIfPtr<IfCmd> QAlarmSystemZone::clearAlarm()
 {
-    return command<IfAlarmSystemClearAlarm>(CanClear, [](QAlarmSystemClearAlarmReq&) {});
+    return qSendChannelCommand<IfAlarmSystemClearAlarm>(
+        m_app, this, flags() & CanClear, [](QAlarmSystemClearAlarmReq&) {});
 }
 
 void QAlarmSystemZone::publish()

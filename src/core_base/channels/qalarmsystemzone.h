@@ -59,8 +59,6 @@ private:
     static bool isCommittedIn(int alarmState);
     // With the lock held.
     void publish();
-    // The command of type I when the flag is set, sent to the provider after fill(request).
-    template <class I, class Fill> QIfPtr<IfCmd> command(int flag, Fill&& fill);
 
     IfApp* const m_app;
     int m_zoneState = 0;

@@ -46,6 +46,22 @@ template <class I> QIfPtr<I> qCreateChannelMessage(IfApp* app)
     return qCreateMessage<I>(app);
 }
 
+// The panel command of type I when allowed (by the channel's flags), filled and sent through the
+// channel to its provider; null when not allowed or not made. The channel's state changes with the
+// panel's next report, not here.
+template <class I, class Channel, class Fill>
+QIfPtr<IfCmd> qSendChannelCommand(IfApp* app, Channel* channel, bool allowed, Fill&& fill)
+{
+    if (!allowed)
+        return QIfPtr<IfCmd>();
+    const QIfPtr<I> created = qCreateChannelMessage<I>(app);
+    if (!created)
+        return QIfPtr<IfCmd>();
+    fill(created->req());
+    channel->send(created.get());
+    return QIfPtr<IfCmd>(created);
+}
+
 // The message as interface I with a reference; null when it is something else.
 template <class I> QIfPtr<I> qChannelMessageAs(IfMsgBase* message)
 {
