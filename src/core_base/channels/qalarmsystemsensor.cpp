@@ -157,29 +157,23 @@ bool QAlarmSystemSensor::setInputState(bool) { return false; }
 
 void QAlarmSystemSensor::publishState()
 {
-    const QIfPtr<IfAlarmSystemSensorNotify> message = qCreateChannelMessage<IfAlarmSystemSensorNotify>(m_app);
-    if (!message)
-        return;
-    message->setFilter(m_filter.get());
-    QAlarmSystemSensorNotifyData& data = message->data();
-    data.state = m_state;
-    data.zone = m_zone;
-    data.flags = m_flags;
-    m_messages.notify(message.get(), 0);
+    qPublishChannelMessage<IfAlarmSystemSensorNotify>(
+        m_app, m_filter.get(), &m_messages, [this](QAlarmSystemSensorNotifyData& data) {
+            data.state = m_state;
+            data.zone = m_zone;
+            data.flags = m_flags;
+        });
 }
 
 void QAlarmSystemSensor::publishProperty(const QString& name, double value)
 {
     if (name.isEmpty())
         return;
-    const QIfPtr<IfAlarmSystemSensorPropertyNotify> message
-        = qCreateChannelMessage<IfAlarmSystemSensorPropertyNotify>(m_app);
-    if (!message)
-        return;
-    message->setFilter(m_filter.get());
-    message->data().property.name = name;
-    message->data().property.value = propertyWireValue(value);
-    m_messages.notify(message.get(), 0);
+    qPublishChannelMessage<IfAlarmSystemSensorPropertyNotify>(
+        m_app, m_filter.get(), &m_messages, [&](auto& data) {
+            data.property.name = name;
+            data.property.value = propertyWireValue(value);
+        });
 }
 
 void QAlarmSystemSensor::setSensorState(int value)

@@ -101,15 +101,12 @@ QIfPtr<IfCmd> QAlarmSystemZone::clearAlarm()
 
 void QAlarmSystemZone::publish()
 {
-    const QIfPtr<IfAlarmSystemZoneNotify> message = qCreateChannelMessage<IfAlarmSystemZoneNotify>(m_app);
-    if (!message)
-        return;
-    message->setFilter(m_filter.get());
-    QAlarmSystemZoneNotifyData& data = message->data();
-    data.alarmState = m_alarmState;
-    data.zoneState = m_zoneState;
-    data.flags = m_flags;
-    m_messages.notify(message.get(), 0);
+    qPublishChannelMessage<IfAlarmSystemZoneNotify>(
+        m_app, m_filter.get(), &m_messages, [this](QAlarmSystemZoneNotifyData& data) {
+            data.alarmState = m_alarmState;
+            data.zoneState = m_zoneState;
+            data.flags = m_flags;
+        });
 }
 
 void QAlarmSystemZone::setZoneState(int value)

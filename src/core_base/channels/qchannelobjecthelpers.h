@@ -1,18 +1,18 @@
 #pragma once
 
+#include "auth/qmsgfilter.h"
+#include "callbacks/qobjectproxyobserverhandler.h"
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 #include "ifapp.h"
+#include "ifiomanager.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdevicesettings.h"
 #include "interfaces/ifinput.h"
 #include "interfaces/ifinputservice.h"
-#include "ifiomanager.h"
 #include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
-#include "channels/qchannelinfo.h"
-#include "devices/qconfigiteminfo.h"
-#include "auth/qmsgfilter.h"
 #include "qnotify.h"
-#include "callbacks/qobjectproxyobserverhandler.h"
 
 // Helpers shared by the runtime objects of inputs, outputs, doors and alarm-system sensors and zones.
 
@@ -41,10 +41,7 @@ bool qAnswerAsInput(Object* self, const QGuid& iid, void** out)
 }
 
 // A new message of the registered type I with the caller's reference; null when it cannot be made.
-template <class I> QIfPtr<I> qCreateChannelMessage(IfApp* app)
-{
-    return qCreateMessage<I>(app);
-}
+template <class I> QIfPtr<I> qCreateChannelMessage(IfApp* app) { return qCreateMessage<I>(app); }
 
 // The panel command of type I when allowed (by the channel's flags), filled and sent through the
 // channel to its provider; null when not allowed or not made. The channel's state changes with the
@@ -98,18 +95,28 @@ inline QIfPtr<IfDeviceSettings> qFindDeviceSettings(IfApp* app, const QString& o
     return QIfPtr<IfDeviceSettings>::adopt(found);
 }
 
-// The on/off state of an input or an output as a notification of type Notify ("InputNotify",
-// "OutputNotify") to the object's subscribers, with the channel's filter.
-template <class Notify>
-void qPublishChannelState(IfApp* app, QMsgFilter* filter, QNotify* messages, bool state, bool changed)
+// A notification of type Notify to the channel's subscribers, its data filled by fill, under the
+// channel's filter.
+template <class Notify, class Fill>
+void qPublishChannelMessage(IfApp* app, QMsgFilter* filter, QNotify* messages, Fill&& fill)
 {
     const QIfPtr<Notify> message = qCreateChannelMessage<Notify>(app);
     if (!message)
         return;
     message->setFilter(filter);
-    message->data().state = state;
-    message->data().changed = changed;
+    fill(message->data());
     messages->notify(message.get(), 0);
+}
+
+// The on/off state of an input or an output as a notification of type Notify ("InputNotify",
+// "OutputNotify") to the object's subscribers, with the channel's filter.
+template <class Notify>
+void qPublishChannelState(IfApp* app, QMsgFilter* filter, QNotify* messages, bool state, bool changed)
+{
+    qPublishChannelMessage<Notify>(app, filter, messages, [&](auto& data) {
+        data.state = state;
+        data.changed = changed;
+    });
 }
 
 // Asks the bound provider for its state with a query of type Query that also publishes it; without
