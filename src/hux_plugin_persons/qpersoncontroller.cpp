@@ -43,6 +43,7 @@ QPersonController::QPersonController(HuxInterface* app, const QString& server, Q
 QPersonController::~QPersonController()
 {
     dropPending();
+    dropPictures();
     m_callbacks->disconnectAll();
     if (m_proxy)
         m_proxy->release();
@@ -78,6 +79,7 @@ void QPersonController::onConnectionStateChanged(bool connected)
         if (!core || !core->objects() || !core->objects()->object(objectName(m_server), &proxy) || !proxy)
             return;
         dropPending();
+        dropPictures();
         m_callbacks->disconnectAll();
         if (m_proxy)
             m_proxy->release();
@@ -93,6 +95,7 @@ void QPersonController::onConnectionStateChanged(bool connected)
     m_notAcceptedPersons = false;
     m_editable = false;
     dropPending();
+    dropPictures();
     m_callbacks->disconnectAll();
     if (m_proxy)
         m_proxy->release();
@@ -107,6 +110,81 @@ void QPersonController::dropPending()
     m_pending->cancel();
     m_pending->release();
     m_pending = nullptr;
+}
+
+void QPersonController::dropPictures()
+{
+    for (IfGetPersons* cmd : qAsConst(m_pictures)) {
+        m_callbacks->disconnect(cmd->notifier());
+        cmd->cancel();
+        cmd->release();
+    }
+    m_pictures.clear();
+    m_pictureFailed.clear();
+    m_pictureFailureLogged = false;
+}
+
+void QPersonController::requestPicture(qint64 id)
+{
+    loadIfDirty();
+    const auto it = m_persons.constFind(id);
+    if (it == m_persons.constEnd() || !m_proxy || m_pictures.contains(id) || m_pictureFailed.contains(id))
+        return;
+    if (!it->image.isEmpty()) {
+        emit pictureArrived(id);
+        return;
+    }
+    IfGetPersons* cmd = create<IfGetPersons>();
+    if (!cmd)
+        return;
+    cmd->req().ids = { id };
+    cmd->req().images = true;
+    m_pictures.insert(id, cmd);
+    m_callbacks->connectEmpty(cmd->notifier(), this, &QPersonController::onPictures);
+    m_proxy->send(cmd);
+}
+
+void QPersonController::onPictures()
+{
+    QList<qint64> arrived;
+    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+        IfGetPersons* cmd = it.value();
+        if (!cmd->isFinished()) {
+            ++it;
+            continue;
+        }
+        const qint64 id = it.key();
+        it = m_pictures.erase(it);
+        m_callbacks->disconnect(cmd->notifier());
+        const auto cached = m_persons.find(id);
+        if (cmd->isSuccess()) {
+            if (!cmd->res().persons.isEmpty() && cached != m_persons.end()) {
+                QPersonData record = cmd->res().persons.first();
+                // Bytes read off the wire are empty, not null, when the person has no picture.
+                if (record.image.isEmpty())
+                    record.image = m_placeholder;
+                *cached = record;
+                arrived << id;
+            } else {
+                // Removed on the server meanwhile: its list-changed notification follows.
+                m_pictureFailed.insert(id);
+            }
+        } else {
+            m_pictureFailed.insert(id);
+            if (!m_pictureFailureLogged && m_app && m_app->core() && m_app->core()->log()) {
+                m_pictureFailureLogged = true;
+                m_app->core()->log()->warning(
+                    QStringLiteral("Person pictures of %1 could not be fetched (status %2)")
+                        .arg(m_server)
+                        .arg(cmd->state()),
+                    QStringLiteral("PersonController"), QString());
+            }
+        }
+        cmd->cancel();
+        cmd->release();
+    }
+    for (qint64 id : qAsConst(arrived))
+        emit pictureArrived(id);
 }
 
 void QPersonController::onListChanged(IfPersonListChangedNotify* message)

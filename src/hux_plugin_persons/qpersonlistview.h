@@ -79,8 +79,9 @@ public slots:
     void findText();
     void editPerson(QTreeWidgetItem* item);
     void changeImagesDirClicked();
-    // The cards in sight get their person's picture, fetched once per row and refill.
+    // The cards in sight get their person's picture, asked for once per row and refill.
     void fetchVisiblePictures();
+    void onPictureArrived(qint64 id);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,7 +101,5 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_changeDir = nullptr;
     QLabel* m_description = nullptr;
-    int m_generation = 0;
-    bool m_fetching = false;
     bool m_picturesScheduled = false;
 };

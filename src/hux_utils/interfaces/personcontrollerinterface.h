@@ -29,6 +29,9 @@ public:
     virtual QPersonData person(qint64 id) = 0;
     // As person(), fetching the picture first when the cached one is empty.
     virtual QPersonData personWithImage(QWidget* parent, qint64 id) = 0;
+    // Fetches the person's picture in the background when the cached one is empty: no wait, no box
+    // (pictureArrived once it is cached; a failure keeps the cache as it is and is logged).
+    virtual void requestPicture(qint64) { }
     // Stores the record on the server; its id, or 0.
     virtual qint64 setPerson(QWidget* parent, const QPersonData& person) = 0;
     virtual void removePerson(QWidget* parent, qint64 id) = 0;
@@ -43,6 +46,8 @@ public:
 signals:
     // After every successful list load.
     void personListChanged();
+    // The person's picture is in the cache (person(id) has it).
+    void pictureArrived(qint64 id);
 };
 
 #define PersonControllerInterface_iid "com.vesko.Hux.PersonControllerInterface/1.0"
