@@ -6,6 +6,7 @@
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "ifiomanager.h"
+#include "ifmsg.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/connectionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -23,6 +24,13 @@
 namespace {
 
 const QString DefaultMessage = QStringLiteral("DEFAULT_MESSAGE");
+
+// A list load's answer that the server keeps no persons (a recorder without them): expected, not a
+// failure to retry.
+bool isAbsence(int status)
+{
+    return status == IfCmdBase::NoObject || status == IfCmdBase::NotSupported;
+}
 
 } // namespace
 
@@ -74,6 +82,7 @@ bool QPersonController::run(IfCmd* cmd, QWidget* parent, const QString& message,
 void QPersonController::onConnectionStateChanged(bool connected)
 {
     IfApp* core = m_app ? m_app->core() : nullptr;
+    const bool wasAvailable = isAvailable();
     if (connected && !m_server.isEmpty()) {
         IfObjectProxy* proxy = nullptr;
         if (!core || !core->objects() || !core->objects()->object(objectName(m_server), &proxy) || !proxy)
@@ -85,12 +94,15 @@ void QPersonController::onConnectionStateChanged(bool connected)
             m_proxy->release();
         m_proxy = proxy;
         m_dirty = true;
+        m_absent = false;
         m_notAcceptedPersons = false;
         m_editable = false;
         m_callbacks->connect(m_proxy->messageNotify(), this, &QPersonController::onListChanged);
+        announceAvailability(wasAvailable);
         return;
     }
     m_persons.clear();
+    m_absent = false;
     m_dirty = false;
     m_notAcceptedPersons = false;
     m_editable = false;
@@ -100,6 +112,13 @@ void QPersonController::onConnectionStateChanged(bool connected)
     if (m_proxy)
         m_proxy->release();
     m_proxy = nullptr;
+    announceAvailability(wasAvailable);
+}
+
+void QPersonController::announceAvailability(bool before)
+{
+    if (before != isAvailable())
+        emit availabilityChanged();
 }
 
 void QPersonController::dropPending()
@@ -191,8 +210,12 @@ void QPersonController::onListChanged(IfPersonListChangedNotify* message)
 {
     if (!message)
         return;
+    // The object posts: it is there after all.
+    const bool wasAvailable = isAvailable();
+    m_absent = false;
     m_dirty = true;
     load();
+    announceAvailability(wasAvailable);
 }
 
 void QPersonController::loadIfDirty()
@@ -224,7 +247,19 @@ void QPersonController::onLoaded()
     m_pending = nullptr;
     m_callbacks->disconnect(cmd->notifier());
     const bool ok = cmd->isSuccess();
-    if (ok) {
+    const bool wasAvailable = isAvailable();
+    if (!ok && isAbsence(cmd->state())) {
+        // Said once; not asked again until the next connection or a notification of the object
+        // (the plate views asked at every query and logged a failure each time).
+        m_absent = true;
+        m_dirty = false;
+        m_persons.clear();
+        if (m_app && m_app->core() && m_app->core()->log())
+            m_app->core()->log()->info(QStringLiteral("%1 offers no person list (status %2)")
+                                           .arg(m_server)
+                                           .arg(cmd->state()),
+                QStringLiteral("PersonController"), QString());
+    } else if (ok) {
         m_persons.clear();
         for (const QPersonData& data : cmd->res().persons) {
             Q_ASSERTL(data.dbId > 0);
@@ -242,6 +277,7 @@ void QPersonController::onLoaded()
     }
     cmd->cancel();
     cmd->release();
+    announceAvailability(wasAvailable);
     if (ok)
         emit personListChanged();
 }

@@ -19,7 +19,8 @@ class QCoreCallback;
 // The GUI's client of one server's persons database ("object.persons" on the server's device): a
 // cached person list reloaded on the server's list-changed notification, pictures fetched on demand
 // (behind the command wait, or in the background for the list's cards) and the person commands,
-// each behind the command wait. GUI thread only.
+// each behind the command wait. A server that answers it has no persons object is not asked again
+// until the next connection. GUI thread only.
 class QPersonController : public PersonControllerInterface
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ public:
     void reportIncident(QWidget* parent, const QNotAcceptedPersonReport& report) override;
     QString imagesPath(QWidget* parent) override;
     void setImagesPath(QWidget* parent, const QString& path) override;
+    bool isAvailable() const override { return m_proxy && !m_absent; }
 
     QString server() const { return m_server; }
     // The persons object of a server: "object.persons..<server>".
@@ -64,6 +66,8 @@ private:
     void load();
     void dropPending();
     void onLoaded();
+    // availabilityChanged when isAvailable() differs from before.
+    void announceAvailability(bool before);
     void dropPictures();
     void onPictures();
     void onListChanged(IfPersonListChangedNotify* message);
@@ -81,6 +85,8 @@ private:
     QSet<qint64> m_pictureFailed;
     bool m_pictureFailureLogged = false;
     bool m_dirty = false;
+    // The server answered the list load that it keeps no persons.
+    bool m_absent = false;
     bool m_notAcceptedPersons = false;
     bool m_editable = false;
 };

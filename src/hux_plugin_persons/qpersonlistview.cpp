@@ -188,6 +188,13 @@ QPersonListView::QPersonListView(const QString& defaultServer, HuxInterface* app
     m_tree->setHeaderLabels({ tr("First name"), tr("Last name"), tr("Card ID"), tr("Licence plate number"),
         tr("Status"), tr("Description"), tr("Additional data"), tr("Picture") });
     column->addWidget(m_tree);
+    // In the place of the empty list when no server offers one (the table stood empty, with no word).
+    m_infoLabel = new QLabel(tr("No connected server offers a person list."), this);
+    m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    m_infoLabel->setAlignment(Qt::AlignCenter);
+    m_infoLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_infoLabel->hide();
+    column->addWidget(m_infoLabel);
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setObjectName(QStringLiteral("horizontalLayout"));
@@ -232,10 +239,13 @@ QPersonListView::QPersonListView(const QString& defaultServer, HuxInterface* app
             &QPersonListView::onPersonListChanged);
         connect(m_controller, &PersonControllerInterface::pictureArrived, this,
             &QPersonListView::onPictureArrived);
+        connect(m_controller, &PersonControllerInterface::availabilityChanged, this,
+            &QPersonListView::onPersonListChanged);
         onPersonListChanged();
     } else {
         for (QPushButton* b : { m_add, m_edit, m_remove, m_changeDir })
             b->hide();
+        showAvailability();
     }
     connect(m_findButton, &QPushButton::clicked, this, &QPersonListView::findText);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QPersonListView::editPerson);
@@ -319,7 +329,17 @@ void QPersonListView::onPersonListChanged()
     // The search in the field still holds after a refill.
     if (!m_findText->text().trimmed().isEmpty())
         findText();
+    showAvailability();
     schedulePictures();
+}
+
+void QPersonListView::showAvailability()
+{
+    const bool available = m_controller && m_controller->isAvailable();
+    m_tree->setVisible(available);
+    m_findText->setEnabled(available);
+    m_findButton->setEnabled(available);
+    m_infoLabel->setVisible(!available);
 }
 
 void QPersonListView::schedulePictures()

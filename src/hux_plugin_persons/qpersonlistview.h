@@ -70,8 +70,11 @@ public:
     QPushButton* editButton() const { return m_edit; }
     QPushButton* removeButton() const { return m_remove; }
     QPushButton* changeImagesDirButton() const { return m_changeDir; }
+    // Says that no server offers a person list, in the list's place.
+    QLabel* infoLabel() const { return m_infoLabel; }
 
 public slots:
+    // Also when the server's offer of a list changes.
     void onPersonListChanged();
     void addClicked();
     void editClicked();
@@ -89,6 +92,8 @@ protected:
 
 private:
     void schedulePictures();
+    // The list, or the text in its place when the controller's server offers none.
+    void showAvailability();
 
     HuxInterface* m_app = nullptr;
     QString m_server;
@@ -101,5 +106,6 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_changeDir = nullptr;
     QLabel* m_description = nullptr;
+    QLabel* m_infoLabel = nullptr;
     bool m_picturesScheduled = false;
 };

@@ -225,6 +225,51 @@ TEST_F(PersonControllerTest, AFailedLoadKeepsTheCacheAndTheNextUseLoadsAgain)
     EXPECT_EQ(controller()->persons().size(), 2);
 }
 
+// A server without a persons object (a recorder without persons: "Destination object does not
+// exist!", status 10) is an expected absence: said once, and the uses that follow (a plate view asks
+// at every query) send nothing until the object posts or the workstation connects again. Each
+// query logged "could not be loaded" and loaded again.
+TEST_F(PersonControllerTest, AServerWithoutPersonsIsSaidOnceAndNotAskedAgain)
+{
+    persons->unbind();
+    QSignalSpy availability(controller(), &PersonControllerInterface::availabilityChanged);
+    const auto said = [&](const QString& text) {
+        int n = 0;
+        for (const auto& line : client.log.lines())
+            n += line.text.contains(text) ? 1 : 0;
+        return n;
+    };
+    const QString absent = QStringLiteral("centralServer offers no person list (status 10)");
+    EXPECT_TRUE(controller()->isAvailable());
+    EXPECT_FALSE(controller()->contains(1));
+    ASSERT_TRUE(waitUntil([&] { return !controllerLoading() && !controller()->isAvailable(); }));
+    EXPECT_EQ(availability.count(), 1);
+    for (int query = 0; query < 5; ++query) {
+        EXPECT_FALSE(controller()->contains(1));
+        EXPECT_TRUE(controller()->persons().isEmpty());
+        EXPECT_FALSE(controllerLoading()) << query;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(said(absent), 1);
+    EXPECT_EQ(said(QStringLiteral("could not be loaded")), 0);
+
+    // Connected again: asked once more.
+    hux.connectionManager.setConnected(false);
+    hux.connectionManager.setConnected(true);
+    EXPECT_TRUE(controller()->persons().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !controllerLoading() && !controller()->isAvailable(); }));
+    controller()->persons();
+    EXPECT_FALSE(controllerLoading());
+    EXPECT_EQ(said(absent), 2);
+
+    // The object comes and posts its change: the list is loaded.
+    ASSERT_TRUE(persons->bind());
+    persons->addPerson(personNamed("Ann", "Lee", "L1"));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller()->isAvailable() && controller()->persons().size() == 1; }));
+    EXPECT_EQ(said(absent), 2);
+}
+
 TEST_F(PersonControllerTest, MalformedListAnswersLeaveTheCacheAsItWas)
 {
     persons->addPerson(personNamed("Ann", "Lee", "L1"));

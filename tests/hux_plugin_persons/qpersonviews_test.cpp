@@ -461,6 +461,31 @@ TEST_F(PersonViewsTest, ACardDrawnBeforeItsPictureArrivesIsDrawnAgainWithIt)
     EXPECT_GT(redPixels(shot, avatar.adjusted(10, 10, -10, -10)), avatar.width() * avatar.height() / 3);
 }
 
+// Without a server that offers persons the view says so in the list's place (it showed an empty
+// table with no word), and lists them once the server offers them.
+TEST_F(PersonViewsTest, WithoutAServerThatOffersPersonsTheListSaysSo)
+{
+    persons->unbind();
+    auto view = list();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->infoLabel()->isVisible(); }));
+    EXPECT_EQ(view->infoLabel()->text(), "No connected server offers a person list.");
+    EXPECT_FALSE(view->treeWidget()->isVisible());
+    EXPECT_FALSE(view->findEdit()->isEnabled());
+    EXPECT_FALSE(view->addButton()->isVisible());
+
+    ASSERT_TRUE(persons->bind());
+    persons->addPerson(personNamed("Ann", "Lee", "L1"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->treeWidget()->isVisible() && view->treeWidget()->topLevelItemCount() == 1; }));
+    EXPECT_FALSE(view->infoLabel()->isVisible());
+    EXPECT_TRUE(view->findEdit()->isEnabled());
+
+    hux.connectionManager.setConnected(false);
+    EXPECT_TRUE(view->infoLabel()->isVisible());
+    EXPECT_EQ(view->treeWidget()->topLevelItemCount(), 0);
+}
+
 TEST_F(PersonViewsTest, ListRemovalAsksFirstAndAReadOnlyRowStillOpensTheDialog)
 {
     const qint64 id = persons->addPerson(personNamed("Ann", "Lee", "L1"));

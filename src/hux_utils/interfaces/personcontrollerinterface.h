@@ -42,12 +42,17 @@ public:
     // The server's folder of person pictures, or empty.
     virtual QString imagesPath(QWidget* parent) = 0;
     virtual void setImagesPath(QWidget* parent, const QString& path) = 0;
+    // The server offers a person list: connected with its persons object found, and no load was
+    // answered that the object does not exist there. Never loads.
+    virtual bool isAvailable() const { return true; }
 
 signals:
     // After every successful list load.
     void personListChanged();
     // The person's picture is in the cache (person(id) has it).
     void pictureArrived(qint64 id);
+    // isAvailable() changed.
+    void availabilityChanged();
 };
 
 #define PersonControllerInterface_iid "com.vesko.Hux.PersonControllerInterface/1.0"
