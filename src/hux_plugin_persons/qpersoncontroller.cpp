@@ -98,6 +98,7 @@ void QPersonController::onConnectionStateChanged(bool connected)
         m_notAcceptedPersons = false;
         m_editable = false;
         m_callbacks->connect(m_proxy->messageNotify(), this, &QPersonController::onListChanged);
+        m_callbacks->connectEmpty(m_proxy->connectionNotify(), this, &QPersonController::onProviderChanged);
         announceAvailability(wasAvailable);
         return;
     }
@@ -119,6 +120,17 @@ void QPersonController::announceAvailability(bool before)
 {
     if (before != isAvailable())
         emit availabilityChanged();
+}
+
+void QPersonController::onProviderChanged()
+{
+    // A recorder's objects are bound as its schema names them, after it connected: an absence seen
+    // before then is over once the object has a provider.
+    if (!m_absent || !m_proxy || !m_proxy->isConnected())
+        return;
+    m_absent = false;
+    m_dirty = true;
+    emit availabilityChanged();
 }
 
 void QPersonController::dropPending()
@@ -249,8 +261,8 @@ void QPersonController::onLoaded()
     const bool ok = cmd->isSuccess();
     const bool wasAvailable = isAvailable();
     if (!ok && isAbsence(cmd->state())) {
-        // Said once; not asked again until the next connection or a notification of the object
-        // (the plate views asked at every query and logged a failure each time).
+        // Said once; not asked again until the next connection, a notification of the object or a
+        // provider bound to it (the plate views asked at every query and logged a failure each time).
         m_absent = true;
         m_dirty = false;
         m_persons.clear();

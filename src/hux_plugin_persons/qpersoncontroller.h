@@ -20,7 +20,8 @@ class QCoreCallback;
 // cached person list reloaded on the server's list-changed notification, pictures fetched on demand
 // (behind the command wait, or in the background for the list's cards) and the person commands,
 // each behind the command wait. A server that answers it has no persons object is not asked again
-// until the next connection. GUI thread only.
+// until the next connection, a notification of the object or a provider bound to it. GUI thread
+// only.
 class QPersonController : public PersonControllerInterface
 {
     Q_OBJECT
@@ -68,6 +69,7 @@ private:
     void onLoaded();
     // availabilityChanged when isAvailable() differs from before.
     void announceAvailability(bool before);
+    void onProviderChanged();
     void dropPictures();
     void onPictures();
     void onListChanged(IfPersonListChangedNotify* message);

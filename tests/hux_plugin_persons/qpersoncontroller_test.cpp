@@ -270,6 +270,30 @@ TEST_F(PersonControllerTest, AServerWithoutPersonsIsSaidOnceAndNotAskedAgain)
     EXPECT_EQ(said(absent), 2);
 }
 
+// A recorder's objects are bound as its schema names them, after it connected: a list load before
+// then is answered at once that the object does not exist, and once a provider binds to the object
+// the controller offers the list again and the next use asks for it.
+TEST_F(PersonControllerTest, AnAbsenceIsOverOnceTheObjectGetsAProvider)
+{
+    hux.connectionManager.serverManager = false;
+    PersonControllerInterface* recorder = plugin->controller(QStringLiteral("kols.001"));
+    ASSERT_TRUE(recorder);
+    auto* real = qobject_cast<QPersonController*>(recorder);
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(recorder->persons().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !real->isLoading() && !recorder->isAvailable(); }));
+    EXPECT_TRUE(client.log.contains(QStringLiteral("kols.001 offers no person list (status 10)")));
+
+    QSignalSpy availability(recorder, &PersonControllerInterface::availabilityChanged);
+    FakePersonsObject provider(&client.app, client.app.mainThread(), QStringLiteral("kols.001"));
+    ASSERT_TRUE(provider.bind());
+    ASSERT_TRUE(waitUntil([&] { return recorder->isAvailable(); }));
+    EXPECT_EQ(availability.count(), 1);
+    recorder->persons();
+    ASSERT_TRUE(waitUntil([&] { return provider.calls(QStringLiteral("GetPersons")) == 1; }));
+    provider.unbind();
+}
+
 TEST_F(PersonControllerTest, MalformedListAnswersLeaveTheCacheAsItWas)
 {
     persons->addPerson(personNamed("Ann", "Lee", "L1"));
