@@ -352,6 +352,8 @@ TEST(PolonConfigView, ListsPanelsAndPollsStatesOneAtATime)
     engine.gui.advance(20000);
     engine.queue.waitIdle();
     EXPECT_EQ(engine.polon.received().count("PolonGetConnectionStates"), 3);
+    // Each poll is marked as repeated, so that the log keeps it out.
+    EXPECT_EQ(engine.polon.receivedRepeated().count("PolonGetConnectionStates"), 3);
     // A failed request blanks the icons; polling goes on.
     engine.polon.holdCommand("PolonGetConnectionStates", false);
     engine.polon.failCommand("PolonGetConnectionStates", 4);
