@@ -1,6 +1,7 @@
-// The log of the real program while the views that poll are shown: the server list ("DVR list"),
-// the Kols manager and the local archive's storage view ("Local archive") of the configuration, each
-// for kShownSeconds, with the desk's recorder listed and a storage path. Their polls (the server
+// The log of the real program while the views that poll are shown, each for kShownSeconds, with the
+// desk's recorder listed and a storage path: the server list as a tab of the live page's panel and
+// as the configuration's "DVR list", the Kols manager and the local archive's storage view ("Local
+// archive"). Their polls (the server
 // states two or three times a second, the Kols manager's once a second, the archive status three
 // times a second) leave no line of success in the log, while the same commands sent once by the
 // road through the HTTP API are logged: the log keeps only what the operator or a peer asked for.
@@ -26,6 +27,14 @@ namespace polllogroad {
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 const QPoint kConfiguration(926, 17);
+// The left panel's "Add a new tab ...", the dialog's type chooser, "DVR list" in its list and OK.
+const QPoint kAddTab(15, 92);
+const QPoint kTabType(950, 459);
+const QPoint kServerListType(803, 253);
+const QPoint kAddTabOk(1050, 603);
+const QPoint kServerListTab(117, 1059);
+// The recorder's row ("Gate") in the panel's list.
+const QRect kServerListRow(50, 204, 60, 16);
 // How long each page stays shown: at least thirty polls of the slowest of them.
 constexpr int kShownSeconds = 30;
 // The commands the three views repeat on their timers.
@@ -103,12 +112,36 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
         administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     ASSERT_TRUE(administrator) << "no application menu";
+
+    // The live page's left panel gets a tab of the server list ("DVR list" under "Server" of "Add
+    // a new tab ..."), which polls the recorder's state twice a second while shown.
+    const QString log = hux.logFile();
+    const qint64 from = QFileInfo(log).size();
+    bool adding = false;
+    for (int attempt = 0; attempt < 10 && !adding; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kAddTab));
+        adding = hand::waitForWindow(display, "Add a new tab", 3000);
+    }
+    ASSERT_TRUE(adding) << (hand::screenshotOf(openbox).save(keep + "/add.png"), "");
+    QThread::msleep(500);
+    ASSERT_TRUE(hand::click(display, kTabType));
+    QThread::msleep(1500);
+    ASSERT_TRUE(hand::click(display, kServerListType));
+    QThread::msleep(1000);
+    ASSERT_TRUE(hand::click(display, kAddTabOk));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
+    // The new tab comes behind "Layouts": it is chosen (the first click may only give the focus).
+    ASSERT_TRUE(hand::click(display, kServerListTab));
+    QThread::msleep(500);
+    ASSERT_TRUE(hand::click(display, kServerListTab));
+    QThread::sleep(kShownSeconds);
+    const QImage panel = hand::screenshotOf(openbox);
+    panel.save(keep + "/panel.png");
+    EXPECT_TRUE(hand::hasText(panel, kServerListRow)) << "no server in the panel's list";
+
     ASSERT_TRUE(hand::click(display, kConfiguration));
     QThread::sleep(3);
     ASSERT_TRUE(huxconfigtree::followLockedLink(display, openbox));
-
-    const QString log = hux.logFile();
-    const qint64 from = QFileInfo(log).size();
     for (const Page& page : kPages) {
         ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, page.row)) << page.row;
         QThread::sleep(kShownSeconds);
