@@ -256,6 +256,8 @@ TEST_F(DvrConfigurationManagerViewTest, StatusIsAskedOneAtATimeWhileVisible)
     fireTimer();
     ASSERT_TRUE(until([&] { return server.heldCount() == 1; }));
     EXPECT_EQ(server.statusRequests(), 2);
+    // Each query is marked as repeated, so that the log keeps it out.
+    EXPECT_EQ(server.repeatedStatusRequests(), 2);
 
     // Hidden while a query is pending: its answer still lands, but no further query follows.
     page->hide();
