@@ -107,6 +107,9 @@ public:
     // The online devices, in identifier order.
     QStringList enabledDevices() const override;
     void deviceOnlineChanged(IfDeviceInfo* device) { m_notify.notify(device, 1); }
+    // The registry's report of a device's other changes, which the real one gives a while after
+    // them, once per burst (a loaded document: 0x110, its data and the load); the test tells when.
+    void reportChanges(IfDeviceInfo* device, int flags) { m_notify.notify(device, flags); }
 
     // The kept device, null when unknown; creates nothing.
     QIfPtr<FakeDevice> find(const QString& deviceId) const;
