@@ -20,7 +20,10 @@ constexpr int OnlineChanged = 0x01;
 constexpr int DeviceRemoved = 0x04;
 constexpr int DocumentLoaded = 0x100;
 
-IfDeviceManager* devicesOf(HuxInterface* app) { return app && app->core() ? app->core()->devices() : nullptr; }
+IfDeviceManager* devicesOf(HuxInterface* app)
+{
+    return app && app->core() ? app->core()->devices() : nullptr;
+}
 
 } // namespace
 
@@ -84,7 +87,8 @@ void QCurrentItem::storeDevice(const QString& name)
 QString QCurrentItem::storedDevice() const
 {
     SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
-    const std::unique_ptr<GlobalSettingsInterface> group(settings ? settings->globalSettings(SettingsGroup) : nullptr);
+    const std::unique_ptr<GlobalSettingsInterface> group(
+        settings ? settings->globalSettings(SettingsGroup) : nullptr);
     return group ? group->value(DeviceKey).toString() : QString();
 }
 

@@ -313,8 +313,8 @@ protected:
     }
     void documentArrives()
     {
-        ASSERT_TRUE(recorder->loadSchema(
-            "<device><config object=\"object.doors.events\"/><channel type=\"door\" number=\"3\"/></device>"));
+        ASSERT_TRUE(recorder->loadSchema("<device><config object=\"object.doors.events\"/><channel "
+                                         "type=\"door\" number=\"3\"/></device>"));
     }
     void registryReportsTheDocument() { devices.reportChanges(recorder.get(), 0x110); }
     QString stored()
@@ -350,16 +350,16 @@ TEST_F(CurrentItemTest, TheDeviceChosenLastComesBackOnceItsDocumentIsIn)
     // document, and the views told of the change find its objects.
     QCurrentItem second(&app, &connection);
     QStringList seen;
-    QObject::connect(&second, &QCurrentItem::deviceChanged, [&] {
-        seen << second.device() + " " + recorder->allObjects(false).join(",");
-    });
+    QObject::connect(&second, &QCurrentItem::deviceChanged,
+        [&] { seen << second.device() + " " + recorder->allObjects(false).join(","); });
     recorderStarts();
     emit connection.connectionStateChanged(true);
     EXPECT_EQ(second.device(), "");
     documentArrives();
     EXPECT_EQ(second.device(), "") << "the document is in, its report not yet";
     registryReportsTheDocument();
-    EXPECT_EQ(seen.join('|').toStdString(), "kols.001 object.doors.events..kols.001,door..live..0..kols.001..3");
+    EXPECT_EQ(
+        seen.join('|').toStdString(), "kols.001 object.doors.events..kols.001,door..live..0..kols.001..3");
     // A later document changes nothing more.
     registryReportsTheDocument();
     EXPECT_EQ(seen.size(), 1);
