@@ -14,8 +14,9 @@
 
 class FakeDeviceManager;
 
-// A device whose schema is a small XML text:
-//   <device>
+// A device whose schema is a small XML text (its name attribute names the device, as the real
+// device's document does):
+//   <device name="...">
 //     <config object="object.vca"/>
 //     <channel type="video" number="0" views="ViewA,ViewB"/>
 //     <child name="cam1"> ...the same elements for the sub-device... </child>
