@@ -187,6 +187,32 @@ TEST_F(DoorEventBrowserTest, TheStatesFollowTheTypeAndAllListsEveryStateInTypeOr
     EXPECT_EQ(all.mid(all.size() - 3), QList<int>({ 30, 31, 32 }));
 }
 
+TEST_F(DoorEventBrowserTest, EveryEventOfADoorGetsItsRowAndItsMarkWithTheDoorsNameAndCamera)
+{
+    bench.link(0, QStringLiteral("video..live..0..acs..0"));
+    auto view = open();
+    // Two doors in turn: the door's name and camera are looked up once and given to each of its events.
+    bench.answer = { event(1, 0, 2, 40, EventBench::Now), event(2, 5, 2, 41, EventBench::Now + 1),
+        event(3, 0, 2, 42, EventBench::Now + 2), event(4, 5, 2, 43, EventBench::Now + 3) };
+    view->searchEvents();
+    ASSERT_EQ(view->tree()->topLevelItemCount(), 4);
+    QStringList states;
+    for (int i = 0; i < 4; ++i)
+        states << view->tree()->topLevelItem(i)->text(QDoorEventRows::StateColumn);
+    states.sort();
+    EXPECT_EQ(states, QStringList({ "state 40", "state 41", "state 42", "state 43" }));
+    const QList<ArchivePlayerEvent> marks = bench.archive.player0.marks;
+    ASSERT_EQ(marks.size(), 4);
+    const QStringList texts = { "Front <door>: state 40", "state 41", "Front <door>: state 42", "state 43" };
+    const QStringList channels = { "video..arch..-1..acs..0", "", "video..arch..-1..acs..0", "" };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(marks[i].text, texts[i]);
+        EXPECT_EQ(marks[i].channel, channels[i]);
+        EXPECT_EQ(marks[i].startTime, EventBench::Now + i);
+    }
+}
+
 TEST_F(DoorEventBrowserTest, NoEventsSaysSoAndAFailureKeepsTheRowsAndTheMarks)
 {
     const QString camera = QStringLiteral("video..live..0..acs..0");
