@@ -7,6 +7,7 @@
 #include "messageboxcloser.h"
 #include "qhuxutils.h"
 #include "smallvolume.h"
+#include "zonescope.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -210,6 +211,29 @@ TEST_F(DoorEventBrowserTest, EveryEventOfADoorGetsItsRowAndItsMarkWithTheDoorsNa
         EXPECT_EQ(marks[i].text, texts[i]);
         EXPECT_EQ(marks[i].channel, channels[i]);
         EXPECT_EQ(marks[i].startTime, EventBench::Now + i);
+    }
+}
+
+TEST_F(DoorEventBrowserTest, TimeTextsAreTheLocalTimesAroundTheZoneChanges)
+{
+    const ZoneScope zone("Europe/Berlin");
+    auto view = open();
+    // Winter, summer, and the hour that comes twice at the end of summer time (02:30 CEST, then CET).
+    const QList<qint64> times = { QDateTime(QDate(2026, 1, 15), QTime(11, 5), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2026, 7, 15), QTime(11, 5), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch() };
+    bench.answer.clear();
+    for (int i = 0; i < times.size(); ++i)
+        bench.answer << event(i + 1, 0, 2, 40, times[i]);
+    view->searchEvents();
+    ASSERT_EQ(view->tree()->topLevelItemCount(), times.size());
+    for (int i = 0; i < times.size(); ++i) {
+        const QTreeWidgetItem* row = view->tree()->topLevelItem(i);
+        const qint64 time = row->data(QDoorEventRows::TimeColumn, Qt::UserRole).toLongLong();
+        SCOPED_TRACE(time);
+        EXPECT_EQ(row->text(QDoorEventRows::TimeColumn),
+            QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(time, Qt::LocalTime), QLocale::ShortFormat));
     }
 }
 
