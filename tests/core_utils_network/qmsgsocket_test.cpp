@@ -442,4 +442,16 @@ TEST_F(MsgSocketTest, ConnectionRefusedEndsInError)
     EXPECT_TRUE(clientSide.hasState(5, IfMsgSocket::Connecting));
 }
 
+// An address typed with its port ("127.0.0.1:48100" in a field meant for the host alone) resolves to
+// nothing; the error names the host name that failed, not only the resolver's "Host not found".
+TEST_F(MsgSocketTest, AHostNameWithoutAnAddressNamesTheName)
+{
+    client = QIfPtr<QMsgSocket>(new QMsgSocket(5, loop.io, &clientSide));
+    client->connectToHost("127.0.0.1:48100", port);
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Error; }));
+    EXPECT_TRUE(client->errorString().startsWith(QStringLiteral("No address for the host name \"127.0.0.1:48100\": ")))
+        << client->errorString().toStdString();
+    EXPECT_GT(client->errorString().size(), QStringLiteral("No address for the host name \"127.0.0.1:48100\": ").size());
+}
+
 } // namespace

@@ -37,6 +37,8 @@ public slots:
     void editCancelled();
     void chooseImagePath();
     void updateControls();
+    // An address typed as "host:port" keeps the host; the port field takes the port.
+    void takePortFromAddress();
 
 private:
     void setRowVisible(QLabel* label, QWidget* field, bool visible);
