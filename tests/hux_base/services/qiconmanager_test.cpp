@@ -186,8 +186,9 @@ TEST_F(BuiltInIconsTest, EveryNameTheGuiBuildsHasAPictureInEveryStateAndBadge)
     for (const char* name : GuiIconNames) {
         const QPixmap plain = manager->pixmap(QLatin1String(name));
         ASSERT_FALSE(plain.isNull()) << name;
-        if (qstrcmp(name, "empty") != 0)
+        if (qstrcmp(name, "empty") != 0) {
             EXPECT_TRUE(hasInk(plain.toImage())) << name << ": only transparent pixels";
+        }
         for (int state = 0; state < 3; ++state)
             for (int overlay = 0; overlay < QIconManager::OverlayCount; ++overlay)
                 EXPECT_FALSE(manager->pixmap(QLatin1String(name), state, overlay).isNull())
