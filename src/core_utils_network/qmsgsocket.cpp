@@ -364,7 +364,11 @@ void QMsgSocket::tryConnect(Results results, Results::iterator it)
         auto next = it;
         ++next;
         if (next == results.end()) {
-            s->errorPath(error);
+            // "Connection refused" alone names neither the host nor the port.
+            s->errorPath(error,
+                QObject::tr("No connection to %1 port %2")
+                    .arg(QString::fromStdString(s->m_host))
+                    .arg(it->endpoint().port()));
             return;
         }
         boost::system::error_code ignored;

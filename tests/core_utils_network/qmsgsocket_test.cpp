@@ -438,7 +438,12 @@ TEST_F(MsgSocketTest, ConnectionRefusedEndsInError)
     server->close();
     connectClient();
     ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Error; }));
-    EXPECT_FALSE(client->errorString().isEmpty());
+    // What failed (the host and port) and why.
+    EXPECT_TRUE(
+        client->errorString().startsWith(QStringLiteral("No connection to 127.0.0.1 port %1: ").arg(port)))
+        << client->errorString().toStdString();
+    EXPECT_TRUE(client->errorString().contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << client->errorString().toStdString();
     EXPECT_TRUE(clientSide.hasState(5, IfMsgSocket::Connecting));
 }
 

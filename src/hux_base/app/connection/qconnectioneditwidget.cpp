@@ -179,6 +179,13 @@ QConnectionEditWidget::QConnectionEditWidget(QWidget* parent)
     connect(m_addressEdit, &QLineEdit::editingFinished, this, &QConnectionEditWidget::takePortFromAddress);
 }
 
+QConnectionEditWidget::~QConnectionEditWidget()
+{
+    // QDialog's destructor hides the dialog, and the address field, losing the focus, says its edit
+    // is finished: by then this is a QDialog only.
+    disconnect(m_addressEdit, nullptr, this, nullptr);
+}
+
 QWidget* QConnectionEditWidget::control(const QString& name) const { return findChild<QWidget*>(name); }
 
 void QConnectionEditWidget::setAddress(const QConnectionAddress& address)

@@ -20,6 +20,7 @@ class QConnectionEditWidget : public QDialog
 
 public:
     explicit QConnectionEditWidget(QWidget* parent = nullptr);
+    ~QConnectionEditWidget() override;
 
     // Before setAddress.
     void setEditMode(bool edit) { m_editMode = edit; }
