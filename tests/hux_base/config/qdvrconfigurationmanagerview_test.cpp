@@ -176,8 +176,9 @@ TEST_F(DvrConfigurationManagerViewTest, HourIsReadAndAppliedBack)
         auto page = open();
         EXPECT_EQ(page->syncCheckBox()->isChecked(), c.checked);
         EXPECT_EQ(page->syncTimeEdit()->isEnabled(), c.checked);
-        if (c.shown.isValid())
+        if (c.shown.isValid()) {
             EXPECT_EQ(page->syncTimeEdit()->time(), c.shown);
+        }
     }
     const int before = server.setRequests().size();
 
