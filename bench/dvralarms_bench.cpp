@@ -7,7 +7,9 @@
 #include "dvralarms/qdvralarmmessages.h"
 #include "qbinio.h"
 #include "qjsonio.h"
+#include "qcmd.h"
 #include "qjsontextwriter.h"
+#include "qresponsesecrets.h"
 #include "qxmlio.h"
 
 #include "app/qapp.h"
@@ -153,12 +155,31 @@ void BinaryMemcpyAnchor(benchmark::State& state)
     rate(state, binary().size());
 }
 
-// From the record to the text through Qt's JSON objects, as an HTTP command's JSON body is made.
+// The encode the program does: the HTTP API's JSON body of the command's response (through Qt's
+// JSON objects, passwords blanked), from a command that holds the list.
 void JsonEncode(benchmark::State& state)
 {
+    using Command = QCmd<QDvrAlarmsGetUnhandledListReq, QDvrAlarmsGetUnhandledListRes, IfDvrAlarmsGetUnhandledList>;
+    const QIfPtr<Command> command(new Command(nullptr));
+    command->res() = unhandled();
+    if (qResponseJsonBody(*command) != json()) {
+        state.SkipWithError("the body differs from the record's JSON text");
+        return;
+    }
     for (auto _ : state) {
-        QByteArray text = QJsonDocument(toJson(unhandled())).toJson(QJsonDocument::Compact);
+        QByteArray text = qResponseJsonBody(*command);
         benchmark::DoNotOptimize(text.constData());
+    }
+    rate(state, json().size());
+}
+
+// Of that encode, the password walk over the built objects.
+void JsonEncodePasswordWalkOnly(benchmark::State& state)
+{
+    const QJsonValue built(toJson(unhandled()));
+    for (auto _ : state) {
+        QJsonValue value = built;
+        benchmark::DoNotOptimize(qBlankPasswords(&value));
     }
     rate(state, json().size());
 }
@@ -327,6 +348,7 @@ BENCHMARK(BinaryDecode);
 BENCHMARK(BinaryDecodeAllocationFloor);
 BENCHMARK(BinaryMemcpyAnchor);
 BENCHMARK(JsonEncode);
+BENCHMARK(JsonEncodePasswordWalkOnly);
 BENCHMARK(JsonTextEncode);
 BENCHMARK(JsonEncodeObjectsOnly);
 BENCHMARK(JsonEncodeTextOnly);

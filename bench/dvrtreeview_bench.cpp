@@ -9,7 +9,7 @@
 #include "qdvrtreeview.h"
 #include "widgets/qxmltreewidget.h"
 
-#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidget>
@@ -325,14 +325,15 @@ double threadCpuMs()
         / 1e3;
 }
 
-// Runs the GUI loop for msec and gives the GUI thread's CPU milliseconds.
+// Runs the GUI thread's event loop for msec and gives its CPU milliseconds. The loop itself sleeps
+// between events, as the program's does (processEvents with a time limit never waits, so a loop of
+// it spins at a full core whatever the view does).
 double guiCpuFor(int msec)
 {
     const double start = threadCpuMs();
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < msec)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(msec, &loop, &QEventLoop::quit);
+    loop.exec();
     return threadCpuMs() - start;
 }
 

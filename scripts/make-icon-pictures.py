@@ -245,12 +245,12 @@ def video(p):
     camera_body(p, BLUE)
 
 
-def cctv(p):
-    p.shape(rect(14, 20, 17, 28), DARK)
-    p.shape(rect(8, 26, 24, 29, 1), DARK)
-    p.shape(turned(rect(4, 8, 26, 17, 3), -12), WHITE)
-    p.shape(turned(rect(24, 9, 29, 16, 1), -12), DARK)
-    p.shape(circle(26.5, 16.5, 1.6), RED, line=None)
+def cctv(p, body=WHITE, parts=DARK, light=RED, line=INK):
+    p.shape(rect(14, 20, 17, 28), parts, line)
+    p.shape(rect(8, 26, 24, 29, 1), parts, line)
+    p.shape(turned(rect(4, 8, 26, 17, 3), -12), body, line)
+    p.shape(turned(rect(24, 9, 29, 16, 1), -12), parts, line)
+    p.shape(circle(26.5, 16.5, 1.6), light, line=None)
 
 
 def snapshot(p):
@@ -1063,13 +1063,36 @@ LAYER = {
 SMALL = {"warning_small": 16, "error_small": 16}
 
 # Branding pictures (the start page's logo and demo tile, the main header's logo, the About box and
-# its action); the dealer's own files replace them. Name: (width, height, colour, word, lens).
+# its action, the application icon, the splash screens); the dealer's own files replace them.
+# Name: (width, height, colour, word, lens, rounded). A splash screen fills its whole rectangle.
+BRAND = (0.16, 0.35, 0.59)
+SERVER_BRAND = (0.45, 0.29, 0.19)
 DEALER = {
-    "dealer/logo_header": (160, 40, (0.16, 0.35, 0.59), "HUX", True),
-    "dealer/logo": (160, 120, (0.16, 0.35, 0.59), "HUX", True),
-    "dealer/logo_demo": (96, 96, (0.30, 0.50, 0.27), "DEMO", True),
-    "dealer/app_icon_client_large": (64, 64, (0.16, 0.35, 0.59), "", True),
+    "dealer/logo_header": (160, 40, BRAND, "HUX", True, True),
+    "dealer/logo": (160, 120, BRAND, "HUX", True, True),
+    "dealer/logo_demo": (96, 96, (0.30, 0.50, 0.27), "DEMO", True, True),
+    "dealer/app_icon_client_large": (64, 64, BRAND, "", True, True),
+    "dealer/dealer_bitmap": (64, 64, BRAND, "", True, True),
+    "dealer/splash_screen_client": (480, 270, BRAND, "HUX", True, False),
+    "dealer/splash_screen_server": (480, 270, SERVER_BRAND, "VANTOR", True, False),
 }
+
+# The picture of a video area without a camera (the video display draws it scaled into the area and
+# fills the rest with its colour, read two pixels in): a muted surveillance camera on a flat
+# background, the same edge to edge (the light one keeps the grey of the earlier plate, 220, which
+# the player's road finds its grid by). Name: (background, body, parts, outline, light).
+EMPTY_AREA = (220 / 255, 220 / 255, 220 / 255)
+CAMERA_PLATES = {
+    "dealer/camera_bitmap_client_light": (EMPTY_AREA, (0.76, 0.77, 0.79), (0.66, 0.67, 0.70),
+                                          (0.55, 0.56, 0.60), BRAND),
+    "dealer/camera_bitmap_client_dark": ((0.16, 0.16, 0.17), (0.30, 0.31, 0.33), (0.24, 0.25, 0.27),
+                                         (0.40, 0.41, 0.44), BRAND),
+    "dealer/camera_bitmap_server_light": (EMPTY_AREA, (0.76, 0.77, 0.79), (0.66, 0.67, 0.70),
+                                          (0.55, 0.56, 0.60), SERVER_BRAND),
+    "dealer/camera_bitmap_server_dark": ((0.16, 0.16, 0.17), (0.30, 0.31, 0.33), (0.24, 0.25, 0.27),
+                                         (0.40, 0.41, 0.44), SERVER_BRAND),
+}
+CAMERA_PLATE_SIZE = (384, 288)
 
 # Capital letters as strokes in a unit box (x to the right, y down).
 STROKES = {
@@ -1080,6 +1103,12 @@ STROKES = {
     "E": [[(1, 0), (0, 0), (0, 1), (1, 1)], [(0, 0.5), (0.8, 0.5)]],
     "M": [[(0, 1), (0, 0), (0.5, 0.6), (1, 0), (1, 1)]],
     "O": [[(0.5 + 0.5 * math.sin(a * math.pi / 8), 0.5 - 0.5 * math.cos(a * math.pi / 8)) for a in range(17)]],
+    "V": [[(0, 0), (0.5, 1), (1, 0)]],
+    "A": [[(0, 1), (0.5, 0), (1, 1)], [(0.22, 0.62), (0.78, 0.62)]],
+    "N": [[(0, 1), (0, 0), (1, 1), (1, 0)]],
+    "T": [[(0, 0), (1, 0)], [(0.5, 0), (0.5, 1)]],
+    "R": [[(0, 1), (0, 0), (0.65, 0), (0.9, 0.1), (1, 0.27), (0.9, 0.44), (0.65, 0.54), (0, 0.54)],
+          [(0.5, 0.54), (1, 1)]],
 }
 
 
@@ -1099,9 +1128,62 @@ def word_width(word, height):
     return len(word) * 0.7 * height + max(0, len(word) - 1) * 0.45 * height
 
 
-def brand(path, width, height, colour, word, lens):
-    """A rounded plate in the dealer's colour with a camera lens and the word in white."""
-    layers = [(box(width / 2, height / 2, width / 2 - 1, height / 2 - 1, min(width, height) / 6), colour)]
+def render(path, width, height, layers):
+    """Writes the layers (shape in pixel units, colour), the first at the bottom."""
+    pixels = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            r_, g_, b_, a_ = 0.0, 0.0, 0.0, 0.0
+            for shape, c in layers:
+                a = max(0.0, min(1.0, 0.5 - shape(x + 0.5, y + 0.5)))
+                if a <= 0.0:
+                    continue
+                out = a + a_ * (1 - a)
+                r_, g_, b_ = [(c[k] * a + v * a_ * (1 - a)) / out for k, v in enumerate((r_, g_, b_))]
+                a_ = out
+            row.append((r_, g_, b_, a_))
+        pixels.append(row)
+    write_png(path, width, height, pixels)
+
+
+class Layers:
+    """Records what a symbol draws (the Picture's paint and shape) in its 32-unit square."""
+
+    def __init__(self):
+        self.list = []
+
+    def paint(self, shape, colour, alpha=1.0):
+        self.list.append((shape, colour))
+
+    def shape(self, shape, colour, line=INK, width=1.0):
+        if line is not None:
+            self.paint(lambda x, y, s=shape: s(x, y) - width, line)
+        self.paint(shape, colour)
+
+
+def placed(layers, x0, y0, scale):
+    """The 32-unit layers at (x0, y0) in pixels, scale pixels a unit."""
+    return [(lambda x, y, s=shape: s((x - x0) / scale, (y - y0) / scale) * scale, c) for shape, c in layers.list]
+
+
+def camera_plate(path, width, height, back, body, parts, line, light):
+    """The background of a video area without a camera."""
+    symbol = Layers()
+    cctv(symbol, body, parts, light, line)
+    scale = height * 0.42 / 32
+    layers = [(rect(-1, -1, width + 1, height + 1), back)]
+    layers += placed(symbol, (width - 32 * scale) / 2, (height - 32 * scale) / 2, scale)
+    render(path, width, height, layers)
+
+
+def brand(path, width, height, colour, word, lens, rounded=True):
+    """A plate in the dealer's colour with a camera lens and the word in white: rounded with a pixel
+    around it, or filling the whole rectangle."""
+    if rounded:
+        layers = [(box(width / 2, height / 2, width / 2 - 1, height / 2 - 1, min(width, height) / 6), colour)]
+    else:
+        layers = [(rect(-1, -1, width + 1, height + 1), colour)]
     wide = width >= 2 * height
     if wide:  # lens left of the word, both centred
         r = height * 0.32
@@ -1121,21 +1203,7 @@ def brand(path, width, height, colour, word, lens):
                    (circle(cx - r * 0.2, cy - r * 0.2, r * 0.14), WHITE)]
     if word:
         layers.append((word_shape(word, wx, wy, letters, max(1.0, letters * 0.09)), WHITE))
-    pixels = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            r_, g_, b_, a_ = 0.0, 0.0, 0.0, 0.0
-            for shape, c in layers:
-                a = max(0.0, min(1.0, 0.5 - shape(x + 0.5, y + 0.5)))
-                if a <= 0.0:
-                    continue
-                out = a + a_ * (1 - a)
-                r_, g_, b_ = [(c[k] * a + v * a_ * (1 - a)) / out for k, v in enumerate((r_, g_, b_))]
-                a_ = out
-            row.append((r_, g_, b_, a_))
-        pixels.append(row)
-    write_png(path, width, height, pixels)
+    render(path, width, height, layers)
 
 
 # Pictures the helpers of hux_utils load themselves; every other one goes with hux_base.
@@ -1186,12 +1254,18 @@ def main():
         picture = Picture(size)
         draw(picture)
         write_png(path, size, size, picture.pixels)
-    for name, (width, height, colour, word, lens) in DEALER.items():
+    for name, (width, height, colour, word, lens, rounded) in DEALER.items():
         path = os.path.join(places["hux_base"], "resources", "icons", name + ".png")
         listed["hux_base"].append(name)
         if redraw or not os.path.exists(path):
             os.makedirs(os.path.dirname(path), exist_ok=True)
-            brand(path, width, height, colour, word, lens)
+            brand(path, width, height, colour, word, lens, rounded)
+    for name, tones in CAMERA_PLATES.items():
+        path = os.path.join(places["hux_base"], "resources", "icons", name + ".png")
+        listed["hux_base"].append(name)
+        if redraw or not os.path.exists(path):
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            camera_plate(path, *CAMERA_PLATE_SIZE, *tones)
     for lib, names in listed.items():
         qrc_add(os.path.join(places[lib], lib + ".qrc"), names)
 

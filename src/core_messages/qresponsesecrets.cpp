@@ -1,8 +1,10 @@
 #include "qresponsesecrets.h"
 
 #include "ifmsg.h"
+#include "qassert.h"
 
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
 namespace {
@@ -74,4 +76,12 @@ bool qHideResponsePasswords(IfCmd* cmd)
     if (!qBlankPasswords(&response))
         return true;
     return cmd->responseFromJson(response);
+}
+
+QByteArray qResponseJsonBody(const IfCmd& cmd)
+{
+    QJsonValue value = cmd.responseToJson();
+    Q_ASSERTL(value.isObject());
+    qBlankPasswords(&value);
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }

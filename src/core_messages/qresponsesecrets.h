@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QJsonValue>
 
 class IfCmd;
@@ -14,3 +15,6 @@ bool qBlankPasswords(QJsonValue* value);
 // The same for the command's response, rewritten only when it held a password. False when a
 // password could not be taken out: such an answer must not be sent.
 bool qHideResponsePasswords(IfCmd* cmd);
+// The compact JSON text of the command's response with its passwords blanked: the body the HTTP
+// API answers a JSON request with.
+QByteArray qResponseJsonBody(const IfCmd& cmd);

@@ -11,6 +11,8 @@
 #include "interfaces/ifsettingsmanager.h"
 #include "qassert.h"
 #include "auth/qpasswordscramble.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "ifapplog.h"
 #include "rtspcamera/qrtspaddress.h"
 
@@ -85,6 +87,10 @@ QRtspCamera::QRtspCamera(const QString& hardwareId, IfApp* app, IfTaskScheduler*
     if (!m_app->plugins() || !Q_VERIFY(m_app->plugins()->object("NetworkRtsp", IfNetworkRtsp::IID, reinterpret_cast<void**>(&m_rtspManager))))
         m_rtspManager = nullptr;
     // clang-format on
+    if (m_rtspManager && queue) {
+        m_callback = std::make_unique<QCoreCallback>(queue);
+        m_callback->connect(m_rtspManager->notifier(), this, &QRtspCamera::onSessionConnection);
+    }
     buildDevice();
     // clang-format off
     Q_VERIFY(m_manager->addHardwareDevice(m_hardwareDevice));
@@ -98,6 +104,8 @@ QRtspCamera::QRtspCamera(const QString& hardwareId, IfApp* app, IfTaskScheduler*
 
 QRtspCamera::~QRtspCamera()
 {
+    if (m_callback)
+        m_callback->disconnectAll();
     closeSessions();
     m_videoChannel.stop();
     m_audioChannel.stop();
@@ -215,6 +223,7 @@ void QRtspCamera::connectChannels()
 void QRtspCamera::disconnectChannels()
 {
     closeSessions();
+    clearConnectionState();
     m_videoChannel.stop();
     m_audioChannel.stop();
 }
@@ -270,6 +279,7 @@ QRtspSessionOptions QRtspCamera::options(const QRtspStreamConfig& stream) const
 void QRtspCamera::restartSessions()
 {
     closeSessions();
+    clearConnectionState();
     if (!m_rtspManager || m_config.address.isEmpty() || !m_config.enabled)
         return;
     const bool video = m_videoChannel.isStarted();
@@ -318,6 +328,30 @@ void QRtspCamera::closeSessions()
             m_rtspManager->closeSession(id);
         id = -1;
     }
+}
+
+void QRtspCamera::onSessionConnection(IfNetworkRtspSessionConnectionNotify* notify)
+{
+    int stream = 0;
+    while (stream < 3 && (!notify || m_sessions[stream] != notify->sessionId()))
+        ++stream;
+    if (stream == 3)
+        return;
+    m_sessionErrors[stream] = notify->error();
+    for (const QString& error : m_sessionErrors) {
+        if (!error.isEmpty()) {
+            m_manager->setHardwareState(m_hardwareId, QHardwareState { error, true });
+            return;
+        }
+    }
+    m_manager->setHardwareState(m_hardwareId, QHardwareState { tr("Device connected"), false });
+}
+
+void QRtspCamera::clearConnectionState()
+{
+    for (QString& error : m_sessionErrors)
+        error.clear();
+    m_manager->setHardwareState(m_hardwareId, QHardwareState());
 }
 
 void QRtspCamera::getConfig(int, IfRtspGetConfig* cmd)

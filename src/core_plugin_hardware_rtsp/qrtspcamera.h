@@ -6,9 +6,13 @@
 #include "qrtspsessionoptions.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
+#include <memory>
+
 class IfApp;
 class IfHardwareManager;
 class IfNetworkRtsp;
+class IfNetworkRtspSessionConnectionNotify;
+class QCoreCallback;
 class IfSettings;
 class IfTaskScheduler;
 
@@ -23,6 +27,8 @@ bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& sour
 // One generic RTSP camera: its configuration in its subgroup of "rtspHardwareManager", its device
 // record with the hardware manager, one video and one audio channel, and up to three RTSP sessions
 // of "NetworkRtsp" that deliver its streams into those channels. Runs on the device manager's queue.
+// Its device state with the hardware manager is the last connection failure of its sessions, until
+// they play again.
 class QRtspCamera
 {
 public:
@@ -56,6 +62,8 @@ private:
     void buildDevice();
     void restartSessions();
     void closeSessions();
+    void onSessionConnection(IfNetworkRtspSessionConnectionNotify* notify);
+    void clearConnectionState();
     int mediaSelection() const;
     QRtspSessionOptions options(const QRtspStreamConfig& stream) const;
     void registerVideoHandlers();
@@ -71,4 +79,7 @@ private:
     QIfPtr<IfSettings> m_settings;
     IfNetworkRtsp* m_rtspManager = nullptr;
     int m_sessions[3] = { -1, -1, -1 };
+    // The last failure of each session; empty once it plays.
+    QString m_sessionErrors[3];
+    std::unique_ptr<QCoreCallback> m_callback;
 };

@@ -7,7 +7,6 @@
 #include "ifiomanager.h"
 #include "ifnotify.h"
 #include "interfaces/ifobjectproxy.h"
-#include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
 #include "qresponsesecrets.h"
@@ -259,11 +258,8 @@ void HttpRequestHandlerCmd::onCommandFinished()
             if (m_jsonMode) {
                 // The body is JSON, and its type says so.
                 m_response->setHeader("Content-Type", "application/json");
-                QJsonValue value = m_command->responseToJson();
-                Q_ASSERTL(value.isObject());
                 // No stored password leaves through the API, whoever asks.
-                qBlankPasswords(&value);
-                body = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+                body = qResponseJsonBody(*m_command);
             } else if (qHideResponsePasswords(m_command.get())) {
                 QXmlStreamWriter stream(&body);
                 stream.setAutoFormatting(false);

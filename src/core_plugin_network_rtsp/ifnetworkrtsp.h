@@ -23,7 +23,8 @@ public:
     virtual QRtspSessionOptions sessionOptions(int sessionId) = 0;
     virtual int sessionState(int sessionId) = 0;
     virtual bool isSessionCreated(int sessionId) = 0;
-    // Fires an IfNetworkRtspSessionStateNotify, with the session number as value, on every change.
+    // Fires an IfNetworkRtspSessionStateNotify, with the session number as value, on every change,
+    // and an IfNetworkRtspSessionConnectionNotify when a session's camera answers or fails.
     virtual IfNotify* notifier() = 0;
 };
 
@@ -34,4 +35,15 @@ public:
 
     virtual int sessionId() const = 0;
     virtual int state() const = 0;
+};
+
+// What a running session's connection came to: an empty error once the camera plays the stream,
+// else the text of the failure (the camera refused, was not found, sent nothing).
+class IfNetworkRtspSessionConnectionNotify : public IfUnknownObject
+{
+public:
+    Q_INTERFACE_ID("{EBA1DA44-7E7C-4147-A589-BBFB14CA222D}")
+
+    virtual int sessionId() const = 0;
+    virtual QString error() const = 0;
 };

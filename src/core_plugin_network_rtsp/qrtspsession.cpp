@@ -291,26 +291,30 @@ void QRtspSession::onState(int tag, int state, const QString& text)
 {
     if (tag != ConnectionTag && tag != VideoTag)
         return;
-    if (m_videoChannel || m_videoPlayback) {
-        QString status = text;
-        if (status.isEmpty()) {
-            switch (state) {
-            case 0:
-                status = QCoreApplication::translate("QRtspSession", "Error connecting to network camera !");
-                break;
-            case 1:
-                status = QCoreApplication::translate("QRtspSession", "Connected to network camera.");
-                break;
-            case 2:
-                status = QCoreApplication::translate("QRtspSession", "Connecting to network camera...");
-                break;
-            default:
-                status = QStringLiteral("Unknown state !");
-                break;
-            }
+    QString status = text;
+    if (status.isEmpty()) {
+        switch (state) {
+        case 0:
+            status = QCoreApplication::translate("QRtspSession", "Error connecting to network camera !");
+            break;
+        case 1:
+            status = QCoreApplication::translate("QRtspSession", "Connected to network camera.");
+            break;
+        case 2:
+            status = QCoreApplication::translate("QRtspSession", "Connecting to network camera...");
+            break;
+        default:
+            status = QStringLiteral("Unknown state !");
+            break;
         }
-        postStatus(status);
     }
+    if (m_videoChannel || m_videoPlayback)
+        postStatus(status);
+    // The session's owner shows the camera's connection where the camera is listed: the last
+    // failure until the camera plays again. The failure text may span lines ("Connection
+    // refused" and the library's detail).
+    if (m_manager && m_state == Running && (state == 0 || state == 1))
+        m_manager->announceConnection(m_sessionId, state == 0 ? status.simplified() : QString());
     if (state == 0)
         setStreaming(false);
 }

@@ -40,6 +40,17 @@ void QRtspSessionManager::sessionClosed(int sessionId)
     announce(sessionId);
 }
 
+void QRtspSessionManager::announceConnection(int sessionId, const QString& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // A closing session's failures are its own ending, not the camera's.
+    if (sessionState(sessionId) != IfNetworkRtsp::Created)
+        return;
+    const QIfPtr<QNetworkRtspSessionConnectionNotify> message(
+        new QNetworkRtspSessionConnectionNotify(sessionId, error));
+    m_notify.notify(message.get(), sessionId);
+}
+
 QRtspSessionOptions QRtspSessionManager::sessionOptions(int sessionId) const
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);

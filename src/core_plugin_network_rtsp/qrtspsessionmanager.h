@@ -24,6 +24,9 @@ public:
     QRtspSessionOptions sessionOptions(int sessionId) const;
     int sessionState(int sessionId) const;
     bool isSessionCreated(int sessionId) const;
+    // Tells the notifier's observers what a created session's connection came to (see
+    // IfNetworkRtspSessionConnectionNotify); nothing for a session that is closing or closed.
+    void announceConnection(int sessionId, const QString& error);
     // Whether any session of first..last is not closed.
     bool anyCreated(int first, int last) const;
     int count() const;

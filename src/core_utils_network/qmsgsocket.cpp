@@ -191,7 +191,7 @@ void QMsgSocket::setState(int state)
         m_observer->stateChanged(m_id, state);
 }
 
-void QMsgSocket::errorPath(const boost::system::error_code& error)
+void QMsgSocket::errorPath(const boost::system::error_code& error, const QString& what)
 {
     if (m_state == Closed)
         return;
@@ -201,6 +201,8 @@ void QMsgSocket::errorPath(const boost::system::error_code& error)
         m_error = QObject::tr("Connection timeout period has expired !");
     else
         m_error = QString::fromLocal8Bit(error.message().c_str());
+    if (!what.isEmpty())
+        m_error = what + QStringLiteral(": ") + m_error;
     if (m_state != Error)
         setState(Error);
 }
@@ -338,12 +340,10 @@ void QMsgSocket::connectToHost(const QByteArray& host, quint16 port)
             QMsgSocket* s = self.get();
             if (s->m_state != Connecting)
                 return;
-            if (error) {
-                s->errorPath(error);
-                return;
-            }
-            if (results.empty()) {
-                s->errorPath(boost::asio::error::host_not_found);
+            if (error || results.empty()) {
+                // The resolver's words ("Host not found (authoritative)") do not say which name failed.
+                s->errorPath(error ? error : boost::asio::error::host_not_found,
+                    QObject::tr("No address for the host name \"%1\"").arg(QString::fromStdString(s->m_host)));
                 return;
             }
             s->tryConnect(results, results.begin());
@@ -364,7 +364,11 @@ void QMsgSocket::tryConnect(Results results, Results::iterator it)
         auto next = it;
         ++next;
         if (next == results.end()) {
-            s->errorPath(error);
+            // "Connection refused" alone names neither the host nor the port.
+            s->errorPath(error,
+                QObject::tr("No connection to %1 port %2")
+                    .arg(QString::fromStdString(s->m_host))
+                    .arg(it->endpoint().port()));
             return;
         }
         boost::system::error_code ignored;

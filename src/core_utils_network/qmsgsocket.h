@@ -67,7 +67,8 @@ private:
     using Results = boost::asio::ip::tcp::resolver::results_type;
 
     void setState(int state);
-    void errorPath(const boost::system::error_code& error);
+    // what: the step that failed, put before the system's reason in the error text.
+    void errorPath(const boost::system::error_code& error, const QString& what = QString());
     void tryConnect(Results results, Results::iterator it);
     void connected();
     void readHeader();

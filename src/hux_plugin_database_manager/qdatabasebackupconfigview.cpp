@@ -345,6 +345,8 @@ void QDatabaseBackupConfigView::checkBackupState()
     IfDbGetBackupState* cmd = createCmd<IfDbGetBackupState>(m_app);
     if (!cmd)
         return;
+    // Asked every second: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_proxy->send(cmd);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (QCmdWait::execute(cmd, core ? core->log() : nullptr, 1000, true)) {

@@ -266,6 +266,8 @@ void QHardwareMonitorConfigView::getSensorValues()
         m_sensorsCmd = nullptr;
         return;
     }
+    // Asked again on the view's timer: the log keeps only a changed failure.
+    m_sensorsCmd->setRepeated();
     m_callback->connectEmpty(m_sensorsCmd->notifier(), this, &QHardwareMonitorConfigView::onSensorValues);
     m_proxy->send(m_sensorsCmd);
 }

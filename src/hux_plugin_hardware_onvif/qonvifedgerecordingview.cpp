@@ -259,6 +259,8 @@ void QOnvifEdgeRecordingView::reloadScheduled()
     if (!cmd || !m_proxy)
         return;
     cmd->req().playbackChannel = m_channel;
+    // Both lists are asked again on the view's timer: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_proxy->send(cmd.get());
     if (!executeCmd(cmd.get(), this, m_app->log(), QString()))
         return;
@@ -286,6 +288,7 @@ void QOnvifEdgeRecordingView::reloadRecordings()
     if (!cmd || !m_proxy)
         return;
     cmd->req().playbackChannel = m_channel;
+    cmd->setRepeated();
     m_proxy->send(cmd.get());
     if (!executeCmd(cmd.get(), this, m_app->log(), QString()))
         return;

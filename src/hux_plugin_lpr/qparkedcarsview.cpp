@@ -187,6 +187,8 @@ void QParkedCarsView::refreshContents()
     if (!core || !core->ioManager() || !core->ioManager()->create(&query) || !query)
         return;
     m_query = query;
+    // Asked again on the view's timer: the log keeps only a changed failure.
+    query->setRepeated();
     m_callbacks->connectEmpty(query->notifier(), this, &QParkedCarsView::queryFinished);
     QLprQueryReq& req = query->req();
     // In 64 bits: a large "parking.maxTimeMin" must not wrap the window's start.

@@ -6,6 +6,7 @@
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "ifiomanager.h"
+#include "ifmsg.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/connectionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -23,6 +24,13 @@
 namespace {
 
 const QString DefaultMessage = QStringLiteral("DEFAULT_MESSAGE");
+
+// A list load's answer that the server keeps no persons (a recorder without them): expected, not a
+// failure to retry.
+bool isAbsence(int status)
+{
+    return status == IfCmdBase::NoObject || status == IfCmdBase::NotSupported;
+}
 
 } // namespace
 
@@ -43,6 +51,7 @@ QPersonController::QPersonController(HuxInterface* app, const QString& server, Q
 QPersonController::~QPersonController()
 {
     dropPending();
+    dropPictures();
     m_callbacks->disconnectAll();
     if (m_proxy)
         m_proxy->release();
@@ -73,30 +82,55 @@ bool QPersonController::run(IfCmd* cmd, QWidget* parent, const QString& message,
 void QPersonController::onConnectionStateChanged(bool connected)
 {
     IfApp* core = m_app ? m_app->core() : nullptr;
+    const bool wasAvailable = isAvailable();
     if (connected && !m_server.isEmpty()) {
         IfObjectProxy* proxy = nullptr;
         if (!core || !core->objects() || !core->objects()->object(objectName(m_server), &proxy) || !proxy)
             return;
         dropPending();
+        dropPictures();
         m_callbacks->disconnectAll();
         if (m_proxy)
             m_proxy->release();
         m_proxy = proxy;
         m_dirty = true;
+        m_absent = false;
         m_notAcceptedPersons = false;
         m_editable = false;
         m_callbacks->connect(m_proxy->messageNotify(), this, &QPersonController::onListChanged);
+        m_callbacks->connectEmpty(m_proxy->connectionNotify(), this, &QPersonController::onProviderChanged);
+        announceAvailability(wasAvailable);
         return;
     }
     m_persons.clear();
+    m_absent = false;
     m_dirty = false;
     m_notAcceptedPersons = false;
     m_editable = false;
     dropPending();
+    dropPictures();
     m_callbacks->disconnectAll();
     if (m_proxy)
         m_proxy->release();
     m_proxy = nullptr;
+    announceAvailability(wasAvailable);
+}
+
+void QPersonController::announceAvailability(bool before)
+{
+    if (before != isAvailable())
+        emit availabilityChanged();
+}
+
+void QPersonController::onProviderChanged()
+{
+    // A recorder's objects are bound as its schema names them, after it connected: an absence seen
+    // before then is over once the object has a provider.
+    if (!m_absent || !m_proxy || !m_proxy->isConnected())
+        return;
+    m_absent = false;
+    m_dirty = true;
+    emit availabilityChanged();
 }
 
 void QPersonController::dropPending()
@@ -109,12 +143,91 @@ void QPersonController::dropPending()
     m_pending = nullptr;
 }
 
+void QPersonController::dropPictures()
+{
+    for (IfGetPersons* cmd : qAsConst(m_pictures)) {
+        m_callbacks->disconnect(cmd->notifier());
+        cmd->cancel();
+        cmd->release();
+    }
+    m_pictures.clear();
+    m_pictureFailed.clear();
+    m_pictureFailureLogged = false;
+}
+
+void QPersonController::requestPicture(qint64 id)
+{
+    loadIfDirty();
+    const auto it = m_persons.constFind(id);
+    if (it == m_persons.constEnd() || !m_proxy || m_pictures.contains(id) || m_pictureFailed.contains(id))
+        return;
+    if (!it->image.isEmpty()) {
+        emit pictureArrived(id);
+        return;
+    }
+    IfGetPersons* cmd = create<IfGetPersons>();
+    if (!cmd)
+        return;
+    cmd->req().ids = { id };
+    cmd->req().images = true;
+    m_pictures.insert(id, cmd);
+    m_callbacks->connectEmpty(cmd->notifier(), this, &QPersonController::onPictures);
+    m_proxy->send(cmd);
+}
+
+void QPersonController::onPictures()
+{
+    QList<qint64> arrived;
+    for (auto it = m_pictures.begin(); it != m_pictures.end();) {
+        IfGetPersons* cmd = it.value();
+        if (!cmd->isFinished()) {
+            ++it;
+            continue;
+        }
+        const qint64 id = it.key();
+        it = m_pictures.erase(it);
+        m_callbacks->disconnect(cmd->notifier());
+        const auto cached = m_persons.find(id);
+        if (cmd->isSuccess()) {
+            if (!cmd->res().persons.isEmpty() && cached != m_persons.end()) {
+                QPersonData record = cmd->res().persons.first();
+                // Bytes read off the wire are empty, not null, when the person has no picture.
+                if (record.image.isEmpty())
+                    record.image = m_placeholder;
+                *cached = record;
+                arrived << id;
+            } else {
+                // Removed on the server meanwhile: its list-changed notification follows.
+                m_pictureFailed.insert(id);
+            }
+        } else {
+            m_pictureFailed.insert(id);
+            if (!m_pictureFailureLogged && m_app && m_app->core() && m_app->core()->log()) {
+                m_pictureFailureLogged = true;
+                m_app->core()->log()->warning(
+                    QStringLiteral("Person pictures of %1 could not be fetched (status %2)")
+                        .arg(m_server)
+                        .arg(cmd->state()),
+                    QStringLiteral("PersonController"), QString());
+            }
+        }
+        cmd->cancel();
+        cmd->release();
+    }
+    for (qint64 id : qAsConst(arrived))
+        emit pictureArrived(id);
+}
+
 void QPersonController::onListChanged(IfPersonListChangedNotify* message)
 {
     if (!message)
         return;
+    // The object posts: it is there after all.
+    const bool wasAvailable = isAvailable();
+    m_absent = false;
     m_dirty = true;
     load();
+    announceAvailability(wasAvailable);
 }
 
 void QPersonController::loadIfDirty()
@@ -146,7 +259,19 @@ void QPersonController::onLoaded()
     m_pending = nullptr;
     m_callbacks->disconnect(cmd->notifier());
     const bool ok = cmd->isSuccess();
-    if (ok) {
+    const bool wasAvailable = isAvailable();
+    if (!ok && isAbsence(cmd->state())) {
+        // Said once; not asked again until the next connection, a notification of the object or a
+        // provider bound to it (the plate views asked at every query and logged a failure each time).
+        m_absent = true;
+        m_dirty = false;
+        m_persons.clear();
+        if (m_app && m_app->core() && m_app->core()->log())
+            m_app->core()->log()->info(QStringLiteral("%1 offers no person list (status %2)")
+                                           .arg(m_server)
+                                           .arg(cmd->state()),
+                QStringLiteral("PersonController"), QString());
+    } else if (ok) {
         m_persons.clear();
         for (const QPersonData& data : cmd->res().persons) {
             Q_ASSERTL(data.dbId > 0);
@@ -164,6 +289,7 @@ void QPersonController::onLoaded()
     }
     cmd->cancel();
     cmd->release();
+    announceAvailability(wasAvailable);
     if (ok)
         emit personListChanged();
 }

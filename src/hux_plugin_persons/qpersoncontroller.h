@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QMap>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <memory>
@@ -17,7 +18,10 @@ class QCoreCallback;
 
 // The GUI's client of one server's persons database ("object.persons" on the server's device): a
 // cached person list reloaded on the server's list-changed notification, pictures fetched on demand
-// and the person commands, each behind the command wait. GUI thread only.
+// (behind the command wait, or in the background for the list's cards) and the person commands,
+// each behind the command wait. A server that answers it has no persons object is not asked again
+// until the next connection, a notification of the object or a provider bound to it. GUI thread
+// only.
 class QPersonController : public PersonControllerInterface
 {
     Q_OBJECT
@@ -33,18 +37,24 @@ public:
     bool contains(qint64 id) override;
     QPersonData person(qint64 id) override;
     QPersonData personWithImage(QWidget* parent, qint64 id) override;
+    // One request per person at a time; a failure is logged once per connection, and the person is
+    // not asked again until the next connection.
+    void requestPicture(qint64 id) override;
     qint64 setPerson(QWidget* parent, const QPersonData& person) override;
     void removePerson(QWidget* parent, qint64 id) override;
     qint64 editPerson(QWidget* parent, const QPersonData& person) override;
     void reportIncident(QWidget* parent, const QNotAcceptedPersonReport& report) override;
     QString imagesPath(QWidget* parent) override;
     void setImagesPath(QWidget* parent, const QString& path) override;
+    bool isAvailable() const override { return m_proxy && !m_absent; }
 
     QString server() const { return m_server; }
     // The persons object of a server: "object.persons..<server>".
     static QString objectName(const QString& server);
     bool isLoading() const { return m_pending != nullptr; }
     bool isDirty() const { return m_dirty; }
+    // Background picture requests not answered yet.
+    int picturesInFlight() const { return m_pictures.size(); }
 
 public slots:
     void onConnectionStateChanged(bool connected);
@@ -57,6 +67,11 @@ private:
     void load();
     void dropPending();
     void onLoaded();
+    // availabilityChanged when isAvailable() differs from before.
+    void announceAvailability(bool before);
+    void onProviderChanged();
+    void dropPictures();
+    void onPictures();
     void onListChanged(IfPersonListChangedNotify* message);
     void fetchImage(QWidget* parent, qint64 id);
 
@@ -67,7 +82,13 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
     QMap<qint64, QPersonData> m_persons;
     IfGetPersons* m_pending = nullptr;
+    // Background picture requests by person.
+    QMap<qint64, IfGetPersons*> m_pictures;
+    QSet<qint64> m_pictureFailed;
+    bool m_pictureFailureLogged = false;
     bool m_dirty = false;
+    // The server answered the list load that it keeps no persons.
+    bool m_absent = false;
     bool m_notAcceptedPersons = false;
     bool m_editable = false;
 };

@@ -188,6 +188,13 @@ QPersonListView::QPersonListView(const QString& defaultServer, HuxInterface* app
     m_tree->setHeaderLabels({ tr("First name"), tr("Last name"), tr("Card ID"), tr("Licence plate number"),
         tr("Status"), tr("Description"), tr("Additional data"), tr("Picture") });
     column->addWidget(m_tree);
+    // In the place of the empty list when no server offers one (the table stood empty, with no word).
+    m_infoLabel = new QLabel(tr("No connected server offers a person list."), this);
+    m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    m_infoLabel->setAlignment(Qt::AlignCenter);
+    m_infoLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    m_infoLabel->hide();
+    column->addWidget(m_infoLabel);
 
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setObjectName(QStringLiteral("horizontalLayout"));
@@ -230,10 +237,15 @@ QPersonListView::QPersonListView(const QString& defaultServer, HuxInterface* app
     if (m_controller) {
         connect(m_controller, &PersonControllerInterface::personListChanged, this,
             &QPersonListView::onPersonListChanged);
+        connect(m_controller, &PersonControllerInterface::pictureArrived, this,
+            &QPersonListView::onPictureArrived);
+        connect(m_controller, &PersonControllerInterface::availabilityChanged, this,
+            &QPersonListView::onPersonListChanged);
         onPersonListChanged();
     } else {
         for (QPushButton* b : { m_add, m_edit, m_remove, m_changeDir })
             b->hide();
+        showAvailability();
     }
     connect(m_findButton, &QPushButton::clicked, this, &QPersonListView::findText);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QPersonListView::editPerson);
@@ -317,8 +329,17 @@ void QPersonListView::onPersonListChanged()
     // The search in the field still holds after a refill.
     if (!m_findText->text().trimmed().isEmpty())
         findText();
-    ++m_generation;
+    showAvailability();
     schedulePictures();
+}
+
+void QPersonListView::showAvailability()
+{
+    const bool available = m_controller && m_controller->isAvailable();
+    m_tree->setVisible(available);
+    m_findText->setEnabled(available);
+    m_findButton->setEnabled(available);
+    m_infoLabel->setVisible(!available);
 }
 
 void QPersonListView::schedulePictures()
@@ -332,29 +353,40 @@ void QPersonListView::schedulePictures()
 void QPersonListView::fetchVisiblePictures()
 {
     m_picturesScheduled = false;
-    if (!m_controller || m_fetching || !isVisible())
+    if (!m_controller || !isVisible())
         return;
-    m_fetching = true;
-    const int generation = m_generation;
     const QRect viewport = m_tree->viewport()->rect();
-    for (int i = 0; i < m_tree->topLevelItemCount() && generation == m_generation; ++i) {
+    // Asked in the background: a server that fails picture requests leaves the avatars, and only
+    // the log says so (a box per row, and again after every refill, was no use to anybody).
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_tree->topLevelItem(i);
         if (row->isHidden() || row->data(Picture, Qt::UserRole).toBool()
             || !m_tree->visualItemRect(row).intersects(viewport))
             continue;
         row->setData(Picture, Qt::UserRole, true);
-        const qint64 id = row->data(CardId, Qt::UserRole).toLongLong();
-        const QImage image = QPersonPicture::decode(m_controller->personWithImage(this, id).image);
-        // A refill during the wait replaced the rows.
-        if (generation != m_generation)
-            break;
-        // The placeholder of a person without a picture is one pixel: the avatar stays.
-        if (image.width() > 1 || image.height() > 1)
-            row->setData(Picture, Qt::DecorationRole,
-                QPixmap::fromImage(
-                    image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        m_controller->requestPicture(row->data(CardId, Qt::UserRole).toLongLong());
     }
-    m_fetching = false;
+}
+
+void QPersonListView::onPictureArrived(qint64 id)
+{
+    if (!m_controller)
+        return;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_tree->topLevelItem(i);
+        if (row->data(CardId, Qt::UserRole).toLongLong() != id)
+            continue;
+        const QImage image = QPersonPicture::decode(m_controller->person(id).image);
+        // The placeholder of a person without a picture is one pixel: the avatar stays.
+        if (image.width() <= 1 && image.height() <= 1)
+            continue;
+        row->setData(Picture, Qt::DecorationRole,
+            QPixmap::fromImage(
+                image.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation)));
+        // The picture's column is hidden, so the tree repaints nothing for its change: a row drawn
+        // before its picture arrived kept the avatar until something else repainted it.
+        m_tree->viewport()->update(m_tree->visualItemRect(row));
+    }
 }
 
 void QPersonListView::showEvent(QShowEvent* event)

@@ -70,8 +70,11 @@ public:
     QPushButton* editButton() const { return m_edit; }
     QPushButton* removeButton() const { return m_remove; }
     QPushButton* changeImagesDirButton() const { return m_changeDir; }
+    // Says that no server offers a person list, in the list's place.
+    QLabel* infoLabel() const { return m_infoLabel; }
 
 public slots:
+    // Also when the server's offer of a list changes.
     void onPersonListChanged();
     void addClicked();
     void editClicked();
@@ -79,8 +82,9 @@ public slots:
     void findText();
     void editPerson(QTreeWidgetItem* item);
     void changeImagesDirClicked();
-    // The cards in sight get their person's picture, fetched once per row and refill.
+    // The cards in sight get their person's picture, asked for once per row and refill.
     void fetchVisiblePictures();
+    void onPictureArrived(qint64 id);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +92,8 @@ protected:
 
 private:
     void schedulePictures();
+    // The list, or the text in its place when the controller's server offers none.
+    void showAvailability();
 
     HuxInterface* m_app = nullptr;
     QString m_server;
@@ -100,7 +106,6 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_changeDir = nullptr;
     QLabel* m_description = nullptr;
-    int m_generation = 0;
-    bool m_fetching = false;
+    QLabel* m_infoLabel = nullptr;
     bool m_picturesScheduled = false;
 };

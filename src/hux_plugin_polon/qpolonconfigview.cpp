@@ -235,6 +235,8 @@ void QPolonConfigView::connectionStatesRequest()
     if (!cmd)
         return;
     m_pending = cmd;
+    // Asked again 5000 ms after every answer: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_callbacks->connectEmpty(cmd->notifier(), this, &QPolonConfigView::statesCompleted);
     m_proxy->send(cmd);
 }

@@ -3,6 +3,7 @@
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhooks.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
@@ -15,7 +16,6 @@
 #include "qpolonimport.h"
 #include "widgets/qconfigheaderlabel.h"
 
-#include <QtCore/QTimerEvent>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -64,11 +64,12 @@ QPolonModuleConfigView::QPolonModuleConfigView(HuxInterface* app, const QString&
     connect(control("importButton"), SIGNAL(clicked()), this, SLOT(importConfiguration()));
     connect(control("confirmAlarmButton"), SIGNAL(clicked()), this, SLOT(confirmAlarm()));
     connect(control("clearAlarmButton"), SIGNAL(clicked()), this, SLOT(clearAlarm()));
-    m_timerId = startTimer(RefreshIntervalMs, Qt::CoarseTimer);
+    m_timer = QViewHooks::startTimer(this, RefreshIntervalMs, true, [this] { connectionStateRequest(); });
 }
 
 QPolonModuleConfigView::~QPolonModuleConfigView()
 {
+    m_timer.reset();
     m_callbacks->disconnectAll();
     if (m_pending) {
         m_pending->cancel();
@@ -146,6 +147,8 @@ void QPolonModuleConfigView::connectionStateRequest()
     if (!io || !io->create(&cmd) || !cmd)
         return;
     m_pending = cmd;
+    // Asked every few seconds: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_callbacks->connectEmpty(cmd->notifier(), this, &QPolonModuleConfigView::stateCompleted);
     m_proxy->send(cmd);
 }
@@ -212,11 +215,3 @@ void QPolonModuleConfigView::sendControl(bool confirm)
 void QPolonModuleConfigView::confirmAlarm() { sendControl(true); }
 
 void QPolonModuleConfigView::clearAlarm() { sendControl(false); }
-
-void QPolonModuleConfigView::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timerId)
-        connectionStateRequest();
-    else
-        QWidget::timerEvent(event);
-}

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace QViewHooks {
+class Timer;
+}
+
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfObjectProxy;
@@ -32,8 +36,8 @@ public:
 
     QWidget* control(const QString& name) const { return findChild<QWidget*>(name); }
     QString configuration() const { return m_configuration; }
-    int refreshTimerId() const { return m_timerId; }
-    // What a tick of the refresh timer does.
+    bool isRefreshing() const { return m_timer != nullptr; }
+    // What a tick of the refresh timer does (its request is marked as repeated, for the log).
     void connectionStateRequest();
 
 public slots:
@@ -42,8 +46,6 @@ public slots:
     void confirmAlarm();
     void clearAlarm();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void buildForm();
@@ -59,7 +61,7 @@ private:
     bool m_haveConfiguration = false; // loaded or imported
     QString m_loadErrorTitle;
     QString m_loadError;
-    int m_timerId = -1;
+    std::unique_ptr<QViewHooks::Timer> m_timer;
     QLineEdit* m_name = nullptr;
     QLabel* m_state = nullptr;
 };

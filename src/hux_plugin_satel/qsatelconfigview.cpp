@@ -2,6 +2,7 @@
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhooks.h"
 #include "dialogs/qviewhostdialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -18,7 +19,6 @@
 #include "widgets/qconfigheaderlabel.h"
 
 #include <QtCore/QDate>
-#include <QtCore/QTimerEvent>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -79,13 +79,12 @@ QSatelConfigView::QSatelConfigView(HuxInterface* app, const QString& viewName, L
     connect(m_modules, &QTreeWidget::itemClicked, this, &QSatelConfigView::moduleItemClicked);
     connect(m_modules, &QTreeWidget::itemDoubleClicked, this, &QSatelConfigView::moduleItemDoubleClicked);
     loadModules();
-    m_timerId = startTimer(PollIntervalMs, Qt::CoarseTimer);
+    m_timer = QViewHooks::startTimer(this, PollIntervalMs, true, [this] { pollTick(); });
 }
 
 QSatelConfigView::~QSatelConfigView()
 {
-    if (m_timerId != -1)
-        killTimer(m_timerId);
+    m_timer.reset();
     if (m_device)
         m_device->release();
     if (m_proxy)
@@ -205,6 +204,8 @@ void QSatelConfigView::getConnectionStates()
     IfSatelGetConnectionStates* cmd = create<IfSatelGetConnectionStates>();
     if (!cmd)
         return;
+    // The poll's request: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_proxy->send(cmd);
     if (executeCmd(cmd, this, m_app->log())) {
         const QList<QSatelConnectionState>& states = cmd->res().states;
@@ -216,9 +217,8 @@ void QSatelConfigView::getConnectionStates()
             item->setText(3, state.state);
             item->setIcon(3, namedIcon(m_app, state.status != 0 ? QStringLiteral("circle_red") : QStringLiteral("circle_green")));
         }
-    } else if (m_timerId != -1) {
-        killTimer(m_timerId);
-        m_timerId = -1;
+    } else {
+        m_timer.reset();
     }
     cmd->release();
 }
@@ -372,12 +372,4 @@ void QSatelConfigView::pollTick()
 {
     if (isVisible() && m_modules->topLevelItemCount() > 0)
         getConnectionStates();
-}
-
-void QSatelConfigView::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timerId)
-        pollTick();
-    else
-        QWidget::timerEvent(event);
 }

@@ -3,6 +3,12 @@
 #include "qcontextdata.h"
 #include "satel/qsatelmessages.h"
 
+#include <memory>
+
+namespace QViewHooks {
+class Timer;
+}
+
 #include <QtWidgets/QWidget>
 
 class GlobalSettingsInterface;
@@ -32,7 +38,7 @@ public:
     ~QSatelConfigView() override;
 
     QWidget* control(const QString& name) const { return findChild<QWidget*>(name); }
-    bool isPolling() const { return m_timerId != -1; }
+    bool isPolling() const { return m_timer != nullptr; }
     // What a tick of the polling timer does.
     void pollTick();
     // Sends the module (add or replace by address) and reloads the list on success.
@@ -46,9 +52,6 @@ public slots:
     void getConnectionStates();
     void showConfigView();
 
-protected:
-    void timerEvent(QTimerEvent* event) override;
-
 private:
     void buildForm();
     void loadModules();
@@ -59,7 +62,7 @@ private:
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     IfDeviceInfo* m_device = nullptr;
-    int m_timerId = -1;
+    std::unique_ptr<QViewHooks::Timer> m_timer;
     QTreeWidget* m_modules = nullptr;
     QTreeWidget* m_events = nullptr;
     QListWidget* m_troubles = nullptr;

@@ -3,6 +3,7 @@
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhooks.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
@@ -16,7 +17,6 @@
 
 #include <QtCore/QDate>
 #include <QtCore/QSignalBlocker>
-#include <QtCore/QTimerEvent>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -50,7 +50,7 @@ QSatelModuleConfigView::QSatelModuleConfigView(HuxInterface* app, const QString&
         if (parent->metaObject()->indexOfSignal("apply()") >= 0)
             connect(parent, SIGNAL(apply()), this, SLOT(setEthmModule()));
     }
-    m_timerId = startTimer(RefreshIntervalMs, Qt::CoarseTimer);
+    m_timer = QViewHooks::startTimer(this, RefreshIntervalMs, true, [this] { refresh(); });
 }
 
 QSatelModuleConfigView::~QSatelModuleConfigView()
@@ -60,8 +60,7 @@ QSatelModuleConfigView::~QSatelModuleConfigView()
         m_pending->cancel();
         m_pending->release();
     }
-    if (m_timerId != -1)
-        killTimer(m_timerId);
+    m_timer.reset();
     if (m_proxy)
         m_proxy->release();
 }
@@ -159,6 +158,8 @@ void QSatelModuleConfigView::refresh()
     if (!io || !io->create(&cmd) || !cmd)
         return;
     m_pending = cmd;
+    // Asked every few seconds: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_callbacks->connectEmpty(cmd->notifier(), this, &QSatelModuleConfigView::infoCompleted);
     m_proxy->send(cmd);
 }
@@ -221,12 +222,4 @@ void QSatelModuleConfigView::setEthmModule()
     executeCmd(cmd, this, m_app->log());
     cmd->release();
     m_loadConfiguration = true;
-}
-
-void QSatelModuleConfigView::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() == m_timerId)
-        refresh();
-    else
-        QWidget::timerEvent(event);
 }

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+namespace QViewHooks {
+class Timer;
+}
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfObjectProxy;
@@ -34,15 +37,12 @@ public:
     ~QSatelModuleConfigView() override;
 
     QWidget* control(const QString& name) const { return findChild<QWidget*>(name); }
-    int refreshTimerId() const { return m_timerId; }
-    // What a tick of the refresh timer does.
+    bool isRefreshing() const { return m_timer != nullptr; }
+    // What a tick of the refresh timer does (its request is marked as repeated, for the log).
     void refresh();
 
 public slots:
     void setEthmModule();
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
 
 private:
     void buildForm();
@@ -51,7 +51,7 @@ private:
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     IfSatelGetEthmModuleInfo* m_pending = nullptr;
-    int m_timerId = -1;
+    std::unique_ptr<QViewHooks::Timer> m_timer;
     bool m_loadConfiguration = true;
     QByteArray m_storedUserCode; // as the last fill showed it
     std::unique_ptr<QCoreCallback> m_callbacks;

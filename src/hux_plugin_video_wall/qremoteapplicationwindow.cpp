@@ -171,7 +171,7 @@ void QRemoteApplicationWindow::onCurrentViewChanged(const QString& view)
 }
 
 // A poll of each kind: the finished one's answer is taken, then the next is sent; one still in
-// flight is left alone.
+// flight is left alone. Each is marked as repeated: the log keeps only a changed failure.
 void QRemoteApplicationWindow::pollState()
 {
     if (m_statePoll && m_statePoll->isSuccess()) {
@@ -182,6 +182,8 @@ void QRemoteApplicationWindow::pollState()
     if (m_statePoll && !m_statePoll->isFinished())
         return;
     m_statePoll = create<IfGuiGetWindowState>();
+    if (m_statePoll)
+        m_statePoll->setRepeated();
     send(m_statePoll.get());
 }
 
@@ -192,6 +194,8 @@ void QRemoteApplicationWindow::pollTab()
     if (m_tabPoll && !m_tabPoll->isFinished())
         return;
     m_tabPoll = create<IfGuiGetCurrentTab>();
+    if (m_tabPoll)
+        m_tabPoll->setRepeated();
     send(m_tabPoll.get());
 }
 
@@ -202,6 +206,8 @@ void QRemoteApplicationWindow::pollTabs()
     if (m_tabsPoll && !m_tabsPoll->isFinished())
         return;
     m_tabsPoll = create<IfGuiGetTabList>();
+    if (m_tabsPoll)
+        m_tabsPoll->setRepeated();
     send(m_tabsPoll.get());
 }
 

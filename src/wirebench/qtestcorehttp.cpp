@@ -80,8 +80,7 @@ QTestCoreHttp::QTestCoreHttp(HuxInterface* hux, QWidget* parent)
 
     connect(m_form.clearCmdPushButton, &QPushButton::clicked, this, &QTestCoreHttp::clearCmdFields);
     connect(m_form.deviceComboBox, &QXmlComboBox::currentItemChanged, this, &QTestCoreHttp::currentDeviceChanged);
-    connect(m_form.cmdComboBox, qOverload<const QString&>(&QComboBox::currentIndexChanged), this,
-        &QTestCoreHttp::currentCmdChanged);
+    connect(m_form.cmdComboBox, &QComboBox::currentTextChanged, this, &QTestCoreHttp::currentCmdChanged);
     connect(m_form.sendCmdPushButton, &QPushButton::clicked, this, &QTestCoreHttp::sendCmd);
     connect(m_form.onvifSendPushButton, &QPushButton::clicked, this, &QTestCoreHttp::sendOnvifCmd);
     connect(m_form.monitorButton, &QPushButton::clicked, m_monitor, &QWirebenchMonitor::start);

@@ -480,8 +480,9 @@ TEST_F(VideoParserTest, APictureWhoseEndIsToldLeavesAtOnce)
         for (int n = 0; n < pictures.size(); ++n) {
             for (const QByteArray& unit : pictures[n])
                 feed(unit, 1000 + n);
-            if (told)
+            if (told) {
                 EXPECT_TRUE(parser->endOfUnit(1000 + n));
+            }
             // The pause: nothing more comes until the test goes on.
             ASSERT_EQ(out.frames.size(), told ? n + 1 : n);
             const Got& last = out.frames.isEmpty() ? Got() : out.frames.last();
@@ -495,8 +496,9 @@ TEST_F(VideoParserTest, APictureWhoseEndIsToldLeavesAtOnce)
                 EXPECT_EQ(last.cx, 64);
             }
         }
-        if (told)
+        if (told) {
             EXPECT_FALSE(parser->endOfUnit(2000)) << "nothing left to end";
+        }
     }
 }
 

@@ -149,8 +149,9 @@ TEST(ServerListRegistration, BothFamiliesInTableOrder)
             EXPECT_STREQ(object->name(), row.name);
             EXPECT_EQ(*object->interfaceId(), QGuid(row.iid));
             EXPECT_EQ(object->isCommand(), row.command);
-            if (row.command)
+            if (row.command) {
                 EXPECT_EQ(object->auditFlags(), row.kind);
+            }
             EXPECT_TRUE(object->isReady());
             EXPECT_EQ(object->user(), nullptr);
             EXPECT_TRUE(object->address().isEmpty());
@@ -423,8 +424,9 @@ TEST(ServerListXml, ReadersFollowTheFieldOrder)
         QDvrGetReq req;
         req.dvrId = "before";
         EXPECT_EQ(MessageTestKit::fromXml(c.text, req), c.ok);
-        if (c.dvrId)
+        if (c.dvrId) {
             EXPECT_EQ(req.dvrId, c.dvrId);
+        }
     }
     QDvrMoveReq move;
     EXPECT_FALSE(MessageTestKit::fromXml(
@@ -497,10 +499,12 @@ TEST(ServerListJson, ReadersFollowTheTypeRules)
         object.insert(c.key, c.value);
         QDvrInfo info;
         EXPECT_EQ(fromJson(object, info), c.ok);
-        if (c.ok && QByteArray(c.key) == "port")
+        if (c.ok && QByteArray(c.key) == "port") {
             EXPECT_EQ(info.port, 8080);
-        if (c.ok && QByteArray(c.key) == "lastAlarmId")
+        }
+        if (c.ok && QByteArray(c.key) == "lastAlarmId") {
             EXPECT_EQ(info.lastAlarmId, -2);
+        }
     }
 
     QDvrGetListRes list;

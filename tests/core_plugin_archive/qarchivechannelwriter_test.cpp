@@ -18,8 +18,9 @@ class ChannelWriterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!storage.isOpen())
+        if (!storage.isOpen()) {
             ASSERT_TRUE(storage.open(QStringLiteral("/archive"), false, nullptr));
+        }
         ASSERT_TRUE(storage.addChannel(kArch, QStringLiteral("Gate"), 1));
         camera = engine.camera();
     }

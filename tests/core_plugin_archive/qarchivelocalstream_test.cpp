@@ -98,8 +98,9 @@ protected:
             "map", QIfPtr<IfObjectFactory>(new QObjectFactory<QCoreArchiveMap>(&engine.app)).get());
         archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
         engine.app.setArchive(archive.get());
-        if (!storage.isOpen())
+        if (!storage.isOpen()) {
             ASSERT_TRUE(storage.open(QStringLiteral("/archive"), false, nullptr));
+        }
         ASSERT_TRUE(storage.addChannel(kArch, QStringLiteral("Gate"), 1));
     }
     void TearDown() override

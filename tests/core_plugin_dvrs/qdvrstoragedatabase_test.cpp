@@ -636,13 +636,15 @@ protected:
         for (int i = 0; i < treeRows; ++i)
             sql += QString("INSERT INTO dvrTree VALUES(%1, 'tree %1');").arg(i);
         int n = 0;
-        for (const QString& id : ids)
+        for (const QString& id : ids) {
+            ++n;
             sql += QString(
                 "INSERT INTO dvrList VALUES('%1', 'name %1', 'd', '<device/>', 1, 'a', 1, 2, 'al', 'ap', "
                 "'ul', 'up', 3, 1, %2, 6, 'data', %3);")
                        .arg(id)
-                       .arg(++n)
+                       .arg(n)
                        .arg(1000 + n);
+        }
         ASSERT_FALSE(sqlite(m_source, sql).startsWith("<sqlite3 failed"));
     }
     QStringList progress() const

@@ -567,8 +567,9 @@ TEST_F(DvrControllerTest, PublishedObjectChecksPeersTowardTheCentralServer)
             EXPECT_TRUE(m_central.others.isEmpty());
             EXPECT_EQ(m_central.listRequests, lists);
             EXPECT_EQ(m_central.treeRequests, trees);
-            if (const QIfPtr<IfDvrGet> read = QIfPtr<IfCmdBase>(cmd).query<IfDvrGet>())
+            if (const QIfPtr<IfDvrGet> read = QIfPtr<IfCmdBase>(cmd).query<IfDvrGet>()) {
                 EXPECT_TRUE(read->res().dvr.adminPassword.isEmpty());
+            }
         } else if (const QIfPtr<IfDvrGet> read = QIfPtr<IfCmdBase>(cmd).query<IfDvrGet>()) {
             EXPECT_EQ(read->res().dvr.adminPassword, QStringLiteral("apw-s1"));
         }

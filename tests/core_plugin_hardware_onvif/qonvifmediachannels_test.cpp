@@ -233,8 +233,9 @@ TEST_F(MediaChannelsTest, StoredSelectionsAndTheirFallbacks)
         want.sort();
         EXPECT_EQ(seen, want);
         const QString first = bodyOf(bodies, c.want[0]);
-        if (QString(c.wantTransport) == "TCP")
+        if (QString(c.wantTransport) == "TCP") {
             EXPECT_TRUE(first.contains("<tt:Protocol>TCP</tt:Protocol>")) << first.toStdString();
+        }
         if (QString(c.transport1) == "Multicast") {
             // Stream 1 asks for multicast, stream 3 of the same profile for unicast UDP.
             const int multicast = bodies.filter("RTP-Multicast").size();
@@ -555,8 +556,9 @@ TEST_F(MediaChannelsTest, ReportedCapabilitiesDecideTheRegisteredCommands)
         probe(ptzCommand<IfPtzStopPresetTourCmd>(m_engine).get());
         probe(ptzCommand<IfPtzSendAuxCommandCmd>(m_engine).get());
         EXPECT_EQ(got, c.want);
-        if (QString(c.name) == "flat zoom")
+        if (QString(c.name) == "flat zoom") {
             EXPECT_TRUE(m_camera.bodies("GetNode").isEmpty());
+        }
         m_engine.run([this] { delete m_media; });
         m_media = nullptr;
     }

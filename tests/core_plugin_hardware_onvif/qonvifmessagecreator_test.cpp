@@ -467,9 +467,10 @@ TEST(OnvifMessageCreator, WireForm)
         ASSERT_TRUE(xml.readNextStartElement());
         EXPECT_EQ(xml.qualifiedName(), QString("SOAP-ENV:Header"));
         while (!xml.atEnd())
-            if (xml.readNext() == QXmlStreamReader::StartElement)
+            if (xml.readNext() == QXmlStreamReader::StartElement) {
                 EXPECT_TRUE(xml.namespaceDeclarations().isEmpty())
                     << xml.qualifiedName().toString().toStdString();
+            }
         EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     }
     const QByteArray unsigned_

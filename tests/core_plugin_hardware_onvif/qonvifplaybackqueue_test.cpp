@@ -80,8 +80,9 @@ TEST_P(PlaybackQueueSchedule, MergesAndRefusesAsItShould)
     for (const auto& request : c.requests) {
         const int before = log.size();
         EXPECT_EQ(queue.schedule(options(request.first), &log), request.second) << show(options(request.first));
-        if (!request.second)
+        if (!request.second) {
             EXPECT_EQ(log.size(), before) << "a refusal logs nothing";
+        }
     }
     const QList<QOnvifPlaybackOptions> waiting = queue.waiting();
     ASSERT_EQ(waiting.size(), int(c.queued.size()));
@@ -94,9 +95,10 @@ TEST_P(PlaybackQueueSchedule, MergesAndRefusesAsItShould)
                         .arg(logTime(r.from), logTime(r.to));
     EXPECT_EQ(updates, expected);
     // Every accepted request ends with the line of what it queued.
-    if (!c.requests.empty() && c.requests.back().second)
+    if (!c.requests.empty() && c.requests.back().second) {
         EXPECT_TRUE(log.last().startsWith(QStringLiteral("Playback for the time range: ")))
             << log.last().toStdString();
+    }
 }
 
 const Range kNone { 0, 0 };

@@ -39,7 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -168,6 +171,34 @@ protected:
             if (d.hardwareId.startsWith(QLatin1String("rtspcamera.")))
                 ids << d.hardwareId;
         return ids;
+    }
+    // The device-wide state the hardware manager lists for a camera.
+    QHardwareState deviceState(const QString& hardwareId)
+    {
+        auto list = make<IfHardwareStateList>();
+        list->req().hardwareId = hardwareId;
+        if (send(kHardware, list.get()) != IfCmdBase::Success)
+            return QHardwareState { QStringLiteral("(no state list)"), true };
+        for (const QHardwareChannelState& s : list->res().stateList)
+            if (s.channel.hardwareId == hardwareId && s.channel.channelType.isEmpty())
+                return s.state;
+        return QHardwareState();
+    }
+    // A port of 127.0.0.1 that nothing listens on: bound once and given back.
+    static quint16 closedPort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(a);
+        quint16 port = 0;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0
+            && ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+            port = ntohs(a.sin_port);
+        if (fd >= 0)
+            ::close(fd);
+        return port;
     }
     QString iniPath() const { return m_dir.path() + "/settings/core/local/server1/rtspHardwareManager.ini"; }
     QStringList storedCameras() const
@@ -572,4 +603,38 @@ TEST_F(RtspCameraRoadTest, ChannelMovesFollowTheHardwareManager)
     const QRtspSessionOptions audioOnly = sessions(QStringLiteral("/h264"))[0];
     EXPECT_EQ(audioOnly.media, 1);
     EXPECT_FALSE(audioOnly.dstAudioChannel.isEmpty());
+}
+
+TEST_F(RtspCameraRoadTest, TheDeviceStateShowsTheLastConnectionFailureUntilTheCameraPlays)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    QRtspCameraConfig config = camera();
+    config.stream1.port = closedPort();
+    ASSERT_NE(config.stream1.port, 0);
+    const QString id = add(config);
+    ASSERT_FALSE(id.isEmpty());
+    // The refusal is the camera's listed state, as an error, in one line.
+    ASSERT_TRUE(waitUntil([&] { return deviceState(id).error; }));
+    const QHardwareState refused = deviceState(id);
+    EXPECT_TRUE(refused.message.contains(QLatin1String("Connection refused"))) << refused.message.toStdString();
+    EXPECT_FALSE(refused.message.contains(QLatin1Char('\n')));
+
+    // The camera moved to a port that answers: the failure goes once it plays.
+    config.stream1.port = m_server.port();
+    auto set = make<IfRtspSetConfig>();
+    set->req().config = config;
+    const QString videoObject = channelObject(QStringLiteral("video"), deviceChannel(QStringLiteral("video"), id));
+    ASSERT_EQ(send(videoObject, set.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return !deviceState(id).error && !deviceState(id).message.isEmpty(); }));
+    EXPECT_EQ(deviceState(id).message, QStringLiteral("Device connected"));
+    EXPECT_TRUE(picturesArrive(videoObject));
+
+    // Switched off, the camera has nothing to tell.
+    config.enabled = false;
+    auto off = make<IfRtspSetConfig>();
+    off->req().config = config;
+    ASSERT_EQ(send(videoObject, off.get()), IfCmdBase::Success);
+    EXPECT_TRUE(waitUntil([&] { return deviceState(id).message.isEmpty() && !deviceState(id).error; }));
 }

@@ -286,10 +286,12 @@ TEST_F(HttpCommands, AnonymousRequestsKeepLocalRightsOnlyFromThisMachine)
         handler.serve(&request, &response);
         ASSERT_TRUE(waitFor([&] { return finished; })) << c.peer;
         EXPECT_EQ(response.statusCode(), c.status) << c.peer << " " << c.target.constData();
-        if (c.status == 200 && c.target.contains("SchedulerAddAction"))
+        if (c.status == 200 && c.target.contains("SchedulerAddAction")) {
             EXPECT_TRUE(output.data().contains(R"({"actionId":"program1"})")) << c.peer;
-        if (c.sender)
+        }
+        if (c.sender) {
             EXPECT_EQ(service->senders, QStringList { QString::fromLatin1(c.sender) }) << c.peer;
+        }
     }
 }
 

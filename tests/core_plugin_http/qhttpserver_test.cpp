@@ -414,8 +414,9 @@ TEST_F(HttpServerTest, readAndKeepAliveTimeouts)
             EXPECT_TRUE(all.endsWith(timeoutReply)) << all.constData();
             EXPECT_EQ(all.size(), all.indexOf(timeoutReply) + timeoutReply.size());
         }
-        if (c.answerBefore.isEmpty())
+        if (c.answerBefore.isEmpty()) {
             EXPECT_EQ(all, c.timedOut ? timeoutReply : QByteArray());
+        }
         stop();
     }
     EXPECT_TRUE(m_log.contains("Socket timeout"));

@@ -506,7 +506,7 @@ TEST_F(Connection, AMainSocketErrorIsPublishedUnlessARelayEndedTheFile)
 // after any other error.
 TEST_F(Connection, AnOversizedFrameHeaderIsAnErrorAndTheSocketReconnects)
 {
-    for (const QString port : { QStringLiteral("main"), QStringLiteral("event") }) {
+    for (const QString& port : { QStringLiteral("main"), QStringLiteral("event") }) {
         SCOPED_TRACE(port.toStdString());
         configure(0, reply(30, 1));
         open();
@@ -519,8 +519,9 @@ TEST_F(Connection, AnOversizedFrameHeaderIsAnErrorAndTheSocketReconnects)
             << connection->statusText().toStdString();
         EXPECT_TRUE(connected()) << connection->statusText().toStdString();
         EXPECT_EQ(asserts.count(), 0);
-        if (port == QLatin1String("main"))
+        if (port == QLatin1String("main")) {
             EXPECT_TRUE(logged(QStringLiteral("Wrong header")));
+        }
         connection.reset();
         for (int n = 0; n < QKolsConnection::Channels; ++n)
             objects.channels.insert(video(n), FakeVideoChannel::create());

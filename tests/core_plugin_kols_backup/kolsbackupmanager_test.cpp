@@ -111,8 +111,9 @@ TEST_F(KolsBackupManagerTest, BadQueueNumbersAndUnknownTasksFailAndLeaveTheQueue
     for (const Case& c : cases) {
         log.clear();
         EXPECT_EQ(c.send(), IfCmdBase::Failed) << c.what;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << c.what;
+        }
         EXPECT_EQ(stateList(0), (QStringList { "a 0" })) << c.what;
     }
     EXPECT_EQ(status(1).first, IfCmdBase::Success);

@@ -3,6 +3,7 @@
 #include "fakelog.h"
 #include "texts/qfilenames.h"
 #include "requiretool.h"
+#include "zonescope.h"
 
 #include <gtest/gtest.h>
 
@@ -20,33 +21,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Runs the body under a time zone and restores the previous one.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had = false;
-    std::string m_old;
-};
 
 QLprEvent plateEvent(const QString& plate, qint64 time, int source = 0)
 {

@@ -260,8 +260,9 @@ TEST_F(MotionSearchPluginTest, AStatePollPagesThroughTheResults)
         auto state = poll(id, c.start, c.count);
         EXPECT_EQ(state->res().totalCount, 12);
         ASSERT_EQ(state->res().results.size(), c.size);
-        if (c.size > 0)
+        if (c.size > 0) {
             EXPECT_EQ(state->res().results[0].time1, 10000 + 200 * c.first);
+        }
     }
     // The recording ends at 12.3 s, before the end time.
     EXPECT_EQ(poll(id, 0, -1)->res().progress, 100 * 2300 / 2400);

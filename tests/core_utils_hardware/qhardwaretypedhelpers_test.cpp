@@ -422,8 +422,9 @@ TEST_F(TypedHelperTest, PlayReachesTheBackChannelWithoutBlockingTheQueue)
             void hold(int, IfAudioBackDataCmd* cmd) { list->append(QIfPtr<IfAudioBackDataCmd>(cmd)); }
             QList<QIfPtr<IfAudioBackDataCmd>>* list;
         } holder { &held };
-        if (!mixing)
+        if (!mixing) {
             ASSERT_TRUE(helper->proxy()->registerHandler(&holder, &Holder::hold));
+        }
         m_operator->grant("hux", "audioback", helper->deviceChannel());
         auto play = make<IfAudioBackPlaySound>();
         play->req().name = name;

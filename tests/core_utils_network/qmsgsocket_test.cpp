@@ -438,8 +438,25 @@ TEST_F(MsgSocketTest, ConnectionRefusedEndsInError)
     server->close();
     connectClient();
     ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Error; }));
-    EXPECT_FALSE(client->errorString().isEmpty());
+    // What failed (the host and port) and why.
+    EXPECT_TRUE(
+        client->errorString().startsWith(QStringLiteral("No connection to 127.0.0.1 port %1: ").arg(port)))
+        << client->errorString().toStdString();
+    EXPECT_TRUE(client->errorString().contains(QStringLiteral("refused"), Qt::CaseInsensitive))
+        << client->errorString().toStdString();
     EXPECT_TRUE(clientSide.hasState(5, IfMsgSocket::Connecting));
+}
+
+// An address typed with its port ("127.0.0.1:48100" in a field meant for the host alone) resolves to
+// nothing; the error names the host name that failed, not only the resolver's "Host not found".
+TEST_F(MsgSocketTest, AHostNameWithoutAnAddressNamesTheName)
+{
+    client = QIfPtr<QMsgSocket>(new QMsgSocket(5, loop.io, &clientSide));
+    client->connectToHost("127.0.0.1:48100", port);
+    ASSERT_TRUE(loop.waitFor([&] { return client->state() == IfMsgSocket::Error; }));
+    EXPECT_TRUE(client->errorString().startsWith(QStringLiteral("No address for the host name \"127.0.0.1:48100\": ")))
+        << client->errorString().toStdString();
+    EXPECT_GT(client->errorString().size(), QStringLiteral("No address for the host name \"127.0.0.1:48100\": ").size());
 }
 
 } // namespace

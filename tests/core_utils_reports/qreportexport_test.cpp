@@ -164,7 +164,7 @@ TEST(ReportExport, PdfHoldsTitleAndCellsInItsOrientation)
     options.orientation = 1;
     options.applyTo(printer);
     EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
-    EXPECT_EQ(printer.paperSize(), QPrinter::Letter);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     EXPECT_EQ(printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(11, 11, 11, 11));
     EXPECT_TRUE(options.pageLayout().isEquivalentTo(printer.pageLayout()))

@@ -312,8 +312,9 @@ TEST_F(ReportManagerTest, HostileCellsAreShownAsTextOrRefusedAndNothingElseIsLos
     EXPECT_DOUBLE_EQ(out.value(2, 4).toDouble(), double(std::numeric_limits<qint64>::min()));
     for (int r = 1; r < out.rowCount(); ++r)
         for (int c = out.headerColumnCount(); c < out.columnCount(); ++c)
-            if (out.value(r, c).isValid())
+            if (out.value(r, c).isValid()) {
                 EXPECT_TRUE(std::isfinite(out.value(r, c).toDouble())) << r << "," << c;
+            }
     EXPECT_EQ(out.asString(0, 4), "-3--2");
     EXPECT_EQ(out.asString(0, 5), "00-01");
     // The blob keeps what it can of numbers beyond its fixed point: no overflow, the rest intact.

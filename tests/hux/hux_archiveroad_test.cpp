@@ -23,6 +23,33 @@ const QPoint kRecordedCell(700, 300);
 const QPoint kPlayForward(1093, 1049);
 const QPoint kPlayBack(1004, 1049);
 
+// The archive cursor's row of buttons under the camera view: step back and forward, rewind, play
+// back, stop, play, fast play.
+const QRect kCursorButtons(600, 1037, 800, 25);
+
+// The pictures along a strip: runs of columns holding coloured pixels (the buttons' green arrows
+// and red stop), parted by at least three columns without. A button without its picture is a grey
+// square and adds none.
+int picturesAlong(const QImage& shot, const QRect& strip)
+{
+    int pictures = 0;
+    int gap = 3;
+    for (int x = strip.left(); x <= strip.right(); ++x) {
+        int coloured = 0;
+        for (int y = strip.top(); y <= strip.bottom(); ++y) {
+            const QColor c = huxcolourdesk::colourAt(shot, QPoint(x, y));
+            coloured += c.hsvSaturation() > 100 && c.value() > 80;
+        }
+        if (coloured >= 2) {
+            pictures += gap >= 3;
+            gap = 0;
+        } else {
+            ++gap;
+        }
+    }
+    return pictures;
+}
+
 using huxrecording::cursorX;
 using huxrecording::kBarRow;
 using huxrecording::kRecorded;
@@ -126,6 +153,10 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     // The archive view, the bar zoomed to about half a minute, a click seeking to a time before the
     // recording and the archive cursor's play button.
     ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+    // The seven buttons under the camera view show their pictures.
+    shot = openbox.screenshot();
+    EXPECT_GE(picturesAlong(shot, kCursorButtons), 7)
+        << (shot.copy(kCursorButtons).save(desk.folder() + "/buttons.png"), "");
     ASSERT_TRUE(huxrecording::zoomAndSeek(display, openbox, kBarRow.center() + QPoint(0, 30), &shot));
     ASSERT_TRUE(hand::click(display, kPlayForward));
 

@@ -250,8 +250,9 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     // "Change permanently" unticked, whichever way the new item came: a tick is dark inside its box,
     // left of its text.
     const QRect tick(persist.first().left() - 16, persist.first().center().y() - 2, 5, 5);
-    if (hand::hasText(openbox.screenshot(), tick))
+    if (hand::hasText(openbox.screenshot(), tick)) {
         ASSERT_TRUE(hand::click(display, persist.first().center()));
+    }
     settle(fake, 500);
     ASSERT_TRUE(hand::click(display, delay));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "60", "7" }));

@@ -5,9 +5,14 @@
 // event of the first server ends its ongoing Warning event, whose row moves below the Critical one.
 // The browser, a second panel tab, searches today's Warning and Critical events and exports them
 // through its menu and the file dialog: three lines of six quoted cells, read back by Python's csv.
+// The two servers share the address 127.0.0.1 and give no name of their own: the live view's rows,
+// the browser's server tree and its exported rows name them as the central server's list does; the
+// browser's tree and the configuration's device chooser name the central server by its profile
+// ("Central"), the chooser's first entry.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
@@ -31,6 +36,13 @@ const QPoint kNormalSeverity(268, 290);
 const QPoint kEventsTab(113, 1060);
 // The live view's rows in the panel: the message column's cells from the top of the table.
 const QRect kTable(2, 120, 280, 300);
+// The live view's DVR column beside the messages, the browser's server tree (its column cuts the
+// names short), and the device chooser's open list.
+const QRect kLiveDvrColumn(178, 200, 106, 45);
+const QRect kBrowserServers(40, 215, 100, 65);
+const QRect kChooserList(0, 30, 700, 300);
+
+using huxconfigtree::programTextPlaces;
 
 // The rows of the table tinted by a severity: runs of lines, from the top, where most of the
 // message cell's pixels lean to that colour (yellow: red and green above blue; dark red: red above
@@ -166,6 +178,13 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     } while (rows != QList<Tint>({ Tint::Yellow, Tint::Red }) && !shown.hasExpired());
     keepShot(shot, "dvrevents", "events", folder.path());
     EXPECT_EQ(rows, QList<Tint>({ Tint::Yellow, Tint::Red })) << folder.path().toStdString();
+    // Each row names its server as the list does, not by the address both share.
+    EXPECT_EQ(programTextPlaces(display, shot, kLiveDvrColumn, "North gate").size(), 1)
+        << folder.path().toStdString();
+    EXPECT_EQ(programTextPlaces(display, shot, kLiveDvrColumn, "East gate").size(), 1)
+        << folder.path().toStdString();
+    EXPECT_TRUE(programTextPlaces(display, shot, kLiveDvrColumn, "127.0.0.1").isEmpty())
+        << folder.path().toStdString();
 
     // "System running" of kols.1 ends its ongoing Warning: the row goes to the bottom.
     ASSERT_TRUE(events.postEvent(event(103, "kols.1", 1, 11, now, now, "System running")));
@@ -193,7 +212,14 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     for (int attempt = 0; attempt < 2; ++attempt)
         ASSERT_TRUE(click(display, kBrowseTab));
     QThread::msleep(1000);
-    keepShot(screen(openbox), "dvrevents", "browser", folder.path());
+    QImage browser = screen(openbox);
+    keepShot(browser, "dvrevents", "browser", folder.path());
+    // Its server tree: the central server by its profile's name, the two servers by theirs.
+    for (const char* name : { "Central", "North ga", "East ga" })
+        EXPECT_EQ(programTextPlaces(display, browser, kBrowserServers, name).size(), 1)
+            << name << " " << folder.path().toStdString();
+    EXPECT_TRUE(programTextPlaces(display, browser, kBrowserServers, "127.0").isEmpty())
+        << folder.path().toStdString();
     // Today's search without "Normal": the Warning and the Critical event.
     ASSERT_TRUE(click(display, kNormalSeverity));
     const int before = events.browses();
@@ -236,12 +262,31 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
             "csv,sys\nraw=open(sys.argv[1],'rb').read()\nrows=list(csv.reader(open(sys.argv[1],newline='',"
             "encoding='utf-8')))\n"
             "print(len(rows),[len(r) for r in rows],raw.count(b'\\r\\n'),raw.count(b'\"'),sorted(r[0] for r "
-            "in rows[1:]))",
+            "in rows[1:]),sorted(r[1] for r in rows[1:]))",
             csv });
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
-        "3 [6, 6, 6] 3 36 ['Disk almost full ...', 'Recording stopped']")
-        << "the server keeps the Warning going: only the GUI's list ended it";
+        "3 [6, 6, 6] 3 36 ['Disk almost full ...', 'Recording stopped'] ['East gate', 'North gate']")
+        << "the server keeps the Warning going: only the GUI's list ended it; the DVR column names the "
+           "servers";
+
+    // The configuration's device chooser: the central server first, by its profile's name, then the
+    // workstation (the two servers are not connected: no devices of theirs).
+    ASSERT_TRUE(click(display, kConfiguration));
+    QThread::msleep(2000);
+    QImage chooser;
+    const ::testing::AssertionResult listed = huxconfigtree::openListShowing(
+        display, openbox, kDeviceChooser, kChooserList, QStringLiteral("Hux Client"), &chooser);
+    keepShot(chooser, "dvrevents", "chooser", folder.path());
+    ASSERT_TRUE(listed) << folder.path().toStdString();
+    const QVector<QRect> centralEntry = programTextPlaces(display, chooser, kChooserList, "Central");
+    const QVector<QRect> workstationEntry = programTextPlaces(display, chooser, kChooserList, "Hux Client");
+    ASSERT_EQ(centralEntry.size(), 1) << folder.path().toStdString();
+    ASSERT_EQ(workstationEntry.size(), 1) << folder.path().toStdString();
+    EXPECT_LT(centralEntry.first().top(), workstationEntry.first().top())
+        << "the central server's entry first";
+    EXPECT_TRUE(programTextPlaces(display, chooser, kChooserList, "127.0.0.1").isEmpty())
+        << folder.path().toStdString();
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

@@ -51,6 +51,40 @@ int virtualOutputCount(int port)
     return QJsonDocument::fromJson(body).object().value("count").toInt(-1);
 }
 
+// The red of the error dot ("circle_red") in the Status column.
+const QRgb kErrorRed = qRgb(217, 59, 48);
+
+// The pixels near the error dot's red in the device list's page right of its first two columns,
+// whose camera icons carry a red light of their own.
+QVector<QPoint> redPixels(const QImage& shot)
+{
+    QVector<QPoint> found;
+    const QRect page = QRect(640, 80, 1260, 900).intersected(shot.rect());
+    for (int y = page.top(); y <= page.bottom(); ++y)
+        for (int x = page.left(); x <= page.right(); ++x)
+            if (huxcolourdesk::nearColour(shot.pixel(x, y), kErrorRed, 40))
+                found << QPoint(x, y);
+    return found;
+}
+
+// The device-wide state the engine lists for a device, over the HTTP API.
+QJsonObject deviceState(int port, const QString& hardwareId)
+{
+    QByteArray body;
+    const QByteArray request = QJsonDocument(QJsonObject { { "hardwareId", hardwareId }, { "channelType", "" },
+                                                 { "channel", -1 } })
+                                   .toJson(QJsonDocument::Compact);
+    if (apiStatus(QStringLiteral("127.0.0.1"), port, "object.hardware", "HardwareStateList", request, &body) != 200)
+        return {};
+    for (const QJsonValue& v : QJsonDocument::fromJson(body).object().value("stateList").toArray()) {
+        const QJsonObject entry = v.toObject();
+        const QJsonObject channel = entry.value("channel").toObject();
+        if (channel.value("hardwareId").toString() == hardwareId && channel.value("channelType").toString().isEmpty())
+            return entry.value("state").toObject();
+    }
+    return {};
+}
+
 } // namespace
 
 TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutputsStay)
@@ -81,7 +115,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     // cameras), device channel 2; a double click there moves the camera onto it.
     ASSERT_TRUE(click(display, { 353, 203 }));
     // Its two channels show under it, the video channel's DVR cell "CAMERA 1". "Show full information"
-    // of the tree's menu would show every state in the Status column; the RTSP camera reports none.
+    // of the tree's menu shows every state in the Status column, not only the errors.
     EXPECT_TRUE(hand::waitForText(openbox, QRect(560, 234, 70, 14), 10000))
         << "no DVR channel on the video row";
     ASSERT_TRUE(hand::chooseFromMenu(display, { 1000, 700 }, { 1040, 712 }, 3));
@@ -124,6 +158,49 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     }
     EXPECT_TRUE(huxcolourdesk::nearColour(seen, red, 16)) << huxcolourdesk::colourName(seen);
     openbox.screenshot().save(keep + "/moved.png");
+
+    // A camera that cannot connect, added over the HTTP API at a port nothing listens on: the engine
+    // lists "Connection refused" as its state, and its row of the list shows the error dot with the
+    // text beside it in the Status column (the connected cameras' states carry no dot).
+    const QVector<QPoint> redBefore = redPixels(openbox.screenshot());
+    const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
+    const QJsonObject refusedConfig { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
+        { "stream1", QJsonObject { { "uri", "/refused" }, { "port", freePort() }, { "transport", 1 } } },
+        { "stream2", none }, { "stream3", none }, { "enabled", true }, { "checkVisibility", false },
+        { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
+    const QString refused = QJsonDocument::fromJson(post(port, "RtspAddCamera",
+                                                        QJsonDocument(QJsonObject { { "config", refusedConfig } })
+                                                            .toJson(QJsonDocument::Compact)))
+                                .object()
+                                .value("hardwareId")
+                                .toString();
+    ASSERT_FALSE(refused.isEmpty()) << "the camera was not added";
+    QJsonObject state;
+    for (QDeadlineTimer told(30000); !told.hasExpired() && !state.value("error").toBool();) {
+        state = deviceState(port, refused);
+        if (!state.value("error").toBool())
+            QThread::msleep(300);
+    }
+    EXPECT_TRUE(state.value("message").toString().contains("Connection refused"))
+        << QJsonDocument(state).toJson().toStdString();
+    QVector<QPoint> dot;
+    for (QDeadlineTimer drawn(20000); !drawn.hasExpired() && dot.size() < 30;) {
+        dot.clear();
+        shot = openbox.screenshot();
+        for (const QPoint& p : redPixels(shot))
+            if (!redBefore.contains(p))
+                dot << p;
+        if (dot.size() < 30)
+            QThread::msleep(300);
+    }
+    shot.save(keep + "/refused.png");
+    ASSERT_GE(dot.size(), 30) << "no error dot on the list";
+    QRect dotRect(dot.first(), QSize(1, 1));
+    for (const QPoint& p : dot)
+        dotRect |= QRect(p, QSize(1, 1));
+    EXPECT_LE(dotRect.width(), 20) << "one dot, not a red area";
+    EXPECT_TRUE(hand::hasText(shot, QRect(dotRect.right() + 3, dotRect.top() - 3, 160, dotRect.height() + 6)))
+        << "no text beside the dot";
 
     // "Add device ...": the wizard (the one category with an add view starts chosen), Return, the
     // second of the two camera types (ONVIF, RTSP), Return: the RTSP camera's add view by its name.

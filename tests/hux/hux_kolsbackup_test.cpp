@@ -12,6 +12,8 @@
 
 #include <QtCore/QCryptographicHash>
 
+#include <algorithm>
+
 namespace {
 
 // The API names "object.KolsBackupManager..hux", an object of the local device, without the device.
@@ -224,7 +226,9 @@ public:
 
 // The local archive records a camera; the media files its index lists for the channel are what the
 // recorder serves, and the backup of a second hux brings them back byte for byte, into a data folder
-// that the storage library opens read-only and plays the recorded pictures back from.
+// that the storage library opens read-only and plays the recorded pictures back from. The backup's
+// map, rebuilt from those files, is the live archive's map (marked while it recorded) over the
+// backup's span: the colours a time bar is drawn from, slot for slot.
 TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
 {
     if (!RtspTestServer::available())
@@ -386,5 +390,49 @@ TEST(HuxKolsBackup, TheLocalArchiveRecordingComesBackThroughABackup)
     }
     EXPECT_GE(played.first().second, recordedFrom - 1000);
     EXPECT_LE(played.last().second, recordedTo + 1000);
+
+    // The two maps over the backup's span, 1000 slots of a few tens of milliseconds: the live archive
+    // (its index and the map marked while recording) holds the same files and more after them.
+    const qint64 from = storage->time1();
+    const qint64 to = storage->time2();
+    ASSERT_LT(from, to);
+    const auto colours = [&](IfArchiveStorage* opened, qint64 start, qint64 end) {
+        QVector<quint32> shares(1000);
+        const QStringList channels = opened->channels();
+        std::unique_ptr<IfArchiveStorageMapReader, void (*)(IfArchiveStorageMapReader*)> map(
+            channels.size() == 1 ? opened->mapReader(channels.first()) : nullptr,
+            [](IfArchiveStorageMapReader* m) {
+                if (m)
+                    m->destroy();
+            });
+        if (!map || !map->read(start, end, shares))
+            shares.clear();
+        return shares;
+    };
+    const QVector<quint32> rebuilt = colours(storage.get(), from, to);
+    std::unique_ptr<IfArchiveStorage, void (*)(IfArchiveStorage*)> live(
+        factory.createStorage(), [](IfArchiveStorage* s) {
+            if (s)
+                s->destroy();
+        });
+    ASSERT_NE(live, nullptr);
+    ASSERT_TRUE(live->open(archivePath, true, &observer)) << observer.errors.join('|').toStdString();
+    const QVector<quint32> marked = colours(live.get(), from, to);
+    ASSERT_EQ(rebuilt.size(), 1000);
+    ASSERT_EQ(marked.size(), 1000);
+    QStringList differ;
+    // The span's own first and last slots may hold a bit of time outside the files on either side.
+    for (int i = 1; i < 999; ++i)
+        if (rebuilt[i] != marked[i])
+            differ << QStringLiteral("%1: %2/%3").arg(i).arg(rebuilt[i], 0, 16).arg(marked[i], 0, 16);
+    EXPECT_TRUE(differ.isEmpty()) << "rebuilt/live at " << differ.mid(0, 20).join(", ").toStdString()
+                                  << (differ.size() > 20 ? " ..." : "");
+    // The hour before the recording is the colour of nothing recorded; the span's middle is not.
+    const QVector<quint32> nothing = colours(live.get(), from - 3600000, from - 60000);
+    ASSERT_EQ(nothing.size(), 1000);
+    const int recordedShares
+        = int(std::count_if(rebuilt.cbegin(), rebuilt.cend(), [&](quint32 c) { return c != nothing[500]; }));
+    EXPECT_GE(recordedShares, 990) << "the files' span is recorded throughout";
+    live->close();
     storage->close();
 }

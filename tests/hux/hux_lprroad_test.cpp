@@ -627,6 +627,15 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     shot = desktop.screenshot();
     shot.save(desk.folder() + "/refreshed.png");
 
+    // The recorder keeps no persons: said once in the log, not at every query (each query wrote "The
+    // person list of kols.001 could not be loaded (status 10)").
+    int absent = 0;
+    for (const QString& line : second.runTexts()) {
+        EXPECT_FALSE(line.contains("person list of kols.001 could not be loaded")) << line.toStdString();
+        absent += line.contains("kols.001 offers no person list (status 10)") ? 1 : 0;
+    }
+    EXPECT_EQ(absent, 1);
+
     second.signal(SIGTERM);
     ASSERT_TRUE(second.finish());
     EXPECT_EQ(second.process().exitCode(), 0) << second.process().readAllStandardError().right(4000).toStdString();

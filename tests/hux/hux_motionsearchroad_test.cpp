@@ -429,8 +429,9 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
             [&](const QImage& s) {
                 const int colour = shown(s);
                 changed = changed || colour != before;
-                if (changed)
+                if (changed) {
                     EXPECT_NE(colour, 0) << "the first event was replayed";
+                }
                 return colour == 2;
             }))
             << huxcolourdesk::colourName(huxcolourdesk::colourAt(shot, kCameraZeroCell))

@@ -417,8 +417,9 @@ void deepSubscriptionAnswerIsRefused()
                                     .arg(hardwareId),
             60000))
             << hux.runTexts().filter("Onvif").join('\n').toStdString();
-        if (round == 1)
+        if (round == 1) {
             EXPECT_FALSE(hux.runTexts().filter("<tds:GetSystemDateAndTime").isEmpty()) << "the trace is on from the start";
+        }
         EXPECT_EQ(hux.process().state(), QProcess::Running);
         EXPECT_EQ(local(port, "object.hardware", "HardwareDeviceList", {}), 200);
         hux.signal(SIGTERM);

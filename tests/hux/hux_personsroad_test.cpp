@@ -2,9 +2,11 @@
 // the administrator adds the "Persons" tab from the view catalogue of the header's tab chooser, adds a person
 // with a plate and a 400 x 300 red PNG chosen through the file dialog; the fake holds the person with a JPEG
 // of that size, the card shows red where the picture is drawn, and a rename made on the server reaches the
-// card without a click. After a restart the person is listed again.
+// card without a click. After a restart the person is listed again. Against a central server without
+// a persons object the tab says that no server offers a person list.
 
 #include "huxcentraldesk.h"
+#include "huxconfigtree.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
@@ -88,6 +90,51 @@ int lightPixels(const QImage& shot, const QRect& area)
     return n;
 }
 
+// Enters administrator mode, adds the "Persons" tab through the header's "Select visible tabs" and
+// opens it; screenshots into shots on the way.
+::testing::AssertionResult openPersonsTab(
+    const QString& display, const WindowManagerProcess& openbox, const QString& shots)
+{
+    bool adding = false;
+    for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
+        if (!click(display, kApplicationMenu))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        QThread::msleep(1000);
+        click(display, kApplicationMenu);
+        QThread::msleep(1500);
+        click(display, kEnterAdministrator);
+        QThread::msleep(1500);
+        click(display, kAddTab);
+        adding = hand::waitForWindow(display, "Select visible tabs", 5000);
+    }
+    if (!adding)
+        return ::testing::AssertionFailure()
+            << (keepShot(hand::screenshotOf(openbox), shots, "add"), "no \"Select visible tabs\"");
+    // The list's rows move with every main-window view a plugin adds: the list is scrolled to its
+    // end and "Persons" found by its icon, its box left of it.
+    for (int turn = 0; turn < 10; ++turn)
+        xdotool(display, { "mousemove", "960", "600", "click", "5" });
+    QThread::msleep(800);
+    const QImage tabs = hand::screenshotOf(openbox);
+    keepShot(tabs, shots, "tabs");
+    QPoint personsIcon;
+    for (int side : { 16, 20, 24 })
+        if (personsIcon.isNull())
+            personsIcon = huxcolourdesk::hand::findIcon(tabs, kTabsList, HUX_ICONS_DIR "/person.png", side);
+    if (personsIcon.isNull())
+        return ::testing::AssertionFailure() << "no Persons row in " << shots.toStdString();
+    click(display, personsIcon - QPoint(kPersonsCheckLeft, 0));
+    click(display, kTabsOk);
+    if (!hand::waitForWindowGone(display, "Select visible tabs"))
+        return ::testing::AssertionFailure() << "\"Select visible tabs\" stayed open";
+    QThread::msleep(1000);
+    keepShot(hand::screenshotOf(openbox), shots, "header");
+    click(display, kPersonsTab);
+    QThread::msleep(1500);
+    keepShot(hand::screenshotOf(openbox), shots, "list");
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
@@ -121,38 +168,7 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
         QThread::msleep(2000);
-        bool adding = false;
-        for (int attempt = 0; attempt < 3 && !adding; ++attempt) {
-            ASSERT_TRUE(click(display, kApplicationMenu));
-            QThread::msleep(1000);
-            ASSERT_TRUE(click(display, kApplicationMenu));
-            QThread::msleep(1500);
-            ASSERT_TRUE(click(display, kEnterAdministrator));
-            QThread::msleep(1500);
-            ASSERT_TRUE(click(display, kAddTab));
-            adding = hand::waitForWindow(display, "Select visible tabs", 5000);
-        }
-        ASSERT_TRUE(adding) << (keepShot(hand::screenshotOf(openbox), shots, "add"), "");
-        // The list's rows move with every main-window view a plugin adds: the list is scrolled to its
-        // end and "Persons" found by its icon, its box left of it.
-        for (int turn = 0; turn < 10; ++turn)
-            ASSERT_TRUE(xdotool(display, { "mousemove", "960", "600", "click", "5" }));
-        QThread::msleep(800);
-        const QImage tabs = hand::screenshotOf(openbox);
-        keepShot(tabs, shots, "tabs");
-        QPoint personsIcon;
-        for (int side : { 16, 20, 24 })
-            if (personsIcon.isNull())
-                personsIcon = huxcolourdesk::hand::findIcon(tabs, kTabsList, HUX_ICONS_DIR "/person.png", side);
-        ASSERT_FALSE(personsIcon.isNull()) << "no Persons row in " << shots.toStdString();
-        ASSERT_TRUE(click(display, personsIcon - QPoint(kPersonsCheckLeft, 0)));
-        ASSERT_TRUE(click(display, kTabsOk));
-        ASSERT_TRUE(hand::waitForWindowGone(display, "Select visible tabs"));
-        QThread::msleep(1000);
-        keepShot(hand::screenshotOf(openbox), shots, "header");
-        ASSERT_TRUE(click(display, kPersonsTab));
-        QThread::msleep(1500);
-        keepShot(hand::screenshotOf(openbox), shots, "list");
+        ASSERT_TRUE(openPersonsTab(display, openbox, shots));
         ASSERT_TRUE(click(display, kAddButton));
         ASSERT_TRUE(hand::waitForWindow(display, "Person data", 10000))
             << (keepShot(hand::screenshotOf(openbox), shots, "noadd"), "");
@@ -253,4 +269,52 @@ TEST(HuxPersonsRoad, APersonAddedWithAPictureIsStoredShownRenamedAndListedAgain)
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
+}
+
+// A central server without a persons object: the "Persons" tab says that no server offers a person
+// list in the list's place (it showed an empty table with no word).
+TEST(HuxPersonsRoad, WithoutAPersonsObjectTheTabSaysNoServerOffersAList)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty()
+        || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    FakeCentralServer central;
+    registerPersonMessages(central.app()->ioManager());
+    ASSERT_TRUE(central.start());
+    central.addAccount("boss", central.administrator("boss-pw"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shots = folder.path() + QStringLiteral("/shots");
+    QDir().mkpath(shots);
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    writeProfile(hux.settingsPath(), central);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    QThread::msleep(2000);
+    ASSERT_TRUE(openPersonsTab(display, openbox, shots));
+    // In the widgets' font.
+    const QImage text
+        = huxconfigtree::textPicture(display, "No connected server offers a person list.", "Sans Serif", 9);
+    ASSERT_FALSE(text.isNull()) << "huxtextpicture drew nothing";
+    // The text stands in the middle of the list's place.
+    const QRect middle(560, 440, 800, 240);
+    bool said = false;
+    QImage shot;
+    for (int attempt = 0; attempt < 10 && !said; ++attempt) {
+        shot = hand::screenshotOf(openbox);
+        said = !huxconfigtree::textPlaces(shot, middle, text).isEmpty();
+        if (!said)
+            QThread::msleep(500);
+    }
+    keepShot(shot, shots, "none");
+    EXPECT_TRUE(said) << "see " << shots.toStdString();
+    EXPECT_EQ(hux.runTexts().filter("centralServer offers no person list").size(), 1)
+        << hux.runTexts().join("\n").right(4000).toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }

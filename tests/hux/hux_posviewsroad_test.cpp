@@ -535,12 +535,12 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
 // The browser follows the server of the clicked camera tile (no device chosen in a Servers panel or
 // the quick access); "4.02" typed as the minimum price reaches the server as 4020 and the default
 // range ends at the day's last millisecond. The search saved through "Add predefined search ..."
-// is in the profile's "posSearches.ini"; after a restart the tile clicked again binds the browser
-// to the same server, which offers the search, and choosing it searches the same.
+// is in the profile's "posSearches.ini"; after a restart, without a click, the browser is bound to
+// the same server again once the server's objects are in, offers the search, and choosing it
+// searches the same.
 const QPoint kConfigButton(928, 141);
 const QPoint kMinPriceField(243, 260);
 const QPoint kTile(1100, 600);
-const QPoint kTileBesideThePanel(1700, 600);
 // Out of administrator mode the panel's tab buttons are gone and the browser's rows sit 21 px higher.
 const QPoint kRestartRequestBox(475, 120);
 const QPoint kRestartNameField(243, 207);
@@ -630,9 +630,13 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
+    // The tile's server is kept as the current device in the profile's settings, beside the searches.
+    EXPECT_EQ(QSettings(desk.settingsPath() + "/local/CurrentItem.ini", QSettings::IniFormat)
+                  .value("CurrentItem/device")
+                  .toString(),
+        "kols.001");
 
-    // Restarted: the camera's tile clicked again binds the browser tab to the server, which offers the
-    // saved search.
+    // Restarted: no click anywhere; the browser tab is bound to the server again and offers the search.
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
     WindowManagerProcess openbox(display);
@@ -646,9 +650,6 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
     }, 60000)) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     settle(fake, 3000);
-    // The browser's panel, open again, covers the grid's left part: the tile is clicked right of it.
-    ASSERT_TRUE(hand::click(display, kTileBesideThePanel));
-    settle(fake, 1000);
     ASSERT_TRUE(hand::click(display, kSecondTab));
     settle(fake, 2000);
     openbox.screenshot().save(desk.folder() + "/restart-browser.png");

@@ -1,3 +1,5 @@
+#include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxtestkit.h"
 
 #include <QtCore/QRegularExpression>
@@ -720,9 +722,39 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
 
 // Two recorders of the list on one address that give no name of their own: the program's device
 // list, which the events views, the server tree, the backup dialog and the device choosers show,
-// names them as the list does, not both by the address.
+// names them as the list does, not both by the address; on the screen the configuration's device
+// chooser and the DVR box of the backup's "Add backup task" dialog do. (The events views and the
+// browser's server tree are the central profile's: the server events road.)
+namespace twonames {
+
+// The local profile's application menu and its administrator entry, the "Configuration" tab, the
+// device chooser above the configuration tree and its open list, the backup view's "Add task", and
+// the dialog's part of the screen.
+const QPoint kApplicationMenu(1701, 25);
+const QPoint kEnterAdministrator(1760, 38);
+const QPoint kConfiguration(829, 15);
+const QPoint kDeviceChooser(140, 75);
+const QRect kChooserList(0, 30, 700, 300);
+const QPoint kAddTask(1721, 76);
+const QRect kDialog(560, 200, 800, 600);
+
+// The two recorders in the shot's area by their names (the combo's own line may show one again),
+// and no entry by the address.
+void expectTheTwoNames(const QString& display, const QImage& shot, const QRect& area, const QString& where)
+{
+    for (const char* name : { "North gate", "East gate" })
+        EXPECT_FALSE(huxconfigtree::programTextPlaces(display, shot, area, name).isEmpty())
+            << name << " " << where.toStdString();
+    EXPECT_TRUE(huxconfigtree::programTextPlaces(display, shot, area, "127.0.0.1").isEmpty())
+        << where.toStdString();
+}
+
+} // namespace twonames
+
 TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
 {
+    using namespace twonames;
+    namespace hand = huxcolourdesk::hand;
     FakeKolsServer north;
     FakeKolsServer east;
     ASSERT_TRUE(north.start() && east.start()) << "python3 or the fake server is missing";
@@ -731,11 +763,20 @@ TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
             QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 1 } });
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    struct KeepOnFailure
+    {
+        QTemporaryDir& dir;
+        ~KeepOnFailure() { dir.setAutoRemove(!::testing::Test::HasFailure()); }
+    } keep { dir };
     const int port = freePort();
     ASSERT_GT(port, 0);
     enableHttpApi(dir.path(), port);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
-    ASSERT_TRUE(hux.start({ "-s", "1" }));
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    huxdesktop::WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     QDeadlineTimer deadline(60000);
     ASSERT_TRUE(addFakeKolsServer(port, north, QStringLiteral("North gate"), deadline));
     ASSERT_TRUE(addFakeKolsServer(port, east, QStringLiteral("East gate"), deadline, QStringLiteral("kols.002")));
@@ -754,6 +795,45 @@ TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
     }
     EXPECT_TRUE(both()) << devices.constData();
     EXPECT_FALSE(devices.contains("\"127.0.0.1\"")) << devices.constData();
+
+    // The configuration's device chooser: the workstation and the two recorders by their names.
+    bool administrator = false;
+    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
+        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    ASSERT_TRUE(administrator);
+    ASSERT_TRUE(hand::click(display, kConfiguration));
+    QThread::msleep(1500);
+    QImage shot;
+    const ::testing::AssertionResult chooser = huxconfigtree::openListShowing(
+        display, openbox, kDeviceChooser, kChooserList, QStringLiteral("East gate"), &shot);
+    shot.save(dir.path() + "/chooser.png");
+    ASSERT_TRUE(chooser) << dir.path().toStdString();
+    expectTheTwoNames(display, shot, kChooserList, dir.path() + "/chooser.png");
+
+    // "Video backup", "Add task": the dialog's DVR box, found right of its label, lists them so too.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Video backup"));
+        QThread::msleep(1500);
+        ASSERT_TRUE(hand::click(display, kAddTask));
+        opened = hand::waitForWindow(display, "Add backup task", 5000);
+    }
+    ASSERT_TRUE(opened) << (hand::screenshotOf(openbox).save(dir.path() + "/open.png"),
+        dir.path().toStdString());
+    QThread::msleep(1000);
+    shot = hand::screenshotOf(openbox);
+    const QVector<QRect> label
+        = huxconfigtree::programTextPlaces(display, shot, kDialog, QStringLiteral("DVR:"));
+    ASSERT_EQ(label.size(), 1) << (shot.save(dir.path() + "/dialog.png"), dir.path().toStdString());
+    const QPoint box(label.first().right() + 120, label.first().center().y());
+    // The list opens below or above the box, as the screen leaves room.
+    const QRect list(box.x() - 150, box.y() - 300, 600, 600);
+    const ::testing::AssertionResult dvrs
+        = huxconfigtree::openListShowing(display, openbox, box, list, QStringLiteral("East gate"), &shot);
+    shot.save(dir.path() + "/dvrbox.png");
+    ASSERT_TRUE(dvrs) << dir.path().toStdString();
+    expectTheTwoNames(display, shot, list, dir.path() + "/dvrbox.png");
+    huxdesktop::xdotool(display, { "key", "Escape" });
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);

@@ -216,6 +216,15 @@ inline QVector<QRect> textPlaces(
     return ended;
 }
 
+// Where the text is written in the area in the program's own font (its item views, choosers and
+// dialogs; the configuration tree has one of its own), top to bottom; beginning: the text may go on.
+inline QVector<QRect> programTextPlaces(
+    const QString& display, const QImage& shot, const QRect& area, const QString& text, bool beginning = true)
+{
+    const QImage picture = textPicture(display, text, "Sans Serif", 9);
+    return picture.isNull() ? QVector<QRect>() : textPlaces(shot, area, picture, beginning);
+}
+
 // The middle of the row's text in the tree on the shot; null when it is not there.
 inline QPoint rowPlace(const QString& display, const QImage& shot, const RowText& row)
 {
@@ -265,6 +274,31 @@ inline ::testing::AssertionResult chooseRow(const QString& display, const huxdes
     if (row)
         *row = found;
     return ::testing::AssertionSuccess();
+}
+
+// The list a click on the combo opens, shot into *shot once the text shows in the area in the
+// program's font (up to three clicks: a click on a loaded machine may open nothing); an Escape
+// closes it again.
+inline ::testing::AssertionResult openListShowing(const QString& display,
+    const huxdesktop::WindowManagerProcess& desk, QPoint combo, const QRect& area, const QString& text,
+    QImage* shot)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!huxdesktop::xdotool(display,
+                { "mousemove", QString::number(combo.x()), QString::number(combo.y()), "sleep", "0.3",
+                    "click", "1", "sleep", "0.5" }))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        QDeadlineTimer shown(10000);
+        do
+            *shot = desk.screenshot();
+        while (programTextPlaces(display, *shot, area, text).isEmpty() && !shown.hasExpired()
+            && (QThread::msleep(300), true));
+        const bool found = !programTextPlaces(display, *shot, area, text).isEmpty();
+        huxdesktop::xdotool(display, { "key", "Escape" });
+        if (found)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "\"" << text.toStdString() << "\" is not in the list";
 }
 
 // Where a locked configuration page shows its red "administrator mode" link on the 1920 x 1080 desk.

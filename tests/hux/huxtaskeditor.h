@@ -26,17 +26,12 @@ const QPoint kActionsTab(708, 603);
 const QPoint kFirstItem(700, 640);
 const QPoint kDrop(989, 791);
 const QRect kCatalogue(1652, 250, 240, 780);
-// The font of the catalogue and of the items' dialogs (the program's own, not the configuration
-// tree's).
-const char* const kFontFamily = "Sans Serif";
-const int kFontPoints = 9;
-
-// Where the text is written in the area in that font, top to bottom (see huxconfigtree::textPlaces).
+// Where the text is written in the area in the program's font (the catalogue's and the items'
+// dialogs'), top to bottom.
 inline QVector<QRect> placesOf(const QString& display, const QImage& shot, const QRect& area, const QString& text,
     bool beginning = true)
 {
-    const QImage picture = huxconfigtree::textPicture(display, text, kFontFamily, kFontPoints);
-    return picture.isNull() ? QVector<QRect>() : huxconfigtree::textPlaces(shot, area, picture, beginning);
+    return huxconfigtree::programTextPlaces(display, shot, area, text, beginning);
 }
 
 // Administrator mode, the "Task scheduler" page, "Add new task" and the task's name; the editor shows

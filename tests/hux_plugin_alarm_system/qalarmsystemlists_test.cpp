@@ -11,6 +11,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 
 #include <gtest/gtest.h>
@@ -244,6 +245,24 @@ TEST_F(AlarmListsTest, ADoubleClickOpensTheRowsZoneOrSensorAction)
     loose.setActionRunner(record);
     QTest::mouseDClick(loose.viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(triggered.size(), 2);
+}
+
+TEST_F(AlarmListsTest, TheStateViewSaysWhyItsTableIsEmpty)
+{
+    bench.select(QString());
+    QAlarmSystemItemsView view(&bench.hux, QStringLiteral("AlarmSystemItemsView"), nullptr, nullptr, {}, nullptr);
+    showView(view);
+    QLabel* info = view.infoLabel();
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->isVisible()) << "no server chosen";
+    EXPECT_TRUE(info->text().startsWith("Select a server with an alarm system")) << info->text().toStdString();
+    EXPECT_TRUE(info->text().contains("\"Servers\" panel"));
+    bench.select(QStringLiteral("panel"));
+    EXPECT_FALSE(info->isVisible()) << "the zones are there";
+    bench.select(QStringLiteral("nosuch"));
+    EXPECT_TRUE(info->isVisible());
+    EXPECT_TRUE(info->text().startsWith("The current server offers no alarm system zones."))
+        << info->text().toStdString();
 }
 
 TEST_F(AlarmListsTest, TwoStateViewsWorkIndependentlyAndAnyNameGivesTheView)

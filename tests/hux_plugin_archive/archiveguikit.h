@@ -227,8 +227,9 @@ public:
             // Other engine plugins register the family as well; the views still find their commands.
             registerArchiveMessages(app->ioManager());
         }
-        if (withScheduler)
+        if (withScheduler) {
             EXPECT_TRUE(app->pluginManager()->addObject(new QScheduler(QStringLiteral("hux"))));
+        }
         app->init();
         EXPECT_TRUE(app->coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
         if (archive) {

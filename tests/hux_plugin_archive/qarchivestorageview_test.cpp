@@ -42,12 +42,6 @@ QStringList treeTexts(QTreeWidget* tree)
     return out;
 }
 
-QTreeWidgetItem* findText(QTreeWidget* tree, const QString& text)
-{
-    const QList<QTreeWidgetItem*> found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
 // Right-clicks the item as the operator does.
 void rightClick(QXmlTreeWidget* tree, QTreeWidgetItem* item)
 {

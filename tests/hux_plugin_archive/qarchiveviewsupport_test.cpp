@@ -151,8 +151,9 @@ TEST(ArchiveViewTexts, ChannelTextsThatAreNotItemXmlParseAsNothing)
     for (const Case& c : cases) {
         QDomDocument document;
         EXPECT_EQ(parseChannels(QString::fromLatin1(c.text), &document), c.parses) << c.text;
-        if (!c.parses)
+        if (!c.parses) {
             EXPECT_TRUE(document.documentElement().isNull()) << c.text;
+        }
     }
 }
 

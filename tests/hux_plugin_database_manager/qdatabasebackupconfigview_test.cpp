@@ -177,6 +177,9 @@ TEST(DatabaseBackupConfigView, PollsShowTheStateAndOneFailureEndsThem)
     // 100 % without canceled is still in progress.
     engine.service.setBackupState(QGetBackupStateResponse { false, "Copying", 100 });
     view->checkBackupState();
+    // The timer's request is marked as repeated, so that the log keeps it out.
+    EXPECT_TRUE(engine.service.receivedRepeated().contains("DbGetBackupState"));
+    EXPECT_EQ(engine.service.receivedRepeated().count(), engine.service.received().count("DbGetBackupState"));
     EXPECT_TRUE(view->inProgress());
     EXPECT_EQ(status(*view), "Copying");
     EXPECT_EQ(bar->value(), 100);

@@ -165,7 +165,7 @@ TEST_F(DoorControlViewTest, StartsWithTheControllersAndTheConfigurationAndShowsT
 // the sub-device "subdevice.acs.kols.001" with the recorder's identifier as its alias.
 TEST_F(DoorControlViewTest, AControllerBehindARecordingServerShowsNoBrowser)
 {
-    for (const QString id : { QStringLiteral("subdevice.acs.kols"), QStringLiteral("subdevice.acs.kols.001") }) {
+    for (const QString& id : { QStringLiteral("subdevice.acs.kols"), QStringLiteral("subdevice.acs.kols.001") }) {
         SCOPED_TRACE(id.toStdString());
         calls.clear();
         IfDeviceInfo* device = nullptr;

@@ -250,8 +250,9 @@ TEST_F(ItemTest, CountdownInTheLastFifteenMinutes)
         tile.setAlarm(event(3, 0, row.expiry));
         tile.updateExpiry();
         EXPECT_EQ(tile.texts().expireShown, row.shown);
-        if (row.shown)
+        if (row.shown) {
             EXPECT_EQ(tile.texts().expire, QString::fromLatin1(row.text));
+        }
     }
     // Once shown it stays, and the tile's own timer keeps it current.
     QDvrAlarmItem tile(&hux, nullptr);

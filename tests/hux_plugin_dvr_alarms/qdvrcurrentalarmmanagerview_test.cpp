@@ -222,8 +222,9 @@ TEST_F(CurrentViewTest, ReplayStartsBeforeTheAlarmOrStopsAtIt)
         view->replayButton()->click();
         EXPECT_EQ(player.log, c.log);
         EXPECT_EQ(view->replayTimer().isActive(), c.timer > 0);
-        if (c.timer > 0)
+        if (c.timer > 0) {
             EXPECT_EQ(view->replayTimer().interval(), c.timer);
+        }
     }
     // The timer's end stops the player; a state change of the player ends the timer.
     player.setState(ArchivePlayerInterface::Stopped);

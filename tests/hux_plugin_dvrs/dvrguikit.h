@@ -15,6 +15,7 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "kols/qkolsmessages.h"
+#include "manualviewtimers.h"
 #include "dialogs/qviewhooks.h"
 #include "services/qviewmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
@@ -201,64 +202,6 @@ private:
 
 public:
     QObjectProxyObserver observer;
-};
-
-// The views' timers as a list the test fires; a stopped timer's entry stays, marked dead.
-struct ManualTimers
-{
-    struct Entry
-    {
-        int ms = 0;
-        bool repeat = false;
-        std::function<void()> fire;
-        std::shared_ptr<bool> alive;
-    };
-    class Handle : public QViewHooks::Timer
-    {
-    public:
-        explicit Handle(std::shared_ptr<bool> alive)
-            : m_alive(std::move(alive))
-        {
-        }
-        ~Handle() override { *m_alive = false; }
-
-    private:
-        std::shared_ptr<bool> m_alive;
-    };
-
-    std::vector<Entry> entries;
-
-    QViewHooks::TimerStarter starter()
-    {
-        return [this](QObject*, int ms, bool repeat,
-                   std::function<void()> fire) -> std::unique_ptr<QViewHooks::Timer> {
-            auto alive = std::make_shared<bool>(true);
-            entries.push_back({ ms, repeat, std::move(fire), alive });
-            return std::make_unique<Handle>(alive);
-        };
-    }
-    // The running timers of that interval.
-    int running(int ms) const
-    {
-        int n = 0;
-        for (const Entry& e : entries)
-            n += *e.alive && e.ms == ms;
-        return n;
-    }
-    // Fires every running timer of that interval once (a single-shot one ends); false when none ran.
-    bool fire(int ms)
-    {
-        std::vector<std::function<void()>> due;
-        for (Entry& e : entries)
-            if (*e.alive && e.ms == ms) {
-                due.push_back(e.fire);
-                if (!e.repeat)
-                    *e.alive = false;
-            }
-        for (auto& f : due)
-            f();
-        return !due.empty();
-    }
 };
 
 // What the views ask and show: prompts answered from a queue, boxes answered with a button and

@@ -323,6 +323,9 @@ TEST(HardwareMonitorConfigView, PollIntervalFollowsTheServersInterval)
             EXPECT_TRUE(view.pollTimer()->isActive());
         }
         EXPECT_EQ(engine.monitor.count("HardwareMonitorGetSensorValues"), row.timer > 0 ? 2 : 1);
+        // The polls are marked as repeated, so that the log keeps them out.
+        EXPECT_EQ(engine.monitor.repeatedCount("HardwareMonitorGetSensorValues"),
+            engine.monitor.count("HardwareMonitorGetSensorValues"));
     }
 }
 

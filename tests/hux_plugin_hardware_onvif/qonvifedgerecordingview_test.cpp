@@ -91,6 +91,11 @@ TEST_F(OnvifEdgeRecordingViewTest, OpensOnTheChannelWithAnEdgePlaybackChannelAnd
     bench.fake.clearReceived();
     view->refreshChannelInfo();
     EXPECT_EQ(bench.fake.received(), QStringList({ "OnvifGetScheduledPlaybacks", "OnvifGetRecordings" }));
+    // Both are marked as repeated, so that the log keeps them out.
+    ASSERT_EQ(bench.fake.commands<IfOnvifGetScheduledPlaybacks>().size(), 1);
+    EXPECT_TRUE(bench.fake.commands<IfOnvifGetScheduledPlaybacks>()[0]->isRepeated());
+    ASSERT_EQ(bench.fake.commands<IfOnvifGetRecordings>().size(), 1);
+    EXPECT_TRUE(bench.fake.commands<IfOnvifGetRecordings>()[0]->isRepeated());
     EXPECT_EQ(view->scheduledList()->topLevelItemCount(), 1);
 }
 

@@ -264,8 +264,9 @@ TEST_F(BackupActionViewTest, AChannelTheSchemaLostIsKeptGreyAndAServerWithoutCha
     for (int i = 0; i < list->count(); ++i) {
         const int channel = list->item(i)->data(Qt::UserRole).toInt();
         EXPECT_EQ(list->item(i)->checkState() == Qt::Checked, channel == 1 || channel == 7) << channel;
-        if (channel == 7)
+        if (channel == 7) {
             EXPECT_EQ(list->item(i)->foreground().color(), QColor(Qt::gray));
+        }
     }
     EXPECT_TRUE(view->audioCheckBox()->isChecked());
     // 0 days is refused; 1 passes and the lost channel is stored again.

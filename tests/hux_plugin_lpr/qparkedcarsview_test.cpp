@@ -147,6 +147,8 @@ TEST_F(ParkedFixture, NewRefreshCancelsThePendingOne)
     ASSERT_EQ(open.size(), 2);
     EXPECT_EQ(open.first()->state(), int(IfCmdBase::Cancelled));
     EXPECT_TRUE(open.last()->isReady());
+    // The timer's query is marked as repeated, so that the log keeps it out.
+    EXPECT_TRUE(open.last()->isRepeated());
 }
 
 TEST_F(ParkedFixture, FailedQueryClearsTheList)

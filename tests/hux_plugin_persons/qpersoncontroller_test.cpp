@@ -225,6 +225,75 @@ TEST_F(PersonControllerTest, AFailedLoadKeepsTheCacheAndTheNextUseLoadsAgain)
     EXPECT_EQ(controller()->persons().size(), 2);
 }
 
+// A server without a persons object (a recorder without persons: "Destination object does not
+// exist!", status 10) is an expected absence: said once, and the uses that follow (a plate view asks
+// at every query) send nothing until the object posts or the workstation connects again. Each
+// query logged "could not be loaded" and loaded again.
+TEST_F(PersonControllerTest, AServerWithoutPersonsIsSaidOnceAndNotAskedAgain)
+{
+    persons->unbind();
+    QSignalSpy availability(controller(), &PersonControllerInterface::availabilityChanged);
+    const auto said = [&](const QString& text) {
+        int n = 0;
+        for (const auto& line : client.log.lines())
+            n += line.text.contains(text) ? 1 : 0;
+        return n;
+    };
+    const QString absent = QStringLiteral("centralServer offers no person list (status 10)");
+    EXPECT_TRUE(controller()->isAvailable());
+    EXPECT_FALSE(controller()->contains(1));
+    ASSERT_TRUE(waitUntil([&] { return !controllerLoading() && !controller()->isAvailable(); }));
+    EXPECT_EQ(availability.count(), 1);
+    for (int query = 0; query < 5; ++query) {
+        EXPECT_FALSE(controller()->contains(1));
+        EXPECT_TRUE(controller()->persons().isEmpty());
+        EXPECT_FALSE(controllerLoading()) << query;
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(said(absent), 1);
+    EXPECT_EQ(said(QStringLiteral("could not be loaded")), 0);
+
+    // Connected again: asked once more.
+    hux.connectionManager.setConnected(false);
+    hux.connectionManager.setConnected(true);
+    EXPECT_TRUE(controller()->persons().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !controllerLoading() && !controller()->isAvailable(); }));
+    controller()->persons();
+    EXPECT_FALSE(controllerLoading());
+    EXPECT_EQ(said(absent), 2);
+
+    // The object comes and posts its change: the list is loaded.
+    ASSERT_TRUE(persons->bind());
+    persons->addPerson(personNamed("Ann", "Lee", "L1"));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller()->isAvailable() && controller()->persons().size() == 1; }));
+    EXPECT_EQ(said(absent), 2);
+}
+
+// A recorder's objects are bound as its schema names them, after it connected: a list load before
+// then is answered at once that the object does not exist, and once a provider binds to the object
+// the controller offers the list again and the next use asks for it.
+TEST_F(PersonControllerTest, AnAbsenceIsOverOnceTheObjectGetsAProvider)
+{
+    hux.connectionManager.serverManager = false;
+    PersonControllerInterface* recorder = plugin->controller(QStringLiteral("kols.001"));
+    ASSERT_TRUE(recorder);
+    auto* real = qobject_cast<QPersonController*>(recorder);
+    ASSERT_TRUE(real);
+    EXPECT_TRUE(recorder->persons().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !real->isLoading() && !recorder->isAvailable(); }));
+    EXPECT_TRUE(client.log.contains(QStringLiteral("kols.001 offers no person list (status 10)")));
+
+    QSignalSpy availability(recorder, &PersonControllerInterface::availabilityChanged);
+    FakePersonsObject provider(&client.app, client.app.mainThread(), QStringLiteral("kols.001"));
+    ASSERT_TRUE(provider.bind());
+    ASSERT_TRUE(waitUntil([&] { return recorder->isAvailable(); }));
+    EXPECT_EQ(availability.count(), 1);
+    recorder->persons();
+    ASSERT_TRUE(waitUntil([&] { return provider.calls(QStringLiteral("GetPersons")) == 1; }));
+    provider.unbind();
+}
+
 TEST_F(PersonControllerTest, MalformedListAnswersLeaveTheCacheAsItWas)
 {
     persons->addPerson(personNamed("Ann", "Lee", "L1"));

@@ -9,6 +9,8 @@
 #include "personstestkit.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QPaintEvent>
+#include <QtTest/QSignalSpy>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -48,6 +50,26 @@ protected:
             new QPersonListView("centralServer", &hux, name, nullptr, nullptr, QContextData()));
     }
     QTemporaryDir dir;
+};
+
+// The regions a widget painted, as its paint events gave them.
+class PaintLog : public QObject
+{
+public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted(const QRect& area) const { return m_region.intersects(area); }
+    void clear() { m_region = QRegion(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QRegion m_region;
 };
 
 int redPixels(const QImage& image, const QRect& area)
@@ -358,6 +380,110 @@ TEST_F(PersonViewsTest, CardsDrawThePersonsPictureAndTheNewNameWithoutAClick)
     persons->changePerson(renamed);
     ASSERT_TRUE(waitUntil(
         [&] { return tree->topLevelItemCount() == 1 && tree->topLevelItem(0)->text(0) == "Anna"; }));
+}
+
+// A server that lists its persons but refuses picture requests: the cards keep their avatars, no box
+// opens (one "GetPersons: Invalid argument provided!" opened per visible row, and again after every
+// refill), and the log says it once. The pictures are asked for in the background: the list is
+// filled before any answer.
+TEST_F(PersonViewsTest, FailingPictureRequestsOpenNoBoxAndAreLoggedOnce)
+{
+    for (int i = 0; i < 6; ++i) {
+        QPersonData p
+            = personNamed(QStringLiteral("N%1").arg(i), QStringLiteral("Lee"), QStringLiteral("P%1").arg(i));
+        p.image = picture(40, 30, Qt::red, "JPG");
+        persons->addPerson(p);
+    }
+    ASSERT_TRUE(loaded(6));
+    persons->setPictureFailure(5);
+    const int asked = persons->calls("GetPersons");
+    BoxCloser boxes;
+    auto view = list();
+    view->resize(900, 900);
+    view->show();
+    QTreeWidget* tree = view->treeWidget();
+    ASSERT_EQ(tree->topLevelItemCount(), 6);
+    auto* controller = qobject_cast<QPersonController*>(view->controller());
+    ASSERT_TRUE(controller);
+    const auto failures = [&] {
+        int n = 0;
+        for (const auto& line : client.log.lines())
+            n += line.text.contains(QStringLiteral("Person pictures of centralServer could not be fetched"))
+                ? 1
+                : 0;
+        return n;
+    };
+    // Every row in sight asked once, every answer in.
+    ASSERT_TRUE(waitUntil(
+        [&] { return persons->calls("GetPersons") == asked + 6 && controller->picturesInFlight() == 0; }));
+    EXPECT_EQ(failures(), 1);
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('|').toStdString();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        EXPECT_TRUE(tree->topLevelItem(i)->data(QPersonListView::Picture, Qt::DecorationRole).isNull()) << i;
+
+    // A refill asks for the list again, not for the pictures that failed: no box, no new line.
+    QSignalSpy refilled(controller, &PersonControllerInterface::personListChanged);
+    ASSERT_TRUE(persons->postListChanged());
+    ASSERT_TRUE(waitUntil([&] { return refilled.count() == 1; }));
+    view->fetchVisiblePictures();
+    EXPECT_EQ(persons->calls("GetPersons"), asked + 7);
+    EXPECT_EQ(controller->picturesInFlight(), 0);
+    EXPECT_EQ(failures(), 1);
+    EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('|').toStdString();
+}
+
+// A card drawn before its picture arrives is drawn again with it. The picture sits in a hidden
+// column, so setting it repainted nothing: after a restart the real program drew the list before the
+// answers came and kept the avatars.
+TEST_F(PersonViewsTest, ACardDrawnBeforeItsPictureArrivesIsDrawnAgainWithIt)
+{
+    QPersonData p = personNamed("Ann", "Lee", "WX1");
+    p.image = picture(400, 300, Qt::red, "JPG");
+    persons->addPerson(p);
+    ASSERT_TRUE(loaded(1));
+    persons->holdPictures(true);
+    const int asked = persons->calls("GetPersons");
+    auto view = list();
+    view->resize(900, 400);
+    QTreeWidget* tree = view->treeWidget();
+    PaintLog paints(tree->viewport());
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return persons->calls("GetPersons") == asked + 1; }));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const QRect avatar = QServerListDelegate::avatarRect(tree->visualItemRect(tree->topLevelItem(0)));
+    ASSERT_TRUE(waitUntil([&] { return paints.painted(avatar); }));
+    paints.clear();
+    EXPECT_EQ(persons->completeHeld(), 1);
+    ASSERT_TRUE(waitUntil(
+        [&] { return !tree->topLevelItem(0)->data(QPersonListView::Picture, Qt::DecorationRole).isNull(); }));
+    EXPECT_TRUE(waitUntil([&] { return paints.painted(avatar); }, 3000));
+    const QImage shot = tree->viewport()->grab().toImage();
+    EXPECT_GT(redPixels(shot, avatar.adjusted(10, 10, -10, -10)), avatar.width() * avatar.height() / 3);
+}
+
+// Without a server that offers persons the view says so in the list's place (it showed an empty
+// table with no word), and lists them once the server offers them.
+TEST_F(PersonViewsTest, WithoutAServerThatOffersPersonsTheListSaysSo)
+{
+    persons->unbind();
+    auto view = list();
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->infoLabel()->isVisible(); }));
+    EXPECT_EQ(view->infoLabel()->text(), "No connected server offers a person list.");
+    EXPECT_FALSE(view->treeWidget()->isVisible());
+    EXPECT_FALSE(view->findEdit()->isEnabled());
+    EXPECT_FALSE(view->addButton()->isVisible());
+
+    ASSERT_TRUE(persons->bind());
+    persons->addPerson(personNamed("Ann", "Lee", "L1"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return view->treeWidget()->isVisible() && view->treeWidget()->topLevelItemCount() == 1; }));
+    EXPECT_FALSE(view->infoLabel()->isVisible());
+    EXPECT_TRUE(view->findEdit()->isEnabled());
+
+    hux.connectionManager.setConnected(false);
+    EXPECT_TRUE(view->infoLabel()->isVisible());
+    EXPECT_EQ(view->treeWidget()->topLevelItemCount(), 0);
 }
 
 TEST_F(PersonViewsTest, ListRemovalAsksFirstAndAReadOnlyRowStillOpensTheDialog)

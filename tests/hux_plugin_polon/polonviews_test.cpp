@@ -15,6 +15,7 @@
 #include "fakedevicemanager.h"
 #include "fakehux.h"
 #include "fakepolonobjects.h"
+#include "manualviewtimers.h"
 #include "fakequeue.h"
 #include "requiretool.h"
 #include "userstestkit.h"
@@ -351,6 +352,8 @@ TEST(PolonConfigView, ListsPanelsAndPollsStatesOneAtATime)
     engine.gui.advance(20000);
     engine.queue.waitIdle();
     EXPECT_EQ(engine.polon.received().count("PolonGetConnectionStates"), 3);
+    // Each poll is marked as repeated, so that the log keeps it out.
+    EXPECT_EQ(engine.polon.receivedRepeated().count("PolonGetConnectionStates"), 3);
     // A failed request blanks the icons; polling goes on.
     engine.polon.holdCommand("PolonGetConnectionStates", false);
     engine.polon.failCommand("PolonGetConnectionStates", 4);
@@ -517,14 +520,26 @@ TEST(PolonModuleConfigView, StateAlarmsImportAndApply)
     ASSERT_TRUE(engine.polon.bind(&engine.registry, PolonObject));
     ModalScript script;
     ApplyHost host;
+    ManualViewTimers timers;
     QPolonModuleConfigView view(&engine.hux, "PolonModuleConfigView.object.polonModule..k6", nullptr, nullptr,
         QContextData(), &host);
     EXPECT_EQ(view.configuration(), "<setup/>");
+    EXPECT_TRUE(view.isRefreshing());
+    ASSERT_EQ(timers.entries.size(), 1u);
+    EXPECT_EQ(timers.entries[0].ms, 3000);
+    EXPECT_TRUE(timers.entries[0].repeat);
     auto* name = view.findChild<QLineEdit*>("nameLineEdit");
     EXPECT_EQ(name->text(), "Plant");
     auto* state = view.findChild<QLabel*>("stateLabel");
     EXPECT_EQ(state->text(), "") << "before the first answer";
     ASSERT_TRUE(engine.runGuiUntil([&] { return state->text() == "Error"; })) << "not connected";
+    // The timer's tick asks again, marked as repeated so that the log keeps it out.
+    engine.polon.clearReceived();
+    ASSERT_TRUE(timers.fire(3000));
+    ASSERT_TRUE(waitFor([&] { return !engine.polon.received().isEmpty(); }));
+    EXPECT_EQ(engine.polon.received(), QStringList { "PolonGetConnectionState" });
+    EXPECT_EQ(engine.polon.receivedRepeated(), QStringList { "PolonGetConnectionState" });
+    ASSERT_TRUE(engine.runGuiUntil([&] { return state->text() == "Error"; }));
 
     // A held request is abandoned by the next: its late answer changes nothing.
     engine.polon.holdCommand("PolonGetConnectionState");

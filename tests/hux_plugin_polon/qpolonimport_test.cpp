@@ -153,8 +153,9 @@ TEST(PolonImport, SameTextAsTheDomWriterForEveryDocumentBothRead)
             // Without its declaration (the text is no longer in the declared encoding) the one-line
             // text reads back as itself.
             const QString body = QString(streamed).remove(QRegularExpression("^<\\?xml[^>]*>"));
-            if (!body.isEmpty())
+            if (!body.isEmpty()) {
                 EXPECT_EQ(polonConfigurationFromXml(body.toUtf8(), requireSetup), body);
+            }
         }
     }
     // Hostile documents the DOM wrote damaged (an undeclared entity kept as a reference, bytes that

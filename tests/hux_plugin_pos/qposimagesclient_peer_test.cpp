@@ -285,8 +285,9 @@ TEST_F(ImagesPeer, CancelStopsAfterTheCurrentPicture)
     ASSERT_TRUE(FakeKolsPos::images(fake, server.path()));
     QPosImagesClient::Hooks hooks;
     hooks.progress = [](QProgressDialog* progress, int index) {
-        if (index == 0)
+        if (index == 0) {
             EXPECT_EQ(progress->labelText(), QStringLiteral("Updating images..."));
+        }
         if (index == 1)
             progress->cancel();
     };

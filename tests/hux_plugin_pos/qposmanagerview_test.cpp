@@ -332,8 +332,9 @@ TEST_F(PosManager, DialogRowsFollowTheProtocol)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.protocol);
         protocolBox->setCurrentText(QLatin1String(c.protocol));
-        if (c.label)
+        if (c.label) {
             EXPECT_EQ(label->text(), QLatin1String(c.label));
+        }
         EXPECT_EQ(!edit->isHidden(), c.row);
         EXPECT_EQ(!explanation->isHidden(), c.explained);
         EXPECT_EQ(!port->isHidden(), c.serial);

@@ -114,12 +114,14 @@ TEST(ReceiptBlockTest, EveryPictureEqualsTheBlockPaintedWholeAndOnlyNewLinesAreP
             EXPECT_EQ(block.wholePaints(), 0);
             // A new line is painted alone, and where ink reaches down also under the line above
             // and over the line below (or the rows below the last line); at 8 px none reaches down.
-            if (s.sizeIndex == 0)
+            if (s.sizeIndex == 0) {
                 EXPECT_EQ(block.bandsPainted() - bands, step.newLines);
-            else
+            } else {
                 EXPECT_LE(block.bandsPainted() - bands, 3 * step.newLines + 1);
-            if (!lines.isEmpty())
+            }
+            if (!lines.isEmpty()) {
                 EXPECT_LE(block.keptBands(), 2 * lines.size() + 1) << "only the shown lines' bands are kept";
+            }
         }
     }
 }

@@ -381,8 +381,7 @@ TEST_F(LiveViewTest, PicturesOnlyForProductAndCashierLines)
     const QString product = view.imagesClient()->fileName("cola", "products");
     const QString cashier = view.imagesClient()->fileName("anna", "cashiers");
     ASSERT_TRUE(image.save(product, "JPG") && image.save(cashier, "JPG"));
-    const auto shown
-        = [&] { return view.pictureLabel()->pixmap() && !view.pictureLabel()->pixmap()->isNull(); };
+    const auto shown = [&] { return !view.pictureLabel()->pixmap(Qt::ReturnByValue).isNull(); };
     view.table()->selectRow(0);
     EXPECT_TRUE(shown()) << "product line";
     view.table()->selectRow(2);
@@ -660,14 +659,14 @@ TEST_F(ArchiveViewTest, CashierNameAndPictures)
     reply({ timed(1, 11, 500, "ANNA", 7), timed(2, 2, 550, "ITEM", 9) });
     view->table()->selectRow(0);
     EXPECT_EQ(view->statusLabel()->text(), "anna");
-    ASSERT_TRUE(view->cashierLabel()->pixmap());
-    EXPECT_EQ(view->cashierLabel()->pixmap()->toImage().pixelColor(1, 1).blue() > 200, true);
+    ASSERT_FALSE(view->cashierLabel()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(view->cashierLabel()->pixmap(Qt::ReturnByValue).toImage().pixelColor(1, 1).blue() > 200, true);
     view->table()->selectRow(1);
     EXPECT_TRUE(view->statusLabel()->text().isEmpty()) << "an unknown cashier";
     const QImage fallback(":/icons/user.png");
     if (!fallback.isNull()) {
-        ASSERT_TRUE(view->cashierLabel()->pixmap());
-        EXPECT_EQ(view->cashierLabel()->pixmap()->size(), fallback.size());
+        ASSERT_FALSE(view->cashierLabel()->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_EQ(view->cashierLabel()->pixmap(Qt::ReturnByValue).size(), fallback.size());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "fakehux.h"
 #include "fakequeue.h"
 #include "fakesatelobjects.h"
+#include "manualviewtimers.h"
 #include "userstestkit.h"
 
 #include "dialogs/qcmddialog.h"
@@ -253,9 +254,11 @@ TEST(SatelConfigView, ListsTheModulesAndPollsTheirStatesWhileShown)
     SatelEngine engine;
     ASSERT_TRUE(engine.satel.bind(&engine.registry, SatelObject));
     ModalScript script;
+    ManualViewTimers timers;
     QSatelConfigView view(&engine.hux, "SatelConfigView." + SatelObject, nullptr, nullptr, QContextData(), nullptr);
     QTreeWidget* modules = tree(view, "modulesWidget");
     ASSERT_EQ(modules->topLevelItemCount(), 2);
+    EXPECT_EQ(timers.running(QSatelConfigView::PollIntervalMs), 1);
     EXPECT_EQ(modules->topLevelItem(0)->text(0), "Office");
     EXPECT_EQ(modules->topLevelItem(0)->text(1), "10.0.0.1");
     EXPECT_EQ(modules->topLevelItem(0)->text(2), "7094");
@@ -268,8 +271,10 @@ TEST(SatelConfigView, ListsTheModulesAndPollsTheirStatesWhileShown)
     view.pollTick();
     EXPECT_TRUE(engine.satel.received().isEmpty());
     view.show();
-    view.pollTick();
+    // Through its timer; the poll is marked as repeated, for the log.
+    ASSERT_TRUE(timers.fire(QSatelConfigView::PollIntervalMs));
     EXPECT_EQ(engine.satel.received(), QStringList { "SatelGetConnectionStates" });
+    EXPECT_EQ(engine.satel.receivedRepeated(), QStringList { "SatelGetConnectionStates" });
     EXPECT_EQ(modules->topLevelItem(0)->text(3), "Connected");
     EXPECT_EQ(iconColor(modules->topLevelItem(0)->icon(3)), QColor(Qt::green));
     EXPECT_EQ(modules->topLevelItem(1)->text(3), "No answer");
@@ -295,6 +300,7 @@ TEST(SatelConfigView, ListsTheModulesAndPollsTheirStatesWhileShown)
     engine.satel.failCommand("SatelGetConnectionStates", 4);
     view.pollTick();
     EXPECT_FALSE(view.isPolling());
+    EXPECT_EQ(timers.running(QSatelConfigView::PollIntervalMs), 0);
     EXPECT_EQ(script.boxes.size(), 1);
 }
 
@@ -427,11 +433,15 @@ TEST(SatelModuleConfigView, RefreshesWithoutWaitingKeepsEditsAndApplies)
     ASSERT_TRUE(engine.satel.bindModule(&engine.registry, "object.satelModule..m1", "10.0.0.1"));
     ModalScript script;
     ApplyHost host;
+    ManualViewTimers timers;
     QSatelModuleConfigView view(&engine.hux, "SatelModuleConfigView.object.satelModule..m1", nullptr, nullptr,
         QContextData(), &host);
     EXPECT_TRUE(host.property("applyButton").toBool());
-    EXPECT_NE(view.refreshTimerId(), -1);
-    EXPECT_EQ(QSatelModuleConfigView::RefreshIntervalMs, 3000);
+    EXPECT_TRUE(view.isRefreshing());
+    // One repeating timer of three seconds, and nothing else.
+    ASSERT_EQ(timers.entries.size(), 1u);
+    EXPECT_EQ(timers.entries[0].ms, 3000);
+    EXPECT_TRUE(timers.entries[0].repeat);
     auto* name = view.findChild<QLineEdit*>("nameLineEdit");
     auto* address = view.findChild<QLineEdit*>("addressLineEdit");
     EXPECT_TRUE(address->isReadOnly());
@@ -440,10 +450,15 @@ TEST(SatelModuleConfigView, RefreshesWithoutWaitingKeepsEditsAndApplies)
     EXPECT_EQ(view.findChild<QLineEdit*>("connectionStateLineEdit")->text(), "Connected");
     EXPECT_EQ(view.findChild<QListWidget*>("troublesWidget")->count(), 1);
 
-    // The name being edited survives the refreshes.
+    // The name being edited survives the refreshes; a tick of the timer asks again, marked as
+    // repeated so that the log keeps it out.
     name->setText("Edited");
     engine.satel.setIntegraName("10.0.0.1", "INTEGRA 256");
-    view.refresh();
+    engine.satel.clearReceived();
+    ASSERT_TRUE(timers.fire(3000));
+    ASSERT_TRUE(waitFor([&] { return !engine.satel.received().isEmpty(); }));
+    EXPECT_EQ(engine.satel.received(), QStringList { "SatelGetEthmModuleInfo" });
+    EXPECT_EQ(engine.satel.receivedRepeated(), QStringList { "SatelGetEthmModuleInfo" });
     ASSERT_TRUE(engine.runGuiUntil([&] { return view.findChild<QLineEdit*>("integraNameLineEdit")->text() == "INTEGRA 256"; }));
     EXPECT_EQ(name->text(), "Edited");
 

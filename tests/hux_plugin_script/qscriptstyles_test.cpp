@@ -47,8 +47,9 @@ TEST_P(StyleSheets, TheHighlightingReadsOnTheEditsBackground)
     after.ensurePolished();
     for (QScriptTextEdit* edit : { &before, &after }) {
         const QColor base = edit->palette().color(QPalette::Base);
-        if (*GetParam().base)
+        if (*GetParam().base) {
             EXPECT_EQ(base, QColor(GetParam().base)) << GetParam().file;
+        }
         EXPECT_EQ(edit->highlighter()->background(), base);
         using K = QScriptSyntaxHighlighter::Kind;
         for (K kind : { K::Keyword, K::Quotation, K::Function, K::Comment }) {

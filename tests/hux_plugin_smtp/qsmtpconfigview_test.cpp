@@ -120,8 +120,9 @@ TEST(SmtpConfigView, StoredConnectionTypeIsKeptUnlessTheEntryChanges)
         ASSERT_TRUE(engine.mail.bind(&engine.registry, MailObject));
         ModalScript script;
         QSmtpConfigView view(&engine.hux, "SmtpConfigView." + MailObject, nullptr, nullptr, QContextData(), nullptr);
-        if (row.stored != "SSL" && row.stored != "TLS")
+        if (row.stored != "SSL" && row.stored != "TLS") {
             EXPECT_EQ(combo(view)->currentText(), "Unencrypted");
+        }
         if (row.choose >= 0)
             combo(view)->setCurrentIndex(row.choose);
         view.applyChanges();

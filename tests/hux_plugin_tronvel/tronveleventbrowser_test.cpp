@@ -452,10 +452,12 @@ TEST(TronvelStoredSearch, DecodesAsFarAsTheBytesHoldIt)
         EXPECT_EQ(part.time2, n >= 16 ? 22 : 0) << n;
         // A list is kept only whole; what came before it stays.
         EXPECT_LE(part.values.size(), 1);
-        if (!part.decimals.isEmpty())
+        if (!part.decimals.isEmpty()) {
             EXPECT_EQ(part.values.size(), 1) << n;
-        if (!part.operations.isEmpty())
+        }
+        if (!part.operations.isEmpty()) {
             EXPECT_EQ(part.operations, full.operations) << n;
+        }
     }
     // A count beyond the bytes left: the list is damage, not a long list.
     QBinIoWriter writer(20);

@@ -212,8 +212,9 @@ TEST_F(SetUserGroupDialogTest, ModesPerKindOfDeviceAndTheAdministratorTexts)
             sawPassive = true;
             EXPECT_TRUE(e.defaultRights);
         }
-        if (e.device == "centralServer")
+        if (e.device == "centralServer") {
             EXPECT_TRUE(e.admin);
+        }
     }
     EXPECT_TRUE(sawPassive);
     EXPECT_EQ(saved.devices.size(), 3);

@@ -179,8 +179,9 @@ TEST_F(ConfigViewTest, CheckingACameraSendsTheWholeSetInCameraOrderAndOpensIt)
         EXPECT_EQ(added.engineId, c.engineId);
         // The others go as the server gave them.
         for (const QVcaUdpChannelInfo& info : sent)
-            if (info.videoChannel != c.checked)
+            if (info.videoChannel != c.checked) {
                 EXPECT_EQ(info.configuration, QStringLiteral("kept %1").arg(info.videoChannel));
+            }
         ASSERT_EQ(added.classes.size(), 4);
         const QStringList names = { "Person", "Vehicle", "Clutter", "Group of People" };
         const int bounds[4][4]

@@ -213,6 +213,10 @@ TEST_F(RemoteWindowTest, OperationsSendTheirCommandsToTheMonitor)
 {
     window->setMonitor(monitorAt("127.0.0.1", 54321, 3));
     EXPECT_EQ(dispatcher.names(), (QStringList { "GuiGetTabList", "GuiGetWindowState", "GuiGetCurrentTab" }));
+    // The polls are marked as repeated, so that the log keeps them out; an operation is not.
+    EXPECT_TRUE(dispatcher.last<IfGuiGetTabList>()->isRepeated());
+    EXPECT_TRUE(dispatcher.last<IfGuiGetWindowState>()->isRepeated());
+    EXPECT_TRUE(dispatcher.last<IfGuiGetCurrentTab>()->isRepeated());
     dispatcher.posts.clear();
 
     window->showMaximized();

@@ -342,8 +342,9 @@ TEST_F(PlayerMotionSearchTest, TheMovingSquareIsOneEventFromTenToTwentySecondsOn
             if (e.motionMask[size_t(cell)] == 0)
                 continue;
             ++moved;
-            if (c.pathOnly)
+            if (c.pathOnly) {
                 EXPECT_TRUE(onThePath(cell)) << "cell " << cell << " level " << e.motionMask[size_t(cell)];
+            }
         }
         if (c.pathOnly) {
             // The row through the square's middle moved from the start of its way to the end.

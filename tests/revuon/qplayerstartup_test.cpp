@@ -29,8 +29,9 @@ struct Install
     explicit Install(bool withData)
     {
         EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("bin")));
-        if (withData)
+        if (withData) {
             EXPECT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data")));
+        }
     }
     QString bin() const { return dir.path() + QStringLiteral("/bin"); }
     QString data() const { return QDir(dir.path() + QStringLiteral("/data")).absolutePath(); }
@@ -69,14 +70,15 @@ TEST(PlayerFolderChoice, Table)
             return QStringLiteral("/chosen");
         });
         const QString expected = QLatin1String(c.expected);
-        if (expected == QLatin1String("data"))
+        if (expected == QLatin1String("data")) {
             EXPECT_EQ(folder, install.data());
-        else if (expected == QLatin1String("top"))
+        } else if (expected == QLatin1String("top")) {
             EXPECT_EQ(folder, install.top());
-        else if (expected == QLatin1String("chosen"))
+        } else if (expected == QLatin1String("chosen")) {
             EXPECT_EQ(folder, QStringLiteral("/chosen"));
-        else
+        } else {
             EXPECT_EQ(folder, QStringLiteral("/some/F"));
+        }
         EXPECT_EQ(asked, c.chooserAsked);
     }
     // A cancelled chooser leaves the folder empty, and an empty folder adds no settings pair.

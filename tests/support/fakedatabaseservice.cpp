@@ -177,6 +177,12 @@ QStringList FakeDatabaseService::received() const
     return m_received;
 }
 
+QStringList FakeDatabaseService::receivedRepeated() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_repeated;
+}
+
 QList<QScheduleCleanRequest> FakeDatabaseService::schedules() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -206,6 +212,8 @@ bool FakeDatabaseService::begin(IfCmd* cmd)
 {
     const QString name = QString::fromLatin1(cmd->name());
     m_received.append(name);
+    if (cmd->isRepeated())
+        m_repeated.append(name);
     const auto failure = m_failures.constFind(name);
     if (failure == m_failures.constEnd())
         return true;

@@ -59,6 +59,8 @@ public:
     void failCommand(const QString& name, int status);
     // Registry names in the order received.
     QStringList received() const;
+    // Those of them that their sender marked as repeated (IfCmdBase::setRepeated).
+    QStringList receivedRepeated() const;
     QList<QScheduleCleanRequest> schedules() const;
     QList<QStartCleanRequest> cleans() const;
     QList<QStartBackupRequest> backups() const;
@@ -98,6 +100,7 @@ private:
     bool m_cancel = false;
     QMap<QString, int> m_failures;
     QStringList m_received;
+    QStringList m_repeated;
     QList<QScheduleCleanRequest> m_schedules;
     QList<QStartCleanRequest> m_cleans;
     QList<QStartBackupRequest> m_backups;

@@ -199,10 +199,14 @@ bool FakeDevice::loadSchema(const QString& schema)
 {
     QXmlStreamReader xml(schema);
     Description description;
-    if (!xml.readNextStartElement() || xml.name() != QLatin1String("device")
-        || !readDescription(xml, description))
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("device"))
+        return false;
+    // The document names the device, as the real one does: no name in it, no name.
+    const QString name = xml.attributes().value(QLatin1String("name")).toString();
+    if (!readDescription(xml, description))
         return false;
     apply(description, schema);
+    setName(name);
     return true;
 }
 

@@ -14,8 +14,9 @@
 
 class FakeDeviceManager;
 
-// A device whose schema is a small XML text:
-//   <device>
+// A device whose schema is a small XML text (its name attribute names the device, as the real
+// device's document does):
+//   <device name="...">
 //     <config object="object.vca"/>
 //     <channel type="video" number="0" views="ViewA,ViewB"/>
 //     <child name="cam1"> ...the same elements for the sub-device... </child>
@@ -107,6 +108,9 @@ public:
     // The online devices, in identifier order.
     QStringList enabledDevices() const override;
     void deviceOnlineChanged(IfDeviceInfo* device) { m_notify.notify(device, 1); }
+    // The registry's report of a device's other changes, which the real one gives a while after
+    // them, once per burst (a loaded document: 0x110, its data and the load); the test tells when.
+    void reportChanges(IfDeviceInfo* device, int flags) { m_notify.notify(device, flags); }
 
     // The kept device, null when unknown; creates nothing.
     QIfPtr<FakeDevice> find(const QString& deviceId) const;

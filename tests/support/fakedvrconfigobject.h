@@ -86,6 +86,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_statusRequests;
     }
+    // Those of them that their sender marked as repeated (IfCmdBase::setRepeated).
+    int repeatedStatusRequests() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_repeatedStatusRequests;
+    }
     int hourRequests() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,6 +128,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             ++m_statusRequests;
+            m_repeatedStatusRequests += cmd->isRepeated() ? 1 : 0;
             if (m_hold) {
                 cmd->addRef();
                 m_held << cmd;
@@ -157,6 +164,7 @@ private:
     QList<QPair<qint32, qint32>> m_sets;
     QList<UpdateRequest> m_updates;
     int m_statusRequests = 0;
+    int m_repeatedStatusRequests = 0;
     int m_hourRequests = 0;
 
 public:

@@ -109,11 +109,19 @@ int FakeHardwareMonitorObject::count(const QString& name) const
     return m_received.count(name);
 }
 
+int FakeHardwareMonitorObject::repeatedCount(const QString& name) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_repeated.count(name);
+}
+
 // Under the lock: records the command and answers a planned failure. False: already completed.
 bool FakeHardwareMonitorObject::begin(IfCmd* cmd)
 {
     const QString name = QString::fromLatin1(cmd->name());
     m_received.append(name);
+    if (cmd->isRepeated())
+        m_repeated.append(name);
     const auto failure = m_failures.constFind(name);
     if (failure == m_failures.constEnd())
         return true;

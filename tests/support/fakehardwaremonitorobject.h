@@ -44,6 +44,8 @@ public:
     void releasePending();
     QStringList received() const;
     int count(const QString& name) const;
+    // How many of them their sender marked as repeated (IfCmdBase::setRepeated).
+    int repeatedCount(const QString& name) const;
 
 private:
     bool begin(IfCmd* cmd);
@@ -62,5 +64,6 @@ private:
     bool m_hold = false;
     QList<QIfPtr<IfHardwareMonitorGetSensorValues>> m_pending;
     QStringList m_received;
+    QStringList m_repeated;
     QObjectProxyObserver m_observer;
 };

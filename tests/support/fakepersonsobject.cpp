@@ -44,14 +44,30 @@ void FakePersonsObject::holdList(bool on)
     m_holdList = on;
 }
 
+void FakePersonsObject::holdPictures(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_holdPictures = on;
+}
+
+void FakePersonsObject::setPictureFailure(int status)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pictureFailure = status == 0 || status == 1 ? 0 : status;
+}
+
 int FakePersonsObject::completeHeld()
 {
     QList<IfGetPersons*> held;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         held.swap(m_held);
-        for (IfGetPersons* cmd : held)
-            answerList(cmd);
+        for (IfGetPersons* cmd : held) {
+            if (cmd->req().ids.isEmpty())
+                answerList(cmd);
+            else
+                answerIds(cmd);
+        }
     }
     for (IfGetPersons* cmd : held)
         cmd->release();
@@ -235,15 +251,28 @@ void FakePersonsObject::onGetPersons(int, IfGetPersons* cmd)
         answerList(cmd);
         return;
     }
-    {
-        for (qint64 id : cmd->req().ids) {
-            if (!m_persons.contains(id))
-                continue;
-            QPersonData p = m_persons.value(id);
-            if (!cmd->req().images)
-                p.image.clear();
-            cmd->res().persons << p;
-        }
+    if (cmd->req().images && m_pictureFailure != 0) {
+        cmd->setError(m_pictureFailure);
+        return;
+    }
+    if (cmd->req().images && m_holdPictures) {
+        cmd->addRef();
+        m_held << cmd;
+        return;
+    }
+    answerIds(cmd);
+}
+
+// Under the lock: the asked persons, with their pictures when asked.
+void FakePersonsObject::answerIds(IfGetPersons* cmd)
+{
+    for (qint64 id : cmd->req().ids) {
+        if (!m_persons.contains(id))
+            continue;
+        QPersonData p = m_persons.value(id);
+        if (!cmd->req().images)
+            p.image.clear();
+        cmd->res().persons << p;
     }
     cmd->res().editable = m_editable;
     cmd->res().notAcceptedPersons = m_notAccepted;

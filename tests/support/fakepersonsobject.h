@@ -60,7 +60,13 @@ public:
     // On: list answers (GetPersons without ids) are kept until completeHeld, which answers them with
     // the list as it is then and returns how many there were.
     void holdList(bool on);
+    // On: picture answers (GetPersons with images) are kept as well until completeHeld, which
+    // answers each held command by its kind.
+    void holdPictures(bool on);
     int completeHeld();
+    // A status other than 0 or 1 makes every further picture request (GetPersons with images) fail
+    // with it, while the list is still answered: a server that refuses pictures.
+    void setPictureFailure(int status);
     // Posts PersonListChangedNotify; false when unbound.
     bool postListChanged();
     // A report pending approval; a new id when its report's dbId is 0. The id.
@@ -99,6 +105,7 @@ public:
 private:
     bool begin(IfCmd* cmd);
     void answerList(IfGetPersons* cmd);
+    void answerIds(IfGetPersons* cmd);
     void onGetPersons(int, IfGetPersons* cmd);
     void onSetPerson(int, IfSetPerson* cmd);
     void onDelPerson(int, IfDelPerson* cmd);
@@ -127,6 +134,8 @@ private:
     bool m_useRawList = false;
     QStringList m_received;
     bool m_holdList = false;
+    bool m_holdPictures = false;
+    int m_pictureFailure = 0;
     QList<IfGetPersons*> m_held;
     QList<QNotAcceptedPersonItem> m_reportItems;
     qint64 m_nextReportId = 1;

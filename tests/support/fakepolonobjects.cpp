@@ -169,16 +169,25 @@ QStringList FakePolonIntegration::received() const
     return m_received;
 }
 
+QStringList FakePolonIntegration::receivedRepeated() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_repeated;
+}
+
 void FakePolonIntegration::clearReceived()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_received.clear();
+    m_repeated.clear();
 }
 
 bool FakePolonIntegration::begin(IfCmd* cmd, std::function<void()> answer)
 {
     const QString name = QString::fromLatin1(cmd->name());
     m_received.append(name);
+    if (cmd->isRepeated())
+        m_repeated.append(name);
     const auto failure = m_failures.constFind(name);
     if (failure != m_failures.constEnd()) {
         cmd->setError(failure.value());

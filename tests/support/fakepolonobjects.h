@@ -65,6 +65,8 @@ public:
     int failHeld(int status);
     int heldCount() const;
     QStringList received() const;
+    // The received commands that their sender marked as repeated (IfCmdBase::setRepeated), in order.
+    QStringList receivedRepeated() const;
     void clearReceived();
 
 private:
@@ -92,6 +94,7 @@ private:
     QSet<QString> m_holds;
     std::vector<std::pair<QIfPtr<IfCmd>, std::function<void()>>> m_held;
     QStringList m_received;
+    QStringList m_repeated;
     QObjectProxyObserver m_observer;
     std::map<QString, std::unique_ptr<QObjectProxyObserverT<QString>>> m_panelObservers;
 };

@@ -136,6 +136,12 @@ QStringList FakeSatelIntegration::received() const
     return m_received;
 }
 
+QStringList FakeSatelIntegration::receivedRepeated() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_repeated;
+}
+
 QStringList FakeSatelIntegration::askedAddresses() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -146,6 +152,7 @@ void FakeSatelIntegration::clearReceived()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_received.clear();
+    m_repeated.clear();
     m_asked.clear();
 }
 
@@ -155,6 +162,8 @@ bool FakeSatelIntegration::begin(IfCmd* cmd, std::function<void()> answer)
 {
     const QString name = QString::fromLatin1(cmd->name());
     m_received.append(name);
+    if (cmd->isRepeated())
+        m_repeated.append(name);
     const auto failure = m_failures.constFind(name);
     if (failure != m_failures.constEnd()) {
         cmd->setError(failure.value());

@@ -55,6 +55,8 @@ public:
     int answerHeld(int count = -1);
     int heldCount() const;
     QStringList received() const;
+    // The received commands that their sender marked as repeated (IfCmdBase::setRepeated), in order.
+    QStringList receivedRepeated() const;
     // The address each SatelGetRecentEvents and SatelGetTroublesList asked for, in order.
     QStringList askedAddresses() const;
     void clearReceived();
@@ -86,6 +88,7 @@ private:
     QSet<QString> m_holds;
     std::vector<std::function<void()>> m_held;
     QStringList m_received;
+    QStringList m_repeated;
     QStringList m_asked;
     QObjectProxyObserver m_observer;
     std::vector<std::unique_ptr<QObjectProxyObserverT<QString>>> m_moduleObservers;

@@ -124,8 +124,9 @@ protected:
         tillgrab.setProcessChannelMode(QProcess::MergedChannels);
         // A copy under a name of its own: the configuration program's road ends every "tillgrab".
         const QString copy = dir.filePath(QStringLiteral("tillgrab-unit"));
-        if (!QFile::exists(copy))
+        if (!QFile::exists(copy)) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(HUX_TILLGRAB_BINARY), copy));
+        }
         tillgrab.start(copy, arguments);
         ASSERT_TRUE(tillgrab.waitForStarted());
     }

@@ -23,6 +23,8 @@
 
 #include "files/qboundeduncompress.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 // Slicing-by-16 tables of the reflected polynomial 0x8408: sixteen bytes per step, the same values as
@@ -56,6 +58,19 @@ qint64 fileChecksum(const QString& path)
     if (file.error() != QFile::NoError)
         return -1;
     return crcOf(content);
+}
+
+// A file's size and modification time (ms since the epoch) from one stat. QFileInfo gives the time
+// as local time, and its conversions to local time and back read the zone file again (glibc's
+// tzset), which cost a listing of many files more than the rest of its stat calls.
+bool sizeAndTime(const QString& path, qint64* size, qint64* modified)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    *size = qint64(st.st_size);
+    *modified = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return true;
 }
 
 // The content of a qCompress record; empty when the record is damaged or claims more than the limit.
@@ -360,11 +375,12 @@ QList<QGlobalDataFileInfo> QCoreSettingsManager::globalDataFiles()
             continue;
         QGlobalDataFileInfo info;
         info.name = entry.fileName();
-        info.size = entry.size();
-        info.lastModified = entry.lastModified().toMSecsSinceEpoch();
+        const QString path = entry.absoluteFilePath();
+        if (!sizeAndTime(path, &info.size, &info.lastModified))
+            continue;
         info.checksum = storedChecksum(info.name);
         if (info.checksum == -1 && m_checksums)
-            unknown.emplace_back(result.size(), entry.absoluteFilePath());
+            unknown.emplace_back(result.size(), path);
         result << info;
     }
     // A folder copied in behind the engine's back has no stored checksums: the files are read and

@@ -87,7 +87,13 @@ void QDeviceClient::update(const QString& schema)
     QSet<QString> remembered(oldChildren.cbegin(), oldChildren.cend());
     const QStringList oldObjectList = localDevice->allObjects(true);
 
+    // A document that names the device names the mirror; one that does not leaves it the name it
+    // was given here (the server list's, the profile's): a peer sends its document again whenever its
+    // device changes, and the central server's names no device.
+    const QString localName = localDevice->name();
     Q_VERIFYL(localDevice->loadSchema(schema));
+    if (localDevice->name().isEmpty() && !localName.isEmpty())
+        localDevice->setName(localName);
     localDevice->setOnline(true);
 
     // The children learn their identifiers at the peer, so that their objects map to the peer's names.

@@ -171,10 +171,11 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_admin.reset(new QAdminManager);
     m_connection.reset(new QConnectionManager(nullptr, m_settings.get()));
     m_input.reset(new QInputDeviceContext(this));
+    // The current item follows the device registry on the GUI scheduler from its start.
+    m_guiThread.reset(new QCoreTaskScheduler2);
     m_current.reset(new QCurrentItem(this, m_connection.get()));
     m_windows.reset(new QWindowManager(this));
     m_dealers.reset(new QDealerData(nullptr, m_programFolder));
-    m_guiThread.reset(new QCoreTaskScheduler2);
     m_video.reset(new QVideoDisplayFactory);
     m_joysticks.reset(new QJoystickManager);
 
@@ -305,10 +306,10 @@ QHux::~QHux()
     m_archive.reset();
     m_joysticks.reset();
     m_video.reset();
-    m_guiThread.reset();
     m_dealers.reset();
     m_windows.reset();
     m_current.reset();
+    m_guiThread.reset();
     m_input.reset();
     m_connection.reset();
     m_admin.reset();

@@ -268,6 +268,8 @@ void QDvrConfigurationManagerView::getUpdateStatus()
     if (!m_proxy || !io || !io->create(&cmd) || !cmd)
         return;
     m_getStatusCmd = cmd;
+    // Asked again after every answer while shown: the log keeps only a changed failure.
+    cmd->setRepeated();
     m_callback->connectEmpty(cmd->notifier(), this, &QDvrConfigurationManagerView::onStatusDone);
     m_proxy->send(cmd);
 }

@@ -11,10 +11,12 @@
 #include "channels/qchannelinfo.h"
 #include "app/qhux.h"
 #include "files/qsystemreport.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qxmlcombobox.h"
 #include "interfaces/windowmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtWidgets/QApplication>
 #include <QtXml/QDomDocument>
 
 namespace {
@@ -295,35 +297,56 @@ void QGridLayoutTypeAction::onTriggered()
 {
     CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
     const QString device = current ? current->device() : QString();
-    if (device.isEmpty())
+    // Run from the toolbox or a key, the action would otherwise leave the operator guessing.
+    if (device.isEmpty()) {
+        tellWhy(tr("No server is chosen: click one in the \"Layouts\" panel or one of its camera tiles, or "
+                   "choose it in the \"Servers\" panel."));
         return;
+    }
     WindowStateInterface* state = currentState(m_app);
-    if (!state)
+    if (!state) {
+        tellWhy(tr("No window is open to show the layout in."));
         return;
+    }
     const QString view = state->view();
+    const QDomElement server = treeElement(m_app, QStringLiteral("layoutGroup.") + device);
+    const QString serverName = server.attribute(QStringLiteral("text"), device);
     QString next = view;
     if (m_type == QLatin1String("layout.grid1x1")) {
         QChannelInfo info(device, QStringLiteral("video"), -1, -1);
         if (view.startsWith(QLatin1String("video.")))
             info.parse(view);
-        const int n = nextItem(maskOf(m_app, info.device, info.type), info.number, 1);
-        if (n >= 0) {
-            info.number = n;
-            next = info.name();
+        const QBitArray mask = maskOf(m_app, info.device, info.type);
+        int n = nextItem(mask, info.number, 1);
+        // A server of one camera: that camera.
+        if (n < 0)
+            n = mask.isEmpty() || !mask.testBit(0) ? nextItem(mask, 0, 1) : 0;
+        if (n < 0) {
+            tellWhy(tr("%1 has no cameras to show.").arg(serverName));
+            return;
         }
+        info.number = n;
+        next = info.name();
     } else {
-        const QDomElement server = treeElement(m_app, QStringLiteral("layoutGroup.") + device);
         QStringList pages;
         for (QDomElement c = server.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
             const QString object = c.attribute(QStringLiteral("object"));
             if (object.contains(m_type + QLatin1Char('.')))
                 pages << object;
         }
+        if (pages.isEmpty()) {
+            tellWhy(tr("%1 has no %2 layout to show.").arg(serverName, gridSize(m_type)));
+            return;
+        }
         const int i = pages.indexOf(view);
-        if (!pages.isEmpty())
-            next = i >= 0 ? pages.at(QGridLayoutActions::wrap(pages.size(), i, 1)) : pages.first();
+        next = i >= 0 ? pages.at(QGridLayoutActions::wrap(pages.size(), i, 1)) : pages.first();
     }
     state->setView(next);
+}
+
+void QGridLayoutTypeAction::tellWhy(const QString& text)
+{
+    QViewHooks::message(QMessageBox::Information, QApplication::activeWindow(), this->text(), text, QMessageBox::Ok);
 }
 
 QGridLayoutTypeActionFactory::QGridLayoutTypeActionFactory(HuxInterface* app, int flags)

@@ -107,9 +107,12 @@ public:
         const QString& type);
 
 public slots:
+    // Says in a box why nothing changes: no server chosen, no window, or no such page or camera.
     void onTriggered();
 
 private:
+    void tellWhy(const QString& text);
+
     HuxInterface* m_app;
     QString m_type;
     QContextData m_context;

@@ -1,6 +1,31 @@
 #include "services/qcurrentitem.h"
 
+#include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
+#include "ifapp.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifdeviceinfo.h"
+#include "interfaces/ifdevicemanager.h"
+#include "interfaces/settingsinterface.h"
+
+#include <utility>
+
+namespace {
+
+const QString SettingsGroup = QStringLiteral("CurrentItem");
+const QString DeviceKey = QStringLiteral("device");
+
+// The device registry's report flags: the online flag, a removal, a document loaded (with its data).
+constexpr int OnlineChanged = 0x01;
+constexpr int DeviceRemoved = 0x04;
+constexpr int DocumentLoaded = 0x100;
+
+IfDeviceManager* devicesOf(HuxInterface* app)
+{
+    return app && app->core() ? app->core()->devices() : nullptr;
+}
+
+} // namespace
 
 QCurrentItem::QCurrentItem(HuxInterface* app, QObject* connectionManager, QObject* parent)
     : QObject(parent)
@@ -8,7 +33,14 @@ QCurrentItem::QCurrentItem(HuxInterface* app, QObject* connectionManager, QObjec
 {
     if (connectionManager)
         connect(connectionManager, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool)));
+    // From the start: a document may load before the connection is reported up.
+    if (IfDeviceManager* devices = devicesOf(m_app)) {
+        m_devicesCallback.reset(new QCoreCallback(m_app->guiThread()));
+        m_devicesCallback->connect(devices->notifier(), this, &QCurrentItem::onDevicesChanged);
+    }
 }
+
+QCurrentItem::~QCurrentItem() { m_devicesCallback.reset(); }
 
 QString QCurrentItem::deviceOfChannel(const QString& name)
 {
@@ -21,12 +53,43 @@ QString QCurrentItem::deviceOfChannel(const QString& name)
     return device;
 }
 
-void QCurrentItem::setDevice(const QString& name)
+void QCurrentItem::setDevice(const QString& name) { changeDevice(name, true); }
+
+void QCurrentItem::changeDevice(const QString& name, bool chosen)
 {
+    if (chosen) {
+        m_pendingDevice.clear();
+        storeDevice(name);
+    }
     if (name == m_device)
         return;
     m_device = name;
     emit deviceChanged();
+}
+
+void QCurrentItem::storeDevice(const QString& name)
+{
+    // The operator's choice outlives the program; the forgetting at a connection change does not.
+    // Without a connection there is no group to keep it in.
+    SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
+    if (!m_connected || !settings)
+        return;
+    const std::unique_ptr<GlobalSettingsInterface> group(settings->globalSettings(SettingsGroup));
+    if (!group || group->value(DeviceKey).toString() == name)
+        return;
+    group->setValid();
+    if (!group->lockForWrite())
+        return;
+    group->setValue(DeviceKey, name);
+    group->commit();
+}
+
+QString QCurrentItem::storedDevice() const
+{
+    SettingsManagerInterface* settings = m_app ? m_app->settings() : nullptr;
+    const std::unique_ptr<GlobalSettingsInterface> group(
+        settings ? settings->globalSettings(SettingsGroup) : nullptr);
+    return group ? group->value(DeviceKey).toString() : QString();
 }
 
 void QCurrentItem::setVideoChannel(const QString& name)
@@ -56,8 +119,54 @@ void QCurrentItem::setAlarmChannel(const QString& name)
     emit alarmChannelChanged();
 }
 
-void QCurrentItem::onConnectionStateChanged(bool)
+void QCurrentItem::onConnectionStateChanged(bool connected)
 {
+    m_connected = connected;
     setVideoChannel(QString());
-    setDevice(QString());
+    changeDevice(QString(), false);
+    m_pendingDevice = connected ? storedDevice() : QString();
+    restoreDevice();
+}
+
+void QCurrentItem::onDevicesChanged(IfDeviceInfo* device, int flags)
+{
+    if (!device)
+        return;
+    const QString id = device->id();
+    // Coming online or going away, a device's document is still to come.
+    if (flags & (OnlineChanged | DeviceRemoved))
+        m_loaded.remove(id);
+    if ((flags & DocumentLoaded) && device->isOnline())
+        m_loaded.insert(id);
+    if (id == m_pendingDevice)
+        restoreDevice();
+}
+
+bool QCurrentItem::isReady(const QString& id) const
+{
+    IfDeviceManager* devices = devicesOf(m_app);
+    if (!devices || !devices->enabledDevices().contains(id))
+        return false;
+    if (m_loaded.contains(id))
+        return true;
+    // A device mirrored from a peer (its alias is the peer's name) has its objects once its document
+    // is in; this engine's own devices (the workstation) have no document to wait for.
+    IfDeviceInfo* raw = nullptr;
+    if (!devices->device(id, &raw) || !raw)
+        return false;
+    const QIfPtr<IfDeviceInfo> device = QIfPtr<IfDeviceInfo>::adopt(raw);
+    return device->alias() == device->id();
+}
+
+void QCurrentItem::restoreDevice()
+{
+    if (m_pendingDevice.isEmpty())
+        return;
+    if (!m_device.isEmpty()) {
+        m_pendingDevice.clear();
+        return;
+    }
+    if (!isReady(m_pendingDevice))
+        return;
+    changeDevice(std::exchange(m_pendingDevice, QString()), false);
 }

@@ -3,13 +3,24 @@
 #include "interfaces/currentiteminterface.h"
 
 #include <QtCore/QObject>
+#include <QtCore/QSet>
+
+#include <memory>
 
 class HuxInterface;
+class IfDeviceInfo;
+class QCoreCallback;
 
 // The item the operator selected last. A video channel chosen (a tile, a camera in a tree) makes
 // its device current too, so that the views that follow the current device follow the tile. A
 // connection state change forgets the video channel and then the device; the back and alarm
 // channels stay.
+//
+// The device the operator chose last is kept in the connection's settings ("CurrentItem") and made
+// current again after the connection comes up, once that device's objects are ready: a device
+// mirrored from a peer once the registry reported its document loaded (made current before, it
+// left the views that fill at the change half filled), any other device when it is online.
+// Nothing comes back when another device (or none) was chosen first.
 class QCurrentItem : public QObject, public CurrentItemInterface
 {
     Q_OBJECT
@@ -21,7 +32,9 @@ class QCurrentItem : public QObject, public CurrentItemInterface
 
 public:
     // connectionManager: the object whose "connectionStateChanged(bool)" clears the item (may be null).
+    // The device registry's reports are followed from here on, on the application's GUI scheduler.
     QCurrentItem(HuxInterface* app, QObject* connectionManager, QObject* parent = nullptr);
+    ~QCurrentItem() override;
 
     void setDevice(const QString& name) override;
     QString device() const override { return m_device; }
@@ -46,9 +59,22 @@ signals:
     void alarmChannelChanged();
 
 private:
+    void changeDevice(const QString& name, bool chosen);
+    void storeDevice(const QString& name);
+    QString storedDevice() const;
+    void onDevicesChanged(IfDeviceInfo* device, int flags);
+    bool isReady(const QString& device) const;
+    // Makes the stored device current when nothing else is and its objects are ready.
+    void restoreDevice();
+
     HuxInterface* m_app = nullptr;
     QString m_device;
     QString m_videoChannel;
     QString m_backChannel;
     QString m_alarmChannel;
+    bool m_connected = false;
+    QString m_pendingDevice;
+    // The devices whose document was loaded since they last came online.
+    QSet<QString> m_loaded;
+    std::unique_ptr<QCoreCallback> m_devicesCallback;
 };

@@ -69,6 +69,7 @@ void QVideoChannelViewProcess::activate(int stream, int cx, int cy)
     m_currentStream->rawNotifier()->connect(this, nullptr);
     QMutexLocker lock(&m_mutex);
     m_active = true;
+    m_viewSize = QSize(cx, cy);
     m_freeImages << QImage(cx, cy, QImage::Format_RGB888) << QImage(cx, cy, QImage::Format_RGB888);
     IfFrame* last = nullptr;
     if (m_currentStream->lastRawFrame(&last) && last) {
@@ -93,6 +94,10 @@ void QVideoChannelViewProcess::deactivate()
 
 void QVideoChannelViewProcess::setPreferredSize(int cx, int cy)
 {
+    {
+        QMutexLocker lock(&m_mutex);
+        m_viewSize = QSize(cx, cy);
+    }
     if (!isActive() || !m_currentStream)
         return;
     // clang-format off
@@ -158,8 +163,14 @@ void QVideoChannelViewProcess::process(IfFrame* frame)
     // A frame after deactivate (a firing already on its way) finds no buffer and is dropped.
     if (!frame || !frame->meta() || !m_active || m_freeImages.isEmpty() || !m_view)
         return;
+    if (frame->meta()->codec() == IfFrame::VideoText && m_viewSize.isEmpty())
+        return; // a view of no size (a page not laid out yet) has nothing to paint the text on
     QImage image = m_freeImages.takeFirst();
     if (frame->meta()->codec() == IfFrame::VideoText) {
+        // The text is drawn at the view's present size: a view shown before its layout ran was
+        // activated at no size, and its buffers would stay empty.
+        if (image.size() != m_viewSize || image.format() != QImage::Format_RGB888)
+            image = QImage(m_viewSize, QImage::Format_RGB888);
         image.fill(QColor(0, 0, 0, 255));
         QPainter painter(&image);
         painter.setPen(QColor(0, 255, 0, 150));

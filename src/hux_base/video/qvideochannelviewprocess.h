@@ -5,6 +5,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtGui/QImage>
 
@@ -63,6 +64,8 @@ private:
     IfApp* m_core = nullptr;
     QObject* m_view = nullptr;
     bool m_active = false;
+    // The view's size as last given (activate, setPreferredSize): the size of a text picture.
+    QSize m_viewSize;
     int m_width = 0;
     int m_height = 0;
     int m_codec = -1;

@@ -1,5 +1,7 @@
 #include "lists/qalarmsystemitemsview.h"
 
+#include "interfaces/currentiteminterface.h"
+#include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "lists/qalarmsystemsensorsview.h"
 #include "lists/qalarmsystemzonesview.h"
@@ -7,6 +9,7 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
@@ -41,15 +44,38 @@ QAlarmSystemItemsView::QAlarmSystemItemsView(HuxInterface* app, const QString&, 
     setWindowTitle(tr("Form"));
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
+    m_info = new QLabel(this);
+    m_info->setObjectName(QStringLiteral("infoLabel"));
+    m_info->setWordWrap(true);
+    m_info->setAlignment(Qt::AlignCenter);
+    m_info->hide();
+    layout->addWidget(m_info);
     m_zones = new QAlarmSystemZonesView(this);
     m_zones->setObjectName(QStringLiteral("zonesWidget"));
     group(this, layout, "zonesGroupBox", tr("Zones"), "gridLayout_2", m_zones);
     m_sensors = new QAlarmSystemSensorsView(this);
     m_sensors->setObjectName(QStringLiteral("sensorsWidget"));
     group(this, layout, "sensorsGroupBox", tr("Sensors"), "gridLayout", m_sensors);
+    connect(m_zones, &QAlarmSystemZonesView::rebuilt, this, &QAlarmSystemItemsView::updateInfo);
     m_zones->setup(app);
     m_sensors->setup(app);
     connect(m_zones, &QAlarmSystemZonesView::zoneSelected, m_sensors, &QAlarmSystemSensorsView::setZone);
+}
+
+void QAlarmSystemItemsView::updateInfo()
+{
+    if (m_zones->topLevelItemCount() > 0) {
+        m_info->hide();
+        return;
+    }
+    // An empty table alone does not tell a server without zones from no server chosen.
+    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    const QString where = tr("Select a server with an alarm system: click it in the \"Layouts\" panel or one of "
+                             "its camera tiles, or choose it in the \"Servers\" panel.");
+    m_info->setText(current && !current->device().isEmpty()
+            ? tr("The current server offers no alarm system zones.") + QLatin1Char(' ') + where
+            : where);
+    m_info->show();
 }
 
 QAlarmSystemItemsView::~QAlarmSystemItemsView() = default;

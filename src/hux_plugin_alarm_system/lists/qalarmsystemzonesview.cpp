@@ -39,10 +39,11 @@ void QAlarmSystemZonesView::releaseRows()
 void QAlarmSystemZonesView::resetZonesList()
 {
     IfDeviceInfo* device = beginRebuild();
-    if (!device)
-        return;
-    addDeviceZones(device);
-    device->release();
+    if (device) {
+        addDeviceZones(device);
+        device->release();
+    }
+    emit rebuilt();
 }
 
 void QAlarmSystemZonesView::addDeviceZones(IfDeviceInfo* device)

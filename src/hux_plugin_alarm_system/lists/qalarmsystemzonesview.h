@@ -21,6 +21,8 @@ public:
 
 signals:
     void zoneSelected(QString zoneId);
+    // After every rebuild of the rows.
+    void rebuilt();
 
 public slots:
     void resetZonesList();

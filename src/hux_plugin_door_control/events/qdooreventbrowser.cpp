@@ -26,7 +26,9 @@
 #include "texts/qstatetexts.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QHash>
 #include <QtCore/QMimeData>
+#include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtCore/QTimer>
@@ -464,10 +466,16 @@ void QDoorEventBrowser::searchEvents()
         return;
     m_tree->setSortingEnabled(false);
     m_tree->clear();
+    // Filled before they join the tree, and added at once: a row filled in the tree tells the view of
+    // every text and role set on it, and each row added alone is a model insertion of its own.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(events.size());
     for (const QDoorEvent& event : events) {
-        auto* item = new QTreeWidgetItem(m_tree);
+        auto* item = new QTreeWidgetItem;
         fill(item, event, m_app, m_persons, true);
+        rows << item;
     }
+    m_tree->addTopLevelItems(rows);
     m_tree->setSortingEnabled(true);
     for (int c = 0; c < m_tree->columnCount(); ++c) {
         m_tree->resizeColumnToContents(c);
@@ -496,26 +504,43 @@ void QDoorEventBrowser::markEvents(const QList<QDoorEvent>& events)
     p->removeEvents(this);
     IfDeviceManager* devices = m_app->core()->devices();
     const int archive = m_context.archNumber();
+    // A search answers many events of few doors: each door's name and camera are looked up once
+    // (the camera from the door's stored settings).
+    struct DoorMark
+    {
+        bool known = false;
+        QString prefix;
+        QString channel;
+    };
+    QHash<QPair<QString, int>, DoorMark> doorMarks;
     QList<ArchivePlayerEvent> marks;
+    marks.reserve(events.size());
     for (const QDoorEvent& event : events) {
+        const QPair<QString, int> key(event.deviceId, event.doorNumber);
+        auto found = doorMarks.constFind(key);
+        if (found == doorMarks.constEnd()) {
+            DoorMark door;
+            const QString object = doorObjectOf(event.deviceId, event.doorNumber);
+            if (m_doors.contains(object)) {
+                door.known = true;
+                door.prefix = devices->channelName(object) + QStringLiteral(": ");
+                const QString camera = QDeviceChannelSettings(m_app->core(), object).channelData().camera;
+                if (!camera.isEmpty()) {
+                    QChannelInfo channel(camera);
+                    channel.archive = true;
+                    channel.archiveIndex = archive;
+                    door.channel = channel.name();
+                }
+            }
+            found = doorMarks.insert(key, door);
+        }
         ArchivePlayerEvent mark;
         mark.owner = this;
         mark.startTime = event.time;
         mark.endTime = event.time;
         mark.color = QColor(Qt::darkMagenta);
-        const QString door = doorObjectOf(event.deviceId, event.doorNumber);
-        if (!m_doors.contains(door)) {
-            mark.text = event.stateString;
-        } else {
-            mark.text = devices->channelName(door) + QStringLiteral(": ") + event.stateString;
-            const QString camera = QDeviceChannelSettings(m_app->core(), door).channelData().camera;
-            if (!camera.isEmpty()) {
-                QChannelInfo channel(camera);
-                channel.archive = true;
-                channel.archiveIndex = archive;
-                mark.channel = channel.name();
-            }
-        }
+        mark.text = found->known ? found->prefix + event.stateString : event.stateString;
+        mark.channel = found->channel;
         marks << mark;
     }
     p->addEvents(marks);

@@ -13,6 +13,7 @@
 #include "interfaces/windowmanagerinterface.h"
 #include "qassert.h"
 #include "texts/qstatetexts.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -73,8 +74,8 @@ QString plainToolTip(const QString& text)
 void fill(QTreeWidgetItem* item, const QDoorEvent& event, HuxInterface* app, PersonControllerInterface* persons,
     bool stateValue)
 {
-    item->setText(TimeColumn,
-        QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(event.time), QLocale::ShortFormat));
+    // Through the kept zone offsets: Qt's local conversion reads the zone file again for every row.
+    item->setText(TimeColumn, QLocale::system().toString(QTimestamp::localDateTime(event.time), QLocale::ShortFormat));
     item->setData(TimeColumn, Qt::UserRole, event.time);
     item->setData(TimeColumn, SecondRole, event.deivceTime);
     if (event.doorNumber >= 0) {

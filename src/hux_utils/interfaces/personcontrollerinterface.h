@@ -29,6 +29,9 @@ public:
     virtual QPersonData person(qint64 id) = 0;
     // As person(), fetching the picture first when the cached one is empty.
     virtual QPersonData personWithImage(QWidget* parent, qint64 id) = 0;
+    // Fetches the person's picture in the background when the cached one is empty: no wait, no box
+    // (pictureArrived once it is cached; a failure keeps the cache as it is and is logged).
+    virtual void requestPicture(qint64) { }
     // Stores the record on the server; its id, or 0.
     virtual qint64 setPerson(QWidget* parent, const QPersonData& person) = 0;
     virtual void removePerson(QWidget* parent, qint64 id) = 0;
@@ -39,10 +42,17 @@ public:
     // The server's folder of person pictures, or empty.
     virtual QString imagesPath(QWidget* parent) = 0;
     virtual void setImagesPath(QWidget* parent, const QString& path) = 0;
+    // The server offers a person list: connected with its persons object found, and no load was
+    // answered that the object does not exist there. Never loads.
+    virtual bool isAvailable() const { return true; }
 
 signals:
     // After every successful list load.
     void personListChanged();
+    // The person's picture is in the cache (person(id) has it).
+    void pictureArrived(qint64 id);
+    // isAvailable() changed.
+    void availabilityChanged();
 };
 
 #define PersonControllerInterface_iid "com.vesko.Hux.PersonControllerInterface/1.0"

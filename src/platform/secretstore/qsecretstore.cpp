@@ -4,6 +4,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -126,16 +127,17 @@ bool QSecretStore::readKeyAt(const QString& keyFile, bool create, QByteArray* ke
     const QByteArray path = QFile::encodeName(keyFile);
     int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
-        QByteArray fresh(KeySize, '\0');
-        if (RAND_bytes(reinterpret_cast<unsigned char*>(fresh.data()), KeySize) != 1) {
+        // A plain buffer: gcc took a QByteArray's data for its 24-byte header and warned of an overread.
+        unsigned char fresh[KeySize];
+        if (RAND_bytes(fresh, KeySize) != 1) {
             setError(error, QStringLiteral("no random bytes for a key"));
             return false;
         }
         const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (out >= 0) {
-            const bool written = ::write(out, fresh.constData(), KeySize) == KeySize && ::fsync(out) == 0;
+            const bool written = ::write(out, fresh, KeySize) == KeySize && ::fsync(out) == 0;
             ::close(out);
-            fresh.fill('\0');
+            OPENSSL_cleanse(fresh, sizeof fresh);
             if (!written) {
                 ::unlink(path.constData());
                 setError(error, QStringLiteral("cannot write %1").arg(keyFile));

@@ -109,7 +109,9 @@ private:
 
 class CArchMediaReader {
 public:
-    explicit CArchMediaReader(int32_t channel) : m_channel(channel) {}
+    // The callers name the file's channel; the reader needs none (every record and segment of a
+    // media file is that channel's), so it keeps none.
+    explicit CArchMediaReader(int32_t /*channel*/) {}
     ~CArchMediaReader() { Close(); }
     CArchMediaReader(const CArchMediaReader&) = delete;
     CArchMediaReader& operator=(const CArchMediaReader&) = delete;
@@ -136,7 +138,6 @@ private:
     bool recordActivity(CArchActivityMap& map);
     bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,
                     std::vector<uint8_t>* extra, const uint8_t** view);
-    int32_t m_channel;
     int32_t m_mode = 1;
     int32_t m_reposition = 1;
     archiveos::Handle m_file;

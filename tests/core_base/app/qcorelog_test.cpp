@@ -374,9 +374,10 @@ TEST_F(QCoreLogTest, RepeatedCommandsLogOnlyAChangedFailure)
         lines += step.logged ? 1 : 0;
         const QList<QByteArray> written = file(QStringLiteral("log1.txt")).split('\n');
         EXPECT_EQ(written.size() - 1, lines);
-        if (step.logged)
+        if (step.logged) {
             EXPECT_TRUE(written.at(written.size() - 2).contains(
                 QCmdUtils::statusText(step.state).toLatin1()));
+        }
     }
     // The same command sent once is written whatever its outcome.
     auto once = createTestMessage<QTestPing>(&m_app);

@@ -230,6 +230,14 @@ TEST_F(SettingsManagerTest, DataFilesWithTheirChecksums)
     // Written by somebody else: no checksum yet, made at the next listing and kept.
     ASSERT_TRUE(writeFile(path("globalData/conn1/Foreign.dat"), "foreign"));
     ASSERT_TRUE(QDir().mkpath(path("globalData/conn1/subfolder")));
+    // Its time to the millisecond, summer time in many zones (the listing reads it as UTC).
+    const qint64 foreignTime = 1690000000123;
+    {
+        QFile foreign(path("globalData/conn1/Foreign.dat"));
+        ASSERT_TRUE(foreign.open(QFile::ReadWrite));
+        ASSERT_TRUE(foreign.setFileTime(
+            QDateTime::fromMSecsSinceEpoch(foreignTime, Qt::UTC), QFileDevice::FileModificationTime));
+    }
 
     QHash<QString, QGlobalDataFileInfo> listed;
     for (const QGlobalDataFileInfo& info : m_manager.globalDataFiles())
@@ -241,6 +249,8 @@ TEST_F(SettingsManagerTest, DataFilesWithTheirChecksums)
         600000.0);
     EXPECT_EQ(listed.value("empty.bin").checksum, qChecksum("", 0));
     EXPECT_EQ(listed.value("Foreign.dat").checksum, qChecksum("foreign", 7));
+    EXPECT_EQ(listed.value("Foreign.dat").size, 7);
+    EXPECT_EQ(listed.value("Foreign.dat").lastModified, foreignTime);
     EXPECT_EQ(onDisk("core/local/conn1/checksums.ini", "checksums/Foreign.dat").toLongLong(),
         qChecksum("foreign", 7));
 

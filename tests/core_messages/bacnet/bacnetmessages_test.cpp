@@ -130,8 +130,9 @@ TEST(BacnetRecords, BinaryLayoutsSizesAndShortBodies)
         list.devices = { device(99, "z", "z") };
         EXPECT_EQ(fromBinary(c.bytes, list), c.accepted);
         EXPECT_EQ(list.devices.size(), c.entries);
-        if (c.entries >= 2)
+        if (c.entries >= 2) {
             EXPECT_EQ(list.devices[1].info.address, "bb");
+        }
     }
 
     // Field-less types read nothing from any body.
@@ -217,8 +218,9 @@ TEST(BacnetRecords, JsonForms)
         c.edit(o);
         QBacnetDeviceSetReq r;
         EXPECT_EQ(fromJson(o, r), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(r.config.info.id, c.id);
+        }
     }
 
     QBacnetGetSupportedTypesRes types;

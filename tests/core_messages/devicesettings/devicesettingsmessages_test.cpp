@@ -276,8 +276,9 @@ TEST(DeviceSettingsMessages, XmlNamesPrefixesAndFailures)
         SCOPED_TRACE(c.what);
         QDeviceSettingsChannelData back;
         ASSERT_EQ(MessageTestKit::fromXml(c.text, back), c.reads);
-        if (c.reads)
+        if (c.reads) {
             EXPECT_EQ(back.persons.value(0), c.person);
+        }
     }
 }
 

@@ -149,8 +149,9 @@ TEST(HeatmapMessages, TheJsonReadersKeyAndTypeChecks)
             json[row.key] = row.value;
         QHeatmapQueryReq out;
         EXPECT_EQ(fromJson(json, out), row.ok);
-        if (row.ok && QByteArray(row.key) == "videoChannel")
+        if (row.ok && QByteArray(row.key) == "videoChannel") {
             EXPECT_EQ(out.videoChannel, 4);
+        }
     }
     QHeatmapGetSnapshotPathRes path;
     EXPECT_FALSE(fromJson(QJsonObject { { "path", 3 } }, path));

@@ -213,8 +213,9 @@ TEST(KolsUsersMessages, CutAndLyingBinaryListsFail)
         SCOPED_TRACE(row.what);
         QKolsGetUsersRes read;
         EXPECT_EQ(MessageTestKit::fromBinary(row.body, read), row.reads);
-        if (row.reads)
+        if (row.reads) {
             EXPECT_EQ(read.users.size(), row.users);
+        }
     }
     // Two whole accounts and a third cut short keep the two.
     QKolsGetUsersRes three;

@@ -195,7 +195,8 @@ TEST(NautrelRecords, JsonForms)
         c.edit(o);
         QNautrelNavigationData d;
         EXPECT_EQ(fromJson(o, d), c.accepted);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(d.depth, c.depth);
+        }
     }
 }

@@ -231,8 +231,9 @@ TEST_F(SatelMessages, CutPayloadsAndTheReadersChecks)
         QIfPtr<IfSatelGetRecentEvents> cmd = make<IfSatelGetRecentEvents>();
         QBinIoReader reader(c.bytes);
         ASSERT_EQ(cmd->readRequest(reader), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(cmd->req().address, c.address);
+        }
     }
 
     QSatelGetConnectionStatesRes states;

@@ -111,6 +111,21 @@ TEST_F(DeviceClientTest, UpdateMirrorsEveryObjectAndRefreshesEachNewOneOnce)
     EXPECT_EQ(observer.names(false), peerNamesV1());
 }
 
+// The name given to the mirror here (the server list's, the profile's) outlives the peer's documents
+// that name no device: a peer sends its document again whenever its device changes. A document
+// that names the device is taken.
+TEST_F(DeviceClientTest, ANameGivenHereOutlivesTheDocumentsThatGiveNone)
+{
+    ASSERT_TRUE(mirrorDevice());
+    mirrorDevice()->setName(QStringLiteral("Central"));
+    client->update(schemaV1());
+    EXPECT_EQ(mirrorDevice()->name(), QStringLiteral("Central"));
+    client->update(schemaV1().replace(QStringLiteral("<device>"), QStringLiteral("<device name=\"Gate\">")));
+    EXPECT_EQ(mirrorDevice()->name(), QStringLiteral("Gate"));
+    client->update(schemaV1());
+    EXPECT_EQ(mirrorDevice()->name(), QStringLiteral("Gate"));
+}
+
 TEST_F(DeviceClientTest, SameSchemaTwiceKeepsEveryProxyAndRefreshesNothing)
 {
     client->update(schemaV1());

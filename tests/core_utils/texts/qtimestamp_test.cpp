@@ -1,5 +1,6 @@
 #include "assertcapture.h"
 #include "texts/qtimestamp.h"
+#include "zonescope.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QLocale>
@@ -19,31 +20,6 @@ public:
 
 private:
     QLocale m_previous;
-};
-
-// Sets TZ for one test and restores the previous zone.
-class ZoneScope
-{
-public:
-    explicit ZoneScope(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_previous(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_previous);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_previous;
 };
 
 qint64 utcMs(int y, int mo, int d, int h, int mi, int s, int ms = 0)

@@ -231,10 +231,11 @@ TEST_F(DisplayActionsTest, ACameraActionShowsItsCameraAndItsStateInTheIcon)
         { "no signal", true, 0, false, "_warning_" },
     };
     for (const Case& c : cases) {
-        if (!c.connected)
+        if (!c.connected) {
             provider.disconnect();
-        else if (!objects.channel->isConnected())
+        } else if (!objects.channel->isConnected()) {
             ASSERT_TRUE(provider.connect(objects.channel.get()));
+        }
         IfVideoChannelService* service = objects.channel.get();
         service->setStatus(c.motion);
         service->setFlag(c.signal);

@@ -62,7 +62,9 @@ TEST(QDealerData, BuiltInBranding)
     EXPECT_FALSE(dealer.cameraImage().isNull());
     // The names the views ask for, without a suffix, and the demo profile's picture: each a drawing
     // (a lens, a word: many blended opaque colours), not a flat plate with a bar.
-    for (const char* name : { "logo_header", "app_icon_client_large", "logo_demo.png", "logo.png" }) {
+    for (const char* name : { "logo_header", "app_icon_client_large", "logo_demo.png", "logo.png", "dealer_bitmap.png",
+             "splash_screen_client.png", "splash_screen_server.png", "camera_bitmap_client_light.png",
+             "camera_bitmap_client_dark.png", "camera_bitmap_server_light.png", "camera_bitmap_server_dark.png" }) {
         const QImage image = dealer.pixmap(QLatin1String(name)).toImage();
         ASSERT_FALSE(image.isNull()) << name;
         QSet<QRgb> colours;
@@ -71,6 +73,18 @@ TEST(QDealerData, BuiltInBranding)
                 if (qAlpha(image.pixel(x, y)) == 255)
                     colours.insert(image.pixel(x, y));
         EXPECT_GE(colours.size(), 8) << name << ": a flat plate";
+    }
+    // A video area without a camera shows the camera picture scaled into it and the rest in the
+    // colour two pixels in: the picture is that colour edge to edge, the camera in its middle.
+    for (bool server : { false, true }) {
+        dealer.setServer(server);
+        const QImage area = dealer.cameraImage();
+        ASSERT_FALSE(area.isNull());
+        const QRgb fill = area.pixel(3, 3);
+        for (const QPoint& at : { QPoint(0, 0), QPoint(area.width() - 1, 0), QPoint(0, area.height() - 1),
+                 QPoint(area.width() - 1, area.height() - 1), QPoint(area.width() / 2, 0) })
+            EXPECT_EQ(area.pixel(at), fill) << server << " " << at.x() << "," << at.y();
+        EXPECT_NE(area.pixel(area.width() / 2, area.height() / 2), fill) << server;
     }
     EXPECT_TRUE(dealer.pixmap("nowhere").isNull());
     // Meta-object calls reach the texts.

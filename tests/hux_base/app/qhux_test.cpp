@@ -256,8 +256,9 @@ TEST_F(QHuxTest, ABoundDigitTypedIntoAnyFieldStaysInTheField)
         QApplication::sendEvent(c.receiver, &release);
         const QStringList shortcut = c.bound ? QStringList { "press 31", "release 31" } : QStringList();
         EXPECT_EQ(keys->calls, shortcut);
-        if (c.typed)
+        if (c.typed) {
             EXPECT_EQ(c.typed(), "1");
+        }
     }
     EXPECT_EQ(tile.received, 0);
     // The calendar's typed date is dropped again: Qt keeps its editor until then.

@@ -259,8 +259,9 @@ TEST_F(AudioPlaybackConfigViewTest, StartsWithTheCurrentCameraAndShowsWhenThereI
         auto page = c.opened.isEmpty() ? open() : open(c.opened);
         EXPECT_EQ(page->disconnectedLabel()->isHidden(), !c.disconnected);
         EXPECT_EQ(page->audioWidget()->isHidden(), c.disconnected);
-        if (!c.disconnected)
+        if (!c.disconnected) {
             EXPECT_EQ(checked(*page), QStringList({ audio("kols.1", 0) }));
+        }
         emit host.apply();
         host.disconnect(page.get());
     }

@@ -312,8 +312,9 @@ TEST(DvrConfigXml, ListsOrderAndBooleans)
         SCOPED_TRACE(c.label);
         QDvrConfigGetUpdateStatusRes res = twoServers();
         EXPECT_EQ(fromXml(QByteArray(c.text), res), c.ok);
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(res.status.size(), c.count);
+        }
     }
 
     struct Flag

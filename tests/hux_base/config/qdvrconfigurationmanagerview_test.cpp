@@ -176,8 +176,9 @@ TEST_F(DvrConfigurationManagerViewTest, HourIsReadAndAppliedBack)
         auto page = open();
         EXPECT_EQ(page->syncCheckBox()->isChecked(), c.checked);
         EXPECT_EQ(page->syncTimeEdit()->isEnabled(), c.checked);
-        if (c.shown.isValid())
+        if (c.shown.isValid()) {
             EXPECT_EQ(page->syncTimeEdit()->time(), c.shown);
+        }
     }
     const int before = server.setRequests().size();
 
@@ -256,6 +257,8 @@ TEST_F(DvrConfigurationManagerViewTest, StatusIsAskedOneAtATimeWhileVisible)
     fireTimer();
     ASSERT_TRUE(until([&] { return server.heldCount() == 1; }));
     EXPECT_EQ(server.statusRequests(), 2);
+    // Each query is marked as repeated, so that the log keeps it out.
+    EXPECT_EQ(server.repeatedStatusRequests(), 2);
 
     // Hidden while a query is pending: its answer still lands, but no further query follows.
     page->hide();

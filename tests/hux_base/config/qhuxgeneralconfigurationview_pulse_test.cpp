@@ -85,8 +85,9 @@ TEST(GeneralConfigOnPulseAudio, TestBeepVolumeAndLevelBarThroughTheRealPlugins)
         ASSERT_GE(sink, 0) << "the server's null sink is listed";
         EXPECT_GE(input->findText("hux_sine"), 0) << "the sine source is listed";
         // The player names no device of its own yet: the system's default is shown by name.
-        if (player.device().isEmpty())
+        if (player.device().isEmpty()) {
             EXPECT_EQ(output->currentText(), QAudioDeviceInfo::defaultOutputDevice().deviceName());
+        }
         EXPECT_TRUE(page->findChild<QPushButton*>("testButton")->isEnabled());
 
         emit output->activated(sink);

@@ -348,8 +348,9 @@ TEST(QGridTypesTest, BuiltInDefaultHasItsGroupsAndCoversEveryCellOnce)
         const bool big = i == 0 || i == 2 || i == 8;
         const bool single = i == 10 || i == 11 || i == 14 || i == 15;
         EXPECT_EQ(!c7->rects().at(i).isNull(), big || single) << i;
-        if (big)
+        if (big) {
             EXPECT_EQ(c7->rects().at(i).size(), QSize(2, 2)) << i;
+        }
     }
     // The square grids of the generated layouts exist, outside the tree.
     for (const char* id : {"layout.grid1x1", "layout.grid9x9c81", "layout.grid10x10c100", "layout.grid11x11c121",

@@ -15,6 +15,7 @@
 #include "app/qhux.h"
 #include "files/qsystemreport.h"
 #include "windows/qwindowmanager.h"
+#include "dialogs/qviewhooks.h"
 #include "widgets/qxmlcombobox.h"
 #include "interfaces/windowmanagerinterface.h"
 
@@ -80,9 +81,15 @@ protected:
         ASSERT_TRUE(hux->connectionManager()->connect("local", "Local"));
         ASSERT_FALSE(hux->layouts()->layoutTree()->isNull());
         hux->windowManager()->setCurrent("window.n0");
+        QViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
+                                      QMessageBox::StandardButtons) {
+            boxes << title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
     }
     void TearDown() override
     {
+        QViewHooks::setMessageBox(nullptr);
         if (hux)
             hux->connectionManager()->disconnect();
         hux.reset();
@@ -121,6 +128,7 @@ protected:
     QDeviceManager devices { &clock, &objects, nullptr };
     FakeDvrControllerPlugins controller;
     std::unique_ptr<QHux> hux;
+    QStringList boxes;
 };
 
 } // namespace
@@ -166,12 +174,26 @@ TEST_F(LayoutActionsTest, ShowGridStepsThroughTheCurrentServer)
         seen << (view = trigger("ShowGrid.layout.grid2x2c4", view));
     EXPECT_EQ(seen, QStringList({ "layout.grid2x2c4.l1.kols.9", "layout.grid2x2c4.l2.kols.9",
                         "layout.grid2x2c4.l3.kols.9", "layout.grid2x2c4.l1.kols.9" }));
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    // Where nothing changes, a box says why.
     hux->current()->setDevice("kols.0");
     EXPECT_EQ(trigger("ShowGrid.layout.grid2x2c4", "x"), "x") << "a server without such pages";
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.last().startsWith("Show grid 2x2|")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().endsWith(" has no 2x2 layout to show.")) << boxes.last().toStdString();
+    EXPECT_EQ(trigger("ShowGrid.layout.grid1x1", "x"), "x") << "a server without cameras";
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes.last().endsWith(" has no cameras to show.")) << boxes.last().toStdString();
     hux->current()->setDevice("kols.single");
     EXPECT_EQ(trigger("ShowGrid.layout.grid1x1", cam("kols.single", 0)), cam("kols.single", 0));
+    EXPECT_EQ(trigger("ShowGrid.layout.grid1x1", "layout.grid2x2c4.l1.kols.single"), cam("kols.single", 0))
+        << "the one camera of a server of one";
+    EXPECT_EQ(boxes.size(), 2);
     hux->current()->setDevice("");
     EXPECT_EQ(trigger("ShowGrid.layout.grid2x2c4", "y"), "y") << "no current server";
+    ASSERT_EQ(boxes.size(), 3);
+    EXPECT_TRUE(boxes.last().startsWith("Show grid 2x2|No server is chosen:")) << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().contains("\"Servers\" panel"));
 
     std::unique_ptr<QAction> four(hux->actionManager()->createAction(nullptr, "ShowGrid.layout.grid4x4c16", {}));
     ASSERT_NE(four, nullptr);

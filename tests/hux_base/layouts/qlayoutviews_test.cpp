@@ -287,8 +287,9 @@ TEST_F(LayoutViewsTest, ToolbarFollowsTheCurrentServer)
     EXPECT_EQ(toolbar->layoutsToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
     ASSERT_NE(toolbar->toolArea(), nullptr);
     EXPECT_EQ(toolbar->toolArea()->width(), 200);
-    if (toolAreas)
+    if (toolAreas) {
         EXPECT_EQ(toolAreas->groups.last(), "kols_9_ToolArea");
+    }
     EXPECT_TRUE(toolbar->toolArea()->isHidden()) << "hidden outside administrator mode";
     ASSERT_TRUE(hux->adminManager()->logIn(QString()));
     EXPECT_FALSE(toolbar->toolArea()->isHidden());

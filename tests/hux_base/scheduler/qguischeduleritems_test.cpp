@@ -71,8 +71,9 @@ TEST(GuiSchedulerItemsTest, TheCategoryAndTheRowsInOrder)
     QStringList made;
     const QVector<QGuiSchedulerActionRow> rows = recordingRows(&made);
     for (const QGuiSchedulerActionRow& row : rows) {
-        if (row.byRoot)
+        if (row.byRoot) {
             EXPECT_FALSE(QGuiSchedulerItems::registerRow(s.hux.get(), row)) << row.name;
+        }
     }
     QGuiSchedulerItems::addStartupGuiSchedulerItems(s.hux.get(), rows);
     EXPECT_EQ(s.listed(),

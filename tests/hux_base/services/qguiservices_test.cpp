@@ -282,6 +282,148 @@ TEST(QCurrentItem, AChosenChannelMakesItsDeviceCurrent)
     EXPECT_EQ(QCurrentItem::deviceOfChannel("kols.001"), "");
 }
 
+// The device chosen last is kept in the connection's settings and made current again after a
+// restart, once its objects are ready: a recorder's mirror comes online before its document, and a
+// view that fills at the change (the door-event browser's door list) must find the document in.
+class CurrentItemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.init(home.settingsPath());
+        settings.connect("site");
+        core.setDevices(&devices);
+        app.settingsManager = &settings;
+        app.coreApp = &core;
+        recorder = device("kols.001");
+        // A mirror of the recorder's own device, as the recorder connection makes it.
+        recorder->setAlias("kols");
+    }
+    QIfPtr<IfDeviceInfo> device(const QString& id)
+    {
+        IfDeviceInfo* raw = nullptr;
+        EXPECT_TRUE(devices.device(id, &raw));
+        return QIfPtr<IfDeviceInfo>::adopt(raw);
+    }
+    // The recorder's connection at a start: online at once, its document a while later.
+    void recorderStarts()
+    {
+        recorder->setOnline(false);
+        recorder->setOnline(true);
+    }
+    void documentArrives()
+    {
+        ASSERT_TRUE(recorder->loadSchema("<device><config object=\"object.doors.events\"/><channel "
+                                         "type=\"door\" number=\"3\"/></device>"));
+    }
+    void registryReportsTheDocument() { devices.reportChanges(recorder.get(), 0x110); }
+    QString stored()
+    {
+        const std::unique_ptr<GlobalSettingsInterface> group(settings.globalSettings("CurrentItem"));
+        return group->value("device").toString();
+    }
+    GuiTestHome home;
+    QSettingsManager settings;
+    FakeDeviceManager devices;
+    FakeApp core;
+    FakeHux app;
+    ConnectionSignal connection;
+    QIfPtr<IfDeviceInfo> recorder;
+};
+
+TEST_F(CurrentItemTest, TheDeviceChosenLastComesBackOnceItsDocumentIsIn)
+{
+    recorderStarts();
+    documentArrives();
+    {
+        QCurrentItem first(&app, &connection);
+        emit connection.connectionStateChanged(true);
+        first.setVideoChannel("video..live..0..kols.001..2");
+        EXPECT_EQ(stored(), "kols.001");
+        // Forgetting at a disconnect is no choice: the stored device stays.
+        emit connection.connectionStateChanged(false);
+        EXPECT_EQ(first.device(), "");
+    }
+    EXPECT_EQ(stored(), "kols.001");
+
+    // Restarted: the recorder online before its document; current once the registry reports the
+    // document, and the views told of the change find its objects.
+    QCurrentItem second(&app, &connection);
+    QStringList seen;
+    QObject::connect(&second, &QCurrentItem::deviceChanged,
+        [&] { seen << second.device() + " " + recorder->allObjects(false).join(","); });
+    recorderStarts();
+    emit connection.connectionStateChanged(true);
+    EXPECT_EQ(second.device(), "");
+    documentArrives();
+    EXPECT_EQ(second.device(), "") << "the document is in, its report not yet";
+    registryReportsTheDocument();
+    EXPECT_EQ(
+        seen.join('|').toStdString(), "kols.001 object.doors.events..kols.001,door..live..0..kols.001..3");
+    // A later document changes nothing more.
+    registryReportsTheDocument();
+    EXPECT_EQ(seen.size(), 1);
+}
+
+TEST_F(CurrentItemTest, ADocumentReportedBeforeTheConnectionIsUpCountsAtTheConnection)
+{
+    {
+        QCurrentItem first(&app, &connection);
+        emit connection.connectionStateChanged(true);
+        first.setDevice("kols.001");
+        emit connection.connectionStateChanged(false);
+    }
+    QCurrentItem second(&app, &connection);
+    recorderStarts();
+    documentArrives();
+    registryReportsTheDocument();
+    emit connection.connectionStateChanged(true);
+    EXPECT_EQ(second.device(), "kols.001");
+
+    // The recorder gone and back: its new document is waited for again.
+    emit connection.connectionStateChanged(false);
+    recorderStarts();
+    emit connection.connectionStateChanged(true);
+    EXPECT_EQ(second.device(), "");
+    documentArrives();
+    registryReportsTheDocument();
+    EXPECT_EQ(second.device(), "kols.001");
+}
+
+// Another choice before the document wins, none chosen too; this engine's own device (the
+// workstation) has no document and comes back once online.
+TEST_F(CurrentItemTest, AChoiceBeforeTheDocumentWinsAndTheWorkstationComesBackAtOnce)
+{
+    const QIfPtr<IfDeviceInfo> workstation = device("hux");
+    workstation->setOnline(true);
+    {
+        QCurrentItem item(&app, &connection);
+        emit connection.connectionStateChanged(true);
+        item.setDevice("kols.001");
+        emit connection.connectionStateChanged(false);
+        recorderStarts();
+        emit connection.connectionStateChanged(true);
+        item.setDevice("hux");
+        documentArrives();
+        registryReportsTheDocument();
+        EXPECT_EQ(item.device(), "hux");
+        EXPECT_EQ(stored(), "hux");
+    }
+    {
+        QCurrentItem item(&app, &connection);
+        emit connection.connectionStateChanged(true);
+        EXPECT_EQ(item.device(), "hux");
+        // None chosen (a group in the layouts bar): nothing comes back.
+        item.setDevice("");
+        EXPECT_EQ(stored(), "");
+    }
+    QCurrentItem item(&app, &connection);
+    emit connection.connectionStateChanged(true);
+    workstation->setOnline(false);
+    workstation->setOnline(true);
+    EXPECT_EQ(item.device(), "");
+}
+
 // --- Input device context ------------------------------------------------------------------------
 
 class InputContextTest : public ::testing::Test

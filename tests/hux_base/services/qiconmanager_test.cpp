@@ -169,9 +169,10 @@ const char* const GuiIconNames[] = {
     "ptz", "up", "down", "left", "right", "up_left", "up_right", "down_left", "down_right", "zoom_in", "zoom_out",
     "iris_open", "iris_close", "focus_near", "focus_far", "autopan", "home", "speed_slow", "speed_normal",
     "speed_fast", "preset_recall.3", "preset_save.3", "PtzPreset.recall.3", "ptz_cmd.wiper",
-    // archive and e-maps
-    "stop", "play_back", "play_forw", "step_back", "step_forward", "hdd", "go_to", "export_avi", "bookmark",
-    "motion", "location", "bookmark_location", "bookmark_location_private", "snapshot", "edit", "delete",
+    // archive and e-maps (the archive player's seven buttons under the camera view take theirs from a table)
+    "stop", "play_back", "play_forw", "step_back", "step_forward", "play_fast_back", "play_fast_forw", "hdd",
+    "go_to", "export_avi", "bookmark", "motion", "location", "bookmark_location", "bookmark_location_private",
+    "snapshot", "edit", "delete",
     // audio, configuration and menus
     "audio", "play_music", "folder", "config", "sync", "database", "fisheye", "time", "add", "task",
     // scheduler items
@@ -185,8 +186,9 @@ TEST_F(BuiltInIconsTest, EveryNameTheGuiBuildsHasAPictureInEveryStateAndBadge)
     for (const char* name : GuiIconNames) {
         const QPixmap plain = manager->pixmap(QLatin1String(name));
         ASSERT_FALSE(plain.isNull()) << name;
-        if (qstrcmp(name, "empty") != 0)
+        if (qstrcmp(name, "empty") != 0) {
             EXPECT_TRUE(hasInk(plain.toImage())) << name << ": only transparent pixels";
+        }
         for (int state = 0; state < 3; ++state)
             for (int overlay = 0; overlay < QIconManager::OverlayCount; ++overlay)
                 EXPECT_FALSE(manager->pixmap(QLatin1String(name), state, overlay).isNull())

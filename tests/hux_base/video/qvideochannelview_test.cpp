@@ -12,6 +12,7 @@
 #include "fakehux.h"
 #include "glchildprocess.h"
 #include "guitestkit.h"
+#include "messagecapture.h"
 #include "interfaces/ifvideochannelservice.h"
 #include "interfaces/ifvideostream.h"
 #include "objects/qcoreobjectmanager.h"
@@ -307,6 +308,41 @@ TEST_F(ChannelViewTest, PicturesArriveConvertedAndScaledToTheWidget)
     EXPECT_FALSE(channel->stream(2)->hasRawConsumers());
     EXPECT_TRUE(view->picture().isNull());
     EXPECT_EQ(view->process(), nullptr);
+}
+
+// A page shows its camera view before its layout gave the view a size (a tab of the camera's
+// configuration page): the stream's last picture, a status text, waits for a size instead of being
+// painted on an empty buffer (Qt's "Paint device returned engine == 0"), and once the view has a
+// size the next text fills it.
+TEST_F(ChannelViewTest, AStatusTextWaitsForAViewWithASize)
+{
+    connect(channel.get(), 3, provider);
+    channel->sendRawFrame(2, unterminatedText(QStringLiteral("CONNECTING")).get());
+    QtMessageCapture messages;
+    auto view = std::make_unique<QVideoChannelView>(&hux, Camera, nullptr, nullptr, QContextData(), nullptr);
+    view->resize(0, 0);
+    view->show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(view->picture().isNull());
+    EXPECT_TRUE(channel->stream(2)->hasRawConsumers());
+    for (const QString& line : messages.texts())
+        EXPECT_FALSE(line.startsWith(QLatin1String("QPainter"))) << line.toStdString();
+
+    view->resize(120, 90);
+    QCoreApplication::sendPostedEvents();
+    channel->sendRawFrame(2, unterminatedText(QStringLiteral("CONNECTING")).get());
+    QCoreApplication::sendPostedEvents();
+    const QImage text = view->picture().toImage();
+    ASSERT_EQ(text.size(), QSize(120, 90));
+    int green = 0;
+    for (int y = 0; y < text.height(); ++y)
+        for (int x = 0; x < text.width(); ++x)
+            green += text.pixelColor(x, y).green() > 60 && text.pixelColor(x, y).red() < 30;
+    EXPECT_GT(green, 10);
+    // A picture of the camera after the text still comes at the stream's own size.
+    channel->sendRawFrame(2, picture(32, 24, 81, 90, 240).get());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_GT(centre(*view).red(), 200);
 }
 
 TEST_F(ChannelViewTest, TheStreamFollowsTheChannelAndTheMenu)

@@ -75,8 +75,7 @@ protected:
         QStringList result;
         QXmlComboBox* combo = dialog.typeCombo();
         const QString was = combo->selectedObject();
-        for (const QString& name :
-            { "LiveView", "TabOnly", "Archived", "Follower", "Bound", "ToolAreaView" }) {
+        for (const char* name : { "LiveView", "TabOnly", "Archived", "Follower", "Bound", "ToolAreaView" }) {
             combo->setSelectedObjectNoSignals(name);
             if (combo->selectedObject() == name)
                 result << name;

@@ -7,6 +7,7 @@
 #include "messageboxcloser.h"
 #include "qhuxutils.h"
 #include "smallvolume.h"
+#include "zonescope.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -185,6 +186,55 @@ TEST_F(DoorEventBrowserTest, TheStatesFollowTheTypeAndAllListsEveryStateInTypeOr
     ASSERT_EQ(all.size(), 1 + 8 + 7 + 3 + 4 + 4 + 4 + 2 + 3 + 3 + 3);
     EXPECT_EQ(all.mid(0, 10), QList<int>({ -1, 0, 1, 2, 3, 4, 5, 6, 7, 7 + 33 }));
     EXPECT_EQ(all.mid(all.size() - 3), QList<int>({ 30, 31, 32 }));
+}
+
+TEST_F(DoorEventBrowserTest, EveryEventOfADoorGetsItsRowAndItsMarkWithTheDoorsNameAndCamera)
+{
+    bench.link(0, QStringLiteral("video..live..0..acs..0"));
+    auto view = open();
+    // Two doors in turn: the door's name and camera are looked up once and given to each of its events.
+    bench.answer = { event(1, 0, 2, 40, EventBench::Now), event(2, 5, 2, 41, EventBench::Now + 1),
+        event(3, 0, 2, 42, EventBench::Now + 2), event(4, 5, 2, 43, EventBench::Now + 3) };
+    view->searchEvents();
+    ASSERT_EQ(view->tree()->topLevelItemCount(), 4);
+    QStringList states;
+    for (int i = 0; i < 4; ++i)
+        states << view->tree()->topLevelItem(i)->text(QDoorEventRows::StateColumn);
+    states.sort();
+    EXPECT_EQ(states, QStringList({ "state 40", "state 41", "state 42", "state 43" }));
+    const QList<ArchivePlayerEvent> marks = bench.archive.player0.marks;
+    ASSERT_EQ(marks.size(), 4);
+    const QStringList texts = { "Front <door>: state 40", "state 41", "Front <door>: state 42", "state 43" };
+    const QStringList channels = { "video..arch..-1..acs..0", "", "video..arch..-1..acs..0", "" };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(marks[i].text, texts[i]);
+        EXPECT_EQ(marks[i].channel, channels[i]);
+        EXPECT_EQ(marks[i].startTime, EventBench::Now + i);
+    }
+}
+
+TEST_F(DoorEventBrowserTest, TimeTextsAreTheLocalTimesAroundTheZoneChanges)
+{
+    const ZoneScope zone("Europe/Berlin");
+    auto view = open();
+    // Winter, summer, and the hour that comes twice at the end of summer time (02:30 CEST, then CET).
+    const QList<qint64> times = { QDateTime(QDate(2026, 1, 15), QTime(11, 5), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2026, 7, 15), QTime(11, 5), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch(),
+        QDateTime(QDate(2026, 10, 25), QTime(1, 30), Qt::UTC).toMSecsSinceEpoch() };
+    bench.answer.clear();
+    for (int i = 0; i < times.size(); ++i)
+        bench.answer << event(i + 1, 0, 2, 40, times[i]);
+    view->searchEvents();
+    ASSERT_EQ(view->tree()->topLevelItemCount(), times.size());
+    for (int i = 0; i < times.size(); ++i) {
+        const QTreeWidgetItem* row = view->tree()->topLevelItem(i);
+        const qint64 time = row->data(QDoorEventRows::TimeColumn, Qt::UserRole).toLongLong();
+        SCOPED_TRACE(time);
+        EXPECT_EQ(row->text(QDoorEventRows::TimeColumn),
+            QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(time, Qt::LocalTime), QLocale::ShortFormat));
+    }
 }
 
 TEST_F(DoorEventBrowserTest, NoEventsSaysSoAndAFailureKeepsTheRowsAndTheMarks)

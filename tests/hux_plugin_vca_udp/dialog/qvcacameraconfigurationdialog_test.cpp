@@ -95,10 +95,11 @@ TEST_F(CameraDialogTest, BorrowsInputContextZoomAndAspectRatioAndGivesThemBack)
         EXPECT_EQ(input.context(), c.before);
         EXPECT_EQ(settings->zoom(0), QRect(1000, 2000, 3000, 3000));
         EXPECT_TRUE(video.keepAspect);
-        if (c.before == InputContextDefault)
+        if (c.before == InputContextDefault) {
             EXPECT_TRUE(invoked.isEmpty());
-        else
+        } else {
             EXPECT_EQ(invoked, (QList<InputContext> { InputContextDefault, c.before }));
+        }
     }
 }
 
@@ -466,8 +467,9 @@ TEST_F(CameraDialogTest, OkAfterARefusedSaveKeepsTheDialogOpenWithTheValues)
         EXPECT_EQ(child<QSpinBox>(dialog.get(), "tamperedScreenAreaSpinBox")->value(), 66);
         EXPECT_EQ(info.tamperInfo.areaThreshold, c.closes ? 66 : 40);
         EXPECT_EQ(manager->channelConfig(3).channelInfo.tamperInfo.areaThreshold, c.closes ? 66 : 40);
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(answers.seen.size(), 1);
+        }
     }
 }
 

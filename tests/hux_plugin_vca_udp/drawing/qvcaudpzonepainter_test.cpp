@@ -247,10 +247,12 @@ TEST_F(ZonePainter, CountingArrowsSitBesideTheMiddleAndPointAway)
         EXPECT_EQ(litBelow > 100, c.below) << litBelow;
         EXPECT_EQ(litAbove > 100, c.above) << litAbove;
         // The head is the widest part: at the far side from the line.
-        if (c.below)
+        if (c.below) {
             EXPECT_GT(widestRowOffset(f, below), 0);
-        if (c.above)
+        }
+        if (c.above) {
             EXPECT_LT(widestRowOffset(f, above), 0);
+        }
         EXPECT_EQ(renderer.count("texture"), 1) << "a line's arrows are one picture";
     }
 }
@@ -327,8 +329,9 @@ TEST_F(ZonePainter, ArrowPictureIsCutToTheSurface)
         load({ pixelZone(4, c.points, false) }, { rule(13, 4), rule(14, 4) });
         draw();
         ASSERT_EQ(renderer.made.empty(), !c.drawn);
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_EQ(renderer.made[0]->size(), c.size);
+        }
     }
 }
 
@@ -367,8 +370,9 @@ TEST_F(ZonePainter, CalibrationTicksCrossTheLineSpacedByThePictureWidth)
             EXPECT_FALSE(dark(renderer.frame.pixel(x, 155))) << x;
         }
         for (int x : { 110, 125, 140, 160, 175, 190 })
-            if (!c.ticksAt.contains(double(x)))
+            if (!c.ticksAt.contains(double(x))) {
                 EXPECT_TRUE(dark(renderer.frame.pixel(x, 155))) << x;
+            }
     }
 }
 

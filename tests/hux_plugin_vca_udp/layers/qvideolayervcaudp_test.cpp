@@ -409,8 +409,9 @@ TEST_F(ZoneLayerTest, TheGateAndTheAreaStateDecideWhatIsServed)
         EXPECT_EQ(move(*layer, { 110, 100 }), c.served);
         EXPECT_EQ(release(*layer, { 110, 100 }), c.served);
         EXPECT_EQ(texts(layer->actions({ 100, 100 }, 0)).isEmpty(), !c.served);
-        if (!c.served)
+        if (!c.served) {
             EXPECT_EQ(layer->currentArea(), -1) << "a refused menu clears the selection";
+        }
     }
     layout.zoomed.clear();
 }

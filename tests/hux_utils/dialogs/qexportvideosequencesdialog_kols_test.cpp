@@ -127,8 +127,9 @@ protected:
     }
     void TearDown() override
     {
-        if (archive)
+        if (archive) {
             EXPECT_TRUE(network.call([this] { archive.reset(); }));
+        }
         network.stop();
         io.exit();
         codecs.exit();

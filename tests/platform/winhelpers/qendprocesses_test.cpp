@@ -70,8 +70,9 @@ TEST(EndProcessesByName, EndsThisUsersProcessesOfThatExecutableOnly)
     EXPECT_TRUE(waitFinished(second));
     EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(kept.state(), QProcess::Running);
-    if (withForeign)
+    if (withForeign) {
         EXPECT_EQ(foreign.state(), QProcess::Running);
+    }
     EXPECT_EQ(QWinHelpers::endProcessesByName(name), 0);
     EXPECT_EQ(QWinHelpers::endProcessesByName(QString()), 0);
     kept.kill();

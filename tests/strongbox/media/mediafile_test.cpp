@@ -544,8 +544,9 @@ TEST(MediaReader, TheActivityOfAFileCutOffCoversEveryStoredFrame)
         // Two closed segments of 30 s, then 75 s of a segment still open; frames with items too.
         for (int i = 0; i < 270; ++i) {
             const int64_t t = T0 + (i + 1) * 5000000LL;
-            if (i == 60 || i == 120)
+            if (i == 60 || i == 120) {
                 ASSERT_TRUE(rec.CloseSegment());
+            }
             Frame f(alloc, i % 30 == 0 ? 3 : i % 10 == 0 ? 1 : 2, t, bytes(150 + i % 40, uint8_t(i)));
             if (i % 7 == 0)
                 f.meta().items = {1, 2, 3};
@@ -608,8 +609,9 @@ TEST(MediaReader, ASegmentCutOffWhileItClosedReadsFromItsFirstRecord)
         // The first steps of closing the segment: the data chunk ends, the final key list opens.
         CArchMediaSegmentWriter& seg = rec.FileWriter().Seg();
         ASSERT_TRUE(seg.EndChunk());
-        if (slListed)
+        if (slListed) {
             ASSERT_TRUE(seg.OpenChunk(vsd::ChunkSL, &sl));
+        }
         settle(port, rec, false);
 
         const QJsonObject segment = pyDump(path)["segments"].toArray()[0].toObject();

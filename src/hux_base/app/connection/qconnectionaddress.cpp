@@ -2,6 +2,8 @@
 
 #include "auth/qpasswordscramble.h"
 
+#include <QtCore/QRegularExpression>
+
 void QConnectionAddress::setServerManager(bool value)
 {
     m_serverManager = value;
@@ -16,6 +18,37 @@ bool QConnectionAddress::isComplete() const
     if (!m_serverManager)
         return true;
     return !m_address.isEmpty() && m_port > 0 && ((!m_login.isEmpty() && !m_password.isEmpty()) || m_domainLogin);
+}
+
+bool QConnectionAddress::splitHostPort(const QString& text, QString* host, int* port)
+{
+    // One colon only, or a bracketed IPv6 address: "::1" or "fe80::1" is an address without a port.
+    static const QRegularExpression form(QStringLiteral("^(?:\\[([0-9A-Fa-f:.]+)\\]|([^\\s:\\[\\]]+)):([0-9]{1,5})$"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return false;
+    const int number = match.captured(3).toInt();
+    if (number < 1 || number > 65535)
+        return false;
+    if (host)
+        *host = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    if (port)
+        *port = number;
+    return true;
+}
+
+QString QConnectionAddress::host() const
+{
+    QString name = m_address.trimmed();
+    splitHostPort(m_address, &name, nullptr);
+    return name;
+}
+
+int QConnectionAddress::hostPort() const
+{
+    int number = m_port;
+    splitHostPort(m_address, nullptr, &number);
+    return number;
 }
 
 QVariantMap QConnectionAddress::toVariant() const

@@ -31,6 +31,14 @@ public:
     // login and password or the domain login.
     bool isComplete() const;
 
+    // A server address typed with its port, "host:port" or "[IPv6 address]:port" (port 1 to 65535):
+    // the host and the port, true. Anything else (a bare IPv6 address among it) gives false and
+    // leaves both untouched.
+    static bool splitHostPort(const QString& text, QString* host, int* port);
+    // The host and port a connection goes to: a port typed in the address wins over the port field.
+    QString host() const;
+    int hostPort() const;
+
     // The stored map; "password" is the login password as given here (the book protects it),
     // "protectPassword" the scrambled profile password.
     QVariantMap toVariant() const;

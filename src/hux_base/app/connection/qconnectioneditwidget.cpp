@@ -176,6 +176,14 @@ QConnectionEditWidget::QConnectionEditWidget(QWidget* parent)
     connect(m_remote, &QCheckBox::toggled, this, &QConnectionEditWidget::updateControls);
     connect(m_domain, &QCheckBox::toggled, this, &QConnectionEditWidget::updateControls);
     connect(m_sync, &QCheckBox::toggled, this, &QConnectionEditWidget::updateControls);
+    connect(m_addressEdit, &QLineEdit::editingFinished, this, &QConnectionEditWidget::takePortFromAddress);
+}
+
+QConnectionEditWidget::~QConnectionEditWidget()
+{
+    // QDialog's destructor hides the dialog, and the address field, losing the focus, says its edit
+    // is finished: by then this is a QDialog only.
+    disconnect(m_addressEdit, nullptr, this, nullptr);
 }
 
 QWidget* QConnectionEditWidget::control(const QString& name) const { return findChild<QWidget*>(name); }
@@ -210,6 +218,7 @@ void QConnectionEditWidget::updateAddress()
         m_address.m_login = m_login->text();
         m_address.m_password = m_password->text();
     }
+    takePortFromAddress();
     m_address.m_port = m_port->value();
     m_address.m_address = m_addressEdit->text();
     m_address.m_imagePath = m_image->text();
@@ -217,6 +226,17 @@ void QConnectionEditWidget::updateAddress()
     m_address.m_proxy = m_proxy->isChecked();
     m_address.setSyncSettings(m_sync->isChecked());
     m_address.m_protectPassword = m_protectPassword->text();
+}
+
+void QConnectionEditWidget::takePortFromAddress()
+{
+    QString host;
+    int port = 0;
+    if (!QConnectionAddress::splitHostPort(m_addressEdit->text(), &host, &port))
+        return;
+    // "host:port" typed in the address: the port goes to its own field, where it is seen.
+    m_addressEdit->setText(host);
+    m_port->setValue(port);
 }
 
 void QConnectionEditWidget::connectAddress()

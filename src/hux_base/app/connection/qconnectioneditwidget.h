@@ -20,6 +20,7 @@ class QConnectionEditWidget : public QDialog
 
 public:
     explicit QConnectionEditWidget(QWidget* parent = nullptr);
+    ~QConnectionEditWidget() override;
 
     // Before setAddress.
     void setEditMode(bool edit) { m_editMode = edit; }
@@ -37,6 +38,8 @@ public slots:
     void editCancelled();
     void chooseImagePath();
     void updateControls();
+    // An address typed as "host:port" keeps the host; the port field takes the port.
+    void takePortFromAddress();
 
 private:
     void setRowVisible(QLabel* label, QWidget* field, bool visible);

@@ -123,6 +123,9 @@ void QConnectionListWidget::onAddAddress()
     address.m_id = createUniqueName(QStringLiteral("connection"));
     address.m_port = 4321;
     address.m_description = tr("New profile ...");
+    // The branding's logo, as the demonstration profile has its own: a profile without a picture was
+    // a blank tile beside its name; the dialog shows the path, which the operator may change.
+    address.m_imagePath = QStringLiteral("icons:/dealer/logo.png");
     QConnectionEditWidget dialog(parentWidget());
     dialog.setEditMode(true);
     dialog.setAddress(address);

@@ -222,7 +222,8 @@ bool QConnectionManager::connectToCentralServer()
         m_address = dialog.address();
     }
 
-    m_central->connectToServer(m_address.address(), m_address.port(), m_address.login(), m_address.password(),
+    // A profile stored with "host:port" in its address connects to that port.
+    m_central->connectToServer(m_address.host(), m_address.hostPort(), m_address.login(), m_address.password(),
         m_address.domainLogin() ? 1 : 0);
     // The callback quits the loop at the end of a login; a notification still queued from before this
     // login may quit it early, so the connection's own state decides when the login is over.

@@ -347,4 +347,45 @@ TEST(QConnectionAddress, InvariantsAndCompleteness)
     EXPECT_EQ(b.toVariant().size(), 12);
 }
 
+// A server address typed with its port: host and port apart, a bare IPv6 address and what is no
+// port left as they are; a profile stored so connects to the typed port.
+TEST(QConnectionAddress, AnAddressWithItsPortSplitsIntoHostAndPort)
+{
+    const struct {
+        const char* text;
+        bool split;
+        const char* host;
+        int port;
+    } table[] = {
+        { "127.0.0.1:48100", true, "127.0.0.1", 48100 },
+        { " vur.example:4321 ", true, "vur.example", 4321 },
+        { "[fe80::1]:8000", true, "fe80::1", 8000 },
+        { "127.0.0.1", false, "", 0 },
+        { "fe80::1", false, "", 0 },
+        { "::1", false, "", 0 },
+        { "host:0", false, "", 0 },
+        { "host:65536", false, "", 0 },
+        { "host:port", false, "", 0 },
+        { "host:", false, "", 0 },
+        { ":4321", false, "", 0 },
+        { "a b:4321", false, "", 0 },
+        { "", false, "", 0 },
+    };
+    for (const auto& row : table) {
+        QString host = QStringLiteral("kept");
+        int port = -1;
+        EXPECT_EQ(QConnectionAddress::splitHostPort(QLatin1String(row.text), &host, &port), row.split) << row.text;
+        EXPECT_EQ(host, row.split ? QLatin1String(row.host) : QStringLiteral("kept")) << row.text;
+        EXPECT_EQ(port, row.split ? row.port : -1) << row.text;
+    }
+    QConnectionAddress stored;
+    stored.m_address = QStringLiteral("127.0.0.1:48100");
+    stored.m_port = 4321;
+    EXPECT_EQ(stored.host(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(stored.hostPort(), 48100);
+    stored.m_address = QStringLiteral(" vur.example ");
+    EXPECT_EQ(stored.host(), QStringLiteral("vur.example"));
+    EXPECT_EQ(stored.hostPort(), 4321);
+}
+
 } // namespace

@@ -144,4 +144,38 @@ TEST(QConnectionEditWidget, CancelAndAnEmptyImageChoiceChangeNothing)
     QHuxFileDialog::resetPrompts();
 }
 
+// "127.0.0.1:48100" typed in the address: the port field takes the port as the field is left, and a
+// save straight from the field stores the host and the typed port, never the two in one.
+TEST(QConnectionEditWidget, AnAddressTypedWithItsPortFillsThePortField)
+{
+    QConnectionEditWidget dialog;
+    dialog.setEditMode(true);
+    QConnectionAddress profile;
+    profile.m_id = "p";
+    profile.setServerManager(true);
+    dialog.setAddress(profile);
+    auto* address = get<QLineEdit>(dialog, "addressLineEdit");
+    auto* port = get<QSpinBox>(dialog, "portSpinBox");
+    address->setText("127.0.0.1:48100");
+    emit address->editingFinished();
+    EXPECT_EQ(address->text(), "127.0.0.1");
+    EXPECT_EQ(port->value(), 48100);
+
+    address->setText("[fe80::1]:8000");
+    get<QToolButton>(dialog, "connectSaveButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.address().address(), "fe80::1");
+    EXPECT_EQ(dialog.address().port(), 8000);
+
+    // An address without a port keeps the port field's value.
+    QConnectionEditWidget again;
+    again.setEditMode(true);
+    again.setAddress(profile);
+    get<QLineEdit>(again, "addressLineEdit")->setText("fe80::2");
+    get<QSpinBox>(again, "portSpinBox")->setValue(4500);
+    get<QToolButton>(again, "connectSaveButton")->click();
+    EXPECT_EQ(again.address().address(), "fe80::2");
+    EXPECT_EQ(again.address().port(), 4500);
+}
+
 } // namespace

@@ -332,6 +332,23 @@ TEST_F(ServerConnectionTest, UnreachableServerIsANetworkError)
     EXPECT_EQ(manager->lastError(), 1);
 }
 
+// A profile stored with "host:port" in its address (saved before the dialog split it) connects to
+// the typed port, not to the port field's, and not to a host name "127.0.0.1:<port>" that no
+// resolver knows (a "Host not found" box and a retry every few seconds).
+TEST_F(ServerConnectionTest, AProfileStoredWithItsPortInTheAddressConnectsToThatPort)
+{
+    QConnectionAddress a = profile("boss", "boss-pw");
+    a.m_address = QStringLiteral("%1:%2").arg(central.address()).arg(central.port());
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        a.m_port = probe.serverPort();
+    }
+    ASSERT_TRUE(manager->connect(a)) << connection.errorString().toStdString();
+    EXPECT_TRUE(manager->isConnected());
+    ASSERT_TRUE(manager->disconnect("done"));
+}
+
 // While the login runs, the GUI thread keeps serving its tasks and timers; a second connect is
 // refused there, and a disconnect ends the login without a box.
 TEST_F(ServerConnectionTest, LoginLoopRunsGuiTasksRefusesASecondConnectAndCanBeBrokenOff)

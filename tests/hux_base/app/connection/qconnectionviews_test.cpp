@@ -801,6 +801,16 @@ TEST_F(ConnectionViewsTest, AddedProfilesAreStoredAndOnlyLocalOnesConnect)
     EXPECT_TRUE(book()->at(0).serverManager());
     EXPECT_EQ(manager()->state(), Disconnected);
     EXPECT_EQ(page->addressList()->count(), 2);
+    // The new profile's tile shows the branding's logo beside its name, not a blank.
+    EXPECT_EQ(book()->at(0).imagePath(), "icons:/dealer/logo.png");
+    {
+        QConnectionListWidget* list = page->addressList();
+        auto* tile = qobject_cast<QConnectionListItemWidget*>(list->itemWidget(list->item(0)));
+        ASSERT_NE(tile, nullptr);
+        EXPECT_FALSE(tile->picture().isNull());
+        EXPECT_FALSE(tile->pictureRect().isEmpty());
+        EXPECT_FALSE(tile->textRect().isEmpty());
+    }
 
     {
         Dialogs dialogs({ saveProfile() });

@@ -127,8 +127,9 @@ TEST_F(QuickAccessTest, TheDelayIsStoredAndAnnouncedAtTheNextStart)
         fresh.init();
         EXPECT_EQ(fresh.delay(), c.delay);
         ASSERT_EQ(changes.count(), c.announced ? 1 : 0);
-        if (c.announced)
+        if (c.announced) {
             EXPECT_EQ(changes.at(0).at(0).toInt(), c.delay);
+        }
     }
 
     // Set once, then read by the next start of the program.

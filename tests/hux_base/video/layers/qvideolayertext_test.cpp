@@ -146,6 +146,7 @@ namespace {
 class TitledDevices : public FakeDeviceManager
 {
 public:
+    using FakeDeviceManager::channelName;
     QString channelName(const QString& name) const override { return titles.value(name); }
     QHash<QString, QString> titles;
 };

@@ -304,8 +304,9 @@ TEST_F(MainViewHeaderTest, AdministratorModeDecidesTheTabButtonTheAdminLabelAndT
         start(c.options);
         QMainViewWidget* w = open();
         QMainViewHeader* header = w->header();
-        if (c.admin)
+        if (c.admin) {
             ASSERT_TRUE(hux->adminManager()->logIn(QString()));
+        }
         EXPECT_EQ(!header->editButton()->isHidden(), c.button) << what;
         EXPECT_EQ(header->tabBar()->isMovable(), c.admin) << what;
         EXPECT_EQ(!header->adminLabel()->isHidden(), c.label) << what;
