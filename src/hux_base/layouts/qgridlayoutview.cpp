@@ -109,7 +109,7 @@ void QGridLayoutViewProxy::mouseMoveEvent(QMouseEvent* event) { event->ignore();
 
 QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QOpenGLWidget(parent)
+    : QWidget(parent)
     , m_app(app)
     , m_context(context)
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -118,6 +118,20 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
     Q_ASSERTL(app);
     setObjectName(QStringLiteral("GridLayoutView"));
     setAcceptDrops(true);
+    m_surface = QVideoSurfaceWindow::attach(this);
+    m_surface->container()->hide();
+    m_surface->setOnExposed([this] {
+        if (m_display)
+            m_display->update();
+    });
+    // The display draws on the native window: it stops before the window goes (a move to another
+    // X screen makes it again), and starts again for the new one.
+    m_surface->setOnSurfaceLost([this] {
+        if (!m_display)
+            return;
+        destroyDisplay();
+        QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
+    });
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
     // The view keeps no state of its own; the groups go with it.
@@ -154,9 +168,11 @@ QGridLayoutView::~QGridLayoutView()
     m_toolBar = nullptr;
     m_groupTimer->stop();
     destroyDisplay();
-    makeCurrent();
-    m_blitter.destroy();
-    doneCurrent();
+    // The window goes with its container, before the view's members: it calls back no more.
+    m_surface->setOnExposed({});
+    m_surface->setOnSurfaceLost({});
+    delete m_surface->container();
+    m_surface = nullptr;
 }
 
 ViewFactoryInterface* QGridLayoutView::factory(HuxInterface* root, int flags)
@@ -261,8 +277,7 @@ void QGridLayoutView::createDisplay()
     VideoDisplayFactoryInterface* factory = m_app ? m_app->video() : nullptr;
     if (!factory)
         return;
-    // The display's video thread draws with a context of its own.
-    doneCurrent();
+    m_surface->container()->show();
     VideoDisplayInterfaceEx* made = factory->createDisplay(m_app, nullptr, this, m_context);
     m_display = dynamic_cast<QVideoDisplay*>(made);
     if (!m_display) {
@@ -281,6 +296,9 @@ void QGridLayoutView::destroyDisplay()
     m_callbacks->disconnectAll();
     delete m_display;
     m_display = nullptr;
+    // Without a display nothing draws the window; the view's background shows instead.
+    if (m_surface)
+        m_surface->container()->hide();
 }
 
 void QGridLayoutView::deleteProxies()
@@ -351,6 +369,9 @@ bool QGridLayoutView::createAreaView(int area, const QString& name)
         return false;
     const bool withoutClose = name.startsWith(QLatin1String("emap.")) && area == 0 && m_settings->areaCount() == 1;
     auto* proxy = new QGridLayoutViewProxy(m_app, this, area, withoutClose);
+    // Only a native window stays over the display's.
+    proxy->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    proxy->setAttribute(Qt::WA_NativeWindow);
     QWidget* view = views->createView(
         proxy, name, m_settings->areaLocalSettings(area), m_settings->areaGlobalSettings(area), m_context);
     if (!view) {
@@ -359,8 +380,8 @@ bool QGridLayoutView::createAreaView(int area, const QString& name)
     }
     proxy->setView(view);
     proxy->setAreaRect(m_rects.at(area));
-    proxy->lower();
     proxy->show();
+    proxy->raise();
     m_items[area] = proxy;
     connect(proxy, &QGridLayoutViewProxy::closed, this, &QGridLayoutView::removeView);
     return true;
@@ -438,7 +459,7 @@ bool QGridLayoutView::event(QEvent* event)
         event->accept();
         return true;
     }
-    return QOpenGLWidget::event(event);
+    return QWidget::event(event);
 }
 
 void QGridLayoutView::hoverArea(const QPoint& pos)
@@ -492,7 +513,7 @@ ArchivePlayerInterface* QGridLayoutView::archivePlayer(int area) const
 
 void QGridLayoutView::resizeEvent(QResizeEvent* event)
 {
-    QOpenGLWidget::resizeEvent(event);
+    QWidget::resizeEvent(event);
     if (m_display)
         m_display->setSize(size(), qRound(devicePixelRatioF()));
     else if (isEmapLayout() && m_rects.count() == 1)
@@ -564,29 +585,12 @@ void QGridLayoutView::dropEvent(QDropEvent* event)
 
 void QGridLayoutView::showEvent(QShowEvent* event)
 {
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
     QTimer::singleShot(50, this, &QGridLayoutView::createDisplay);
 }
 
 void QGridLayoutView::hideEvent(QHideEvent* event)
 {
     destroyDisplay();
-    QOpenGLWidget::hideEvent(event);
-}
-
-void QGridLayoutView::initializeGL()
-{
-    m_blitter.create();
-    // A display made before the widget had its context has no renderer: make it again.
-    if (m_display && !m_display->renderer()) {
-        destroyDisplay();
-        QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
-    }
-}
-
-void QGridLayoutView::paintGL()
-{
-    auto* renderer = m_display ? dynamic_cast<QVideoRendererGl*>(m_display->glRenderer()) : nullptr;
-    if (renderer && m_blitter.isCreated())
-        renderer->drawPresented(&m_blitter);
+    QWidget::hideEvent(event);
 }
