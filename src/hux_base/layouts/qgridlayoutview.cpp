@@ -109,7 +109,7 @@ void QGridLayoutViewProxy::mouseMoveEvent(QMouseEvent* event) { event->ignore();
 
 QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QWidget(parent)
+    : QOpenGLWidget(parent)
     , m_app(app)
     , m_context(context)
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -118,20 +118,6 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
     Q_ASSERTL(app);
     setObjectName(QStringLiteral("GridLayoutView"));
     setAcceptDrops(true);
-    m_surface = QVideoSurfaceWindow::attach(this);
-    m_surface->container()->hide();
-    m_surface->setOnExposed([this] {
-        if (m_display)
-            m_display->update();
-    });
-    // The display draws on the native window: it stops before the window goes (a move to another
-    // X screen makes it again), and starts again for the new one.
-    m_surface->setOnSurfaceLost([this] {
-        if (!m_display)
-            return;
-        destroyDisplay();
-        QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
-    });
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
     // The view keeps no state of its own; the groups go with it.
@@ -168,11 +154,9 @@ QGridLayoutView::~QGridLayoutView()
     m_toolBar = nullptr;
     m_groupTimer->stop();
     destroyDisplay();
-    // The window goes with its container, before the view's members: it calls back no more.
-    m_surface->setOnExposed({});
-    m_surface->setOnSurfaceLost({});
-    delete m_surface->container();
-    m_surface = nullptr;
+    makeCurrent();
+    m_blitter.destroy();
+    doneCurrent();
 }
 
 ViewFactoryInterface* QGridLayoutView::factory(HuxInterface* root, int flags)
@@ -277,7 +261,8 @@ void QGridLayoutView::createDisplay()
     VideoDisplayFactoryInterface* factory = m_app ? m_app->video() : nullptr;
     if (!factory)
         return;
-    m_surface->container()->show();
+    // The display's video thread draws with a context of its own.
+    doneCurrent();
     VideoDisplayInterfaceEx* made = factory->createDisplay(m_app, nullptr, this, m_context);
     m_display = dynamic_cast<QVideoDisplay*>(made);
     if (!m_display) {
@@ -296,9 +281,6 @@ void QGridLayoutView::destroyDisplay()
     m_callbacks->disconnectAll();
     delete m_display;
     m_display = nullptr;
-    // Without a display nothing draws the window; the view's background shows instead.
-    if (m_surface)
-        m_surface->container()->hide();
 }
 
 void QGridLayoutView::deleteProxies()
@@ -369,9 +351,6 @@ bool QGridLayoutView::createAreaView(int area, const QString& name)
         return false;
     const bool withoutClose = name.startsWith(QLatin1String("emap.")) && area == 0 && m_settings->areaCount() == 1;
     auto* proxy = new QGridLayoutViewProxy(m_app, this, area, withoutClose);
-    // Only a native window stays over the display's.
-    proxy->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    proxy->setAttribute(Qt::WA_NativeWindow);
     QWidget* view = views->createView(
         proxy, name, m_settings->areaLocalSettings(area), m_settings->areaGlobalSettings(area), m_context);
     if (!view) {
@@ -380,8 +359,8 @@ bool QGridLayoutView::createAreaView(int area, const QString& name)
     }
     proxy->setView(view);
     proxy->setAreaRect(m_rects.at(area));
+    proxy->lower();
     proxy->show();
-    proxy->raise();
     m_items[area] = proxy;
     connect(proxy, &QGridLayoutViewProxy::closed, this, &QGridLayoutView::removeView);
     return true;
@@ -459,7 +438,7 @@ bool QGridLayoutView::event(QEvent* event)
         event->accept();
         return true;
     }
-    return QWidget::event(event);
+    return QOpenGLWidget::event(event);
 }
 
 void QGridLayoutView::hoverArea(const QPoint& pos)
@@ -513,7 +492,7 @@ ArchivePlayerInterface* QGridLayoutView::archivePlayer(int area) const
 
 void QGridLayoutView::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    QOpenGLWidget::resizeEvent(event);
     if (m_display)
         m_display->setSize(size(), qRound(devicePixelRatioF()));
     else if (isEmapLayout() && m_rects.count() == 1)
@@ -585,12 +564,29 @@ void QGridLayoutView::dropEvent(QDropEvent* event)
 
 void QGridLayoutView::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    QOpenGLWidget::showEvent(event);
     QTimer::singleShot(50, this, &QGridLayoutView::createDisplay);
 }
 
 void QGridLayoutView::hideEvent(QHideEvent* event)
 {
     destroyDisplay();
-    QWidget::hideEvent(event);
+    QOpenGLWidget::hideEvent(event);
+}
+
+void QGridLayoutView::initializeGL()
+{
+    m_blitter.create();
+    // A display made before the widget had its context has no renderer: make it again.
+    if (m_display && !m_display->renderer()) {
+        destroyDisplay();
+        QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
+    }
+}
+
+void QGridLayoutView::paintGL()
+{
+    auto* renderer = m_display ? dynamic_cast<QVideoRendererGl*>(m_display->glRenderer()) : nullptr;
+    if (renderer && m_blitter.isCreated())
+        renderer->drawPresented(&m_blitter);
 }

@@ -7,7 +7,8 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QVector>
-#include <QtWidgets/QWidget>
+#include <QtGui/QOpenGLTextureBlitter>
+#include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -25,7 +26,6 @@ class QPushButton;
 class QTimer;
 class QVideoDisplay;
 class QVideoDisplayGridLayout;
-class QVideoSurfaceWindow;
 class ViewFactoryInterface;
 class WindowStateInterface;
 
@@ -64,11 +64,10 @@ private:
     int m_area = -1;
 };
 
-// The content of a main window: the window's current layout, drawn and shown by the video display
-// from its video thread in a native child window under the view's other children (which are native
-// too, to stay over it); the view takes the input. Areas that are not cameras get a hosted view over
-// them. Layout groups cycle on a timer.
-class QGridLayoutView : public QWidget
+// The content of a main window: the window's current layout, drawn by the video display from its
+// video thread. The view presents the display's published frame and nothing else; areas that are
+// not cameras get a hosted view over them. Layout groups cycle on a timer.
+class QGridLayoutView : public QOpenGLWidget
 {
     Q_OBJECT
 
@@ -91,7 +90,6 @@ public:
     WindowStateInterface* windowState() const { return m_state; }
     QGridLayoutToolBar* toolBar() const { return m_toolBar; }
     QGridLayoutPanel* panel() const { return m_panel; }
-    QVideoSurfaceWindow* surface() const { return m_surface; }
     // Answers the removal question; the default asks the operator in a message box.
     void setConfirm(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
 
@@ -115,6 +113,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void initializeGL() override;
+    void resizeGL(int, int) override {}
+    void paintGL() override;
 
 private:
     int areaAt(const QPoint& pos) const;
@@ -153,7 +154,7 @@ private:
     std::unique_ptr<QVideoDisplayGridLayout> m_layout;
     QVideoDisplay* m_display = nullptr;
     WindowStateInterface* m_state = nullptr;
-    QVideoSurfaceWindow* m_surface = nullptr;
+    QOpenGLTextureBlitter m_blitter;
     std::function<bool()> m_confirm;
     LocalSettingsInterface* m_localSettings = nullptr;
     GlobalSettingsInterface* m_globalSettings = nullptr;

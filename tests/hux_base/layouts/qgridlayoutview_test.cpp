@@ -553,18 +553,6 @@ bool near(const QColor& a, const QColor& b, int tolerance)
 
 QString describe(const QColor& c) { return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
-// Counts the paints of the objects it filters.
-struct PaintCounter : QObject
-{
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
-            ++count;
-        return false;
-    }
-};
-
 class GridLayoutViewChild : public GridLayoutViewTest
 {
 protected:
@@ -593,21 +581,19 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
     auto* renderer = dynamic_cast<QVideoRendererGl*>(view->display()->glRenderer());
     ASSERT_TRUE(renderer);
     ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > 2; }, 20000)) << "the display draws";
-    // Both empty areas show the same branding picture on the same background, on the screen: the
-    // display's window is black until the display shows its scene there.
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(screen);
-    const QRect first = view->areaRects()[0].translated(view->mapToGlobal(QPoint(0, 0)));
-    const QRect last = view->areaRects()[3].translated(view->mapToGlobal(QPoint(0, 0)));
+    // Both empty areas show the same branding picture on the same background; the widget's own
+    // framebuffer is transparent black until it presents the display's frame.
+    const QRect first = view->areaRects()[0];
+    const QRect last = view->areaRects()[3];
     QImage frame;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            frame = screen->grabWindow(0).toImage();
+            frame = view->grabFramebuffer();
             if (frame.isNull())
                 return false;
             for (const QPoint& at : { QPoint(2, 2), first.center() - first.topLeft() }) {
                 const QColor a = frame.pixelColor(first.topLeft() + at);
-                if (a == QColor(Qt::black) || !near(a, frame.pixelColor(last.topLeft() + at), 8))
+                if (a == QColor(0, 0, 0, 0) || a == QColor(Qt::black) || !near(a, frame.pixelColor(last.topLeft() + at), 8))
                     return false;
             }
             return true;
@@ -617,6 +603,8 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         << describe(frame.pixelColor(last.topLeft() + QPoint(2, 2))).toStdString();
     glChildStep("frame presented");
 
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
     const QColor window = view->proxies()[1]->palette().color(QPalette::Window);
     const QPoint hosted = view->mapToGlobal(view->areaRects()[1].center());
     QImage shot;
@@ -628,29 +616,6 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         20000))
         << "on the screen " << describe(shot.pixelColor(hosted)).toStdString() << ", hosted view's window colour "
         << describe(window).toStdString();
-    glChildStep("hosted view over the display");
-
-    // Scenes reach the screen from the video thread alone: the view and its window paint none of
-    // them (an OpenGL widget painted once a scene, and Qt composed the whole window each time).
-    PaintCounter paints;
-    view->installEventFilter(&paints);
-    view->window()->installEventFilter(&paints);
-    for (int i = 0; i < 5; ++i) {
-        const int presented = renderer->presentedCount();
-        view->display()->update();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > presented; }, 20000)) << "scene " << i;
-    }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(paints.count, 0);
-    glChildStep("scenes without paints");
-
-    // A window shown again has lost what it showed: its expose asks the display for a scene.
-    const int presented = renderer->presentedCount();
-    view->surface()->container()->hide();
-    QCoreApplication::processEvents();
-    view->surface()->container()->show();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > presented; }, 20000))
-        << "no scene after the expose";
 }
 
 TEST(GridLayoutViewGl, UnderXvfb)

@@ -7,16 +7,13 @@
 #include "video/renderer/qvideorenderergltextureyuv.h"
 
 #include <QtCore/QMetaObject>
-#include <QtGui/QExposeEvent>
 #include <QtGui/QImage>
 #include <QtGui/QOffscreenSurface>
 #include <QtGui/QOpenGLExtraFunctions>
 #include <QtGui/QOpenGLFramebufferObject>
 #include <QtGui/QOpenGLShaderProgram>
 #include <QtGui/QOpenGLTextureBlitter>
-#include <QtGui/QPlatformSurfaceEvent>
 #include <QtWidgets/QOpenGLWidget>
-#include <QtWidgets/QWidget>
 
 #include <utility>
 
@@ -153,112 +150,7 @@ QVector<Box> calibrationFigure()
     };
 }
 
-const char* const SurfaceWindowProperty = "videoSurfaceWindow";
-
-// Keeps a surface window's container over the whole of its host.
-class SurfaceFollower : public QObject
-{
-public:
-    SurfaceFollower(QWidget* host, QWidget* container)
-        : QObject(container)
-        , m_container(container)
-    {
-        host->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Resize)
-            m_container->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* m_container;
-};
-
 } // namespace
-
-QVideoSurfaceWindow::QVideoSurfaceWindow()
-{
-    setSurfaceType(QSurface::OpenGLSurface);
-    QSurfaceFormat format = QSurfaceFormat::defaultFormat();
-    // The video thread may serve several windows; a swap never waits for the screen's refresh.
-    format.setSwapInterval(0);
-    setFormat(format);
-    setFlag(Qt::WindowTransparentForInput);
-}
-
-QVideoSurfaceWindow* QVideoSurfaceWindow::attach(QWidget* host)
-{
-    auto* window = new QVideoSurfaceWindow;
-    // The container owns the window.
-    QWidget* container = QWidget::createWindowContainer(window, host);
-    container->setObjectName(QStringLiteral("videoSurface"));
-    container->setAttribute(Qt::WA_TransparentForMouseEvents);
-    container->setFocusPolicy(Qt::NoFocus);
-    container->setGeometry(host->rect());
-    container->lower();
-    new SurfaceFollower(host, container);
-    window->m_container = container;
-    host->setProperty(SurfaceWindowProperty, QVariant::fromValue<QObject*>(window));
-    return window;
-}
-
-QVideoSurfaceWindow* QVideoSurfaceWindow::of(const QWidget* host)
-{
-    return host ? qobject_cast<QVideoSurfaceWindow*>(host->property(SurfaceWindowProperty).value<QObject*>()) : nullptr;
-}
-
-QSize QVideoSurfaceWindow::pixelSize() const
-{
-    return QSize(m_pixelWidth.load(), m_pixelHeight.load());
-}
-
-bool QVideoSurfaceWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::PlatformSurface
-        && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType()
-            == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
-        m_shown = false;
-        if (m_onLost)
-            m_onLost();
-    }
-    return QWindow::event(event);
-}
-
-void QVideoSurfaceWindow::exposeEvent(QExposeEvent* event)
-{
-    QWindow::exposeEvent(event);
-    m_shown = isExposed();
-    // Whatever was on the window may be gone (nothing keeps a covered window's pixels).
-    if (m_shown.load() && m_onExposed)
-        m_onExposed();
-}
-
-void QVideoSurfaceWindow::resizeEvent(QResizeEvent* event)
-{
-    QWindow::resizeEvent(event);
-    const QSize pixels = size() * devicePixelRatio();
-    m_pixelWidth = pixels.width();
-    m_pixelHeight = pixels.height();
-}
-
-QVideoRendererGl::QVideoRendererGl(QVideoSurfaceWindow* window)
-    : m_window(window)
-    , m_openGLES(QOpenGLContext::openGLModuleType() == QOpenGLContext::LibGLES)
-{
-    Q_ASSERTL(m_window);
-    if (m_window && !m_window->handle())
-        m_window->create();
-    m_format = m_window ? m_window->requestedFormat() : QSurfaceFormat::defaultFormat();
-    // The contexts are made for the window's screen: with one X screen each, a context of another
-    // screen cannot draw on it.
-    m_surface = new QOffscreenSurface(m_window ? m_window->screen() : nullptr);
-    m_surface->setFormat(m_format);
-    m_surface->create();
-}
 
 QVideoRendererGl::QVideoRendererGl(QOpenGLContext* widgetContext, QWidget* widget)
     : m_widgetContext(widgetContext)
@@ -336,23 +228,16 @@ void QVideoRendererGl::swapBuffersOffscreen()
 
 void QVideoRendererGl::initialize()
 {
-    // A surface window's pictures stay in this renderer's own contexts; the application's share
-    // group may belong to another screen.
-    QOpenGLContext* share = nullptr;
-    if (!m_window) {
-        share = QOpenGLContext::globalShareContext();
-        if (!share)
-            share = m_widgetContext;
-    }
+    QOpenGLContext* share = QOpenGLContext::globalShareContext();
+    if (!share)
+        share = m_widgetContext;
     m_context = new QOpenGLContext;
     m_context->setFormat(m_format);
-    m_context->setScreen(m_surface->screen());
     m_context->setShareContext(share);
     if (!m_context->create())
         qWarning("video renderer: the drawing context was not created");
     m_offscreenContext = new QOpenGLContext;
     m_offscreenContext->setFormat(m_format);
-    m_offscreenContext->setScreen(m_surface->screen());
     m_offscreenContext->setShareContext(m_context);
     if (!m_offscreenContext->create())
         qWarning("video renderer: the offscreen context was not created");
@@ -774,10 +659,6 @@ void QVideoRendererGl::resize(const QSize& size, int devicePixelRatio)
 
 void QVideoRendererGl::present()
 {
-    if (m_window) {
-        presentToWindow();
-        return;
-    }
     if (!m_fbo[m_back] || !makeCurrent())
         return;
     glFinish();
@@ -791,36 +672,6 @@ void QVideoRendererGl::present()
     makeCurrent();
     if (m_widget)
         QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
-}
-
-void QVideoRendererGl::presentToWindow()
-{
-    QOpenGLFramebufferObject* picture = m_fbo[m_back];
-    const QSize target = m_window->pixelSize();
-    // A window not on the screen shows nothing; its expose asks for the scene again.
-    if (!picture || !m_window->isShown() || target.isEmpty() || !m_context || !m_context->makeCurrent(m_window)) {
-        makeCurrent();
-        return;
-    }
-    // The scene is opaque (see clear()): one copy, pixel for pixel, the top rows on the window's top
-    // (both framebuffers' rows run bottom-up). The next scene is drawn into the same picture after
-    // the copy has read it: the one context keeps their order.
-    const QSize size = picture->size();
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_context->defaultFramebufferObject());
-    if (size != target) {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-    }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->handle());
-    const int y0 = target.height() - size.height();
-    m_context->extraFunctions()->glBlitFramebuffer(0, 0, size.width(), size.height(), 0, y0, size.width(),
-                                                   y0 + size.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    m_context->swapBuffers(m_window);
-    {
-        std::lock_guard<std::mutex> lock(m_presentLock);
-        ++m_presented;
-    }
-    makeCurrent();
 }
 
 bool QVideoRendererGl::isPublishedShown() const
@@ -1062,15 +913,6 @@ QString QVideoRendererGl::description()
 
 VideoRendererInterface* QVideoRendererGlFactory::createRenderer(QWidget* widget)
 {
-    if (QVideoSurfaceWindow* window = QVideoSurfaceWindow::of(widget)) {
-        // A platform without OpenGL (offscreen without GLX) gets no renderer, as an OpenGL widget
-        // without its context does.
-        static const bool canDraw = [] {
-            QOpenGLContext probe;
-            return probe.create();
-        }();
-        return canDraw ? new QVideoRendererGl(window) : nullptr;
-    }
     auto* gl = qobject_cast<QOpenGLWidget*>(widget);
     if (!gl || !gl->context())
         return nullptr;

@@ -7,10 +7,7 @@
 #include <QtGui/QOpenGLBuffer>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
-#include <QtGui/QWindow>
 
-#include <atomic>
-#include <functional>
 #include <mutex>
 
 class QOffscreenSurface;
@@ -20,49 +17,11 @@ class QOpenGLTextureBlitter;
 class QOpenGLWidget;
 class QWidget;
 
-// A native child window that a display's video thread draws and swaps itself: what it shows never
-// passes through the widgets' composition (with a software rasterizer that costs as much again as the
-// scene). It takes no input: the pointer reaches the widget under it, and so do drops.
-class QVideoSurfaceWindow : public QWindow
-{
-    Q_OBJECT
-
-public:
-    // Makes the window and its container, which fills host; the renderer factory finds it there.
-    static QVideoSurfaceWindow* attach(QWidget* host);
-    static QVideoSurfaceWindow* of(const QWidget* host);
-
-    QWidget* container() const { return m_container; }
-    // Any thread. The window is on the screen, and its size in device pixels.
-    bool isShown() const { return m_shown.load(); }
-    QSize pixelSize() const;
-    // GUI thread: called when the window's content was lost and must be drawn again.
-    void setOnExposed(std::function<void()> onExposed) { m_onExposed = std::move(onExposed); }
-    // GUI thread: called before the native window goes; nothing may draw on it after the call.
-    void setOnSurfaceLost(std::function<void()> onLost) { m_onLost = std::move(onLost); }
-
-protected:
-    bool event(QEvent* event) override;
-    void exposeEvent(QExposeEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QVideoSurfaceWindow();
-
-    QWidget* m_container = nullptr;
-    std::atomic<bool> m_shown { false };
-    std::atomic<int> m_pixelWidth { 0 };
-    std::atomic<int> m_pixelHeight { 0 };
-    std::function<void()> m_onExposed;
-    std::function<void()> m_onLost;
-};
-
 // The OpenGL drawing service of one display. It draws on the display's video thread with a context
 // of its own in the application's share group, into one of three framebuffer objects; present()
 // publishes the finished one and asks the widget to repaint, and the widget's paintGL draws the
-// newest published one with drawPresented(). With a surface window instead, present() copies the
-// finished picture into the window and swaps it on the video thread. A second context of the share
-// group renders the fisheye passes.
+// newest published one with drawPresented(). A second context of the share group renders the
+// fisheye passes.
 class QVideoRendererGl : public QObject, public VideoRendererGlInterface, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -71,8 +30,6 @@ class QVideoRendererGl : public QObject, public VideoRendererGlInterface, protec
 public:
     // GUI thread: the widget's context gives the format; no GL call is made here.
     QVideoRendererGl(QOpenGLContext* widgetContext, QWidget* widget);
-    // GUI thread: draws for the window (created here if it was not); it must outlive the renderer.
-    explicit QVideoRendererGl(QVideoSurfaceWindow* window);
     ~QVideoRendererGl() override;
 
     bool supportsOwnThread() const override;
@@ -171,11 +128,9 @@ private:
     static bool hasFences(QOpenGLContext* context);
     void markShownRead(QOpenGLContext* current);
     void waitForShownRead(QOpenGLContext* current);
-    void presentToWindow();
 
     QPointer<QOpenGLContext> m_widgetContext;
     QPointer<QWidget> m_widget;
-    QVideoSurfaceWindow* m_window = nullptr;
     QSurfaceFormat m_format;
     bool m_openGLES;
     QOpenGLContext* m_context = nullptr;
@@ -229,8 +184,7 @@ private:
     GLsync m_shownRead = nullptr;
 };
 
-// Makes an OpenGL renderer for a widget holding a surface window, or for an OpenGL widget whose
-// context exists; null for any other widget.
+// Makes an OpenGL renderer for an OpenGL widget whose context exists; null for any other widget.
 class QVideoRendererGlFactory : public VideoRendererFactoryInterface
 {
 public:
