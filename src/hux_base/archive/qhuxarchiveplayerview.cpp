@@ -442,6 +442,9 @@ void QHuxArchivePlayerView::openView(const QString& name, QPointer<QWidget>& win
             return;
         window->setWindowFlags(window->windowFlags() | Qt::Window);
         window->setWindowTitle(views->viewText(name));
+        // Over the player that opened it, not at the screen's corner.
+        QHuxUtils::growToContents(window);
+        QHuxUtils::centreOn(window, this);
     }
     window->showNormal();
     window->activateWindow();
