@@ -172,6 +172,9 @@ void QHeatmapView::buildForm()
     m_cameras->setObjectName(QStringLiteral("cameraComboBox"));
     m_cameras->setToolTip(tr("Camera"));
     m_cameras->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A long camera name is cut rather than the row wrapped in a wide window: the chooser asks for
+    // its popup's width.
+    m_cameras->setMaximumWidth(320);
     top->addWidget(m_cameras);
     m_type = new QTabBar(this);
     m_type->setObjectName(QStringLiteral("heatmapType"));
