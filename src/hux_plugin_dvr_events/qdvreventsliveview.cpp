@@ -9,6 +9,7 @@
 #include "interfaces/settingsinterface.h"
 #include "qdvreventitem.h"
 #include "qrecentdvreventslist.h"
+#include "widgets/qflowlayout.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
@@ -97,7 +98,8 @@ QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface*
     layout->setObjectName(QStringLiteral("verticalLayout"));
     m_optionsBar = new QWidget(this);
     m_optionsBar->setObjectName(QStringLiteral("optionsBar"));
-    auto* bar = new QHBoxLayout(m_optionsBar);
+    // Wraps in a side panel's width instead of squeezing the labels and their choosers.
+    auto* bar = new QFlowLayout(m_optionsBar);
     bar->setObjectName(QStringLiteral("horizontalLayout"));
     auto* label = new QLabel(tr("Min. severity:"), m_optionsBar);
     label->setObjectName(QStringLiteral("label"));
@@ -109,11 +111,16 @@ QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface*
     m_groupBox = new QXmlComboBox(m_optionsBar);
     m_groupBox->setObjectName(QStringLiteral("dvrGroupBox"));
     m_groupBox->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-    bar->addWidget(label);
-    bar->addWidget(m_severityBox);
-    bar->addWidget(label2);
-    bar->addWidget(m_groupBox);
-    bar->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // Each label stays on the line of its chooser.
+    auto* severityRow = new QHBoxLayout;
+    severityRow->addWidget(label);
+    severityRow->addWidget(m_severityBox);
+    bar->addLayout(severityRow);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(label2);
+    groupRow->addWidget(m_groupBox);
+    bar->addLayout(groupRow);
+    bar->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(m_optionsBar);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
@@ -170,8 +177,9 @@ QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface*
     m_tree->setColumnHidden(QDvrEventItem::Id, true);
     const int widths[][2]
         = { { 2, 100 }, { 3, 100 }, { 4, 140 }, { 5, 140 }, { 6, 60 }, { 7, 120 }, { 8, 120 }, { 9, 100 } };
+    // Never narrower than the column's heading.
     for (const auto& w : widths)
-        m_tree->setColumnWidth(w[0], w[1]);
+        m_tree->setColumnWidth(w[0], qMax(w[1], m_tree->header()->sectionSizeHint(w[0])));
 }
 
 QDvrEventsLiveView::~QDvrEventsLiveView() { m_callback->disconnectAll(); }

@@ -24,6 +24,7 @@
 #include "texts/qservertexts.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
+#include "widgets/qflowlayout.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QTextDocument>
@@ -185,7 +186,8 @@ void QDvrTreeView::buildForm()
     auto* layout = new QVBoxLayout(this);
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("headerWidget"));
-    auto* headerLayout = new QHBoxLayout(header);
+    // Wraps in a side panel's width instead of squeezing the group chooser and the buttons.
+    auto* headerLayout = new QFlowLayout(header);
     m_combo = new QXmlComboBox(header);
     m_combo->setObjectName(QStringLiteral("comboBox"));
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);

@@ -23,6 +23,7 @@
 #include "qheatmaprendering.h"
 #include "qhuxutils.h"
 #include "qpdftableprinter.h"
+#include "widgets/qflowlayout.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBuffer>
@@ -161,7 +162,8 @@ void QHeatmapView::buildForm()
     resize(1208, 836);
     setWindowTitle(QString());
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
+    // Wraps in a side panel's width instead of squeezing its fields and the type tabs.
+    auto* top = new QFlowLayout;
     m_configButton = new QPushButton(QIcon(QStringLiteral(":/icons/edit.png")), QString(), this);
     m_configButton->setObjectName(QStringLiteral("configButton"));
     m_configButton->setToolTip(tr("Configure ..."));
@@ -170,17 +172,23 @@ void QHeatmapView::buildForm()
     m_cameras->setObjectName(QStringLiteral("cameraComboBox"));
     m_cameras->setToolTip(tr("Camera"));
     m_cameras->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // A long camera name is cut rather than the row wrapped in a wide window: the chooser asks for
+    // its popup's width.
+    m_cameras->setMaximumWidth(320);
     top->addWidget(m_cameras);
     m_type = new QTabBar(this);
     m_type->setObjectName(QStringLiteral("heatmapType"));
-    m_type->setMinimumSize(10, 0);
     m_type->setToolTip(tr("Heatmap type"));
     for (const QString& tab : { tr("Hours"), tr("Days"), tr("Days of week"), tr("Months") })
         m_type->addTab(tab);
     m_type->setCurrentIndex(0);
     m_type->setProperty("selector", true);
+    // Every type in sight, never scrolled away: the bar is as wide as its four tabs, and a side
+    // panel takes the view's minimum width where that is wider than its default.
+    m_type->setUsesScrollButtons(false);
+    m_type->setElideMode(Qt::ElideNone);
     top->addWidget(m_type);
-    top->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    top->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_userTime = toolButton(this, "userTimeEnabled", QStringLiteral(":/icons/calendar.png"), tr("Enable user time range"));
     m_userTime->setCheckable(true);
     top->addWidget(m_userTime);
@@ -206,7 +214,7 @@ void QHeatmapView::buildForm()
     m_query->setObjectName(QStringLiteral("queryButton"));
     m_query->setToolTip(tr("Refresh"));
     top->addWidget(m_query);
-    top->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_slider = new QSlider(Qt::Horizontal, this);
     m_slider->setObjectName(QStringLiteral("heatmapIntensitySlider"));
     m_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -228,7 +236,7 @@ void QHeatmapView::buildForm()
     m_layoutGrid->setChecked(true);
     top->addWidget(m_layoutOne);
     top->addWidget(m_layoutGrid);
-    top->addSpacerItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
+    top->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     m_filter = toolButton(this, "filterButton", QStringLiteral(":/icons/filter.png"), tr("Advanced filters"));
     m_filter->setCheckable(true);
     m_filter->setAutoRaise(false);
@@ -237,13 +245,13 @@ void QHeatmapView::buildForm()
 
     m_filterWidget = new QWidget(this);
     m_filterWidget->setObjectName(QStringLiteral("filterWidget"));
-    auto* filters = new QHBoxLayout(m_filterWidget);
+    auto* filters = new QFlowLayout(m_filterWidget);
     filters->setSpacing(7);
     filters->setContentsMargins(0, 0, 0, 0);
     m_autoIntensity = new QCheckBox(tr("Auto intensity"), m_filterWidget);
     m_autoIntensity->setObjectName(QStringLiteral("autoIntensityCheckBox"));
     filters->addWidget(m_autoIntensity);
-    filters->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    filters->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     filters->addWidget(new QLabel(tr("Calculate heatmaps using selected data :"), m_filterWidget));
     for (int d = 0; d < 7; ++d) {
         m_days[d] = new QCheckBox(locale().dayName(d + 1, QLocale::ShortFormat), m_filterWidget);

@@ -23,6 +23,7 @@
 #include "qlprimagecache.h"
 #include "qlprtreewidget.h"
 #include "qpdftableprinter.h"
+#include "widgets/qflowlayout.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -89,7 +90,8 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     resize(1433, 752);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    auto* top = new QHBoxLayout;
+    // Wraps in a side panel's width instead of squeezing its labels and buttons.
+    auto* top = new QFlowLayout;
     top->setObjectName(QStringLiteral("horizontalLayout_3"));
     const auto button = [this](const char* name, const char* icon, const QString& tip) {
         auto* b = new QPushButton(QIcon(QLatin1String(icon)), QString(), this);
@@ -106,8 +108,6 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_requestBox->setFont(small);
     m_requestBox->setToolTip(tr("Predefined searches"));
     m_configButton = button("configButton", ":/icons/edit.png", tr("Configure ..."));
-    auto* times = new QFormLayout;
-    times->setObjectName(QStringLiteral("formLayout"));
     auto* beginRow = new QHBoxLayout;
     beginRow->setObjectName(QStringLiteral("horizontalLayout_5"));
     auto* beginLabel = new QLabel(tr("Begin:"), this);
@@ -131,8 +131,6 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_endEdit->setToolTip(tr("End time"));
     endRow->addWidget(endLabel);
     endRow->addWidget(m_endEdit);
-    times->setLayout(0, QFormLayout::LabelRole, beginRow);
-    times->setLayout(0, QFormLayout::FieldRole, endRow);
     m_timeButton = button("timeButton", ":/icons/calendar.png", tr("Time ranges"));
     m_refreshImagesButton = button("refreshImagesButton", ":/icons/browser_refresh.png", tr("Refresh images"));
     m_stopRefreshButton = button("stopRefreshButton", ":/icons/browser_stop.png", tr("Stop refreshing images"));
@@ -154,12 +152,13 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     top->addWidget(m_hideButton);
     top->addWidget(m_requestBox);
     top->addWidget(m_configButton);
-    top->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addLayout(times);
+    top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    top->addLayout(beginRow);
+    top->addLayout(endRow);
     top->addWidget(m_timeButton);
     top->addWidget(m_refreshImagesButton);
     top->addWidget(m_stopRefreshButton);
-    top->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     top->addWidget(m_prevButton);
     top->addWidget(m_pageLabel);
     top->addWidget(m_nextButton);
@@ -221,8 +220,10 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
         this);
     m_infoLabel->setObjectName(QStringLiteral("infoLabel"));
     m_infoLabel->setAlignment(Qt::AlignCenter);
+    m_infoLabel->setWordWrap(true);
     m_infoLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    grid->addWidget(m_infoLabel, 3, 0);
+    // In the list's place (the two never show together), so that it gets the list's height.
+    grid->addWidget(m_infoLabel, 2, 0);
     m_details = new QLprDetailsWidget(this);
     m_details->setObjectName(QStringLiteral("detailsWidget"));
     grid->addWidget(m_details, 1, 1, 3, 1);

@@ -1,10 +1,10 @@
 #include "qlprhooks.h"
 
 #include "app/qhuxfiledialog.h"
+#include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 
 namespace QLprHooks {
@@ -50,11 +50,7 @@ bool askText(QWidget* parent, const QString& title, const QString& label, QStrin
 {
     if (textPrompt())
         return textPrompt()(parent, title, label, text);
-    bool ok = false;
-    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
-    if (ok)
-        text = answer;
-    return ok;
+    return QViewHooks::showTextPrompt(parent, title, label, text);
 }
 
 void setMessageBox(MessageBox box) { messageBox() = std::move(box); }

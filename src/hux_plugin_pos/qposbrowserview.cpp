@@ -1,6 +1,7 @@
 #include "qposbrowserview.h"
 
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhooks.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/apploginterface.h"
@@ -20,6 +21,7 @@
 #include "qposeventtypescolordialog.h"
 #include "qposimagesclient.h"
 #include "qposreceiptrows.h"
+#include "widgets/qflowlayout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -34,7 +36,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -129,6 +130,8 @@ QPosBrowserView::QPosBrowserView(const QString& serverObject, HuxInterface* app,
 {
     Q_UNUSED(serverObject)
     buildForm();
+    // The fixed column names are there before a configuration adds the server's own.
+    applyColumnNames();
     delete localSettings;
     delete globalSettings;
     if (app && app->settings()) {
@@ -197,7 +200,8 @@ void QPosBrowserView::buildForm()
         return w;
     };
     auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout();
+    // Wraps in a side panel's width instead of squeezing its labels and buttons.
+    auto* top = new QFlowLayout();
     m_hideButton = new QPushButton(this);
     named(m_hideButton, "hideButton");
     m_hideButton->setCheckable(true);
@@ -240,7 +244,9 @@ void QPosBrowserView::buildForm()
     m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), this);
     named(m_searchButton, "searchButton");
     top->addWidget(m_hideButton);
-    top->addWidget(m_requestBox, 1);
+    // Takes the line's spare room, as its stretch did in a row.
+    m_requestBox->setSizePolicy(QSizePolicy::Expanding, m_requestBox->sizePolicy().verticalPolicy());
+    top->addWidget(m_requestBox);
     top->addWidget(m_configButton);
     top->addLayout(dates);
     top->addWidget(m_timeButton);
@@ -258,7 +264,7 @@ void QPosBrowserView::buildForm()
     m_searchTab = new QTabBar(m_header);
     named(m_searchTab, "searchTab");
     headerLayout->addWidget(m_searchTab);
-    auto* panels = new QHBoxLayout();
+    auto* panels = new QFlowLayout();
     m_queryWidget = new QWidget(m_header);
     named(m_queryWidget, "queryWidget");
     auto* grid = new QGridLayout(m_queryWidget);
@@ -291,6 +297,9 @@ void QPosBrowserView::buildForm()
         e->setValidator(new QDoubleValidator(e));
     for (QComboBox* c : { m_compare1, m_compare2 })
         c->addItems({ QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("=") });
+    // The column names keep their width; the value fields beside them give way.
+    for (QComboBox* c : { m_colName1, m_colName2, m_colName3, m_compare1, m_compare2 })
+        c->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
     grid->addWidget(new QLabel(tr("Transaction:"), m_queryWidget), 0, 0);
     grid->addWidget(m_transactionEdit, 0, 1, 1, 2);
     grid->addWidget(new QLabel(tr("Name:"), m_queryWidget), 1, 0);
@@ -704,8 +713,7 @@ void QPosBrowserView::addRequest()
     if (hooks().askText) {
         ok = hooks().askText(this, tr("Add predefined request"), tr("Name:"), name);
     } else {
-        name = QInputDialog::getText(
-            this, tr("Add predefined request"), tr("Name:"), QLineEdit::Normal, name, &ok);
+        ok = QViewHooks::showTextPrompt(this, tr("Add predefined request"), tr("Name:"), name);
     }
     if (!ok || name.isEmpty())
         return;

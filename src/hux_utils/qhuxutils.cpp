@@ -22,6 +22,7 @@
 #include <QtGui/QWindow>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTableWidget>
@@ -332,6 +333,30 @@ void fitTitleBar(QWidget* window)
     window->setMinimumWidth(qMax(window->minimumWidth(), need));
     if (window->width() < need)
         window->resize(need, window->height());
+}
+
+void growToContents(QWidget* window)
+{
+    if (!window)
+        return;
+    if (QLayout* l = window->layout())
+        l->activate();
+    const int width = qMax(window->width(), window->sizeHint().width());
+    const int height = window->hasHeightForWidth() ? window->heightForWidth(width) : window->sizeHint().height();
+    window->resize(width, qMax(window->height(), height));
+}
+
+void centreOn(QWidget* window, const QWidget* over)
+{
+    const QWidget* parent = over ? over->window() : nullptr;
+    if (!window || !parent)
+        return;
+    // A window's move places its frame.
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(parent->frameGeometry().center());
+    if (QScreen* screen = parent->screen())
+        frame = fitIntoArea(frame, screen->availableGeometry());
+    window->move(frame.topLeft());
 }
 
 void placeOnScreenOf(QWidget* window, const QWidget* of)

@@ -125,6 +125,11 @@ void fitToScreen(QWidget* widget);
 // bar: the text in the bold application font, a little wider than the usual title fonts, and about
 // 100 px of window icon and buttons.
 void fitTitleBar(QWidget* window);
+// Grows the window to its size hint, and its height to what its layout needs at that width (a
+// word-wrapped note's last line included).
+void growToContents(QWidget* window);
+// Puts a new window's centre on the centre of over's window, then within over's screen.
+void centreOn(QWidget* window, const QWidget* over);
 // Makes the window's platform window on the screen of the window of (the active window when of is
 // null) before it shows: a dialog is otherwise made on the default X screen, and one whose asker is
 // on a second X screen mapped there unpainted and held every window's input. Nothing when there is

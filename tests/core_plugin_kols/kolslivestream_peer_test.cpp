@@ -135,6 +135,8 @@ TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
         { "MPEG-4", "live.m4v", { "-c:v", "mpeg4", "-g", "5", "-f", "m4v" }, "m4v", IfFrame::VideoMPEG4 },
         { "MJPEG", "live.mjpeg", { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mjpeg" }, "mjpeg",
             IfFrame::VideoMjpeg },
+        { "H.264", "live.h264", { "-c:v", "libx264", "-g", "5", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264" },
+            "h264", IfFrame::VideoH264 },
     };
     options.set(QStringLiteral("kols.simple_login"), true);
     int previous = 0;

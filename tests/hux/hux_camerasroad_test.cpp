@@ -272,24 +272,24 @@ void camerasAreAddedShownAndKept()
     // ONVIF: the add view lists the discovered camera within a few polls.
     ASSERT_TRUE(openAddView(display, openbox, keep, 0))
         << (openbox.screenshot().save(keep + "/onvif-add.png"), "no add view");
-    // The dialog is centred on the screen: the first row's box, the login fields, OK.
+    // The dialog is centred on the screen at its view's size: the first row's box, the login fields, OK.
     // Listed once the discovery has ended: the busy bar (blue) gone, the row's address drawn.
     ASSERT_TRUE(waitUntilTrue(
         [&] {
             shot = openbox.screenshot();
-            const QRgb bar = shot.pixel(950, 622);
+            const QRgb bar = shot.pixel(950, 641);
             return !(qBlue(bar) > 150 && qRed(bar) < 120)
-                && !huxcolourdesk::nearColour(shot.pixel(620, 382), shot.pixel(700, 420), 40);
+                && !huxcolourdesk::nearColour(shot.pixel(586, 363), shot.pixel(666, 401), 40);
         },
         30000))
         << (openbox.screenshot().save(keep + "/onvif-add.png"), "no camera listed");
-    ASSERT_TRUE(hand::waitForText(openbox, QRect(570, 375, 60, 14), 20000));
+    ASSERT_TRUE(hand::waitForText(openbox, QRect(536, 356, 60, 14), 20000));
     openbox.screenshot().save(keep + "/onvif-add.png");
-    ASSERT_TRUE(click(display, { 558, 382 }));
-    ASSERT_TRUE(click(display, { 683, 334 }) && xdotool(display, { "type", "admin" }));
-    ASSERT_TRUE(click(display, { 870, 334 }) && xdotool(display, { "type", "secret" }));
+    ASSERT_TRUE(click(display, { 524, 363 }));
+    ASSERT_TRUE(click(display, { 667, 314 }) && xdotool(display, { "type", "admin" }));
+    ASSERT_TRUE(click(display, { 887, 314 }) && xdotool(display, { "type", "secret" }));
     openbox.screenshot().save(keep + "/onvif-ticked.png");
-    ASSERT_TRUE(click(display, { 1263, 703 }));
+    ASSERT_TRUE(click(display, { 1296, 722 }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add new"));
     QString onvifId;
     ASSERT_TRUE(
@@ -327,7 +327,8 @@ void camerasAreAddedShownAndKept()
         << onvif.setups().join(' ').toStdString();
     openbox.screenshot().save(keep + "/onvif-dual.png");
 
-    // RTSP: the add view by its URL on the desk's server.
+    // RTSP: the add view by its URL on the desk's server, the dialog at its view's size (every field in
+    // sight): the address, the stream's URL and port, OK.
     ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, kHardwareRow));
     ASSERT_TRUE(waitUntilTrue([&] { return showsDeviceList(shot = openbox.screenshot()); }, 20000))
         << (shot.save(keep + "/list2.png"), "no device list");
@@ -336,12 +337,12 @@ void camerasAreAddedShownAndKept()
     QThread::msleep(1000);
     openbox.screenshot().save(keep + "/rtsp-add.png");
     const QString redUrl = QStringLiteral("/colour/%1/0").arg(QLatin1String(huxcolourdesk::cameras()[0].rgb));
-    ASSERT_TRUE(click(display, { 982, 380 }) && xdotool(display, { "key", "ctrl+a", "type", "127.0.0.1" }));
-    ASSERT_TRUE(click(display, { 976, 560 }) && xdotool(display, { "key", "ctrl+a", "type", redUrl }));
-    ASSERT_TRUE(click(display, { 976, 591 })
+    ASSERT_TRUE(click(display, { 944, 358 }) && xdotool(display, { "key", "ctrl+a", "type", "127.0.0.1" }));
+    ASSERT_TRUE(click(display, { 940, 538 }) && xdotool(display, { "key", "ctrl+a", "type", redUrl }));
+    ASSERT_TRUE(click(display, { 940, 568 })
         && xdotool(display, { "key", "ctrl+a", "type", QString::number(desk.rtspPort()) }));
     openbox.screenshot().save(keep + "/rtsp-filled.png");
-    ASSERT_TRUE(click(display, { 1072, 655 }));
+    ASSERT_TRUE(click(display, { 1112, 678 }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add new"));
     QString rtspId;
     ASSERT_TRUE(

@@ -42,13 +42,14 @@ const QPoint kApplicationMenu(1775, 26);
 const QPoint kEnterAdministrator(1780, 38);
 const QPoint kSecondTab(110, 1058);
 const QPoint kThirdTab(285, 1058);
-// The door event browser in that panel: its configuration menu's button, its search button, the
-// check box of door 3 "Gate" and its label in the door list, and its result table under the filters.
-const QPoint kConfigure(128, 142);
-const QPoint kSearch(277, 142);
-const QPoint kGateBox(244, 240);
-const QRect kGateLabel(258, 232, 40, 16);
-const QRect kResults(14, 372, 290, 300);
+// The door event browser in that panel, its toolbar and filters wrapped onto lines of the panel's
+// width: its configuration menu's button, its search button, the check box of door 3 "Gate" and its
+// label in the door list under the filters, and its result table under that.
+const QPoint kConfigure(235, 127);
+const QPoint kSearch(52, 220);
+const QPoint kGateBox(30, 480);
+const QRect kGateLabel(41, 472, 40, 16);
+const QRect kResults(14, 640, 290, 300);
 const QRect kPanel(12, 110, 300, 930);
 // The folder icon of the layout tree's server chooser, in the panel's first tab.
 const QPoint kLayoutTreeFolder(30, 129);
@@ -58,13 +59,13 @@ const QRect kWindow(330, 110, 1570, 930);
 // of a person (the person's name and card).
 const QRect kListRows(12, 110, 300, 600);
 const QRect kPersonPanel(12, 720, 300, 320);
-// After the restart the panel is wider: the browser's combo of stored searches (right of its hide
-// button) and the label of door 3 in its door list.
-const QPoint kSearchesBox(130, 120);
-const QRect kWideGateLabel(376, 210, 44, 16);
+// After the restart (the panel keeps its width, the browser's lines a little higher): the browser's
+// combo of stored searches (right of its hide button) and the label of door 3 in its door list.
+const QPoint kSearchesBox(130, 105);
+const QRect kWideGateLabel(41, 450, 40, 16);
 // Inside the check boxes of the door list's first entry and of door 3 there: a tick is dark.
-const QRect kFirstDoorTick(366, 165, 5, 5);
-const QRect kWideGateTick(366, 216, 5, 5);
+const QRect kFirstDoorTick(27, 404, 5, 5);
+const QRect kWideGateTick(27, 455, 5, 5);
 
 // Person 7 of the server's persons database: the one who uses card 7007.
 const qint64 kPersonId = 7;

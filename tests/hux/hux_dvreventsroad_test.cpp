@@ -28,11 +28,12 @@ namespace {
 // Beside the desk's places: the "Recent system events" and "Browse events" rows under "Server" in the
 // "Add a new tab" dialog's type chooser, and the panel's new tab at its foot.
 const QPoint kBrowseTab(283, 1062);
-// The browser squeezed into the panel: its search button at the row's right end, its searches'
-// menu button, and the "Normal" check box of the severities.
-const QPoint kSearchButton(314, 139);
-const QPoint kSearchesMenu(82, 142);
-const QPoint kNormalSeverity(268, 290);
+// The browser squeezed into the panel of 320 px (the live view beside it no longer widens it): its
+// search button at the row's right end, its searches' menu button, and the "Normal" check box of the
+// severities.
+const QPoint kSearchButton(292, 139);
+const QPoint kSearchesMenu(77, 142);
+const QPoint kNormalSeverity(245, 290);
 const QPoint kEventsTab(113, 1060);
 // The live view's rows in the panel: the message column's cells from the top of the table.
 const QRect kTable(2, 120, 280, 300);

@@ -22,11 +22,12 @@ using namespace huxcentraldesk;
 namespace {
 
 // Beside the desk's places: the "DVR list" row under "Server" in the "Add a new tab" dialog's type
-// chooser, and the panel's "DVR list" tab at its foot; the panel view's "Edit" button.
+// chooser, and the panel's "DVR list" tab at its foot; the panel view's "Edit" button (on the
+// header's second line, under the group chooser, in the panel's width).
 const QPoint kDvrListTab(113, 1060);
-const QPoint kEditButton(131, 147);
+const QPoint kEditButton(57, 178);
 // The pencil of the "Edit" button: coloured while the button is shown.
-const QRect kEditPencil(106, 140, 14, 14);
+const QRect kEditPencil(36, 171, 14, 14);
 // "Edit DVR list": its "Add DVR" and "Close"; the wizard's type chooser with its "Passive" row,
 // the first field of its second page and its Next / Finish button.
 const QPoint kAddDvr(1154, 149);
@@ -53,9 +54,9 @@ QDvrInfo recorder(const QString& id, const QString& name, quint16 port)
 
 // The panel tree's rows of "North gate" and "East gate" (the running and the stopped recorder) and
 // the row below them, where the new server appears (the root group's last row).
-const QRect kNorthRow(40, 246, 1200, 14);
-const QRect kEastRow(40, 265, 1200, 14);
-const QRect kNewRow(50, 281, 120, 16);
+const QRect kNorthRow(40, 277, 1200, 14);
+const QRect kEastRow(40, 296, 1200, 14);
+const QRect kNewRow(50, 312, 120, 16);
 // A place in the panel's tree below its rows, where the wheel scrolls the columns sideways.
 const QPoint kTreeSpace(150, 500);
 

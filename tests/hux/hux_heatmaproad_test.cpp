@@ -34,9 +34,9 @@ namespace {
 // The view on the configuration page of the maximised 1920 x 1080 window: its camera list, its
 // "Days" tab, the begin edit (where the "Days" tab puts it), the grid's browser and the configure
 // button.
-const QPoint kCameraList(705, 78);
-const QPoint kDaysTab(1114, 78);
-const QPoint kBeginEdit(1450, 78);
+const QPoint kCameraList(550, 78);
+const QPoint kDaysTab(805, 78);
+const QPoint kBeginEdit(1238, 78);
 const QRect kBrowser(344, 100, 1560, 830);
 const QPoint kConfigButton(363, 78);
 

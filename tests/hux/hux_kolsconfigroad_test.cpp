@@ -26,12 +26,12 @@ namespace {
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
 // The ONVIF road: the camera's picture, where its PTZ menu opens; places in the menu (from its
-// bottom left) and in the preset editor's window (from its top left).
+// bottom left) and in the preset editor's window (from its top left; the dialog at its view's size).
 const QPoint kCameraPicture(960, 560);
 const QPoint kLastMenuEntry(70, -12);
 const int kMenuEntryHeight = 25;
 const QRect kThirdMenuEntryText(28, 56, 40, 14);
-const QPoint kAddPresetName(287, 290);
+const QPoint kAddPresetName(287, 329);
 const QRect kPresetRow(54, 64, 80, 14);
 const int kRowHeight = 19;
 const QPoint kConfiguration(926, 17);
@@ -52,9 +52,9 @@ const QPoint kChannelSettingsTab(670, 74);
 const QPoint kTransmissionTab(460, 74);
 // "Edit presets ..." of the transmission settings.
 const QPoint kEditPresets(432, 763);
-// The editor's "Additional commands" tab and its list's first row.
-const QPoint kCommandsTab(865, 360);
-const QRect kFirstCommand(730, 388, 300, 22);
+// The editor's "Additional commands" tab and its list's first row (the dialog at its view's size).
+const QPoint kCommandsTab(864, 340);
+const QRect kFirstCommand(730, 366, 300, 22);
 const QPoint kApply(1832, 1038);
 // The brightness slider's handle at the fake's 3000; a point of its groove that the filled part
 // reaches only past about 8000.

@@ -35,8 +35,8 @@ const QPoint kPlaybackTab(829, 17);
 const QPoint kCameraPicture(1100, 300);
 const QPoint kMenuButton(1864, 1048);
 const QPoint kMotionSearchEntry(1760, 977);
-// The view's window as the window manager places it (top left), with its "Mask" button.
-const QPoint kMaskButton(820, 42);
+// The view's window centred on the maximised window, with its "Mask" button.
+const QPoint kMaskButton(1250, 178);
 
 const QString kViewTitle = QStringLiteral("^Motion search$");
 const QString kMaskTitle = QStringLiteral("^Set motion detection mask$");
@@ -80,7 +80,12 @@ TEST(HuxMotionSearchRoad, TheArchiveCursorsMenuOpensTheViewAndItsMaskDialog)
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
     openbox.screenshot().save(desk.folder() + "/view.png");
 
-    // The view's window, placed at the top left: its "Mask" button opens the dialog over the camera.
+    // The view's window, centred on the program's window: its "Mask" button opens the dialog over the
+    // camera.
+    const QRect view = hand::settledWindowPlace(display, kViewTitle);
+    ASSERT_FALSE(view.isEmpty());
+    // On the maximised window's centre, the screen's, within the window manager's frame.
+    EXPECT_LE((view.center() - QPoint(960, 540)).manhattanLength(), 60) << view.x() << "," << view.y();
     bool masked = false;
     for (int attempt = 0; attempt < 3 && !masked; ++attempt)
         masked = hand::click(display, kMaskButton) && hand::waitForWindow(display, kMaskTitle, 10000);

@@ -6,8 +6,8 @@
 // times a second) leave no line of success in the log, while the same commands sent once by the
 // road through the HTTP API are logged: the log keeps only what the operator or a peer asked for.
 //
-// The log decides per command and object from the last outcome alone, never from time or counts, so
-// some thirty polls of each view stand for the ten minutes an operator would leave them open.
+// The four pages are shown for ten minutes in all, as an operator would leave them open; the log
+// decides per command and object from the last outcome alone, so any later poll would read the same.
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -35,8 +35,8 @@ const QPoint kAddTabOk(1050, 603);
 const QPoint kServerListTab(117, 1059);
 // The recorder's row ("Gate") in the panel's list.
 const QRect kServerListRow(50, 204, 60, 16);
-// How long each page stays shown: at least thirty polls of the slowest of them.
-constexpr int kShownSeconds = 30;
+// How long each of the four pages stays shown: ten minutes in all, some 150 polls of the slowest.
+constexpr int kShownSeconds = 150;
 // The commands the three views repeat on their timers.
 const char* const kPolls[] = { "KolsGetServerStates2", "ArchiveGetStatus" };
 

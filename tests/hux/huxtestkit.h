@@ -134,9 +134,11 @@ class HuxRun
 {
 public:
     // folder: where settings and logs live (a folder of its own when empty), so that runs can follow
-    // one another on the same settings.
-    explicit HuxRun(const QString& program = QStringLiteral(HUX_BINARY), const QString& folder = QString())
-        : m_program(program)
+    // one another on the same settings; screens: the virtual X server's screen sizes.
+    explicit HuxRun(const QString& program = QStringLiteral(HUX_BINARY), const QString& folder = QString(),
+        const QStringList& screens = { QStringLiteral("1920x1080") })
+        : m_xvfb(screens)
+        , m_program(program)
         , m_path(folder.isEmpty() ? m_dir.path() : folder)
     {
         QSettings ini(settingsPath() + "/hux.ini", QSettings::IniFormat);

@@ -293,6 +293,8 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
         m_cameraName = devices->channelName(channel.device, QStringLiteral("video"), m_cameraNumber);
         const QString deviceName = devices->deviceText(channel.device);
         cameraLineEdit->setText(deviceName + QStringLiteral(": ") + m_cameraName);
+        // From its first letter; a name longer than the field is cut at its end.
+        cameraLineEdit->setCursorPosition(0);
         if (m_proxy)
             m_callbacks->connect(m_proxy->messageNotify(), this, &QExportAviDialog::onExportMessage);
         // Names from the server never bring separators or reserved characters into the path.
@@ -306,6 +308,8 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
         missingLabel->show();
         buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
     }
+    // Tall enough for the note's every line.
+    QHuxUtils::growToContents(this);
     const QString folder
         = QHuxFileDialog::videoExportPath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     // The menu's entry exports an AVI file: the default name says so.

@@ -442,6 +442,8 @@ void QHuxArchivePlayerView::openView(const QString& name, QPointer<QWidget>& win
             return;
         window->setWindowFlags(window->windowFlags() | Qt::Window);
         window->setWindowTitle(views->viewText(name));
+        // Over the player's window that opened it, not at the screen's corner over the side panel.
+        QHuxUtils::centreOn(window, this);
     }
     window->showNormal();
     window->activateWindow();

@@ -342,6 +342,25 @@ void QToolboxView::changeItemIcon(const QString& object)
     setDeviceInfo(m_devicesBox->selectedObject());
 }
 
+void QToolboxView::resizeEvent(QResizeEvent* event)
+{
+    QViewWidget::resizeEvent(event);
+    placeTabs();
+}
+
+void QToolboxView::placeTabs()
+{
+    QTabBar* bar = m_tabWidget->tabBar();
+    const bool north = m_tabWidget->tabPosition() == QTabWidget::North;
+    // The tab row's whole length, however the tabs stand now.
+    const int length = north ? bar->sizeHint().width() : bar->sizeHint().height();
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    const QTabWidget::TabPosition wanted
+        = length > width() - m.left() - m.right() ? QTabWidget::West : QTabWidget::North;
+    if (wanted != m_tabWidget->tabPosition())
+        m_tabWidget->setTabPosition(wanted);
+}
+
 void QToolboxView::onLoginChanged(bool enabled) { setDragEnabled(enabled); }
 
 void QToolboxView::setDragEnabled(bool enabled)

@@ -65,7 +65,12 @@ private slots:
     void onLoginChanged(bool enabled);
     void onViewChanged();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    // Tabs on the left where the width is short of the tab row: each keeps its whole text.
+    void placeTabs();
     void onDevicesChanged(IfDeviceInfo* device, int flags);
     void buildForm();
     bool isAdministrator() const;

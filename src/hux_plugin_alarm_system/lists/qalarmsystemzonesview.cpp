@@ -11,6 +11,7 @@
 
 #include <QtCore/QBitArray>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QHeaderView>
 
 QAlarmSystemZonesView::QAlarmSystemZonesView(QWidget* parent)
     : QAlarmSystemListView(parent)
@@ -26,6 +27,12 @@ QAlarmSystemZonesView::~QAlarmSystemZonesView()
 void QAlarmSystemZonesView::setup(HuxInterface* app)
 {
     setUpList(app, { tr("Name"), tr("State"), tr("Alarm") }, SLOT(resetZonesList()));
+    // The name takes what the state and alarm columns leave, so that their headings stay whole in
+    // a side panel's width.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     resetZonesList();
 }
 

@@ -3,6 +3,7 @@
 #include "app/qhuxfiledialog.h"
 #include "channels/qchannelinfo.h"
 #include "devices/qdevicechannelsettings.h"
+#include "dialogs/qviewhooks.h"
 #include "ifapp.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/apploginterface.h"
@@ -24,6 +25,7 @@
 #include "qdoorsearches.h"
 #include "qhuxutils.h"
 #include "texts/qstatetexts.h"
+#include "widgets/qflowlayout.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -38,7 +40,6 @@
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -60,9 +61,7 @@ QDoorEventBrowser::Hooks defaultHooks()
     h.later = [](QObject* owner, int ms, std::function<void()> fn) { QTimer::singleShot(ms, owner, fn); };
     h.runMenu = [](QMenu* menu, const QPoint& global) { return menu->exec(global); };
     h.askText = [](QWidget* parent, const QString& title, const QString& label, QString* text) {
-        bool ok = false;
-        *text = QInputDialog::getText(parent, title, label, QLineEdit::Normal, *text, &ok);
-        return ok;
+        return QViewHooks::showTextPrompt(parent, title, label, *text);
     };
     h.message = [](QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                     QMessageBox::StandardButtons buttons) {
@@ -171,7 +170,8 @@ void QDoorEventBrowser::buildForm()
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
-    auto* top = new QHBoxLayout;
+    // Wraps in a side panel's width instead of squeezing its labels and buttons.
+    auto* top = new QFlowLayout;
     top->setObjectName(QStringLiteral("horizontalLayout_3"));
     m_hideButton = iconButton("hideButton", ":/icons/panel_resize_up.png", this);
     m_hideButton->setCheckable(true);
@@ -184,10 +184,6 @@ void QDoorEventBrowser::buildForm()
     m_requestBox->setToolTip(tr("Predefined searches"));
     m_configButton = iconButton("configButton", ":/icons/edit.png", this);
     m_configButton->setToolTip(tr("Configure ..."));
-    auto* form = new QFormLayout;
-    form->setObjectName(QStringLiteral("formLayout"));
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     auto* beginRow = new QHBoxLayout;
     beginRow->setObjectName(QStringLiteral("horizontalLayout_5"));
     QLabel* beginLabel = label("beginDateLabel", tr("Begin:"), this);
@@ -211,8 +207,6 @@ void QDoorEventBrowser::buildForm()
     m_endEdit->setToolTip(tr("End time"));
     endRow->addWidget(endLabel);
     endRow->addWidget(m_endEdit);
-    form->setLayout(0, QFormLayout::LabelRole, beginRow);
-    form->setLayout(0, QFormLayout::FieldRole, endRow);
     m_timeButton = iconButton("timeButton", ":/icons/calendar.png", this);
     m_timeButton->setToolTip(tr("Time ranges"));
     m_searchButton = iconButton("searchButton", ":/icons/search.png", this);
@@ -222,7 +216,8 @@ void QDoorEventBrowser::buildForm()
     top->addWidget(m_requestBox);
     top->addWidget(m_configButton);
     top->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addLayout(form);
+    top->addLayout(beginRow);
+    top->addLayout(endRow);
     top->addWidget(m_timeButton);
     top->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     top->addWidget(m_searchButton);
@@ -230,15 +225,16 @@ void QDoorEventBrowser::buildForm()
 
     m_header = new QWidget(this);
     m_header->setObjectName(QStringLiteral("headerWidget"));
-    m_header->setMaximumHeight(200);
     // Shown by the constructor's first toggle.
     m_header->hide();
-    auto* row = new QHBoxLayout(m_header);
+    auto* row = new QFlowLayout(m_header);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setContentsMargins(3, 3, 3, 3);
     auto* filters = new QFormLayout;
     filters->setObjectName(QStringLiteral("formLayout_2"));
     filters->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // A field goes under its label where the two do not fit a side panel's width.
+    filters->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_directionBox = new QComboBox(m_header);
     m_directionBox->setObjectName(QStringLiteral("directionComboBox"));
     m_directionBox->addItems({ tr("Unknown"), tr("In"), tr("Out") });
@@ -246,6 +242,9 @@ void QDoorEventBrowser::buildForm()
     m_typeBox->setObjectName(QStringLiteral("typeComboBox"));
     m_stateBox = new QComboBox(m_header);
     m_stateBox->setObjectName(QStringLiteral("stateComboBox"));
+    // Not as wide as the longest state: the list shows them whole.
+    m_stateBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_stateBox->setMinimumContentsLength(16);
     m_cardEdit = new QLineEdit(m_header);
     m_cardEdit->setObjectName(QStringLiteral("cardNumberLineEdit"));
     m_userBox = new QComboBox(m_header);
@@ -269,8 +268,8 @@ void QDoorEventBrowser::buildForm()
     m_tree->setIndentation(0);
     m_tree->setHeaderLabels(headers());
     layout->addWidget(m_tree);
-    layout->setStretch(1, 1);
-    layout->setStretch(2, 4);
+    // The filters keep the height their lines need (two lines in a side panel); the rest is the list's.
+    layout->setStretch(2, 1);
 
     setTabOrder(m_beginEdit, m_endEdit);
     setTabOrder(m_endEdit, m_timeButton);

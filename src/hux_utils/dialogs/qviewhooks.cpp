@@ -10,7 +10,9 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
 
 namespace QViewHooks {
 
@@ -41,11 +43,7 @@ QAction* execMenu(QMenu* menu, const QPoint& at) { return QModalLoops::execMenu(
 // As QInputDialog::getText, on the heap: the parent's deletion may take the dialog with it.
 bool inputText(QWidget* parent, const QString& title, const QString& label, QString& text)
 {
-    QPointer<QInputDialog> dialog = new QInputDialog(parent);
-    dialog->setWindowTitle(title);
-    dialog->setLabelText(label);
-    dialog->setTextValue(text);
-    dialog->setInputMode(QInputDialog::TextInput);
+    QPointer<QInputDialog> dialog = makeTextPrompt(parent, title, label, text);
     const bool ok = QModalLoops::execDialog(dialog) == QDialog::Accepted && dialog;
     if (!dialog)
         return false;
@@ -118,6 +116,29 @@ std::unique_ptr<Timer> startTimer(QObject* owner, int ms, bool repeat, std::func
 
 void setMenuRunner(MenuRunner runner) { menuRunner() = runner ? std::move(runner) : MenuRunner(&execMenu); }
 QAction* runMenu(QMenu* menu, const QPoint& globalPos) { return menuRunner()(menu, globalPos); }
+
+QInputDialog* makeTextPrompt(QWidget* parent, const QString& title, const QString& label, const QString& text)
+{
+    auto* dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(label);
+    dialog->setTextValue(text);
+    dialog->setInputMode(QInputDialog::TextInput);
+    // The dialog's layout keeps it at its minimum size: the field makes it as wide as the title.
+    QHuxUtils::fitTitleBar(dialog);
+    if (auto* field = dialog->findChild<QLineEdit*>()) {
+        const QStyle* style = dialog->style();
+        const int margins
+            = style->pixelMetric(QStyle::PM_LayoutLeftMargin) + style->pixelMetric(QStyle::PM_LayoutRightMargin);
+        field->setMinimumWidth(qMax(field->minimumWidth(), dialog->minimumWidth() - margins));
+    }
+    return dialog;
+}
+
+bool showTextPrompt(QWidget* parent, const QString& title, const QString& label, QString& text)
+{
+    return inputText(parent, title, label, text);
+}
 
 void setTextPrompt(TextPrompt prompt) { textPrompt() = prompt ? std::move(prompt) : TextPrompt(&inputText); }
 bool askText(QWidget* parent, const QString& title, const QString& label, QString& text)

@@ -8,6 +8,7 @@
 
 class QAction;
 class QDialog;
+class QInputDialog;
 class QMenu;
 class QObject;
 class QPoint;
@@ -39,6 +40,11 @@ using TextPrompt
     = std::function<bool(QWidget* parent, const QString& title, const QString& label, QString& text)>;
 void setTextPrompt(TextPrompt prompt);
 bool askText(QWidget* parent, const QString& title, const QString& label, QString& text);
+// The real prompt that askText shows when no other is set, wide enough for its title: for the
+// prompts of views with hooks of their own.
+bool showTextPrompt(QWidget* parent, const QString& title, const QString& label, QString& text);
+// That prompt's dialog, made but not shown.
+QInputDialog* makeTextPrompt(QWidget* parent, const QString& title, const QString& label, const QString& text);
 
 // Question and information boxes: the button pressed.
 using MessageBox = std::function<QMessageBox::StandardButton(QMessageBox::Icon icon, QWidget* parent,

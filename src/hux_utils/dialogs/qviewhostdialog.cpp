@@ -51,15 +51,20 @@ QViewHostDialog::QViewHostDialog(const QString& viewName, const QString& title, 
     m_viewLayout->addWidget(m_view);
     m_view->show();
 
-    int dx = 0, dy = 0;
+    // Room for the view as it lays out (its size hint, or the size it asked for when larger) and for
+    // what lies around the scroll area: no scroll bar hides a field of a view that fits the screen.
+    QSize around(0, 0);
     if (QLayout* l = layout()) {
         const QMargins m = l->contentsMargins();
-        dx = m.left() + m.right();
-        dy = m.top() + m.bottom();
+        around = QSize(m.left() + m.right(), m.top() + m.bottom());
+        for (QWidget* w : { static_cast<QWidget*>(m_frame), static_cast<QWidget*>(m_buttonBox) }) {
+            if (!w->isHidden())
+                around.rheight() += w->sizeHint().height() + qMax(0, l->spacing());
+        }
     }
-    const QSize wanted = m_view->size();
-    resize(qMax(width(), qMin(dx + wanted.width(), int(MaxWidth))),
-           qMax(height(), qMin(dy + wanted.height(), int(MaxHeight))));
+    const QSize wanted = m_view->sizeHint().expandedTo(m_view->size()).expandedTo(m_view->minimumSizeHint());
+    resize(qMax(width(), qMin(around.width() + wanted.width(), int(MaxWidth))),
+           qMax(height(), qMin(around.height() + wanted.height(), int(MaxHeight))));
 }
 
 QViewHostDialog::~QViewHostDialog() = default;

@@ -22,6 +22,7 @@
 #include "dialogs/qtimerangedialog.h"
 #include "windows/qwindowsettingsdialog.h"
 #include "requiretool.h"
+#include "textfit.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -46,55 +47,8 @@
 
 namespace {
 
-// The shown texts of window that do not fit their widget, as "objectName: text".
-QStringList cutTexts(QWidget* window)
-{
-    QStringList cut;
-    const auto report = [&cut](QWidget* widget, const QString& text, QSize need) {
-        // Within the widget and within what its parents show of it: a label of the right size
-        // in a header too short for it is cut at the header's edge.
-        const QRect shown = widget->visibleRegion().boundingRect();
-        const QSize room(
-            qMin(widget->width(), shown.right() + 1), qMin(widget->height(), shown.bottom() + 1));
-        if (need.width() > room.width() || need.height() > room.height())
-            cut << QStringLiteral("%1 (%2x%3 in %4x%5): %6")
-                       .arg(widget->objectName())
-                       .arg(need.width())
-                       .arg(need.height())
-                       .arg(room.width())
-                       .arg(room.height())
-                       .arg(text.left(60));
-    };
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (!label->isVisibleTo(window) || label->text().isEmpty())
-            continue;
-        const QSize need = label->wordWrap() ? QSize(label->minimumSizeHint().width(), label->heightForWidth(label->width()))
-                                             : label->sizeHint();
-        report(label, label->text(), need);
-    }
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) && button->isVisibleTo(window))
-            report(button, button->text(), button->sizeHint());
-    }
-    return cut;
-}
-
-// Room the window manager's title bar takes besides its text: openbox's window icon, iconify,
-// maximise and close buttons with their padding (about 22 px each, with the label's margins).
-constexpr int kTitleBarButtons = 100;
-
-// The title's text as the title bar needs it: the application's font made bold (openbox's default
-// title font is a bold sans of 8 points, a little smaller than that, so the estimate errs on the
-// wide side) and the buttons. Empty when it fits the window's width.
-QString cutTitle(QWidget* window)
-{
-    QFont font = QApplication::font();
-    font.setBold(true);
-    const int need = QFontMetrics(font).horizontalAdvance(window->windowTitle()) + kTitleBarButtons;
-    if (need <= window->width())
-        return {};
-    return QStringLiteral("title (%1 in %2): %3").arg(need).arg(window->width()).arg(window->windowTitle());
-}
+using textfit::cutTexts;
+using textfit::cutTitle;
 
 // Every text of the window that is cut: its labels, buttons and title.
 QStringList cutTextsAndTitle(QWidget* window)

@@ -1262,6 +1262,29 @@ TEST_F(PlayerViewBarTest, TheMenuOffersWhatTheInstallationHas)
     EXPECT_EQ(view.motionSearchWindow()->windowTitle(), "Motion search");
 }
 
+// The search windows open over the player's window, not at the screen's top-left corner over the
+// side panel.
+TEST_F(PlayerViewBarTest, TheSearchWindowsOpenCentredOnThePlayersWindow)
+{
+    QWidget window;
+    window.setGeometry(300, 120, 800, 560);
+    auto* view = new QHuxArchivePlayerView(&viewHux, "ArchPlayerView", nullptr, nullptr, { { "archnum", 0 } }, &window);
+    window.show();
+    QApplication::processEvents();
+    auto* search = new CountingFactory;
+    ASSERT_TRUE(viewHux.manager.addFactory("MotionSearchView", "Other", "Motion search", "motion", search));
+    view->motionSearch();
+    QWidget* opened = view->motionSearchWindow();
+    ASSERT_NE(opened, nullptr);
+    // Within the frame the platform puts around it once shown (2 px on the offscreen platform).
+    const QPoint off = opened->frameGeometry().center() - window.frameGeometry().center();
+    EXPECT_LE(off.manhattanLength(), 8) << off.x() << "," << off.y();
+    // Moved by the user, it stays where it was put when opened again.
+    opened->move(10, 20);
+    view->motionSearch();
+    EXPECT_EQ(opened->pos(), QPoint(10, 20));
+}
+
 } // namespace
 
 #include "qarchmapwidget_test.moc"

@@ -229,6 +229,8 @@ TEST_F(ExportAviDialogTest, PrepareFillsTheCameraTheRangeAndASafeDefaultName)
     EXPECT_TRUE(ok(d)->isEnabled());
     EXPECT_TRUE(d.progressBar->isHidden());
     EXPECT_EQ(d.cameraLineEdit->text(), QStringLiteral("North: Cam 1.2"));
+    // Shown from its first letter, not scrolled to its end.
+    EXPECT_EQ(d.cameraLineEdit->cursorPosition(), 0);
     EXPECT_EQ(d.beginAtDateTimeEdit->dateTime().toMSecsSinceEpoch(), player.begin);
     EXPECT_EQ(d.finishAtDateTimeEdit->dateTime().toMSecsSinceEpoch(), player.end);
     EXPECT_EQ(d.beginAtDateTimeEdit->displayFormat(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));

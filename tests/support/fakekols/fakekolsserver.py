@@ -43,7 +43,7 @@ Commands:
   {"cmd": "release_logins"}   answers the held logins as they were checked, and holds no more
   {"cmd": "send", "sock": n, "kind": k, "hex": "...", "size": s}   "size", when given, is the length
       the header claims, whatever follows it (a recorder's broken header)
-  {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "mjpeg", "camera": c, "code": fmt,
+  {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "h264" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
   {"cmd": "drop", "sock": n}
@@ -619,7 +619,8 @@ class Connection:
     def frames(self, cmd):
         with open(cmd["file"], "rb") as f:
             data = f.read()
-        pictures = cut_m4v(data) if cmd.get("format", "m4v") == "m4v" else cut_mjpeg(data)
+        fmt = cmd.get("format", "m4v")
+        pictures = cut_m4v(data) if fmt == "m4v" else cut_h264(data) if fmt == "h264" else cut_mjpeg(data)
         count = int(cmd.get("count", len(pictures)))
         camera = int(cmd.get("camera", 0))
         code = int(cmd.get("code", 0))

@@ -420,9 +420,11 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
             const QImage expected = ramp.copy(target.translated(-placed.topLeft()));
             EXPECT_EQ(same(fast.copy(target).convertToFormat(QImage::Format_RGBA8888), expected), 0)
                 << "texel for texel";
-            for (QPoint outside : { placed.topLeft() - QPoint(1, 1), placed.bottomRight() + QPoint(1, 1) })
-                if (QRect(0, 0, W, H).contains(outside))
+            for (QPoint outside : { placed.topLeft() - QPoint(1, 1), placed.bottomRight() + QPoint(1, 1) }) {
+                if (QRect(0, 0, W, H).contains(outside)) {
                     EXPECT_EQ(fast.pixelColor(outside), QColor(255, 0, 0)) << "nothing beyond the picture";
+                }
+            }
         }
     }
     // The scaled picture keeps its orientation: its top left and bottom right corners.

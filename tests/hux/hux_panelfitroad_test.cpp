@@ -1,0 +1,109 @@
+// The real program on a screen of 1366 x 768 under openbox, connected to its local profile: the left
+// side panel of the live view at its default width holds, in turn, the recent system events and the
+// door-event browser (the panel's stored tab set to each between runs, as the panel stores it), and
+// each label and button text of their toolbars (and the server group's name) is found whole on the
+// screenshot, drawn as the program draws it. The screenshots go to HUX_ROAD_SHOTS when set.
+
+#include "huxconfigtree.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+using huxdesktop::glEnvironment;
+using huxdesktop::WindowManagerProcess;
+
+namespace {
+
+// The left panel at its default width (320 px) inside the maximised window's 2-px border.
+const QRect kLeftPanel(0, 0, 330, 768);
+// The application's font on a display without desktop settings (Qt's generic theme).
+const char* const kAppFont = "Sans Serif";
+const int kAppPoints = 9;
+
+// The left panel of window n0's live tab shows the view of that type in its one tab.
+bool showInLeftPanel(const HuxRun& hux, const QString& type, const QString& title)
+{
+    QSettings ini(hux.settingsPath() + "/local/windown0.ini", QSettings::IniFormat);
+    const QString panel = QStringLiteral("windown0.MainView.LiveView.leftPanel");
+    const QString item = ini.value(panel + "/viewUuidList").toString();
+    if (item.isEmpty())
+        return false;
+    const QString group = panel + '.' + item + '/';
+    ini.setValue(group + "viewTypes", type);
+    ini.setValue(group + "viewTitles", title);
+    ini.setValue(group + "viewUuids", type + "00000000000000000000000000000001");
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
+// The texts not found whole in the left panel of the shot.
+QStringList missingTexts(const QString& display, const QImage& shot, const QStringList& texts)
+{
+    QStringList missing;
+    for (const QString& text : texts) {
+        const QImage picture = huxconfigtree::textPicture(display, text, kAppFont, kAppPoints);
+        if (picture.isNull() || huxconfigtree::textPlaces(shot, kLeftPanel, picture, true).isEmpty())
+            missing << text;
+    }
+    return missing;
+}
+
+void keepShot(const QImage& shot, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!folder.isEmpty())
+        shot.save(folder + "/" + name + ".png");
+}
+
+} // namespace
+
+TEST(HuxPanelFitRoad, TheLeftPanelsViewsShowTheirTextsWholeAt1366x768)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("import").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
+    const QStringList screen { QStringLiteral("1366x768") };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        // The first run stores the left panel with its default view.
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path(), screen);
+        ASSERT_FALSE(hux.display().isEmpty());
+        WindowManagerProcess openbox(hux.display());
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+    struct Case
+    {
+        const char* type;
+        const char* title;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        { "DvrEventsLiveView", "Recent system events", { "Min. severity:", "DVR group:", "DVRs" } },
+        { "DoorBrowserView", "Door events", { "Begin:", "End:", "Search", "Direction:", "Card Number:" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path(), screen);
+        ASSERT_TRUE(showInLeftPanel(hux, QString::fromLatin1(c.type), QString::fromLatin1(c.title)));
+        WindowManagerProcess openbox(hux.display());
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        QImage shot;
+        QStringList missing = c.texts;
+        for (QDeadlineTimer deadline(60000); !missing.isEmpty() && !deadline.hasExpired();) {
+            shot = openbox.screenshot();
+            missing = shot.size() == QSize(1366, 768) ? missingTexts(hux.display(), shot, c.texts) : c.texts;
+            if (!missing.isEmpty())
+                QThread::msleep(300);
+        }
+        keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.type)));
+        EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut or absent in the left panel";
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+}
