@@ -39,7 +39,7 @@ const QPoint kEventsTab(113, 1060);
 const QRect kTable(2, 120, 280, 300);
 // The live view's DVR column beside the messages, the browser's server tree (its column cuts the
 // names short), and the device chooser's open list.
-const QRect kLiveDvrColumn(178, 200, 106, 45);
+const QRect kLiveDvrColumn(178, 232, 106, 45);
 const QRect kBrowserServers(40, 215, 100, 65);
 const QRect kChooserList(0, 30, 700, 300);
 
