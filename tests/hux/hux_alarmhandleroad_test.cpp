@@ -173,7 +173,7 @@ bool replayShown(const QImage& shot)
 
 template <class F> bool waitUntil(F condition, int ms = 30000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

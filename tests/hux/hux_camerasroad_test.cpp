@@ -4,6 +4,7 @@
 // cameras back after a restart. The fake ONVIF camera answers WS-Discovery on the multicast group,
 // so the test runs itself again in a network namespace of its own (loopback only, the group routed
 // to it), like the ONVIF road.
+#include "childprocess.h"
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 
@@ -120,7 +121,7 @@ public:
     }
 
 private:
-    QProcess m_process;
+    ChildProcess m_process;
     int m_port = 0;
 };
 

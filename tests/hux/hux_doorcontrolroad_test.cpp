@@ -145,7 +145,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     QByteArray m_output;
     bool m_ready = false;
 };

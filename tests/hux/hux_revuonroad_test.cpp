@@ -152,7 +152,7 @@ protected:
         QProcessEnvironment env = xvfb->environment(huxdesktop::glEnvironment());
         env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/home/.config"));
-        player = std::make_unique<QProcess>();
+        player = std::make_unique<ChildProcess>();
         player->setProcessEnvironment(env);
         player->setProcessChannelMode(QProcess::MergedChannels);
         player->setStandardOutputFile(dir.path() + QStringLiteral("/revuon.out"), QIODevice::Append);
@@ -271,7 +271,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<XvfbServer> xvfb;
     std::unique_ptr<WindowManagerProcess> openbox;
-    std::unique_ptr<QProcess> player;
+    std::unique_ptr<ChildProcess> player;
 };
 
 } // namespace

@@ -42,7 +42,7 @@ QMap<qint64, qint64> running(const QString& path)
 
 bool waitUntil(const std::function<bool()>& done, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
