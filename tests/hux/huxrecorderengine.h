@@ -76,17 +76,6 @@ inline ::testing::AssertionResult bridgeRecorderToEngine(
     return bridgeSocketToEngine(fake, engine, events, 1);
 }
 
-// Whether the open device chooser shows a row at the first recorder's place: its text, dark on the
-// list's light background.
-inline bool recorderRowShown(const QImage& shot)
-{
-    for (int y = kFirstRecorder.y() - 4; y <= kFirstRecorder.y() + 4; ++y)
-        for (int x = kFirstRecorder.x() - 40; x <= kFirstRecorder.x() + 200; ++x)
-            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) < 100)
-                return true;
-    return false;
-}
-
 // The desk's configuration of the first recorder, in administrator mode: the desk's window has the
 // recorder's menu bar (its application menu sits further right), and the pages stay locked until the
 // red "administrator mode" link is followed.
@@ -99,20 +88,9 @@ inline ::testing::AssertionResult openRecorderConfiguration(
         return ::testing::AssertionFailure() << "no configuration tab";
     QThread::sleep(3);
     huxconfigtree::followLockedLink(display, openbox);
-    // The chooser lists the recorder once the program has it; a slow program may show the list
-    // with this workstation alone, which is closed and opened again.
-    for (QDeadlineTimer listed = hux_test::scaledDeadline(30000);;) {
-        if (!huxcolourdesk::hand::click(display, kRecorderChooser))
-            return ::testing::AssertionFailure() << "no device chooser";
-        QThread::sleep(2);
-        if (recorderRowShown(screen(openbox)))
-            break;
-        if (listed.hasExpired())
-            return screen(openbox).save(shots + "/chooser.png"), ::testing::AssertionFailure() << "no recorder in the chooser's list";
-        if (!huxdesktop::xdotool(display, { "key", "Escape" }))
-            return ::testing::AssertionFailure() << "xdotool failed";
-        QThread::sleep(1);
-    }
+    if (!huxcolourdesk::hand::click(display, kRecorderChooser))
+        return ::testing::AssertionFailure() << "no device chooser";
+    QThread::sleep(2);
     if (!huxcolourdesk::hand::click(display, kFirstRecorder))
         return ::testing::AssertionFailure() << "no recorder in the chooser";
     QThread::sleep(2);
