@@ -92,7 +92,7 @@ void walkTheWizard(const QString& size, int lastPage)
     for (int page = 1; page <= lastPage; ++page) {
         SCOPED_TRACE(page);
         QRect frame;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         while ((frame = framedWindow(xvfb.display(), "Hux wizard")).isEmpty() && !deadline.hasExpired()
             && hux.state() == QProcess::Running)
             QThread::msleep(100);

@@ -115,7 +115,7 @@ protected:
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
         ASSERT_TRUE(m_hux->start({ "-s", "1" }));
         QJsonObject info;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         while (info.isEmpty() && !deadline.hasExpired()) {
             info = QJsonDocument::fromJson(dvrs(m_port, "DvrGet", R"({"dvrId":"none"})"))
                        .object()
