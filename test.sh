@@ -20,6 +20,7 @@ unity=ON
 # Line tables and function names are what the sanitizers' stack traces read; the full debug info
 # of a Debug build was some two fifths of every program, to be written and linked.
 debuginfo=-gline-tables-only
+linkflags=""
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
@@ -28,6 +29,9 @@ if [[ "${1:-}" == "--tsan" ]]; then
     fuzzers=OFF
     unity=OFF
     debuginfo=-g
+    # The full debug information made each test program some 200 MB; compressed in the linked files
+    # (the sanitizer's symbolizer reads them so) the tree keeps to about 13 GB.
+    linkflags="-Wl,--compress-debug-sections=zlib"
 fi
 
 export CCACHE_BASEDIR="$top"
@@ -48,7 +52,8 @@ cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
     -DCMAKE_CXX_FLAGS_DEBUG="$debuginfo" -DCMAKE_C_FLAGS_DEBUG="$debuginfo" \
     -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" \
-    -DCMAKE_UNITY_BUILD="$unity"
+    -DCMAKE_UNITY_BUILD="$unity" \
+    -DCMAKE_EXE_LINKER_FLAGS="$linkflags" -DCMAKE_SHARED_LINKER_FLAGS="$linkflags"
 cmake --build "build/$mode" -j "$jobs"
 
 # Every temporary file of the run (test servers' sockets and logs, certificates, settings) goes in

@@ -83,6 +83,13 @@ function(hux_test_module name)
     # Tests in feature folders reach the shared kits at the test module's root by their bare names.
     target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} hux_test_support GTest::gtest GTest::gmock)
+    # Every test program's QMutex hand-overs are seen by ThreadSanitizer: the test display's lock,
+    # which the layers' tests take on two threads, is a QMutex (hux_base's tests hold the file).
+    if(name STREQUAL "hux_base")
+        hux_tsan_qt_sync(${name}_tests)
+    else()
+        hux_tsan_qt_sync(${name}_tests with_source)
+    endif()
     hux_precompile_headers(${name}_tests TEST)
     hux_discover_suites(${name}_tests)
 endfunction()

@@ -173,7 +173,7 @@ bool replayShown(const QImage& shot)
 
 template <class F> bool waitUntil(F condition, int ms = 30000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -370,7 +370,7 @@ TEST(HuxAlarmHandleRoad, AnAlarmIsAnsweredCommentedClosedAndFoundInTheBrowser)
 
     // The tile is gone from "Alarms".
     ASSERT_TRUE(click(display, kAlarmsTab));
-    QDeadlineTimer gone(30000);
+    QDeadlineTimer gone = hux_test::scaledDeadline(30000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (!tileAt(shot).isNull() && !gone.hasExpired());
@@ -631,7 +631,7 @@ TEST(HuxAlarmReplayRoad, ReplayMovesPlayerZeroBeforeTheAlarmAndTheBrowsersMarksS
     }
     ASSERT_TRUE(searched) << (keepShot(openbox.screenshot(), shots, "replay-search"), "");
     QVector<int> pins;
-    QDeadlineTimer marked(15000);
+    QDeadlineTimer marked = hux_test::scaledDeadline(15000);
     do {
         shot = openbox.screenshot();
         pins = huxrecording::pinCentres(shot, nullptr, kRow);
@@ -672,7 +672,7 @@ TEST(HuxAlarmReplayRoad, ReplayMovesPlayerZeroBeforeTheAlarmAndTheBrowsersMarksS
         << "right of time1 - 5 s by more than " << seenBy << " ms of play: pins " << huxrecording::pinList(pins);
     // And plays on: the cursor moves right of there.
     int later = jumped;
-    QDeadlineTimer played(15000);
+    QDeadlineTimer played = hux_test::scaledDeadline(15000);
     while (later <= jumped + fiveSeconds / 5 && !played.hasExpired()) {
         QThread::msleep(200);
         later = huxrecording::cursorX(openbox.screenshot(), kRow);

@@ -286,7 +286,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     // The definitions are loaded once the central server's alarm object is bound: its sound is
     // fetched into the engine settings' "AlarmSounds" under its plain file name.
     const QString local = hux.settingsPath() + "/core/AlarmSounds/fire.wav";
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while (!QFileInfo(local).isFile() && !deadline.hasExpired())
         QThread::msleep(50);
     ASSERT_TRUE(QFileInfo(local).isFile()) << hux.runTexts().join("\n").toStdString();
@@ -301,7 +301,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
                 QStringLiteral(R"({"dvrIds":["%1"]})").arg(ColourDesk::kolsId()).toUtf8()));
         return answer.isObject() && answer.object().isEmpty();
     };
-    QDeadlineTimer told(30000);
+    QDeadlineTimer told = hux_test::scaledDeadline(30000);
     bool connecting = false;
     while (!(connecting = tellServers()) && !told.hasExpired())
         QThread::msleep(100);
@@ -361,7 +361,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_GT(heard, 1e-4) << "the alarm's tone is played; " << error.toStdString();
 
     // The raised alarm made the manager ask for the unhandled list again.
-    QDeadlineTimer asked(30000);
+    QDeadlineTimer asked = hux_test::scaledDeadline(30000);
     while (engine.calls("DvrAlarmsGetUnhandledList") < 2 && !asked.hasExpired())
         QThread::msleep(50);
     EXPECT_GE(engine.calls("DvrAlarmsGetUnhandledList"), 2);
@@ -397,7 +397,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     QThread::msleep(500);
     QImage shot;
     int bells = 0;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         ASSERT_TRUE(hand::click(display, kToolboxViewsTab));
         shot = openbox.screenshot();
@@ -427,7 +427,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     Tile tile;
     for (int attempt = 0; attempt < 10 && !tile.found(); ++attempt) {
         ASSERT_TRUE(hand::click(display, kAlarmsTab));
-        QDeadlineTimer shown(3000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(3000);
         do {
             shot = openbox.screenshot();
             tile = findTile(shot);
@@ -452,7 +452,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     // A click on the tile makes its alarm the current one: the engine is told that handling starts,
     // and window n0 shows the layout of monitor 0 from the channel's additional information.
     ASSERT_TRUE(hand::click(display, tile.bar.center() + QPoint(100, 0)));
-    QDeadlineTimer started(30000);
+    QDeadlineTimer started = hux_test::scaledDeadline(30000);
     while (engine.startedHandles().isEmpty() && !started.hasExpired())
         QThread::msleep(50);
     EXPECT_EQ(engine.startedHandles(), QList<qint64> { id });
@@ -484,7 +484,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
                     bar.bottom() - qMax(bar.top(), firstBar.bottom() + 1) + 1);
         return QRect();
     };
-    QDeadlineTimer second(30000);
+    QDeadlineTimer second = hux_test::scaledDeadline(30000);
     do {
         shot = openbox.screenshot();
     } while (below(findTile(shot)).isNull() && !second.hasExpired());
@@ -492,7 +492,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     const QRect secondBar = below(findTile(shot));
     ASSERT_FALSE(secondBar.isNull()) << "no second tile; the screen is in " << shots.toStdString();
     ASSERT_TRUE(hand::click(display, secondBar.center() + QPoint(100, 0)));
-    QDeadlineTimer handled(30000);
+    QDeadlineTimer handled = hux_test::scaledDeadline(30000);
     while (engine.startedHandles().size() < 2 && !handled.hasExpired())
         QThread::msleep(50);
     EXPECT_EQ(engine.startedHandles(), (QList<qint64> { id, recorded.id }));
@@ -510,7 +510,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     shot.save(shots + "/page.png");
     ASSERT_TRUE(paged) << "no row of the recorded camera; the screen is in " << shots.toStdString();
     Mark mark;
-    QDeadlineTimer marked(10000);
+    QDeadlineTimer marked = hux_test::scaledDeadline(10000);
     do {
         shot = openbox.screenshot();
         mark = findMark(shot);
@@ -531,7 +531,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
     EXPECT_LT(lightGreyPixels(shot, around), 100) << "no tool tip yet";
     ASSERT_TRUE(hand::hover(display, pin));
     int tip = 0;
-    QDeadlineTimer tipped(10000);
+    QDeadlineTimer tipped = hux_test::scaledDeadline(10000);
     do {
         shot = openbox.screenshot();
         tip = lightGreyPixels(shot, around);
@@ -545,7 +545,7 @@ TEST(HuxAlarmsRoad, TheDefinitionsSoundIsFetchedAndANewCriticalAlarmIsSounded)
 
     // The fake central server stopped: the list is the one disabled row "Command not supported!".
     central.stop();
-    QDeadlineTimer gone(60000);
+    QDeadlineTimer gone = hux_test::scaledDeadline(60000);
     do {
         shot = openbox.screenshot();
         tile = findTile(shot);

@@ -118,7 +118,7 @@ public:
         const QByteArray body
             = QJsonDocument(QJsonObject { { "id", "sensor.0" }, { "msg", item } }).toJson(QJsonDocument::Compact);
         QByteArray answer;
-        QDeadlineTimer linked(30000);
+        QDeadlineTimer linked = hux_test::scaledDeadline(30000);
         while (!(answer = apiCall(desk.httpPort(), "settings&device=kols.001", "DeviceSettingsSetData", body)).contains("{")
             && !linked.hasExpired())
             QThread::msleep(200);
@@ -272,7 +272,7 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add a new tab"));
     // The lists' rows in the panel: zones "Hall" then "Store", sensors "Boiler" then "Window".
     QImage shot;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         hand::click(display, kSecondTab);
         QThread::msleep(300);
@@ -288,7 +288,7 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
 
     // A press on "Hall": only its own sensor is left, "Window"'s row is empty.
     ASSERT_TRUE(hand::click(display, rowRect(kZoneRows, 0).center()));
-    QDeadlineTimer narrowed(10000);
+    QDeadlineTimer narrowed = hux_test::scaledDeadline(10000);
     while (hand::hasText(shot = openbox.screenshot(), rowRect(kSensorRows, 1)) && !narrowed.hasExpired())
         QThread::msleep(200);
     shot.save(desk.folder() + "/narrowed.png");
@@ -331,7 +331,7 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     const int bw = std::min(qRound(0.75 * cell.width()), 360);
     const int bh = std::min(cell.height() / 20, 20);
     const QRect band(cell.left() + (cell.width() - bw) / 2, cell.bottom() + int(-1.5 * bh), bw, bh);
-    QDeadlineTimer drawn(30000);
+    QDeadlineTimer drawn = hux_test::scaledDeadline(30000);
     while (bandPixels(shot, band) == 0 && !drawn.hasExpired()) {
         QThread::msleep(300);
         shot = openbox.screenshot();
@@ -343,7 +343,7 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     EXPECT_EQ(bandPixels(shot, band.translated(0, -3 * bh)), 0) << "only the band";
     const QImage on = shot.copy(band);
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kShowOverlaysEntry)) << describe(hux);
-    QDeadlineTimer hidden(30000);
+    QDeadlineTimer hidden = hux_test::scaledDeadline(30000);
     while (bandPixels(shot = openbox.screenshot(), band) != 0 && !hidden.hasExpired())
         QThread::msleep(300);
     shot.save(desk.folder() + "/overlaysoff.png");

@@ -78,7 +78,7 @@ int recordedColourAt(const QImage& shot, QPoint at)
 std::vector<Sample> followPlayback(const WindowManagerProcess& wm, int last, QImage* shot)
 {
     std::vector<Sample> samples;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     QElapsedTimer atLast;
     while (!deadline.hasExpired()) {
         *shot = wm.screenshot();

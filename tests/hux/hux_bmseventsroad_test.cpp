@@ -111,7 +111,7 @@ int selectedRowY(const QImage& shot, const QRect& tree)
         if (!hand::click(display, kToolboxTree.topLeft() + QPoint(40, 10))
             || !xdotool(display, { "type", "--delay", "40", text }))
             return ::testing::AssertionFailure() << "xdotool failed";
-        QDeadlineTimer chosen(5000);
+        QDeadlineTimer chosen = hux_test::scaledDeadline(5000);
         while ((row = selectedRowY(hand::screenshotOf(openbox), kToolboxTree)) < 0 && !chosen.hasExpired())
             QThread::msleep(200);
     }
@@ -161,7 +161,7 @@ bool drawnNear(const QImage& shot, const QImage& picture, QPoint place)
         if (!hand::click(display, kPredefinedMenu))
             return ::testing::AssertionFailure() << "xdotool failed";
         QRect place;
-        QDeadlineTimer opened(5000);
+        QDeadlineTimer opened = hux_test::scaledDeadline(5000);
         while (place.isEmpty() && !opened.hasExpired()) {
             for (const QRect& w : hand::programWindows(display))
                 if (!before.contains(w) && w.width() < 1000 && w.contains(below))
@@ -192,7 +192,7 @@ bool drawnNear(const QImage& shot, const QImage& picture, QPoint place)
         }
         if (!hand::click(display, QPoint(place.left() + 60, rows[index])))
             return ::testing::AssertionFailure() << "xdotool failed";
-        QDeadlineTimer closed(10000);
+        QDeadlineTimer closed = hux_test::scaledDeadline(10000);
         while (hand::programWindows(display).contains(place) && !closed.hasExpired())
             QThread::msleep(100);
         return ::testing::AssertionSuccess();
@@ -272,7 +272,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         ASSERT_TRUE(hand::waitForWindowGone(display, "Database configuration"));
         QImage shot;
         QVector<int> rows;
-        QDeadlineTimer listed(30000);
+        QDeadlineTimer listed = hux_test::scaledDeadline(30000);
         do {
             QThread::msleep(300);
             shot = hand::screenshotOf(openbox);
@@ -377,7 +377,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         QImage again;
-        QDeadlineTimer offered(60000);
+        QDeadlineTimer offered = hux_test::scaledDeadline(60000);
         do {
             QThread::msleep(300);
             again = hand::screenshotOf(openbox);

@@ -85,7 +85,7 @@ QString fieldText(const QString& display, QPoint field)
     clear.waitForFinished(10000);
     if (!hand::click(display, field) || !xdotool(display, { "key", "--delay", "100", "ctrl+a", "ctrl+c" }))
         return {};
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(5000);
     QString text;
     do {
         QProcess read;
@@ -166,7 +166,7 @@ TEST(HuxBmsNavigationRoad, TheToolboxPanelShowsTheDevicesDepthAndWindsAndItsPort
         QThread::msleep(500);
         ASSERT_TRUE(hand::click(display, kToolboxTree.topLeft() + QPoint(40, 10)));
         ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "Ship navigation" }));
-        QDeadlineTimer chosen(5000);
+        QDeadlineTimer chosen = hux_test::scaledDeadline(5000);
         while ((row = selectedRowY(screen(*openbox), kToolboxTree)) < 0 && !chosen.hasExpired())
             QThread::msleep(200);
     }
@@ -190,7 +190,7 @@ TEST(HuxBmsNavigationRoad, TheToolboxPanelShowsTheDevicesDepthAndWindsAndItsPort
     // The device posts its values until the panel shows them: the depth's 1/10000 m as 12.3, the
     // winds with one decimal (the program copies a field's number without its unit).
     QString depth;
-    QDeadlineTimer shown(60000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(60000);
     while (depth != "12.3" && !shown.hasExpired()) {
         ASSERT_TRUE(nmea.post(shipData()));
         QThread::msleep(300);

@@ -47,7 +47,7 @@ bool portShown(const QString& display, const QImage& shot, int port)
 
 template <class F> bool waitUntilTrue(F condition, int msec)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition() && !deadline.hasExpired())
         QThread::msleep(50);
     return condition();

@@ -4,6 +4,7 @@
 // cameras back after a restart. The fake ONVIF camera answers WS-Discovery on the multicast group,
 // so the test runs itself again in a network namespace of its own (loopback only, the group routed
 // to it), like the ONVIF road.
+#include "childprocess.h"
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 
@@ -120,7 +121,7 @@ public:
     }
 
 private:
-    QProcess m_process;
+    ChildProcess m_process;
     int m_port = 0;
 };
 
@@ -140,7 +141,7 @@ QRgb mjpegColour(int port, int n)
 
 bool waitForMjpegColour(int port, int channel, QRgb wanted, QRgb* seen, int msec = 60000)
 {
-    for (QDeadlineTimer deadline(msec); !deadline.hasExpired();) {
+    for (QDeadlineTimer deadline = hux_test::scaledDeadline(msec); !deadline.hasExpired();) {
         *seen = mjpegColour(port, channel);
         if (huxcolourdesk::nearColour(*seen, wanted, 16))
             return true;
@@ -183,7 +184,7 @@ QString firstWithPrefix(const QHash<QString, QJsonObject>& list, const QString& 
 
 bool waitUntilTrue(const std::function<bool()>& condition, int msec = 60000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -213,7 +214,7 @@ bool openDeviceList(const QString& display, const WindowManagerProcess& openbox,
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (!huxconfigtree::chooseRow(display, openbox, kHardwareRow))
             continue;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(5000);
         do {
             *shot = openbox.screenshot();
             if (showsDeviceList(*shot))

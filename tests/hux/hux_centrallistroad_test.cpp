@@ -56,7 +56,7 @@ TEST(HuxCentralList, ThePeerWithoutRightsReadsNothingOfTheCentralServersList)
     // This machine's caller has local rights: once the controller is bound, the list is the central
     // server's; the recorder's stored password stays in the program, as in every read answer.
     QByteArray body;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while (!deadline.hasExpired()) {
         if (apiStatus(local, port, controller, "DvrGetList", "{}", &body) == 200 && body.contains("rec1"))
             break;

@@ -69,7 +69,7 @@ bool sqlite(const QString& file, const QString& sql, QByteArray* out = nullptr)
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition() && !deadline.hasExpired())
         QThread::msleep(50);
     return condition();

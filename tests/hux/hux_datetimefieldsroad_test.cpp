@@ -46,7 +46,7 @@ QString fieldText(const QString& display)
     clear.waitForFinished(10000);
     if (!xdotool(display, { "key", "--delay", "100", "ctrl+a", "ctrl+c" }))
         return {};
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(5000);
     QString text;
     do {
         QProcess read;
@@ -64,7 +64,7 @@ QString fieldText(const QString& display)
 // for a moment and then shown again.
 bool waitGone(const QString& display, const QString& title, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     int unseen = 0;
     while (unseen < 3 && !deadline.hasExpired()) {
         unseen = hand::windowShown(display, title) ? 0 : unseen + 1;

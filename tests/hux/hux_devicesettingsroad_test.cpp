@@ -146,7 +146,7 @@ TEST(HuxDeviceSettingsRoad, ADescriptionTypedForTheCameraIsKeptAndShownInItsInfo
         // The fake recording server joins the server list: its page of cameras is the layout the
         // monitor combos offer.
         ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
-        QDeadlineTimer paged(30000);
+        QDeadlineTimer paged = hux_test::scaledDeadline(30000);
         while (!QFile::exists(desk.settingsPath() + kLayoutFile) && !paged.hasExpired())
             QThread::msleep(100);
         ASSERT_TRUE(QFile::exists(desk.settingsPath() + kLayoutFile));

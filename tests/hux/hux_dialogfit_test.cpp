@@ -83,7 +83,7 @@ void walkTheWizard(const QString& size, int lastPage)
     env.insert("DISPLAY", xvfb.display());
     env.remove("QT_QPA_PLATFORM");
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
-    QProcess hux;
+    ChildProcess hux;
     hux.setProcessEnvironment(env);
     hux.start(HUX_BINARY, QStringList());
     ASSERT_TRUE(hux.waitForStarted(10000));
@@ -92,7 +92,7 @@ void walkTheWizard(const QString& size, int lastPage)
     for (int page = 1; page <= lastPage; ++page) {
         SCOPED_TRACE(page);
         QRect frame;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         while ((frame = framedWindow(xvfb.display(), "Hux wizard")).isEmpty() && !deadline.hasExpired()
             && hux.state() == QProcess::Running)
             QThread::msleep(100);

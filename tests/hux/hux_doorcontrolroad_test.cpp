@@ -89,7 +89,7 @@ QRect colourBox(const QImage& shot, QRgb colour, int least = 20000)
 // Waits for the screen to show the colour's page; its box (null when it did not come).
 QRect waitForPage(const WindowManagerProcess& openbox, QRgb colour, QImage* shot, int msec = 60000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QRect box;
     do {
         *shot = hand::screenshotOf(openbox);
@@ -117,7 +117,7 @@ public:
             { "-u", "-m", "http.server", "80", "--bind", address, "--directory", m_dir.path() });
         if (!m_process.waitForStarted(10000))
             return;
-        QDeadlineTimer deadline(20000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(20000);
         while (!m_output.contains("Serving HTTP") && m_process.state() == QProcess::Running && !deadline.hasExpired()) {
             m_process.waitForReadyRead(200);
             m_output += m_process.readAll();
@@ -145,7 +145,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     QByteArray m_output;
     bool m_ready = false;
 };
@@ -295,7 +295,7 @@ void doorControlPage()
         shot.save(keep + "/controller.png");
         EXPECT_GT(north.served(), 0);
         // Back became possible, as the browser reported: its button is drawn enabled and goes back.
-        QDeadlineTimer enabled(20000);
+        QDeadlineTimer enabled = hux_test::scaledDeadline(20000);
         while ((shot = hand::screenshotOf(openbox)).copy(kBackIcon) == backBefore && !enabled.hasExpired())
             QThread::msleep(200);
         EXPECT_NE(shot.copy(kBackIcon), backBefore) << "Back is drawn as before";
@@ -303,7 +303,7 @@ void doorControlPage()
         ASSERT_FALSE(waitForPage(openbox, kServiceColour, &shot).isNull())
             << (shot.save(keep + "/back.png"), "Back did not return") << describe(hux);
         // Now Forward is possible, and goes to the controller's page again; Back once more.
-        QDeadlineTimer forwardEnabled(20000);
+        QDeadlineTimer forwardEnabled = hux_test::scaledDeadline(20000);
         while ((shot = hand::screenshotOf(openbox)).copy(kForwardIcon) == forwardBefore && !forwardEnabled.hasExpired())
             QThread::msleep(200);
         EXPECT_NE(shot.copy(kForwardIcon), forwardBefore) << "Forward is drawn as before";
@@ -352,7 +352,7 @@ void doorControlPage()
         ASSERT_EQ(moved.size(), 1);
         EXPECT_EQ(moved[0].cmd->req().token, QStringLiteral("AC-South"));
         EXPECT_EQ(moved[0].cmd->req().ipAddress, QStringLiteral("127.0.0.3"));
-        QDeadlineTimer valid(20000);
+        QDeadlineTimer valid = hux_test::scaledDeadline(20000);
         while (redPixels(shot = hand::screenshotOf(openbox), kAddresses) != 0 && !valid.hasExpired())
             QThread::msleep(200);
         shot.save(keep + "/address.png");

@@ -205,7 +205,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
 
     // The layout tree's rows count too until the tab has been taken: its folder icon must be gone.
     QVector<QRect> rows;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         hand::click(display, kSecondTab);
         rows = textRows(shot = openbox.screenshot(), kPanel);
@@ -220,7 +220,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(server.notify(fake, events, QStringLiteral("object.doors.events..kols"), posted.get()));
     // The selection followed the new row, which was the newest: the highlighted row (light text on the
     // selection colour) lies between the header and the two older rows.
-    QDeadlineTimer grown(30000);
+    QDeadlineTimer grown = hux_test::scaledDeadline(30000);
     QRect selected;
     do {
         shot = openbox.screenshot();
@@ -255,7 +255,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_EQ(placesOf(display, shot, kPersonPanel, QStringLiteral("ID: 7007"), 11, 0.95).size(), 1)
         << "no card in the person panel";
     QVector<QRect> named;
-    QDeadlineTimer naming(30000);
+    QDeadlineTimer naming = hux_test::scaledDeadline(30000);
     do {
         xdotool(display, { "mousemove", QString::number(kPanel.left() + 150), QString::number(kListRows.top() + 300),
             "click", "--repeat", "15", "--delay", "30", "7" });
@@ -269,7 +269,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     // the server's answer.
     ASSERT_TRUE(addPanelTab(display, openbox, "Browse Door Control Events")) << describe(hux);
     const int before = queries.size();
-    QDeadlineTimer browsing(20000);
+    QDeadlineTimer browsing = hux_test::scaledDeadline(20000);
     do {
         hand::click(display, kThirdTab);
         shot = openbox.screenshot();
@@ -288,7 +288,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_EQ(search->req().doorDevices.size(), 1);
     EXPECT_EQ(search->req().limit, 500);
     EXPECT_EQ(objects.last(), QStringLiteral("object.doors.events..kols"));
-    QDeadlineTimer found(20000);
+    QDeadlineTimer found = hux_test::scaledDeadline(20000);
     do
         rows = textRows(shot = openbox.screenshot(), kResults);
     while (rows.size() < 2 && !found.hasExpired() && (QThread::msleep(300), true));
@@ -306,7 +306,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Export table"));
-    QDeadlineTimer written(20000);
+    QDeadlineTimer written = hux_test::scaledDeadline(20000);
     while (!QFileInfo(csv).size() && !written.hasExpired())
         QThread::msleep(200);
     QThread::msleep(500);
@@ -400,7 +400,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_TRUE(access->req().desc);
     EXPECT_EQ(access->req().time2 - access->req().time1, 43200000);
     QVector<QRect> tiles;
-    QDeadlineTimer tiled(30000);
+    QDeadlineTimer tiled = hux_test::scaledDeadline(30000);
     do
         tiles = textRows(shot = desktop.screenshot(), kWindow);
     while (tiles.isEmpty() && !tiled.hasExpired() && (QThread::msleep(300), true));
@@ -410,7 +410,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(entered);
     entered->data().event = doorEvent(QDateTime::currentMSecsSinceEpoch(), 2, 40, QStringLiteral("7007"), kPersonId);
     ASSERT_TRUE(server.notify(fake, events, QStringLiteral("object.doors.events..kols"), entered.get()));
-    QDeadlineTimer added(30000);
+    QDeadlineTimer added = hux_test::scaledDeadline(30000);
     do
         tiles = textRows(shot = desktop.screenshot(), kWindow);
     while (tiles.size() <= tileLines && !added.hasExpired() && (QThread::msleep(300), true));
@@ -423,7 +423,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     // The browser, the panel's third tab again: the search stored as "Night" is in its list of searches,
     // chosen there by its text: its door filter, door 3 alone, replaces the every-door filter of the
     // search shown first.
-    QDeadlineTimer reopened(30000);
+    QDeadlineTimer reopened = hux_test::scaledDeadline(30000);
     do {
         hand::click(second, kThirdTab);
         shot = desktop.screenshot();
@@ -526,7 +526,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     // The list selects its newest row, the answer's one event: the highlighted row under the header
     // (the list's scroll bar at the panel's foot has text-dark arrows, so rows of text would count it).
     QRect selected;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         hand::click(display, kSecondTab);
         selected = highlightOf(shot = openbox.screenshot(), kListRows);
@@ -541,7 +541,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
         "click", "--repeat", "2", "--delay", "120", "1" }));
     const QVector<QPair<QPoint, QRgb>> blue { { kPlayedTile, qRgb(0, 0, 255) } };
     bool sought = false;
-    QDeadlineTimer played(60000);
+    QDeadlineTimer played = hux_test::scaledDeadline(60000);
     do {
         huxdesktop::activateWindow(display, kArchiveWall);
         sought = huxcolourdesk::waitForColours(openbox, blue, 3000, &shot);

@@ -82,7 +82,7 @@ QPoint fieldOf(const QString& display, const QImage& shot, const QRect& dialog, 
         return ::testing::AssertionFailure() << "no click";
     const QRect list(box.x() - 400, box.y() + 8, 800, 400);
     QVector<QRect> rows;
-    QDeadlineTimer opened(10000);
+    QDeadlineTimer opened = hux_test::scaledDeadline(10000);
     while ((rows = huxtaskeditor::placesOf(display, wm.screenshot(), list, text)).isEmpty() && !opened.hasExpired())
         QThread::msleep(300);
     if (rows.isEmpty())
@@ -143,7 +143,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     QRect dialog = dialogArea(hand::settledWindowPlace(display, kDialog));
     QImage shot;
     QPoint door;
-    QDeadlineTimer loaded(30000);
+    QDeadlineTimer loaded = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         door = fieldOf(display, shot = openbox.screenshot(), dialog, QStringLiteral("Door:"));
@@ -178,7 +178,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     const QString taskId = tasks[0].toObject().value("id").toString();
     const QByteArray taskRequest = QStringLiteral(R"({"id":"%1"})").arg(taskId).toUtf8();
     QStringList eventItems;
-    QDeadlineTimer stored(30000);
+    QDeadlineTimer stored = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem", taskRequest, &body), 200);
         eventItems = huxtaskeditor::items(QJsonDocument::fromJson(body).object().value("events").toString());
@@ -209,7 +209,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     EXPECT_TRUE(fake.waitFor([&] { return shortInfoRequests(server, fake, &objects) > asked; }, 30000))
         << "the reopened dialog did not reach the server's door manager";
     bool shown = false;
-    QDeadlineTimer reloaded(30000);
+    QDeadlineTimer reloaded = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();
@@ -231,7 +231,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
         << (openbox.screenshot().save(desk.folder() + "/noaction.png"), "") << describe(hux);
     dialog = dialogArea(hand::settledWindowPlace(display, kDialog));
     QPoint actionDoor;
-    QDeadlineTimer opened(30000);
+    QDeadlineTimer opened = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         actionDoor = fieldOf(display, shot = openbox.screenshot(), dialog, QStringLiteral("Door:"));
@@ -262,7 +262,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     ASSERT_TRUE(hand::waitForWindowGone(display, kDialog)) << (openbox.screenshot().save(desk.folder() + "/actionok.png"), "");
 
     QStringList actionItems;
-    QDeadlineTimer kept(30000);
+    QDeadlineTimer kept = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem", taskRequest, &body), 200);
         actionItems = huxtaskeditor::items(QJsonDocument::fromJson(body).object().value("actions").toString());
@@ -288,7 +288,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     ASSERT_TRUE(huxtaskeditor::reopenFirst(display, kDialog)) << (openbox.screenshot().save(desk.folder() + "/again2.png"), "");
     dialog = dialogArea(hand::settledWindowPlace(display, kDialog));
     shown = false;
-    QDeadlineTimer again(30000);
+    QDeadlineTimer again = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();

@@ -198,7 +198,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
         bool dropped = false;
         for (int attempt = 0; attempt < 3 && !dropped; ++attempt) {
             ASSERT_TRUE(hand::drag(display, door, middle));
-            QDeadlineTimer drawn(10000);
+            QDeadlineTimer drawn = hux_test::scaledDeadline(10000);
             while (!(dropped = redDoorAt(shot = openbox.screenshot(), moved)) && !drawn.hasExpired())
                 QThread::msleep(200);
         }
@@ -247,7 +247,7 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
     // "Gate" forced open: the only red bell of the panel, in its row's alarm column, its name and the
     // texts of its mode and alarm state beside it (the other doors of the server have none of these).
     QRect red;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     while (!listed.hasExpired()) {
         hand::click(display, kDoorListTab);
         shot = openbox.screenshot();

@@ -139,7 +139,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     // The recent list loads the last day once the central server's events object is reachable.
-    QDeadlineTimer loaded(60000);
+    QDeadlineTimer loaded = hux_test::scaledDeadline(60000);
     while (events.browses() < 1 && !loaded.hasExpired())
         QThread::msleep(50);
     ASSERT_GE(events.browses(), 1);
@@ -172,7 +172,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     ASSERT_TRUE(events.postEvent(event(102, "kols.2", 3, 1, now - 30000, now - 30000, "Recording stopped")));
     QImage shot;
     QList<Tint> rows;
-    QDeadlineTimer shown(30000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(30000);
     do {
         shot = screen(openbox);
         rows = tintedRows(shot);
@@ -189,7 +189,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
 
     // "System running" of kols.1 ends its ongoing Warning: the row goes to the bottom.
     ASSERT_TRUE(events.postEvent(event(103, "kols.1", 1, 11, now, now, "System running")));
-    QDeadlineTimer moved(30000);
+    QDeadlineTimer moved = hux_test::scaledDeadline(30000);
     do {
         shot = screen(openbox);
         rows = tintedRows(shot);
@@ -225,7 +225,7 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     ASSERT_TRUE(click(display, kNormalSeverity));
     const int before = events.browses();
     ASSERT_TRUE(click(display, kSearchButton));
-    QDeadlineTimer searched(30000);
+    QDeadlineTimer searched = hux_test::scaledDeadline(30000);
     while (events.browses() == before && !searched.hasExpired())
         QThread::msleep(50);
     ASSERT_GT(events.browses(), before) << (keepShot(screen(openbox), "dvrevents", "search", folder.path()), "");

@@ -91,7 +91,7 @@ bool hasColour(const QImage& shot, const QRect& rect)
 // The central server's list entry of that name, empty when there is none (waits up to msec).
 QDvrInfo listed(FakeCentralServer& central, const QString& name, int msec)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     do {
         const QIfPtr<IfDvrGetList> list = central.make<IfDvrGetList>();
         if (list && central.send(list.get()) == IfCmdBase::Success)
@@ -288,7 +288,7 @@ TEST(HuxDvrListRoad, TheAdministratorAddsAPassiveServerThroughTheDvrList)
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         EXPECT_FALSE(listed(central, "South gate", 5000).dvrId.isEmpty());
         // The settings of the server profile, not the local one's.
-        QDeadlineTimer settled(15000);
+        QDeadlineTimer settled = hux_test::scaledDeadline(15000);
         while (!hux.runTexts().join("\n").contains(QStringLiteral("settings manager: connected to srv"))
             && !settled.hasExpired())
             QThread::msleep(100);

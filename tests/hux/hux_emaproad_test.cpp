@@ -110,7 +110,7 @@ QRect pictureOn(const QImage& shot)
 // Takes screenshots until the whole picture is shown (its full size) or the time is up.
 QRect waitForPicture(const WindowManagerProcess& desk, QImage* last, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QRect box;
     do {
         *last = desk.screenshot();
@@ -160,7 +160,7 @@ std::string describe(const ItemSeen& seen)
 
 bool waitForItem(const WindowManagerProcess& desk, QPoint item, QImage* last, int msec = 20000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     ItemSeen seen;
     do {
         *last = desk.screenshot();
@@ -211,7 +211,7 @@ TEST(HuxEmapRoad, TheAdministratorPutsACameraOnTheRootEmapAndItStaysOverARestart
         ASSERT_TRUE(first.start(arguments, huxdesktop::glEnvironment()));
         ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
         ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
-        QDeadlineTimer stored(30000);
+        QDeadlineTimer stored = hux_test::scaledDeadline(30000);
         while (!QFile::exists(desk.settingsPath() + kLayoutFile) && !stored.hasExpired())
             QThread::msleep(100);
         first.signal(SIGTERM);

@@ -55,7 +55,7 @@ public:
     // Waits for a window of this title (a part of it) on the display.
     bool waitForWindow(const QString& title, int msec = 60000)
     {
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         while (!deadline.hasExpired() && running()) {
             if (xdotool(display(), { "search", "--onlyvisible", "--name", title }))
                 return true;
@@ -194,7 +194,7 @@ void keepShot(const QImage& shot, const QString& name)
 QImage awaitShot(WindowManagerProcess& desk, const std::function<bool(const QImage&)>& ready)
 {
     QImage shot;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     do {
         shot = desk.screenshot();
     } while (!ready(shot) && !deadline.hasExpired() && (QThread::msleep(100), true));
@@ -247,7 +247,7 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     ASSERT_TRUE(run.keys("Hux wizard", { "Return" }));
     {
         QSettings ini(run.settingsFile(), QSettings::IniFormat);
-        QDeadlineTimer saved(30000);
+        QDeadlineTimer saved = hux_test::scaledDeadline(30000);
         while (ini.value("wizardSettings/showWizard", true).toBool() && !saved.hasExpired()) {
             QThread::msleep(100);
             ini.sync();
@@ -260,7 +260,7 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     // about a window that is no more), the start page's add tile, under the branding's demonstration
     // profile in the list centred in the maximised window, opens the profile dialog.
     {
-        QDeadlineTimer gone(30000);
+        QDeadlineTimer gone = hux_test::scaledDeadline(30000);
         while (xdotool(run.display(), { "search", "--name", "Hux wizard" }) && !gone.hasExpired())
             QThread::msleep(100);
         QThread::msleep(1000);
@@ -270,7 +270,7 @@ TEST(HuxFirstRun, NewUserFromAnEmptyHomeKeepsTheServerPasswordAndTheDarkStyle)
     for (int attempt = 0; attempt < 20 && !dialog; ++attempt) {
         ASSERT_TRUE(xdotool(run.display(), { "mousemove", QString::number(tile.x()), QString::number(tile.y()),
                                                "sleep", "0.3", "mousedown", "1", "sleep", "0.2", "mouseup", "1" }));
-        QDeadlineTimer shown(2000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(2000);
         while (!(dialog = xdotool(run.display(), { "search", "--onlyvisible", "--name", "Editing" })) && !shown.hasExpired())
             QThread::msleep(100);
     }

@@ -64,7 +64,7 @@ TEST(HuxGrovantConfigRoad, TheViewSwitchesTheLayoutServerOn)
         << (screen(openbox).save(keep + "/tree.png"), "");
     // The view is built once the row is the tree's orange one.
     const QPoint rowPixel(200, grovantRow.y());
-    QDeadlineTimer shown(10000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(10000);
     QImage shot = screen(openbox);
     while (
         !(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80) && !shown.hasExpired()) {

@@ -85,7 +85,7 @@ QByteArray rawHttp(int port, const QByteArray& bytes, bool* connected = nullptr)
         return {};
     socket.write(bytes);
     QByteArray answer;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(20000);
     while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
         if (socket.bytesToWrite() > 0)
             socket.waitForBytesWritten(100);
@@ -185,7 +185,7 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     // A 2x2 layout of the catalogue given the four cameras on window 0: each quadrant shows its camera.
     QByteArray catalogue;
     QString layoutId;
-    QDeadlineTimer listed(90000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(90000);
     do {
         gui(port, "GuiGetLayoutList", QJsonObject { { "groupId", "" } }, &catalogue);
         layoutId = jq(catalogue, "[.layouts[].id | select(startswith(\"layout.grid2x2c4.\"))] | first // empty");
@@ -210,7 +210,7 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
                       { "fullScreen", false } }),
         200);
     QByteArray state;
-    QDeadlineTimer maximised(20000);
+    QDeadlineTimer maximised = hux_test::scaledDeadline(20000);
     do {
         EXPECT_EQ(gui(port, "GuiGetWindowState", QJsonObject { { "monitor", 0 } }, &state), 200);
     } while (jq(state, ".maximized") != "true" && !maximised.hasExpired() && (QThread::msleep(200), true));
@@ -280,7 +280,7 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
         return green && QColor(huxcolourdesk::colourAt(s, cameraCell)).value() < 40
             && QColor(huxcolourdesk::colourAt(s, emptyCell)).value() > 150;
     };
-    QDeadlineTimer playback(30000);
+    QDeadlineTimer playback = hux_test::scaledDeadline(30000);
     do {
         shot = openbox.screenshot();
     } while (!playbackShown(shot) && !playback.hasExpired() && (QThread::msleep(200), true));
@@ -357,7 +357,7 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
         const QString pages
             = "[.layouts[] | select(.name != \"\" and (.id | contains(\".allCameras\") | not))]";
         QByteArray layouts;
-        QDeadlineTimer listed(180000);
+        QDeadlineTimer listed = hux_test::scaledDeadline(180000);
         do {
             apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
                 "GuiGetLayoutList", R"({"groupId":""})", &layouts, QDeadlineTimer(30000));
@@ -383,7 +383,7 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     QByteArray tab;
     QByteArray tabs;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     do {
         apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
             "GuiGetCurrentTab", R"({"monitor":0})", &tab, QDeadlineTimer(30000));

@@ -133,7 +133,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     const int port = desk.httpPort();
     QByteArray body;
     bool moved = false;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(20000);
     while (!moved && !deadline.hasExpired()) {
         ASSERT_EQ(apiStatus(QStringLiteral("127.0.0.1"), port, "object.hardware", "HardwareChannelList", "{}", &body),
             200);
@@ -150,7 +150,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     // Device channel 2's MJPEG shows the red camera now (the blue one fed it before).
     const QRgb red = huxcolourdesk::cameras()[0].colour;
     QRgb seen = qRgb(0, 0, 0);
-    for (QDeadlineTimer pictures(60000);
+    for (QDeadlineTimer pictures = hux_test::scaledDeadline(60000);
          !pictures.hasExpired() && !huxcolourdesk::nearColour(seen, red, 16);) {
         seen = mjpegColour(port, 2);
         if (!huxcolourdesk::nearColour(seen, red, 16))
@@ -235,7 +235,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     const QImage three = shot.copy(kCountText);
     EXPECT_NE(three, zero) << "the typed count shows";
     ASSERT_TRUE(click(display, { 1832, 1038 }));
-    QDeadlineTimer applied(20000);
+    QDeadlineTimer applied = hux_test::scaledDeadline(20000);
     while (virtualOutputCount(port) != 3 && !applied.hasExpired())
         QThread::msleep(200);
     EXPECT_EQ(virtualOutputCount(port), 3);
@@ -263,7 +263,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     // by three rows.
     ASSERT_TRUE(click(display2, { 353, before[1] - kRowHeight / 2 }));
     QVector<int> after;
-    QDeadlineTimer opened(10000);
+    QDeadlineTimer opened = hux_test::scaledDeadline(10000);
     do {
         shot = openbox2.screenshot();
         showsDeviceList(shot, &after);

@@ -45,7 +45,7 @@ int curlExit(quint16 port)
 
 int waitForCurl(quint16 port, int wanted)
 {
-    QDeadlineTimer deadline(15000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(15000);
     int got = curlExit(port);
     while (got != wanted && !deadline.hasExpired()) {
         QThread::msleep(200);
@@ -81,7 +81,7 @@ TEST(HuxHttpConfigRoad, TheViewSwitchesTheEnginesServerOnAndOff)
         << (screen(openbox).save(keep + "/tree.png"), "");
     // The entry is selected (the tree's orange row) once its view is built.
     const QPoint rowPixel(200, httpRow.y());
-    QDeadlineTimer shown(10000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(10000);
     QImage shot = screen(openbox);
     while (!(shot.valid(rowPixel) && QColor(shot.pixel(rowPixel)).hsvSaturation() > 80) && !shown.hasExpired()) {
         QThread::msleep(200);

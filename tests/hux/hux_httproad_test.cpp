@@ -70,7 +70,7 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
                 .arg(QLatin1String(camera.rgb)) });
         ASSERT_FALSE(source.isEmpty());
         QByteArray served;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         while (served.isEmpty() && !deadline.hasExpired()) {
             served = firstPictureRgb({ "-f", "mpjpeg", "-i",
                 QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(i) });

@@ -27,7 +27,7 @@ class PadControl
 public:
     bool connectTo(const QString& path, int msec)
     {
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         do {
             m_socket.connectToServer(path);
             if (m_socket.waitForConnected(1000))
@@ -42,7 +42,7 @@ public:
         m_socket.write(line + '\n');
         if (!m_socket.waitForBytesWritten(5000))
             return "not sent";
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
         while (!m_socket.canReadLine() && !deadline.hasExpired())
             m_socket.waitForReadyRead(500);
         return m_socket.canReadLine() ? m_socket.readLine().trimmed() : QByteArray("no answer");
@@ -171,7 +171,7 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
                 return r;
         return QRect();
     };
-    QDeadlineTimer shown(20000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(20000);
     while (messageWindow().isEmpty() && !shown.hasExpired())
         QThread::msleep(200);
     const QRect message = messageWindow();

@@ -30,7 +30,7 @@ QJsonObject backUpAndWait(int port, const QKolsBackupTaskData& data, HuxRun& hux
     const QJsonObject task = toJson(data);
     int http = 0;
     QJsonObject added;
-    QDeadlineTimer up(60000);
+    QDeadlineTimer up = hux_test::scaledDeadline(60000);
     while (!up.hasExpired()) {
         added = backupCall(port, "KolsBackupTaskAdd", { { "queue", 0 }, { "data", task } }, &http);
         if (http == 200)
@@ -42,7 +42,7 @@ QJsonObject backUpAndWait(int port, const QKolsBackupTaskData& data, HuxRun& hux
                     .value("password").toString().isEmpty())
         << QJsonDocument(added).toJson().toStdString();
     QJsonObject state;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while (http == 200 && !deadline.hasExpired()) {
         const QJsonArray list = backupCall(port, "KolsBackupTaskState", { { "queue", 0 } }, &http).value("status").toArray();
         state = list.isEmpty() ? QJsonObject() : list.first().toObject();

@@ -64,7 +64,7 @@ double filledShare(const QImage& shot)
 bool addRecorder(int port, const FakeKolsServer& fake, int backupPort)
 {
     QJsonObject info;
-    QDeadlineTimer deadline(40000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(40000);
     while (info.isEmpty() && !deadline.hasExpired()) {
         info = QJsonDocument::fromJson(dvrs(port, "DvrGet", R"({"dvrId":"none"})"))
                    .object()
@@ -188,7 +188,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     // The manager holds the task as the dialog built it.
     int http = 0;
     QJsonObject state;
-    QDeadlineTimer queued(30000);
+    QDeadlineTimer queued = hux_test::scaledDeadline(30000);
     while (state.isEmpty() && !queued.hasExpired()) {
         const QJsonArray list = archiveCall(port, QStringLiteral("object.KolsBackupManager"),
             "KolsBackupTaskState", { { "queue", 0 } }, &http)
@@ -213,7 +213,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
 
     // The view's first row.
     QImage shot;
-    QDeadlineTimer shown(20000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(20000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (blackShare(shot) < 0.5 && !shown.hasExpired());
@@ -225,7 +225,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
 
     // The manager downloads the recorder's files into the folder and the row follows it to the end.
     QJsonObject last;
-    QDeadlineTimer finished(60000);
+    QDeadlineTimer finished = hux_test::scaledDeadline(60000);
     do {
         const QJsonArray list = archiveCall(port, QStringLiteral("object.KolsBackupManager"),
             "KolsBackupTaskState", { { "queue", 0 } }, &http)
@@ -247,7 +247,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     }
     // The row in the screenshot: its bar full (its text over the chunk leaves a little), a state
     // written in light text on the dark table.
-    QDeadlineTimer painted(20000);
+    QDeadlineTimer painted = hux_test::scaledDeadline(20000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (filledShare(shot) < 0.8 && !painted.hasExpired());

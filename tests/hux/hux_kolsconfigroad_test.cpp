@@ -365,7 +365,7 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     made.password = QStringLiteral("secret");
     const QByteArray add = QJsonDocument(QJsonObject { { "cameras", QJsonArray { toJson(made) } } })
                                .toJson(QJsonDocument::Compact);
-    QDeadlineTimer added(60000);
+    QDeadlineTimer added = hux_test::scaledDeadline(60000);
     while (apiStatus(QStringLiteral("127.0.0.1"), desk.httpPort(), "object.hardware", "OnvifAddCameras", add,
                nullptr)
             != 200
@@ -395,7 +395,7 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     QRect menu;
     for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt) {
         ASSERT_TRUE(hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" }));
-        QDeadlineTimer shown(5000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(5000);
         while ((menu = menuPlace()).isEmpty() && !shown.hasExpired())
             QThread::msleep(100);
     }
@@ -423,7 +423,7 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     hand::screenshotOf(openbox).save(keep + "/set.png");
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Set preset"));
-    QDeadlineTimer stored(30000);
+    QDeadlineTimer stored = hux_test::scaledDeadline(30000);
     while (dome.bodies("SetPreset").isEmpty() && !stored.hasExpired())
         QThread::msleep(200);
     ASSERT_EQ(dome.bodies("SetPreset").size(), 1);
@@ -440,7 +440,7 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     QRect again;
     for (int attempt = 0; attempt < 3 && again.isEmpty(); ++attempt) {
         ASSERT_TRUE(hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" }));
-        QDeadlineTimer shown(5000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(5000);
         while ((again = menuPlace()).isEmpty() && !shown.hasExpired())
             QThread::msleep(100);
     }

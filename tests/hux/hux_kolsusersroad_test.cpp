@@ -72,7 +72,7 @@ TEST(HuxKolsUsers, TheRecordersAccountsAreReadAndReplacedThroughTheMirroredUsers
 
     int http = 0;
     QJsonObject listed;
-    QDeadlineTimer mirrored(30000);
+    QDeadlineTimer mirrored = hux_test::scaledDeadline(30000);
     do {
         listed = usersCall(port, "KolsGetUsers", QJsonObject(), &http);
         if (http != 200)

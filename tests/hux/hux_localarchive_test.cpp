@@ -197,7 +197,7 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         int http = 0;
         QString list;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         while (!list.contains(QStringLiteral("video..arch..1..hux..")) && !deadline.hasExpired()) {
             list = archiveCall(port, storage, "ArchiveGetChannelList", {}, &http).value("channels").toString();
             QThread::msleep(100);

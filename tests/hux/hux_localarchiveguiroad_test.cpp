@@ -175,7 +175,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Find Directory"));
         hand::screenshotOf(openbox).save(keep + "/busy.png");
-        QDeadlineTimer added(60000);
+        QDeadlineTimer added = hux_test::scaledDeadline(60000);
         while (config().value("locationPaths").toArray().isEmpty() && !added.hasExpired())
             QThread::msleep(200);
         ASSERT_EQ(config().value("locationPaths").toArray().size(), 1)
@@ -192,7 +192,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         hand::screenshotOf(openbox).save(keep + "/size.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Enter new path size:"));
-        QDeadlineTimer sized(60000);
+        QDeadlineTimer sized = hux_test::scaledDeadline(60000);
         while (config().value("pathSizesMb").toArray().at(0).toInt() != 2048 && !sized.hasExpired())
             QThread::msleep(200);
         EXPECT_EQ(config().value("pathSizesMb").toArray().at(0).toInt(), 2048);
@@ -205,7 +205,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_FALSE(hand::hasText(hand::screenshotOf(openbox), kEnableMark));
         ASSERT_TRUE(hand::click(display, kEnableBox));
         ASSERT_TRUE(hand::click(display, kApply));
-        QDeadlineTimer recorded(30000);
+        QDeadlineTimer recorded = hux_test::scaledDeadline(30000);
         while (channelIds().isEmpty() && !recorded.hasExpired())
             QThread::msleep(200);
         ASSERT_EQ(channelIds().size(), 1);
@@ -258,7 +258,7 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-        QDeadlineTimer back(60000);
+        QDeadlineTimer back = hux_test::scaledDeadline(60000);
         while (config().value("pathSizesMb").toArray().isEmpty() && !back.hasExpired())
             QThread::msleep(200);
         const QJsonObject kept = config();
@@ -313,7 +313,7 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
     ASSERT_EQ(number, 0);
     int http = 0;
     {
-        QDeadlineTimer loaded(60000);
+        QDeadlineTimer loaded = hux_test::scaledDeadline(60000);
         do {
             archiveCall(port, QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);
         } while (http != 200 && !loaded.hasExpired() && (QThread::msleep(100), true));
@@ -363,7 +363,7 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
     bool placed = false;
     for (int attempt = 0; attempt < 3 && !placed; ++attempt) {
         ASSERT_TRUE(hand::drag(display, kStatusViewRow, cells[3]));
-        QDeadlineTimer shown(10000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(10000);
         do {
             placed = yellowGone(hand::screenshotOf(openbox));
         } while (!placed && !shown.hasExpired() && (QThread::msleep(200), true));
@@ -391,7 +391,7 @@ TEST(HuxLocalArchiveGuiRoad, TheToolboxsRecordingStatusBesideTheVideosShowsThePa
     EXPECT_EQ(status.value("archiveSize").toDouble(), 64.0 * 1024 * 1024);
     // The recording grows: the archive's last recorded time moves on while the view polls.
     const double lastTime = status.value("time2").toDouble();
-    QDeadlineTimer grown(30000);
+    QDeadlineTimer grown = hux_test::scaledDeadline(30000);
     do {
         QThread::msleep(500);
         status = archiveCall(port, QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);

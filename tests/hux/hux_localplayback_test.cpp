@@ -134,7 +134,7 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     QImage shot;
     ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
     ASSERT_TRUE(hand::click(display, kToolboxClose));
-    QDeadlineTimer closed(10000);
+    QDeadlineTimer closed = hux_test::scaledDeadline(10000);
     while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())
         QThread::msleep(100);
     ASSERT_FALSE(hand::windowShown(display, "User Interface Toolbox"));
@@ -148,7 +148,7 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     int http = 0;
     {
         // The archive's objects come with the engine's load, a while after the cameras.
-        QDeadlineTimer loaded(60000);
+        QDeadlineTimer loaded = hux_test::scaledDeadline(60000);
         do {
             archiveCall(port, status, "ArchiveGetStatus", {}, &http);
         } while (http != 200 && !loaded.hasExpired() && (QThread::msleep(100), true));
@@ -182,7 +182,7 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     ASSERT_TRUE(hand::click(display, kLocalPlaybackBox));
     ASSERT_TRUE(hand::click(display, kTabChoiceOk));
     // The tab is added as the dialog closes.
-    QDeadlineTimer chosen(10000);
+    QDeadlineTimer chosen = hux_test::scaledDeadline(10000);
     while (hand::windowShown(display, "Select visible tabs") && !chosen.hasExpired())
         QThread::msleep(100);
     ASSERT_FALSE(hand::windowShown(display, "Select visible tabs"));
@@ -195,7 +195,7 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
     // A minute recorded.
     qint64 time1 = 0;
     qint64 time2 = 0;
-    QDeadlineTimer deadline(300000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(300000);
     while (!deadline.hasExpired() && (time1 <= 0 || time2 - time1 < 60000)) {
         const QJsonObject state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
         time1 = qint64(state.value("time1").toDouble());

@@ -488,7 +488,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     ASSERT_EQ(tasks.size(), 1) << body.toStdString();
     const QString taskId = tasks[0].toObject().value("id").toString();
     QStringList eventItems;
-    QDeadlineTimer stored(30000);
+    QDeadlineTimer stored = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem",
                       QStringLiteral(R"({"id":"%1"})").arg(taskId).toUtf8(), &body),
@@ -542,7 +542,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     ASSERT_TRUE(hand::waitForWindowGone(display, "LPR activate action"))
         << (openbox.screenshot().save(keep + "/actionopen.png"), "");
     QStringList actionItems;
-    QDeadlineTimer actionStored(30000);
+    QDeadlineTimer actionStored = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem",
                       QStringLiteral(R"({"id":"%1"})").arg(taskId).toUtf8(), &body),
@@ -571,7 +571,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     EXPECT_TRUE(fake.events(QStringLiteral("lpr_test")).isEmpty()) << "the action ran for another camera";
     postPlate(fake, events, 2, QStringLiteral("WX12345"), 2);
     QRect shown;
-    QDeadlineTimer ran(30000);
+    QDeadlineTimer ran = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();

@@ -295,7 +295,7 @@ bool filtersShown(const QImage& shot)
         // The error box of a search without a current device is closed.
         if (hand::windowShown(display, "Error!"))
             pressIn(display, "Error!", "Return");
-        QDeadlineTimer shown(5000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(5000);
         if (!filtersShown(wm.screenshot()))
             hand::click(display, kShowFilters);
         while (!filtersShown(wm.screenshot()) && !shown.hasExpired())
@@ -402,7 +402,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
         hand::click(display, kSecondTab);
         QThread::msleep(1000);
         ASSERT_TRUE(lprPost(fake, events, live[0].toObject()));
-        QDeadlineTimer shown(10000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(10000);
         // The row is the newest, selected: its plate is drawn over the selection colour.
         while (!(first = findColour(openbox.screenshot(), kPlateColumn, 0, 80) != QPoint()) && !shown.hasExpired())
             QThread::msleep(300);
@@ -412,7 +412,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     for (int i = 1; i < 3; ++i)
         ASSERT_TRUE(lprPost(fake, events, live[i].toObject()));
     QVector<int> rowY;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         shot = openbox.screenshot();
         rowY.clear();
@@ -444,7 +444,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(fake.waitFor([&] { return (asked = reported(fake, "lpr_details")).size() > detailsBefore; }, 20000))
         << (openbox.screenshot().save(desk.folder() + "/clicked.png"), "no details request") << describe(hux);
     QPoint plateShown, snapshotShown;
-    QDeadlineTimer detailed(20000);
+    QDeadlineTimer detailed = hux_test::scaledDeadline(20000);
     do {
         shot = openbox.screenshot();
         plateShown = findColour(shot, kDetailsPane, QColor(kPlateColours[1]).rgb());
@@ -460,7 +460,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(asked.last().value("source").toInt(), kLprCamera);
     EXPECT_EQ(qint64(asked.last().value("time").toDouble()), qint64(live[1].toObject().value("time").toDouble()));
     EXPECT_EQ(asked.last().value("object").toString(), QStringLiteral("object.lpr..kols"));
-    QDeadlineTimer switched(20000);
+    QDeadlineTimer switched = hux_test::scaledDeadline(20000);
     while (!windowTitles(display).contains(QStringLiteral("Lane")) && !switched.hasExpired())
         QThread::msleep(200);
     EXPECT_TRUE(windowTitles(display).contains(QStringLiteral("Lane")))
@@ -496,7 +496,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
         return ys;
     };
     QVector<int> ys;
-    QDeadlineTimer parkedShown(20000);
+    QDeadlineTimer parkedShown = hux_test::scaledDeadline(20000);
     do {
         shot = openbox.screenshot();
         ys = parkedRows(&shot);
@@ -580,7 +580,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(pages.last().value("object").toString(), QStringLiteral("object.lpr..kols"));
     EXPECT_EQ(qint64(pages.last().value("time1").toDouble()), midnight.toMSecsSinceEpoch()) << "today";
     QVector<QRect> rows;
-    QDeadlineTimer listed2(20000);
+    QDeadlineTimer listed2 = hux_test::scaledDeadline(20000);
     do
         rows = textRows(shot = desktop.screenshot(), kTimeColumn);
     while (rows.size() < 20 && !listed2.hasExpired() && (QThread::msleep(300), true));
@@ -663,7 +663,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
     // Every row of the page has its plate picture from the cache (the server sent none).
     QVector<int> cachedRows;
-    QDeadlineTimer fromCache(20000);
+    QDeadlineTimer fromCache = hux_test::scaledDeadline(20000);
     do {
         shot = desktop3.screenshot();
         cachedRows.clear();
@@ -682,7 +682,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     QThread::msleep(1500);
     ASSERT_TRUE(hand::click(display3, QPoint(kBrowserPlateColumn.left() - 120, cachedRows[0])));
     QPoint cachedPlate, cachedShot;
-    QDeadlineTimer detailed3(20000);
+    QDeadlineTimer detailed3 = hux_test::scaledDeadline(20000);
     do {
         shot = desktop3.screenshot();
         cachedPlate = findColour(shot, kBrowserDetails, QColor(kPlateColours[0]).rgb());

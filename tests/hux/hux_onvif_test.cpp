@@ -133,7 +133,7 @@ private:
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 60000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

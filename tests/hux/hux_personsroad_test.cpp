@@ -62,7 +62,7 @@ void keepShot(const QImage& shot, const QString& folder, const QString& name)
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition() && !deadline.hasExpired())
         QThread::msleep(50);
     return condition();

@@ -202,7 +202,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events("pos_set").isEmpty(); }, 20000)) << describe(hux);
     EXPECT_EQ(fake.events("pos_set").first().value("id").toInt(), 2) << "number 3 is terminal 2";
     QImage shot;
-    QDeadlineTimer added(20000);
+    QDeadlineTimer added = hux_test::scaledDeadline(20000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();
@@ -250,7 +250,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     const int second = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(second, 0) << describe(again);
     ASSERT_TRUE(road.schema(fake, second));
-    QDeadlineTimer back(30000);
+    QDeadlineTimer back = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = desktop.screenshot();
@@ -259,7 +259,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     EXPECT_TRUE(cellHasText(shot, kFirstTerminal)) << "the terminal did not come back";
     EXPECT_TRUE(cellHasText(shot, kFirstTerminalPort));
     ASSERT_TRUE(hand::click(again.display(), kPlacementTab));
-    QDeadlineTimer placed(20000);
+    QDeadlineTimer placed = hux_test::scaledDeadline(20000);
     do {
         settle(fake, 300);
         shot = desktop.screenshot();
@@ -348,7 +348,7 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
         << (openbox.screenshot().save(desk.folder() + "/noparse.png"), "") << describe(hux);
     EXPECT_EQ(fake.events("pos_parse").first().value("events").toInt(), 2);
     QImage parsed;
-    QDeadlineTimer listed(20000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(20000);
     do {
         settle(fake, 300);
         parsed = openbox.screenshot();

@@ -152,7 +152,7 @@ struct Feeder
 bool waitForReceipt(WindowManagerProcess& openbox, Feeder& feeder, QRgb colour, double blockX, double blockWidth,
     double leftOf, QImage* shot, QRect* tile, TextPixels* seen)
 {
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while (!deadline.hasExpired()) {
         feeder.feed();
         *shot = hand::screenshotOf(openbox);
@@ -244,7 +244,7 @@ TEST(HuxPosRoad, ReceiptLinesAreDrawnInTheirRectangleAndTheOverlayDialogMovesAnd
         // screen shows it.
         ASSERT_TRUE(hand::click(hux.display(), corner + kColourBox));
         QPoint swatch;
-        QDeadlineTimer listed(20000);
+        QDeadlineTimer listed = hux_test::scaledDeadline(20000);
         while (swatch.isNull() && !listed.hasExpired()) {
             QThread::msleep(500);
             swatch = swatchOf(hand::screenshotOf(openbox), kYellow, place);

@@ -236,7 +236,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     ASSERT_EQ(tasks.size(), 1) << body.toStdString();
     const QString taskId = tasks[0].toObject().value("id").toString();
     QStringList eventItems;
-    QDeadlineTimer stored(30000);
+    QDeadlineTimer stored = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem",
                       QStringLiteral(R"({"id":"%1"})").arg(taskId).toUtf8(), &body),
@@ -288,7 +288,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     EXPECT_TRUE(messageWindow(shot).isEmpty()) << (shot.save(desk.folder() + "/beer.png"), "") << "a line of another name ran the task";
     ASSERT_TRUE(server.post(fake, events, QStringLiteral("cola")));
     QRect shown;
-    QDeadlineTimer ran(30000);
+    QDeadlineTimer ran = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();

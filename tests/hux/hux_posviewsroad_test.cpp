@@ -249,7 +249,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     // The page's rows from the top of the table to the bottom of the panel, a page to go to, and a
     // page label other than the empty table's "1/1".
     QImage found;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         found = openbox.screenshot();
@@ -269,7 +269,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     EXPECT_EQ(queries.at(1).value("startAt").toInt(), 199);
     EXPECT_EQ(queries.at(1).value("name").toString(), "%cola%");
     QImage next;
-    QDeadlineTimer paged(30000);
+    QDeadlineTimer paged = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         next = openbox.screenshot();
@@ -330,7 +330,7 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
     // The camera's cell clicked: the current item's camera, whose terminal the live view shows.
     ASSERT_TRUE(hand::click(display, kCameraCell));
     QImage shot;
-    QDeadlineTimer named(30000);
+    QDeadlineTimer named = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();
@@ -355,7 +355,7 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
     }
     const auto red = [](QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; };
     const auto selected = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) > 100 && qGreen(c) < 190; };
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();
@@ -442,7 +442,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     ASSERT_TRUE(hand::click(display, kSearch));
     ASSERT_TRUE(fake.waitFor([&] { return !queriesAfter(fake, seen).isEmpty(); }, 30000)) << describe(hux);
     QImage found;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         found = openbox.screenshot();
@@ -477,7 +477,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     int cursor = -1;
     int pinMiddle = -1;
     QVector<int> pins;
-    QDeadlineTimer marked(15000);
+    QDeadlineTimer marked = hux_test::scaledDeadline(15000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();
@@ -520,7 +520,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     EXPECT_LT(lightGrey(shot), 100) << "a tool tip before the pointer rests on a pin";
     ASSERT_TRUE(hand::hover(display, pin));
     int tip = 0;
-    QDeadlineTimer tipped(10000);
+    QDeadlineTimer tipped = hux_test::scaledDeadline(10000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();
@@ -620,7 +620,7 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "40", "colas" }));
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindowGone(display, "Add predefined request"));
-        QDeadlineTimer written(10000);
+        QDeadlineTimer written = hux_test::scaledDeadline(10000);
         while (QSettings(searches, QSettings::IniFormat).value("posSearches/requestNames").toStringList().isEmpty()
             && !written.hasExpired())
             settle(fake, 200);

@@ -156,7 +156,7 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
     ASSERT_FALSE(window.isEmpty());
     QImage shot;
     int named = 0;
-    QDeadlineTimer readable(10000);
+    QDeadlineTimer readable = hux_test::scaledDeadline(10000);
     while (named == 0 && !readable.hasExpired()) {
         shot = hand::screenshotOf(openbox);
         named = namedButton(shot, window);

@@ -60,7 +60,7 @@ QString wmState(const QString& display, const QString& title)
 bool waitForState(const QString& display, const QString& title, const QString& state, int msec = 15000)
 {
     // Seen once is enough: a window that is just being restacked can be missed by one search.
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     do {
         if (wmState(display, title) == state)
             return true;
@@ -84,7 +84,7 @@ QPoint dialogCorner(const QString& display)
 // misses a window that is there, so the answer is the search that matched.
 bool waitForDialog(const QString& display, bool shown, int msec = 15000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     bool seen = false;
     while ((seen = !windowIds(display, kDialogTitle, true).isEmpty()) != shown && !deadline.hasExpired())
         QThread::msleep(100);
@@ -175,7 +175,7 @@ bool waitForIcon(const WindowManagerProcess& openbox, const QRect& area, QRgb co
         }
         return pixels >= 200;
     };
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QImage shot = openbox.screenshot();
     while (!shown(shot) && !deadline.hasExpired()) {
         QThread::msleep(200);
@@ -188,7 +188,7 @@ bool waitForIcon(const WindowManagerProcess& openbox, const QRect& area, QRgb co
 // answer is the read that matched, as in waitForDialog.
 bool waitForCorner(const QString& display, QPoint corner, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QPoint seen;
     while ((seen = dialogCorner(display)) != corner && !deadline.hasExpired())
         QThread::msleep(100);
@@ -285,7 +285,7 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         moved = target - QPoint(200, 8);
         EXPECT_TRUE(waitForCorner(display, moved)) << "from " << start.x() << "," << start.y();
         // Stored half a second after the last move.
-        QDeadlineTimer stored(10000);
+        QDeadlineTimer stored = hux_test::scaledDeadline(10000);
         while (localValue(hux.settingsPath(), "quickAccessDialog/position").toPoint() != moved && !stored.hasExpired())
             QThread::msleep(100);
         EXPECT_EQ(localValue(hux.settingsPath(), "quickAccessDialog/position").toPoint(), moved);

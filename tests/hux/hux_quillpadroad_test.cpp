@@ -87,7 +87,7 @@ QString clipboard(const QString& display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
     QString text;
     do {
         QProcess xclip;
@@ -268,7 +268,7 @@ int chosenRow(const QString& display, const WindowManagerProcess& desk, const QS
     if (!typeInto(display, "User Interface Toolbox", { text }))
         return -1;
     int row = -1;
-    QDeadlineTimer chosen(10000);
+    QDeadlineTimer chosen = hux_test::scaledDeadline(10000);
     while ((row = selectedRowY(desk.screenshot(), kActionsTree)) < 0 && !chosen.hasExpired())
         QThread::msleep(200);
     return row;

@@ -60,7 +60,7 @@ int lightPixels(const QImage& shot, const QRect& rect)
 QImage waitForShot(
     WindowManagerProcess& openbox, const std::function<bool(const QImage&)>& condition, int msec = 15000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QImage shot = hand::screenshotOf(openbox);
     while (!condition(shot) && !deadline.hasExpired()) {
         QThread::msleep(200);
@@ -379,7 +379,7 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     QThread::msleep(1000);
     keepShot(hand::screenshotOf(openbox), folder.path(), "viewer-servers");
     ASSERT_TRUE(click(display, kCentralServerEntry));
-    QDeadlineTimer loaded(15000);
+    QDeadlineTimer loaded = hux_test::scaledDeadline(15000);
     while (reports.requests("ReportGetConfig") == 0 && !loaded.hasExpired())
         QThread::msleep(100);
     EXPECT_EQ(reports.requests("ReportGetInfo"), 1);
@@ -390,7 +390,7 @@ TEST(HuxReportsRoad, ReportViewerShowsTheCentralServersCells)
     const int before = lightPixels(hand::screenshotOf(openbox), kViewerTable);
 
     ASSERT_TRUE(click(display, kRefresh));
-    QDeadlineTimer asked(15000);
+    QDeadlineTimer asked = hux_test::scaledDeadline(15000);
     while (reports.queries().isEmpty() && !asked.hasExpired())
         QThread::msleep(100);
     ASSERT_EQ(reports.queries().size(), 1);

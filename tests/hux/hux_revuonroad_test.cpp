@@ -40,7 +40,7 @@ namespace {
 // The first window whose name matches, within the time; empty when none.
 QString findWindow(const QString& display, const QString& name, int ms = 90000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
     while (!deadline.hasExpired()) {
         QByteArray out;
         if (xdotool(display, { "search", "--onlyvisible", "--name", name }, &out) && !out.trimmed().isEmpty())
@@ -152,7 +152,7 @@ protected:
         QProcessEnvironment env = xvfb->environment(huxdesktop::glEnvironment());
         env.insert(QStringLiteral("HOME"), dir.path() + QStringLiteral("/home"));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/home/.config"));
-        player = std::make_unique<QProcess>();
+        player = std::make_unique<ChildProcess>();
         player->setProcessEnvironment(env);
         player->setProcessChannelMode(QProcess::MergedChannels);
         player->setStandardOutputFile(dir.path() + QStringLiteral("/revuon.out"), QIODevice::Append);
@@ -247,7 +247,7 @@ protected:
         if (::testing::Test::HasFatalFailure())
             return QString();
         int http = 0;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         QJsonObject state;
         while (!deadline.hasExpired() && !state.value("isRecOk").toBool()) {
             QThread::msleep(200);
@@ -271,7 +271,7 @@ protected:
     QTemporaryDir dir;
     std::unique_ptr<XvfbServer> xvfb;
     std::unique_ptr<WindowManagerProcess> openbox;
-    std::unique_ptr<QProcess> player;
+    std::unique_ptr<ChildProcess> player;
 };
 
 } // namespace
@@ -358,7 +358,7 @@ TEST_F(RevuonRoad, AStoredChannelNumberFarAboveTheRangeIsSkipped)
     // The seconds in which the old table took gigabytes; stopped at once past the bound.
     constexpr qint64 BoundMb = 1500;
     qint64 peak = 0;
-    QDeadlineTimer watch(15000);
+    QDeadlineTimer watch = hux_test::scaledDeadline(15000);
     while (!watch.hasExpired() && peak <= BoundMb && player->state() == QProcess::Running) {
         peak = qMax(peak, residentMb(player->processId()));
         QThread::msleep(200);
@@ -392,7 +392,7 @@ TEST_F(RevuonRoad, AWritableFolderOpensReadOnlyKeepsTheSettingsInsideAndEndsWhen
     ASSERT_FALSE(window.isEmpty()) << output();
     EXPECT_EQ(windowName(xvfb->display(), window), folder + " - Revuon");
     // The engine's and the GUI's settings are below the folder; nothing else in it changed.
-    QDeadlineTimer settle(30000);
+    QDeadlineTimer settle = hux_test::scaledDeadline(30000);
     while (!QFileInfo(folder + "/playerSettings").isDir() && !settle.hasExpired())
         QThread::msleep(200);
     EXPECT_TRUE(QFileInfo(folder + "/playerSettings").isDir());
@@ -480,7 +480,7 @@ TEST_F(RevuonRoad, AFolderRecordedByHuxShowsItsCameraWithPlayOnlyAndStaysAsItWas
     ASSERT_TRUE(open) << "the folder's device is not listed; " << output();
     EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 1000).isEmpty()) << output();
     // An absence: looked for over the seconds in which "-play" shows the picture.
-    QDeadlineTimer watch(8000);
+    QDeadlineTimer watch = hux_test::scaledDeadline(8000);
     while (!watch.hasExpired()) {
         shot = openbox->screenshot();
         ASSERT_FALSE(showsColour(shot, gridArea(shot), camera))
@@ -579,7 +579,7 @@ TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
     for (int attempt = 0; attempt < 3 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); ++attempt) {
         xdotool(display, { "windowactivate", "--sync", window });
         xdotool(display, { "key", "--window", window, "alt+F4" });
-        QDeadlineTimer wait(15000);
+        QDeadlineTimer wait = hux_test::scaledDeadline(15000);
         while (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && !wait.hasExpired())
             QThread::msleep(200);
     }

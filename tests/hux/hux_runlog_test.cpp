@@ -47,7 +47,7 @@ TEST_F(RunLogTest, AWaitGivesUpAtTheDeadlineOrOnceTheWriterHasGone)
     log.mark();
     EXPECT_FALSE(log.waitFor("> load", 1, QDeadlineTimer(100), [] { return true; }));
     // Gone: no waiting out a long deadline.
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     EXPECT_FALSE(log.waitFor("> load", 1, deadline, [] { return false; }));
     EXPECT_GT(deadline.remainingTime(), 20000);
 }

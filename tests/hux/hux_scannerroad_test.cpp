@@ -42,7 +42,7 @@ QMap<qint64, qint64> running(const QString& path)
 
 bool waitUntil(const std::function<bool()>& done, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -115,7 +115,7 @@ protected:
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
         ASSERT_TRUE(m_hux->start({ "-s", "1" }));
         QJsonObject info;
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         while (info.isEmpty() && !deadline.hasExpired()) {
             info = QJsonDocument::fromJson(dvrs(m_port, "DvrGet", R"({"dvrId":"none"})"))
                        .object()

@@ -39,7 +39,7 @@ TEST(HuxSchedulerGui, TheGuiActionsAreListedKeptAndDescribed)
     ASSERT_TRUE(hux.start({ "-s", "1" }));
     const QString local = QStringLiteral("127.0.0.1");
     QByteArray body;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     ASSERT_EQ(apiStatusOnceUp(local, port, "scheduler", "SchedulerSetTaskItem",
                   R"({"info":{"id":"task_001","name":"Door","status":false}})", &body, deadline),
         200)
@@ -111,7 +111,7 @@ TEST(HuxSchedulerGui, AnOutputSwitchedOverHttpPutsTheServersLayoutIntoTheMainWin
     }
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     QString hardwareId;
     QStringList outputs;

@@ -95,7 +95,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
         ASSERT_TRUE(first.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
         ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
-        QDeadlineTimer stored(30000);
+        QDeadlineTimer stored = hux_test::scaledDeadline(30000);
         while (!QFile::exists(desk.settingsPath() + kLayoutFile) && !stored.hasExpired())
             QThread::msleep(100);
         first.signal(SIGTERM);
@@ -240,7 +240,7 @@ TEST(HuxSchedulerRoad, TheAdministratorsTaskShowsTheLayoutWhenCurlSwitchesTheOut
     ASSERT_TRUE(click(display, { 1188, 546 }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Show layout"));
     // The editor stores the change as the dialog closes.
-    QDeadlineTimer storedAgain(30000);
+    QDeadlineTimer storedAgain = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetLayoutAction",
                       QStringLiteral(R"({"taskId":"%1","actionId":"%2"})").arg(taskId, actionId).toUtf8(), &body),
@@ -322,7 +322,7 @@ QImage afterArrival(const QImage& window)
 // Polls screenshots until the message centre shows a message; its picture goes to `picture`.
 bool waitForMessage(const WindowManagerProcess& desk, QImage* picture, QRect* where)
 {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     while (!deadline.hasExpired()) {
         const QImage shot = desk.screenshot();
         const QRect found = messageWindow(shot);
@@ -343,7 +343,7 @@ bool waitForMessage(const WindowManagerProcess& desk, QImage* picture, QRect* wh
 
 bool waitForNoMessage(const WindowManagerProcess& desk, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!deadline.hasExpired()) {
         if (messageWindow(desk.screenshot()).isEmpty())
             return true;
@@ -382,7 +382,7 @@ TEST(HuxSchedulerRoad, AFiredOutputEventsMessageShowsTheEventsNameAndTime)
     const auto call = [&](const char* command, const QString& json) {
         return apiStatus(local, port, "scheduler", command, json.toUtf8(), &body);
     };
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     ASSERT_EQ(apiStatusOnceUp(local, port, "scheduler", "SchedulerSetTaskItem",
                   R"({"info":{"id":"task_001","name":"Door","status":false}})", &body, deadline),
         200)

@@ -78,7 +78,7 @@ bool runs(const QString& program, const QStringList& arguments, QByteArray* out 
 
 bool waitForFile(const QString& path, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!QFile::exists(path) && !deadline.hasExpired())
         QThread::msleep(100);
     return QFile::exists(path);

@@ -24,7 +24,7 @@ const QPoint kServerAddress(739, 123);
 
 bool waitForCount(const FakeSmtpObject& mail, const QString& name, int count, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (mail.received().count(name) < count && !deadline.hasExpired())
         QThread::msleep(50);
     return mail.received().count(name) >= count;

@@ -61,7 +61,7 @@ QStringList snapshotFiles(const ColourDesk& desk)
 
 bool waitForFiles(const ColourDesk& desk, int count, int msec = 20000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (snapshotFiles(desk).size() != count && !deadline.hasExpired())
         QThread::msleep(100);
     return snapshotFiles(desk).size() == count;
@@ -180,7 +180,7 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
         ASSERT_TRUE(huxdesktop::xdotool(hux.display(), { "key", "Return" }));
         ASSERT_TRUE(huxcolourdesk::hand::waitForWindowGone(hux.display(), "Enter new snapshot name"));
         renamed = QString(saved).replace("gate check.jpg", "yard check.jpg");
-        QDeadlineTimer moved(20000);
+        QDeadlineTimer moved = hux_test::scaledDeadline(20000);
         while (snapshotFiles(desk) != QStringList { renamed } && !moved.hasExpired())
             QThread::msleep(100);
         ASSERT_EQ(snapshotFiles(desk), QStringList { renamed });
@@ -205,7 +205,7 @@ TEST(HuxSnapshotsRoad, ASnapshotOfTheTileIsSavedBrowsedRenamedAndDeleted)
             << (huxcolourdesk::hand::screenshotOf(openbox).save(desk.folder() + "/question.png"), "");
         EXPECT_TRUE(waitForFiles(desk, 0));
         EXPECT_TRUE(QDir(snapshotFolder(desk) + "/.thumb").entryList(QDir::Files).isEmpty());
-        QDeadlineTimer emptied(20000);
+        QDeadlineTimer emptied = hux_test::scaledDeadline(20000);
         do {
             shot = huxcolourdesk::hand::screenshotOf(openbox);
         } while (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, kThumbnail), kRed, 60) && !emptied.hasExpired()

@@ -158,7 +158,7 @@ TEST(HuxTronvel, LoadMakesTheDatabaseObjectWhichRefreshesTheOperations)
     const auto stored = [&] {
         return QSettings(iniPath, QSettings::IniFormat).value(QStringLiteral("Tronvel/pml_operations")).toStringList();
     };
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(20000);
     while (stored().isEmpty() && !deadline.hasExpired())
         QThread::msleep(10);
     EXPECT_EQ(stored(), (QStringList { "Pick", "put" }));
@@ -192,7 +192,7 @@ TEST(HuxVirtualOutputs, ThreeOutputsAreListedAndKeepTheirChannels)
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         QString hardwareId;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
         while (listed.size() < 3 && !deadline.hasExpired()) {
             listed = outputChannels(port, &hardwareId);
             if (listed.size() < 3)
@@ -230,7 +230,7 @@ TEST(HuxSchedulerItems, FactoryListHoldsTheIntegrationTypesInOrder)
     ASSERT_TRUE(hux.start({ "-s", "1" }));
     QJsonObject reply;
     QByteArray raw;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     while (reply.value("events").toString().isEmpty() && !deadline.hasExpired()) {
         raw = apiCall(port, "scheduler", "SchedulerGetFactoryList", "{}");
         reply = QJsonDocument::fromJson(raw).object();
@@ -291,7 +291,7 @@ TEST(HuxSchedulerItems, LprEventGetAnswersTheAdministratorAndRefusesAUserWithout
     ASSERT_TRUE(hux.start({ "-s", "1" }));
     const QString local = QStringLiteral("127.0.0.1");
     QByteArray body;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     ASSERT_EQ(apiStatusOnceUp(local, port, "scheduler", "SchedulerSetTaskItem",
                   R"({"info":{"id":"plates","name":"plates","status":false}})", &body, deadline),
         200)
@@ -364,7 +364,7 @@ TEST(HuxDeviceSettings, ChannelEntryIsAnsweredAndKeptAcrossRuns)
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
         ASSERT_TRUE(hux.start({ "-s", "1" }));
         QJsonArray entries;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
         bool answered = false;
         while (!answered && !deadline.hasExpired()) {
             const QByteArray reply = apiCall(port, QStringLiteral("settings"), "DeviceSettingsGet", "{}");
@@ -507,7 +507,7 @@ TEST(HuxCrash, FaultLeavesAReportAndRestartsWithTheSameArgumentsThenSendsIt)
         QString::number(service.server.boundPort()) };
     hux.start(QStringLiteral(HUX_BINARY), arguments);
     ASSERT_TRUE(hux.waitForStarted(10000));
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(20000);
     while (!logTexts(logs + "/log1.txt").contains(QStringLiteral("> Core app started.")) && !deadline.hasExpired())
         QThread::msleep(10);
     ASSERT_TRUE(logTexts(logs + "/log1.txt").contains(QStringLiteral("> Core app started.")));
@@ -602,7 +602,7 @@ TEST(HuxServerList, ListAndTreeOutliveTheProcess)
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
         ASSERT_TRUE(hux.start({ "-s", "1" }));
         QJsonObject tree;
-        QDeadlineTimer deadline(30000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
         while (!deadline.hasExpired()) {
             tree = QJsonDocument::fromJson(dvrs(port, "DvrGetTree", "{}")).object();
             if (tree.contains("dvrTree"))
@@ -653,7 +653,7 @@ TEST(HuxServerList, ControllerObjectKeepsTheChoiceOfServers)
         return QJsonDocument::fromJson(apiCall(port, QStringLiteral("object.dvrController"), command, body)).object();
     };
     QJsonObject chosen;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     while (!deadline.hasExpired()) {
         chosen = controller("DvrGetServersToConnect", "{}");
         if (chosen.contains("dvrIds"))
@@ -689,7 +689,7 @@ TEST(HuxKols, AServerOfTheListConnectsAndReportsItsState)
     enableHttpApi(dir.path(), port);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     const auto connectedLine = [&] {
         for (const QString& line : logLines(hux.logFile()))
@@ -777,7 +777,7 @@ TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
     huxdesktop::WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     ASSERT_TRUE(addFakeKolsServer(port, north, QStringLiteral("North gate"), deadline));
     ASSERT_TRUE(addFakeKolsServer(port, east, QStringLiteral("East gate"), deadline, QStringLiteral("kols.002")));
     QByteArray devices;
@@ -870,7 +870,7 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     const QString remote = dir.filePath(QStringLiteral("remote"));
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-kolsExport.remoteFolder", remote }));
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     // The export object of archive 0 is a configuration item of the server's device.
     const auto exportCall = [&](const QString& command, const QByteArray& body, int* status,
@@ -943,7 +943,7 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     // With drawText the pictures are scaled and encoded again with the camera name, time and date
     // burned into the top rows: against the same export without the text, the top rows change and
     // the rest of the picture hardly does.
-    QDeadlineTimer later(60000);
+    QDeadlineTimer later = hux_test::scaledDeadline(60000);
     const auto exportTo = [&](const QString& name, bool text) {
         QJsonObject job = start;
         job.insert("fileName", name);
@@ -1045,7 +1045,7 @@ TEST(HuxKols, AReceiptLineAtTheServerRunsTheLprActionWhichWritesThePlateBack)
     }
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    QDeadlineTimer deadline(40000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(40000);
     ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Station"), deadline));
     const int eventSocket = waitForEventLogin(fake, 60000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
@@ -1147,7 +1147,7 @@ TEST(HuxRtspCameras, StoredAndAddedCamerasStreamAndComeBack)
         SCOPED_TRACE(run);
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
         QHash<QString, QJsonObject> cameras;
         while (cameras.size() < run + 1 && !deadline.hasExpired()) {
             cameras = rtspCameras(port);

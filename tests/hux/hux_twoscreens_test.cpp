@@ -94,7 +94,7 @@ TEST(HuxTwoScreens, TheCloseQuestionOpensOnItsWindowsScreenAndASignalEndsIt)
     ASSERT_TRUE(hux.waitForStarted(10000));
 
     QRect monitor2;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while ((monitor2 = windowOn(xvfb.screen(1), "Monitor 2")).isEmpty() && !deadline.hasExpired()
         && hux.state() == QProcess::Running)
         QThread::msleep(200);
@@ -108,7 +108,7 @@ TEST(HuxTwoScreens, TheCloseQuestionOpensOnItsWindowsScreenAndASignalEndsIt)
     for (int attempt = 0; attempt < 10 && box.isEmpty(); ++attempt) {
         ASSERT_TRUE(xdotool(xvfb.screen(1), { "mousemove", "--screen", "1", QString::number(close.x()),
                                                  QString::number(close.y()), "sleep", "0.3", "click", "1" }));
-        QDeadlineTimer shown(3000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(3000);
         while ((box = windowOn(xvfb.screen(1), "^Hux$")).isEmpty() && !shown.hasExpired())
             QThread::msleep(100);
     }

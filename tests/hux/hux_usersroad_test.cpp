@@ -79,7 +79,7 @@ QString md5sum(const QString& text)
 {
     const int before = users.received().count("UserGetGroupList");
     const auto opened = [&] {
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(5000);
         while (users.received().count("UserGetGroupList") <= before && !deadline.hasExpired())
             QThread::msleep(50);
         return users.received().count("UserGetGroupList") > before;

@@ -148,7 +148,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     // The tile before: the camera's picture, no counter on it.
     QImage shot;
     QRect tile;
-    QDeadlineTimer pictured(60000);
+    QDeadlineTimer pictured = hux_test::scaledDeadline(60000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
@@ -197,7 +197,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     // The picture: the blue extent through a point of its upper-left quarter.
     QRect preview;
     QRect osd;
-    QDeadlineTimer shown(30000);
+    QDeadlineTimer shown = hux_test::scaledDeadline(30000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
@@ -243,7 +243,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     ASSERT_TRUE(hand::click(display, kLiveTab));
     QRect label;
     int seen = 0;
-    QDeadlineTimer drawn(60000);
+    QDeadlineTimer drawn = hux_test::scaledDeadline(60000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);

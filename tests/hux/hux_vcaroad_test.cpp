@@ -185,7 +185,7 @@ QPoint swatchOf(const QImage& shot, QRgb colour, const QRect& outside)
 // Waits for a screenshot with the box of that colour, its trail, the label and the counter.
 bool waitForOverlay(WindowManagerProcess& openbox, Feeder& feeder, bool green, QImage* shot, Seen* seen)
 {
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while (!deadline.hasExpired()) {
         feeder.feed();
         *shot = hand::screenshotOf(openbox);
@@ -236,7 +236,7 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
     ASSERT_TRUE(hand::click(display, kConfigurationTab));
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry));
     QImage page;
-    QDeadlineTimer opened(30000);
+    QDeadlineTimer opened = hux_test::scaledDeadline(30000);
     while (!opened.hasExpired()) {
         if (!huxconfigtree::chooseRow(display, openbox, "VCA overlay", nullptr, 5000))
             continue;
@@ -248,7 +248,7 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
     ASSERT_EQ(page.pixelColor(kFontColourBox - QPoint(10, 0)), QColor(Qt::red)) << (page.save(desk.folder() + "/page.png"), "");
     ASSERT_TRUE(hand::click(display, kFontColourBox));
     QPoint swatch;
-    QDeadlineTimer listed(20000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(20000);
     while (swatch.isNull() && !listed.hasExpired()) {
         QThread::msleep(500);
         swatch = swatchOf(hand::screenshotOf(openbox), qRgb(0, 255, 0), QRect(kFontColourBox - QPoint(60, 15), QSize(120, 30)));

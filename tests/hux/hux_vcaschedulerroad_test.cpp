@@ -94,7 +94,7 @@ bool chooseEntry(const QString& display, QPoint combo, const QString& text)
     const int before = hand::programWindows(display).size();
     if (!click(display, combo))
         return false;
-    QDeadlineTimer opened(10000);
+    QDeadlineTimer opened = hux_test::scaledDeadline(10000);
     while (hand::programWindows(display).size() <= before && !opened.hasExpired())
         QThread::msleep(100);
     if (hand::programWindows(display).size() <= before)
@@ -102,7 +102,7 @@ bool chooseEntry(const QString& display, QPoint combo, const QString& text)
     QThread::msleep(300);
     if (!xdotool(display, { "type", "--delay", "60", text }) || !xdotool(display, { "sleep", "0.3", "key", "Return" }))
         return false;
-    QDeadlineTimer closed(10000);
+    QDeadlineTimer closed = hux_test::scaledDeadline(10000);
     while (hand::programWindows(display).size() > before && !closed.hasExpired())
         QThread::msleep(100);
     return hand::programWindows(display).size() <= before;
@@ -238,7 +238,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
         << (openbox.screenshot().save(desk.folder() + "/typed.png"), "");
 
     // What the scheduler keeps, over the HTTP API: the task's one event, its counter and test.
-    QDeadlineTimer stored(30000);
+    QDeadlineTimer stored = hux_test::scaledDeadline(30000);
     do {
         ASSERT_EQ(apiStatus(local, port, "scheduler", "SchedulerGetTaskItem",
                       QStringLiteral(R"({"id":"%1"})").arg(taskId).toUtf8(), &body),
@@ -286,7 +286,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
                                                << "a value below the threshold ran the task";
     ASSERT_TRUE(countTo(fake, events, 7));
     QRect shown;
-    QDeadlineTimer ran(30000);
+    QDeadlineTimer ran = hux_test::scaledDeadline(30000);
     do {
         settle(fake, 300);
         shot = openbox.screenshot();

@@ -326,7 +326,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     // picture.
     QImage shot;
     QRect banner;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
         shot = hand::screenshotOf(openbox);
         banner = bannerOf(shot);
@@ -356,7 +356,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const QRect dialog = hand::settledWindowPlace(display, kDialogTitle);
     ASSERT_FALSE(dialog.isEmpty());
     QRect picture;
-    QDeadlineTimer pictured(60000);
+    QDeadlineTimer pictured = hux_test::scaledDeadline(60000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 500);
@@ -377,7 +377,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const QRect drawn = picture.adjusted(0, 60, 0, 0);
     ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kAddZoneButton));
     QRect zone;
-    QDeadlineTimer filled(30000);
+    QDeadlineTimer filled = hux_test::scaledDeadline(30000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 300);
@@ -400,7 +400,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const QPoint moved = corner - QPoint(40, 30);
     ASSERT_TRUE(dragFrom(display, corner, moved));
     QRect after;
-    QDeadlineTimer dragged(20000);
+    QDeadlineTimer dragged = hux_test::scaledDeadline(20000);
     do {
         feeder.feed();
         shot = hand::screenshotOf(openbox);
@@ -473,7 +473,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     // The line's part right of the zone, over the red picture only.
     const QRect lineRight(
         QPoint(zone.right() + 10, lineY - 4), QPoint(picture.left() + picture.width() * 7 / 10 - 4, lineY + 4));
-    QDeadlineTimer lined(20000);
+    QDeadlineTimer lined = hux_test::scaledDeadline(20000);
     do {
         feeder.feed();
         shot = hand::screenshotOf(openbox);
@@ -528,7 +528,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
         EXPECT_EQ(byType.value(13).name, QStringLiteral("Zone 2 - Counter A"));
         EXPECT_EQ(byType.value(14).name, QStringLiteral("Zone 2 - Counter B"));
     }
-    QDeadlineTimer arrowed(20000);
+    QDeadlineTimer arrowed = hux_test::scaledDeadline(20000);
     do {
         feeder.feed();
         shot = hand::screenshotOf(openbox);
@@ -549,7 +549,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_TRUE(hand::chooseMenuEntry(display, openbox, picture.bottomLeft() + QPoint(30, -30),
         { "Door", "Zone 2" }, "Door", desk.folder() + "/zonemenu.png"));
     EXPECT_FALSE(hand::windowShown(display, "Add VCA Zone"));
-    QDeadlineTimer chosen(20000);
+    QDeadlineTimer chosen = hux_test::scaledDeadline(20000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (!enterTicked(shot) && !chosen.hasExpired() && (QThread::msleep(300), true));
@@ -564,7 +564,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     // display without its camera.
     QRect grid;
     QRect calibrationPicture;
-    QDeadlineTimer gridded(30000);
+    QDeadlineTimer gridded = hux_test::scaledDeadline(30000);
     do {
         feeder.feed();
         fake.waitFor([] { return false; }, 300);
@@ -589,7 +589,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
         return changed > 100;
     };
     const auto gridMoved = [&](const QImage& now) { return gridChanged(gridShot, now); };
-    QDeadlineTimer wheeled(20000);
+    QDeadlineTimer wheeled = hux_test::scaledDeadline(20000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (!gridMoved(shot) && !wheeled.hasExpired() && (QThread::msleep(300), true));
@@ -613,7 +613,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const int fovBefore = calibrated.configs.value(1).channelInfo.calibration.fov;
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(wheelAt.x()), QString::number(wheelAt.y()), "sleep",
         "0.3", "click", "7" }));
-    QDeadlineTimer widened(20000);
+    QDeadlineTimer widened = hux_test::scaledDeadline(20000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (!gridChanged(heightShot, shot) && !widened.hasExpired() && (QThread::msleep(300), true));
@@ -633,7 +633,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const QImage narrowShot = hand::screenshotOf(openbox);
     const QPoint handle = picture.topLeft() + kFovSliderStart;
     ASSERT_TRUE(hand::drag(display, handle, handle + QPoint(kFovSliderTravel / 2, 0)));
-    QDeadlineTimer slid(20000);
+    QDeadlineTimer slid = hux_test::scaledDeadline(20000);
     do {
         shot = hand::screenshotOf(openbox);
     } while (!gridChanged(narrowShot, shot) && !slid.hasExpired() && (QThread::msleep(300), true));
@@ -678,7 +678,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     const int readsBefore = requests(server, fake, IfVcaUdpGetConfiguration::IID);
     ASSERT_TRUE(openPage(display2, openbox2, server, fake, readsBefore + 1)) << describe(again);
     QRect banner2;
-    QDeadlineTimer relisted(30000);
+    QDeadlineTimer relisted = hux_test::scaledDeadline(30000);
     do {
         shot = hand::screenshotOf(openbox2);
         banner2 = bannerOf(shot);
@@ -691,7 +691,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
         << (hand::screenshotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog") << describe(again);
     Feeder feeder2 { fake, greenVideo, redVideo, feeder.fed };
     QRect reopened;
-    QDeadlineTimer redrawn(60000);
+    QDeadlineTimer redrawn = hux_test::scaledDeadline(60000);
     do {
         feeder2.feed();
         fake.waitFor([] { return false; }, 500);

@@ -164,7 +164,7 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     // The catalogue enabled the view: a Search sends the checked cameras with the browser's limit of 500; the
     // table lists the answer's two events under its header.
     QVector<QRect> rows;
-    QDeadlineTimer enabled(30000);
+    QDeadlineTimer enabled = hux_test::scaledDeadline(30000);
     do
         rows = textRows(shot = openbox.screenshot(), kDataTable);
     while (rows.isEmpty() && !enabled.hasExpired() && (QThread::msleep(300), true));
@@ -190,7 +190,7 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     EXPECT_TRUE(search->req().sources == three || search->req().sources == four) << "sources " << sent;
     EXPECT_EQ(search->req().limit, 500);
     EXPECT_LT(search->req().time1, search->req().time2);
-    QDeadlineTimer found(20000);
+    QDeadlineTimer found = hux_test::scaledDeadline(20000);
     do
         rows = textRows(shot = openbox.screenshot(), kDataTable);
     while (rows.size() < 3 && !found.hasExpired() && (QThread::msleep(300), true));
@@ -208,7 +208,7 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Export table"));
-    QDeadlineTimer written(20000);
+    QDeadlineTimer written = hux_test::scaledDeadline(20000);
     while (!QFileInfo(csv).size() && !written.hasExpired())
         QThread::msleep(200);
     QThread::msleep(500);
@@ -235,7 +235,7 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     ASSERT_TRUE(start);
     start->data().event = started;
     ASSERT_TRUE(server.notify(fake, events, kVcaObject, start.get()));
-    QDeadlineTimer added(30000);
+    QDeadlineTimer added = hux_test::scaledDeadline(30000);
     do
         rows = textRows(shot = openbox.screenshot(), kLiveTable);
     while (rows.size() <= liveBefore && !added.hasExpired() && (QThread::msleep(300), true));
@@ -255,7 +255,7 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     end->data().event = ended;
     ASSERT_TRUE(server.notify(fake, events, kVcaObject, end.get()));
     QImage closed;
-    QDeadlineTimer filled(30000);
+    QDeadlineTimer filled = hux_test::scaledDeadline(30000);
     do
         closed = (shot = openbox.screenshot()).copy(endCell);
     while (closed == open && !filled.hasExpired() && (QThread::msleep(300), true));
@@ -464,7 +464,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
                        << describe(hux);
     QImage shot;
     QVector<QRect> rows;
-    QDeadlineTimer enabled(30000);
+    QDeadlineTimer enabled = hux_test::scaledDeadline(30000);
     do
         rows = textRows(shot = openbox.screenshot(), kDataTable);
     while (rows.isEmpty() && !enabled.hasExpired() && (QThread::msleep(300), true));
@@ -472,7 +472,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     ASSERT_TRUE(hand::click(display, kSearch));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_query")).size() > searched; }, 30000))
         << (openbox.screenshot().save(desk.folder() + "/search.png"), "no search") << describe(hux);
-    QDeadlineTimer found(20000);
+    QDeadlineTimer found = hux_test::scaledDeadline(20000);
     do
         rows = textRows(shot = openbox.screenshot(), kDataTable);
     while (rows.size() < 1 + huxrecording::kSeconds && !found.hasExpired() && (QThread::msleep(300), true));
@@ -489,7 +489,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     // the camera's row.
     ASSERT_TRUE(hand::click(display, huxrecording::kPlaybackTab));
     fake.waitFor([] { return false; }, 2000);
-    QDeadlineTimer played(30000);
+    QDeadlineTimer played = hux_test::scaledDeadline(30000);
     do {
         hand::click(display, kPlayedCell);
         fake.waitFor([] { return false; }, 1000);
@@ -505,7 +505,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     int cursor = -1;
     QVector<int> pins;
     const auto look = [&] {
-        QDeadlineTimer marked(10000);
+        QDeadlineTimer marked = hux_test::scaledDeadline(10000);
         do {
             fake.waitFor([] { return false; }, 300);
             shot = openbox.screenshot();

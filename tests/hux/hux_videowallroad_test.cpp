@@ -66,7 +66,7 @@ public:
 
     bool waitFor(const std::function<bool()>& condition, int msec = 20000)
     {
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         while (!condition()) {
             if (deadline.hasExpired())
                 return false;
@@ -76,7 +76,7 @@ public:
     }
     void spin(int msec)
     {
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         while (!deadline.hasExpired())
             io_.run_for(std::chrono::milliseconds(5));
     }
@@ -316,7 +316,7 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     // the remote window: the layout goes with its views, and the monitor shows the four colours.
     QByteArray layouts;
     QString grid;
-    QDeadlineTimer listed(90000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(90000);
     do {
         apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiGetLayoutList",
             R"({"groupId":""})", &layouts);
@@ -349,7 +349,7 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
                   R"({"monitor":0,"minimized":false,"maximized":true,"fullScreen":false})", nullptr),
         200);
     QByteArray state;
-    QDeadlineTimer followed(20000);
+    QDeadlineTimer followed = hux_test::scaledDeadline(20000);
     do {
         apiStatus(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiGetWindowState",
             R"({"monitor":1})", &state);
@@ -362,7 +362,7 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     const auto polls
         = [&] { return monitor.runTexts().filter(QStringLiteral("`GuiGetWindowState`")).size(); };
     const int before = polls();
-    QDeadlineTimer polled(60000);
+    QDeadlineTimer polled = hux_test::scaledDeadline(60000);
     while (polls() < before + 3 && !polled.hasExpired())
         QThread::msleep(100);
     EXPECT_GE(polls(), before + 3) << monitor.runTexts().join("\n").toStdString();
@@ -378,7 +378,7 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
             && huxcolourdesk::hand::waitForPopupAt(controller.display(), middle, under, 10000);
     ASSERT_TRUE(asked) << (controllerDesk.screenshot().save(desk.folder() + "/question.png"), "");
     ASSERT_TRUE(huxdesktop::xdotool(controller.display(), { "key", "Return" }));
-    QDeadlineTimer ended(60000);
+    QDeadlineTimer ended = hux_test::scaledDeadline(60000);
     while (controller.runTexts().filter(QStringLiteral("Disconnecting `")).isEmpty() && !ended.hasExpired())
         QThread::msleep(100);
     ASSERT_FALSE(controller.runTexts().filter(QStringLiteral("Disconnecting `")).isEmpty())

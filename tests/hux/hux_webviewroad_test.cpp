@@ -114,13 +114,13 @@ void webViewRoad()
                 return true;
         return false;
     };
-    QDeadlineTimer asked(60000);
+    QDeadlineTimer asked = hux_test::scaledDeadline(60000);
     while (!loggedIn() && !asked.hasExpired())
         QThread::msleep(200);
     openbox.screenshot().save(keep + "/redirected.png");
     EXPECT_TRUE(loggedIn()) << device.requests().join('\n').toStdString() << "\n" << describe(hux);
     ASSERT_TRUE(other.asked("/")) << other.requests().join('\n').toStdString();
-    QDeadlineTimer icon(10000);
+    QDeadlineTimer icon = hux_test::scaledDeadline(10000);
     while (!other.asked("/favicon.ico") && !icon.hasExpired())
         QThread::msleep(200);
 
@@ -132,7 +132,7 @@ void webViewRoad()
             "click", "--repeat", "3", "1", "sleep", "0.3", "key", "ctrl+a" }));
     ASSERT_TRUE(huxdesktop::xdotool(display, { "type", typed }));
     ASSERT_TRUE(huxdesktop::xdotool(display, { "sleep", "0.3", "key", "Return" }));
-    QDeadlineTimer typedAsked(30000);
+    QDeadlineTimer typedAsked = hux_test::scaledDeadline(30000);
     while (!other.asked("/setup.html") && !typedAsked.hasExpired())
         QThread::msleep(200);
     openbox.screenshot().save(keep + "/typed.png");

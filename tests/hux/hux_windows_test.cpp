@@ -49,7 +49,7 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
         // The main view: its header above the grid.
         return QColor(shot.pixel(2, 540)) != QColor(Qt::black) && shot.pixel(1000, 30) != shot.pixel(1000, 300);
     };
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     do {
         shot = openbox.screenshot();
     } while (!framed() && !deadline.hasExpired() && (QThread::msleep(100), true));
@@ -112,7 +112,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
         }
         return QColor(shot.pixel(2, 540)) != QColor(175, 103, 0) && shot.pixel(1000, 30) != shot.pixel(1000, 300);
     };
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     do {
         shot = openbox.screenshot();
     } while (!marked() && !deadline.hasExpired() && (QThread::msleep(100), true));
@@ -163,7 +163,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({}, glEnvironment()));
     // The one window, maximised on the 1920 x 1080 screen, with its black border.
-    QDeadlineTimer settled(30000);
+    QDeadlineTimer settled = hux_test::scaledDeadline(30000);
     QImage shot;
     const auto framed = [&shot] {
         return shot.size() == QSize(1920, 1080) && QColor(shot.pixel(0, 540)) == QColor(Qt::black)
@@ -183,7 +183,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     for (int attempt = 0; attempt < 20 && !dialog; ++attempt) {
         ASSERT_TRUE(xdotool(hux.display(), { "mousemove", QString::number(tile.x()), QString::number(tile.y()),
                                                "sleep", "0.3", "mousedown", "1", "sleep", "0.2", "mouseup", "1" }));
-        QDeadlineTimer shown(2000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(2000);
         while (!(dialog = xdotool(hux.display(), { "search", "--name", "Editing" })) && !shown.hasExpired())
             QThread::msleep(100);
     }
@@ -231,7 +231,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
         }
         return false;
     };
-    QDeadlineTimer connected(30000);
+    QDeadlineTimer connected = hux_test::scaledDeadline(30000);
     do {
         shot = openbox.screenshot();
     } while (!(header() && headed()) && !connected.hasExpired() && (QThread::msleep(100), true));

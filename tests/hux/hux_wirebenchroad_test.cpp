@@ -55,7 +55,7 @@ QString focusedText(const QString& display, const QString& home)
     clear.waitForFinished(10000);
     if (!xdotool(display, { "key", "--delay", "100", "ctrl+a", "ctrl+c" }))
         return {};
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(5000);
     QString text;
     do {
         QProcess read;
@@ -137,7 +137,7 @@ QString objectTitle(const QByteArray& schema, const QString& object)
 QString focusedTextOnce(const QString& display, const QString& home, const std::function<bool(const QString&)>& done,
     int msec)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QString text = focusedText(display, home);
     while (!done(text) && !deadline.hasExpired()) {
         QThread::msleep(300);
@@ -151,7 +151,7 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
     const QString& login = QString(), const QString& password = QString())
 {
     // Each field typed until it holds the text (a key can be lost under load); what it holds after.
-    QDeadlineTimer typed(20000);
+    QDeadlineTimer typed = hux_test::scaledDeadline(20000);
     bool toolFailed = false;
     const auto typeUntilHeld = [&](const QString& text) {
         QString held;
@@ -188,7 +188,7 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
 QByteArray waitForApi(int port, const QByteArray& status)
 {
     QByteArray devices;
-    QDeadlineTimer up(60000);
+    QDeadlineTimer up = hux_test::scaledDeadline(60000);
     while (!devices.startsWith(status) && !up.hasExpired()) {
         devices = curlPost(port, "/api/deviceList", QByteArray());
         if (!devices.startsWith(status))
@@ -243,7 +243,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     const QString statusUri = QStringLiteral("/api/ArchiveGetStatus?device=hux&object=") + statusObject;
     {
         QByteArray answer;
-        QDeadlineTimer started(60000);
+        QDeadlineTimer started = hux_test::scaledDeadline(60000);
         while (!answer.startsWith("HTTP/1.1 200") && !started.hasExpired()) {
             answer = curlPost(port, statusUri, "{}", nullptr, "application/json");
             if (!answer.startsWith("HTTP/1.1 200"))
@@ -263,7 +263,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     }
     {
         QJsonObject state;
-        QDeadlineTimer opened(60000);
+        QDeadlineTimer opened = hux_test::scaledDeadline(60000);
         while (!(state.value("isOpen").toBool() && !state.value("isBusy").toBool()) && !opened.hasExpired()) {
             state = QJsonDocument::fromJson(bodyOf(curlPost(port, statusUri, "{}", nullptr, "application/json"))).object();
             QThread::msleep(200);
@@ -559,7 +559,7 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     // The hardware object of hux's own device, once the API answers.
     const QString statusUri = QStringLiteral("/api/HardwareChannelList?device=hux&object=object.hardware");
     QByteArray devices;
-    QDeadlineTimer up(60000);
+    QDeadlineTimer up = hux_test::scaledDeadline(60000);
     while (!devices.startsWith("HTTP/1.1 200") && !up.hasExpired()) {
         devices = curlPost(port, "/api/deviceList", QByteArray());
         if (!devices.startsWith("HTTP/1.1 200"))

@@ -13,6 +13,7 @@
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
+#include "testtime.h"
 
 #include "fakecentralserver.h"
 
@@ -84,7 +85,7 @@ inline QImage screen(const huxdesktop::WindowManagerProcess& openbox) { return h
 inline QImage waitForShot(const huxdesktop::WindowManagerProcess& openbox,
     const std::function<bool(const QImage&)>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QImage shot = screen(openbox);
     while (!condition(shot) && !deadline.hasExpired()) {
         QThread::msleep(200);
@@ -121,7 +122,7 @@ inline void keepShot(const QImage& shot, const QString& road, const QString& nam
 
 inline bool waitFor(const std::function<bool()>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition() && !deadline.hasExpired())
         QThread::msleep(50);
     return condition();

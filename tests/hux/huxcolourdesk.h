@@ -16,6 +16,7 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "testtime.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QHash>
@@ -61,7 +62,7 @@ inline std::string colourName(QRgb colour) { return QColor(colour).name().toStdS
 template <typename Condition>
 bool waitForShot(const huxdesktop::WindowManagerProcess& wm, int msec, QImage* last, Condition condition)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     do {
         *last = wm.screenshot();
         if (condition(*last))
@@ -84,7 +85,7 @@ inline bool waitForColours(const huxdesktop::WindowManagerProcess& desk, const Q
         }
         return true;
     };
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     do {
         shot = desk.screenshot();
     } while (!matched() && !deadline.hasExpired() && (QThread::msleep(200), true));
@@ -181,7 +182,7 @@ public:
     bool addKolsServer(int msec = 60000)
     {
         // The test kit's server is this desk's: "kols.001" with kolsUser() and kolsPassword().
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         if (!addFakeKolsServer(m_httpPort, m_kols, QStringLiteral("Gate"), deadline))
             return fail("the server list did not answer");
         while (!deadline.hasExpired()) {
@@ -203,7 +204,7 @@ public:
     QStringList addCameras(int msec = 60000)
     {
         QStringList views;
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         for (const Camera& camera : cameras()) {
             const QJsonObject stream1 { { "uri", QStringLiteral("/colour/%1/0").arg(QLatin1String(camera.rgb)) },
                 { "port", m_rtspPort }, { "transport", 1 } };
@@ -305,7 +306,7 @@ inline ::testing::AssertionResult listRecorder(ColourDesk& desk)
     const QJsonObject server { { "address", "127.0.0.1" }, { "port", desk.kols().port() },
         { "login", ColourDesk::kolsUser() }, { "password", ColourDesk::kolsPassword() } };
     QByteArray listed;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     while (!listed.contains("kols.001") && !deadline.hasExpired()) {
         listed = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsSetServer"),
             QJsonDocument(QJsonObject { { "id", "kols.001" }, { "server", server } }).toJson(QJsonDocument::Compact));
@@ -445,7 +446,7 @@ inline QRect settledWindowPlace(const QString& display, const QString& title, in
         }
         return QRect(position, size);
     };
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QRect last = place();
     while (!deadline.hasExpired()) {
         QThread::msleep(300);
@@ -472,7 +473,7 @@ inline int windowsOver(const QString& display, QPoint at)
 inline bool waitForPopupAt(const QString& display, QPoint entry, int under, int msec = 30000)
 {
     // A popup seen once counts (as for waitForWindow): looking again could miss it for a moment.
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     do {
         if (windowsOver(display, entry) > under)
             return true;
@@ -485,7 +486,7 @@ inline bool waitForPopupAt(const QString& display, QPoint entry, int under, int 
 // its menu).
 inline bool waitForPopupGone(const QString& display, QPoint at, int under, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (windowsOver(display, at) > under && !deadline.hasExpired())
         QThread::msleep(100);
     return windowsOver(display, at) <= under;
@@ -517,7 +518,7 @@ inline bool chooseByText(const QString& display, QPoint combo, const QString& te
     const int before = programWindows(display).size();
     if (!click(display, combo))
         return false;
-    QDeadlineTimer opened(10000);
+    QDeadlineTimer opened = hux_test::scaledDeadline(10000);
     while (programWindows(display).size() <= before && !opened.hasExpired())
         QThread::msleep(100);
     QThread::msleep(500);
@@ -591,7 +592,7 @@ inline QVector<QRect> textRows(const QImage& shot, const QRect& rect)
 
 inline bool waitForText(const huxdesktop::WindowManagerProcess& desk, const QRect& rect, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QImage shot;
     do {
         shot = desk.screenshot();
@@ -662,13 +663,19 @@ inline ::testing::AssertionResult openMenu(const QString& display, const huxdesk
     const QVector<QRect> before = programWindows(display);
     if (!click(display, opener, button))
         return ::testing::AssertionFailure() << "xdotool failed";
-    // The new window at the opener (a menu opens with a corner at the pointer).
+    // The new window at the opener. A context menu opens with a corner at the pointer (moved up, or
+    // to the pointer's left, to stay on the screen), so the pointer is at its left or right edge; a
+    // window merely over the pointer is not it: the wait box of a command the click started, which a
+    // slow program shows before the menu. A button's popup may lie over the button.
+    const auto atSide = [&](const QRect& w) {
+        return button != 3 || qAbs(w.left() - opener.x()) <= 6 || qAbs(w.right() - opener.x()) <= 6;
+    };
     QRect place;
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     while (place.isEmpty() && !deadline.hasExpired()) {
         for (const QRect& w : programWindows(display)) {
             const QRect near = w.adjusted(-4, -4, 4, 4);
-            if (!before.contains(w) && w.width() < 1000 && w.height() < 1000 && near.contains(opener))
+            if (!before.contains(w) && w.width() < 1000 && w.height() < 1000 && near.contains(opener) && atSide(w))
                 place = w;
         }
         if (place.isEmpty())
@@ -701,7 +708,7 @@ inline bool closeMenu(const QString& display, const OpenMenu& menu, int msec = 1
 {
     if (!huxdesktop::xdotool(display, { "key", "Escape" }))
         return false;
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (programWindows(display).contains(menu.place) && !deadline.hasExpired())
         QThread::msleep(100);
     return !programWindows(display).contains(menu.place);
@@ -732,7 +739,7 @@ inline ::testing::AssertionResult chooseMenuEntry(const QString& display, const 
     if (!click(display, entry))
         return ::testing::AssertionFailure() << "xdotool failed";
     // The menu's window goes (what the entry opens may lie over its place).
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     while (programWindows(display).contains(menu.place) && !deadline.hasExpired())
         QThread::msleep(100);
     if (programWindows(display).contains(menu.place))
@@ -896,7 +903,7 @@ inline ::testing::AssertionResult addLayoutOfTheCameras(const QString& display, 
     for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
         if (!hand::click(display, kNewLayoutItem))
             return ::testing::AssertionFailure() << "xdotool failed";
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
         do {
             shown = !nearColour(colourAt(wm.screenshot(), kAddTile), startPage);
         } while (!shown && !deadline.hasExpired() && (QThread::msleep(200), true));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "huxdesktop.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -242,7 +243,7 @@ inline ::testing::AssertionResult waitForRow(const QString& display, const huxde
 {
     if (textPicture(display, text.text).isNull())
         return ::testing::AssertionFailure() << "huxtextpicture drew no \"" << text.text.toStdString() << "\"";
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QImage shot;
     QPoint found;
     do {

@@ -3,7 +3,9 @@
 // step are spawned, not forked (see spawnedtool.h).
 #pragma once
 
+#include "childprocess.h"
 #include "spawnedtool.h"
+#include "testtime.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
@@ -40,7 +42,7 @@ public:
                 stop();
                 start();
             }
-            QDeadlineTimer deadline(30000);
+            QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
             while (!deadline.hasExpired() && m_process.state() != QProcess::NotRunning) {
                 QProcess prop;
                 prop.setProcessEnvironment(m_env);
@@ -93,7 +95,7 @@ private:
     }
 
     QTemporaryDir m_log;
-    QProcess m_process;
+    ChildProcess m_process;
     QProcessEnvironment m_env;
     QByteArray m_lastProbe;
 };
@@ -136,7 +138,7 @@ inline bool windowShown(const QString& display, const QString& title)
 // could miss it for a moment while the window manager maps it anew (a dialog restoring its state).
 inline bool waitForWindow(const QString& display, const QString& title, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     do {
         if (windowShown(display, title))
             return true;
@@ -147,7 +149,7 @@ inline bool waitForWindow(const QString& display, const QString& title, int msec
 
 inline bool waitForWindowGone(const QString& display, const QString& title, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (windowShown(display, title) && !deadline.hasExpired())
         QThread::msleep(100);
     return !windowShown(display, title);
@@ -158,7 +160,7 @@ inline bool waitForWindowGone(const QString& display, const QString& title, int 
 // fails at once; a window just mapped may refuse activation a moment too.
 inline bool activateWindow(const QString& display, const QString& title, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!windowShown(display, title)
         || !xdotool(display, { "search", "--onlyvisible", "--name", title, "windowactivate", "--sync" })) {
         if (deadline.hasExpired())

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "huxcolourdesk.h"
+#include "testtime.h"
 
 #include "devicesettings/qdevicesettingsmessages.h"
 #include "door/qdoormessages.h"
@@ -68,7 +69,7 @@ public:
         const QByteArray body
             = QJsonDocument(QJsonObject { { "id", "door.3" }, { "msg", item } }).toJson(QJsonDocument::Compact);
         QByteArray answer;
-        QDeadlineTimer linked(30000);
+        QDeadlineTimer linked = hux_test::scaledDeadline(30000);
         while (!(answer = apiCall(desk.httpPort(), "settings&device=kols.001", "DeviceSettingsSetData", body)).contains("{")
             && !linked.hasExpired())
             QThread::msleep(200);
@@ -94,7 +95,7 @@ public:
     static bool showServer(const QString& display, huxdesktop::WindowManagerProcess& wm, QImage* shot,
         const std::function<bool(const QImage&)>& done, int msec = 90000)
     {
-        QDeadlineTimer shown(msec);
+        QDeadlineTimer shown = hux_test::scaledDeadline(msec);
         for (int attempts = 0; !shown.hasExpired(); ++attempts) {
             if (attempts % 10 == 0)
                 chooseServer(display);

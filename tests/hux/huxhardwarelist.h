@@ -4,6 +4,7 @@
 
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
+#include "testtime.h"
 
 namespace huxhardwarelist {
 
@@ -50,7 +51,7 @@ inline bool openDeviceList(const QString& display, const huxdesktop::WindowManag
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (!huxconfigtree::chooseRow(display, openbox, "I/O boards & other hardware"))
             continue;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(5000);
         do {
             *shot = openbox.screenshot();
             if (showsDeviceList(*shot))

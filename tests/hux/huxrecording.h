@@ -5,6 +5,7 @@
 #pragma once
 
 #include "huxcolourdesk.h"
+#include "testtime.h"
 
 #include "interfaces/ifframe.h"
 
@@ -116,7 +117,7 @@ inline ::testing::AssertionResult openPlayback(
     namespace hand = huxcolourdesk::hand;
     if (!hand::click(display, kToolboxClose))
         return ::testing::AssertionFailure() << "no click";
-    QDeadlineTimer closed(10000);
+    QDeadlineTimer closed = hux_test::scaledDeadline(10000);
     while (hand::windowShown(display, "User Interface Toolbox") && !closed.hasExpired())
         QThread::msleep(100);
     if (hand::windowShown(display, "User Interface Toolbox"))
@@ -146,7 +147,7 @@ inline ::testing::AssertionResult zoomAndSeek(
                 "0.3", "click", "--repeat", "36", "--delay", "60", "4" })
         || !hand::click(display, at))
         return ::testing::AssertionFailure() << "no wheel or click";
-    QDeadlineTimer answered(30000);
+    QDeadlineTimer answered = hux_test::scaledDeadline(30000);
     do {
         *shot = openbox.screenshot();
     } while (!(hand::hasText(*shot, kStatusTime) && !hand::hasText(*shot, kStatusWaiting)) && !answered.hasExpired()
@@ -206,7 +207,7 @@ inline std::string pinList(const QVector<int>& xs)
 // range), -1 when the row shows none.
 inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox, const QRect& row = kBarRow)
 {
-    QDeadlineTimer settled(10000);
+    QDeadlineTimer settled = hux_test::scaledDeadline(10000);
     int x = cursorX(openbox.screenshot(), row);
     for (;;) {
         QThread::msleep(300);
@@ -215,6 +216,19 @@ inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox, const
             return again;
         x = again;
     }
+}
+
+// The settled x of the bar's cursor once the row shows one (the player takes its moment some time
+// after the click that chose it), -1 when none came within the time.
+inline int cursorXOnceShown(const huxdesktop::WindowManagerProcess& openbox, const QRect& row = kBarRow, int msec = 10000)
+{
+    QDeadlineTimer shown = hux_test::scaledDeadline(msec);
+    int x = settledCursorX(openbox, row);
+    while (x < 0 && !shown.hasExpired()) {
+        QThread::msleep(200);
+        x = settledCursorX(openbox, row);
+    }
+    return x;
 }
 
 // The wheel over the time bar, notches toward the time played: each notch shrinks the range to 0.8
@@ -226,7 +240,7 @@ inline int settledCursorX(const huxdesktop::WindowManagerProcess& openbox, const
 // there (under the name box, or too near it for the marks before it), and with roomAfter also when
 // it stands right of the row's middle; else the pointer is on the cursor, which keeps its place.
 // The pointer stays on the row, so the cursor may take more than one step to get there. False when
-// the row shows no cursor.
+// the row shows no cursor within the time.
 inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManagerProcess& openbox, int notches,
     bool roomAfter = false, const QRect& row = kBarRow)
 {
@@ -234,7 +248,7 @@ inline bool zoomAtCursor(const QString& display, const huxdesktop::WindowManager
     const int marksLeft = row.left() + (kMarksLeft - kBarRow.left());
     const int target = marksLeft + (row.right() - marksLeft) / 4;
     for (int left = notches; left > 0;) {
-        const int x = settledCursorX(openbox, row);
+        const int x = cursorXOnceShown(openbox, row);
         if (x < 0)
             return false;
         // A cursor at or past kBarRow's end is on a wider bar (the analytics view's): the pointer may

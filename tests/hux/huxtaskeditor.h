@@ -7,6 +7,7 @@
 
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
+#include "testtime.h"
 
 #include <QtXml/QDomDocument>
 
@@ -74,7 +75,7 @@ inline ::testing::AssertionResult dropUntilShown(const QString& display, const h
     const QString& entry, const QString& title)
 {
     QPoint from;
-    QDeadlineTimer listed(30000);
+    QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     while ((from = catalogueEntry(display, wm.screenshot(), entry)).isNull() && !listed.hasExpired())
         QThread::msleep(300);
     if (from.isNull())

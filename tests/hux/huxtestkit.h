@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../core_utils_network/nettesting.h"
+#include "childprocess.h"
 #include "fakeapp.h"
 #include "fakecentralserver.h"
 #include "fakedevicemanager.h"
@@ -26,6 +27,7 @@
 #include "requiretool.h"
 #include "rtsptestserverprocess.h"
 #include "testreportserver.h"
+#include "testtime.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -189,15 +191,15 @@ public:
         m_process.setProcessEnvironment(m_xvfb.environment(env));
         m_log.mark();
         m_process.start(m_program, QStringList { "-settings_path", settingsPath(), "-log_path", m_path + "/logs" } + more);
-        return m_process.waitForStarted(10000);
+        return m_process.waitForStarted(hux_test::scaledMsec(10000));
     }
     // Waits for count lines of text from this run (see RunLog) while the program runs.
     bool waitFor(const QString& text, int msec = 30000, int count = 1)
     {
-        return m_log.waitFor(text, count, QDeadlineTimer(msec), [this] { return m_process.state() == QProcess::Running; });
+        return m_log.waitFor(text, count, hux_test::scaledDeadline(msec), [this] { return m_process.state() == QProcess::Running; });
     }
     void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
-    bool finish(int msec = 30000) { return m_process.waitForFinished(msec); }
+    bool finish(int msec = 30000) { return m_process.waitForFinished(hux_test::scaledMsec(msec)); }
     QProcess& process() { return m_process; }
 
 private:
@@ -206,7 +208,7 @@ private:
     QString m_program;
     QString m_path;
     RunLog m_log { m_path + "/logs/log1.txt" };
-    QProcess m_process;
+    ChildProcess m_process;
 };
 
 
@@ -587,7 +589,7 @@ inline QHash<QString, int> rtspVideoChannels(int port)
 inline int videoChannelOnceListed(int port, const QString& camera)
 {
     QHash<QString, int> channels;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     while (!channels.contains(camera) && !deadline.hasExpired()) {
         channels = rtspVideoChannels(port);
         QThread::msleep(50);

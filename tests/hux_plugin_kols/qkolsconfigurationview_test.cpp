@@ -45,19 +45,29 @@ public:
     // Every command ends with this status (4: permission denied).
     std::atomic<int> refuse { 0 };
     std::atomic<bool> holdStates { false };
-    // The state answer: ids and texts, in the given order and lengths.
-    QStringList stateIds;
-    QStringList stateTexts;
     QMap<QString, QKolsServerAddress> servers;
     QList<QKolsSetServerRequest> sets;
     QStringList deletes;
     std::atomic<int> stateQueries { 0 };
-    std::vector<IfKolsGetServerStates2*> held;
 
     int setCount()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         return sets.size();
+    }
+    // The state answer: ids and texts, in the given order and lengths. The manager's thread reads
+    // them while it answers a poll.
+    void setStates(const QStringList& ids, const QStringList& texts)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stateIds = ids;
+        m_stateTexts = texts;
+    }
+    // The state queries kept while holdStates is on, oldest first.
+    std::vector<IfKolsGetServerStates2*> held()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_held;
     }
 
 private:
@@ -108,16 +118,19 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         if (holdStates) {
             cmd->addRef();
-            held.push_back(cmd);
+            m_held.push_back(cmd);
             return;
         }
-        cmd->res().ids = stateIds;
-        cmd->res().serverStates = stateTexts;
+        cmd->res().ids = m_stateIds;
+        cmd->res().serverStates = m_stateTexts;
         cmd->setResult(true);
     }
 
     IfApp* m_app;
     std::mutex m_mutex;
+    QStringList m_stateIds;
+    QStringList m_stateTexts;
+    std::vector<IfKolsGetServerStates2*> m_held;
 
 public:
     QObjectProxyObserver observer;
@@ -134,7 +147,7 @@ protected:
     }
     void TearDown() override
     {
-        for (IfKolsGetServerStates2* cmd : manager.held)
+        for (IfKolsGetServerStates2* cmd : manager.held())
             cmd->release();
     }
     bool proxyConnected()
@@ -364,8 +377,7 @@ TEST_F(KolsManagerView, StatesAreMatchedToRowsByIdWhateverTheAnswersLength)
             { "Closed", "Logging in...", "Ready" } },
     };
     for (const auto& c : cases) {
-        manager.stateIds = c.ids;
-        manager.stateTexts = c.texts;
+        manager.setStates(c.ids, c.texts);
         tick(*view); // sends
         tick(*view); // applies, sends the next
         EXPECT_EQ(states(), c.shown) << c.texts.join(QLatin1Char(',')).toStdString();
@@ -389,8 +401,8 @@ TEST_F(KolsManagerView, AtMostOneStateRequestIsOutAndClosingTheViewCancelsIt)
     }
     EXPECT_EQ(manager.stateQueries, 1);
     ASSERT_TRUE(view->hasPendingStates());
-    ASSERT_TRUE(waitUntil([&] { return manager.held.size() == 1; }));
-    IfKolsGetServerStates2* outstanding = manager.held.front();
+    ASSERT_TRUE(waitUntil([&] { return manager.held().size() == 1; }));
+    IfKolsGetServerStates2* outstanding = manager.held().front();
     EXPECT_FALSE(outstanding->isFinished());
     view.reset();
     EXPECT_TRUE(outstanding->isFinished());
@@ -446,10 +458,10 @@ TEST_F(KolsManagerView, RowsOutOfViewShowTheirStateWhenTheyComeIntoViewAsIfShown
     view->show();
     QCoreApplication::processEvents();
     const auto answer = [&](const QString& text) {
-        manager.stateIds = ids;
-        manager.stateTexts = QStringList();
+        QStringList texts;
         for (int n = 0; n < ids.size(); ++n)
-            manager.stateTexts << text;
+            texts << text;
+        manager.setStates(ids, texts);
         tick(*view);
         tick(*view);
         for (int i = 0; i < 5; ++i)
@@ -526,8 +538,7 @@ TEST_F(KolsManagerView, AStateChangeMovesNoFieldAndTheRowsLineUp)
     const QString narrow = connected > connecting ? QStringLiteral("Connecting...") : QStringLiteral("Connected");
 
     const auto answer = [&](QKolsConfigurationView& view, const QStringList& texts) {
-        manager.stateIds = ids;
-        manager.stateTexts = texts;
+        manager.setStates(ids, texts);
         tick(view);
         tick(view);
         for (int i = 0; i < 5; ++i)

@@ -5,6 +5,7 @@
 #include "ui_qscripteditor.h"
 #include "ui_qscriptmanagerview.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QClipboard>
 #include <QtScript/QScriptEngine>
 #include <QtScriptTools/QScriptEngineDebugger>
@@ -109,9 +110,12 @@ TEST_F(EditorFixture, EveryActionReplacesThePreparedEngine)
     ASSERT_FALSE(scripts->prepared.isEmpty());
     EXPECT_EQ(scripts->prepared.last(), editor->engine());
     const int made = scripts->prepared.size();
-    QScriptEngine* first = editor->engine();
+    // The allocator may give the successor the freed engine's address: the old one is known gone
+    // by its guard, not by a different pointer.
+    QPointer<QScriptEngine> first = editor->engine();
     editor->loadScript(QStringLiteral("door"));
-    EXPECT_NE(editor->engine(), first);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(editor->engine(), nullptr);
     EXPECT_EQ(scripts->prepared.size(), made + 1);
     editor->stopScript();
     EXPECT_EQ(scripts->prepared.size(), made + 2);
@@ -321,15 +325,19 @@ TEST_F(EditorFixture, HidingTheEditorDuringARunEndsItWithoutABox)
     editor->loadScript(QStringLiteral("door"));
     setText(QStringLiteral("while (true) {}"));
     editor->show();
-    QScriptEngine* running = nullptr;
+    // Held by a guard, as the successor may take the ended engine's address.
+    QPointer<QScriptEngine> running;
+    bool ran = false;
     QTimer::singleShot(0, editor.get(), [&] {
         running = editor->engine();
+        ran = !running.isNull();
         editor->hide();
     });
     ModalAnswers answers;
     editor->executeScript();
-    EXPECT_NE(running, nullptr);
-    EXPECT_NE(editor->engine(), running);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(running.isNull()) << "the run's engine was replaced";
+    EXPECT_NE(editor->engine(), nullptr);
     EXPECT_FALSE(editor->isRunning());
     EXPECT_TRUE(answers.boxes.isEmpty());
 }

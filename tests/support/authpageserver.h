@@ -5,6 +5,8 @@
 // (a refresh), as a browser shows that page when it gives no login.
 #pragma once
 
+#include "childprocess.h"
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -113,7 +115,7 @@ s.serve_forever()
 private:
     QString m_address;
     QTemporaryDir m_dir;
-    QProcess m_process;
+    ChildProcess m_process;
     int m_port = 0;
     QByteArray m_requests;
 };

@@ -8,6 +8,22 @@
 
 #include <algorithm>
 
+namespace {
+
+// A copy that shares no storage with the engine's own list. A list that Qt shares is written in place
+// once its writer sees it unshared, and that look is a relaxed read, which orders nothing: the test
+// thread's reads of a shared copy would race with the engine thread's later writes.
+template <class T> QList<T> unshared(const QList<T>& list)
+{
+    QList<T> copy;
+    copy.reserve(list.size());
+    for (const T& item : list)
+        copy.append(item);
+    return copy;
+}
+
+} // namespace
+
 FakeAlarmObject::FakeAlarmObject(IfApp* app, IfTaskQueue* queue, const QString& device)
     : m_app(app)
     , m_name(QConfigItemInfo(QStringLiteral("object.alarms"), device).name())
@@ -94,7 +110,7 @@ void FakeAlarmObject::setConfigurations(const QList<QDvrAlarmConfiguration>& lis
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_list = list;
+        m_list = unshared(list);
     }
     postNotification<IfDvrAlarmListChanged>();
 }
@@ -102,7 +118,7 @@ void FakeAlarmObject::setConfigurations(const QList<QDvrAlarmConfiguration>& lis
 QList<QDvrAlarmConfiguration> FakeAlarmObject::configurations() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_list;
+    return unshared(m_list);
 }
 
 QString FakeAlarmObject::key(const QDvrAlarmCause& cause)
@@ -131,7 +147,7 @@ void FakeAlarmObject::setBinding(const QDvrAlarmCause& cause, const QString& ala
 QList<QDvrAlarmStatusName> FakeAlarmObject::statusNames() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_statusNames;
+    return unshared(m_statusNames);
 }
 
 QDvrAlarmSetSchedulerActionReq FakeAlarmObject::schedulerAction(const QString& taskId, const QString& actionId) const
@@ -149,7 +165,7 @@ void FakeAlarmObject::setSchedulerAction(const QDvrAlarmSetSchedulerActionReq& a
 void FakeAlarmObject::setStatusNames(const QList<QDvrAlarmStatusName>& names)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_statusNames = names;
+    m_statusNames = unshared(names);
 }
 
 void FakeAlarmObject::setSound(const QString& path, const QByteArray& bytes)
@@ -202,13 +218,13 @@ void FakeAlarmObject::addUnhandled(const QDvrEvent& event)
 QList<QDvrEvent> FakeAlarmObject::unhandled() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_unhandled;
+    return unshared(m_unhandled);
 }
 
 QList<QDvrEvent> FakeAlarmObject::history() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_history;
+    return unshared(m_history);
 }
 
 int FakeAlarmObject::calls(const QString& command) const
@@ -220,25 +236,25 @@ int FakeAlarmObject::calls(const QString& command) const
 QList<qint64> FakeAlarmObject::startedHandles() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_startedHandles;
+    return unshared(m_startedHandles);
 }
 
 QList<QDvrAlarmHandleReq> FakeAlarmObject::handles() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_handles;
+    return unshared(m_handles);
 }
 
 QList<QDvrAlarmAction> FakeAlarmObject::setActions() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_setActions;
+    return unshared(m_setActions);
 }
 
 QList<QDvrAlarmCause> FakeAlarmObject::askedCauses() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_askedCauses;
+    return unshared(m_askedCauses);
 }
 
 QString FakeAlarmObject::snapshotPath() const

@@ -1,5 +1,7 @@
 #include "fakekolsserver.h"
+
 #include "kols/qkolsmessages.h"
+#include "testtime.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -205,7 +207,7 @@ bool FakeKolsServer::waitFor(const std::function<bool()>& condition, int deadlin
         poll();
         if (condition())
             return true;
-        if (timer.elapsed() > deadlineMsec)
+        if (timer.elapsed() > hux_test::scaledMsec(deadlineMsec))
             return false;
         if (m_spin)
             m_spin();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
@@ -131,7 +133,7 @@ public:
     static QString integrationSchema();
 
 private:
-    QProcess m_process;
+    ChildProcess m_process;
     QByteArray m_buffer;
     QVector<QJsonObject> m_events;
     quint16 m_port = 0;

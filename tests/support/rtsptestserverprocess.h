@@ -1,5 +1,7 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
@@ -36,5 +38,5 @@ private:
     bool m_fixedPort;
     QStringList m_options;
     QByteArray m_output;
-    QProcess m_process;
+    ChildProcess m_process;
 };

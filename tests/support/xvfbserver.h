@@ -1,5 +1,7 @@
 #pragma once
 
+#include "childprocess.h"
+
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -22,6 +24,7 @@ public:
     QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
 
 private:
-    QProcess m_process;
+    // Told to end, as its destructor does, so that it takes its display's lock file with it.
+    ChildProcess m_process { SIGTERM };
     QString m_display;
 };

@@ -1,0 +1,65 @@
+// The road kit's own promise: what a road started ends with the road's process, also when that
+// process ends without running its destructors (a sanitizer's report aborts it, a timeout kills it).
+
+#include "childprocess.h"
+#include "spawnedtool.h"
+#include "testtime.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Whether the process is gone: no such process, or a zombie nobody has reaped yet.
+bool processEnded(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const int close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
+
+// Run by the test below in a process of its own: starts a long sleep and ends at once, as an abort
+// does, with no destructor run.
+TEST(HuxRoadKitChild, DISABLED_StartsASleepAndEndsWithoutDestructors)
+{
+    auto* sleeper = new ChildProcess;
+    sleeper->start(QStringLiteral("sleep"), { QStringLiteral("600") });
+    ASSERT_TRUE(sleeper->waitForStarted(hux_test::scaledMsec(10000)));
+    std::printf("child %lld\n", sleeper->processId());
+    std::fflush(stdout);
+    std::_Exit(3);
+}
+
+TEST(HuxRoadKit, AProgramARoadStartedEndsWhenTheRoadsProcessEndsWithoutItsDestructors)
+{
+    const hux_test::SpawnedRun run = hux_test::runSpawned(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=HuxRoadKitChild.DISABLED_StartsASleepAndEndsWithoutDestructors") },
+        hux_test::scaledMsec(60000));
+    ASSERT_TRUE(run.finished) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 3) << run.errors.toStdString();
+    const int at = run.output.indexOf("child ");
+    ASSERT_GE(at, 0) << run.output.toStdString();
+    const qint64 pid = run.output.mid(at + 6).split('\n').value(0).trimmed().toLongLong();
+    ASSERT_GT(pid, 0) << run.output.toStdString();
+    QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
+    while (!processEnded(pid) && !deadline.hasExpired())
+        QThread::msleep(20);
+    const bool gone = processEnded(pid);
+    if (!gone)
+        ::kill(pid_t(pid), SIGKILL);
+    EXPECT_TRUE(gone) << "the sleep of the ended process still runs";
+}
