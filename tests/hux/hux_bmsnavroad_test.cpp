@@ -26,11 +26,12 @@ namespace {
 
 const QString kDevice = QStringLiteral("centralServer");
 // Beside the desk's places: the application menu's "Configuration tools ..."; the toolbox, which its
-// window manager puts at the top left, with its "Views" tab and the tab's tree; the main window's
-// video area, where the panel is dropped.
+// window manager puts at the top left, with its "Views" tab and the tab's tree (at the toolbox's
+// 524 px its tab row is longer than the window is wide, so the tabs stand on its left, "Views" the
+// second from the top); the main window's video area, where the panel is dropped.
 const QPoint kConfigurationTools(1760, 65);
-const QPoint kToolboxViewsTab(171, 80);
-const QRect kToolboxTree(12, 95, 500, 920);
+const QPoint kToolboxViewsTab(34, 205);
+const QRect kToolboxTree(62, 70, 446, 510);
 const QPoint kToolboxClose(514, 9);
 const QPoint kWindowCentre(1120, 560);
 // The panel's places in the window's one cell: the device box, the configuration button, the depth
@@ -45,10 +46,10 @@ const QPoint kRelativeSpeed(925, 173);
 const QRect kDepthField(430, 100, 325, 22);
 const QPoint kPanelBackground(1500, 700);
 // The port page's window (its title names the device), its port box and its OK button from the top
-// left of its window.
+// left of its window, which opens at its view's size (886 x 374).
 const QString kConfigTitle = QStringLiteral("communication configuration");
 const QPoint kPortCombo(275, 56);
-const QPoint kPageOk(301, 313);
+const QPoint kPageOk(666, 329);
 const QString kLayout = QStringLiteral("layout.grid1x1.navigation");
 
 // The first row, from the top, of the tree whose left part is painted in the selection's colour (the

@@ -23,11 +23,12 @@ using huxcolourdesk::waitForShot;
 using huxrecording::cursorX;
 using huxrecording::kBarRow;
 
-// The player's menu button right of the speed controls; the bottom edge of the grid's first cell and
-// the top edge of its second (red while the cell's camera is current: the browser covers the first
-// one's top) and a click place in camera 1's cell.
+// The player's menu button right of the speed controls; the bottom edge of the grid's first cell left
+// of the browser and the top edge of its second (red while the cell's camera is current: the browser,
+// centred on the player, covers the middle of the first one's bottom edge) and a click place in
+// camera 1's cell.
 const QPoint kPlayerMenu(1843, 1050);
-const QPoint kCameraZeroEdge(1000, 463);
+const QPoint kCameraZeroEdge(400, 463);
 const QPoint kCameraOneTop(1500, 51);
 const QPoint kCameraOneCell(1516, 264);
 // In the bookmark browser, from the place of its window's top left where it first showed: the
