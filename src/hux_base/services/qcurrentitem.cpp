@@ -3,6 +3,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
 #include "ifapp.h"
+#include "interfaces/apploginterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -78,10 +79,16 @@ void QCurrentItem::storeDevice(const QString& name)
     if (!group || group->value(DeviceKey).toString() == name)
         return;
     group->setValid();
-    if (!group->lockForWrite())
-        return;
-    group->setValue(DeviceKey, name);
-    group->commit();
+    bool stored = group->lockForWrite();
+    if (stored) {
+        group->setValue(DeviceKey, name);
+        stored = group->commit();
+    }
+    // Not a box: nobody asked for this save; but a lost choice is said, so a restart's other
+    // device is explained.
+    if (!stored && m_app->log())
+        m_app->log()->write(QStringLiteral("The current device %1 could not be kept in the settings group \"%2\"")
+                                .arg(name, SettingsGroup));
 }
 
 QString QCurrentItem::storedDevice() const

@@ -365,6 +365,25 @@ TEST_F(CurrentItemTest, TheDeviceChosenLastComesBackOnceItsDocumentIsIn)
     EXPECT_EQ(seen.size(), 1);
 }
 
+// A choice the settings group refuses (another writer holds it) is not kept, and the log says so.
+TEST_F(CurrentItemTest, AChoiceTheGroupRefusesIsSaidInTheLog)
+{
+    FakeLog engineLog;
+    QAppLog appLog;
+    appLog.init(&engineLog);
+    app.appLog = &appLog;
+    QCurrentItem item(&app, &connection);
+    emit connection.connectionStateChanged(true);
+    const std::unique_ptr<GlobalSettingsInterface> other(settings.globalSettings("CurrentItem"));
+    other->setValid();
+    ASSERT_TRUE(other->lockForWrite());
+    item.setDevice("kols.001");
+    EXPECT_EQ(item.device(), "kols.001");
+    EXPECT_TRUE(engineLog.contains("The current device kols.001 could not be kept in the settings group \"CurrentItem\""));
+    other->commit();
+    app.appLog = nullptr;
+}
+
 TEST_F(CurrentItemTest, ADocumentReportedBeforeTheConnectionIsUpCountsAtTheConnection)
 {
     {
