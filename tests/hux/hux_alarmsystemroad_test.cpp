@@ -227,13 +227,10 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
         ASSERT_TRUE(first.finish());
     }
     const auto eventSocket = [&]() {
-        int events = 0;
-        if (fake.waitFor([&] {
-                events = waitForEventLogin(fake, 1000);
-                return events != 0 && events != lastEvents;
-            }, 60000))
+        const int events = waitForNextEventLogin(fake, lastEvents, 60000);
+        if (events != 0)
             lastEvents = events;
-        return events == lastEvents ? events : 0;
+        return events;
     };
 
     HuxRun hux(desk.program(), desk.folder());

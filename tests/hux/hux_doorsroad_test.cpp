@@ -132,13 +132,10 @@ TEST(HuxDoors, AForcedDoorShowsItsRedIconOverItsCameraItsMenuUnlocksItAndItsGrou
     }
     // The event socket of a run (the previous run's went with it).
     const auto eventSocket = [&](HuxRun& run) {
-        int events = 0;
-        if (fake.waitFor([&] {
-                events = waitForEventLogin(fake, 1000);
-                return events != 0 && events != lastEvents;
-            }, 60000))
+        const int events = waitForNextEventLogin(fake, lastEvents, 60000);
+        if (events != 0)
             lastEvents = events;
-        return events == lastEvents ? events : 0;
+        return events;
     };
 
     QRect cell;

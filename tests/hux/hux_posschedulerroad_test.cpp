@@ -185,11 +185,8 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    int events = waitForNextEventLogin(fake, lastEvents, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(server.schema(fake, events));
     settle(fake, 3000);
 

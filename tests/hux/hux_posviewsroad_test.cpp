@@ -215,11 +215,8 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    int events = waitForNextEventLogin(fake, lastEvents, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     // The server becomes the current device (its entry in the quick-access list of devices).
     huxdesktop::activateWindow(display, "Desk");
@@ -320,11 +317,8 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    int events = waitForNextEventLogin(fake, lastEvents, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     settle(fake, 3000);
     // The camera's cell clicked: the current item's camera, whose terminal the live view shows.
@@ -425,11 +419,8 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments() + QStringList { "-pos.timeOffset", "2000" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    int events = waitForNextEventLogin(fake, lastEvents, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events, true));
     huxdesktop::activateWindow(display, "Desk");
     xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
@@ -581,11 +572,8 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-        int events = 0;
-        ASSERT_TRUE(fake.waitFor([&] {
-            events = waitForEventLogin(fake, 1000);
-            return events != 0 && events != lastEvents;
-        }, 60000)) << describe(hux);
+        int events = waitForNextEventLogin(fake, lastEvents, 60000);
+        ASSERT_NE(events, 0) << describe(hux);
         lastEvents = events;
         ASSERT_TRUE(road.schema(fake, events));
         settle(fake, 3000);
@@ -643,11 +631,8 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
-    int events = 0;
-    ASSERT_TRUE(fake.waitFor([&] {
-        events = waitForEventLogin(fake, 1000);
-        return events != 0 && events != lastEvents;
-    }, 60000)) << describe(hux);
+    int events = waitForNextEventLogin(fake, lastEvents, 60000);
+    ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     settle(fake, 3000);
     ASSERT_TRUE(hand::click(display, kSecondTab));

@@ -519,6 +519,18 @@ inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
     return fake.waitFor([&] { return (socket = eventCommandSocket(fake)) != 0; }, timeoutMs) ? socket : 0;
 }
 
+// Waits until a program started again has logged in on an event socket other than the last run's
+// (previous); that socket, or 0.
+inline int waitForNextEventLogin(FakeKolsServer& fake, int previous, int timeoutMs)
+{
+    int socket = 0;
+    const bool seen = fake.waitFor([&] {
+        socket = waitForEventLogin(fake, 1000);
+        return socket != 0 && socket != previous;
+    }, timeoutMs);
+    return seen ? socket : 0;
+}
+
 // The event socket the fake accepted last, taken once a program has ended, so that the next
 // program's login is told by a later socket: hux reconnects to the fake every minute (it sends no
 // channel states), so a program that ran longer than that has logged in on later sockets than the
