@@ -3,6 +3,7 @@
 // text, no dialog hides a field behind scroll bars, and each title fits its title bar. The views sit
 // in the program's own side panel (its width as it lays out a panel without stored settings).
 
+#include "stubviewmanager.h"
 #include "fakehux.h"
 #include "textfit.h"
 
@@ -43,22 +44,10 @@ using Maker = std::function<QWidget*(
     HuxInterface* app, const QString& name, const QContextData& context, QWidget* parent)>;
 
 // Makes the one view a case names; the rest of the manager answers nothing.
-class CaseViews : public ViewManagerInterface
+class CaseViews : public StubViewManager
 {
 public:
-    bool listCategories(QDomNode&) override { return false; }
-    bool addCategory(const QString&, const QString&, const QString&) override { return false; }
-    bool removeCategory(const QString&) override { return false; }
-    bool listViews(QDomNode&, const QString&, unsigned) override { return false; }
-    bool listViews(QDomNode&) override { return false; }
-    bool addFactory(const QString&, const QString&, const QString&, const QString&, ViewFactoryInterface*,
-        const QString&) override
-    {
-        return false;
-    }
-    bool removeFactory(const QString&) override { return false; }
     bool hasFactory(const QString&) override { return true; }
-    bool hasFlags(const QString&, unsigned) override { return false; }
     QWidget* createView(QWidget* parent, const QString& name, LocalSettingsInterface* local,
         GlobalSettingsInterface* global, const QContextData& context) override
     {
@@ -68,7 +57,6 @@ public:
         return made;
     }
     QString viewText(const QString&) override { return QStringLiteral("View"); }
-    QString viewIcon(const QString&) override { return {}; }
 
     HuxInterface* app = nullptr;
     QString type;

@@ -6,6 +6,7 @@
 // names, and the screens' boxes, prompts and dialogs answered by script. Boxes that executeCmd
 // shows for failed commands are closed by a timer and recorded.
 
+#include "stubviewmanager.h"
 #include "config/qposconfighooks.h"
 #include "config/qposserialbufferview.h"
 #include "devices/qdeviceinfo.h"
@@ -55,21 +56,11 @@ public:
 };
 
 // Views by factory name (the part before the first "."); every created name is recorded.
-class Views : public ViewManagerInterface
+class Views : public StubViewManager
 {
 public:
     using Maker = std::function<QWidget*(QWidget* parent, const QString& name, const QContextData&)>;
-    bool listCategories(QDomNode&) override { return false; }
     bool addCategory(const QString&, const QString&, const QString&) override { return true; }
-    bool removeCategory(const QString&) override { return false; }
-    bool listViews(QDomNode&, const QString&, unsigned) override { return false; }
-    bool listViews(QDomNode&) override { return false; }
-    bool addFactory(const QString&, const QString&, const QString&, const QString&, ViewFactoryInterface*,
-        const QString&) override
-    {
-        return false;
-    }
-    bool removeFactory(const QString&) override { return false; }
     bool hasFactory(const QString& name) override { return makers.count(name.section(QLatin1Char('.'), 0, 0)) > 0; }
     bool hasFlags(const QString&, unsigned) override { return true; }
     QWidget* createView(QWidget* parent, const QString& name, LocalSettingsInterface* local,
@@ -83,7 +74,6 @@ public:
         return it == makers.end() ? nullptr : it->second(parent, name, context);
     }
     QString viewText(const QString& name) override { return texts.value(name); }
-    QString viewIcon(const QString&) override { return {}; }
     std::map<QString, Maker> makers;
     QHash<QString, QString> texts;
     QStringList created;

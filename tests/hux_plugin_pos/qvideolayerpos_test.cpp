@@ -2,6 +2,7 @@
 // render, stop) on the test thread, with real frames whose receipt slots the test fills and a
 // recording renderer that keeps each texture's picture and position.
 
+#include "stubviewmanager.h"
 #include "qvideolayerpos.h"
 
 #include "poskit.h"
@@ -91,26 +92,13 @@ private:
 };
 
 // A view manager that makes only the overlay dialog.
-class Views : public ViewManagerInterface
+class Views : public StubViewManager
 {
 public:
     explicit Views(HuxInterface* app)
         : m_app(app)
     {
     }
-    bool listCategories(QDomNode&) override { return false; }
-    bool addCategory(const QString&, const QString&, const QString&) override { return false; }
-    bool removeCategory(const QString&) override { return false; }
-    bool listViews(QDomNode&, const QString&, unsigned) override { return false; }
-    bool listViews(QDomNode&) override { return false; }
-    bool addFactory(const QString&, const QString&, const QString&, const QString&, ViewFactoryInterface*,
-        const QString&) override
-    {
-        return false;
-    }
-    bool removeFactory(const QString&) override { return false; }
-    bool hasFactory(const QString&) override { return false; }
-    bool hasFlags(const QString&, unsigned) override { return false; }
     QWidget* createView(QWidget* parent, const QString& name, LocalSettingsInterface*, GlobalSettingsInterface*,
         const QContextData& context) override
     {
@@ -120,8 +108,6 @@ public:
             return nullptr;
         return new QPosOverlaySettingsDialog(m_app, name, nullptr, nullptr, context, parent);
     }
-    QString viewText(const QString&) override { return {}; }
-    QString viewIcon(const QString&) override { return {}; }
     QStringList names;
     QList<QContextData> contexts;
 

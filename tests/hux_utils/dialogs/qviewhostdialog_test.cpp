@@ -1,3 +1,4 @@
+#include "stubviewmanager.h"
 #include "dialogs/qviewhostdialog.h"
 
 #include "fakehux.h"
@@ -37,22 +38,10 @@ public:
     int applies = 0;
 };
 
-class TestViews : public ViewManagerInterface
+class TestViews : public StubViewManager
 {
 public:
-    bool listCategories(QDomNode&) override { return false; }
-    bool addCategory(const QString&, const QString&, const QString&) override { return false; }
-    bool removeCategory(const QString&) override { return false; }
-    bool listViews(QDomNode&, const QString&, unsigned) override { return false; }
-    bool listViews(QDomNode&) override { return false; }
-    bool addFactory(const QString&, const QString&, const QString&, const QString&, ViewFactoryInterface*,
-                    const QString&) override
-    {
-        return false;
-    }
-    bool removeFactory(const QString&) override { return false; }
     bool hasFactory(const QString&) override { return true; }
-    bool hasFlags(const QString&, unsigned) override { return false; }
     QWidget* createView(QWidget* parent, const QString& name, LocalSettingsInterface* local,
                         GlobalSettingsInterface* global, const QContextData& context) override
     {
@@ -62,8 +51,6 @@ public:
             return nullptr;
         return new TestView(parent, name, context);
     }
-    QString viewText(const QString&) override { return {}; }
-    QString viewIcon(const QString&) override { return {}; }
 };
 
 QList<QDialogButtonBox::StandardButton> buttonsOf(QViewHostDialog& d)
