@@ -1,7 +1,8 @@
 #pragma once
 
-// Small helpers the network benches share: free loopback ports, CPU time, medians.
+// Small helpers the benches share: free loopback ports, CPU time, medians, the machine's load.
 
+#include <QtCore/QFile>
 #include <QtCore/QtGlobal>
 
 #include <arpa/inet.h>
@@ -56,6 +57,13 @@ inline double median(std::vector<double> v)
         return -1;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The one-minute load average, -1 when it cannot be read.
+inline double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 } // namespace benchutil

@@ -62,12 +62,6 @@ constexpr int Cells = 4;
 const QString kHardware = QStringLiteral("object.hardware..hux");
 const QString kWindow = QStringLiteral("window.n0");
 
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 // Runs the event loop for a while (the view's repaints and queued switches come through it).
 void spin(int msec)
 {

@@ -14,6 +14,7 @@
 // bench/huxview_bench.sh builds the release program and this bench and runs it with the 16-tile
 // display bench after it.
 
+#include "benchutil.h"
 #include "../tests/hux/huxtestkit.h"
 
 #include <QtCore/QCoreApplication>
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace {
+
+using benchutil::loadAverage;
 
 // CPU seconds (user + system) of a process, or of one of its threads; -1 when it cannot be read.
 double cpuSeconds(qint64 pid, qint64 tid = 0)
@@ -57,12 +60,6 @@ double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
             sum += qMax(0.0, cpuSeconds(pid, tid.toLongLong()));
     }
     return sum;
-}
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
 }
 
 void spin(int msec)

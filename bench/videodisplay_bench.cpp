@@ -112,12 +112,6 @@ std::map<QByteArray, double> threadCpuSeconds()
     return byName;
 }
 
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 // Counts the decoded pictures a stream hands out (on the decoder's thread), without asking a size of
 // it: the display alone decides what the stream decodes to.
 class PictureCounter final : public QRefCounted<IfCallback>
