@@ -15,19 +15,11 @@ using namespace QDoorEventRows;
 QAccessControlLiveView::QAccessControlLiveView(HuxInterface* app, const QString&,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
     QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
-    , m_context(context)
-    , m_source(app)
+    : QDoorLiveView(app, localSettings, globalSettings, context, parent,
+        { QStringLiteral("QAccessControlLiveView"), QSize(269, 323), tr("Live Access Events"),
+            QStringLiteral("verticalLayout_2") })
 {
-    delete localSettings;
-    delete globalSettings;
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("QAccessControlLiveView"));
-    resize(269, 323);
-    setWindowTitle(tr("Live Access Events"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout_2"));
+    QVBoxLayout* layout = formLayout();
     layout->setContentsMargins(3, 3, 3, 3);
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollArea"));

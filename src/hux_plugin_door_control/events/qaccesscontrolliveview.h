@@ -2,12 +2,10 @@
 
 #include "door/qdoormessages.h"
 #include "qcontextdata.h"
-#include "qdooreventsource.h"
-#include "qitemcontext.h"
+#include "qdoorliveview.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QList>
-#include <QtWidgets/QWidget>
 
 class GlobalSettingsInterface;
 class HuxInterface;
@@ -20,7 +18,7 @@ class QVBoxLayout;
 // "AccessControlLiveView": the latest access decisions of the current device as a column of person
 // tiles, newest on top: the access events of the last 12 hours at a device change, then one tile per
 // announced access event, at most 25.
-class QAccessControlLiveView : public QWidget
+class QAccessControlLiveView : public QDoorLiveView
 {
     Q_OBJECT
 
@@ -46,9 +44,6 @@ private:
     void onMessage(IfDoorEventNotify* message);
     QBitArray doorBits() const;
 
-    HuxInterface* m_app;
-    QItemContext m_context;
-    QDoorEventSource m_source;
     PersonControllerInterface* m_persons = nullptr;
     QList<QAccessControlItemView*> m_tiles;
     QBitArray m_doorBits;

@@ -62,19 +62,11 @@ void QDoorEventLiveView::setLater(Later l) { laterHook() = std::move(l); }
 
 QDoorEventLiveView::QDoorEventLiveView(HuxInterface* app, const QString&, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
-    , m_context(context)
-    , m_source(app)
+    : QDoorLiveView(app, localSettings, globalSettings, context, parent,
+        { QStringLiteral("QDoorEventLiveView"), QSize(900, 900), tr("Door Live Events"),
+            QStringLiteral("verticalLayout") })
 {
-    delete localSettings;
-    delete globalSettings;
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("QDoorEventLiveView"));
-    resize(900, 900);
-    setWindowTitle(tr("Door Live Events"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
+    QVBoxLayout* layout = formLayout();
     m_tree = new FitTree(this);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setFrameShape(QFrame::NoFrame);

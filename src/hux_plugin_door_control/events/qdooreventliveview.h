@@ -3,11 +3,9 @@
 #include "door/qdoormessages.h"
 #include "persons/qpersonmessages.h"
 #include "qcontextdata.h"
-#include "qdooreventsource.h"
-#include "qitemcontext.h"
+#include "qdoorliveview.h"
 
 #include <QtCore/QStringList>
-#include <QtWidgets/QWidget>
 
 #include <QtCore/QHash>
 #include <QtCore/QVector>
@@ -29,7 +27,7 @@ class QTreeWidgetItem;
 // context's "eventsFilterObject") as they arrive, newest on top, starting with the last hour's; the
 // person of the selected event below. A double click shows the door's layout or camera live here,
 // recorded in the next window, and seeks archive player 0.
-class QDoorEventLiveView : public QWidget
+class QDoorEventLiveView : public QDoorLiveView
 {
     Q_OBJECT
 
@@ -73,10 +71,7 @@ private:
     void forgetRow(QTreeWidgetItem* item);
     void clearRows();
 
-    HuxInterface* m_app;
-    QItemContext m_context;
     QString m_deviceId;
-    QDoorEventSource m_source;
     PersonControllerInterface* m_persons = nullptr;
     QWidget* m_personWidget = nullptr;
     PersonViewInterface* m_personView = nullptr;
