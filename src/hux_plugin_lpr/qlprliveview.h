@@ -9,17 +9,13 @@
 
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
-class IfLprQuery;
-class IfLprEventNotify;
-class IfObjectProxy;
-class IfUnknownObject;
 class LocalSettingsInterface;
-class QCoreCallback;
 class QLprDetailsWidget;
+class QLprEventPane;
 class QLprTreeWidget;
 class QPushButton;
 class QTreeWidgetItem;
+struct QLprEvent;
 
 // "LprLiveView": the plates of the current device as they are recognised, newest at the bottom, at
 // most 30 rows, with the details pane of the selected row. "Refresh" reads the recent past again.
@@ -37,7 +33,7 @@ public:
     QLprTreeWidget* tree() const { return m_tree; }
     QLprDetailsWidget* details() const { return m_details; }
     QPushButton* clearButton() const { return m_clear; }
-    bool queryPending() const { return m_query != nullptr; }
+    bool queryPending() const;
 
     // The clock of the refresh window (the system clock when none is set).
     using Clock = std::function<qint64()>;
@@ -51,16 +47,11 @@ public slots:
     void showHideDetails();
 
 private:
-    void eventsCallback(IfUnknownObject* message, int);
+    void addEvent(const QLprEvent& event);
     void queryFinished();
-    void cancelQuery();
-    void release();
 
     HuxInterface* m_app;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
-    IfLprQuery* m_query = nullptr;
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    std::unique_ptr<QLprEventPane> m_pane;
     LocalSettingsInterface* m_settings = nullptr;
     QLprDetailsWidget* m_details;
     QLprTreeWidget* m_tree;

@@ -1,19 +1,12 @@
 #include "qparkedcarsview.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
-#include "ifapp.h"
-#include "ifiomanager.h"
 #include "interfaces/cmdlineinterface.h"
-#include "interfaces/currentiteminterface.h"
 #include "interfaces/huxinterface.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "interfaces/ifdevicemanager.h"
-#include "interfaces/ifobjectmanager.h"
-#include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "lpr/qlprmessages.h"
+#include "qdevicebinding.h"
 #include "qlprdetailswidget.h"
+#include "qlpreventpane.h"
 #include "qlprtreewidget.h"
 
 #include <QtCore/QDateTime>
@@ -48,19 +41,11 @@ QParkedCarsView::QParkedCarsView(HuxInterface* app, const QString&, LocalSetting
     GlobalSettingsInterface* second, const QContextData&, QWidget* parent)
     : QWidget(parent)
     , m_app(app)
-    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
-    if (objectName().isEmpty())
-        setObjectName(QStringLiteral("QParkedCarsView"));
-    resize(400, 300);
-    auto* grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
+    QGridLayout* grid = QLprEventPane::startForm(this, QStringLiteral("QParkedCarsView"), 400, 300);
     auto* row = new QHBoxLayout;
     row->setObjectName(QStringLiteral("horizontalLayout"));
-    m_menu = new QPushButton(QIcon(QStringLiteral(":/icons/edit.png")), QString(), this);
-    m_menu->setObjectName(QStringLiteral("menuPushButton"));
-    row->addWidget(m_menu);
-    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_menu = QLprEventPane::addMenuButton(this, row);
     grid->addLayout(row, 2, 0, 1, 2);
     m_tree = new QLprTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
@@ -68,6 +53,7 @@ QParkedCarsView::QParkedCarsView(HuxInterface* app, const QString&, LocalSetting
     m_details = new QLprDetailsWidget(this);
     m_details->setObjectName(QStringLiteral("detailsWidget"));
     grid->addWidget(m_details, 4, 1);
+    m_pane.reset(new QLprEventPane(app, m_tree, m_details));
 
     delete second;
     if (CmdLineInterface* cmdLine = app ? app->cmdLine() : nullptr) {
@@ -77,34 +63,31 @@ QParkedCarsView::QParkedCarsView(HuxInterface* app, const QString&, LocalSetting
         const int minutes = cmdLine->value(QStringLiteral("parking.maxTimeMin"), 1440).toInt(&ok);
         m_maxTimeMin = ok ? minutes : 1440;
     }
-    if (!settings && app && app->settings())
-        settings = app->settings()->localSettings(QStringLiteral("ParkedCarsView"));
+    settings = QLprEventPane::settings(app, settings, QStringLiteral("ParkedCarsView"));
     if (settings) {
         settings->setValue(QStringLiteral("arrived"), false);
         settings->setValue(QStringLiteral("direction"), false);
         settings->setParent(this);
     }
     m_settings = settings;
+    m_pane->setSettings(m_settings);
     m_tree->init(app, m_settings);
     m_tree->setObjectName(QStringLiteral("ParkedCarsView"));
     m_details->init(app, nullptr);
 
-    if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
-        connect(current, SIGNAL(deviceChanged()), this, SLOT(currentDvrChanged()));
-    setDevice(app && app->current() ? app->current()->device() : QString());
+    QDeviceBinding::followCurrentDevice(app, this, SLOT(currentDvrChanged()));
+    setDevice(QDeviceBinding::currentDevice(app));
     refreshContents();
     connect(m_menu, &QPushButton::clicked, this, &QParkedCarsView::showConfigMenu);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &QParkedCarsView::treeItemChanged);
     connect(&m_timer, &QTimer::timeout, this, &QParkedCarsView::refreshContents);
-    if (!(m_settings ? m_settings->value(QStringLiteral("details"), false).toBool() : false))
+    if (!m_pane->detailsKept())
         refreshDetailsVisibility();
 }
 
-QParkedCarsView::~QParkedCarsView()
-{
-    releaseDevice();
-    m_timer.stop();
-}
+QParkedCarsView::~QParkedCarsView() { m_timer.stop(); }
+
+bool QParkedCarsView::queryPending() const { return m_pane->query() != nullptr; }
 
 void QParkedCarsView::showEvent(QShowEvent* event)
 {
@@ -121,75 +104,29 @@ void QParkedCarsView::hideEvent(QHideEvent* event)
 
 void QParkedCarsView::currentDvrChanged()
 {
-    setDevice(m_app && m_app->current() ? m_app->current()->device() : QString());
+    setDevice(QDeviceBinding::currentDevice(m_app));
     refreshContents();
-}
-
-void QParkedCarsView::cancelQuery()
-{
-    if (!m_query)
-        return;
-    m_callbacks->disconnect(m_query->notifier());
-    m_query->cancel();
-    m_query->release();
-    m_query = nullptr;
-}
-
-void QParkedCarsView::releaseDevice()
-{
-    m_callbacks->disconnectAll();
-    if (m_device)
-        m_device->release();
-    if (m_proxy)
-        m_proxy->release();
-    m_device = nullptr;
-    m_proxy = nullptr;
-    cancelQuery();
 }
 
 void QParkedCarsView::setDevice(const QString& deviceId)
 {
-    releaseDevice();
-    m_tree->clear();
-    m_tree->setDevice(deviceId);
-    m_details->setDevice(deviceId);
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDeviceInfo* device = nullptr;
-    if (deviceId.isEmpty() || !core || !core->devices() || !core->devices()->device(deviceId, &device) || !device)
-        return;
-    m_device = device;
-    IfObjectProxy* proxy = nullptr;
-    if (!core->objects() || !core->objects()->object(device->configItemObject(QStringLiteral("object.lpr")), &proxy)
-        || !proxy)
-        return;
-    m_proxy = proxy;
-    m_callbacks->connect(m_proxy->messageNotify(), this, &QParkedCarsView::lprEventReceived);
-}
-
-void QParkedCarsView::lprEventReceived(IfUnknownObject* message, int)
-{
-    IfLprEventNotify* notify = nullptr;
-    if (!message || !message->queryInterface(IfLprEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
-        return;
-    const int direction = notify->data().event.direction;
-    notify->release();
-    if (direction == 1 || direction == 2)
-        refreshContents();
+    m_pane->setDevice(deviceId, [this](const QLprEvent& event) {
+        // Only an entrance or an exit changes who is parked.
+        if (event.direction == 1 || event.direction == 2)
+            refreshContents();
+    });
 }
 
 void QParkedCarsView::refreshContents()
 {
-    if (!isVisible() || !m_proxy)
+    if (!isVisible() || !m_pane->proxy())
         return;
-    cancelQuery();
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfLprQuery* query = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&query) || !query)
+    m_pane->cancelQuery();
+    IfLprQuery* query = m_pane->createQuery([this] { queryFinished(); });
+    if (!query)
         return;
-    m_query = query;
     // Asked again on the view's timer: the log keeps only a changed failure.
     query->setRepeated();
-    m_callbacks->connectEmpty(query->notifier(), this, &QParkedCarsView::queryFinished);
     QLprQueryReq& req = query->req();
     // In 64 bits: a large "parking.maxTimeMin" must not wrap the window's start.
     req.time1 = now() - qint64(m_maxTimeMin) * 60000;
@@ -199,35 +136,30 @@ void QParkedCarsView::refreshContents()
     req.sortDesc = true;
     req.plateImg = m_settings ? m_settings->value(QStringLiteral("photo"), true).toBool() : true;
     req.screenshots = false;
-    m_proxy->send(query);
+    m_pane->sendQuery();
 }
 
 void QParkedCarsView::queryFinished()
 {
-    if (!m_query)
-        return;
+    IfLprQuery* query = m_pane->query();
     if (isVisible()) {
         const QLprEvent selected = m_tree->eventFromItem(m_tree->currentItem());
         const bool hadSelection = m_tree->currentItem() != nullptr;
         m_tree->clear();
-        if (m_query->isSuccess()) {
-            for (const QLprEvent& e : m_query->res().events)
+        if (query->isSuccess()) {
+            for (const QLprEvent& e : query->res().events)
                 m_tree->addEvent(
                     e, hadSelection && e.licenceNo == selected.licenceNo && e.time == selected.time);
             m_tree->resizeColumns();
         }
     }
-    cancelQuery();
+    m_pane->cancelQuery();
 }
 
 void QParkedCarsView::treeItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*)
 {
-    if (!current)
-        return;
-    const QLprEvent event = m_tree->eventFromItem(current);
-    m_details->setEvent(event);
-    if (m_tree->hasFocus() && m_device && m_app && m_app->current())
-        m_app->current()->setVideoChannel(m_device->channelObject(QStringLiteral("video"), event.source, -1));
+    if (current)
+        m_pane->showItem(current);
 }
 
 void QParkedCarsView::showConfigMenu()
@@ -239,10 +171,4 @@ void QParkedCarsView::showConfigMenu()
     menu.exec(QCursor::pos());
 }
 
-void QParkedCarsView::refreshDetailsVisibility()
-{
-    const bool visible = m_details->isHidden();
-    m_details->setVisible(visible);
-    if (m_settings)
-        m_settings->setValue(QStringLiteral("details"), visible);
-}
+void QParkedCarsView::refreshDetailsVisibility() { m_pane->toggleDetails(); }

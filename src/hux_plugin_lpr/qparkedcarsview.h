@@ -10,13 +10,9 @@
 
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
-class IfLprQuery;
-class IfObjectProxy;
-class IfUnknownObject;
 class LocalSettingsInterface;
-class QCoreCallback;
 class QLprDetailsWidget;
+class QLprEventPane;
 class QLprTreeWidget;
 class QPushButton;
 class QTreeWidgetItem;
@@ -38,7 +34,7 @@ public:
     QLprTreeWidget* tree() const { return m_tree; }
     QLprDetailsWidget* details() const { return m_details; }
     QTimer* timer() { return &m_timer; }
-    bool queryPending() const { return m_query != nullptr; }
+    bool queryPending() const;
 
     // The clock of the query window and the refresh period (tests inject both).
     using Clock = std::function<qint64()>;
@@ -58,17 +54,11 @@ protected:
 
 private:
     void setDevice(const QString& deviceId);
-    void releaseDevice();
-    void cancelQuery();
-    void lprEventReceived(IfUnknownObject* message, int);
     void queryFinished();
 
     HuxInterface* m_app;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
-    IfLprQuery* m_query = nullptr;
+    std::unique_ptr<QLprEventPane> m_pane;
     LocalSettingsInterface* m_settings = nullptr;
-    std::unique_ptr<QCoreCallback> m_callbacks;
     QTimer m_timer;
     qint32 m_carsLimit = 30;
     qint32 m_maxTimeMin = 1440;

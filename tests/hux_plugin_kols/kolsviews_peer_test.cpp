@@ -4,6 +4,8 @@
 #include "qkolscameraconfigurationview2.h"
 #include "qkolsconfigurationview.h"
 #include "qptzpresetlisteditview.h"
+#include "qserverinfoview.h"
+#include "qsetserverdialog.h"
 #include "config/qlprconfigurationcountrydialog.h"
 #include "config/qlprconfigurationdialog.h"
 #include "config/qlprconfigurationview.h"

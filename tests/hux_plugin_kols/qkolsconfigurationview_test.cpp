@@ -1,6 +1,8 @@
 // The recorders' list of a connection manager: rows, ids, the poll and its period, and what the view
 // does with a refusing or misbehaving manager.
 #include "qkolsconfigurationview.h"
+#include "qserverinfoview.h"
+#include "qsetserverdialog.h"
 
 #include "kolsguikit.h"
 #include "messageboxcloser.h"

@@ -1,6 +1,6 @@
 // The manager list's rows keep their state sizes per text and lay the list out again only when a row's
 // height or minimum changes: what the user sees must be what a row made afresh with the last text shows.
-#include "qkolsconfigurationview.h"
+#include "qserverinfoview.h"
 
 #include <gtest/gtest.h>
 

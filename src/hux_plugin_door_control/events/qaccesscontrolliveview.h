@@ -2,29 +2,23 @@
 
 #include "door/qdoormessages.h"
 #include "qcontextdata.h"
-#include "qitemcontext.h"
+#include "qdoorliveview.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QList>
-#include <QtWidgets/QWidget>
-
-#include <memory>
 
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
 class IfDoorEventNotify;
-class IfObjectProxy;
 class LocalSettingsInterface;
 class PersonControllerInterface;
 class QAccessControlItemView;
-class QCoreCallback;
 class QVBoxLayout;
 
 // "AccessControlLiveView": the latest access decisions of the current device as a column of person
 // tiles, newest on top: the access events of the last 12 hours at a device change, then one tile per
 // announced access event, at most 25.
-class QAccessControlLiveView : public QWidget
+class QAccessControlLiveView : public QDoorLiveView
 {
     Q_OBJECT
 
@@ -50,12 +44,7 @@ private:
     void onMessage(IfDoorEventNotify* message);
     QBitArray doorBits() const;
 
-    HuxInterface* m_app;
-    QItemContext m_context;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
     PersonControllerInterface* m_persons = nullptr;
-    std::unique_ptr<QCoreCallback> m_callback;
     QList<QAccessControlItemView*> m_tiles;
     QBitArray m_doorBits;
     QVBoxLayout* m_itemsLayout = nullptr;

@@ -3,28 +3,23 @@
 #include "door/qdoormessages.h"
 #include "persons/qpersonmessages.h"
 #include "qcontextdata.h"
-#include "qitemcontext.h"
+#include "qdoorliveview.h"
 
 #include <QtCore/QStringList>
-#include <QtWidgets/QWidget>
 
 #include <QtCore/QHash>
 #include <QtCore/QVector>
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
 class IfDoorEventNotify;
-class IfObjectProxy;
 class LocalSettingsInterface;
 class PersonControllerInterface;
 class PersonViewInterface;
-class QCoreCallback;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,7 +27,7 @@ class QTreeWidgetItem;
 // context's "eventsFilterObject") as they arrive, newest on top, starting with the last hour's; the
 // person of the selected event below. A double click shows the door's layout or camera live here,
 // recorded in the next window, and seeks archive player 0.
-class QDoorEventLiveView : public QWidget
+class QDoorEventLiveView : public QDoorLiveView
 {
     Q_OBJECT
 
@@ -63,7 +58,6 @@ public slots:
 private:
     void bind(const QString& deviceId);
     void rebind();
-    void release();
     void loadLastHour();
     void addEvent(const QDoorEvent& event, bool select);
     void showPerson(qint64 personId);
@@ -77,13 +71,8 @@ private:
     void forgetRow(QTreeWidgetItem* item);
     void clearRows();
 
-    HuxInterface* m_app;
-    QItemContext m_context;
     QString m_deviceId;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
     PersonControllerInterface* m_persons = nullptr;
-    std::unique_ptr<QCoreCallback> m_callback;
     QWidget* m_personWidget = nullptr;
     PersonViewInterface* m_personView = nullptr;
     QPersonData m_emptyPerson;

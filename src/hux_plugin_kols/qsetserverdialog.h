@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtWidgets/QDialog>
+
+class QLineEdit;
+class QSpinBox;
+
+// The dialog in which a recorder is entered ("Add server") or changed ("Edit server").
+class QSetServerDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit QSetServerDialog(QWidget* parent = nullptr);
+
+    // Edit mode: the number behind the id's last "." shows read-only; the password field starts
+    // empty, and left so keeps the stored password.
+    void setEditMode(const QString& id, const QString& address, int port, const QString& login);
+
+    // Empty for "Next available", else "kols." and the number with at least three digits.
+    QString id() const;
+    QString address() const;
+    int port() const;
+    QString login() const;
+    QString password() const;
+
+    QSpinBox* idSpinBox() const { return m_id; }
+    QLineEdit* addressEdit() const { return m_address; }
+    QSpinBox* portSpinBox() const { return m_port; }
+    QLineEdit* loginEdit() const { return m_login; }
+    QLineEdit* passwordEdit() const { return m_password; }
+
+private:
+    QSpinBox* m_id = nullptr;
+    QLineEdit* m_address = nullptr;
+    QSpinBox* m_port = nullptr;
+    QLineEdit* m_login = nullptr;
+    QLineEdit* m_password = nullptr;
+};
