@@ -1,12 +1,14 @@
 // The real hux program's video views under Xvfb with Mesa's llvmpipe at its default thread count,
-// next to ffplay showing the same stream in windows of the same size in the same run. The cameras
-// are RTSP cameras added through the program's HTTP API, all on the local GStreamer server's shared
-// 1080p25 H.264 stream (/bench1080). Rows, each measured over the given seconds after the pictures
-// came (CPU of the whole process from /proc, its GUI thread and Mesa's threads by name, the load
-// average at both ends):
-//   a  one camera in the main view at its default size, against one ffplay window of that size;
+// next to ffplay showing the same stream in windows of the same size in the same run. The stream is
+// the local GStreamer server's shared 1080p25 H.264 stream (/bench1080). Rows, each measured over
+// the given seconds after the pictures came (CPU of the whole process from /proc, its GUI thread and
+// Mesa's threads by name, the load average at both ends):
+//   a  one RTSP camera (added through the program's HTTP API) in the main view at its default size,
+//      against one ffplay window of that size;
 //   b  the same view after the camera's server stopped (its status on the screen), ours only;
-//   c  four cameras in a 2x2 layout of the main view, against four ffplay windows of the tiles' size.
+//   c  the 2x2 layout of a recording server's four cameras (the fake Kols server, added through the
+//      HTTP API, serving a clip recorded from the same stream as each camera's live H.264 frames at
+//      25 a second), against four ffplay windows of the tiles' size on the RTSP stream.
 //
 //   huxview_bench <hux program> [measured seconds, default 30] [rows, default "abc"]
 //       [path of tests/support/rtsptestserver.py]
@@ -16,17 +18,23 @@
 
 #include "benchutil.h"
 #include "../tests/hux/huxtestkit.h"
+#include "interfaces/ifframe.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
+#include <QtCore/QSet>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,12 +70,17 @@ double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
     return sum;
 }
 
+// Runs while a side waits or is measured (the recorder row feeds the cameras that ask meanwhile).
+std::function<void()> g_between;
+
 void spin(int msec)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < msec) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (g_between)
+            g_between();
         QThread::msleep(20);
     }
 }
@@ -214,17 +227,9 @@ public:
     // alone, else a 2x2 layout); the view's rectangle once the pictures came.
     bool startOurs(int cameras, QRect* view)
     {
-        m_hux = std::make_unique<HuxRun>(m_program);
-        const int http = freePort();
-        enableHttpApi(m_hux->path(), http);
-        withoutAdministratorTip(m_hux->settingsPath());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
-        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
-        // Mesa's default thread count, as on a user's machine without a graphics driver.
-        env.remove(QStringLiteral("LP_NUM_THREADS"));
-        if (!m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env))
+        if (!startProgram())
             return false;
+        const int http = m_http;
         QStringList views;
         QDeadlineTimer deadline(120000);
         for (int i = 0; i < cameras; ++i) {
@@ -255,16 +260,10 @@ public:
                 return false;
             views << QStringLiteral("video..live..0..hux..%1").arg(channel);
         }
-        // A layout id of the program's 2x2 grid as a remote controller names one (a made-up id of
-        // the catalogue's form is refused).
-        const QString id = cameras == 1 ? views[0] : QStringLiteral("layout.grid2x2c4.benchremoteWindow");
-        const QJsonObject layout { { "monitor", 0 },
-            { "layout",
-                QJsonObject { { "id", id },
-                    { "views", QJsonArray::fromStringList(cameras == 1 ? QStringList() : views) },
-                    { "gridRects", QJsonArray() } } } };
-        apiCall(http, QStringLiteral("object.api"), QStringLiteral("GuiSetLayoutEx"),
-            QJsonDocument(layout).toJson(QJsonDocument::Compact));
+        if (cameras == 1)
+            showLayout(views[0], QStringList());
+        else
+            showLayout(QStringLiteral("layout.grid2x2c4.benchremoteWindow"), views);
         if (!m_hux->waitFor(QStringLiteral("Connected to network camera."), 60000, cameras))
             return false;
         // The first pictures decoded and on the screen, the areas faded in.
@@ -272,15 +271,115 @@ public:
         *view = viewRect(screenshot(m_hux->display()));
         return true;
     }
+    // The program with the fake recording server's four cameras in its 2x2 layout, each live
+    // session that asks for video fed the clip as the camera's H.264 frames; the view's rectangle
+    // (a tile) once the pictures came.
+    bool startRecorder(QRect* view)
+    {
+        if (!recordClip())
+            return false;
+        m_fake = std::make_unique<FakeKolsServer>();
+        if (!m_fake->start())
+            return false;
+        m_fake->configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
+            QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 } });
+        if (!startProgram())
+            return false;
+        if (!addFakeKolsServer(m_http, *m_fake, QStringLiteral("Bench"), QDeadlineTimer(60000)))
+            return false;
+        QStringList views;
+        for (int camera = 0; camera < 4; ++camera)
+            views << QStringLiteral("video..live..0..kols.001..%1").arg(camera);
+        showLayout(QStringLiteral("layout.grid2x2c4.benchremoteWindow"), views);
+        // A live session asks for video, then names its camera by the stream mask it sends.
+        QSet<int> fed;
+        g_between = [this, fed]() mutable {
+            m_fake->poll();
+            for (const FakeKolsServer::Frame& f : m_fake->frames(13)) {
+                const quint32 mask = f.data.size() >= 4 ? qFromLittleEndian<quint32>(f.data.constData()) : 0;
+                if (fed.contains(f.socket) || mask == 0 || !asksForVideo(f.socket))
+                    continue;
+                fed.insert(f.socket);
+                const int camera = int(qCountTrailingZeroBits(mask));
+                m_fedCameras.insert(camera);
+                m_fake->command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", m_clip },
+                    { "format", "h264" }, { "camera", camera },
+                    { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 1920, 1080)) },
+                    { "interval_ms", 40 }, { "count", 1000000 } });
+            }
+        };
+        QElapsedTimer wait;
+        wait.start();
+        while (m_fedCameras.size() < 4 && wait.elapsed() < 60000)
+            spin(200);
+        if (m_fedCameras.size() < 4)
+            return false;
+        // The first pictures decoded and on the screen, the areas faded in.
+        spin(5000);
+        *view = viewRect(screenshot(m_hux->display()));
+        return true;
+    }
+    int fedCameras() const { return m_fedCameras.size(); }
+    bool asksForVideo(int socket) const
+    {
+        for (const FakeKolsServer::Frame& f : m_fake->frames(11, socket))
+            if (f.data.size() >= 4 && qFromLittleEndian<qint32>(f.data.constData()) == 1)
+                return true;
+        return false;
+    }
+    // The program under its own Xvfb with the HTTP API on, llvmpipe at Mesa's default thread count
+    // (as on a user's machine without a graphics driver).
+    bool startProgram()
+    {
+        m_hux = std::make_unique<HuxRun>(m_program);
+        m_http = freePort();
+        enableHttpApi(m_hux->path(), m_http);
+        withoutAdministratorTip(m_hux->settingsPath());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
+        env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        env.remove(QStringLiteral("LP_NUM_THREADS"));
+        return m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env);
+    }
+    // The main window shows a view alone (no views) or a layout with its views. A layout id of the
+    // program's 2x2 grid as a remote controller names one (a made-up id of the catalogue's form is
+    // refused).
+    void showLayout(const QString& id, const QStringList& views)
+    {
+        const QJsonObject layout { { "monitor", 0 },
+            { "layout",
+                QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(views) },
+                    { "gridRects", QJsonArray() } } } };
+        apiCall(m_http, QStringLiteral("object.api"), QStringLiteral("GuiSetLayoutEx"),
+            QJsonDocument(layout).toJson(QJsonDocument::Compact));
+    }
+    // Ten seconds of the RTSP stream as a raw H.264 file, made once. Its parameter sets come again
+    // before every slice of a key picture, as the server's payloader sends them.
+    bool recordClip()
+    {
+        if (!m_clip.isEmpty())
+            return true;
+        const QString file = m_folder.filePath(QStringLiteral("bench1080.h264"));
+        QProcess ffmpeg;
+        ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-i", url(),
+            "-t", "10", "-an", "-c:v", "copy", "-f", "h264", file });
+        if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0 || QFileInfo(file).size() < 100000)
+            return false;
+        m_clip = file;
+        return true;
+    }
     qint64 ours() const { return m_hux->process().processId(); }
     void hold(bool on) { m_hux->signal(on ? SIGSTOP : SIGCONT); }
     void stopOurs()
     {
+        g_between = nullptr;
         m_hux->signal(SIGTERM);
         if (!m_hux->finish(30000))
             m_hux->process().kill();
         m_hux->finish(10000);
         m_hux.reset();
+        m_fake.reset();
+        m_fedCameras.clear();
     }
 
     // ffplay windows of the size tiling the screen from the top left, on the program's X server.
@@ -330,6 +429,11 @@ private:
     std::unique_ptr<QProcess> m_server;
     std::unique_ptr<QProcess> m_keeper;
     std::unique_ptr<HuxRun> m_hux;
+    int m_http = 0;
+    QTemporaryDir m_folder;
+    QString m_clip;
+    std::unique_ptr<FakeKolsServer> m_fake;
+    QSet<int> m_fedCameras;
 };
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
@@ -394,18 +498,19 @@ int main(int argc, char** argv)
     }
     if (rows.contains('c')) {
         QRect view;
-        if (!bench.startOurs(4, &view)) {
-            fprintf(stderr, "the program did not show the four cameras\n");
+        if (!bench.startRecorder(&view)) {
+            fprintf(stderr, "the program did not show the recorder's four cameras (%d of them fed)\n",
+                bench.fedCameras());
             return 1;
         }
         // The dark run found is one tile: the tiles are apart by the display's spacing.
         const QSize tile = view.size();
         const Figures ours = measure({ bench.ours() }, seconds);
-        row("c: four cameras, 2x2 layout", "ours", ours, QStringLiteral("4 x ") + sizeText(tile));
+        row("c: a recorder's four cameras, 2x2 layout", "ours", ours, QStringLiteral("4 x ") + sizeText(tile));
         bench.hold(true);
         const Figures theirs = bench.ffplay(4, tile, bench.display());
         bench.hold(false);
-        row("c: four cameras, 2x2 layout", "ffplay, four windows", theirs,
+        row("c: a recorder's four cameras, 2x2 layout", "ffplay, four windows", theirs,
             QStringLiteral("4 x ") + sizeText(tile));
         ok = ok && ours.ok && theirs.ok;
         bench.stopOurs();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The real program's video views next to ffplay (bench/huxview_bench.cpp: one camera in the main view,
-# the same view with the camera's server stopped, four cameras in a 2x2 layout), then the 16-tile
-# display bench (bench/videodisplay_bench.cpp), each side measured SECONDS; prints the tables.
+# the same view with the camera's server stopped, a recording server's four cameras in a 2x2
+# layout), then the 16-tile display bench (bench/videodisplay_bench.cpp), each side measured
+# SECONDS; prints the tables.
 #   bench/huxview_bench.sh [SECONDS, default 30]
 # Builds build/release (the program as shipped: release, without the tests) and build/bench (release,
 # with the tests' kit and the benches), then runs both benches with llvmpipe at its default thread

@@ -18,6 +18,7 @@
 #include "channels/qvideochannelobserver.h"
 #include "requiretool.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
@@ -37,6 +38,40 @@ struct MediaObjectDeleter
             object->destroy();
     }
 };
+
+// An H.264 stream as an RTP camera's payloader sends it when it repeats the parameter sets at key
+// pictures: its first sequence and picture parameter sets again before every further slice of a key
+// picture. False when the file cannot be read or written or has no parameter sets.
+bool repeatParameterSetsBeforeKeySlices(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray stream = f.readAll();
+    f.close();
+    const QByteArray startCode("\0\0\1", 3);
+    QList<QByteArray> units;
+    for (int at = stream.indexOf(startCode); at >= 0;) {
+        const int next = stream.indexOf(startCode, at + 3);
+        units << stream.mid(at, next < 0 ? -1 : next - at);
+        at = next;
+    }
+    const auto type = [](const QByteArray& unit) { return unit.size() > 3 ? unit[3] & 0x1F : 0; };
+    QByteArray sets[2];
+    for (const QByteArray& unit : units)
+        if ((type(unit) == 7 || type(unit) == 8) && sets[type(unit) - 7].isEmpty())
+            sets[type(unit) - 7] = unit;
+    if (sets[0].isEmpty() || sets[1].isEmpty())
+        return false;
+    QByteArray out;
+    for (const QByteArray& unit : units) {
+        // The slice's first macroblock is not 0: the first bit of its header is 0.
+        if (type(unit) == 5 && unit.size() > 4 && !(uchar(unit[4]) & 0x80))
+            out += sets[0] + sets[1];
+        out += unit;
+    }
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size();
+}
 
 class LiveStreamPeer : public ::testing::Test
 {
@@ -130,13 +165,20 @@ TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
         QStringList encoder;
         const char* format;
         int codec;
+        bool repeatedSets;
     };
     const Case cases[] = {
-        { "MPEG-4", "live.m4v", { "-c:v", "mpeg4", "-g", "5", "-f", "m4v" }, "m4v", IfFrame::VideoMPEG4 },
+        { "MPEG-4", "live.m4v", { "-c:v", "mpeg4", "-g", "5", "-f", "m4v" }, "m4v", IfFrame::VideoMPEG4, false },
         { "MJPEG", "live.mjpeg", { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-f", "mjpeg" }, "mjpeg",
-            IfFrame::VideoMjpeg },
+            IfFrame::VideoMjpeg, false },
         { "H.264", "live.h264", { "-c:v", "libx264", "-g", "5", "-bf", "0", "-pix_fmt", "yuv420p", "-f", "h264" },
-            "h264", IfFrame::VideoH264 },
+            "h264", IfFrame::VideoH264, false },
+        // Four slices a picture, the parameter sets before each slice of a key picture: still one
+        // frame a picture.
+        { "H.264 in slices, parameter sets before every key slice", "slices.h264",
+            { "-c:v", "libx264", "-g", "5", "-bf", "0", "-x264-params", "slices=4", "-pix_fmt", "yuv420p", "-f",
+                "h264" },
+            "h264", IfFrame::VideoH264, true },
     };
     options.set(QStringLiteral("kols.simple_login"), true);
     int previous = 0;
@@ -148,6 +190,8 @@ TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
             + c.encoder + QStringList { file }));
         const QList<QByteArray> expected = libavfixture::frameMd5(file);
         ASSERT_EQ(expected.size(), 12);
+        if (c.repeatedSets)
+            ASSERT_TRUE(repeatParameterSetsBeforeKeySlices(file));
 
         start(0, 1);
         const int socket = videoSocket(previous);
@@ -156,6 +200,15 @@ TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
         fake.command({ { "cmd", "frames" }, { "sock", socket }, { "file", file }, { "format", c.format },
             { "camera", 0 }, { "code", qint64(FakeKolsServer::formatCode(c.codec, 176, 144)) } });
         ASSERT_TRUE(fake.waitFor([&] { return channel->sentFrames().size() >= 12; }));
+        // The fake cut one frame a picture.
+        QJsonObject done;
+        EXPECT_TRUE(fake.waitFor([&] {
+            for (const QJsonObject& e : fake.events(QStringLiteral("frames_done")))
+                if (e.value("sock").toInt() == socket)
+                    done = e;
+            return !done.isEmpty();
+        }));
+        EXPECT_EQ(done.value("sent").toInt(), 12);
         EXPECT_EQ(decodeSent(c.codec, 176, 144), expected);
         for (const auto& sent : channel->sentFrames()) {
             EXPECT_EQ(sent.stream, 1);

@@ -118,6 +118,11 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
     Q_ASSERTL(app);
     setObjectName(QStringLiteral("GridLayoutView"));
     setAcceptDrops(true);
+    // Every paint writes each pixel of the widget's framebuffer (the display's picture copied, or a
+    // clear when there is none). Qt's default clears the colour, depth and stencil buffers before
+    // each paint (desktop OpenGL has no discard), which a software rasterizer runs as one more pass
+    // over the whole view per picture, and the copy must wait for it.
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
     // The view keeps no state of its own; the groups go with it.

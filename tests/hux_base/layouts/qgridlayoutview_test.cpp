@@ -602,6 +602,9 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         << "corner " << describe(frame.pixelColor(first.topLeft() + QPoint(2, 2))).toStdString() << " and "
         << describe(frame.pixelColor(last.topLeft() + QPoint(2, 2))).toStdString();
     glChildStep("frame presented");
+    // The paint writes every pixel itself (the copy above); a clear by Qt before it would cost a
+    // software rasterizer one more pass over the view for every picture.
+    EXPECT_EQ(view->updateBehavior(), QOpenGLWidget::PartialUpdate);
 
     QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);

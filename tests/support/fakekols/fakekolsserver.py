@@ -246,15 +246,19 @@ def cut_m4v(data):
 
 
 def cut_h264(data):
-    # Annex B access units: a picture's NAL units up to the next parameter set, delimiter or slice
-    # of a new picture; parameter sets belong to the picture after them.
+    # Annex B access units. A picture starts at a slice whose first macroblock is 0 (the first bit of
+    # its header, ue(v) 0, is 1); the NAL units before that slice since the last one (parameter sets,
+    # delimiter, SEI) belong to the new picture. Those before a slice that goes on with the picture
+    # stay in it: an RTP camera's payloader repeats the parameter sets before every slice of a key
+    # picture, and a cut there made a frame of each slice.
     starts = []
     i = data.find(b"\x00\x00\x01")
     while i >= 0:
         starts.append(i)
         i = data.find(b"\x00\x00\x01", i + 3)
     frames = []
-    current = None
+    current = bytearray()
+    pending = bytearray()
     has_slice = False
     key = False
     for n, s in enumerate(starts):
@@ -263,17 +267,19 @@ def cut_h264(data):
         if n + 1 < len(starts) and data[starts[n + 1] - 1] == 0:
             end = starts[n + 1] - 1
         nal = data[s + 3] & 0x1F if s + 3 < len(data) else 0
-        new_picture = nal in (7, 8, 9) and has_slice or nal in (1, 5) and has_slice and (
-            s + 4 < len(data) and data[s + 4] & 0x80)
-        if current is not None and new_picture:
+        unit = data[begin:end]
+        if nal not in (1, 5):
+            pending += unit
+            continue
+        first = s + 4 < len(data) and bool(data[s + 4] & 0x80)
+        if first and has_slice:
             frames.append((bytes(current), key))
-            current, has_slice, key = None, False, False
-        if current is None:
-            current = bytearray()
-        current += data[begin:end]
-        if nal in (1, 5):
-            has_slice = True
-            key = key or nal == 5
+            current, has_slice, key = bytearray(), False, False
+        current += pending + unit
+        pending = bytearray()
+        has_slice = True
+        key = key or nal == 5
+    current += pending
     if current:
         frames.append((bytes(current), key))
     return frames
