@@ -152,31 +152,31 @@ void QSearchBrowser::setHeader(QWidget* header)
     }
 }
 
-QFormLayout* QSearchBrowser::buildHeaderForm(QHBoxLayout** filters)
+QSearchBrowser::HeaderForm QSearchBrowser::buildHeaderForm(const QString& userLabel, QLineEdit** userEdit)
 {
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("headerWidget"));
-    setHeader(header);
-    auto* row = new QHBoxLayout(header);
-    row->setObjectName(QStringLiteral("horizontalLayout"));
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QFormLayout();
-    form->setObjectName(QStringLiteral("formLayout"));
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    row->addLayout(form);
-    if (filters)
-        *filters = row;
-    return form;
+    HeaderForm header;
+    header.widget = new QWidget(this);
+    header.widget->setObjectName(QStringLiteral("headerWidget"));
+    setHeader(header.widget);
+    header.filters = new QHBoxLayout(header.widget);
+    header.filters->setObjectName(QStringLiteral("horizontalLayout"));
+    header.filters->setContentsMargins(0, 0, 0, 0);
+    header.form = new QFormLayout();
+    header.form->setObjectName(QStringLiteral("formLayout"));
+    header.form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    header.filters->addLayout(header.form);
+    *userEdit = new QLineEdit(header.widget);
+    addFormRow(header, userLabel, "userLabel", *userEdit, "userLineEdit");
+    return header;
 }
 
-QLineEdit* QSearchBrowser::addUserField(QFormLayout* form, const QString& label)
+void QSearchBrowser::addFormRow(
+    const HeaderForm& header, const QString& text, const char* labelName, QWidget* field, const char* fieldName)
 {
-    auto* userLabel = new QLabel(label, m_header);
-    userLabel->setObjectName(QStringLiteral("userLabel"));
-    auto* edit = new QLineEdit(m_header);
-    edit->setObjectName(QStringLiteral("userLineEdit"));
-    form->addRow(userLabel, edit);
-    return edit;
+    auto* label = new QLabel(text, header.widget);
+    label->setObjectName(QString::fromLatin1(labelName));
+    field->setObjectName(QString::fromLatin1(fieldName));
+    header.form->addRow(label, field);
 }
 
 void QSearchBrowser::setResults(QTreeWidget* tree, int columns)

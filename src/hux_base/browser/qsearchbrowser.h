@@ -1,5 +1,7 @@
 #pragma once
 
+#include "qbinio.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QPair>
@@ -82,6 +84,13 @@ public:
         QString exportText;
         QString exportName;
     };
+    // The header the filters stand in, its row of filters and the form first in that row.
+    struct HeaderForm
+    {
+        QWidget* widget = nullptr;
+        QHBoxLayout* filters = nullptr;
+        QFormLayout* form = nullptr;
+    };
     // The texts of an answer's boxes: none found, and more found than shown.
     struct AnswerTexts
     {
@@ -101,6 +110,24 @@ public:
     // lists' lengths differ.
     static QList<QPair<QString, QByteArray>> readSearches(
         const QVariant& names, const QVariant& requests, bool* unequal = nullptr);
+    // A list field of a stored search, whole or not at all: a count beyond the bytes left is
+    // damage, not a long list. Values of four bytes at least (numbers, texts).
+    template <typename T>
+    static bool readList(QBinIoReader& reader, QList<T>* out)
+    {
+        qint32 count = 0;
+        if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
+            return false;
+        QList<T> values;
+        for (qint32 i = 0; i < count; ++i) {
+            T v {};
+            if (!reader.read(v))
+                return false;
+            values << v;
+        }
+        *out = values;
+        return true;
+    }
 
     QComboBox* predefinedBox() const { return m_predefinedBox; }
     QToolButton* predefinedButton() const { return m_predefinedButton; }
@@ -132,10 +159,12 @@ protected:
     // The filters the header toggle shows and hides.
     void setHeader(QWidget* header);
     // A header ("headerWidget") whose row of filters ("horizontalLayout") starts with a form
-    // ("formLayout"); the browser adds the header to the layout.
-    QFormLayout* buildHeaderForm(QHBoxLayout** filters);
-    // The form's user row ("userLabel", "userLineEdit").
-    QLineEdit* addUserField(QFormLayout* form, const QString& label);
+    // ("formLayout") and its user row ("userLabel", "userLineEdit"); the browser adds the header
+    // to the layout.
+    HeaderForm buildHeaderForm(const QString& userLabel, QLineEdit** userEdit);
+    // A row of the header's form: its label and field under their object names.
+    void addFormRow(const HeaderForm& header, const QString& text, const char* labelName, QWidget* field,
+        const char* fieldName);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
     // The searches button's menu (needs the icons of app()).

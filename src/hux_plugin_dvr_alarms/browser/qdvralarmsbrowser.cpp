@@ -63,39 +63,6 @@ QDvrAlarmsBrowser::Clock& clockHook()
 
 QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
 
-// One list whole or not at all: a count beyond the bytes left is damage, not a long list.
-bool readInts(QBinIoReader& reader, QList<qint32>* out)
-{
-    qint32 count = 0;
-    if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
-        return false;
-    QList<qint32> values;
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 v = 0;
-        if (!reader.read(v))
-            return false;
-        values << v;
-    }
-    *out = values;
-    return true;
-}
-
-bool readTexts(QBinIoReader& reader, QStringList* out)
-{
-    qint32 count = 0;
-    if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
-        return false;
-    QStringList values;
-    for (qint32 i = 0; i < count; ++i) {
-        QString v;
-        if (!reader.read(v))
-            return false;
-        values << v;
-    }
-    *out = values;
-    return true;
-}
-
 // The timestamp delegate's texts, each made once per answer: measuring the columns, painting and
 // the export ask for the same cells again, and each text costs a time-zone conversion.
 class CachedTimestampDelegate : public QTimestampItemDelegate
@@ -564,13 +531,13 @@ QDvrAlarmBrowseReq QDvrAlarmsBrowser::decodeRequest(const QByteArray& bytes)
     if (!reader.read(wide))
         return request;
     request.end = wide;
-    if (!readInts(reader, &request.severities) || !reader.read(narrow))
+    if (!readList(reader, &request.severities) || !reader.read(narrow))
         return request;
     request.status = narrow;
     if (!reader.read(wide))
         return request;
     request.expireTime = wide;
-    if (!readTexts(reader, &request.dvrIds) || !reader.read(text))
+    if (!readList(reader, &request.dvrIds) || !reader.read(text))
         return request;
     request.user = text;
     if (reader.read(narrow))
@@ -665,22 +632,13 @@ void QDvrAlarmsBrowser::buildForm()
         setObjectName(QStringLiteral("QDvrAlarmsBrowser"));
     resize(1447, 917);
     setWindowTitle(tr("Alarms browser"));
-    SearchBar bar;
-    bar.beginText = tr("Begin:");
-    bar.endText = tr("End:");
-    bar.exportText = tr("Export to CSV...");
-    bar.exportName = QStringLiteral("alarms");
-    QVBoxLayout* layout = buildSearchBar(bar);
-
-    QHBoxLayout* filters = nullptr;
-    QFormLayout* form = buildHeaderForm(&filters);
-    QWidget* header = headerWidget();
-    m_userEdit = addUserField(form, tr("User:"));
-    auto* statusLabel = new QLabel(tr("Status:"), header);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
+    // "hideButton" and the stored searches.
+    QVBoxLayout* layout = buildSearchBar(
+        { false, true, tr("Begin:"), tr("End:"), tr("Export to CSV..."), QStringLiteral("alarms") });
+    const HeaderForm filters = buildHeaderForm(tr("User:"), &m_userEdit);
+    QWidget* header = filters.widget;
     m_statusBox = new QComboBox(header);
-    m_statusBox->setObjectName(QStringLiteral("statusComboBox"));
-    form->addRow(statusLabel, m_statusBox);
+    addFormRow(filters, tr("Status:"), "statusLabel", m_statusBox, "statusComboBox");
     m_severityList = new QListWidget(header);
     m_severityList->setObjectName(QStringLiteral("severityWidget"));
     m_severityList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -693,15 +651,15 @@ void QDvrAlarmsBrowser::buildForm()
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entry->setCheckState(Qt::Checked);
     }
-    filters->addWidget(m_severityList);
+    filters.filters->addWidget(m_severityList);
     m_dvrTree = new QXmlTreeWidget(header);
     m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
     m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
     m_dvrTree->header()->setVisible(false);
     m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
-    filters->addWidget(m_dvrTree);
-    filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    filters.filters->addWidget(m_dvrTree);
+    filters.filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(header);
 
     m_results = new QTreeWidget(this);

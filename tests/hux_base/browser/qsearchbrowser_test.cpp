@@ -10,9 +10,9 @@
 #include "fakeglobalsettings.h"
 #include "fakehux.h"
 #include "filesizelimit.h"
-#include "interfaces/apploginterface.h"
-#include "interfaces/archiveinterface.h"
 #include "interfaces/settingsinterface.h"
+#include "messagecapture.h"
+#include "recordingarchiveplayer.h"
 
 #include <gtest/gtest.h>
 
@@ -43,15 +43,6 @@ Request decode(const QByteArray& bytes)
     return { QString::fromUtf8(parts.value(0)), parts.value(1).toLongLong() };
 }
 
-class Log : public AppLogInterface
-{
-public:
-    void write(const QString& text, const QString&) override { lines << text; }
-    void write(const QString& text) override { lines << text; }
-    void error(const QString& text, const QString&) override { lines << text; }
-    QStringList lines;
-};
-
 class Settings : public SettingsManagerInterface
 {
 public:
@@ -65,39 +56,14 @@ public:
     QStringList groups;
 };
 
-// A player whose map range the test sets; only what the coupling reads.
-class Player : public ArchivePlayerInterface
-{
-public:
-    qint64 begin = 0;
-    qint64 end = 0;
-    QString name() const override { return QStringLiteral("player"); }
-    qint64 mapBegin() const override { return begin; }
-    qint64 mapEnd() const override { return end; }
-    void setMapRange(qint64 from, qint64 to) override
-    {
-        begin = from;
-        end = to;
-    }
-};
-
 class Browser : public QSearchBrowser
 {
 public:
     Browser(HuxInterface* app, bool stored)
         : QSearchBrowser(app, nullptr)
     {
-        SearchBar bar;
-        bar.checkableToggle = !stored;
-        bar.storedSearches = stored;
-        bar.beginText = QStringLiteral("Begin:");
-        bar.endText = QStringLiteral("End:");
-        bar.exportText = QStringLiteral("Export to CSV...");
-        bar.exportName = QStringLiteral("tests");
-        QVBoxLayout* layout = buildSearchBar(bar);
-        QFormLayout* form = buildHeaderForm(nullptr);
-        user = addUserField(form, QStringLiteral("User:"));
-        layout->addWidget(headerWidget());
+        QVBoxLayout* layout = buildSearchBar({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests" });
+        layout->addWidget(buildHeaderForm(QStringLiteral("User:"), &user).widget);
         auto* tree = new QTreeWidget(this);
         setResults(tree, 2);
         layout->addWidget(tree);
@@ -118,7 +84,7 @@ public:
     }
 
     QDateTime clock;
-    Player* player = nullptr;
+    ArchivePlayerInterface* player = nullptr;
     QLineEdit* user = nullptr;
     QStoredSearches<Request> searches { &encode, &decode };
 
@@ -134,7 +100,6 @@ class SearchBrowserTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        hux.appLog = &log;
         hux.settingsManager = &settings;
         QViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
             offered.clear();
@@ -176,7 +141,8 @@ protected:
     }
 
     FakeHux hux;
-    Log log;
+    // Without a log the browser's lines are warnings.
+    QtMessageCapture log;
     Settings settings;
     QString choice;
     QStringList offered;
@@ -247,13 +213,12 @@ TEST_F(SearchBrowserTest, TheDefaultRangeIsTodayToItsLastMillisecond)
 TEST_F(SearchBrowserTest, TheArchiveCouplingCopiesThePlayersRangeAndFollowsItUntilOff)
 {
     Browser browser(&hux, true);
-    Player player;
-    player.begin = at(5, 8, 0).toMSecsSinceEpoch();
-    player.end = at(5, 9, 0).toMSecsSinceEpoch();
+    RecordingArchivePlayer player;
+    player.setMapRange(at(5, 8, 0).toMSecsSinceEpoch(), at(5, 9, 0).toMSecsSinceEpoch());
     browser.player = &player;
     const QDateTime before = browser.endEdit()->dateTime();
 
-    browser.showArchiveRange(player.begin, player.end);
+    browser.showArchiveRange(player.mapBegin(), player.mapEnd());
     EXPECT_EQ(browser.endEdit()->dateTime(), before) << "not coupled yet";
 
     choice = QStringLiteral("Use archive browser time range");
@@ -266,7 +231,7 @@ TEST_F(SearchBrowserTest, TheArchiveCouplingCopiesThePlayersRangeAndFollowsItUnt
 
     browser.showTimeMenu();
     EXPECT_FALSE(browser.useArchiveRange());
-    browser.showArchiveRange(player.begin, player.end);
+    browser.showArchiveRange(player.mapBegin(), player.mapEnd());
     EXPECT_EQ(browser.endEdit()->dateTime(), at(6, 2, 0));
 
     // Without a player the coupling still turns on and waits for the player's range.
@@ -320,7 +285,7 @@ TEST_F(SearchBrowserTest, StoredSearchesAreReadWrittenAndDeletedUnderTheirKeys)
     browser.addRequest();
     EXPECT_EQ(browser.predefinedBox()->count(), 2);
     EXPECT_EQ(settings.store.commits, 2);
-    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join('\n').toStdString();
+    EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join('\n').toStdString();
 }
 
 TEST_F(SearchBrowserTest, UnequalListsGiveTheShorterAndAreSaidInTheBrowsersLog)
@@ -349,7 +314,7 @@ TEST_F(SearchBrowserTest, UnequalListsGiveTheShorterAndAreSaidInTheBrowsersLog)
     Browser browser(&hux, true);
     browser.loadRequests();
     EXPECT_EQ(browser.predefinedBox()->count(), 1);
-    EXPECT_EQ(log.lines, QStringList { "ASSERT(names.size() == requests.size())" });
+    EXPECT_EQ(log.texts(), QStringList { "ASSERT(names.size() == requests.size())" });
 }
 
 TEST_F(SearchBrowserTest, AGroupThatRefusesItsLockKeepsWhatItHeldAndTheFormKeepsTheSearch)
@@ -385,7 +350,7 @@ TEST_F(SearchBrowserTest, WithoutASettingsManagerNothingIsReadOrWritten)
     name = QStringLiteral("day");
     browser.addRequest();
     EXPECT_EQ(browser.predefinedBox()->count(), 1);
-    EXPECT_TRUE(log.lines.isEmpty());
+    EXPECT_TRUE(log.texts().isEmpty());
 }
 
 TEST_F(SearchBrowserTest, TheTopRowAndTheSearchesMenuOfEachKind)
@@ -492,6 +457,54 @@ TEST_F(SearchBrowserTest, TheExportWritesTheTreeAndSaysAFullDisk)
     file.clear();
     browser.exportToCSV();
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST(SearchBrowserListTest, AListIsReadWholeOrNotAtAll)
+{
+    // A count, then the values; what follows stays for the next field.
+    auto bytes = [](qint32 count, const QList<qint32>& values) {
+        QBinIoWriter writer(4 + 4 * values.size() + 4);
+        writer.write(count);
+        for (qint32 v : values)
+            writer.write(v);
+        writer.write(qint32(77));
+        return writer.bytes();
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool read;
+        QList<qint32> values;
+    } cases[] = {
+        { "whole", bytes(3, { 1, 2, 3 }), true, { 1, 2, 3 } },
+        { "empty", bytes(0, {}), true, {} },
+        { "negative count", bytes(-1, { 1 }), false, { 9 } },
+        { "count beyond the bytes", bytes(100000, { 1, 2 }), false, { 9 } },
+        { "cut short", bytes(3, { 1, 2, 3 }).left(10), false, { 9 } },
+        { "nothing", QByteArray(), false, { 9 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBinIoReader reader(c.bytes);
+        QList<qint32> out { 9 };
+        EXPECT_EQ(QSearchBrowser::readList(reader, &out), c.read);
+        EXPECT_EQ(out, c.values) << "a list not read whole leaves the field as it was";
+        qint32 next = 0;
+        if (c.read)
+            EXPECT_TRUE(reader.read(next) && next == 77);
+    }
+
+    QBinIoWriter writer(64);
+    writer.write(qint32(2));
+    writer.write(QStringLiteral("gate"));
+    writer.write(QStringLiteral("night"));
+    // The reader reads the bytes in place: they outlive it.
+    const QByteArray written = writer.bytes();
+    QBinIoReader reader(written);
+    QStringList texts;
+    ASSERT_TRUE(QSearchBrowser::readList(reader, &texts));
+    EXPECT_EQ(texts, (QStringList { "gate", "night" }));
 }
 
 TEST(SearchPagingTest, PagesFromTheTotalAndTheStepsWithinThem)
