@@ -195,8 +195,10 @@ void QSearchBrowser::buildSearchesMenu()
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     auto icon = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name), 0) : QIcon(); };
     if (m_bar.storedSearches) {
-        menu->addAction(icon("add"), tr("Add predefined search..."), this, &QSearchBrowser::addRequest);
-        menu->addAction(icon("delete"), tr("Delete predefined search..."), this, &QSearchBrowser::delRequest);
+        menu->addAction(icon("add"), m_bar.addText.isEmpty() ? tr("Add predefined search...") : m_bar.addText, this,
+            &QSearchBrowser::addRequest);
+        menu->addAction(icon("delete"), m_bar.deleteText.isEmpty() ? tr("Delete predefined search...") : m_bar.deleteText,
+            this, &QSearchBrowser::delRequest);
         menu->addSeparator();
     }
     menu->addAction(icon("save"), m_bar.exportText, this, &QSearchBrowser::exportToCSV);
@@ -369,7 +371,7 @@ void QSearchBrowser::addRequest()
         return;
     QString name = m_predefinedBox->currentText();
     const QPointer<QSearchBrowser> self(this);
-    if (!QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || !self || name.isEmpty())
+    if (!askSearchName(name) || !self || name.isEmpty())
         return;
     storeCurrentSearch();
     m_predefinedBox->addItem(name);
@@ -382,10 +384,7 @@ void QSearchBrowser::delRequest()
     if (index < 0 || !m_stored)
         return;
     const QPointer<QSearchBrowser> self(this);
-    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
-            tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes
-        || !self)
+    if (!confirmDelete() || !self)
         return;
     m_predefinedBox->removeItem(index);
     if (index >= m_stored->size())
@@ -393,6 +392,18 @@ void QSearchBrowser::delRequest()
     else
         m_stored->removeAt(index);
     saveRequests();
+}
+
+bool QSearchBrowser::askSearchName(QString& name)
+{
+    return QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name);
+}
+
+bool QSearchBrowser::confirmDelete()
+{
+    return QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+               tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void QSearchBrowser::exportToCSV()

@@ -73,16 +73,32 @@ public:
     // The top row as each browser has it: names and texts stay the browser's own.
     struct SearchBar
     {
+        SearchBar(bool checkable, bool stored, const QString& begin, const QString& end, const QString& exportEntry,
+            const QString& exportFile, const QString& add = QString(), const QString& del = QString())
+            : checkableToggle(checkable)
+            , storedSearches(stored)
+            , beginText(begin)
+            , endText(end)
+            , exportText(exportEntry)
+            , exportName(exportFile)
+            , addText(add)
+            , deleteText(del)
+        {
+        }
         // A checkable "showHeaderButton" whose two icons follow its state and which shows the
         // header while checked; else "hideButton", which swaps the header and its icon per click.
-        bool checkableToggle = false;
+        bool checkableToggle;
         // The combo box of stored searches beside the searches button, and its two menu entries.
-        bool storedSearches = true;
+        bool storedSearches;
         QString beginText;
         QString endText;
         // The searches menu's export entry, and the exported file's default name.
         QString exportText;
         QString exportName;
+        // The menu's entries for the stored searches; empty: "Add predefined search..." and
+        // "Delete predefined search...".
+        QString addText;
+        QString deleteText;
     };
     // The header the filters stand in, its row of filters and the form first in that row.
     struct HeaderForm
@@ -193,6 +209,10 @@ protected:
     // The form's request appended to the stored searches' list, as it is to be kept (a browser
     // with stored searches provides it).
     virtual void storeCurrentSearch();
+    // The name a new stored search is kept under: false when the prompt was cancelled.
+    virtual bool askSearchName(QString& name);
+    // Whether the current stored search goes: the question's answer.
+    virtual bool confirmDelete();
     // A broken expectation, as the browser's log says it.
     virtual void logAssertion(const QString& condition) const;
     // The log line, else a warning.
@@ -202,7 +222,7 @@ protected:
 
 private:
     HuxInterface* m_app = nullptr;
-    SearchBar m_bar;
+    SearchBar m_bar { false, true, QString(), QString(), QString(), QString() };
     GlobalSettingsInterface* m_searches = nullptr;
     QStoredSearchesBase* m_stored = nullptr;
     bool m_useArchiveRange = false;

@@ -59,10 +59,11 @@ public:
 class Browser : public QSearchBrowser
 {
 public:
-    Browser(HuxInterface* app, bool stored)
+    Browser(HuxInterface* app, bool stored, const QString& addText = QString(), const QString& deleteText = QString())
         : QSearchBrowser(app, nullptr)
     {
-        QVBoxLayout* layout = buildSearchBar({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests" });
+        QVBoxLayout* layout
+            = buildSearchBar({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests", addText, deleteText });
         layout->addWidget(buildHeaderForm(QStringLiteral("User:"), &user).widget);
         auto* tree = new QTreeWidget(this);
         setResults(tree, 2);
@@ -288,6 +289,45 @@ TEST_F(SearchBrowserTest, StoredSearchesAreReadWrittenAndDeletedUnderTheirKeys)
     EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join('\n').toStdString();
 }
 
+// A browser with a prompt and a question of its own.
+class AskingBrowser : public Browser
+{
+public:
+    using Browser::Browser;
+    QStringList asked;
+    bool keep = true;
+
+protected:
+    bool askSearchName(QString& name) override
+    {
+        asked << "name " + name;
+        name = QStringLiteral("own");
+        return true;
+    }
+    bool confirmDelete() override
+    {
+        asked << QStringLiteral("delete");
+        return !keep;
+    }
+};
+
+TEST_F(SearchBrowserTest, ABrowsersOwnPromptAndQuestionDecide)
+{
+    AskingBrowser browser(&hux, true);
+    browser.loadRequests();
+    browser.user->setText(QStringLiteral("dora"));
+    browser.addRequest();
+    EXPECT_EQ(browser.predefinedBox()->itemText(0), "own");
+    browser.delRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 1);
+    browser.keep = false;
+    browser.delRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 0);
+    EXPECT_EQ(browser.asked, (QStringList { "name ", "delete", "delete" }));
+    EXPECT_TRUE(prompts.isEmpty() && boxes.isEmpty()) << "the base's own prompt and box were not shown";
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList());
+}
+
 TEST_F(SearchBrowserTest, UnequalListsGiveTheShorterAndAreSaidInTheBrowsersLog)
 {
     const struct
@@ -359,14 +399,19 @@ TEST_F(SearchBrowserTest, TheTopRowAndTheSearchesMenuOfEachKind)
     {
         bool stored;
         const char* toggle;
+        QString addText;
+        QString deleteText;
         QStringList menu;
     } cases[] = {
-        { true, "hideButton", { "Add predefined search...", "Delete predefined search...", "-", "Export to CSV..." } },
-        { false, "showHeaderButton", { "Export to CSV..." } },
+        { true, "hideButton", {}, {},
+            { "Add predefined search...", "Delete predefined search...", "-", "Export to CSV..." } },
+        { true, "hideButton", "Add predefined search ...", "Delete predefined search ...",
+            { "Add predefined search ...", "Delete predefined search ...", "-", "Export to CSV..." } },
+        { false, "showHeaderButton", {}, {}, { "Export to CSV..." } },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.toggle);
-        Browser browser(&hux, c.stored);
+        SCOPED_TRACE(c.menu.first().toStdString());
+        Browser browser(&hux, c.stored, c.addText, c.deleteText);
         EXPECT_EQ(browser.hideButton()->objectName(), c.toggle);
         EXPECT_EQ(browser.predefinedBox() != nullptr, c.stored);
         EXPECT_EQ(browser.findChild<QComboBox*>(QStringLiteral("predefinedComboBox")) != nullptr, c.stored);
@@ -417,8 +462,9 @@ TEST_F(SearchBrowserTest, AnswersSayWhenNothingOrMoreThanShownWasFound)
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_EQ(fitted, c.fits);
         EXPECT_EQ(browser.results()->topLevelItemCount(), c.rows) << "the last answer's rows are gone";
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_TRUE(browser.results()->isSortingEnabled());
+        }
     }
 }
 
@@ -491,8 +537,9 @@ TEST(SearchBrowserListTest, AListIsReadWholeOrNotAtAll)
         EXPECT_EQ(QSearchBrowser::readList(reader, &out), c.read);
         EXPECT_EQ(out, c.values) << "a list not read whole leaves the field as it was";
         qint32 next = 0;
-        if (c.read)
+        if (c.read) {
             EXPECT_TRUE(reader.read(next) && next == 77);
+        }
     }
 
     QBinIoWriter writer(64);
