@@ -260,7 +260,7 @@ void QSearchBrowser::showTimeMenu()
     coupling->setCheckable(true);
     coupling->setChecked(m_useArchiveRange);
     coupling->setData(QString::fromLatin1(ArchiveEntry));
-    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
 }
@@ -301,7 +301,7 @@ void QSearchBrowser::showRows(const QList<QTreeWidgetItem*>& rows, bool overflow
 {
     m_results->clear();
     if (rows.isEmpty()) {
-        QViewHooks::message(QMessageBox::Information, this, texts.title, texts.none, QMessageBox::Ok);
+        showBox(QMessageBox::Information, texts.title, texts.none, QMessageBox::Ok);
         return;
     }
     m_results->setSortingEnabled(false);
@@ -310,8 +310,7 @@ void QSearchBrowser::showRows(const QList<QTreeWidgetItem*>& rows, bool overflow
     if (fitColumns)
         fitColumns();
     if (overflow)
-        QViewHooks::message(
-            QMessageBox::Information, this, texts.overflowTitle, texts.overflow, QMessageBox::Ok);
+        showBox(QMessageBox::Information, texts.overflowTitle, texts.overflow, QMessageBox::Ok);
 }
 
 void QSearchBrowser::openStoredSearches(const QString& group, QStoredSearchesBase* list)
@@ -401,24 +400,36 @@ bool QSearchBrowser::askSearchName(QString& name)
 
 bool QSearchBrowser::confirmDelete()
 {
-    return QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+    return showBox(QMessageBox::Question, tr("Delete predefined search"),
                tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 
+QAction* QSearchBrowser::runMenu(QMenu* menu, const QPoint& globalPos) { return QViewHooks::runMenu(menu, globalPos); }
+
+QMessageBox::StandardButton QSearchBrowser::showBox(
+    QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return QViewHooks::message(icon, this, title, text, buttons);
+}
+
+QString QSearchBrowser::chooseExportFile(const QString& suggested)
+{
+    return QHuxFileDialog::getSaveFileName(
+        this, tr("Export list"), suggested, tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
+}
+
 void QSearchBrowser::exportToCSV()
 {
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QHuxUtils::exportFilePath(m_bar.exportName, QStringLiteral("csv")), tr("CSV files (*.csv)"), nullptr,
-        QFileDialog::Options(), 0);
+    const QString fileName = chooseExportFile(QHuxUtils::exportFilePath(m_bar.exportName, QStringLiteral("csv")));
     if (fileName.isEmpty())
         return;
     QHuxUtils::CsvFile csv(fileName);
     if (csv.open())
         QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
     if (!csv.commit()) {
-        QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
+        showBox(QMessageBox::Warning, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
-    QViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    showBox(QMessageBox::Information, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
 }

@@ -5,6 +5,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QPair>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -17,6 +18,7 @@ class QDateTimeEdit;
 class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -213,6 +215,13 @@ protected:
     virtual bool askSearchName(QString& name);
     // Whether the current stored search goes: the question's answer.
     virtual bool confirmDelete();
+    // The base's menus, boxes and export file chooser (the views' hooks unless the browser has
+    // its own).
+    virtual QAction* runMenu(QMenu* menu, const QPoint& globalPos);
+    virtual QMessageBox::StandardButton showBox(
+        QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons);
+    // The file the CSV export writes, from the suggested path; empty when cancelled.
+    virtual QString chooseExportFile(const QString& suggested);
     // A broken expectation, as the browser's log says it.
     virtual void logAssertion(const QString& condition) const;
     // The log line, else a warning.

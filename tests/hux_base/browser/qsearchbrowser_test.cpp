@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -289,15 +290,36 @@ TEST_F(SearchBrowserTest, StoredSearchesAreReadWrittenAndDeletedUnderTheirKeys)
     EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join('\n').toStdString();
 }
 
-// A browser with a prompt and a question of its own.
+// A browser with a prompt, a question, menus, boxes and a file chooser of its own.
 class AskingBrowser : public Browser
 {
 public:
     using Browser::Browser;
     QStringList asked;
     bool keep = true;
+    QString menuChoice;
+    QString exportFile;
 
 protected:
+    QAction* runMenu(QMenu* menu, const QPoint&) override
+    {
+        asked << QStringLiteral("menu");
+        for (QAction* a : menu->actions())
+            if (a->text() == menuChoice)
+                return a;
+        return nullptr;
+    }
+    QMessageBox::StandardButton showBox(
+        QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) override
+    {
+        asked << title + ": " + text;
+        return QMessageBox::Ok;
+    }
+    QString chooseExportFile(const QString& suggested) override
+    {
+        asked << "file " + QFileInfo(suggested).fileName();
+        return exportFile;
+    }
     bool askSearchName(QString& name) override
     {
         asked << "name " + name;
@@ -323,9 +345,21 @@ TEST_F(SearchBrowserTest, ABrowsersOwnPromptAndQuestionDecide)
     browser.keep = false;
     browser.delRequest();
     EXPECT_EQ(browser.predefinedBox()->count(), 0);
-    EXPECT_EQ(browser.asked, (QStringList { "name ", "delete", "delete" }));
-    EXPECT_TRUE(prompts.isEmpty() && boxes.isEmpty()) << "the base's own prompt and box were not shown";
     EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList());
+
+    browser.clock = at(17, 14, 20);
+    browser.menuChoice = QStringLiteral("Yesterday");
+    browser.showTimeMenu();
+    EXPECT_EQ(browser.beginEdit()->dateTime(), at(16, 0, 0));
+    browser.showRows({}, false, { "Browse", "None found", "Limit", "Only 2" }, nullptr);
+    browser.exportFile = folder.filePath(QStringLiteral("own.csv"));
+    browser.exportToCSV();
+    EXPECT_TRUE(QFile::exists(browser.exportFile));
+    EXPECT_EQ(browser.asked,
+        (QStringList { "name ", "delete", "delete", "menu", "Browse: None found", "file tests.csv",
+            "Export: Export finished!" }));
+    EXPECT_TRUE(prompts.isEmpty() && boxes.isEmpty() && offered.isEmpty() && suggestedFile.isEmpty())
+        << "none of the views' own prompts, boxes, menus and choosers was asked";
 }
 
 TEST_F(SearchBrowserTest, UnequalListsGiveTheShorterAndAreSaidInTheBrowsersLog)
