@@ -41,7 +41,6 @@
 
 namespace {
 
-const QString GroupPrefix = QStringLiteral("group.");
 const char AllEvents[] = "allEvents";
 
 QDvrEventsBrowser::Clock& clockHook()
@@ -163,7 +162,7 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     if (app)
         m_dvrBox->setIconManager(app->icons());
     connect(m_dvrBox, &QXmlComboBox::currentItemChanged, this, &QDvrEventsBrowser::selectedDvrChanged);
-    connect(m_dvrTree, &QTreeWidget::itemChanged, this, &QDvrEventsBrowser::selectedDvrsOrChannelsChanged);
+    connect(dvrTree(), &QTreeWidget::itemChanged, this, &QDvrEventsBrowser::selectedDvrsOrChannelsChanged);
 
     m_results->setColumnHidden(QDvrEventItem::Id, true);
     m_results->setItemDelegateForColumn(QDvrEventItem::Begin, new QTimestampItemDelegate(m_results));
@@ -171,14 +170,11 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     for (int c : { QDvrEventItem::Type, QDvrEventItem::Severity, QDvrEventItem::End })
         m_results->setColumnHidden(c, true);
     setTodayRange();
-    if (app)
-        m_dvrTree->setIconManager(app->icons());
-    m_dvrTree->setDragEnabled(false);
     if (m_controller)
         m_callback->connectEmpty(
             m_controller->serverNotifier(), this, &QDvrEventsBrowser::refreshDvrComboBox);
     else
-        m_dvrTree->setColumnHidden(2, true);
+        dvrTree()->setColumnHidden(2, true);
     refreshDvrComboBox();
     refreshDvrTree();
 
@@ -218,15 +214,10 @@ void QDvrEventsBrowser::buildForm()
     m_dvrBox = new QXmlComboBox(header);
     m_dvrBox->setObjectName(QStringLiteral("dvrComboBox"));
     grid->addWidget(m_dvrBox, 0, 0);
-    m_dvrTree = new QXmlTreeWidget(header);
-    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
-    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
-    m_dvrTree->header()->setVisible(false);
-    m_dvrTree->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_dvrTree->setMinimumWidth(250);
-    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
-    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid->addWidget(m_dvrTree, 1, 0, 6, 1);
+    QXmlTreeWidget* servers = buildServerTree(header);
+    servers->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    servers->setMinimumWidth(250);
+    grid->addWidget(servers, 1, 0, 6, 1);
     auto* typeLabel = new QLabel(tr("Event type:"), header);
     typeLabel->setObjectName(QStringLiteral("label"));
     grid->addWidget(typeLabel, 0, 1);
@@ -278,10 +269,9 @@ void QDvrEventsBrowser::buildForm()
         &QDvrEventsBrowser::showSeverityContextMenu);
     connect(
         m_typesList, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showTypesContextMenu);
-    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showDvrsContextMenu);
     setSearchBarTabOrder();
-    setTabOrder(searchButton(), m_dvrTree);
-    setTabOrder(m_dvrTree, m_results);
+    setTabOrder(searchButton(), dvrTree());
+    setTabOrder(dvrTree(), m_results);
 }
 
 int QDvrEventsBrowser::playerNumber() const
@@ -300,7 +290,7 @@ ArchivePlayerInterface* QDvrEventsBrowser::archivePlayer() const
 bool QDvrEventsBrowser::isMultipleDvrSelection() const
 {
     const QString selected = m_dvrBox->selectedObject();
-    return selected.isEmpty() || selected == QLatin1String("all") || selected.startsWith(GroupPrefix);
+    return selected.isEmpty() || selected == QLatin1String("all") || selected.startsWith(ServerGroupPrefix);
 }
 
 void QDvrEventsBrowser::refreshDvrComboBox()
@@ -345,16 +335,16 @@ void QDvrEventsBrowser::selectedDvrChanged() { refreshDvrTree(); }
 
 void QDvrEventsBrowser::refreshDvrTree()
 {
-    m_dvrTree->clear();
+    dvrTree()->clear();
     const QString selected = m_dvrBox->selectedObject();
     QDomDocument doc;
     QDomElement shown;
     if (isMultipleDvrSelection()) {
         if (m_controller)
             qParseItemXml(m_controller->tree(11), &doc);
-        shown = selected.startsWith(GroupPrefix) ? findObjectElement(doc.documentElement(), selected)
+        shown = selected.startsWith(ServerGroupPrefix) ? findObjectElement(doc.documentElement(), selected)
                                                  : doc.documentElement();
-        m_dvrTree->setProperty(AllEvents, QString());
+        dvrTree()->setProperty(AllEvents, QString());
     } else {
         IfApp* core = m_app ? m_app->core() : nullptr;
         IfDeviceManager* devices = core ? core->devices() : nullptr;
@@ -375,34 +365,34 @@ void QDvrEventsBrowser::refreshDvrTree()
                 device->appendItems(type, shown, 1, QString());
             device->release();
         }
-        m_dvrTree->setProperty(AllEvents, selected);
+        dvrTree()->setProperty(AllEvents, selected);
     }
     {
-        const QSignalBlocker blocker(m_dvrTree);
+        const QSignalBlocker blocker(dvrTree());
         if (!shown.isNull())
-            m_dvrTree->setContent(shown, true);
-        m_dvrTree->expandAll();
-        m_dvrTree->setCheckStateAll(Qt::Checked, GroupPrefix);
+            dvrTree()->setContent(shown, true);
+        dvrTree()->expandAll();
+        dvrTree()->setCheckStateAll(Qt::Checked, ServerGroupPrefix);
     }
     refreshEventTypesWidget();
 }
 
 void QDvrEventsBrowser::selectedDvrsOrChannelsChanged(QTreeWidgetItem* changed, int)
 {
-    const QString allEvents = m_dvrTree->property(AllEvents).toString();
+    const QString allEvents = dvrTree()->property(AllEvents).toString();
     auto* xmlItem = changed && changed->type() == QXmlTreeWidgetItem::Type
         ? static_cast<QXmlTreeWidgetItem*>(changed)
         : nullptr;
     if (allEvents.isEmpty() || !xmlItem || xmlItem->object().isEmpty())
         return;
     {
-        const QSignalBlocker blocker(m_dvrTree);
+        const QSignalBlocker blocker(dvrTree());
         const bool checked = xmlItem->checkState(0) == Qt::Checked;
         if (xmlItem->object() == allEvents) {
             if (checked)
-                m_dvrTree->setCheckStateAll(Qt::Checked, GroupPrefix);
+                dvrTree()->setCheckStateAll(Qt::Checked, ServerGroupPrefix);
         } else if (!checked) {
-            m_dvrTree->setCheckStateOf(Qt::Unchecked, { allEvents });
+            dvrTree()->setCheckStateOf(Qt::Unchecked, { allEvents });
         }
     }
     refreshEventTypesWidget();
@@ -413,7 +403,7 @@ QSet<int> QDvrEventsBrowser::eventTypesOfSelection() const
     if (isMultipleDvrSelection())
         return {};
     QSet<QString> kinds;
-    for (const QString& object : m_dvrTree->checkedObjects(GroupPrefix)) {
+    for (const QString& object : dvrTree()->checkedObjects(ServerGroupPrefix)) {
         const QChannelInfo channel(object);
         if (!channel.isValid())
             return {};
@@ -457,7 +447,7 @@ QDvrEventBrowseReq QDvrEventsBrowser::currentRequest() const
             req.severities << i;
     req.source = -1;
     req.user = m_userEdit->text();
-    req.objectIds = m_dvrTree->checkedObjects(GroupPrefix);
+    req.objectIds = dvrTree()->checkedObjects(ServerGroupPrefix);
     req.limit = Limit;
     req.masterId = m_dvrBox->selectedObject();
     return req;
@@ -479,7 +469,7 @@ void QDvrEventsBrowser::applyRequest(const QDvrEventBrowseReq& req)
         if (m_dvrBox->selectedObject() == req.masterId)
             selectedDvrChanged();
     }
-    m_dvrTree->setCheckedObjects(QSet<QString>(req.objectIds.begin(), req.objectIds.end()), GroupPrefix);
+    dvrTree()->setCheckedObjects(QSet<QString>(req.objectIds.begin(), req.objectIds.end()), ServerGroupPrefix);
     m_userEdit->setText(req.user);
     for (int i = 0; i < m_typesList->count(); ++i) {
         QListWidgetItem* entry = m_typesList->item(i);
@@ -515,16 +505,10 @@ void QDvrEventsBrowser::showTypesContextMenu(const QPoint& pos)
     QHuxUtils::listSelectionMenu(this, pos, m_typesList);
 }
 
-void QDvrEventsBrowser::showDvrsContextMenu(const QPoint& pos)
-{
-    QHuxUtils::treeSelectionMenu(this, pos, m_dvrTree, GroupPrefix);
-}
-
 void QDvrEventsBrowser::searchEvents()
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrEventBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(m_app);
+    if (!cmd)
         return;
     cmd->req() = currentRequest();
     if (!m_controller && !m_deviceId.isEmpty()) {
@@ -532,11 +516,10 @@ void QDvrEventsBrowser::searchEvents()
             id.replace(m_deviceId, m_deviceType, Qt::CaseSensitive);
     }
     if (m_proxy) {
-        m_proxy->send(cmd);
-        if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+        m_proxy->send(cmd.get());
+        if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
             showResults(cmd->res());
     }
-    cmd->release();
 }
 
 void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)

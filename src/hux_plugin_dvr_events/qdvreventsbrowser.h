@@ -23,7 +23,6 @@ class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QXmlComboBox;
-class QXmlTreeWidget;
 
 // "DvrEventsBrowser" and "DvrEventsBrowserConfig": searches the system events of an events object by
 // time, type, severity, user and servers or channels, lists the answer, marks it on the view's
@@ -56,7 +55,6 @@ public:
     QString deviceId() const { return m_deviceId; }
 
     QXmlComboBox* dvrBox() const { return m_dvrBox; }
-    QXmlTreeWidget* dvrTree() const { return m_dvrTree; }
     QListWidget* typesList() const { return m_typesList; }
     QListWidget* severityList() const { return m_severityList; }
     QLineEdit* userEdit() const { return m_userEdit; }
@@ -66,7 +64,6 @@ public slots:
     void requestActivated(int index) override;
     void showSeverityContextMenu(const QPoint& pos);
     void showTypesContextMenu(const QPoint& pos);
-    void showDvrsContextMenu(const QPoint& pos);
     void doubleClicked(QTreeWidgetItem* item, int column);
     void archiveMapRangeChanged();
     void selectedDvrChanged();
@@ -101,7 +98,6 @@ private:
     QString m_deviceType;
 
     QXmlComboBox* m_dvrBox = nullptr;
-    QXmlTreeWidget* m_dvrTree = nullptr;
     QListWidget* m_typesList = nullptr;
     QLineEdit* m_userEdit = nullptr;
     QListWidget* m_severityList = nullptr;

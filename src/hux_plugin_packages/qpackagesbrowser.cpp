@@ -40,8 +40,6 @@
 
 namespace {
 
-const QString GroupPrefix = QStringLiteral("group.");
-
 QPackagesBrowser::Clock& clockHook()
 {
     static QPackagesBrowser::Clock clock;
@@ -109,13 +107,7 @@ void QPackagesBrowser::buildForm()
     QWidget* header = filters.widget;
     m_sourceEdit = new QLineEdit(header);
     addFormRow(filters, tr("Scanner number:"), "sourceNumberLabel", m_sourceEdit, "sourceNumberLineEdit");
-    m_dvrTree = new QXmlTreeWidget(header);
-    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
-    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
-    m_dvrTree->header()->setVisible(false);
-    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
-    filters.filters->addWidget(m_dvrTree);
+    filters.filters->addWidget(buildServerTree(header));
     filters.filters->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     filters.filters->setStretch(2, 1);
     layout->addWidget(header, 1);
@@ -127,8 +119,8 @@ void QPackagesBrowser::buildForm()
 
     setSearchBarTabOrder();
     setTabOrder(searchButton(), m_userEdit);
-    setTabOrder(m_userEdit, m_dvrTree);
-    setTabOrder(m_dvrTree, m_sourceEdit);
+    setTabOrder(m_userEdit, dvrTree());
+    setTabOrder(dvrTree(), m_sourceEdit);
     setTabOrder(m_sourceEdit, m_results);
 }
 
@@ -137,18 +129,15 @@ void QPackagesBrowser::init()
     m_results->setColumnHidden(IdColumn, true);
     m_results->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(m_results));
     setTodayRange();
-    if (m_app)
-        m_dvrTree->setIconManager(m_app->icons());
-    m_dvrTree->setDragEnabled(false);
     if (m_dvrController) {
-        loadDvrTree();
-        setCheckedDvrs(m_dvrController->serverIds());
+        loadServerTree(m_dvrController, 0, false);
+        setCheckedServers(m_dvrController->serverIds());
         m_callback->connectEmpty(
             m_dvrController->listNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
         m_callback->connectEmpty(
             m_dvrController->serverNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
     } else {
-        m_dvrTree->hide();
+        dvrTree()->hide();
         m_results->setColumnHidden(DvrColumn, true);
     }
     buildSearchesMenu();
@@ -157,7 +146,6 @@ void QPackagesBrowser::init()
             connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
     connect(searchButton(), &QPushButton::clicked, this, &QPackagesBrowser::searchEvents);
-    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QPackagesBrowser::showDvrsContextMenu);
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QPackagesBrowser::itemDoubleClicked);
 }
 
@@ -187,39 +175,13 @@ void QPackagesBrowser::refreshPosCamMap()
         m_posCamMap->load(id);
 }
 
-void QPackagesBrowser::loadDvrTree()
-{
-    if (!m_dvrController)
-        return;
-    QDomDocument document;
-    qParseItemXml(m_dvrController->tree(0), &document);
-    const QDomElement root = document.firstChildElement();
-    if (root.isNull())
-        m_dvrTree->clear();
-    else
-        m_dvrTree->setContent(root, true);
-    m_dvrTree->expandAll();
-}
-
-void QPackagesBrowser::setCheckedDvrs(const QStringList& ids)
-{
-    m_dvrTree->setCheckedObjects(QSet<QString>(ids.begin(), ids.end()), GroupPrefix);
-}
-
 void QPackagesBrowser::onDvrControllerChanged()
 {
     if (!m_dvrController)
         return;
-    const QStringList checked = m_dvrTree->checkedObjects(GroupPrefix);
-    loadDvrTree();
     // New servers start unchecked; those checked before stay checked.
-    setCheckedDvrs(checked);
+    loadServerTree(m_dvrController, 0, true);
     refreshPosCamMap();
-}
-
-void QPackagesBrowser::showDvrsContextMenu(const QPoint& point)
-{
-    QHuxUtils::treeSelectionMenu(this, point, m_dvrTree, GroupPrefix);
 }
 
 QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
@@ -234,7 +196,7 @@ QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
     const int scanner = m_sourceEdit->text().toInt(&ok);
     req.source = ok && scanner > 0 ? scanner - 1 : -1;
     req.user = m_userEdit->text();
-    req.objectIds = m_dvrController ? m_dvrTree->checkedObjects(GroupPrefix) : QStringList();
+    req.objectIds = m_dvrController ? checkedServers() : QStringList();
     req.limit = Limit;
     req.masterId.clear();
     return req;
@@ -242,20 +204,18 @@ QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
 
 void QPackagesBrowser::searchEvents()
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrEventBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(m_app);
+    if (!cmd)
         return;
-    const QIfPtr<IfDvrEventBrowse> held = QIfPtr<IfDvrEventBrowse>::adopt(cmd);
     cmd->req() = fillQuery();
     if (!m_proxy) {
         // Nothing to send to: shown as a missing object, the list stays.
         cmd->setError(IfCmdBase::NoObject);
-        executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!"));
+        executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!"));
         return;
     }
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+    m_proxy->send(cmd.get());
+    if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
         showResults(cmd->res());
 }
 

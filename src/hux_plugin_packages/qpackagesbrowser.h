@@ -24,7 +24,6 @@ class QPosCamMap;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QXmlTreeWidget;
 
 // "PackagesBrowser": the central server's package-tracking events (type 91) by time, package number,
 // scanner and recording servers; the list, its CSV export, the marks on the archive player's time
@@ -55,7 +54,6 @@ public:
     QPushButton* showHeaderButton() const { return hideButton(); }
     QLineEdit* userEdit() const { return m_userEdit; }
     QLineEdit* sourceNumberEdit() const { return m_sourceEdit; }
-    QXmlTreeWidget* dvrTree() const { return m_dvrTree; }
     bool hasProxy() const { return m_proxy != nullptr; }
     bool hasController() const { return m_dvrController != nullptr; }
 
@@ -63,7 +61,6 @@ public slots:
     void searchEvents();
     void archiveMapRangeChanged();
     void itemDoubleClicked(QTreeWidgetItem* item, int column = 0);
-    void showDvrsContextMenu(const QPoint& point);
     void onDvrControllerChanged();
 
 private:
@@ -73,8 +70,6 @@ private:
     void resizeColumns();
     void markTimeline(const QDvrEventBrowseRes& res);
     void fillLayout(QGridLayoutSettings* layout, IfDeviceInfo* device, const QList<int>& cameras);
-    void loadDvrTree();
-    void setCheckedDvrs(const QStringList& ids);
     void refreshPosCamMap();
     QDateTime now() const override;
     ArchivePlayerInterface* archivePlayer() const override;
@@ -89,6 +84,5 @@ private:
 
     QLineEdit* m_userEdit = nullptr;
     QLineEdit* m_sourceEdit = nullptr;
-    QXmlTreeWidget* m_dvrTree = nullptr;
     QTreeWidget* m_results = nullptr;
 };

@@ -6,13 +6,17 @@
 #include "interfaces/archiveinterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "interfaces/ifdvrcontroller.h"
 #include "interfaces/settingsinterface.h"
 #include "qhuxutils.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFormLayout>
+#include <QtWidgets/QHeaderView>
+#include <QtXml/QDomDocument>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -40,6 +44,7 @@ const struct
 
 const QString QSearchBrowser::NamesKey = QStringLiteral("requestNames");
 const QString QSearchBrowser::RequestsKey = QStringLiteral("requests");
+const QString QSearchBrowser::ServerGroupPrefix = QStringLiteral("group.");
 const char* const QSearchBrowser::ArchiveEntry = QT_TRANSLATE_NOOP("QSearchBrowser", "Use archive browser time range");
 
 QStringList QSearchBrowser::timeEntries()
@@ -177,6 +182,46 @@ void QSearchBrowser::addFormRow(
     label->setObjectName(QString::fromLatin1(labelName));
     field->setObjectName(QString::fromLatin1(fieldName));
     header.form->addRow(label, field);
+}
+
+QXmlTreeWidget* QSearchBrowser::buildServerTree(QWidget* parent)
+{
+    m_serverTree = new QXmlTreeWidget(parent);
+    m_serverTree->setObjectName(QStringLiteral("dvrTreeWidget"));
+    m_serverTree->headerItem()->setText(0, QStringLiteral("1"));
+    m_serverTree->header()->setVisible(false);
+    m_serverTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_serverTree->setSelectionMode(QAbstractItemView::NoSelection);
+    if (m_app)
+        m_serverTree->setIconManager(m_app->icons());
+    m_serverTree->setDragEnabled(false);
+    connect(m_serverTree, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { QHuxUtils::treeSelectionMenu(this, pos, m_serverTree, ServerGroupPrefix); });
+    return m_serverTree;
+}
+
+void QSearchBrowser::loadServerTree(IfDvrController* controller, int kinds, bool keepChecked)
+{
+    if (!controller)
+        return;
+    const QStringList checked = keepChecked ? checkedServers() : QStringList();
+    QDomDocument document;
+    qParseItemXml(controller->tree(kinds), &document);
+    const QDomElement root = document.firstChildElement();
+    if (root.isNull())
+        m_serverTree->clear();
+    else
+        m_serverTree->setContent(root, true);
+    m_serverTree->expandAll();
+    if (keepChecked)
+        setCheckedServers(checked);
+}
+
+QStringList QSearchBrowser::checkedServers() const { return m_serverTree->checkedObjects(ServerGroupPrefix); }
+
+void QSearchBrowser::setCheckedServers(const QStringList& ids)
+{
+    m_serverTree->setCheckedObjects(QSet<QString>(ids.begin(), ids.end()), ServerGroupPrefix);
 }
 
 void QSearchBrowser::setResults(QTreeWidget* tree, int columns)

@@ -13,6 +13,7 @@
 class ArchivePlayerInterface;
 class GlobalSettingsInterface;
 class HuxInterface;
+class IfDvrController;
 class QComboBox;
 class QDateTimeEdit;
 class QFormLayout;
@@ -24,6 +25,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+class QXmlTreeWidget;
 
 // A browser's stored searches as its own records; the base reads and writes them as bytes.
 class QStoredSearchesBase
@@ -121,6 +123,8 @@ public:
     // The settings keys of a group of stored searches.
     static const QString NamesKey;
     static const QString RequestsKey;
+    // The prefix of the server tree's group items, whose checks are not servers.
+    static const QString ServerGroupPrefix;
     // The time menu's entries, untranslated, in their order; the archive coupling is ArchiveEntry.
     static QStringList timeEntries();
     static const char* const ArchiveEntry;
@@ -156,6 +160,7 @@ public:
     QPushButton* hideButton() const { return m_hideButton; }
     QWidget* headerWidget() const { return m_header; }
     QTreeWidget* results() const { return m_results; }
+    QXmlTreeWidget* dvrTree() const { return m_serverTree; }
     bool useArchiveRange() const { return m_useArchiveRange; }
 
 public slots:
@@ -183,6 +188,14 @@ protected:
     // A row of the header's form: its label and field under their object names.
     void addFormRow(const HeaderForm& header, const QString& text, const char* labelName, QWidget* field,
         const char* fieldName);
+    // The server choice: the tree ("dvrTreeWidget": no header, no selection, the app's icons, no
+    // drag, its check-all menu) whose checked servers a request names.
+    QXmlTreeWidget* buildServerTree(QWidget* parent);
+    // The controller's tree of the kinds given (its flags) in place of the last, expanded; with
+    // keepChecked the servers checked before stay checked (new ones come unchecked).
+    void loadServerTree(IfDvrController* controller, int kinds, bool keepChecked);
+    QStringList checkedServers() const;
+    void setCheckedServers(const QStringList& ids);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
     // The searches button's menu (needs the icons of app()).
@@ -245,4 +258,5 @@ private:
     QPushButton* m_searchButton = nullptr;
     QWidget* m_header = nullptr;
     QTreeWidget* m_results = nullptr;
+    QXmlTreeWidget* m_serverTree = nullptr;
 };

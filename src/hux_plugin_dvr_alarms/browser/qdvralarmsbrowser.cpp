@@ -49,7 +49,9 @@
 
 namespace {
 
-const QString GroupPrefix = QStringLiteral("group.");
+// The recording servers, the central server and their channels.
+constexpr int ServerKinds
+    = IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem | IfDvrController::ServerChannels;
 const QString SearchesGroup = QStringLiteral("dvrAlarmsSearches");
 const QString NamesKey = QStringLiteral("requestNames");
 const QString RequestsKey = QStringLiteral("requests");
@@ -581,22 +583,19 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     m_results->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
     setTodayRange();
     buildSearchesMenu();
-    if (app)
-        m_dvrTree->setIconManager(app->icons());
-    m_dvrTree->setDragEnabled(false);
 
     IfDvrController* controller = nullptr;
     if (core && core->plugins() && core->plugins()->object(QStringLiteral("DvrController"), &controller))
         m_controller = controller;
     if (m_controller) {
-        loadServerTree();
+        loadServerTree(m_controller, ServerKinds, false);
         QDomDocument selection;
         qParseItemXml(
             m_controller->tree(IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem
                 | IfDvrController::Workstation | IfDvrController::ServerChannels),
             &selection);
         const QStringList objects = treeObjects(selection.firstChildElement());
-        m_dvrTree->setCheckedObjects(QSet<QString>(objects.begin(), objects.end()), GroupPrefix);
+        setCheckedServers(objects);
         m_callback->connectEmpty(m_controller->listNotifier(), this, &QDvrAlarmsBrowser::onTreeChanged);
     }
 
@@ -610,7 +609,6 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     if (m_alarmManager)
         connect(m_alarmManager, &QDvrAlarmManager::statusNamesChanged, this,
             &QDvrAlarmsBrowser::initStatusComboBox);
-    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showDvrsContextMenu);
     connect(m_severityList, &QWidget::customContextMenuRequested, this,
         &QDvrAlarmsBrowser::showSeverityContextMenu);
     initStatusComboBox();
@@ -652,13 +650,7 @@ void QDvrAlarmsBrowser::buildForm()
         entry->setCheckState(Qt::Checked);
     }
     filters.filters->addWidget(m_severityList);
-    m_dvrTree = new QXmlTreeWidget(header);
-    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
-    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
-    m_dvrTree->header()->setVisible(false);
-    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
-    filters.filters->addWidget(m_dvrTree);
+    filters.filters->addWidget(buildServerTree(header));
     filters.filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(header);
 
@@ -673,36 +665,15 @@ void QDvrAlarmsBrowser::buildForm()
     setTabOrder(searchButton(), m_userEdit);
     setTabOrder(m_userEdit, m_statusBox);
     setTabOrder(m_statusBox, m_severityList);
-    setTabOrder(m_severityList, m_dvrTree);
-    setTabOrder(m_dvrTree, m_results);
+    setTabOrder(m_severityList, dvrTree());
+    setTabOrder(dvrTree(), m_results);
 }
 
 ArchivePlayerInterface* QDvrAlarmsBrowser::archivePlayer() const { return m_context.archivePlayer(m_app); }
 
 QDateTime QDvrAlarmsBrowser::now() const { return localNow(); }
 
-void QDvrAlarmsBrowser::loadServerTree()
-{
-    QDomDocument doc;
-    qParseItemXml(m_controller->tree(IfDvrController::LocalRecordingServer
-                      | IfDvrController::CentralServerItem | IfDvrController::ServerChannels),
-        &doc);
-    const QDomElement root = doc.firstChildElement();
-    if (root.isNull())
-        m_dvrTree->clear();
-    else
-        m_dvrTree->setContent(root, true);
-    m_dvrTree->expandAll();
-}
-
-void QDvrAlarmsBrowser::onTreeChanged()
-{
-    if (!m_controller)
-        return;
-    const QStringList checked = m_dvrTree->checkedObjects(GroupPrefix);
-    loadServerTree();
-    m_dvrTree->setCheckedObjects(QSet<QString>(checked.begin(), checked.end()), GroupPrefix);
-}
+void QDvrAlarmsBrowser::onTreeChanged() { loadServerTree(m_controller, ServerKinds, true); }
 
 void QDvrAlarmsBrowser::showEvent(QShowEvent* event)
 {
@@ -736,23 +707,21 @@ QDvrAlarmBrowseReq QDvrAlarmsBrowser::currentRequest() const
     for (int i = 0; i < m_severityList->count(); ++i)
         if (m_severityList->item(i)->checkState() == Qt::Checked)
             req.severities << i;
-    req.dvrIds = m_dvrTree->checkedObjects(GroupPrefix);
+    req.dvrIds = checkedServers();
     return req;
 }
 
 void QDvrAlarmsBrowser::searchEvents()
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrAlarmBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrAlarmBrowse> cmd = qCreateMessage<IfDvrAlarmBrowse>(m_app);
+    if (!cmd)
         return;
-    const QIfPtr<IfDvrAlarmBrowse> held = QIfPtr<IfDvrAlarmBrowse>::adopt(cmd);
     cmd->req() = currentRequest();
     // Nothing goes through a missing proxy.
     if (!m_proxy)
         return;
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+    m_proxy->send(cmd.get());
+    if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
         showResponse(cmd->res());
 }
 
@@ -874,16 +843,14 @@ void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
 {
     if (!item || item->childCount() != 1 || item->child(0)->type() != PlaceholderItem)
         return;
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrAlarmModifiedBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrAlarmModifiedBrowse> cmd = qCreateMessage<IfDvrAlarmModifiedBrowse>(m_app);
+    if (!cmd)
         return;
-    const QIfPtr<IfDvrAlarmModifiedBrowse> held = QIfPtr<IfDvrAlarmModifiedBrowse>::adopt(cmd);
     cmd->req().id = item->text(Id).toLongLong();
     if (!m_proxy)
         return;
-    m_proxy->send(cmd);
-    if (!executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+    m_proxy->send(cmd.get());
+    if (!executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
         return;
     delete item->child(0);
     RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
@@ -945,11 +912,6 @@ void QDvrAlarmsBrowser::editStatus(QTreeWidgetItem* item)
 void QDvrAlarmsBrowser::showSeverityContextMenu(const QPoint& pos)
 {
     QHuxUtils::listSelectionMenu(this, pos, m_severityList);
-}
-
-void QDvrAlarmsBrowser::showDvrsContextMenu(const QPoint& pos)
-{
-    QHuxUtils::treeSelectionMenu(this, pos, m_dvrTree, GroupPrefix);
 }
 
 void QDvrAlarmsBrowser::requestActivated(int index)

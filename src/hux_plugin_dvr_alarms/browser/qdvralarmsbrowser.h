@@ -25,7 +25,6 @@ class QLineEdit;
 class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QXmlTreeWidget;
 
 // "DvrAlarmsBrowser": searches the central server's alarm history by time, user, status, severities
 // and servers, lists up to 500 alarms, unfolds an edited alarm's history, changes a status from the
@@ -67,7 +66,6 @@ public:
     QLineEdit* userEdit() const { return m_userEdit; }
     QComboBox* statusBox() const { return m_statusBox; }
     QListWidget* severityList() const { return m_severityList; }
-    QXmlTreeWidget* dvrTree() const { return m_dvrTree; }
 
 public slots:
     void initStatusComboBox();
@@ -77,14 +75,12 @@ public slots:
     void showAlarmContextMenu(const QPoint& pos);
     void showModifiedAlarms(QTreeWidgetItem* item);
     void showSeverityContextMenu(const QPoint& pos);
-    void showDvrsContextMenu(const QPoint& pos);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
-    void loadServerTree();
     void onTreeChanged();
     void refreshArchiveEvents(const QList<QDvrEvent>& events);
     void addPlaceholder(QTreeWidgetItem* item) const;
@@ -106,7 +102,6 @@ private:
     QLineEdit* m_userEdit = nullptr;
     QComboBox* m_statusBox = nullptr;
     QListWidget* m_severityList = nullptr;
-    QXmlTreeWidget* m_dvrTree = nullptr;
     QTreeWidget* m_results = nullptr;
     struct TextWidths;
     std::unique_ptr<TextWidths> m_widths;

@@ -7,12 +7,14 @@
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qviewhooks.h"
+#include "fakedvrcontroller.h"
 #include "fakeglobalsettings.h"
 #include "fakehux.h"
 #include "filesizelimit.h"
 #include "interfaces/settingsinterface.h"
 #include "messagecapture.h"
 #include "recordingarchiveplayer.h"
+#include "widgets/qxmltreewidget.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,9 @@ public:
     {
         QVBoxLayout* layout
             = buildSearchBar({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests", addText, deleteText });
-        layout->addWidget(buildHeaderForm(QStringLiteral("User:"), &user).widget);
+        const HeaderForm header = buildHeaderForm(QStringLiteral("User:"), &user);
+        header.filters->addWidget(buildServerTree(header.widget));
+        layout->addWidget(header.widget);
         auto* tree = new QTreeWidget(this);
         setResults(tree, 2);
         layout->addWidget(tree);
@@ -75,7 +79,10 @@ public:
             openStoredSearches(QStringLiteral("testSearches"), &searches);
         setTodayRange();
     }
+    using QSearchBrowser::checkedServers;
     using QSearchBrowser::loadRequests;
+    using QSearchBrowser::loadServerTree;
+    using QSearchBrowser::setCheckedServers;
     using QSearchBrowser::showArchiveRange;
     using QSearchBrowser::showRows;
 
@@ -466,6 +473,41 @@ TEST_F(SearchBrowserTest, TheTopRowAndTheSearchesMenuOfEachKind)
         browser.hideButton()->click();
         EXPECT_EQ(header->isVisible(), shownAtFirst);
     }
+}
+
+TEST_F(SearchBrowserTest, TheServerTreeNamesOnlyServersAndKeepsItsChecksOverAReload)
+{
+    FakeDvrController controller;
+    auto tree = [](const QStringList& servers) {
+        QString xml = QStringLiteral("<item text=\"All\" icon=\"group\" object=\"group.all\">");
+        for (const QString& id : servers)
+            xml += QStringLiteral("<item text=\"%1\" icon=\"dvr\" object=\"%1\"/>").arg(id);
+        return xml + QStringLiteral("</item>");
+    };
+    controller.m_tree = tree({ "kols.001", "kols.002" });
+    Browser browser(&hux, true);
+    EXPECT_EQ(browser.dvrTree()->objectName(), "dvrTreeWidget");
+    browser.loadServerTree(&controller, 11, false);
+    EXPECT_EQ(controller.m_flags, 11) << "the tree of the kinds the browser asked for";
+    browser.setCheckedServers({ "kols.002", "group.all" });
+    EXPECT_EQ(browser.checkedServers(), QStringList { "kols.002" }) << "a group is no server";
+
+    // A reload that keeps the checks: a new server comes unchecked, one gone is gone.
+    controller.m_tree = tree({ "kols.002", "kols.003" });
+    browser.loadServerTree(&controller, 11, true);
+    EXPECT_EQ(browser.checkedServers(), QStringList { "kols.002" });
+    browser.setCheckedServers({ "kols.003" });
+    controller.m_tree = tree({ "kols.001", "kols.003" });
+    browser.loadServerTree(&controller, 11, true);
+    EXPECT_EQ(browser.checkedServers(), QStringList { "kols.003" });
+
+    // An empty answer empties the tree; without a controller nothing changes.
+    controller.m_tree.clear();
+    browser.loadServerTree(&controller, 11, true);
+    EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
+    controller.m_tree = tree({ "kols.001" });
+    browser.loadServerTree(nullptr, 11, false);
+    EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
 }
 
 TEST_F(SearchBrowserTest, AnswersSayWhenNothingOrMoreThanShownWasFound)
