@@ -1,12 +1,12 @@
 #pragma once
 
+#include "browser/qsearchbrowser.h"
 #include "dvrevents/qdvreventsmessages.h"
 #include "qcontextdata.h"
 #include "qitemcontext.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -17,17 +17,12 @@ class HuxInterface;
 class IfDvrController;
 class IfObjectProxy;
 class LocalSettingsInterface;
-class QComboBox;
 class QCoreCallback;
-class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QXmlComboBox;
-class QXmlTreeWidget;
 
 // "DvrEventsBrowser" and "DvrEventsBrowserConfig": searches the system events of an events object by
 // time, type, severity, user and servers or channels, lists the answer, marks it on the view's
@@ -35,7 +30,7 @@ class QXmlTreeWidget;
 // "dvrEventSearches". With an events object name the view works on the central server through the
 // server controller; with an empty one the view name's "<object>..<device>" names the object and the
 // device, whose sub-devices are offered.
-class QDvrEventsBrowser : public QWidget
+class QDvrEventsBrowser : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -56,34 +51,20 @@ public:
 
     QDvrEventBrowseReq currentRequest() const;
     void applyRequest(const QDvrEventBrowseReq& request);
-    // The time menu's choice, as if it had been picked (the menu's entry texts).
-    void applyTimeEntry(const QString& entry);
-    QList<QDvrEventBrowseReq> requests() const { return m_requests; }
+    QList<QDvrEventBrowseReq> requests() const { return m_requests.list(); }
     QString deviceId() const { return m_deviceId; }
 
-    QComboBox* predefinedBox() const { return m_predefinedBox; }
-    QDateTimeEdit* beginEdit() const { return m_beginEdit; }
-    QDateTimeEdit* endEdit() const { return m_endEdit; }
     QXmlComboBox* dvrBox() const { return m_dvrBox; }
-    QXmlTreeWidget* dvrTree() const { return m_dvrTree; }
     QListWidget* typesList() const { return m_typesList; }
     QListWidget* severityList() const { return m_severityList; }
     QLineEdit* userEdit() const { return m_userEdit; }
-    QTreeWidget* results() const { return m_results; }
-    QWidget* headerWidget() const { return m_header; }
 
 public slots:
     void searchEvents();
-    void exportToCSV();
-    void addRequest();
-    void delRequest();
-    void requestActivated(int index);
+    void requestActivated(int index) override;
     void showSeverityContextMenu(const QPoint& pos);
     void showTypesContextMenu(const QPoint& pos);
-    void showDvrsContextMenu(const QPoint& pos);
     void doubleClicked(QTreeWidgetItem* item, int column);
-    void showTimeMenu();
-    void showOrHideHeader();
     void archiveMapRangeChanged();
     void selectedDvrChanged();
     void refreshEventTypesWidget();
@@ -94,8 +75,6 @@ protected:
 
 private:
     void buildForm();
-    void loadRequests();
-    void saveRequests();
     bool isMultipleDvrSelection() const;
     QSet<int> eventTypesOfSelection() const;
     void refreshDvrComboBox();
@@ -103,31 +82,22 @@ private:
     void showResults(const QDvrEventBrowseRes& res);
     void markEventsOnArchive(const QDvrEventBrowseRes& res);
     void resizeResultColumns();
-    ArchivePlayerInterface* player() const;
+    QDateTime now() const override;
+    ArchivePlayerInterface* archivePlayer() const override;
+    void storeCurrentSearch() override;
+    void logAssertion(const QString& condition) const override;
     int playerNumber() const;
-    void logAssert(const QString& text) const;
 
     HuxInterface* m_app;
     QItemContext m_context;
     IfDvrController* m_controller = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     std::unique_ptr<QCoreCallback> m_callback;
-    QList<QDvrEventBrowseReq> m_requests;
-    bool m_useArchiveRange = false;
+    QStoredSearches<QDvrEventBrowseReq> m_requests { &encodeRequest, &decodeRequest };
     QString m_deviceId;
     QString m_deviceType;
-    GlobalSettingsInterface* m_searches = nullptr;
 
-    QPushButton* m_hideButton = nullptr;
-    QComboBox* m_predefinedBox = nullptr;
-    QToolButton* m_predefinedButton = nullptr;
-    QDateTimeEdit* m_beginEdit = nullptr;
-    QDateTimeEdit* m_endEdit = nullptr;
-    QPushButton* m_timeButton = nullptr;
-    QPushButton* m_searchButton = nullptr;
-    QWidget* m_header = nullptr;
     QXmlComboBox* m_dvrBox = nullptr;
-    QXmlTreeWidget* m_dvrTree = nullptr;
     QListWidget* m_typesList = nullptr;
     QLineEdit* m_userEdit = nullptr;
     QListWidget* m_severityList = nullptr;

@@ -1,6 +1,5 @@
 #include "qpackagesbrowser.h"
 
-#include "app/qhuxfiledialog.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
@@ -25,7 +24,6 @@
 #include "widgets/qxmltreewidget.h"
 #include "interfaces/settingsinterface.h"
 
-#include <QtCore/QFile>
 #include <QtGui/QIntValidator>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFormLayout>
@@ -42,8 +40,6 @@
 
 namespace {
 
-const QString GroupPrefix = QStringLiteral("group.");
-
 QPackagesBrowser::Clock& clockHook()
 {
     static QPackagesBrowser::Clock clock;
@@ -59,7 +55,7 @@ void QPackagesBrowser::setClock(Clock clock) { clockHook() = std::move(clock); }
 QPackagesBrowser::QPackagesBrowser(const QString& eventsObject, HuxInterface* app, const QString& viewName,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
     QWidget* parent)
-    : QWidget(parent)
+    : QSearchBrowser(app, parent)
     , m_app(app)
     , m_context(context)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -104,149 +100,60 @@ void QPackagesBrowser::buildForm()
     setObjectName(QStringLiteral("QPackagesBrowser"));
     setWindowTitle(tr("Form"));
     resize(809, 728);
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("widget_2"));
-    auto* row = new QHBoxLayout(top);
-    row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setContentsMargins(0, 0, 0, 0);
-    m_showHeaderButton = new QPushButton(top);
-    m_showHeaderButton->setObjectName(QStringLiteral("showHeaderButton"));
-    m_showHeaderButton->setCheckable(true);
-    QIcon headerIcon;
-    headerIcon.addFile(QStringLiteral(":/icons/panel_resize_down.png"), QSize(), QIcon::Normal, QIcon::On);
-    headerIcon.addFile(QStringLiteral(":/icons/panel_resize_up.png"), QSize(), QIcon::Normal, QIcon::Off);
-    m_showHeaderButton->setIcon(headerIcon);
-    row->addWidget(m_showHeaderButton);
-    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_predefinedButton = new QToolButton(top);
-    m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
-    m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
-    m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
-    row->addWidget(m_predefinedButton);
-    auto* beginLabel = new QLabel(tr("Begin:"), top);
-    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
-    m_beginEdit = new QDateTimeEdit(top);
-    m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
-    auto* endLabel = new QLabel(tr("End:"), top);
-    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
-    m_endEdit = new QDateTimeEdit(top);
-    m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
-    m_timeButton = new QPushButton(top);
-    m_timeButton->setObjectName(QStringLiteral("timeButton"));
-    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
-        row->addWidget(w);
-    row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
-    m_searchButton->setObjectName(QStringLiteral("searchButton"));
-    m_searchButton->setMinimumWidth(150);
-    row->addWidget(m_searchButton);
-    layout->addWidget(top);
-
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("headerWidget"));
-    auto* filters = new QHBoxLayout(m_header);
-    filters->setObjectName(QStringLiteral("horizontalLayout"));
-    filters->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QFormLayout();
-    form->setObjectName(QStringLiteral("formLayout"));
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto* userLabel = new QLabel(tr("Package number:"), m_header);
-    userLabel->setObjectName(QStringLiteral("userLabel"));
-    m_userEdit = new QLineEdit(m_header);
-    m_userEdit->setObjectName(QStringLiteral("userLineEdit"));
-    form->addRow(userLabel, m_userEdit);
-    auto* sourceLabel = new QLabel(tr("Scanner number:"), m_header);
-    sourceLabel->setObjectName(QStringLiteral("sourceNumberLabel"));
-    m_sourceEdit = new QLineEdit(m_header);
-    m_sourceEdit->setObjectName(QStringLiteral("sourceNumberLineEdit"));
-    form->addRow(sourceLabel, m_sourceEdit);
-    filters->addLayout(form);
-    m_dvrTree = new QXmlTreeWidget(m_header);
-    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
-    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
-    m_dvrTree->header()->setVisible(false);
-    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
-    filters->addWidget(m_dvrTree);
-    filters->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    filters->setStretch(2, 1);
-    layout->addWidget(m_header, 1);
+    // The checkable "showHeaderButton", no stored searches.
+    QVBoxLayout* layout = buildSearchBar(
+        { true, false, tr("Begin:"), tr("End:"), tr("Export to CSV ..."), QStringLiteral("packages") });
+    const HeaderForm filters = buildHeaderForm(tr("Package number:"), &m_userEdit);
+    QWidget* header = filters.widget;
+    m_sourceEdit = new QLineEdit(header);
+    addFormRow(filters, tr("Scanner number:"), "sourceNumberLabel", m_sourceEdit, "sourceNumberLineEdit");
+    filters.filters->addWidget(buildServerTree(header));
+    filters.filters->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    filters.filters->setStretch(2, 1);
+    layout->addWidget(header, 1);
 
     m_results = new QTreeWidget(this);
-    m_results->setObjectName(QStringLiteral("treeWidget"));
-    m_results->setFrameShape(QFrame::NoFrame);
-    m_results->setAlternatingRowColors(true);
-    m_results->setRootIsDecorated(false);
-    m_results->setColumnCount(ColumnCount);
+    setResults(m_results, ColumnCount);
     m_results->setHeaderLabels({ tr("Time"), tr("ID"), tr("DVR"), tr("Scanner"), tr("Package"), tr("Message") });
     layout->addWidget(m_results, 4);
 
-    setTabOrder(m_showHeaderButton, m_predefinedButton);
-    setTabOrder(m_predefinedButton, m_beginEdit);
-    setTabOrder(m_beginEdit, m_endEdit);
-    setTabOrder(m_endEdit, m_timeButton);
-    setTabOrder(m_timeButton, m_searchButton);
-    setTabOrder(m_searchButton, m_userEdit);
-    setTabOrder(m_userEdit, m_dvrTree);
-    setTabOrder(m_dvrTree, m_sourceEdit);
+    setSearchBarTabOrder();
+    setTabOrder(searchButton(), m_userEdit);
+    setTabOrder(m_userEdit, dvrTree());
+    setTabOrder(dvrTree(), m_sourceEdit);
     setTabOrder(m_sourceEdit, m_results);
 }
 
 void QPackagesBrowser::init()
 {
-    m_showHeaderButton->setChecked(false);
-    m_header->hide();
-    connect(m_showHeaderButton, &QPushButton::toggled, m_header, &QWidget::setVisible);
     m_results->setColumnHidden(IdColumn, true);
     m_results->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(m_results));
-    // The default range is the time menu's "Today", to 23:59:59.999.
-    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
-    m_beginEdit->setDateTime(today.first);
-    m_endEdit->setDateTime(today.second);
-    if (m_app)
-        m_dvrTree->setIconManager(m_app->icons());
-    m_dvrTree->setDragEnabled(false);
+    setTodayRange();
     if (m_dvrController) {
-        loadDvrTree();
-        setCheckedDvrs(m_dvrController->serverIds());
+        loadServerTree(m_dvrController, 0, false);
+        setCheckedServers(m_dvrController->serverIds());
         m_callback->connectEmpty(
             m_dvrController->listNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
         m_callback->connectEmpty(
             m_dvrController->serverNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
     } else {
-        m_dvrTree->hide();
+        dvrTree()->hide();
         m_results->setColumnHidden(DvrColumn, true);
     }
-    auto* menu = new QMenu(m_predefinedButton);
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    menu->addAction(icons ? icons->icon(QStringLiteral("save"), 0) : QIcon(), tr("Export to CSV ..."), this,
-        &QPackagesBrowser::exportToCSV);
-    m_predefinedButton->setMenu(menu);
-    connect(m_timeButton, &QPushButton::clicked, this, &QPackagesBrowser::showTimeMenu);
+    buildSearchesMenu();
     if (m_app && m_app->archive()) {
         if (QObject* playerObject = m_app->archive()->playerObject(playerNumber()))
             connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
-    connect(m_searchButton, &QPushButton::clicked, this, &QPackagesBrowser::searchEvents);
-    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QPackagesBrowser::showDvrsContextMenu);
+    connect(searchButton(), &QPushButton::clicked, this, &QPackagesBrowser::searchEvents);
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QPackagesBrowser::itemDoubleClicked);
-}
-
-void QPackagesBrowser::logLine(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
 }
 
 int QPackagesBrowser::playerNumber() const { return qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt()); }
 
-ArchivePlayerInterface* QPackagesBrowser::player() const
+QDateTime QPackagesBrowser::now() const { return localNow(); }
+
+ArchivePlayerInterface* QPackagesBrowser::archivePlayer() const
 {
     ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
     return archive ? archive->player(playerNumber()) : nullptr;
@@ -268,46 +175,20 @@ void QPackagesBrowser::refreshPosCamMap()
         m_posCamMap->load(id);
 }
 
-void QPackagesBrowser::loadDvrTree()
-{
-    if (!m_dvrController)
-        return;
-    QDomDocument document;
-    qParseItemXml(m_dvrController->tree(0), &document);
-    const QDomElement root = document.firstChildElement();
-    if (root.isNull())
-        m_dvrTree->clear();
-    else
-        m_dvrTree->setContent(root, true);
-    m_dvrTree->expandAll();
-}
-
-void QPackagesBrowser::setCheckedDvrs(const QStringList& ids)
-{
-    m_dvrTree->setCheckedObjects(QSet<QString>(ids.begin(), ids.end()), GroupPrefix);
-}
-
 void QPackagesBrowser::onDvrControllerChanged()
 {
     if (!m_dvrController)
         return;
-    const QStringList checked = m_dvrTree->checkedObjects(GroupPrefix);
-    loadDvrTree();
     // New servers start unchecked; those checked before stay checked.
-    setCheckedDvrs(checked);
+    loadServerTree(m_dvrController, 0, true);
     refreshPosCamMap();
-}
-
-void QPackagesBrowser::showDvrsContextMenu(const QPoint& point)
-{
-    QHuxUtils::treeSelectionMenu(this, point, m_dvrTree, GroupPrefix);
 }
 
 QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
 {
     QDvrEventBrowseReq req;
-    req.time1 = m_beginEdit->dateTime().toMSecsSinceEpoch();
-    req.time2 = m_endEdit->dateTime().toMSecsSinceEpoch();
+    req.time1 = beginEdit()->dateTime().toMSecsSinceEpoch();
+    req.time2 = endEdit()->dateTime().toMSecsSinceEpoch();
     req.types = { PackageEventType };
     req.severities.clear();
     // Scanners are counted from 1 on screen and from 0 on the wire; 0 and empty mean any.
@@ -315,7 +196,7 @@ QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
     const int scanner = m_sourceEdit->text().toInt(&ok);
     req.source = ok && scanner > 0 ? scanner - 1 : -1;
     req.user = m_userEdit->text();
-    req.objectIds = m_dvrController ? m_dvrTree->checkedObjects(GroupPrefix) : QStringList();
+    req.objectIds = m_dvrController ? checkedServers() : QStringList();
     req.limit = Limit;
     req.masterId.clear();
     return req;
@@ -323,20 +204,18 @@ QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
 
 void QPackagesBrowser::searchEvents()
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrEventBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(m_app);
+    if (!cmd)
         return;
-    const QIfPtr<IfDvrEventBrowse> held = QIfPtr<IfDvrEventBrowse>::adopt(cmd);
     cmd->req() = fillQuery();
     if (!m_proxy) {
         // Nothing to send to: shown as a missing object, the list stays.
         cmd->setError(IfCmdBase::NoObject);
-        executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!"));
+        executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!"));
         return;
     }
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+    m_proxy->send(cmd.get());
+    if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
         showResults(cmd->res());
 }
 
@@ -357,32 +236,23 @@ void QPackagesBrowser::fillItem(QTreeWidgetItem* item, const QDvrEvent& e) const
 
 void QPackagesBrowser::showResults(const QDvrEventBrowseRes& res)
 {
-    m_results->clear();
     // A server that answers more than asked for is cut to the limit, rows and marks alike.
     QDvrEventBrowseRes shown = res;
     if (shown.events.size() > Limit) {
         shown.events = shown.events.mid(0, Limit);
         shown.overflow = true;
     }
-    if (shown.events.isEmpty()) {
-        QViewHooks::message(QMessageBox::Information, this, tr("Browse packages"),
-            tr("No events found matching these criteria!"), QMessageBox::Ok);
-    } else {
-        m_results->setSortingEnabled(false);
-        QList<QTreeWidgetItem*> rows;
-        for (const QDvrEvent& e : shown.events) {
-            auto* row = new QTreeWidgetItem();
-            row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            fillItem(row, e);
-            rows << row;
-        }
-        m_results->addTopLevelItems(rows);
-        m_results->setSortingEnabled(true);
-        resizeColumns();
-        if (shown.overflow)
-            QViewHooks::message(QMessageBox::Information, this, tr("Event limit exceeded"),
-                tr("Only %1 recently finished events can be displayed.").arg(Limit), QMessageBox::Ok);
+    QList<QTreeWidgetItem*> rows;
+    for (const QDvrEvent& e : shown.events) {
+        auto* row = new QTreeWidgetItem();
+        row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        fillItem(row, e);
+        rows << row;
     }
+    showRows(rows, shown.overflow,
+        { tr("Browse packages"), tr("No events found matching these criteria!"), tr("Event limit exceeded"),
+            tr("Only %1 recently finished events can be displayed.").arg(Limit) },
+        [this] { resizeColumns(); });
     markTimeline(shown);
 }
 
@@ -396,7 +266,7 @@ void QPackagesBrowser::resizeColumns()
 
 void QPackagesBrowser::markTimeline(const QDvrEventBrowseRes& res)
 {
-    ArchivePlayerInterface* p = player();
+    ArchivePlayerInterface* p = archivePlayer();
     if (!p || !m_posCamMap)
         return;
     p->removeEvents(this);
@@ -422,7 +292,7 @@ void QPackagesBrowser::itemDoubleClicked(QTreeWidgetItem* item, int)
 {
     if (!item)
         return;
-    if (ArchivePlayerInterface* p = player())
+    if (ArchivePlayerInterface* p = archivePlayer())
         p->seek(item->data(TimeColumn, Qt::UserRole).toLongLong());
     const QString dvrId = item->data(DvrColumn, Qt::UserRole).toString();
     if (dvrId.isEmpty())
@@ -464,71 +334,4 @@ void QPackagesBrowser::fillLayout(QGridLayoutSettings* layout, IfDeviceInfo* dev
         layout->setView(area, QString());
 }
 
-void QPackagesBrowser::exportToCSV()
-{
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QHuxUtils::exportFilePath(QStringLiteral("packages"), QStringLiteral("csv")), tr("CSV files (*.csv)"),
-        nullptr, QFileDialog::Options(), 0);
-    if (fileName.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(fileName);
-    if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
-    if (!csv.commit()) {
-        QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
-        return;
-    }
-    QViewHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
-}
-
-void QPackagesBrowser::showTimeMenu()
-{
-    QMenu menu;
-    for (const char* entry : { QT_TR_NOOP("Last 15 min."), QT_TR_NOOP("Last hour"), QT_TR_NOOP("Today"),
-             QT_TR_NOOP("Yesterday"), QT_TR_NOOP("This week"), QT_TR_NOOP("This month") })
-        menu.addAction(tr(entry))->setData(QString::fromLatin1(entry));
-    menu.addSeparator();
-    QAction* range = menu.addAction(tr("Use archive browser time range"));
-    range->setCheckable(true);
-    range->setChecked(m_useArchiveRange);
-    range->setData(QStringLiteral("Use archive browser time range"));
-    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
-    if (chosen)
-        applyTimeEntry(chosen->data().toString());
-}
-
-void QPackagesBrowser::applyTimeEntry(const QString& entry)
-{
-    using R = QHuxUtils::NamedTimeRange;
-    const struct
-    {
-        const char* name;
-        R range;
-    } entries[] = { { "Last 15 min.", R::Last15Minutes }, { "Last hour", R::LastHour }, { "Today", R::Today },
-        { "Yesterday", R::Yesterday }, { "This week", R::ThisWeek }, { "This month", R::ThisMonth } };
-    if (entry == QLatin1String("Use archive browser time range")) {
-        m_useArchiveRange = !m_useArchiveRange;
-        archiveMapRangeChanged();
-        return;
-    }
-    // "Now" is read once, after the menu closed.
-    const QDateTime now = localNow();
-    for (const auto& e : entries) {
-        if (entry != QLatin1String(e.name))
-            continue;
-        const auto range = QHuxUtils::namedTimeRange(e.range, now);
-        m_beginEdit->setDateTime(range.first);
-        m_endEdit->setDateTime(range.second);
-    }
-}
-
-void QPackagesBrowser::archiveMapRangeChanged()
-{
-    if (!m_useArchiveRange)
-        return;
-    ArchivePlayerInterface* p = player();
-    if (!p)
-        return;
-    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(p->mapBegin()));
-    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(p->mapEnd()));
-}
+void QPackagesBrowser::archiveMapRangeChanged() { followArchiveRange(); }

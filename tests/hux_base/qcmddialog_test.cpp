@@ -292,7 +292,7 @@ public:
 };
 
 // A GUI root whose engine is the test's.
-class EngineHux : public FakeHux
+class CmdDialogEngineHux : public FakeHux
 {
 public:
     IfApp* core() override { return engine; }
@@ -313,7 +313,7 @@ TEST_F(CmdDialogTest, AnEngineObjectAnswersThroughTheRegistry)
     QFakeThreadQueue queue;
     EchoProvider provider(&queue);
     ASSERT_TRUE(provider.observer.connectEx(&registry, "object.echo"));
-    EngineHux app;
+    CmdDialogEngineHux app;
     app.appLog = &appLog;
     app.engine = &engine;
 

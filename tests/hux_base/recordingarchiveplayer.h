@@ -6,15 +6,19 @@
 
 #include <vector>
 
-// An archive player that keeps its state and speed as the GUI archive player does and records every
-// command as a word.
+// An archive player that keeps its state, speed and map range as the GUI archive player does and
+// records every command as a word.
 class RecordingArchivePlayer : public ArchivePlayerInterface
 {
 public:
     QString name() const override { return QStringLiteral("player"); }
-    qint64 mapBegin() const override { return 0; }
-    qint64 mapEnd() const override { return 0; }
-    void setMapRange(qint64, qint64) override { }
+    qint64 mapBegin() const override { return m_mapBegin; }
+    qint64 mapEnd() const override { return m_mapEnd; }
+    void setMapRange(qint64 from, qint64 to) override
+    {
+        m_mapBegin = from;
+        m_mapEnd = to;
+    }
     State state() const override { return m_state; }
     void setPlaybackSpeed(Speed speed) override
     {
@@ -46,6 +50,8 @@ private:
     }
     State m_state = Stopped;
     Speed m_speed = 16;
+    qint64 m_mapBegin = 0;
+    qint64 m_mapEnd = 0;
 };
 
 // Archive players of recording kind, as many as a test asks for.

@@ -1,6 +1,5 @@
 #include "browser/qdvralarmsbrowser.h"
 
-#include "app/qhuxfiledialog.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
@@ -26,8 +25,6 @@
 #include "texts/qeventtexts.h"
 #include "widgets/qxmltreewidget.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QPointer>
 #include <QtCore/QSet>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QComboBox>
@@ -52,7 +49,9 @@
 
 namespace {
 
-const QString GroupPrefix = QStringLiteral("group.");
+// The recording servers, the central server and their channels.
+constexpr int ServerKinds
+    = IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem | IfDvrController::ServerChannels;
 const QString SearchesGroup = QStringLiteral("dvrAlarmsSearches");
 const QString NamesKey = QStringLiteral("requestNames");
 const QString RequestsKey = QStringLiteral("requests");
@@ -65,39 +64,6 @@ QDvrAlarmsBrowser::Clock& clockHook()
 }
 
 QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
-
-// One list whole or not at all: a count beyond the bytes left is damage, not a long list.
-bool readInts(QBinIoReader& reader, QList<qint32>* out)
-{
-    qint32 count = 0;
-    if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
-        return false;
-    QList<qint32> values;
-    for (qint32 i = 0; i < count; ++i) {
-        qint32 v = 0;
-        if (!reader.read(v))
-            return false;
-        values << v;
-    }
-    *out = values;
-    return true;
-}
-
-bool readTexts(QBinIoReader& reader, QStringList* out)
-{
-    qint32 count = 0;
-    if (!reader.read(count) || count < 0 || qint64(count) * 4 > reader.remaining())
-        return false;
-    QStringList values;
-    for (qint32 i = 0; i < count; ++i) {
-        QString v;
-        if (!reader.read(v))
-            return false;
-        values << v;
-    }
-    *out = values;
-    return true;
-}
 
 // The timestamp delegate's texts, each made once per answer: measuring the columns, painting and
 // the export ask for the same cells again, and each text costs a time-zone conversion.
@@ -567,13 +533,13 @@ QDvrAlarmBrowseReq QDvrAlarmsBrowser::decodeRequest(const QByteArray& bytes)
     if (!reader.read(wide))
         return request;
     request.end = wide;
-    if (!readInts(reader, &request.severities) || !reader.read(narrow))
+    if (!readList(reader, &request.severities) || !reader.read(narrow))
         return request;
     request.status = narrow;
     if (!reader.read(wide))
         return request;
     request.expireTime = wide;
-    if (!readTexts(reader, &request.dvrIds) || !reader.read(text))
+    if (!readList(reader, &request.dvrIds) || !reader.read(text))
         return request;
     request.user = text;
     if (reader.read(narrow))
@@ -584,20 +550,16 @@ QDvrAlarmBrowseReq QDvrAlarmsBrowser::decodeRequest(const QByteArray& bytes)
 QList<QPair<QString, QDvrAlarmBrowseReq>> QDvrAlarmsBrowser::readRequests(
     const QVariant& names, const QVariant& requests, bool* unequal)
 {
-    const QStringList nameList = names.toStringList();
-    const QVariantList requestList = requests.toList();
-    if (unequal)
-        *unequal = nameList.size() != requestList.size();
     QList<QPair<QString, QDvrAlarmBrowseReq>> read;
-    for (int i = 0; i < nameList.size() && i < requestList.size(); ++i)
-        read << qMakePair(nameList.at(i), decodeRequest(requestList.at(i).toByteArray()));
+    for (const auto& entry : readSearches(names, requests, unequal))
+        read << qMakePair(entry.first, decodeRequest(entry.second));
     return read;
 }
 
 QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* app, const QString& viewName,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
-    : QWidget(parent)
+    : QSearchBrowser(app, parent)
     , m_alarmManager(manager)
     , m_app(app)
     , m_context(context)
@@ -607,66 +569,51 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     buildForm();
     delete localSettings;
     delete globalSettings;
-    if (app && app->settings()) {
-        m_searches = app->settings()->globalSettings(SearchesGroup);
-        if (m_searches)
-            m_searches->setParent(this);
-    }
+    openStoredSearches(SearchesGroup, &m_requests);
     IfApp* core = app ? app->core() : nullptr;
     const QString alarms
         = QConfigItemInfo(QStringLiteral("object.alarms"), QStringLiteral("centralServer")).name();
     if (!core || !core->objects() || !core->objects()->object(alarms, &m_proxy)) {
         m_proxy = nullptr;
-        logWarning(QStringLiteral("m_app->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
+        logLine(QStringLiteral("m_app->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
     }
 
     m_results->setColumnHidden(Id, true);
     m_results->setItemDelegateForColumn(SentAt, new CachedTimestampDelegate(this));
     m_results->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
-    // The default range is the time menu's "Today", to 23:59:59.999.
-    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
-    m_beginEdit->setDateTime(today.first);
-    m_endEdit->setDateTime(today.second);
-    buildPredefinedMenu();
-    if (app)
-        m_dvrTree->setIconManager(app->icons());
-    m_dvrTree->setDragEnabled(false);
+    setTodayRange();
+    buildSearchesMenu();
 
     IfDvrController* controller = nullptr;
     if (core && core->plugins() && core->plugins()->object(QStringLiteral("DvrController"), &controller))
         m_controller = controller;
     if (m_controller) {
-        loadServerTree();
+        loadServerTree(m_controller, ServerKinds, false);
         QDomDocument selection;
         qParseItemXml(
             m_controller->tree(IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem
                 | IfDvrController::Workstation | IfDvrController::ServerChannels),
             &selection);
         const QStringList objects = treeObjects(selection.firstChildElement());
-        m_dvrTree->setCheckedObjects(QSet<QString>(objects.begin(), objects.end()), GroupPrefix);
+        setCheckedServers(objects);
         m_callback->connectEmpty(m_controller->listNotifier(), this, &QDvrAlarmsBrowser::onTreeChanged);
     }
 
-    connect(m_hideButton, &QPushButton::clicked, this, &QDvrAlarmsBrowser::showOrHideHeader);
-    connect(m_timeButton, &QPushButton::clicked, this, &QDvrAlarmsBrowser::showTimeMenu);
-    connect(m_searchButton, &QPushButton::clicked, this, &QDvrAlarmsBrowser::searchEvents);
+    connect(searchButton(), &QPushButton::clicked, this, &QDvrAlarmsBrowser::searchEvents);
     ArchiveInterface* archive = app ? app->archive() : nullptr;
     if (QObject* playerObject = archive ? archive->playerObject(m_context.validArchNumber(app)) : nullptr)
         connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this,
             SLOT(archiveMapRangeChanged(qint64, qint64)));
-    connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
-        &QDvrAlarmsBrowser::requestActivated);
     connect(m_results, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showAlarmContextMenu);
     connect(m_results, &QTreeWidget::itemExpanded, this, &QDvrAlarmsBrowser::showModifiedAlarms);
     if (m_alarmManager)
         connect(m_alarmManager, &QDvrAlarmManager::statusNamesChanged, this,
             &QDvrAlarmsBrowser::initStatusComboBox);
-    connect(m_dvrTree, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showDvrsContextMenu);
     connect(m_severityList, &QWidget::customContextMenuRequested, this,
         &QDvrAlarmsBrowser::showSeverityContextMenu);
     initStatusComboBox();
     // The panel counts as hidden until the view is first shown: the toggle then leaves it visible.
-    m_header->hide();
+    headerWidget()->hide();
     showOrHideHeader();
 }
 
@@ -683,73 +630,14 @@ void QDvrAlarmsBrowser::buildForm()
         setObjectName(QStringLiteral("QDvrAlarmsBrowser"));
     resize(1447, 917);
     setWindowTitle(tr("Alarms browser"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-
-    auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("widget_2"));
-    auto* row = new QHBoxLayout(top);
-    row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setContentsMargins(0, 0, 0, 0);
-    m_hideButton = new QPushButton(top);
-    m_hideButton->setObjectName(QStringLiteral("hideButton"));
-    m_hideButton->setCheckable(true);
-    m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/panel_resize_up.png")));
-    row->addWidget(m_hideButton);
-    auto* predefined = new QHBoxLayout();
-    predefined->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_predefinedBox = new QComboBox(top);
-    m_predefinedBox->setObjectName(QStringLiteral("predefinedComboBox"));
-    m_predefinedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_predefinedButton = new QToolButton(top);
-    m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
-    m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
-    m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
-    predefined->addWidget(m_predefinedBox);
-    predefined->addWidget(m_predefinedButton);
-    row->addLayout(predefined);
-    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* beginLabel = new QLabel(tr("Begin:"), top);
-    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
-    m_beginEdit = new QDateTimeEdit(top);
-    m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
-    auto* endLabel = new QLabel(tr("End:"), top);
-    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
-    m_endEdit = new QDateTimeEdit(top);
-    m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
-    m_timeButton = new QPushButton(top);
-    m_timeButton->setObjectName(QStringLiteral("timeButton"));
-    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    for (QWidget* w :
-        std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
-        row->addWidget(w);
-    row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
-    m_searchButton->setObjectName(QStringLiteral("searchButton"));
-    m_searchButton->setMinimumSize(150, 0);
-    row->addWidget(m_searchButton);
-    layout->addWidget(top);
-
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("headerWidget"));
-    auto* filters = new QHBoxLayout(m_header);
-    filters->setObjectName(QStringLiteral("horizontalLayout"));
-    filters->setContentsMargins(0, 0, 0, 0);
-    auto* form = new QFormLayout;
-    form->setObjectName(QStringLiteral("formLayout"));
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto* userLabel = new QLabel(tr("User:"), m_header);
-    userLabel->setObjectName(QStringLiteral("userLabel"));
-    m_userEdit = new QLineEdit(m_header);
-    m_userEdit->setObjectName(QStringLiteral("userLineEdit"));
-    form->addRow(userLabel, m_userEdit);
-    auto* statusLabel = new QLabel(tr("Status:"), m_header);
-    statusLabel->setObjectName(QStringLiteral("statusLabel"));
-    m_statusBox = new QComboBox(m_header);
-    m_statusBox->setObjectName(QStringLiteral("statusComboBox"));
-    form->addRow(statusLabel, m_statusBox);
-    filters->addLayout(form);
-    m_severityList = new QListWidget(m_header);
+    // "hideButton" and the stored searches.
+    QVBoxLayout* layout = buildSearchBar(
+        { false, true, tr("Begin:"), tr("End:"), tr("Export to CSV..."), QStringLiteral("alarms") });
+    const HeaderForm filters = buildHeaderForm(tr("User:"), &m_userEdit);
+    QWidget* header = filters.widget;
+    m_statusBox = new QComboBox(header);
+    addFormRow(filters, tr("Status:"), "statusLabel", m_statusBox, "statusComboBox");
+    m_severityList = new QListWidget(header);
     m_severityList->setObjectName(QStringLiteral("severityWidget"));
     m_severityList->setContextMenuPolicy(Qt::CustomContextMenu);
     m_severityList->setAlternatingRowColors(true);
@@ -761,87 +649,31 @@ void QDvrAlarmsBrowser::buildForm()
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entry->setCheckState(Qt::Checked);
     }
-    filters->addWidget(m_severityList);
-    m_dvrTree = new QXmlTreeWidget(m_header);
-    m_dvrTree->setObjectName(QStringLiteral("dvrTreeWidget"));
-    m_dvrTree->headerItem()->setText(0, QStringLiteral("1"));
-    m_dvrTree->header()->setVisible(false);
-    m_dvrTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_dvrTree->setSelectionMode(QAbstractItemView::NoSelection);
-    filters->addWidget(m_dvrTree);
-    filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(m_header);
+    filters.filters->addWidget(m_severityList);
+    filters.filters->addWidget(buildServerTree(header));
+    filters.filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(header);
 
     m_results = new QTreeWidget(this);
-    m_results->setObjectName(QStringLiteral("treeWidget"));
+    setResults(m_results, ColumnCount);
     m_results->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_results->setFrameShape(QFrame::NoFrame);
-    m_results->setAlternatingRowColors(true);
-    m_results->setRootIsDecorated(false);
-    m_results->setColumnCount(ColumnCount);
     m_results->setHeaderLabels({ tr("Sent at"), tr("Confrimed at"), tr("ID"), tr("Alarm"), tr("Status"),
         tr("DVR"), tr("Source"), tr("User"), tr("Severity"), tr("Message") });
     layout->addWidget(m_results, 1);
 
-    setTabOrder(m_hideButton, m_predefinedBox);
-    setTabOrder(m_predefinedBox, m_predefinedButton);
-    setTabOrder(m_predefinedButton, m_beginEdit);
-    setTabOrder(m_beginEdit, m_endEdit);
-    setTabOrder(m_endEdit, m_timeButton);
-    setTabOrder(m_timeButton, m_searchButton);
-    setTabOrder(m_searchButton, m_userEdit);
+    setSearchBarTabOrder();
+    setTabOrder(searchButton(), m_userEdit);
     setTabOrder(m_userEdit, m_statusBox);
     setTabOrder(m_statusBox, m_severityList);
-    setTabOrder(m_severityList, m_dvrTree);
-    setTabOrder(m_dvrTree, m_results);
+    setTabOrder(m_severityList, dvrTree());
+    setTabOrder(dvrTree(), m_results);
 }
 
-void QDvrAlarmsBrowser::buildPredefinedMenu()
-{
-    auto* menu = new QMenu(m_predefinedButton);
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    auto icon = [icons](const char* name) {
-        return icons ? icons->icon(QString::fromLatin1(name), 0, 0) : QIcon();
-    };
-    menu->addAction(icon("add"), tr("Add predefined search..."), this, &QDvrAlarmsBrowser::addRequest);
-    menu->addAction(icon("delete"), tr("Delete predefined search..."), this, &QDvrAlarmsBrowser::delRequest);
-    menu->addSeparator();
-    menu->addAction(icon("save"), tr("Export to CSV..."), this, &QDvrAlarmsBrowser::exportToCSV);
-    m_predefinedButton->setMenu(menu);
-}
+ArchivePlayerInterface* QDvrAlarmsBrowser::archivePlayer() const { return m_context.archivePlayer(m_app); }
 
-void QDvrAlarmsBrowser::logWarning(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
-}
+QDateTime QDvrAlarmsBrowser::now() const { return localNow(); }
 
-ArchivePlayerInterface* QDvrAlarmsBrowser::player() const { return m_context.archivePlayer(m_app); }
-
-void QDvrAlarmsBrowser::loadServerTree()
-{
-    QDomDocument doc;
-    qParseItemXml(m_controller->tree(IfDvrController::LocalRecordingServer
-                      | IfDvrController::CentralServerItem | IfDvrController::ServerChannels),
-        &doc);
-    const QDomElement root = doc.firstChildElement();
-    if (root.isNull())
-        m_dvrTree->clear();
-    else
-        m_dvrTree->setContent(root, true);
-    m_dvrTree->expandAll();
-}
-
-void QDvrAlarmsBrowser::onTreeChanged()
-{
-    if (!m_controller)
-        return;
-    const QStringList checked = m_dvrTree->checkedObjects(GroupPrefix);
-    loadServerTree();
-    m_dvrTree->setCheckedObjects(QSet<QString>(checked.begin(), checked.end()), GroupPrefix);
-}
+void QDvrAlarmsBrowser::onTreeChanged() { loadServerTree(m_controller, ServerKinds, true); }
 
 void QDvrAlarmsBrowser::showEvent(QShowEvent* event)
 {
@@ -862,16 +694,6 @@ void QDvrAlarmsBrowser::initStatusComboBox()
     m_statusBox->setCurrentIndex(0);
 }
 
-void QDvrAlarmsBrowser::showOrHideHeader()
-{
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const bool show = m_header->isHidden();
-    m_header->setVisible(show);
-    if (icons)
-        m_hideButton->setIcon(icons->icon(
-            show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0, 0));
-}
-
 QDvrAlarmBrowseReq QDvrAlarmsBrowser::currentRequest() const
 {
     QDvrAlarmBrowseReq req;
@@ -879,66 +701,57 @@ QDvrAlarmBrowseReq QDvrAlarmsBrowser::currentRequest() const
     req.user = m_userEdit->text();
     // The row, not the status id: the server's side of the filter reads it so.
     req.status = m_statusBox->currentIndex() - 1;
-    req.begin = m_beginEdit->dateTime().toMSecsSinceEpoch();
-    req.end = m_endEdit->dateTime().toMSecsSinceEpoch();
+    req.begin = beginEdit()->dateTime().toMSecsSinceEpoch();
+    req.end = endEdit()->dateTime().toMSecsSinceEpoch();
     req.expireTime = 0;
     for (int i = 0; i < m_severityList->count(); ++i)
         if (m_severityList->item(i)->checkState() == Qt::Checked)
             req.severities << i;
-    req.dvrIds = m_dvrTree->checkedObjects(GroupPrefix);
+    req.dvrIds = checkedServers();
     return req;
 }
 
 void QDvrAlarmsBrowser::searchEvents()
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrAlarmBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrAlarmBrowse> cmd = qCreateMessage<IfDvrAlarmBrowse>(m_app);
+    if (!cmd)
         return;
-    const QIfPtr<IfDvrAlarmBrowse> held = QIfPtr<IfDvrAlarmBrowse>::adopt(cmd);
     cmd->req() = currentRequest();
     // Nothing goes through a missing proxy.
     if (!m_proxy)
         return;
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+    m_proxy->send(cmd.get());
+    if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
         showResponse(cmd->res());
 }
 
 void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
 {
-    m_results->clear();
     for (int c : { SentAt, ConfirmedAt })
         if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(m_results->itemDelegateForColumn(c)))
             cached->clear();
-    if (response.events.isEmpty()) {
-        QViewHooks::message(QMessageBox::Information, this, tr("Browse alarms"),
-            tr("No alarms found matching these criteria!"), QMessageBox::Ok);
-    } else {
-        m_results->setSortingEnabled(false);
-        RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
-        QList<QTreeWidgetItem*> rows;
-        rows.reserve(response.events.size());
-        for (const QDvrEvent& event : response.events) {
-            auto* item = new AlarmRow(event, names);
-            if (event.value >= 3)
-                new PlaceholderRow(item, names.placeholder);
-            rows << item;
-        }
-        m_results->addTopLevelItems(rows);
-        m_results->setSortingEnabled(true);
-        // The named columns show only the names the rows were made with.
-        QHash<int, QStringList> shared { { Dvr, names.servers.values() },
-            { Severity, names.severities.values() } };
-        if (m_alarmManager) {
-            shared.insert(Alarm, names.alarms.values());
-            shared.insert(Status, names.statuses.values());
-        }
-        resizeColumnsToTexts(rows, shared);
-        if (response.overflow)
-            QViewHooks::message(QMessageBox::Information, this, tr("Alarm limit exceeded"),
-                tr("Only %1 alarms can be displayed.").arg(Limit), QMessageBox::Ok);
+    RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(response.events.size());
+    for (const QDvrEvent& event : response.events) {
+        auto* item = new AlarmRow(event, names);
+        if (event.value >= 3)
+            new PlaceholderRow(item, names.placeholder);
+        rows << item;
     }
+    showRows(rows, response.overflow,
+        { tr("Browse alarms"), tr("No alarms found matching these criteria!"), tr("Alarm limit exceeded"),
+            tr("Only %1 alarms can be displayed.").arg(Limit) },
+        [&] {
+            // The named columns show only the names the rows were made with.
+            QHash<int, QStringList> shared { { Dvr, names.servers.values() },
+                { Severity, names.severities.values() } };
+            if (m_alarmManager) {
+                shared.insert(Alarm, names.alarms.values());
+                shared.insert(Status, names.statuses.values());
+            }
+            resizeColumnsToTexts(rows, shared);
+        });
     refreshArchiveEvents(response.events);
 }
 
@@ -994,10 +807,10 @@ void QDvrAlarmsBrowser::addPlaceholder(QTreeWidgetItem* item) const
 
 void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
 {
-    ArchivePlayerInterface* archivePlayer = player();
-    if (!archivePlayer)
+    ArchivePlayerInterface* player = archivePlayer();
+    if (!player)
         return;
-    archivePlayer->removeEvents(this);
+    player->removeEvents(this);
     // The marks name the recorded channels of the player they go to: with the context's raw number
     // (-1 when it has none) they would match no row of that player's time bar.
     const int archive = m_context.validArchNumber(m_app);
@@ -1023,23 +836,21 @@ void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
         }
         marks << mark;
     }
-    archivePlayer->addEvents(marks);
+    player->addEvents(marks);
 }
 
 void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
 {
     if (!item || item->childCount() != 1 || item->child(0)->type() != PlaceholderItem)
         return;
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDvrAlarmModifiedBrowse* cmd = nullptr;
-    if (!core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    const QIfPtr<IfDvrAlarmModifiedBrowse> cmd = qCreateMessage<IfDvrAlarmModifiedBrowse>(m_app);
+    if (!cmd)
         return;
-    const QIfPtr<IfDvrAlarmModifiedBrowse> held = QIfPtr<IfDvrAlarmModifiedBrowse>::adopt(cmd);
     cmd->req().id = item->text(Id).toLongLong();
     if (!m_proxy)
         return;
-    m_proxy->send(cmd);
-    if (!executeCmd(cmd, this, m_app->log(), tr("Cannot retrieve requested data!")))
+    m_proxy->send(cmd.get());
+    if (!executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
         return;
     delete item->child(0);
     RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
@@ -1103,56 +914,10 @@ void QDvrAlarmsBrowser::showSeverityContextMenu(const QPoint& pos)
     QHuxUtils::listSelectionMenu(this, pos, m_severityList);
 }
 
-void QDvrAlarmsBrowser::showDvrsContextMenu(const QPoint& pos)
-{
-    QHuxUtils::treeSelectionMenu(this, pos, m_dvrTree, GroupPrefix);
-}
-
-void QDvrAlarmsBrowser::loadRequests()
-{
-    if (!m_searches)
-        return;
-    m_predefinedBox->clear();
-    m_requests.clear();
-    bool unequal = false;
-    const auto read = readRequests(
-        m_searches->value(NamesKey, QVariant()), m_searches->value(RequestsKey, QVariant()), &unequal);
-    if (unequal)
-        logWarning(QStringLiteral("names.size() == requests.size()"));
-    for (const auto& entry : read) {
-        m_requests << entry.second;
-        m_predefinedBox->addItem(entry.first);
-    }
-    // The group takes a write lock only once it has been read.
-    m_searches->setValid();
-    if (m_predefinedBox->count() > 0) {
-        m_predefinedBox->setCurrentIndex(0);
-        requestActivated(0);
-    }
-}
-
-void QDvrAlarmsBrowser::saveRequests()
-{
-    // Without the lock nothing is stored and nothing is said.
-    if (!m_searches || !m_searches->lockForWrite())
-        return;
-    QVariantList requests;
-    for (const QDvrAlarmBrowseReq& req : qAsConst(m_requests))
-        requests << encodeRequest(req);
-    QStringList names;
-    for (int i = 0; i < m_predefinedBox->count(); ++i)
-        names << m_predefinedBox->itemText(i);
-    if (names.size() != requests.size())
-        logWarning(QStringLiteral("names.size() == requests.size()"));
-    m_searches->setValue(NamesKey, names);
-    m_searches->setValue(RequestsKey, requests);
-    m_searches->commit();
-}
-
 void QDvrAlarmsBrowser::requestActivated(int index)
 {
     if (index >= m_requests.size())
-        logWarning(QStringLiteral("m_requests.size() > index"));
+        logAssertion(QStringLiteral("m_requests.size() > index"));
     if (index < 0 || index >= m_requests.size())
         return;
     const QDvrAlarmBrowseReq& req = m_requests.at(index);
@@ -1162,97 +927,13 @@ void QDvrAlarmsBrowser::requestActivated(int index)
         m_severityList->item(i)->setCheckState(req.severities.contains(i) ? Qt::Checked : Qt::Unchecked);
 }
 
-void QDvrAlarmsBrowser::addRequest()
+void QDvrAlarmsBrowser::archiveMapRangeChanged(qint64 begin, qint64 end) { showArchiveRange(begin, end); }
+
+void QDvrAlarmsBrowser::storeCurrentSearch()
 {
-    QString name = m_predefinedBox->currentText();
-    const QPointer<QDvrAlarmsBrowser> self(this);
-    if (!QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || !self || name.isEmpty())
-        return;
+    // A stored search keeps no time range.
     QDvrAlarmBrowseReq req = currentRequest();
     req.begin = 0;
     req.end = 0;
-    m_requests << req;
-    m_predefinedBox->addItem(name);
-    saveRequests();
-}
-
-void QDvrAlarmsBrowser::delRequest()
-{
-    const int index = m_predefinedBox->currentIndex();
-    if (index < 0)
-        return;
-    const QPointer<QDvrAlarmsBrowser> self(this);
-    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
-            tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes
-        || !self)
-        return;
-    m_predefinedBox->removeItem(index);
-    if (index >= m_requests.size())
-        logWarning(QStringLiteral("m_requests.size() > index"));
-    else
-        m_requests.removeAt(index);
-    saveRequests();
-}
-
-void QDvrAlarmsBrowser::showTimeMenu()
-{
-    using R = QHuxUtils::NamedTimeRange;
-    const struct
-    {
-        const char* name;
-        R range;
-    } entries[]
-        = { { QT_TR_NOOP("Last 15 min."), R::Last15Minutes }, { QT_TR_NOOP("Last hour"), R::LastHour },
-              { QT_TR_NOOP("Today"), R::Today }, { QT_TR_NOOP("Yesterday"), R::Yesterday },
-              { QT_TR_NOOP("This week"), R::ThisWeek }, { QT_TR_NOOP("This month"), R::ThisMonth } };
-    QMenu menu;
-    QList<QAction*> ranges;
-    for (const auto& e : entries)
-        ranges << menu.addAction(tr(e.name));
-    menu.addSeparator();
-    QAction* coupling = menu.addAction(tr(ArchiveRangeEntry));
-    coupling->setCheckable(true);
-    coupling->setChecked(m_useArchiveRange);
-    QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
-    if (!chosen)
-        return;
-    if (chosen == coupling) {
-        m_useArchiveRange = !m_useArchiveRange;
-        if (ArchivePlayerInterface* archivePlayer = player())
-            archiveMapRangeChanged(archivePlayer->mapBegin(), archivePlayer->mapEnd());
-        return;
-    }
-    const int index = ranges.indexOf(chosen);
-    if (index < 0)
-        return;
-    const auto range = QHuxUtils::namedTimeRange(entries[index].range, localNow());
-    m_beginEdit->setDateTime(range.first);
-    m_endEdit->setDateTime(range.second);
-}
-
-void QDvrAlarmsBrowser::archiveMapRangeChanged(qint64 begin, qint64 end)
-{
-    if (!m_useArchiveRange)
-        return;
-    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(begin));
-    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
-}
-
-void QDvrAlarmsBrowser::exportToCSV()
-{
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QHuxUtils::exportFilePath(QStringLiteral("alarms"), QStringLiteral("csv")), tr("CSV files (*.csv)"),
-        nullptr, QFileDialog::Options(), 0);
-    if (fileName.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(fileName);
-    if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
-    if (!csv.commit()) {
-        QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
-        return;
-    }
-    QViewHooks::message(
-        QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    m_requests.append(req);
 }

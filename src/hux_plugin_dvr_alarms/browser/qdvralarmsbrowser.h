@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/qsearchbrowser.h"
 #include "dvralarms/qdvralarmmessages.h"
 #include "qcontextdata.h"
 #include "qitemcontext.h"
@@ -7,7 +8,6 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QHash>
 #include <QtCore/QList>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -20,21 +20,17 @@ class IfObjectProxy;
 class LocalSettingsInterface;
 class QComboBox;
 class QCoreCallback;
-class QDateTimeEdit;
 class QDvrAlarmManager;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QXmlTreeWidget;
 
 // "DvrAlarmsBrowser": searches the central server's alarm history by time, user, status, severities
 // and servers, lists up to 500 alarms, unfolds an edited alarm's history, changes a status from the
 // row menu, marks the alarms on the view's archive player and exports the table as CSV. Searches
 // are stored by name in the global group "dvrAlarmsSearches" (without their time range).
-class QDvrAlarmsBrowser : public QWidget
+class QDvrAlarmsBrowser : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -62,79 +58,50 @@ public:
 
     QDvrAlarmBrowseReq currentRequest() const;
     void showResponse(const QDvrAlarmBrowseRes& response);
-    QList<QDvrAlarmBrowseReq> requests() const { return m_requests; }
-    bool couplesToArchive() const { return m_useArchiveRange; }
+    QList<QDvrAlarmBrowseReq> requests() const { return m_requests.list(); }
+    bool couplesToArchive() const { return useArchiveRange(); }
     // A status edit of the row as the dialog answered it.
     void editStatus(QTreeWidgetItem* item);
 
-    QComboBox* predefinedBox() const { return m_predefinedBox; }
-    QToolButton* predefinedButton() const { return m_predefinedButton; }
-    QDateTimeEdit* beginEdit() const { return m_beginEdit; }
-    QDateTimeEdit* endEdit() const { return m_endEdit; }
-    QPushButton* searchButton() const { return m_searchButton; }
-    QPushButton* hideButton() const { return m_hideButton; }
-    QWidget* headerWidget() const { return m_header; }
     QLineEdit* userEdit() const { return m_userEdit; }
     QComboBox* statusBox() const { return m_statusBox; }
     QListWidget* severityList() const { return m_severityList; }
-    QXmlTreeWidget* dvrTree() const { return m_dvrTree; }
-    QTreeWidget* results() const { return m_results; }
 
 public slots:
     void initStatusComboBox();
     void searchEvents();
     void archiveMapRangeChanged(qint64 begin, qint64 end);
-    void showOrHideHeader();
-    void showTimeMenu();
-    void exportToCSV();
-    void requestActivated(int index);
-    void addRequest();
-    void delRequest();
+    void requestActivated(int index) override;
     void showAlarmContextMenu(const QPoint& pos);
     void showModifiedAlarms(QTreeWidgetItem* item);
     void showSeverityContextMenu(const QPoint& pos);
-    void showDvrsContextMenu(const QPoint& pos);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
-    void buildPredefinedMenu();
-    void loadServerTree();
     void onTreeChanged();
-    void loadRequests();
-    void saveRequests();
     void refreshArchiveEvents(const QList<QDvrEvent>& events);
     void addPlaceholder(QTreeWidgetItem* item) const;
     // The columns' widths from the rows' texts; a column listed in shared shows only those texts.
     void resizeColumnsToTexts(const QList<QTreeWidgetItem*>& rows, const QHash<int, QStringList>& shared);
     QColor textColour() const;
-    ArchivePlayerInterface* player() const;
-    void logWarning(const QString& text) const;
+    QDateTime now() const override;
+    ArchivePlayerInterface* archivePlayer() const override;
+    void storeCurrentSearch() override;
 
     QDvrAlarmManager* m_alarmManager = nullptr;
     HuxInterface* m_app = nullptr;
     QItemContext m_context;
-    GlobalSettingsInterface* m_searches = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     IfDvrController* m_controller = nullptr;
     std::unique_ptr<QCoreCallback> m_callback;
-    QList<QDvrAlarmBrowseReq> m_requests;
-    bool m_useArchiveRange = false;
+    QStoredSearches<QDvrAlarmBrowseReq> m_requests { &encodeRequest, &decodeRequest };
 
-    QPushButton* m_hideButton = nullptr;
-    QComboBox* m_predefinedBox = nullptr;
-    QToolButton* m_predefinedButton = nullptr;
-    QDateTimeEdit* m_beginEdit = nullptr;
-    QDateTimeEdit* m_endEdit = nullptr;
-    QPushButton* m_timeButton = nullptr;
-    QPushButton* m_searchButton = nullptr;
-    QWidget* m_header = nullptr;
     QLineEdit* m_userEdit = nullptr;
     QComboBox* m_statusBox = nullptr;
     QListWidget* m_severityList = nullptr;
-    QXmlTreeWidget* m_dvrTree = nullptr;
     QTreeWidget* m_results = nullptr;
     struct TextWidths;
     std::unique_ptr<TextWidths> m_widths;

@@ -1,0 +1,677 @@
+// The search browsers' common part, through a small browser of its own: the named ranges on an
+// injected clock and the archive coupling, the stored searches read and written through a settings
+// group (also one that refuses its lock, and lists of unequal length), the CSV export (also on a
+// full disk), the answers' boxes, and the page arithmetic of the paged browsers.
+#include "browser/qsearchbrowser.h"
+#include "browser/qsearchpaging.h"
+
+#include "app/qhuxfiledialog.h"
+#include "dialogs/qviewhooks.h"
+#include "fakedvrcontroller.h"
+#include "fakeglobalsettings.h"
+#include "fakehux.h"
+#include "filesizelimit.h"
+#include "interfaces/settingsinterface.h"
+#include "messagecapture.h"
+#include "recordingarchiveplayer.h"
+#include "widgets/qxmltreewidget.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+struct Request
+{
+    QString user;
+    qint64 begin = 0;
+};
+
+QByteArray encode(const Request& r) { return r.user.toUtf8() + '|' + QByteArray::number(r.begin); }
+Request decode(const QByteArray& bytes)
+{
+    const QList<QByteArray> parts = bytes.split('|');
+    return { QString::fromUtf8(parts.value(0)), parts.value(1).toLongLong() };
+}
+
+class Settings : public SettingsManagerInterface
+{
+public:
+    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
+    GlobalSettingsInterface* globalSettings(const QString& group) override
+    {
+        groups << group;
+        return new FakeGlobalSettings(&store);
+    }
+    FakeGlobalSettings::Store store;
+    QStringList groups;
+};
+
+class Browser : public QSearchBrowser
+{
+public:
+    Browser(HuxInterface* app, bool stored, const QString& addText = QString(), const QString& deleteText = QString())
+        : QSearchBrowser(app, nullptr)
+    {
+        QVBoxLayout* layout
+            = buildSearchBar({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests", addText, deleteText });
+        const HeaderForm header = buildHeaderForm(QStringLiteral("User:"), &user);
+        header.filters->addWidget(buildServerTree(header.widget));
+        layout->addWidget(header.widget);
+        auto* tree = new QTreeWidget(this);
+        setResults(tree, 2);
+        layout->addWidget(tree);
+        buildSearchesMenu();
+        setSearchBarTabOrder();
+        if (stored)
+            openStoredSearches(QStringLiteral("testSearches"), &searches);
+        setTodayRange();
+    }
+    using QSearchBrowser::checkedServers;
+    using QSearchBrowser::loadRequests;
+    using QSearchBrowser::loadServerTree;
+    using QSearchBrowser::setCheckedServers;
+    using QSearchBrowser::showArchiveRange;
+    using QSearchBrowser::showRows;
+
+    void requestActivated(int index) override
+    {
+        if (index >= 0 && index < searches.size())
+            user->setText(searches.at(index).user);
+    }
+
+    QDateTime clock;
+    ArchivePlayerInterface* player = nullptr;
+    QLineEdit* user = nullptr;
+    QStoredSearches<Request> searches { &encode, &decode };
+
+protected:
+    QDateTime now() const override { return clock.isValid() ? clock : QSearchBrowser::now(); }
+    ArchivePlayerInterface* archivePlayer() const override { return player; }
+    void storeCurrentSearch() override { searches.append({ user->text(), beginEdit()->dateTime().toMSecsSinceEpoch() }); }
+    void logAssertion(const QString& condition) const override { logLine(QStringLiteral("ASSERT(%1)").arg(condition)); }
+};
+
+class SearchBrowserTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        hux.settingsManager = &settings;
+        QViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
+            offered.clear();
+            QAction* found = nullptr;
+            for (QAction* a : menu->actions()) {
+                offered << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                if (!a->isSeparator() && a->text() == choice)
+                    found = a;
+            }
+            return found;
+        });
+        QViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
+                                      QMessageBox::StandardButtons) {
+            boxes << title + ": " + text;
+            return answer;
+        });
+        QViewHooks::setTextPrompt([this](QWidget*, const QString& title, const QString&, QString& text) {
+            prompts << title;
+            if (name.isNull())
+                return false;
+            text = name;
+            return true;
+        });
+        QHuxFileDialog::Prompts prompts;
+        prompts.saveFileName = [this](QWidget*, const QString&, const QString& suggested, const QString&, QString*,
+                                   QFileDialog::Options) {
+            suggestedFile = suggested;
+            return file;
+        };
+        QHuxFileDialog::setPrompts(prompts);
+        ASSERT_TRUE(folder.isValid());
+    }
+    void TearDown() override
+    {
+        QViewHooks::setMenuRunner(nullptr);
+        QViewHooks::setMessageBox(nullptr);
+        QViewHooks::setTextPrompt(nullptr);
+        QHuxFileDialog::resetPrompts();
+    }
+
+    FakeHux hux;
+    // Without a log the browser's lines are warnings.
+    QtMessageCapture log;
+    Settings settings;
+    QString choice;
+    QStringList offered;
+    QStringList boxes;
+    QStringList prompts;
+    QString name;
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QString file;
+    QString suggestedFile;
+    QTemporaryDir folder;
+};
+
+QDateTime at(int day, int h, int m, int s = 0, int ms = 0) { return QDateTime(QDate(2027, 3, day), QTime(h, m, s, ms)); }
+
+TEST_F(SearchBrowserTest, TheNamedRangesStartFromTheBrowsersClock)
+{
+    Browser browser(&hux, true);
+    // Wednesday 17 March 2027; the week began on Monday the 15th.
+    const QDateTime now = at(17, 14, 20, 30);
+    const struct
+    {
+        const char* entry;
+        QDateTime begin;
+        QDateTime end;
+    } cases[] = {
+        { "Last 15 min.", at(17, 14, 5, 30), now },
+        { "Last hour", at(17, 13, 20, 30), now },
+        { "Today", at(17, 0, 0), at(17, 23, 59, 59, 999) },
+        { "Yesterday", at(16, 0, 0), at(16, 23, 59, 59, 999) },
+        { "This week", at(15, 0, 0), at(17, 23, 59, 59, 999) },
+        { "This month", at(1, 0, 0), at(17, 23, 59, 59, 999) },
+    };
+    browser.clock = now;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        choice = QString::fromLatin1(c.entry);
+        browser.showTimeMenu();
+        EXPECT_EQ(browser.beginEdit()->dateTime(), c.begin);
+        EXPECT_EQ(browser.endEdit()->dateTime(), c.end);
+        // The same through the entry's name, as the browsers' tests and shortcuts pick it.
+        browser.beginEdit()->setDateTime(at(2, 0, 0));
+        browser.applyTimeEntry(QString::fromLatin1(c.entry));
+        EXPECT_EQ(browser.beginEdit()->dateTime(), c.begin);
+    }
+    EXPECT_EQ(offered,
+        (QStringList { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month", "-",
+            "Use archive browser time range" }));
+    EXPECT_EQ(QSearchBrowser::timeEntries(), offered.mid(0, 6));
+
+    // An unknown entry and a closed menu leave the range.
+    choice.clear();
+    browser.showTimeMenu();
+    browser.applyTimeEntry(QStringLiteral("Tomorrow"));
+    EXPECT_EQ(browser.beginEdit()->dateTime(), at(1, 0, 0));
+}
+
+TEST_F(SearchBrowserTest, TheDefaultRangeIsTodayToItsLastMillisecond)
+{
+    Browser browser(&hux, true);
+    const QDate today = QDate::currentDate();
+    // Made at midnight's edge the date could move on: the edit shows the day it was made on.
+    const QDate shown = browser.beginEdit()->date();
+    EXPECT_TRUE(shown == today || shown == today.addDays(-1));
+    EXPECT_EQ(browser.beginEdit()->time(), QTime(0, 0));
+    EXPECT_EQ(browser.endEdit()->dateTime(), QDateTime(shown, QTime(23, 59, 59, 999)));
+}
+
+TEST_F(SearchBrowserTest, TheArchiveCouplingCopiesThePlayersRangeAndFollowsItUntilOff)
+{
+    Browser browser(&hux, true);
+    RecordingArchivePlayer player;
+    player.setMapRange(at(5, 8, 0).toMSecsSinceEpoch(), at(5, 9, 0).toMSecsSinceEpoch());
+    browser.player = &player;
+    const QDateTime before = browser.endEdit()->dateTime();
+
+    browser.showArchiveRange(player.mapBegin(), player.mapEnd());
+    EXPECT_EQ(browser.endEdit()->dateTime(), before) << "not coupled yet";
+
+    choice = QStringLiteral("Use archive browser time range");
+    browser.showTimeMenu();
+    EXPECT_TRUE(browser.useArchiveRange());
+    EXPECT_EQ(browser.beginEdit()->dateTime(), at(5, 8, 0));
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(5, 9, 0));
+    browser.showArchiveRange(at(6, 1, 0).toMSecsSinceEpoch(), at(6, 2, 0).toMSecsSinceEpoch());
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(6, 2, 0));
+
+    browser.showTimeMenu();
+    EXPECT_FALSE(browser.useArchiveRange());
+    browser.showArchiveRange(player.mapBegin(), player.mapEnd());
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(6, 2, 0));
+
+    // Without a player the coupling still turns on and waits for the player's range.
+    browser.player = nullptr;
+    browser.showTimeMenu();
+    EXPECT_TRUE(browser.useArchiveRange());
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(6, 2, 0));
+}
+
+TEST_F(SearchBrowserTest, StoredSearchesAreReadWrittenAndDeletedUnderTheirKeys)
+{
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night", "gate" });
+    settings.store.values.insert(
+        QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5"), QByteArray("bob|6") });
+    Browser browser(&hux, true);
+    EXPECT_EQ(settings.groups, QStringList { "testSearches" });
+    browser.loadRequests();
+    ASSERT_EQ(browser.predefinedBox()->count(), 2);
+    EXPECT_EQ(browser.predefinedBox()->itemText(1), "gate");
+    EXPECT_EQ(browser.user->text(), "anna") << "the first search is applied";
+    EXPECT_EQ(settings.store.validations, 1);
+
+    // Added under the name typed, the current search comes last and the group is written whole.
+    browser.user->setText(QStringLiteral("carl"));
+    name = QStringLiteral("day");
+    browser.addRequest();
+    EXPECT_EQ(prompts, QStringList { "Add predefined search" });
+    EXPECT_EQ(settings.store.commits, 1);
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(),
+        (QStringList { "night", "gate", "day" }));
+    const QVariantList written = settings.store.values.value(QSearchBrowser::RequestsKey).toList();
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written.at(0).toByteArray(), "anna|5");
+    EXPECT_TRUE(written.at(2).toByteArray().startsWith("carl|"));
+
+    // A "No" keeps it; a "Yes" removes the current one.
+    browser.predefinedBox()->setCurrentIndex(0);
+    answer = QMessageBox::No;
+    browser.delRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 3);
+    answer = QMessageBox::Yes;
+    browser.delRequest();
+    EXPECT_EQ(boxes.last(), "Delete predefined search: Are you sure you want to delete this element?");
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), (QStringList { "gate", "day" }));
+    EXPECT_EQ(browser.searches.at(0).user, "bob");
+
+    // A cancelled or empty name stores nothing.
+    name = QString();
+    browser.addRequest();
+    name = QStringLiteral("");
+    browser.addRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 2);
+    EXPECT_EQ(settings.store.commits, 2);
+    EXPECT_TRUE(log.texts().isEmpty()) << log.texts().join('\n').toStdString();
+}
+
+// A browser with a prompt, a question, menus, boxes and a file chooser of its own.
+class AskingBrowser : public Browser
+{
+public:
+    using Browser::Browser;
+    QStringList asked;
+    bool keep = true;
+    QString menuChoice;
+    QString exportFile;
+
+protected:
+    QAction* runMenu(QMenu* menu, const QPoint&) override
+    {
+        asked << QStringLiteral("menu");
+        for (QAction* a : menu->actions())
+            if (a->text() == menuChoice)
+                return a;
+        return nullptr;
+    }
+    QMessageBox::StandardButton showBox(
+        QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) override
+    {
+        asked << title + ": " + text;
+        return QMessageBox::Ok;
+    }
+    QString chooseExportFile(const QString& suggested) override
+    {
+        asked << "file " + QFileInfo(suggested).fileName();
+        return exportFile;
+    }
+    bool askSearchName(QString& name) override
+    {
+        asked << "name " + name;
+        name = QStringLiteral("own");
+        return true;
+    }
+    bool confirmDelete() override
+    {
+        asked << QStringLiteral("delete");
+        return !keep;
+    }
+};
+
+TEST_F(SearchBrowserTest, ABrowsersOwnPromptAndQuestionDecide)
+{
+    AskingBrowser browser(&hux, true);
+    browser.loadRequests();
+    browser.user->setText(QStringLiteral("dora"));
+    browser.addRequest();
+    EXPECT_EQ(browser.predefinedBox()->itemText(0), "own");
+    browser.delRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 1);
+    browser.keep = false;
+    browser.delRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 0);
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList());
+
+    browser.clock = at(17, 14, 20);
+    browser.menuChoice = QStringLiteral("Yesterday");
+    browser.showTimeMenu();
+    EXPECT_EQ(browser.beginEdit()->dateTime(), at(16, 0, 0));
+    browser.showRows({}, false, { "Browse", "None found", "Limit", "Only 2" }, nullptr);
+    browser.exportFile = folder.filePath(QStringLiteral("own.csv"));
+    browser.exportToCSV();
+    EXPECT_TRUE(QFile::exists(browser.exportFile));
+    EXPECT_EQ(browser.asked,
+        (QStringList { "name ", "delete", "delete", "menu", "Browse: None found", "file tests.csv",
+            "Export: Export finished!" }));
+    EXPECT_TRUE(prompts.isEmpty() && boxes.isEmpty() && offered.isEmpty() && suggestedFile.isEmpty())
+        << "none of the views' own prompts, boxes, menus and choosers was asked";
+}
+
+TEST_F(SearchBrowserTest, UnequalListsGiveTheShorterAndAreSaidInTheBrowsersLog)
+{
+    const struct
+    {
+        QVariant names;
+        QVariant requests;
+        int read;
+        bool unequal;
+    } cases[] = {
+        { QStringList { "a", "b", "c" }, QVariantList { QByteArray("x|1") }, 1, true },
+        { QStringList { "a" }, QVariantList { QByteArray("x|1"), QByteArray("y|2") }, 1, true },
+        { QVariant(), QVariant(), 0, false },
+        { QStringList { "a", "b" }, QVariantList { QByteArray("x|1"), QByteArray() }, 2, false },
+    };
+    for (const auto& c : cases) {
+        bool unequal = !c.unequal;
+        const auto read = QSearchBrowser::readSearches(c.names, c.requests, &unequal);
+        EXPECT_EQ(read.size(), c.read);
+        EXPECT_EQ(unequal, c.unequal);
+    }
+
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "a", "b" });
+    settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("x|1") });
+    Browser browser(&hux, true);
+    browser.loadRequests();
+    EXPECT_EQ(browser.predefinedBox()->count(), 1);
+    EXPECT_EQ(log.texts(), QStringList { "ASSERT(names.size() == requests.size())" });
+}
+
+TEST_F(SearchBrowserTest, AGroupThatRefusesItsLockKeepsWhatItHeldAndTheFormKeepsTheSearch)
+{
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
+    settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
+    settings.store.refuseLock = true;
+    Browser browser(&hux, true);
+    browser.loadRequests();
+    name = QStringLiteral("day");
+    browser.addRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 2);
+    EXPECT_EQ(settings.store.commits, 0);
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList { "night" });
+
+    // A group read before another writer's commit is refused too, until it reads again.
+    settings.store.refuseLock = false;
+    ++settings.store.generation;
+    browser.addRequest();
+    EXPECT_EQ(settings.store.commits, 0);
+    browser.loadRequests();
+    EXPECT_EQ(browser.predefinedBox()->count(), 1) << "read again, the group's own list";
+    browser.addRequest();
+    EXPECT_EQ(settings.store.commits, 1);
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), (QStringList { "night", "day" }));
+}
+
+TEST_F(SearchBrowserTest, WithoutASettingsManagerNothingIsReadOrWritten)
+{
+    hux.settingsManager = nullptr;
+    Browser browser(&hux, true);
+    browser.loadRequests();
+    name = QStringLiteral("day");
+    browser.addRequest();
+    EXPECT_EQ(browser.predefinedBox()->count(), 1);
+    EXPECT_TRUE(log.texts().isEmpty());
+}
+
+TEST_F(SearchBrowserTest, TheTopRowAndTheSearchesMenuOfEachKind)
+{
+    const struct
+    {
+        bool stored;
+        const char* toggle;
+        QString addText;
+        QString deleteText;
+        QStringList menu;
+    } cases[] = {
+        { true, "hideButton", {}, {},
+            { "Add predefined search...", "Delete predefined search...", "-", "Export to CSV..." } },
+        { true, "hideButton", "Add predefined search ...", "Delete predefined search ...",
+            { "Add predefined search ...", "Delete predefined search ...", "-", "Export to CSV..." } },
+        { false, "showHeaderButton", {}, {}, { "Export to CSV..." } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu.first().toStdString());
+        Browser browser(&hux, c.stored, c.addText, c.deleteText);
+        EXPECT_EQ(browser.hideButton()->objectName(), c.toggle);
+        EXPECT_EQ(browser.predefinedBox() != nullptr, c.stored);
+        EXPECT_EQ(browser.findChild<QComboBox*>(QStringLiteral("predefinedComboBox")) != nullptr, c.stored);
+        QStringList menu;
+        for (QAction* a : browser.predefinedButton()->menu()->actions())
+            menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        EXPECT_EQ(menu, c.menu);
+        EXPECT_EQ(browser.results()->objectName(), "treeWidget");
+        EXPECT_EQ(browser.findChild<QLabel*>(QStringLiteral("userLabel"))->text(), "User:");
+
+        // The header toggle: a click hides a shown header; the checkable one shows it while checked.
+        browser.show();
+        QWidget* header = browser.headerWidget();
+        const bool shownAtFirst = header->isVisible();
+        EXPECT_EQ(shownAtFirst, c.stored);
+        browser.hideButton()->click();
+        EXPECT_NE(header->isVisible(), shownAtFirst);
+        browser.hideButton()->click();
+        EXPECT_EQ(header->isVisible(), shownAtFirst);
+    }
+}
+
+TEST_F(SearchBrowserTest, TheServerTreeNamesOnlyServersAndKeepsItsChecksOverAReload)
+{
+    FakeDvrController controller;
+    auto tree = [](const QStringList& servers) {
+        QString xml = QStringLiteral("<item text=\"All\" icon=\"group\" object=\"group.all\">");
+        for (const QString& id : servers)
+            xml += QStringLiteral("<item text=\"%1\" icon=\"dvr\" object=\"%1\"/>").arg(id);
+        return xml + QStringLiteral("</item>");
+    };
+    controller.m_tree = tree({ "kols.001", "kols.002" });
+    Browser browser(&hux, true);
+    EXPECT_EQ(browser.dvrTree()->objectName(), "dvrTreeWidget");
+    browser.loadServerTree(&controller, 11, false);
+    EXPECT_EQ(controller.m_flags, 11) << "the tree of the kinds the browser asked for";
+    browser.setCheckedServers({ "kols.002", "group.all" });
+    EXPECT_EQ(browser.checkedServers(), QStringList { "kols.002" }) << "a group is no server";
+
+    // A reload that keeps the checks: a new server comes unchecked, one gone is gone.
+    controller.m_tree = tree({ "kols.002", "kols.003" });
+    browser.loadServerTree(&controller, 11, true);
+    EXPECT_EQ(browser.checkedServers(), QStringList { "kols.002" });
+    browser.setCheckedServers({ "kols.003" });
+    controller.m_tree = tree({ "kols.001", "kols.003" });
+    browser.loadServerTree(&controller, 11, true);
+    EXPECT_EQ(browser.checkedServers(), QStringList { "kols.003" });
+
+    // An empty answer empties the tree; without a controller nothing changes.
+    controller.m_tree.clear();
+    browser.loadServerTree(&controller, 11, true);
+    EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
+    controller.m_tree = tree({ "kols.001" });
+    browser.loadServerTree(nullptr, 11, false);
+    EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
+}
+
+TEST_F(SearchBrowserTest, AnswersSayWhenNothingOrMoreThanShownWasFound)
+{
+    Browser browser(&hux, true);
+    const QSearchBrowser::AnswerTexts texts { "Browse", "None found", "Limit", "Only 2" };
+    int fitted = 0;
+    const struct
+    {
+        int rows;
+        bool overflow;
+        QStringList boxes;
+        int fits;
+    } cases[] = {
+        { 0, false, { "Browse: None found" }, 0 },
+        { 0, true, { "Browse: None found" }, 0 },
+        { 2, false, {}, 1 },
+        { 2, true, { "Limit: Only 2" }, 1 },
+    };
+    browser.results()->addTopLevelItem(new QTreeWidgetItem(QStringList { "old" }));
+    for (const auto& c : cases) {
+        boxes.clear();
+        fitted = 0;
+        QList<QTreeWidgetItem*> rows;
+        for (int i = 0; i < c.rows; ++i)
+            rows << new QTreeWidgetItem(QStringList { QString::number(2 - i) });
+        browser.showRows(rows, c.overflow, texts, [&] { ++fitted; });
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_EQ(fitted, c.fits);
+        EXPECT_EQ(browser.results()->topLevelItemCount(), c.rows) << "the last answer's rows are gone";
+        if (c.rows > 0) {
+            EXPECT_TRUE(browser.results()->isSortingEnabled());
+        }
+    }
+}
+
+TEST_F(SearchBrowserTest, TheExportWritesTheTreeAndSaysAFullDisk)
+{
+    Browser browser(&hux, true);
+    browser.results()->setHeaderLabels({ "Time", "Who" });
+    browser.results()->addTopLevelItem(new QTreeWidgetItem(QStringList { "10:00", "said \"hi\"" }));
+    file = folder.filePath(QStringLiteral("out.csv"));
+    browser.exportToCSV();
+    EXPECT_TRUE(suggestedFile.endsWith(QStringLiteral("tests.csv"))) << suggestedFile.toStdString();
+    EXPECT_EQ(boxes, QStringList { "Export: Export finished!" });
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.contains("Time")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("\"said \"\"hi\"\"\"")) << bytes.toStdString();
+    written.close();
+
+    // On a full disk the box says why and the file before stays whole.
+    boxes.clear();
+    browser.results()->addTopLevelItem(new QTreeWidgetItem(QStringList { "11:00", "later" }));
+    {
+        FileSizeLimit full(1);
+        ASSERT_TRUE(full.ok());
+        browser.exportToCSV();
+    }
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith("Export: ")) << boxes.first().toStdString();
+    EXPECT_NE(boxes.first(), "Export: Export finished!");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), bytes);
+
+    // A cancelled chooser writes nothing and says nothing.
+    boxes.clear();
+    file.clear();
+    browser.exportToCSV();
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST(SearchBrowserListTest, AListIsReadWholeOrNotAtAll)
+{
+    // A count, then the values; what follows stays for the next field.
+    auto bytes = [](qint32 count, const QList<qint32>& values) {
+        QBinIoWriter writer(4 + 4 * values.size() + 4);
+        writer.write(count);
+        for (qint32 v : values)
+            writer.write(v);
+        writer.write(qint32(77));
+        return writer.bytes();
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        bool read;
+        QList<qint32> values;
+    } cases[] = {
+        { "whole", bytes(3, { 1, 2, 3 }), true, { 1, 2, 3 } },
+        { "empty", bytes(0, {}), true, {} },
+        { "negative count", bytes(-1, { 1 }), false, { 9 } },
+        { "count beyond the bytes", bytes(100000, { 1, 2 }), false, { 9 } },
+        { "cut short", bytes(3, { 1, 2, 3 }).left(10), false, { 9 } },
+        { "nothing", QByteArray(), false, { 9 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QBinIoReader reader(c.bytes);
+        QList<qint32> out { 9 };
+        EXPECT_EQ(QSearchBrowser::readList(reader, &out), c.read);
+        EXPECT_EQ(out, c.values) << "a list not read whole leaves the field as it was";
+        qint32 next = 0;
+        if (c.read) {
+            EXPECT_TRUE(reader.read(next) && next == 77);
+        }
+    }
+
+    QBinIoWriter writer(64);
+    writer.write(qint32(2));
+    writer.write(QStringLiteral("gate"));
+    writer.write(QStringLiteral("night"));
+    // The reader reads the bytes in place: they outlive it.
+    const QByteArray written = writer.bytes();
+    QBinIoReader reader(written);
+    QStringList texts;
+    ASSERT_TRUE(QSearchBrowser::readList(reader, &texts));
+    EXPECT_EQ(texts, (QStringList { "gate", "night" }));
+}
+
+TEST(SearchPagingTest, PagesFromTheTotalAndTheStepsWithinThem)
+{
+    const struct
+    {
+        int size;
+        qint64 total;
+        qint64 lastPage;
+    } totals[] = { { 50, 0, 0 }, { 50, -1, 0 }, { 50, 49, 0 }, { 50, 50, 1 }, { 50, 51, 1 }, { 50, 1000, 20 },
+        { 100, 250, 2 }, { 0, 3, 3 } };
+    for (const auto& t : totals) {
+        QSearchPaging paging(t.size);
+        paging.setTotal(t.total);
+        EXPECT_EQ(paging.lastPage(), t.lastPage) << t.size << " " << t.total;
+    }
+
+    QSearchPaging paging(50);
+    EXPECT_EQ(paging.startAt(0), -1);
+    EXPECT_EQ(paging.startAt(3), 149);
+    paging.setTotal(120);
+    const struct
+    {
+        qint64 asked;
+        qint64 page;
+        const char* text;
+        bool previous;
+        bool next;
+    } steps[] = { { 0, 0, "1/3", false, true }, { 1, 1, "2/3", true, true }, { 2, 2, "3/3", true, false },
+        { 7, 2, "3/3", true, false }, { -4, 0, "1/3", false, true } };
+    QLabel label;
+    QPushButton previous;
+    QPushButton next;
+    for (const auto& s : steps) {
+        paging.setPage(s.asked);
+        EXPECT_EQ(paging.page(), s.page) << s.asked;
+        paging.show(&label, &previous, &next);
+        EXPECT_EQ(label.text(), s.text);
+        EXPECT_EQ(previous.isEnabled(), s.previous);
+        EXPECT_EQ(next.isEnabled(), s.next);
+    }
+    paging.reset();
+    EXPECT_EQ(paging.text(), "1/1");
+    EXPECT_FALSE(paging.hasNext());
+}
+
+} // namespace
