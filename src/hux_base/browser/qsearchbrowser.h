@@ -8,6 +8,7 @@
 #include <functional>
 
 class ArchivePlayerInterface;
+class QAbstractButton;
 class GlobalSettingsInterface;
 class HuxInterface;
 class QComboBox;
@@ -81,6 +82,17 @@ public:
         // The searches menu's export entry, and the exported file's default name.
         QString exportText;
         QString exportName;
+        // For the rows that were built their own way, each kept as it was: the searches button
+        // beside the range (without it, neither menu nor button); the time button as a tool button,
+        // its menu left to the browser; the range's edits with their calendar.
+        bool searchesButton = true;
+        bool toolTimeButton = false, ownTimeMenu = false, calendarPopup = false;
+        // The row's and its layout's names (empty: "widget_2", "horizontalLayout_3"), and the style's
+        // margins around the row in place of none.
+        QString rowName, rowLayoutName;
+        bool rowMargins = false;
+        // The delete question, "%1" the search's name (empty: the question without the name).
+        QString deleteQuestion;
     };
     // The texts of an answer's boxes: none found, and more found than shown.
     struct AnswerTexts
@@ -107,6 +119,10 @@ public:
     QDateTimeEdit* beginEdit() const { return m_beginEdit; }
     QDateTimeEdit* endEdit() const { return m_endEdit; }
     QPushButton* timeButton() const { return m_timeButton; }
+    // The time button whichever kind it is.
+    QAbstractButton* timeMenuButton() const { return m_timeMenuButton; }
+    // The top row; its layout holds the row's widgets in order.
+    QWidget* searchRow() const { return m_row; }
     QPushButton* searchButton() const { return m_searchButton; }
     QPushButton* hideButton() const { return m_hideButton; }
     QWidget* headerWidget() const { return m_header; }
@@ -129,6 +145,8 @@ protected:
 
     // The form's layout ("verticalLayout") with the top row in it; the browser adds the rest.
     QVBoxLayout* buildSearchBar(const SearchBar& bar);
+    // The top row alone, for a browser that lays out the form itself.
+    QWidget* buildSearchRow(const SearchBar& bar);
     // The filters the header toggle shows and hides.
     void setHeader(QWidget* header);
     // A header ("headerWidget") whose row of filters ("horizontalLayout") starts with a form
@@ -138,6 +156,8 @@ protected:
     QLineEdit* addUserField(QFormLayout* form, const QString& label);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
+    // A results tree of a look of its own, for the export.
+    void setResultsTree(QTreeWidget* tree) { m_results = tree; }
     // The searches button's menu (needs the icons of app()).
     void buildSearchesMenu();
     // The tab order of the top row, up to "Search".
@@ -184,7 +204,9 @@ private:
     QDateTimeEdit* m_beginEdit = nullptr;
     QDateTimeEdit* m_endEdit = nullptr;
     QPushButton* m_timeButton = nullptr;
+    QAbstractButton* m_timeMenuButton = nullptr;
     QPushButton* m_searchButton = nullptr;
+    QWidget* m_row = nullptr;
     QWidget* m_header = nullptr;
     QTreeWidget* m_results = nullptr;
 };
