@@ -40,8 +40,7 @@
 
 QBookmarkBrowser::QBookmarkBrowser(HuxInterface* app, const QString&, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : QSearchBrowser(app, parent)
     , m_context(context)
 {
     buildForm();
@@ -53,20 +52,19 @@ QBookmarkBrowser::QBookmarkBrowser(HuxInterface* app, const QString&, LocalSetti
         m_deviceBox->setIconManager(app->icons());
     m_player = app ? m_context.archivePlayer(app) : nullptr;
 
-    connect(m_searchButton, &QPushButton::clicked, this, &QBookmarkBrowser::searchBookmarks);
+    connect(searchButton(), &QPushButton::clicked, this, &QBookmarkBrowser::searchBookmarks);
     connect(m_deviceBox, &QXmlComboBox::currentItemChanged, this, &QBookmarkBrowser::currentDeviceChanged);
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QBookmarkBrowser::bookmarkItemDoubleClicked);
-    connect(m_hideButton, &QPushButton::clicked, this, &QBookmarkBrowser::updateParamsVisibility);
     connect(m_cameras, &QWidget::customContextMenuRequested, this, &QBookmarkBrowser::camerasContextMenuRequested);
     connect(m_results, &QWidget::customContextMenuRequested, this, &QBookmarkBrowser::bookmarkContextMenuRequested);
     connect(m_clearButton, &QPushButton::clicked, this, &QBookmarkBrowser::clearBookmarks);
     connect(m_cameraBox, &QCheckBox::clicked, this, &QBookmarkBrowser::cameraListEnabled);
 
     m_helper = new QViewHelper(this);
-    m_helper->setup(m_beginEdit, m_endEdit, m_timeButton, m_player);
+    m_helper->setup(beginEdit(), endEdit(), timeButton(), m_player);
     m_cameraBox->setChecked(false);
     m_cameras->hide();
-    m_params->setEnabled(false);
+    paramsWidget()->setEnabled(false);
 }
 
 QBookmarkBrowser::~QBookmarkBrowser() { releaseDevice(); }
@@ -76,71 +74,48 @@ void QBookmarkBrowser::buildForm()
     setObjectName(QStringLiteral("QBookmarkBrowser"));
     resize(804, 403);
     setWindowTitle(tr("Bookmark browser"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("headerWidget"));
-    auto* row = new QHBoxLayout(header);
-    row->setObjectName(QStringLiteral("horizontalLayout_2"));
-    row->setContentsMargins(0, 0, 0, 0);
-    m_hideButton = new QPushButton(header);
-    m_hideButton->setObjectName(QStringLiteral("hideButton"));
-    m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/panel_resize_up.png")));
-    m_hideButton->setCheckable(true);
-    row->addWidget(m_hideButton);
+    SearchBar bar;
+    bar.storedSearches = bar.searchesButton = false;
+    // The view helper runs the time menu, coupled to the player from the start.
+    bar.ownTimeMenu = bar.calendarPopup = true;
+    bar.beginText = tr("Begin time:");
+    bar.endText = tr("End time:");
+    bar.rowName = QStringLiteral("headerWidget");
+    bar.rowLayoutName = QStringLiteral("horizontalLayout_2");
+    QVBoxLayout* layout = buildSearchBar(bar);
+    // The server beside the toggle, and the clear button before "Search".
+    QWidget* header = searchRow();
+    auto* row = static_cast<QHBoxLayout*>(header->layout());
     m_deviceBox = new QXmlComboBox(header);
     m_deviceBox->setObjectName(QStringLiteral("deviceComboBox"));
     m_deviceBox->setToolTip(tr("DVR"));
     m_deviceBox->setMinimumWidth(150);
-    row->addWidget(m_deviceBox);
-    row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* beginLabel = new QLabel(tr("Begin time:"), header);
-    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
-    m_beginEdit = new QDateTimeEdit(header);
-    m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
-    m_beginEdit->setCalendarPopup(true);
-    auto* endLabel = new QLabel(tr("End time:"), header);
-    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
-    m_endEdit = new QDateTimeEdit(header);
-    m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
-    m_endEdit->setCalendarPopup(true);
-    m_timeButton = new QPushButton(header);
-    m_timeButton->setObjectName(QStringLiteral("timeButton"));
-    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
-        row->addWidget(w);
-    row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->insertWidget(row->indexOf(hideButton()) + 1, m_deviceBox);
     m_clearButton = new QPushButton(header);
     m_clearButton->setObjectName(QStringLiteral("clearButton"));
     m_clearButton->setToolTip(tr("Clear result list"));
     m_clearButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
-    row->addWidget(m_clearButton);
-    m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), header);
-    m_searchButton->setObjectName(QStringLiteral("searchButton"));
-    m_searchButton->setMinimumWidth(150);
-    row->addWidget(m_searchButton);
-    layout->addWidget(header);
+    row->insertWidget(row->indexOf(searchButton()), m_clearButton);
 
-    m_params = new QWidget(this);
-    m_params->setObjectName(QStringLiteral("paramsWidget"));
-    auto* grid = new QGridLayout(m_params);
+    auto* params = new QWidget(this);
+    params->setObjectName(QStringLiteral("paramsWidget"));
+    auto* grid = new QGridLayout(params);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setContentsMargins(0, 0, 0, 0);
-    auto* descriptionLabel = new QLabel(tr("Description:"), m_params);
+    auto* descriptionLabel = new QLabel(tr("Description:"), params);
     descriptionLabel->setObjectName(QStringLiteral("label_2"));
     grid->addWidget(descriptionLabel, 1, 0);
-    m_description = new QLineEdit(m_params);
+    m_description = new QLineEdit(params);
     m_description->setObjectName(QStringLiteral("descriptionLineEdit"));
     m_description->setClearButtonEnabled(true);
     grid->addWidget(m_description, 1, 1);
-    m_private = new QCheckBox(tr("Show private bookmarks only"), m_params);
+    m_private = new QCheckBox(tr("Show private bookmarks only"), params);
     m_private->setObjectName(QStringLiteral("privateCheckBox"));
     grid->addWidget(m_private, 2, 0, 1, 2);
-    m_cameraBox = new QCheckBox(tr("Filter by camera"), m_params);
+    m_cameraBox = new QCheckBox(tr("Filter by camera"), params);
     m_cameraBox->setObjectName(QStringLiteral("cameraCheckBox"));
     grid->addWidget(m_cameraBox, 3, 0, 1, 3);
-    m_cameras = new QListWidget(m_params);
+    m_cameras = new QListWidget(params);
     m_cameras->setObjectName(QStringLiteral("cameraListWidget"));
     m_cameras->setMaximumHeight(100);
     m_cameras->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -149,7 +124,8 @@ void QBookmarkBrowser::buildForm()
     m_cameras->setResizeMode(QListView::Adjust);
     m_cameras->setUniformItemSizes(true);
     grid->addWidget(m_cameras, 4, 0, 3, 3);
-    layout->addWidget(m_params);
+    layout->addWidget(params);
+    setHeader(params);
 
     m_results = new QTreeWidget(this);
     m_results->setObjectName(QStringLiteral("bookmarkWidget"));
@@ -157,23 +133,16 @@ void QBookmarkBrowser::buildForm()
     m_results->setIndentation(0);
     m_results->setSortingEnabled(true);
     m_results->setHeaderLabels({ tr("Time"), tr("Camera"), tr("User"), tr("Description") });
+    setResultsTree(m_results);
     layout->addWidget(m_results, 1);
 
-    setTabOrder(m_hideButton, m_deviceBox);
-    setTabOrder(m_deviceBox, m_beginEdit);
-    setTabOrder(m_beginEdit, m_endEdit);
-    setTabOrder(m_endEdit, m_timeButton);
-    setTabOrder(m_timeButton, m_cameras);
-    setTabOrder(m_cameras, m_searchButton);
-    setTabOrder(m_searchButton, m_results);
-}
-
-void QBookmarkBrowser::logLine(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
+    setTabOrder(hideButton(), m_deviceBox);
+    setTabOrder(m_deviceBox, beginEdit());
+    setTabOrder(beginEdit(), endEdit());
+    setTabOrder(endEdit(), timeButton());
+    setTabOrder(timeButton(), m_cameras);
+    setTabOrder(m_cameras, searchButton());
+    setTabOrder(searchButton(), m_results);
 }
 
 void QBookmarkBrowser::showEvent(QShowEvent* event)
@@ -182,7 +151,7 @@ void QBookmarkBrowser::showEvent(QShowEvent* event)
     const QSignalBlocker blocker(m_deviceBox);
     const QString remembered = m_deviceBox->selectedObject();
     m_deviceBox->clear();
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfDvrController* controller = nullptr;
     if (!core || !core->plugins() || !core->plugins()->object(QStringLiteral("DvrController"), &controller)
         || !controller) {
@@ -196,7 +165,7 @@ void QBookmarkBrowser::showEvent(QShowEvent* event)
         return;
     }
     QString device;
-    if (CurrentItemInterface* current = m_app ? m_app->current() : nullptr) {
+    if (CurrentItemInterface* current = app() ? app()->current() : nullptr) {
         device = current->device();
         if (device.isEmpty())
             device = QChannelInfo(current->videoChannel()).device;
@@ -219,7 +188,7 @@ void QBookmarkBrowser::currentDeviceChanged(const QString& deviceId)
 {
     releaseDevice();
     clearBookmarks();
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     // Every recording server's id begins with "kols" ("kols", "kols.001"); other servers keep no
     // bookmarks.
     if (!deviceId.isEmpty() && deviceId.startsWith(QLatin1String("kols")) && core) {
@@ -234,7 +203,7 @@ void QBookmarkBrowser::currentDeviceChanged(const QString& deviceId)
                 "Q_VERIFY(m_app->core()->objects()->object(m_device->configItemObject(\"object.bookmarks\"), &m_proxy))"));
         }
     }
-    m_params->setEnabled(m_device && m_proxy);
+    paramsWidget()->setEnabled(m_device && m_proxy);
     refillCameras();
 }
 
@@ -243,7 +212,7 @@ void QBookmarkBrowser::refillCameras()
     m_cameras->clear();
     if (!m_device)
         return;
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     const QBitArray bits = m_device->mask(QStringLiteral("video"));
     for (int i = 0; i < bits.size(); ++i) {
         if (!bits.testBit(i))
@@ -260,12 +229,12 @@ void QBookmarkBrowser::refillCameras()
 QBookmarkQueryReq QBookmarkBrowser::currentQuery() const
 {
     QBookmarkQueryReq req;
-    req.from = m_beginEdit->dateTime().toMSecsSinceEpoch();
-    req.to = m_endEdit->dateTime().toMSecsSinceEpoch();
+    req.from = beginEdit()->dateTime().toMSecsSinceEpoch();
+    req.to = endEdit()->dateTime().toMSecsSinceEpoch();
     req.description = m_description->text();
     req.privateOnly = m_private->isChecked();
     // Only a list the user can see filters: checked and with the panel shown.
-    if (m_cameraBox->isChecked() && !m_params->isHidden()) {
+    if (m_cameraBox->isChecked() && !paramsWidget()->isHidden()) {
         for (int i = 0; i < m_cameras->count(); ++i)
             if (m_cameras->item(i)->checkState() == Qt::Checked)
                 req.cameras << m_cameras->item(i)->data(Qt::UserRole).toInt();
@@ -281,7 +250,7 @@ void QBookmarkBrowser::searchBookmarks()
         return;
     }
     m_helper->applyRange();
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfBookmarkQuery* cmd = nullptr;
     if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
         return;
@@ -289,7 +258,7 @@ void QBookmarkBrowser::searchBookmarks()
     cmd->req() = currentQuery();
     m_proxy->send(cmd);
     clearBookmarks();
-    if (executeCmd(cmd, this, m_app->log()))
+    if (executeCmd(cmd, this, app()->log()))
         showBookmarks(cmd->res().bookmarks);
 }
 
@@ -335,22 +304,8 @@ void QBookmarkBrowser::bookmarkItemDoubleClicked(QTreeWidgetItem* item, int)
     if (!m_player || !item)
         return;
     m_player->seek(item->data(TimeColumn, Qt::DisplayRole).toLongLong());
-    if (m_app && m_app->current())
-        m_app->current()->setVideoChannel(item->data(CameraColumn, Qt::UserRole).toString());
-}
-
-void QBookmarkBrowser::updateParamsVisibility()
-{
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    if (m_params->isHidden()) {
-        m_params->show();
-        if (icons)
-            m_hideButton->setIcon(icons->icon(QStringLiteral("panel_resize_up"), 0));
-    } else {
-        m_params->hide();
-        if (icons)
-            m_hideButton->setIcon(icons->icon(QStringLiteral("panel_resize_down"), 0));
-    }
+    if (app() && app()->current())
+        app()->current()->setVideoChannel(item->data(CameraColumn, Qt::UserRole).toString());
 }
 
 void QBookmarkBrowser::camerasContextMenuRequested(const QPoint& pos)
@@ -361,7 +316,7 @@ void QBookmarkBrowser::camerasContextMenuRequested(const QPoint& pos)
 void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
 {
     QTreeWidgetItem* row = m_results->itemAt(pos);
-    ActionManagerInterface* actions = m_app ? m_app->actions() : nullptr;
+    ActionManagerInterface* actions = app() ? app()->actions() : nullptr;
     if (!row || !actions)
         return;
     QBookmarkActionRequest request;

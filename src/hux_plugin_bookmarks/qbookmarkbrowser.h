@@ -1,9 +1,8 @@
 #pragma once
 
 #include "bookmark/qbookmarkrecords.h"
+#include "browser/qsearchbrowser.h"
 #include "qitemcontext.h"
-
-#include <QtWidgets/QWidget>
 
 class ArchivePlayerInterface;
 class GlobalSettingsInterface;
@@ -12,7 +11,6 @@ class IfDeviceInfo;
 class IfObjectProxy;
 class LocalSettingsInterface;
 class QCheckBox;
-class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -24,7 +22,7 @@ class QXmlComboBox;
 // "BookmarkBrowser": searches the bookmarks of one recording server by time range, text, privacy and
 // cameras, lists them, marks them on the archive player's time bar, seeks there on a double click and
 // edits or removes a row through the bookmark actions.
-class QBookmarkBrowser : public QWidget
+class QBookmarkBrowser : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -46,25 +44,20 @@ public:
     bool hasDevice() const { return m_device != nullptr; }
     bool hasProxy() const { return m_proxy != nullptr; }
 
-    QPushButton* hideButton() const { return m_hideButton; }
     QXmlComboBox* deviceBox() const { return m_deviceBox; }
-    QDateTimeEdit* beginEdit() const { return m_beginEdit; }
-    QDateTimeEdit* endEdit() const { return m_endEdit; }
-    QPushButton* timeButton() const { return m_timeButton; }
     QPushButton* clearButton() const { return m_clearButton; }
-    QPushButton* searchButton() const { return m_searchButton; }
-    QWidget* paramsWidget() const { return m_params; }
+    // The filters the top row's toggle shows and hides.
+    QWidget* paramsWidget() const { return headerWidget(); }
     QLineEdit* descriptionEdit() const { return m_description; }
     QCheckBox* privateBox() const { return m_private; }
     QCheckBox* cameraBox() const { return m_cameraBox; }
     QListWidget* cameraList() const { return m_cameras; }
-    QTreeWidget* results() const { return m_results; }
 
 public slots:
     void searchBookmarks();
     void currentDeviceChanged(const QString& deviceId);
     void bookmarkItemDoubleClicked(QTreeWidgetItem* item, int column);
-    void updateParamsVisibility();
+    void updateParamsVisibility() { showOrHideHeader(); }
     void camerasContextMenuRequested(const QPoint& pos);
     void bookmarkContextMenuRequested(const QPoint& pos);
     void clearBookmarks();
@@ -77,23 +70,15 @@ private:
     void buildForm();
     void releaseDevice();
     void refillCameras();
-    void logLine(const QString& text) const;
 
-    HuxInterface* m_app = nullptr;
     QItemContext m_context;
     ArchivePlayerInterface* m_player = nullptr;
     IfDeviceInfo* m_device = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     QViewHelper* m_helper = nullptr;
 
-    QPushButton* m_hideButton = nullptr;
     QXmlComboBox* m_deviceBox = nullptr;
-    QDateTimeEdit* m_beginEdit = nullptr;
-    QDateTimeEdit* m_endEdit = nullptr;
-    QPushButton* m_timeButton = nullptr;
     QPushButton* m_clearButton = nullptr;
-    QPushButton* m_searchButton = nullptr;
-    QWidget* m_params = nullptr;
     QLineEdit* m_description = nullptr;
     QCheckBox* m_private = nullptr;
     QCheckBox* m_cameraBox = nullptr;

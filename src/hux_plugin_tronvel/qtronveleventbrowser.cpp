@@ -4,7 +4,6 @@
 #include "qtronvelstoredsearch.h"
 #include "qtronveltreewidgetitem.h"
 
-#include "app/qhuxfiledialog.h"
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
@@ -28,23 +27,17 @@
 #include "qhuxutils.h"
 #include "tronvel/qtronvelmessages.h"
 
-#include <QtCore/QFile>
 #include <QtGui/QDoubleValidator>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtXml/QDomDocument>
@@ -62,11 +55,8 @@ QTronvelEventBrowser::Clock& clockHook()
 QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
 
 const QString kHeaderState = QStringLiteral("headerState");
-const QString kNames = QStringLiteral("requestNames");
-const QString kRequests = QStringLiteral("requests");
-const QString kAssertCounts = QStringLiteral("Q_ASSERTL(names.size() == requests.size())");
-const QString kAssertIndex = QStringLiteral("Q_ASSERTL(m_requests.size() > index)");
-const QString kAssertPlayer = QStringLiteral("Q_ASSERTL(m_player)");
+const QString kAssertIndex = QStringLiteral("m_requests.size() > index");
+const QString kAssertPlayer = QStringLiteral("m_player");
 
 QString textColumn(int k) { return QStringLiteral("pml_P%1v").arg(k); }
 QString numberColumn(int k) { return QStringLiteral("pml_P%1d").arg(k); }
@@ -92,26 +82,23 @@ QString QTronvelEventBrowser::formatDecimal(qint64 value) { return decimalText(Q
 QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* app, const QString&,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QItemContext& context,
     QWidget* parent)
-    : QWidget(parent)
+    : QSearchBrowser(app, parent)
     , m_app(app)
     , m_device(device)
     , m_settings(localSettings)
     , m_context(context)
+    , m_requests(&QTronvelStoredSearch::encode, &QTronvelStoredSearch::decode)
 {
     buildForm();
     delete globalSettings;
-    if (app && app->settings()) {
-        m_searches = app->settings()->globalSettings(QStringLiteral("TronvelEventSearches"));
-        if (m_searches)
-            m_searches->setParent(this);
-    }
+    openStoredSearches(QStringLiteral("TronvelEventSearches"), &m_requests);
     for (int i = 0; i < NumberRows; ++i)
         m_values[i]->setValidator(new QDoubleValidator(m_values[i]));
     IfApp* core = app ? app->core() : nullptr;
     const QConfigItemInfo info(QStringLiteral("object.tronvel"), device);
     if (!core || !core->objects() || !core->objects()->object(info.name(), &m_proxy)) {
         m_proxy = nullptr;
-        logText(QStringLiteral("Q_VERIFYL(m_app->core()->objects()->object(info.name(), &m_proxy)) failed at "
+        logLine(QStringLiteral("Q_VERIFYL(m_app->core()->objects()->object(info.name(), &m_proxy)) failed at "
                                __FILE__ ":" Q_ASSERTL_STR(__LINE__)));
     }
     m_events->setItemDelegateForColumn(1, new QTimestampItemDelegate(m_events));
@@ -122,8 +109,8 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
     m_events->sortByColumn(1, Qt::DescendingOrder);
     // From yesterday's start to the end of the time menu's "Today", 23:59:59.999.
     const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
-    m_beginEdit->setDateTime(today.first.addDays(-1));
-    m_endEdit->setDateTime(today.second);
+    beginEdit()->setDateTime(today.first.addDays(-1));
+    endEdit()->setDateTime(today.second);
 
     const int number = m_context.value(QStringLiteral("archnum"), -1).toInt();
     ArchiveInterface* archive = app ? app->archive() : nullptr;
@@ -133,30 +120,26 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
             connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this,
                 SLOT(archiveMapRangeChanged(qint64, qint64)));
     }
-    connect(m_searchButton, &QPushButton::clicked, this, &QTronvelEventBrowser::browseEvents);
-    connect(m_hideButton, &QPushButton::clicked, this, &QTronvelEventBrowser::showHideQueryWidget);
-    connect(m_timeButton, &QToolButton::clicked, this, &QTronvelEventBrowser::showTimeMenu);
-    connect(m_predefined, QOverload<int>::of(&QComboBox::activated), this, &QTronvelEventBrowser::requestActivated);
+    connect(searchButton(), &QPushButton::clicked, this, &QTronvelEventBrowser::browseEvents);
     connect(m_events, &QTreeWidget::itemDoubleClicked, this, &QTronvelEventBrowser::doubleClicked);
     connect(m_events, &QTreeWidget::customContextMenuRequested, this, &QTronvelEventBrowser::showEventsContexMenu);
     connect(m_operations, &QListWidget::customContextMenuRequested, this,
         &QTronvelEventBrowser::showOperationsCtxMenu);
 
-    auto* menu = new QMenu(m_predefinedButton);
+    // The database's two entries lead the searches menu.
+    buildSearchesMenu();
+    QMenu* menu = predefinedButton()->menu();
     IconManagerInterface* icons = app ? app->icons() : nullptr;
     auto icon = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name), 0) : QIcon(); };
-    menu->addAction(icon("database_config"), tr("Database configuration"), this,
-        &QTronvelEventBrowser::setDbConnectionSettings);
-    menu->addAction(icon("browser_refresh"), tr("Refresh configuration"), this,
-        &QTronvelEventBrowser::refreshConfiguration);
-    menu->addSeparator();
-    menu->addAction(icon("add"), tr("Add predefined search..."), this, &QTronvelEventBrowser::addRequest);
-    menu->addAction(icon("delete"), tr("Delete predefined search..."), this, &QTronvelEventBrowser::delRequest);
-    menu->addSeparator();
-    menu->addAction(icon("save"), tr("Export to CSV..."), this, &QTronvelEventBrowser::exportToCSV);
-    m_predefinedButton->setMenu(menu);
+    QAction* first = menu->actions().first();
+    auto* database = new QAction(icon("database_config"), tr("Database configuration"), menu);
+    connect(database, &QAction::triggered, this, &QTronvelEventBrowser::setDbConnectionSettings);
+    auto* refresh = new QAction(icon("browser_refresh"), tr("Refresh configuration"), menu);
+    connect(refresh, &QAction::triggered, this, &QTronvelEventBrowser::refreshConfiguration);
+    menu->insertActions(first, { database, refresh });
+    menu->insertSeparator(first);
 
-    showHideQueryWidget();
+    showOrHideHeader();
     fillNameBoxes({});
 }
 
@@ -181,68 +164,35 @@ void QTronvelEventBrowser::buildForm()
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("headerWidget"));
-    auto* row = new QHBoxLayout(header);
-    row->setObjectName(QStringLiteral("horizontalLayout_4"));
-    m_hideButton = new QPushButton(header);
-    m_hideButton->setObjectName(QStringLiteral("hideButton"));
-    m_hideButton->setIcon(QIcon(QStringLiteral(":/icons/panel_resize_up.png")));
-    m_hideButton->setCheckable(true);
-    row->addWidget(m_hideButton);
-    m_predefined = new QComboBox(header);
-    m_predefined->setObjectName(QStringLiteral("predefinedComboBox"));
-    m_predefined->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    row->addWidget(m_predefined);
-    m_predefinedButton = new QToolButton(header);
-    m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
-    m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
-    m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
-    row->addWidget(m_predefinedButton);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    auto* beginLabel = new QLabel(tr("Begin time:"), header);
-    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
-    row->addWidget(beginLabel);
-    m_beginEdit = new QDateTimeEdit(header);
-    m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
-    m_beginEdit->setCalendarPopup(true);
-    row->addWidget(m_beginEdit);
-    auto* endLabel = new QLabel(tr("End time:"), header);
-    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
-    row->addWidget(endLabel);
-    m_endEdit = new QDateTimeEdit(header);
-    m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
-    m_endEdit->setCalendarPopup(true);
-    row->addWidget(m_endEdit);
-    m_timeButton = new QToolButton(header);
-    m_timeButton->setObjectName(QStringLiteral("timeButton"));
-    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    row->addWidget(m_timeButton);
-    row->addItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), header);
-    m_searchButton->setObjectName(QStringLiteral("searchButton"));
-    m_searchButton->setMinimumWidth(150);
-    row->addWidget(m_searchButton);
-    grid->addWidget(header, 0, 0);
+    SearchBar bar;
+    bar.beginText = tr("Begin time:");
+    bar.endText = tr("End time:");
+    bar.exportText = tr("Export to CSV...");
+    bar.exportName = QStringLiteral("tronvelEvents");
+    // The row as this browser always had it: a tool button for the time menu, calendars, the
+    // style's margins and its own names.
+    bar.toolTimeButton = bar.calendarPopup = bar.rowMargins = true;
+    bar.rowName = QStringLiteral("headerWidget");
+    bar.rowLayoutName = QStringLiteral("horizontalLayout_4");
+    bar.deleteQuestion = tr("Are you sure you want to delete the element: \"%1\"?");
+    grid->addWidget(buildSearchRow(bar), 0, 0);
 
-    m_queryWidget = new QWidget(this);
-    m_queryWidget->setObjectName(QStringLiteral("queryWidget"));
-    auto* query = new QGridLayout(m_queryWidget);
+    auto* queryWidget = new QWidget(this);
+    queryWidget->setObjectName(QStringLiteral("queryWidget"));
+    setHeader(queryWidget);
+    auto* query = new QGridLayout(queryWidget);
     query->setObjectName(QStringLiteral("gridLayout_2"));
-    QWidget* previous = m_timeButton;
-    setTabOrder(m_hideButton, m_predefined);
-    setTabOrder(m_predefined, m_predefinedButton);
-    setTabOrder(m_predefinedButton, m_beginEdit);
-    setTabOrder(m_beginEdit, m_endEdit);
-    setTabOrder(m_endEdit, m_timeButton);
+    // The filters come between the range and "Search".
+    setSearchBarTabOrder();
+    QWidget* previous = timeMenuButton();
     for (int i = 0; i < NumberRows + TextRows; ++i) {
-        m_names[i] = new QComboBox(m_queryWidget);
+        m_names[i] = new QComboBox(queryWidget);
         m_names[i]->setObjectName(QStringLiteral("nameComboBox_%1").arg(i + 1));
         query->addWidget(m_names[i], i, 0);
         setTabOrder(previous, m_names[i]);
         previous = m_names[i];
         if (i < NumberRows) {
-            m_ops[i] = new QComboBox(m_queryWidget);
+            m_ops[i] = new QComboBox(queryWidget);
             m_ops[i]->setObjectName(QStringLiteral("opComboBox_%1").arg(i + 1));
             m_ops[i]->addItems({ QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("="),
                 QStringLiteral("<="), QStringLiteral("<") });
@@ -250,15 +200,15 @@ void QTronvelEventBrowser::buildForm()
             setTabOrder(previous, m_ops[i]);
             previous = m_ops[i];
         }
-        m_values[i] = new QLineEdit(m_queryWidget);
+        m_values[i] = new QLineEdit(queryWidget);
         m_values[i]->setObjectName(QStringLiteral("valueLineEdit_%1").arg(i + 1));
         m_values[i]->setClearButtonEnabled(true);
         query->addWidget(m_values[i], i, 2);
         setTabOrder(previous, m_values[i]);
         previous = m_values[i];
     }
-    setTabOrder(previous, m_searchButton);
-    auto* group = new QGroupBox(tr("Operations"), m_queryWidget);
+    setTabOrder(previous, searchButton());
+    auto* group = new QGroupBox(tr("Operations"), queryWidget);
     group->setObjectName(QStringLiteral("groupBox"));
     group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* groupLayout = new QVBoxLayout(group);
@@ -269,7 +219,7 @@ void QTronvelEventBrowser::buildForm()
     m_operations->setContextMenuPolicy(Qt::CustomContextMenu);
     groupLayout->addWidget(m_operations);
     query->addWidget(group, 0, 3, NumberRows + TextRows, 1);
-    grid->addWidget(m_queryWidget, 1, 0);
+    grid->addWidget(queryWidget, 1, 0);
 
     m_events = new QTreeWidget(this);
     m_events->setObjectName(QStringLiteral("eventsWidget"));
@@ -283,14 +233,26 @@ void QTronvelEventBrowser::buildForm()
     for (int k = 11; k <= 15; ++k)
         headers << numberColumn(k);
     m_events->setHeaderLabels(headers);
+    setResultsTree(m_events);
     grid->addWidget(m_events, 3, 0);
-    setTabOrder(m_searchButton, m_events);
+    setTabOrder(searchButton(), m_events);
 }
 
-void QTronvelEventBrowser::logText(const QString& text) const
+void QTronvelEventBrowser::logAssertion(const QString& condition) const
 {
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
+    logLine(QStringLiteral("Q_ASSERTL(%1)").arg(condition));
+}
+
+QDateTime QTronvelEventBrowser::now() const { return localNow(); }
+
+ArchivePlayerInterface* QTronvelEventBrowser::archivePlayer() const { return m_player; }
+
+void QTronvelEventBrowser::storeCurrentSearch()
+{
+    // A stored search keeps no time range.
+    QTronvelBrowseDatabaseReq request = readRequest();
+    request.time1 = request.time2 = 0;
+    m_requests.append(request);
 }
 
 template <class If, class Fill, class Use> bool QTronvelEventBrowser::run(Fill fill, Use use)
@@ -401,7 +363,7 @@ void QTronvelEventBrowser::setDbConnectionSettings()
 void QTronvelEventBrowser::refreshConfiguration()
 {
     queryDatabase();
-    requestActivated(m_predefined->currentIndex());
+    requestActivated(predefinedBox()->currentIndex());
 }
 
 void QTronvelEventBrowser::browseEvents()
@@ -419,8 +381,8 @@ void QTronvelEventBrowser::browseEvents()
 QTronvelBrowseDatabaseReq QTronvelEventBrowser::readRequest() const
 {
     QTronvelBrowseDatabaseReq request;
-    request.time1 = m_beginEdit->dateTime().toMSecsSinceEpoch();
-    request.time2 = m_endEdit->dateTime().toMSecsSinceEpoch();
+    request.time1 = beginEdit()->dateTime().toMSecsSinceEpoch();
+    request.time2 = endEdit()->dateTime().toMSecsSinceEpoch();
     for (int i = 0; i < NumberRows; ++i) {
         const QString text = m_values[i]->text();
         if (text.isEmpty())
@@ -488,13 +450,13 @@ QStringList QTronvelEventBrowser::channelObjects(const QStringList& names) const
 void QTronvelEventBrowser::showEvents(const QVector<QTronvelEvent>& events)
 {
     if (!m_player) {
-        logText(kAssertPlayer);
+        logAssertion(kAssertPlayer);
         return;
     }
     m_player->removeEvents(this);
-    m_events->clear();
+    const AnswerTexts texts { tr("Tronvel"), tr("No events found matching these criteria."), {}, {} };
     if (events.isEmpty()) {
-        QMessageBox::information(this, tr("Tronvel"), tr("No events found matching these criteria."));
+        showRows({}, false, texts, {});
         return;
     }
     QList<ArchivePlayerEvent> marks;
@@ -547,14 +509,14 @@ void QTronvelEventBrowser::showEvents(const QVector<QTronvelEvent>& events)
         }
     }
     // One insertion: the list sorts once by its sort column.
-    m_events->addTopLevelItems(rows);
+    showRows(rows, false, texts, {});
     m_player->addEvents(marks);
 }
 
 void QTronvelEventBrowser::doubleClicked(QTreeWidgetItem* item, int)
 {
     if (!m_player) {
-        logText(kAssertPlayer);
+        logAssertion(kAssertPlayer);
         return;
     }
     if (!item)
@@ -580,61 +542,7 @@ void QTronvelEventBrowser::doubleClicked(QTreeWidgetItem* item, int)
     }
 }
 
-void QTronvelEventBrowser::applyTimeEntry(const QString& entry)
-{
-    static const QList<QPair<QString, QHuxUtils::NamedTimeRange>> ranges {
-        { QStringLiteral("Last 15 min."), QHuxUtils::NamedTimeRange::Last15Minutes },
-        { QStringLiteral("Last hour"), QHuxUtils::NamedTimeRange::LastHour },
-        { QStringLiteral("Today"), QHuxUtils::NamedTimeRange::Today },
-        { QStringLiteral("Yesterday"), QHuxUtils::NamedTimeRange::Yesterday },
-        { QStringLiteral("This week"), QHuxUtils::NamedTimeRange::ThisWeek },
-        { QStringLiteral("This month"), QHuxUtils::NamedTimeRange::ThisMonth },
-    };
-    if (entry == QLatin1String("Use archive browser time range")) {
-        m_archiveRange = !m_archiveRange;
-        if (m_player)
-            archiveMapRangeChanged(m_player->mapBegin(), m_player->mapEnd());
-        return;
-    }
-    for (const auto& range : ranges)
-        if (range.first == entry) {
-            const auto times = QHuxUtils::namedTimeRange(range.second, localNow());
-            m_beginEdit->setDateTime(times.first);
-            m_endEdit->setDateTime(times.second);
-        }
-}
-
-void QTronvelEventBrowser::showTimeMenu()
-{
-    QMenu menu(this);
-    for (const char* text : { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month" })
-        menu.addAction(tr(text))->setData(QString::fromLatin1(text));
-    menu.addSeparator();
-    QAction* follow = menu.addAction(tr("Use archive browser time range"));
-    follow->setData(QStringLiteral("Use archive browser time range"));
-    follow->setCheckable(true);
-    follow->setChecked(m_archiveRange);
-    if (QAction* chosen = menu.exec(m_timeButton->mapToGlobal(QPoint(5, 5))))
-        applyTimeEntry(chosen->data().toString());
-}
-
-void QTronvelEventBrowser::archiveMapRangeChanged(qint64 begin, qint64 end)
-{
-    if (!m_archiveRange)
-        return;
-    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(begin));
-    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
-}
-
-void QTronvelEventBrowser::showHideQueryWidget()
-{
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const bool show = m_queryWidget->isHidden();
-    m_queryWidget->setVisible(show);
-    const QString name = show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down");
-    m_hideButton->setIcon(icons ? icons->icon(name, 0) : QIcon());
-    m_hideButton->setProperty("iconName", name);
-}
+void QTronvelEventBrowser::archiveMapRangeChanged(qint64 begin, qint64 end) { showArchiveRange(begin, end); }
 
 void QTronvelEventBrowser::showOperationsCtxMenu(const QPoint& pos)
 {
@@ -651,42 +559,10 @@ void QTronvelEventBrowser::showOperationsCtxMenu(const QPoint& pos)
         queryOperations(true);
 }
 
-void QTronvelEventBrowser::addRequest()
-{
-    const QString name = QInputDialog::getText(
-        this, tr("Add predefined search"), tr("Name:"), QLineEdit::Normal, m_predefined->currentText());
-    if (name.isEmpty())
-        return;
-    QTronvelBrowseDatabaseReq request = readRequest();
-    request.time1 = request.time2 = 0;
-    m_requests << request;
-    m_predefined->addItem(name);
-    saveRequests();
-}
-
-void QTronvelEventBrowser::delRequest()
-{
-    const int index = m_predefined->currentIndex();
-    if (index < 0)
-        return;
-    QMessageBox box(QMessageBox::Question, tr("Delete predefined search"),
-        tr("Are you sure you want to delete the element: \"%1\"?").arg(m_predefined->currentText()),
-        QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::NoButton);
-    if (box.exec() != QMessageBox::Yes)
-        return;
-    m_predefined->removeItem(index);
-    if (m_requests.size() > index)
-        m_requests.removeAt(index);
-    else
-        logText(kAssertIndex);
-    saveRequests();
-}
-
 void QTronvelEventBrowser::requestActivated(int index)
 {
     if (index >= m_requests.size())
-        logText(kAssertIndex);
+        logAssertion(kAssertIndex);
     if (index < 0 || index >= m_requests.size())
         return;
     const QTronvelBrowseDatabaseReq& request = m_requests.at(index);
@@ -716,61 +592,6 @@ void QTronvelEventBrowser::requestActivated(int index)
         QListWidgetItem* item = m_operations->item(i);
         item->setCheckState(request.operations.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
     }
-}
-
-void QTronvelEventBrowser::saveRequests()
-{
-    if (!m_searches || !m_searches->lockForWrite())
-        return;
-    QStringList names;
-    for (int i = 0; i < m_predefined->count(); ++i)
-        names << m_predefined->itemText(i);
-    QVariantList requests;
-    for (const QTronvelBrowseDatabaseReq& request : m_requests)
-        requests << QTronvelStoredSearch::encode(request);
-    if (names.size() != requests.size())
-        logText(kAssertCounts);
-    m_searches->setValue(kNames, names);
-    m_searches->setValue(kRequests, requests);
-    m_searches->commit();
-}
-
-void QTronvelEventBrowser::loadRequests()
-{
-    if (!m_searches)
-        return;
-    m_predefined->clear();
-    m_requests.clear();
-    const QVariantList requests = m_searches->value(kRequests, QVariantList()).toList();
-    const QStringList names = m_searches->value(kNames, QStringList()).toStringList();
-    if (names.size() != requests.size())
-        logText(kAssertCounts);
-    for (int i = 0; i < requests.size() && i < names.size(); ++i) {
-        m_requests << QTronvelStoredSearch::decode(requests.at(i).toByteArray());
-        m_predefined->addItem(names.at(i));
-    }
-    m_searches->setValid();
-    if (m_predefined->count() > 0) {
-        m_predefined->setCurrentIndex(0);
-        requestActivated(0);
-    }
-}
-
-void QTronvelEventBrowser::exportToCSV()
-{
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QHuxUtils::exportFilePath(QStringLiteral("tronvelEvents"), QStringLiteral("csv")),
-        tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
-    if (fileName.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(fileName);
-    if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_events, csv.writer(), true);
-    if (!csv.commit()) {
-        QMessageBox::warning(this, tr("Export"), csv.errorText());
-        return;
-    }
-    QMessageBox::information(this, tr("Export"), tr("Export finished!"));
 }
 
 void QTronvelEventBrowser::showEventsContexMenu(const QPoint& pos)

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "browser/qsearchbrowser.h"
 #include "qitemcontext.h"
 #include "tronvel/qtronvelrecords.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QList>
 #include <QtCore/QMap>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 
@@ -19,11 +19,8 @@ class QComboBox;
 class QDomDocument;
 class QDomElement;
 class QExportVideoSequencesDialog;
-class QDateTimeEdit;
 class QLineEdit;
 class QListWidget;
-class QPushButton;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -32,7 +29,7 @@ class QTreeWidgetItem;
 // on the archive player, moves the player to a double-clicked entry, keeps named searches in the
 // shared global group "TronvelEventSearches" and exports the list as CSV. The view never reaches the
 // database itself.
-class QTronvelEventBrowser : public QWidget
+class QTronvelEventBrowser : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -52,10 +49,8 @@ public:
     static QString formatDecimal(qint64 value);
 
     QTronvelBrowseDatabaseReq readRequest() const;
-    // The time menu's choice as if it had been picked (its entry texts).
-    void applyTimeEntry(const QString& entry);
     QString databaseText() const { return m_database; }
-    QList<QTronvelBrowseDatabaseReq> requests() const { return m_requests; }
+    QList<QTronvelBrowseDatabaseReq> requests() const { return m_requests.list(); }
     // The cameras' channel objects from the device tree: the first item, depth first, whose text
     // starts with the trimmed name.
     QStringList channelObjects(const QStringList& names) const;
@@ -66,15 +61,10 @@ public slots:
     void refreshConfiguration();
     void browseEvents();
     void setDbConnectionSettings();
-    void showHideQueryWidget();
     void doubleClicked(QTreeWidgetItem* item, int column);
-    void showTimeMenu();
     void showOperationsCtxMenu(const QPoint& pos);
     void archiveMapRangeChanged(qint64 begin, qint64 end);
-    void addRequest();
-    void delRequest();
-    void requestActivated(int index);
-    void exportToCSV();
+    void requestActivated(int index) override;
     void showEventsContexMenu(const QPoint& pos);
 
 public:
@@ -92,9 +82,10 @@ private:
     void setColumnNames(const QList<QTronvelColumnName>& names);
     void fillNameBoxes(const QMap<QString, QString>& captions);
     void setOperations(const QStringList& operations);
-    void loadRequests();
-    void saveRequests();
-    void logText(const QString& text) const;
+    QDateTime now() const override;
+    ArchivePlayerInterface* archivePlayer() const override;
+    void storeCurrentSearch() override;
+    void logAssertion(const QString& condition) const override;
     // The device manager's video tree, whose texts name the cameras; null without devices.
     QDomElement videoTree(QDomDocument* document) const;
     static QStringList channelObjects(const QDomElement& root, const QStringList& names);
@@ -104,24 +95,14 @@ private:
     QString m_device;
     LocalSettingsInterface* m_settings = nullptr;
     ArchivePlayerInterface* m_player = nullptr;
-    GlobalSettingsInterface* m_searches = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     QItemContext m_context;
     bool m_shown = false;
-    bool m_archiveRange = false;
     QString m_database;
-    QList<QTronvelBrowseDatabaseReq> m_requests;
+    QStoredSearches<QTronvelBrowseDatabaseReq> m_requests;
     LocalSettingsInterface* m_exportSettings = nullptr;
     QExportVideoSequencesDialog* m_exportDialog = nullptr;
 
-    QPushButton* m_hideButton = nullptr;
-    QComboBox* m_predefined = nullptr;
-    QToolButton* m_predefinedButton = nullptr;
-    QDateTimeEdit* m_beginEdit = nullptr;
-    QDateTimeEdit* m_endEdit = nullptr;
-    QToolButton* m_timeButton = nullptr;
-    QPushButton* m_searchButton = nullptr;
-    QWidget* m_queryWidget = nullptr;
     QComboBox* m_names[NumberRows + TextRows] = {};
     QComboBox* m_ops[NumberRows] = {};
     QLineEdit* m_values[NumberRows + TextRows] = {};

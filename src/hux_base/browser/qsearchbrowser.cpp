@@ -76,15 +76,22 @@ QSearchBrowser::QSearchBrowser(HuxInterface* app, QWidget* parent)
 
 QVBoxLayout* QSearchBrowser::buildSearchBar(const SearchBar& bar)
 {
-    m_bar = bar;
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->addWidget(buildSearchRow(bar));
+    return layout;
+}
 
+QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
+{
+    m_bar = bar;
     auto* top = new QWidget(this);
-    top->setObjectName(QStringLiteral("widget_2"));
+    m_row = top;
+    top->setObjectName(bar.rowName.isEmpty() ? QStringLiteral("widget_2") : bar.rowName);
     auto* row = new QHBoxLayout(top);
-    row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setContentsMargins(0, 0, 0, 0);
+    row->setObjectName(bar.rowLayoutName.isEmpty() ? QStringLiteral("horizontalLayout_3") : bar.rowLayoutName);
+    if (!bar.rowMargins)
+        row->setContentsMargins(0, 0, 0, 0);
     m_hideButton = new QPushButton(top);
     m_hideButton->setCheckable(true);
     if (bar.checkableToggle) {
@@ -109,18 +116,22 @@ QVBoxLayout* QSearchBrowser::buildSearchBar(const SearchBar& bar)
         connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
             &QSearchBrowser::requestActivated);
     }
-    m_predefinedButton = new QToolButton(top);
-    m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
-    m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
-    m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
+    if (bar.searchesButton) {
+        m_predefinedButton = new QToolButton(top);
+        m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
+        m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
+        m_predefinedButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
+    }
     if (predefined) {
-        predefined->addWidget(m_predefinedButton);
+        if (m_predefinedButton)
+            predefined->addWidget(m_predefinedButton);
         row->addLayout(predefined);
         row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     } else {
         // Without the stored searches the button stands after the spacer, beside the range.
         row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        row->addWidget(m_predefinedButton);
+        if (m_predefinedButton)
+            row->addWidget(m_predefinedButton);
     }
     auto* beginLabel = new QLabel(bar.beginText, top);
     beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
@@ -130,19 +141,28 @@ QVBoxLayout* QSearchBrowser::buildSearchBar(const SearchBar& bar)
     endLabel->setObjectName(QStringLiteral("endTimeLabel"));
     m_endEdit = new QDateTimeEdit(top);
     m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
-    m_timeButton = new QPushButton(top);
-    m_timeButton->setObjectName(QStringLiteral("timeButton"));
-    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
-    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton })
+    if (bar.calendarPopup) {
+        m_beginEdit->setCalendarPopup(true);
+        m_endEdit->setCalendarPopup(true);
+    }
+    if (bar.toolTimeButton) {
+        m_timeMenuButton = new QToolButton(top);
+    } else {
+        m_timeButton = new QPushButton(top);
+        m_timeMenuButton = m_timeButton;
+    }
+    m_timeMenuButton->setObjectName(QStringLiteral("timeButton"));
+    m_timeMenuButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeMenuButton })
         row->addWidget(w);
     row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     m_searchButton->setMinimumWidth(150);
     row->addWidget(m_searchButton);
-    layout->addWidget(top);
-    connect(m_timeButton, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
-    return layout;
+    if (!bar.ownTimeMenu)
+        connect(m_timeMenuButton, &QAbstractButton::clicked, this, &QSearchBrowser::showTimeMenu);
+    return top;
 }
 
 void QSearchBrowser::setHeader(QWidget* header)
@@ -255,7 +275,9 @@ void QSearchBrowser::setSearchBarTabOrder()
     QList<QWidget*> chain { m_hideButton };
     if (m_predefinedBox)
         chain << m_predefinedBox;
-    chain << m_predefinedButton << m_beginEdit << m_endEdit << m_timeButton << m_searchButton;
+    if (m_predefinedButton)
+        chain << m_predefinedButton;
+    chain << m_beginEdit << m_endEdit << m_timeMenuButton << m_searchButton;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -305,7 +327,7 @@ void QSearchBrowser::showTimeMenu()
     coupling->setCheckable(true);
     coupling->setChecked(m_useArchiveRange);
     coupling->setData(QString::fromLatin1(ArchiveEntry));
-    QAction* chosen = runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = runMenu(&menu, m_timeMenuButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
 }
@@ -445,8 +467,11 @@ bool QSearchBrowser::askSearchName(QString& name)
 
 bool QSearchBrowser::confirmDelete()
 {
-    return showBox(QMessageBox::Question, tr("Delete predefined search"),
-               tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
+    const QString question = m_bar.deleteQuestion.isEmpty()
+        ? tr("Are you sure you want to delete this element?")
+        : m_bar.deleteQuestion.arg(m_predefinedBox->currentText());
+    return showBox(QMessageBox::Question, tr("Delete predefined search"), question,
+               QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 

@@ -14,6 +14,7 @@ class ArchivePlayerInterface;
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfDvrController;
+class QAbstractButton;
 class QComboBox;
 class QDateTimeEdit;
 class QFormLayout;
@@ -77,6 +78,7 @@ public:
     // The top row as each browser has it: names and texts stay the browser's own.
     struct SearchBar
     {
+        SearchBar() = default;
         SearchBar(bool checkable, bool stored, const QString& begin, const QString& end, const QString& exportEntry,
             const QString& exportFile, const QString& add = QString(), const QString& del = QString())
             : checkableToggle(checkable)
@@ -91,9 +93,9 @@ public:
         }
         // A checkable "showHeaderButton" whose two icons follow its state and which shows the
         // header while checked; else "hideButton", which swaps the header and its icon per click.
-        bool checkableToggle;
+        bool checkableToggle = false;
         // The combo box of stored searches beside the searches button, and its two menu entries.
-        bool storedSearches;
+        bool storedSearches = true;
         QString beginText;
         QString endText;
         // The searches menu's export entry, and the exported file's default name.
@@ -103,6 +105,17 @@ public:
         // "Delete predefined search...".
         QString addText;
         QString deleteText;
+        // For the rows that were built their own way, each kept as it was: the searches button
+        // beside the range (without it, neither menu nor button); the time button as a tool button,
+        // its menu left to the browser; the range's edits with their calendar.
+        bool searchesButton = true;
+        bool toolTimeButton = false, ownTimeMenu = false, calendarPopup = false;
+        // The row's and its layout's names (empty: "widget_2", "horizontalLayout_3"), and the style's
+        // margins around the row in place of none.
+        QString rowName, rowLayoutName;
+        bool rowMargins = false;
+        // The delete question, "%1" the search's name (empty: the question without the name).
+        QString deleteQuestion;
     };
     // The header the filters stand in, its row of filters and the form first in that row.
     struct HeaderForm
@@ -156,6 +169,10 @@ public:
     QDateTimeEdit* beginEdit() const { return m_beginEdit; }
     QDateTimeEdit* endEdit() const { return m_endEdit; }
     QPushButton* timeButton() const { return m_timeButton; }
+    // The time button whichever kind it is.
+    QAbstractButton* timeMenuButton() const { return m_timeMenuButton; }
+    // The top row; its layout holds the row's widgets in order.
+    QWidget* searchRow() const { return m_row; }
     QPushButton* searchButton() const { return m_searchButton; }
     QPushButton* hideButton() const { return m_hideButton; }
     QWidget* headerWidget() const { return m_header; }
@@ -179,6 +196,8 @@ protected:
 
     // The form's layout ("verticalLayout") with the top row in it; the browser adds the rest.
     QVBoxLayout* buildSearchBar(const SearchBar& bar);
+    // The top row alone, for a browser that lays out the form itself.
+    QWidget* buildSearchRow(const SearchBar& bar);
     // The filters the header toggle shows and hides.
     void setHeader(QWidget* header);
     // A header ("headerWidget") whose row of filters ("horizontalLayout") starts with a form
@@ -198,6 +217,8 @@ protected:
     void setCheckedServers(const QStringList& ids);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
+    // A results tree of a look of its own, for the export.
+    void setResultsTree(QTreeWidget* tree) { m_results = tree; }
     // The searches button's menu (needs the icons of app()).
     void buildSearchesMenu();
     // The tab order of the top row, up to "Search".
@@ -255,7 +276,9 @@ private:
     QDateTimeEdit* m_beginEdit = nullptr;
     QDateTimeEdit* m_endEdit = nullptr;
     QPushButton* m_timeButton = nullptr;
+    QAbstractButton* m_timeMenuButton = nullptr;
     QPushButton* m_searchButton = nullptr;
+    QWidget* m_row = nullptr;
     QWidget* m_header = nullptr;
     QTreeWidget* m_results = nullptr;
     QXmlTreeWidget* m_serverTree = nullptr;

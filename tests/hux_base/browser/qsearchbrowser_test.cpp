@@ -23,10 +23,12 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -508,6 +510,116 @@ TEST_F(SearchBrowserTest, TheServerTreeNamesOnlyServersAndKeepsItsChecksOverARel
     controller.m_tree = tree({ "kols.001" });
     browser.loadServerTree(nullptr, 11, false);
     EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
+
+// A browser whose row was built its own way: the row alone in a layout of its own, and a results
+// tree of its own look.
+class RowBrowser : public QSearchBrowser
+{
+public:
+    RowBrowser(HuxInterface* app, const SearchBar& bar)
+        : QSearchBrowser(app, nullptr)
+    {
+        auto* grid = new QGridLayout(this);
+        grid->addWidget(buildSearchRow(bar), 0, 0);
+        auto* filters = new QWidget(this);
+        setHeader(filters);
+        grid->addWidget(filters, 1, 0);
+        tree = new QTreeWidget(this);
+        tree->setObjectName(QStringLiteral("ownTree"));
+        setResultsTree(tree);
+        grid->addWidget(tree, 2, 0);
+        if (bar.searchesButton)
+            buildSearchesMenu();
+        setSearchBarTabOrder();
+        if (bar.storedSearches)
+            openStoredSearches(QStringLiteral("rowSearches"), &searches);
+    }
+    using QSearchBrowser::loadRequests;
+    QTreeWidget* tree = nullptr;
+    QStoredSearches<Request> searches { &encode, &decode };
+
+protected:
+    void storeCurrentSearch() override { searches.append({ QStringLiteral("x"), 0 }); }
+};
+
+TEST_F(SearchBrowserTest, ARowOfItsOwnKeepsItsNamesButtonsMenusAndQuestion)
+{
+    QSearchBrowser::SearchBar bar;
+    bar.toolTimeButton = bar.calendarPopup = bar.rowMargins = true;
+    bar.rowName = QStringLiteral("headerWidget");
+    bar.rowLayoutName = QStringLiteral("horizontalLayout_4");
+    bar.deleteQuestion = QStringLiteral("Delete \"%1\"?");
+    RowBrowser browser(&hux, bar);
+    QWidget* row = browser.searchRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->objectName(), "headerWidget");
+    EXPECT_EQ(row->layout()->objectName(), "horizontalLayout_4");
+    // The style's margins, not none.
+    const QMargins margins = row->layout()->contentsMargins();
+    EXPECT_EQ(margins, QMargins(row->style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                           row->style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                           row->style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                           row->style()->pixelMetric(QStyle::PM_LayoutBottomMargin)));
+    EXPECT_TRUE(browser.beginEdit()->calendarPopup());
+    EXPECT_TRUE(browser.endEdit()->calendarPopup());
+    // The time button is a tool button; it still runs the named ranges' menu.
+    EXPECT_EQ(browser.timeButton(), nullptr);
+    auto* tool = qobject_cast<QToolButton*>(browser.timeMenuButton());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->objectName(), "timeButton");
+    EXPECT_EQ(tool->parentWidget(), row);
+    tool->click();
+    EXPECT_EQ(offered.value(0), "Last 15 min.");
+    EXPECT_EQ(offered.last(), QString::fromLatin1(QSearchBrowser::ArchiveEntry));
+
+    // The delete question names the search.
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
+    settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
+    browser.loadRequests();
+    answer = QMessageBox::No;
+    browser.delRequest();
+    EXPECT_EQ(boxes.last(), "Delete predefined search: Delete \"night\"?");
+    EXPECT_EQ(browser.predefinedBox()->count(), 1);
+
+    // The export writes the tree of its own look, which keeps its name.
+    new QTreeWidgetItem(browser.tree, QStringList { "a" });
+    file = folder.filePath(QStringLiteral("rows.csv"));
+    browser.exportToCSV();
+    EXPECT_EQ(boxes.last(), "Export: Export finished!");
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(browser.results(), browser.tree);
+    EXPECT_EQ(browser.tree->objectName(), "ownTree");
+}
+
+TEST_F(SearchBrowserTest, ARowWithoutSearchesButtonLeavesTheTimeMenuToTheBrowser)
+{
+    QSearchBrowser::SearchBar bar;
+    bar.storedSearches = false;
+    bar.searchesButton = false;
+    bar.ownTimeMenu = true;
+    RowBrowser browser(&hux, bar);
+    EXPECT_EQ(browser.predefinedButton(), nullptr);
+    EXPECT_EQ(browser.findChild<QToolButton*>(QStringLiteral("predefinedButton")), nullptr);
+    EXPECT_EQ(browser.searchRow()->objectName(), "widget_2");
+    EXPECT_EQ(browser.searchRow()->layout()->contentsMargins(), QMargins());
+    // The row in order: the toggle, the spacer, the range and its button, the spacer, "Search".
+    QLayout* row = browser.searchRow()->layout();
+    ASSERT_EQ(row->count(), 9);
+    EXPECT_EQ(row->itemAt(0)->widget(), browser.hideButton());
+    EXPECT_NE(row->itemAt(1)->spacerItem(), nullptr);
+    EXPECT_EQ(row->itemAt(3)->widget(), browser.beginEdit());
+    EXPECT_EQ(row->itemAt(6)->widget(), browser.timeButton());
+    EXPECT_EQ(browser.timeMenuButton(), browser.timeButton());
+    EXPECT_EQ(row->itemAt(8)->widget(), browser.searchButton());
+    // Its click is the browser's: the base runs no menu.
+    browser.timeButton()->click();
+    EXPECT_TRUE(offered.isEmpty());
+    // Tab goes from the toggle to the range (the edit or its field).
+    QWidget* next = browser.hideButton()->nextInFocusChain();
+    while (next != browser.hideButton() && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_TRUE(next == browser.beginEdit() || browser.beginEdit()->isAncestorOf(next))
+        << next->metaObject()->className() << " " << qPrintable(next->objectName());
 }
 
 TEST_F(SearchBrowserTest, AnswersSayWhenNothingOrMoreThanShownWasFound)
