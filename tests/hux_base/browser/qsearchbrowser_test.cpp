@@ -510,6 +510,7 @@ TEST_F(SearchBrowserTest, TheServerTreeNamesOnlyServersAndKeepsItsChecksOverARel
     controller.m_tree = tree({ "kols.001" });
     browser.loadServerTree(nullptr, 11, false);
     EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
+}
 
 // A browser whose row was built its own way: the row alone in a layout of its own, and a results
 // tree of its own look.
