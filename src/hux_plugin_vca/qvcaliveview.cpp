@@ -1,18 +1,15 @@
 #include "qvcaliveview.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/currentiteminterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifdeviceinfo.h"
-#include "interfaces/ifdevicemanager.h"
-#include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
+#include "qdevicebinding.h"
 #include "qhuxutils.h"
 
 #include <QtWidgets/QApplication>
@@ -26,7 +23,7 @@ QVcaLiveView::QVcaLiveView(HuxInterface* app, const QString&, LocalSettingsInter
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
-    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
+    , m_binding(app)
 {
     delete localSettings;
     delete globalSettings;
@@ -49,49 +46,24 @@ QVcaLiveView::QVcaLiveView(HuxInterface* app, const QString&, LocalSettingsInter
     m_tree->setItemDelegateForColumn(StartColumn, times);
     m_tree->setItemDelegateForColumn(EndColumn, times);
     grid->addWidget(m_tree, 0, 0);
-    if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
-        connect(current, SIGNAL(deviceChanged()), this, SLOT(connectEventsCallback()));
+    QDeviceBinding::followCurrentDevice(app, this, SLOT(connectEventsCallback()));
     connectEventsCallback();
 }
 
-QVcaLiveView::~QVcaLiveView()
-{
-    m_callbacks->disconnectAll();
-    release();
-}
-
-void QVcaLiveView::release()
-{
-    if (m_device)
-        m_device->release();
-    if (m_proxy)
-        m_proxy->release();
-    m_device = nullptr;
-    m_proxy = nullptr;
-}
+QVcaLiveView::~QVcaLiveView() = default;
 
 void QVcaLiveView::connectEventsCallback()
 {
-    m_callbacks->disconnectAll();
-    release();
+    m_binding.release();
     m_tree->clear();
-    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
-    const QString deviceId = current ? current->device() : QString();
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfDeviceInfo* device = nullptr;
-    if (deviceId.isEmpty() || !core || !core->devices() || !core->devices()->device(deviceId, &device) || !device)
+    if (m_binding.bind(QDeviceBinding::currentDevice(m_app), QStringLiteral("object.vca"))
+        != QDeviceBinding::Bound)
         return;
-    m_device = device;
-    IfObjectProxy* proxy = nullptr;
-    if (!core->objects() || !core->objects()->object(device->configItemObject(QStringLiteral("object.vca")), &proxy)
-        || !proxy)
-        return;
-    m_proxy = proxy;
     m_typesRequested = false;
-    m_callbacks->connect(m_proxy->messageNotify(), this, &QVcaLiveView::eventsCallback);
+    m_binding.listen([this](IfUnknownObject* message) { eventsCallback(message); });
 }
 
-void QVcaLiveView::eventsCallback(IfUnknownObject* message, int)
+void QVcaLiveView::eventsCallback(IfUnknownObject* message)
 {
     IfVcaEventNotify* notify = nullptr;
     if (!message || !message->queryInterface(IfVcaEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
@@ -111,11 +83,11 @@ void QVcaLiveView::loadVcaInfo()
     m_typeNames.clear();
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfVcaGetInfo* cmd = nullptr;
-    if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
+    if (!m_binding.proxy() || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
         return;
     const QIfPtr<IfVcaGetInfo> held = QIfPtr<IfVcaGetInfo>::adopt(cmd);
     // The view may be rebound while the wait dialog runs events: keep this object's proxy.
-    const QIfPtr<IfObjectProxy> proxy(m_proxy);
+    const QIfPtr<IfObjectProxy> proxy(m_binding.proxy());
     proxy->send(cmd);
     m_typesRequested = true;
     if (executeCmd(cmd, this, m_app->log(), tr("Unable to get VCA configuration!")))
@@ -125,7 +97,8 @@ void QVcaLiveView::loadVcaInfo()
 
 QString QVcaLiveView::sourceName(int source) const
 {
-    const QString name = m_device ? m_device->itemName(QStringLiteral("video"), source) : QString();
+    IfDeviceInfo* device = m_binding.device();
+    const QString name = device ? device->itemName(QStringLiteral("video"), source) : QString();
     if (name.isEmpty() || name == QLatin1String("(no name)"))
         return tr("Camera %1").arg(source + 1);
     return name;
@@ -179,7 +152,8 @@ void QVcaLiveView::endEvent(const QVcaEvent& event)
 
 void QVcaLiveView::showCameraForEvent(int row)
 {
-    if (!m_device || !m_app)
+    IfDeviceInfo* device = m_binding.device();
+    if (!device || !m_app)
         return;
     WindowManagerInterface* windows = m_app->windows();
     QString window = m_context.value(QStringLiteral("window")).toString();
@@ -187,7 +161,7 @@ void QVcaLiveView::showCameraForEvent(int row)
         window = windows->current();
     QTreeWidgetItem* item = row >= 0 && row < m_tree->topLevelItemCount() ? m_tree->topLevelItem(row) : nullptr;
     const int source = item ? item->data(SourceColumn, Qt::UserRole).toInt() : 0;
-    const QString channel = m_device->channelObject(QStringLiteral("video"), source, -1);
+    const QString channel = device->channelObject(QStringLiteral("video"), source, -1);
     if (WindowStateInterface* state = windows && !window.isEmpty() ? windows->windowState(window) : nullptr)
         state->setView(channel);
     if (CurrentItemInterface* current = m_app->current())

@@ -1,20 +1,16 @@
 #pragma once
 
 #include "qcontextdata.h"
+#include "qdevicebinding.h"
 #include "vca/qvcamessages.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QWidget>
 
-#include <memory>
-
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
-class IfObjectProxy;
 class IfUnknownObject;
 class LocalSettingsInterface;
-class QCoreCallback;
 class QTreeWidget;
 
 // "VcaLiveView": the analytics events of the current device as they start and end, newest at the
@@ -41,17 +37,14 @@ public slots:
     void showCameraForEvent(int row);
 
 private:
-    void eventsCallback(IfUnknownObject* message, int);
+    void eventsCallback(IfUnknownObject* message);
     void loadVcaInfo();
     void addEvent(const QVcaEvent& event);
     void endEvent(const QVcaEvent& event);
-    void release();
 
     HuxInterface* m_app = nullptr;
     QContextData m_context;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    QDeviceBinding m_binding;
     QHash<QString, QString> m_typeNames;
     bool m_typesRequested = false;
     QTreeWidget* m_tree = nullptr;

@@ -19,7 +19,7 @@
 namespace {
 
 // Icons by name: a small pixmap whose colour comes from the name; counts lookups.
-class TestIcons : public IconManagerInterface
+class XmlTestIcons : public IconManagerInterface
 {
 public:
     QStringList iconNames() override { return {}; }
@@ -77,7 +77,7 @@ QString flat(int count)
 
 TEST(XmlTreeWidgetTest, LoadsItemsWithFlagsFontsIconsAndColumns)
 {
-    TestIcons icons;
+    XmlTestIcons icons;
     QXmlTreeWidget tree(nullptr, &icons);
     tree.setColumnCount(2);
     QDomDocument doc;
@@ -371,7 +371,7 @@ QString groups(int groupCount, int leaves, bool root = false)
 // root; one that looks different (another font, other icons) or a failed source builds its own.
 TEST(XmlComboBoxTest, AListFilledFromALookAlikeShowsTheSameAsOneBuiltFromTheItems)
 {
-    TestIcons icons;
+    XmlTestIcons icons;
     struct Case
     {
         int groups;
@@ -419,7 +419,7 @@ TEST(XmlComboBoxTest, AListFilledFromALookAlikeShowsTheSameAsOneBuiltFromTheItem
     EXPECT_EQ(larger.tree()->columnWidth(0), largerBuilt.tree()->columnWidth(0))
         << "measured in its own font";
     EXPECT_EQ(rowsOf(larger.tree()), rowsOf(largerBuilt.tree()));
-    TestIcons otherIcons;
+    XmlTestIcons otherIcons;
     QXmlComboBox other(nullptr, &otherIcons);
     ASSERT_TRUE(other.setContent(items, false, false, &first));
     EXPECT_FALSE(otherIcons.names.isEmpty()) << "its own icons";
