@@ -1,14 +1,7 @@
 #include "qaccesscontrolliveview.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
-#include "ifapp.h"
-#include "interfaces/currentiteminterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifdeviceinfo.h"
-#include "interfaces/ifdevicemanager.h"
-#include "interfaces/ifobjectmanager.h"
-#include "interfaces/ifobjectproxy.h"
 #include "interfaces/personcontrollerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "qaccesscontrolitemview.h"
@@ -25,7 +18,7 @@ QAccessControlLiveView::QAccessControlLiveView(HuxInterface* app, const QString&
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
-    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+    , m_source(app)
 {
     delete localSettings;
     delete globalSettings;
@@ -50,19 +43,14 @@ QAccessControlLiveView::QAccessControlLiveView(HuxInterface* app, const QString&
     m_itemsLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     scroll->setWidget(contents);
     layout->addWidget(scroll);
-    if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
-        connect(current, SIGNAL(deviceChanged()), this, SLOT(setCurrentDevice()));
+    QDeviceBinding::followCurrentDevice(app, this, SLOT(setCurrentDevice()));
     setCurrentDevice();
 }
 
 QAccessControlLiveView::~QAccessControlLiveView()
 {
-    m_callback->disconnectAll();
+    m_source.release();
     clearTiles();
-    if (m_device)
-        m_device->release();
-    if (m_proxy)
-        m_proxy->release();
 }
 
 void QAccessControlLiveView::clearTiles()
@@ -73,43 +61,29 @@ void QAccessControlLiveView::clearTiles()
 
 QBitArray QAccessControlLiveView::doorBits() const
 {
-    return m_device ? m_device->mask(QStringLiteral("door"), 3, -1) : QBitArray();
+    IfDeviceInfo* device = m_source.device();
+    return device ? device->mask(QStringLiteral("door"), 3, -1) : QBitArray();
 }
 
 void QAccessControlLiveView::setCurrentDevice()
 {
-    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
-    const QString id = current ? current->device() : QString();
-    m_callback->disconnectAll();
-    if (m_device)
-        m_device->release();
-    if (m_proxy)
-        m_proxy->release();
-    m_device = nullptr;
-    m_proxy = nullptr;
+    const QString id = QDeviceBinding::currentDevice(m_app);
+    m_source.release();
     m_doorBits = QBitArray();
     if (m_persons)
         disconnect(m_persons, nullptr, this, nullptr);
     m_persons = nullptr;
     clearTiles();
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    if (!core || !core->devices() || !core->objects() || id.isEmpty() || !core->devices()->device(id, &m_device)
-        || !m_device) {
-        m_device = nullptr;
-        return;
-    }
-    if (!core->objects()->object(m_device->configItemObject(QStringLiteral("object.doors.events")), &m_proxy)
-        || !m_proxy) {
-        m_proxy = nullptr;
-        m_device->release();
-        m_device = nullptr;
+    // A device without its events object shows nothing.
+    if (m_source.bind(id) != QDeviceBinding::Bound) {
+        m_source.release();
         return;
     }
     m_persons = personController(m_app, id);
     getRecentEvents();
     m_doorBits = doorBits();
-    m_callback->connectEmpty(m_device->notifier(), this, &QAccessControlLiveView::onDeviceInfoChanged);
-    m_callback->connect(m_proxy->messageNotify(), this, &QAccessControlLiveView::onMessage);
+    m_source.listen(
+        [this] { onDeviceInfoChanged(); }, [this](IfDoorEventNotify* message) { onMessage(message); });
     if (m_persons)
         connect(m_persons, &PersonControllerInterface::personListChanged, this,
             &QAccessControlLiveView::getRecentEvents);
@@ -117,16 +91,9 @@ void QAccessControlLiveView::setCurrentDevice()
 
 void QAccessControlLiveView::getRecentEvents()
 {
-    if (!m_proxy || !m_proxy->isConnected())
-        return;
-    QDoorEventQueryReq request;
-    request.time2 = now();
-    request.time1 = request.time2 - 43200000;
-    request.type = 2;
-    request.desc = true;
-    request.limit = MaxTiles - 1;
     QList<QDoorEvent> events;
-    if (!runQuery(m_app, m_proxy, request, this, QStringLiteral("DEFAULT_MESSAGE"), &events))
+    if (!m_source.recent(
+            43200000, MaxTiles - 1, this, &events, [](QDoorEventQueryReq& request) { request.type = 2; }))
         return;
     clearTiles();
     for (int i = events.size() - 1; i >= 0; --i)
@@ -159,7 +126,8 @@ void QAccessControlLiveView::addEvent(const QDoorEvent& event)
     QPersonData person = m_persons->personWithImage(this, event.personId);
     if (person.dbId == 0)
         person.cardId = event.cardNo;
-    auto* tile = new QAccessControlItemView(m_app, m_device, m_proxy, event, person, m_context.data(), this);
+    auto* tile = new QAccessControlItemView(
+        m_app, m_source.device(), m_source.proxy(), event, person, m_context.data(), this);
     m_itemsLayout->insertWidget(0, tile, 0, Qt::AlignTop);
     m_tiles.append(tile);
 }

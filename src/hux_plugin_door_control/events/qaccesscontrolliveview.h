@@ -2,23 +2,19 @@
 
 #include "door/qdoormessages.h"
 #include "qcontextdata.h"
+#include "qdooreventsource.h"
 #include "qitemcontext.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>
 
-#include <memory>
-
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
 class IfDoorEventNotify;
-class IfObjectProxy;
 class LocalSettingsInterface;
 class PersonControllerInterface;
 class QAccessControlItemView;
-class QCoreCallback;
 class QVBoxLayout;
 
 // "AccessControlLiveView": the latest access decisions of the current device as a column of person
@@ -52,10 +48,8 @@ private:
 
     HuxInterface* m_app;
     QItemContext m_context;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
+    QDoorEventSource m_source;
     PersonControllerInterface* m_persons = nullptr;
-    std::unique_ptr<QCoreCallback> m_callback;
     QList<QAccessControlItemView*> m_tiles;
     QBitArray m_doorBits;
     QVBoxLayout* m_itemsLayout = nullptr;

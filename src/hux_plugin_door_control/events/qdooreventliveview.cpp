@@ -1,16 +1,11 @@
 #include "qdooreventliveview.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
 #include "ifapp.h"
 #include "interfaces/archiveinterface.h"
-#include "interfaces/currentiteminterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
-#include "interfaces/ifobjectmanager.h"
-#include "interfaces/ifobjectproxy.h"
 #include "interfaces/personcontrollerinterface.h"
 #include "interfaces/personviewinterface.h"
 #include "interfaces/settingsinterface.h"
@@ -70,7 +65,7 @@ QDoorEventLiveView::QDoorEventLiveView(HuxInterface* app, const QString&, LocalS
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
-    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
+    , m_source(app)
 {
     delete localSettings;
     delete globalSettings;
@@ -107,33 +102,14 @@ QDoorEventLiveView::QDoorEventLiveView(HuxInterface* app, const QString&, LocalS
     if (!m_filterObject.isEmpty()) {
         bind(subdeviceParent(QChannelInfo(m_filterObject).device));
     } else {
-        if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
-            connect(current, SIGNAL(deviceChanged()), this, SLOT(currentDeviceChanged()));
+        QDeviceBinding::followCurrentDevice(app, this, SLOT(currentDeviceChanged()));
         currentDeviceChanged();
     }
 }
 
-QDoorEventLiveView::~QDoorEventLiveView()
-{
-    m_callback->disconnectAll();
-    release();
-}
+QDoorEventLiveView::~QDoorEventLiveView() { m_source.release(); }
 
-void QDoorEventLiveView::release()
-{
-    if (m_device)
-        m_device->release();
-    if (m_proxy)
-        m_proxy->release();
-    m_device = nullptr;
-    m_proxy = nullptr;
-}
-
-void QDoorEventLiveView::currentDeviceChanged()
-{
-    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
-    bind(current ? current->device() : QString());
-}
+void QDoorEventLiveView::currentDeviceChanged() { bind(QDeviceBinding::currentDevice(m_app)); }
 
 void QDoorEventLiveView::bind(const QString& deviceId)
 {
@@ -146,28 +122,18 @@ void QDoorEventLiveView::bind(const QString& deviceId)
 
 void QDoorEventLiveView::rebind()
 {
-    m_callback->disconnectAll();
-    release();
+    m_source.release();
     clearRows();
     if (m_personView) {
         m_personView->setPerson(m_emptyPerson);
         m_personWidget->hide();
     }
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    if (!core || !core->devices() || m_deviceId.isEmpty() || !core->devices()->device(m_deviceId, &m_device)
-        || !m_device) {
-        m_device = nullptr;
+    if (m_source.bind(m_deviceId) != QDeviceBinding::Bound)
         return;
-    }
-    const QString events = m_device->configItemObject(QStringLiteral("object.doors.events"));
-    if (!core->objects() || !core->objects()->object(events, &m_proxy) || !m_proxy) {
-        m_proxy = nullptr;
-        return;
-    }
     m_doors = doorObjects();
     loadLastHour();
-    m_callback->connectEmpty(m_device->notifier(), this, &QDoorEventLiveView::onDeviceChanged);
-    m_callback->connect(m_proxy->messageNotify(), this, &QDoorEventLiveView::onMessage);
+    m_source.listen(
+        [this] { onDeviceChanged(); }, [this](IfDoorEventNotify* message) { onMessage(message); });
     if (m_persons)
         connect(m_persons, &PersonControllerInterface::personListChanged, this,
             &QDoorEventLiveView::onPersonListChanged, Qt::UniqueConnection);
@@ -175,26 +141,23 @@ void QDoorEventLiveView::rebind()
 
 QStringList QDoorEventLiveView::doorObjects() const
 {
-    return m_device ? m_device->channelObjects(QStringLiteral("door"), -1, false) : QStringList();
+    IfDeviceInfo* device = m_source.device();
+    return device ? device->channelObjects(QStringLiteral("door"), -1, false) : QStringList();
 }
 
 void QDoorEventLiveView::loadLastHour()
 {
-    if (!m_proxy || !m_proxy->isConnected())
-        return;
-    QDoorEventQueryReq request;
-    request.time2 = now();
-    request.time1 = request.time2 - 3600000;
-    request.limit = MaxRows - 1;
-    request.desc = true;
-    if (!m_filterObject.isEmpty()) {
+    // With a filter door, only that door's events.
+    const auto refine = [this](QDoorEventQueryReq& request) {
+        if (m_filterObject.isEmpty())
+            return;
         IfDeviceManager* devices = m_app->core()->devices();
         const QChannelInfo door(devices->objectForDevice(m_filterObject, queryDevice(m_deviceId)));
         request.doorNumbers << door.number;
         request.doorDevices << door.device;
-    }
+    };
     QList<QDoorEvent> events;
-    if (!runQuery(m_app, m_proxy, request, this, QStringLiteral("DEFAULT_MESSAGE"), &events))
+    if (!m_source.recent(3600000, MaxRows - 1, this, &events, refine))
         return;
     clearRows();
     for (int i = events.size() - 1; i >= 0; --i)
@@ -344,14 +307,15 @@ void QDoorEventLiveView::onPersonListChanged()
 
 void QDoorEventLiveView::onItemDoubleClicked(QTreeWidgetItem* item, int)
 {
-    if (!item || !m_filterObject.isEmpty() || !m_device)
+    IfDeviceInfo* device = m_source.device();
+    if (!item || !m_filterObject.isEmpty() || !device)
         return;
     const QVariant number = item->data(DoorColumn, Qt::UserRole);
     // A row without a door has nothing to show.
     if (!number.isValid())
         return;
     const qint64 time = item->data(TimeColumn, Qt::UserRole).toLongLong();
-    const QString door = m_device->channelObject(QStringLiteral("door"), number.toInt(), -1);
+    const QString door = device->channelObject(QStringLiteral("door"), number.toInt(), -1);
     const QString target = doorTarget(m_app, door);
     const QString window = m_context.window();
     if (time > now() - 300000 && !target.isEmpty())

@@ -3,6 +3,7 @@
 #include "door/qdoormessages.h"
 #include "persons/qpersonmessages.h"
 #include "qcontextdata.h"
+#include "qdooreventsource.h"
 #include "qitemcontext.h"
 
 #include <QtCore/QStringList>
@@ -13,18 +14,14 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <vector>
 
 class GlobalSettingsInterface;
 class HuxInterface;
-class IfDeviceInfo;
 class IfDoorEventNotify;
-class IfObjectProxy;
 class LocalSettingsInterface;
 class PersonControllerInterface;
 class PersonViewInterface;
-class QCoreCallback;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -63,7 +60,6 @@ public slots:
 private:
     void bind(const QString& deviceId);
     void rebind();
-    void release();
     void loadLastHour();
     void addEvent(const QDoorEvent& event, bool select);
     void showPerson(qint64 personId);
@@ -80,10 +76,8 @@ private:
     HuxInterface* m_app;
     QItemContext m_context;
     QString m_deviceId;
-    IfDeviceInfo* m_device = nullptr;
-    IfObjectProxy* m_proxy = nullptr;
+    QDoorEventSource m_source;
     PersonControllerInterface* m_persons = nullptr;
-    std::unique_ptr<QCoreCallback> m_callback;
     QWidget* m_personWidget = nullptr;
     PersonViewInterface* m_personView = nullptr;
     QPersonData m_emptyPerson;
