@@ -189,6 +189,23 @@ void QSearchBrowser::setResults(QTreeWidget* tree, int columns)
     tree->setColumnCount(columns);
 }
 
+void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined,
+    QDateTimeEdit* begin, QDateTimeEdit* end, QPushButton* time, QPushButton* search)
+{
+    m_bar = bar;
+    m_hideButton = hide;
+    m_predefinedBox = predefined;
+    if (predefined)
+        connect(predefined, QOverload<int>::of(&QComboBox::activated), this, &QSearchBrowser::requestActivated);
+    m_beginEdit = begin;
+    m_endEdit = end;
+    m_timeButton = time;
+    connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
+    m_searchButton = search;
+}
+
+void QSearchBrowser::adoptResults(QTreeWidget* tree) { m_results = tree; }
+
 void QSearchBrowser::buildSearchesMenu()
 {
     auto* menu = new QMenu(m_predefinedButton);
@@ -374,6 +391,8 @@ void QSearchBrowser::addRequest()
     storeCurrentSearch();
     m_predefinedBox->addItem(name);
     saveRequests();
+    if (m_bar.selectAdded)
+        m_predefinedBox->setCurrentIndex(m_predefinedBox->count() - 1);
 }
 
 void QSearchBrowser::delRequest()
@@ -382,10 +401,7 @@ void QSearchBrowser::delRequest()
     if (index < 0 || !m_stored)
         return;
     const QPointer<QSearchBrowser> self(this);
-    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
-            tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes
-        || !self)
+    if (!confirmDelete() || !self)
         return;
     m_predefinedBox->removeItem(index);
     if (index >= m_stored->size())
@@ -395,9 +411,17 @@ void QSearchBrowser::delRequest()
     saveRequests();
 }
 
+bool QSearchBrowser::confirmDelete()
+{
+    return QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+               tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void QSearchBrowser::exportToCSV()
 {
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
+    const QString fileName = QHuxFileDialog::getSaveFileName(this,
+        m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle,
         QHuxUtils::exportFilePath(m_bar.exportName, QStringLiteral("csv")), tr("CSV files (*.csv)"), nullptr,
         QFileDialog::Options(), 0);
     if (fileName.isEmpty())

@@ -81,6 +81,10 @@ public:
         // The searches menu's export entry, and the exported file's default name.
         QString exportText;
         QString exportName;
+        // The search added is made the current one.
+        bool selectAdded = false;
+        // The export chooser's title where a browser has its own ("Export list" when empty).
+        QString exportTitle;
     };
     // The texts of an answer's boxes: none found, and more found than shown.
     struct AnswerTexts
@@ -138,6 +142,17 @@ protected:
     QLineEdit* addUserField(QFormLayout* form, const QString& label);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
+    // The top row of a browser that builds and lays it out itself (its own layout, names and texts),
+    // taken as if buildSearchBar had made it: the time button opens the time menu and a stored
+    // search picked in the box (null without stored searches) is applied. The browser makes its
+    // own menu of the searches.
+    void adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined, QDateTimeEdit* begin,
+        QDateTimeEdit* end, QPushButton* time, QPushButton* search);
+    // A results tree with the browser's own look; the export writes it.
+    void adoptResults(QTreeWidget* tree);
+    // The group the stored searches are kept in (null without a settings manager), for a browser
+    // that reads them itself.
+    GlobalSettingsInterface* storedSearchesGroup() const { return m_searches; }
     // The searches button's menu (needs the icons of app()).
     void buildSearchesMenu();
     // The tab order of the top row, up to "Search".
@@ -164,6 +179,8 @@ protected:
     // The form's request appended to the stored searches' list, as it is to be kept (a browser
     // with stored searches provides it).
     virtual void storeCurrentSearch();
+    // Whether the current stored search goes: the question's answer.
+    virtual bool confirmDelete();
     // A broken expectation, as the browser's log says it.
     virtual void logAssertion(const QString& condition) const;
     // The log line, else a warning.
