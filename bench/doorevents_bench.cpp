@@ -14,6 +14,7 @@
 // batch of 50, so that layout and painting are counted. Times are the GUI thread's CPU time.
 //
 //   QT_QPA_PLATFORM=offscreen doorevents_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "dialogs/qviewhooks.h"
 #include "eventkit.h"
 #include "events/qdooreventbrowser.h"
 #include "events/qdooreventliveview.h"
@@ -109,11 +110,10 @@ void browser(benchmark::State& state)
     auto bench = makeBench();
     for (int i = 0; i < BrowserEvents; ++i)
         bench->answer << benchEvent(i);
-    QDoorEventBrowser::Hooks hooks;
-    hooks.message = [](QMessageBox::Icon, QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) {
-        return QMessageBox::Ok;
-    };
-    QDoorEventBrowser::setHooks(hooks);
+    QViewHooks::setMessageBox(
+        [](QMessageBox::Icon, QWidget*, const QString&, const QString&, QMessageBox::StandardButtons) {
+            return QMessageBox::Ok;
+        });
     auto view = std::make_unique<QDoorEventBrowser>(&bench->hux, "DoorBrowserView", nullptr, nullptr, QContextData(), nullptr);
     view->resize(1147, 874);
     view->show();
@@ -126,7 +126,7 @@ void browser(benchmark::State& state)
     if (bench->archive.player0.marks.size() != BrowserEvents)
         state.SkipWithError("marks missing");
     view.reset();
-    QDoorEventBrowser::setHooks({});
+    QViewHooks::setMessageBox(nullptr);
 }
 
 void browserAnchor(benchmark::State& state)

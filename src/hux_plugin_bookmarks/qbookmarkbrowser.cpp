@@ -133,7 +133,7 @@ void QBookmarkBrowser::buildForm()
     m_results->setIndentation(0);
     m_results->setSortingEnabled(true);
     m_results->setHeaderLabels({ tr("Time"), tr("Camera"), tr("User"), tr("Description") });
-    setResultsTree(m_results);
+    adoptResults(m_results);
     layout->addWidget(m_results, 1);
 
     setTabOrder(hideButton(), m_deviceBox);

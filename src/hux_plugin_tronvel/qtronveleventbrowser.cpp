@@ -233,7 +233,7 @@ void QTronvelEventBrowser::buildForm()
     for (int k = 11; k <= 15; ++k)
         headers << numberColumn(k);
     m_events->setHeaderLabels(headers);
-    setResultsTree(m_events);
+    adoptResults(m_events);
     grid->addWidget(m_events, 3, 0);
     setTabOrder(searchButton(), m_events);
 }

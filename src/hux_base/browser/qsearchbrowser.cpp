@@ -254,6 +254,23 @@ void QSearchBrowser::setResults(QTreeWidget* tree, int columns)
     tree->setColumnCount(columns);
 }
 
+void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined,
+    QDateTimeEdit* begin, QDateTimeEdit* end, QPushButton* time, QPushButton* search)
+{
+    m_bar = bar;
+    m_hideButton = hide;
+    m_predefinedBox = predefined;
+    if (predefined)
+        connect(predefined, QOverload<int>::of(&QComboBox::activated), this, &QSearchBrowser::requestActivated);
+    m_beginEdit = begin;
+    m_endEdit = end;
+    m_timeButton = time;
+    connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
+    m_searchButton = search;
+}
+
+void QSearchBrowser::adoptResults(QTreeWidget* tree) { m_results = tree; }
+
 void QSearchBrowser::buildSearchesMenu()
 {
     auto* menu = new QMenu(m_predefinedButton);
@@ -442,6 +459,8 @@ void QSearchBrowser::addRequest()
     storeCurrentSearch();
     m_predefinedBox->addItem(name);
     saveRequests();
+    if (m_bar.selectAdded)
+        m_predefinedBox->setCurrentIndex(m_predefinedBox->count() - 1);
 }
 
 void QSearchBrowser::delRequest()
@@ -485,8 +504,9 @@ QMessageBox::StandardButton QSearchBrowser::showBox(
 
 QString QSearchBrowser::chooseExportFile(const QString& suggested)
 {
+    const QString title = m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle;
     return QHuxFileDialog::getSaveFileName(
-        this, tr("Export list"), suggested, tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
+        this, title, suggested, tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
 }
 
 void QSearchBrowser::exportToCSV()

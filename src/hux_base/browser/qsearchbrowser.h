@@ -116,6 +116,10 @@ public:
         bool rowMargins = false;
         // The delete question, "%1" the search's name (empty: the question without the name).
         QString deleteQuestion;
+        // The search added is made the current one.
+        bool selectAdded = false;
+        // The export chooser's title where a browser has its own ("Export list" when empty).
+        QString exportTitle;
     };
     // The header the filters stand in, its row of filters and the form first in that row.
     struct HeaderForm
@@ -217,8 +221,17 @@ protected:
     void setCheckedServers(const QStringList& ids);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
-    // A results tree of a look of its own, for the export.
-    void setResultsTree(QTreeWidget* tree) { m_results = tree; }
+    // The top row of a browser that builds and lays it out itself (its own layout, names and texts),
+    // taken as if buildSearchBar had made it: the time button opens the time menu and a stored
+    // search picked in the box (null without stored searches) is applied. The browser makes its
+    // own menu of the searches.
+    void adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined, QDateTimeEdit* begin,
+        QDateTimeEdit* end, QPushButton* time, QPushButton* search);
+    // A results tree with the browser's own look; the export writes it.
+    void adoptResults(QTreeWidget* tree);
+    // The group the stored searches are kept in (null without a settings manager), for a browser
+    // that reads them itself.
+    GlobalSettingsInterface* storedSearchesGroup() const { return m_searches; }
     // The searches button's menu (needs the icons of app()).
     void buildSearchesMenu();
     // The tab order of the top row, up to "Search".

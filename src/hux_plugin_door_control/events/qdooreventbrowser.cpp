@@ -1,6 +1,5 @@
 #include "qdooreventbrowser.h"
 
-#include "app/qhuxfiledialog.h"
 #include "channels/qchannelinfo.h"
 #include "devices/qdevicechannelsettings.h"
 #include "dialogs/qviewhooks.h"
@@ -8,26 +7,22 @@
 #include "interfaces/admininterface.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/archiveinterface.h"
-#include "interfaces/currentiteminterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdoor.h"
 #include "interfaces/ifobjectmanager.h"
-#include "interfaces/ifobjectproxy.h"
 #include "interfaces/personcontrollerinterface.h"
 #include "interfaces/personviewinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "qassert.h"
 #include "qdooreventrows.h"
-#include "qdoorsearches.h"
 #include "qhuxutils.h"
 #include "texts/qstatetexts.h"
 #include "widgets/qflowlayout.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QMimeData>
 #include <QtCore/QPair>
@@ -52,24 +47,10 @@ using namespace QDoorEventRows;
 
 namespace {
 
-const QString NamesKey = QStringLiteral("requestNames");
-const QString RequestsKey = QStringLiteral("requests");
-
 QDoorEventBrowser::Hooks defaultHooks()
 {
     QDoorEventBrowser::Hooks h;
     h.later = [](QObject* owner, int ms, std::function<void()> fn) { QTimer::singleShot(ms, owner, fn); };
-    h.runMenu = [](QMenu* menu, const QPoint& global) { return menu->exec(global); };
-    h.askText = [](QWidget* parent, const QString& title, const QString& label, QString* text) {
-        return QViewHooks::showTextPrompt(parent, title, label, *text);
-    };
-    h.message = [](QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
-                    QMessageBox::StandardButtons buttons) {
-        return QHuxUtils::showMessage(icon, parent, title, text, buttons);
-    };
-    h.saveFileName = [](QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
-        return QHuxFileDialog::getSaveFileName(parent, title, folder, filter);
-    };
     h.runDrag = [](QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); };
     h.clock = [] { return QDateTime::currentDateTime(); };
     return h;
@@ -103,18 +84,15 @@ void QDoorEventBrowser::setHooks(const Hooks& h)
     const Hooks d = defaultHooks();
     Hooks& current = hooks();
     current.later = h.later ? h.later : d.later;
-    current.runMenu = h.runMenu ? h.runMenu : d.runMenu;
-    current.askText = h.askText ? h.askText : d.askText;
-    current.message = h.message ? h.message : d.message;
-    current.saveFileName = h.saveFileName ? h.saveFileName : d.saveFileName;
     current.runDrag = h.runDrag ? h.runDrag : d.runDrag;
     current.clock = h.clock ? h.clock : d.clock;
 }
 
 QDoorEventBrowser::QDoorEventBrowser(HuxInterface* app, const QString&, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QWidget(parent)
+    : QSearchBrowser(app, parent)
     , m_app(app)
+    , m_source(app)
     , m_context(context)
 {
     buildForm();
@@ -132,14 +110,9 @@ QDoorEventBrowser::QDoorEventBrowser(HuxInterface* app, const QString&, LocalSet
     }
     delete localSettings;
     delete globalSettings;
-    if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
-        connect(current, SIGNAL(deviceChanged()), this, SLOT(onDeviceChanged()));
+    QDeviceBinding::followCurrentDevice(app, this, SLOT(onDeviceChanged()));
     onDeviceChanged();
-    if (app && app->settings()) {
-        m_searches = app->settings()->globalSettings(QStringLiteral("doorSearches"));
-        if (m_searches)
-            m_searches->setParent(this);
-    }
+    openStoredSearches(QStringLiteral("doorSearches"), &m_requests);
     loadRequests();
     if (app && app->archive()) {
         if (QObject* playerObject = app->archive()->playerObject(m_context.validArchNumber(app)))
@@ -147,16 +120,13 @@ QDoorEventBrowser::QDoorEventBrowser(HuxInterface* app, const QString&, LocalSet
                 playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
     connect(m_doorList, &QWidget::customContextMenuRequested, this, &QDoorEventBrowser::showDoorsContextMenu);
-    // The default range is the time menu's "Today", to 23:59:59.999.
-    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, hooks().clock());
-    m_beginEdit->setDateTime(today.first);
-    m_endEdit->setDateTime(today.second);
+    setTodayRange();
     showOrHideHeader();
 }
 
 QDoorEventBrowser::~QDoorEventBrowser()
 {
-    if (ArchivePlayerInterface* p = player())
+    if (ArchivePlayerInterface* p = archivePlayer())
         p->removeEvents(this);
     releaseDevice();
 }
@@ -173,15 +143,15 @@ void QDoorEventBrowser::buildForm()
     // Wraps in a side panel's width instead of squeezing its labels and buttons.
     auto* top = new QFlowLayout;
     top->setObjectName(QStringLiteral("horizontalLayout_3"));
-    m_hideButton = iconButton("hideButton", ":/icons/panel_resize_up.png", this);
-    m_hideButton->setCheckable(true);
-    m_requestBox = new QComboBox(this);
-    m_requestBox->setObjectName(QStringLiteral("requestBox"));
-    QFont font = m_requestBox->font();
+    QPushButton* hide = iconButton("hideButton", ":/icons/panel_resize_up.png", this);
+    hide->setCheckable(true);
+    auto* box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("requestBox"));
+    QFont font = box->font();
     font.setPointSize(10);
-    m_requestBox->setFont(font);
-    m_requestBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    m_requestBox->setToolTip(tr("Predefined searches"));
+    box->setFont(font);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    box->setToolTip(tr("Predefined searches"));
     m_configButton = iconButton("configButton", ":/icons/edit.png", this);
     m_configButton->setToolTip(tr("Configure ..."));
     auto* beginRow = new QHBoxLayout;
@@ -189,45 +159,51 @@ void QDoorEventBrowser::buildForm()
     QLabel* beginLabel = label("beginDateLabel", tr("Begin:"), this);
     beginLabel->setMinimumWidth(40);
     beginLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_beginEdit = new QDateTimeEdit(this);
-    m_beginEdit->setObjectName(QStringLiteral("beginDateTimeEdit"));
-    m_beginEdit->setCalendarPopup(true);
-    m_beginEdit->setToolTip(tr("Begin time"));
+    auto* begin = new QDateTimeEdit(this);
+    begin->setObjectName(QStringLiteral("beginDateTimeEdit"));
+    begin->setCalendarPopup(true);
+    begin->setToolTip(tr("Begin time"));
     beginRow->addWidget(beginLabel);
-    beginRow->addWidget(m_beginEdit);
+    beginRow->addWidget(begin);
     auto* endRow = new QHBoxLayout;
     endRow->setObjectName(QStringLiteral("horizontalLayout_4"));
     QLabel* endLabel = label("endDateLabel", tr("End:"), this);
     endLabel->setMinimumWidth(40);
     endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     endLabel->setToolTip(tr("End time"));
-    m_endEdit = new QDateTimeEdit(this);
-    m_endEdit->setObjectName(QStringLiteral("endDateTimeEdit"));
-    m_endEdit->setCalendarPopup(true);
-    m_endEdit->setToolTip(tr("End time"));
+    auto* end = new QDateTimeEdit(this);
+    end->setObjectName(QStringLiteral("endDateTimeEdit"));
+    end->setCalendarPopup(true);
+    end->setToolTip(tr("End time"));
     endRow->addWidget(endLabel);
-    endRow->addWidget(m_endEdit);
-    m_timeButton = iconButton("timeButton", ":/icons/calendar.png", this);
-    m_timeButton->setToolTip(tr("Time ranges"));
-    m_searchButton = iconButton("searchButton", ":/icons/search.png", this);
-    m_searchButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    m_searchButton->setText(tr("Search"));
-    top->addWidget(m_hideButton);
-    top->addWidget(m_requestBox);
+    endRow->addWidget(end);
+    QPushButton* time = iconButton("timeButton", ":/icons/calendar.png", this);
+    time->setToolTip(tr("Time ranges"));
+    QPushButton* search = iconButton("searchButton", ":/icons/search.png", this);
+    search->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    search->setText(tr("Search"));
+    top->addWidget(hide);
+    top->addWidget(box);
     top->addWidget(m_configButton);
     top->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     top->addLayout(beginRow);
     top->addLayout(endRow);
-    top->addWidget(m_timeButton);
+    top->addWidget(time);
     top->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addWidget(m_searchButton);
+    top->addWidget(search);
     layout->addLayout(top);
+    SearchBar bar;
+    bar.selectAdded = true;
+    bar.exportTitle = tr("Export table");
+    bar.exportName = QStringLiteral("doorEvents");
+    adoptSearchBar(bar, hide, box, begin, end, time, search);
 
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("headerWidget"));
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("headerWidget"));
     // Shown by the constructor's first toggle.
-    m_header->hide();
-    auto* row = new QFlowLayout(m_header);
+    header->hide();
+    setHeader(header);
+    auto* row = new QFlowLayout(header);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setContentsMargins(3, 3, 3, 3);
     auto* filters = new QFormLayout;
@@ -235,77 +211,65 @@ void QDoorEventBrowser::buildForm()
     filters->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     // A field goes under its label where the two do not fit a side panel's width.
     filters->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    m_directionBox = new QComboBox(m_header);
+    m_directionBox = new QComboBox(header);
     m_directionBox->setObjectName(QStringLiteral("directionComboBox"));
     m_directionBox->addItems({ tr("Unknown"), tr("In"), tr("Out") });
-    m_typeBox = new QComboBox(m_header);
+    m_typeBox = new QComboBox(header);
     m_typeBox->setObjectName(QStringLiteral("typeComboBox"));
-    m_stateBox = new QComboBox(m_header);
+    m_stateBox = new QComboBox(header);
     m_stateBox->setObjectName(QStringLiteral("stateComboBox"));
     // Not as wide as the longest state: the list shows them whole.
     m_stateBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_stateBox->setMinimumContentsLength(16);
-    m_cardEdit = new QLineEdit(m_header);
+    m_cardEdit = new QLineEdit(header);
     m_cardEdit->setObjectName(QStringLiteral("cardNumberLineEdit"));
-    m_userBox = new QComboBox(m_header);
+    m_userBox = new QComboBox(header);
     m_userBox->setObjectName(QStringLiteral("userComboBox"));
-    filters->addRow(label("directionLabel", tr("Direction:"), m_header), m_directionBox);
-    filters->addRow(label("typeLabel", tr("Type:"), m_header), m_typeBox);
-    filters->addRow(label("stateLabel", tr("State:"), m_header), m_stateBox);
-    filters->addRow(label("cardNumberLabel", tr("Card Number:"), m_header), m_cardEdit);
-    filters->addRow(label("userLabel", tr("User:"), m_header), m_userBox);
+    filters->addRow(label("directionLabel", tr("Direction:"), header), m_directionBox);
+    filters->addRow(label("typeLabel", tr("Type:"), header), m_typeBox);
+    filters->addRow(label("stateLabel", tr("State:"), header), m_stateBox);
+    filters->addRow(label("cardNumberLabel", tr("Card Number:"), header), m_cardEdit);
+    filters->addRow(label("userLabel", tr("User:"), header), m_userBox);
     row->addLayout(filters);
-    m_doorList = new QListWidget(m_header);
+    m_doorList = new QListWidget(header);
     m_doorList->setObjectName(QStringLiteral("doorListWidget"));
     m_doorList->setContextMenuPolicy(Qt::CustomContextMenu);
     row->addWidget(m_doorList);
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    layout->addWidget(m_header);
+    layout->addWidget(header);
 
-    m_tree = new QTreeWidget(this);
-    m_tree->setObjectName(QStringLiteral("treeWidget"));
-    m_tree->setFrameShape(QFrame::NoFrame);
-    m_tree->setIndentation(0);
-    m_tree->setHeaderLabels(headers());
-    layout->addWidget(m_tree);
+    auto* tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("treeWidget"));
+    tree->setFrameShape(QFrame::NoFrame);
+    tree->setIndentation(0);
+    tree->setHeaderLabels(headers());
+    adoptResults(tree);
+    layout->addWidget(tree);
     // The filters keep the height their lines need (two lines in a side panel); the rest is the list's.
     layout->setStretch(2, 1);
 
-    setTabOrder(m_beginEdit, m_endEdit);
-    setTabOrder(m_endEdit, m_timeButton);
-    setTabOrder(m_timeButton, m_directionBox);
-    setTabOrder(m_directionBox, m_typeBox);
-    setTabOrder(m_typeBox, m_stateBox);
-    setTabOrder(m_stateBox, m_cardEdit);
-    setTabOrder(m_cardEdit, m_userBox);
-    setTabOrder(m_userBox, m_doorList);
-    setTabOrder(m_doorList, m_searchButton);
-    setTabOrder(m_searchButton, m_hideButton);
-    setTabOrder(m_hideButton, m_requestBox);
-    setTabOrder(m_requestBox, m_configButton);
-    setTabOrder(m_configButton, m_tree);
+    const QList<QWidget*> tabs { begin, end, time, m_directionBox, m_typeBox, m_stateBox, m_cardEdit, m_userBox,
+        m_doorList, search, hide, box, m_configButton, tree };
+    for (int i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs.at(i - 1), tabs.at(i));
 
-    connect(m_tree, &QTreeWidget::itemPressed, this, &QDoorEventBrowser::startDrag);
-    connect(m_tree, &QTreeWidget::itemClicked, this, &QDoorEventBrowser::onItemClicked);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QDoorEventBrowser::onItemDoubleClicked);
-    connect(m_timeButton, &QPushButton::clicked, this, &QDoorEventBrowser::showTimeMenu);
-    connect(m_searchButton, &QPushButton::clicked, this, &QDoorEventBrowser::searchEvents);
-    connect(m_requestBox, QOverload<int>::of(&QComboBox::activated), this, &QDoorEventBrowser::requestActivated);
-    connect(m_hideButton, &QPushButton::clicked, this, &QDoorEventBrowser::showOrHideHeader);
+    connect(tree, &QTreeWidget::itemPressed, this, &QDoorEventBrowser::startDrag);
+    connect(tree, &QTreeWidget::itemClicked, this, &QDoorEventBrowser::onItemClicked);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &QDoorEventBrowser::onItemDoubleClicked);
+    connect(search, &QPushButton::clicked, this, &QDoorEventBrowser::searchEvents);
     connect(m_configButton, &QPushButton::clicked, this, &QDoorEventBrowser::showConfigMenu);
     connect(m_typeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QDoorEventBrowser::initStatesComboBox);
 }
 
-void QDoorEventBrowser::warn(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
-}
+QDateTime QDoorEventBrowser::now() const { return hooks().clock(); }
 
-ArchivePlayerInterface* QDoorEventBrowser::player() const { return m_context.archivePlayer(m_app); }
+ArchivePlayerInterface* QDoorEventBrowser::archivePlayer() const { return m_context.archivePlayer(m_app); }
+
+void QDoorEventBrowser::logAssertion(const QString& condition) const
+{
+    logLine(QStringLiteral("Q_ASSERTL(%1) failed").arg(condition));
+}
 
 void QDoorEventBrowser::releaseDevice()
 {
@@ -314,31 +278,22 @@ void QDoorEventBrowser::releaseDevice()
             door->release();
     }
     m_doors.clear();
-    if (m_device)
-        m_device->release();
-    if (m_proxy)
-        m_proxy->release();
-    m_device = nullptr;
-    m_proxy = nullptr;
+    m_source.release();
 }
 
 void QDoorEventBrowser::onDeviceChanged()
 {
-    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
-    const QString id = current ? current->device() : QString();
+    const QString id = QDeviceBinding::currentDevice(m_app);
     if (m_persons)
         disconnect(m_persons, nullptr, this, nullptr);
     m_persons = nullptr;
     releaseDevice();
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    if (core && core->devices() && !id.isEmpty() && core->devices()->device(id, &m_device) && m_device) {
-        if (!core->objects()
-            || !core->objects()->object(m_device->configItemObject(QStringLiteral("object.doors.events")), &m_proxy)
-            || !m_proxy) {
-            m_proxy = nullptr;
-            warn(QStringLiteral("Q_ASSERTL(m_app->core()->objects()->object(m_device->configItemObject("
-                                "\"object.doors.events\"), &m_proxy)) failed"));
-        }
+    const QDeviceBinding::Result bound = m_source.bind(id);
+    if (bound != QDeviceBinding::NoDevice) {
+        // Without its events object the device's filters are still shown; the search asks nothing.
+        if (bound == QDeviceBinding::NoObject)
+            logAssertion(QStringLiteral("m_app->core()->objects()->object(m_device->configItemObject("
+                                        "\"object.doors.events\"), &m_proxy)"));
         m_persons = personController(m_app, id);
         if (m_persons)
             connect(m_persons, &PersonControllerInterface::personListChanged, this,
@@ -350,7 +305,6 @@ void QDoorEventBrowser::onDeviceChanged()
         fillDirections();
         setEnabled(true);
     } else {
-        m_device = nullptr;
         m_doorList->clear();
         m_typeBox->clear();
         m_stateBox->clear();
@@ -368,12 +322,13 @@ void QDoorEventBrowser::fillDoors()
             door->release();
     }
     m_doors.clear();
-    if (!m_device)
+    IfDeviceInfo* device = m_source.device();
+    if (!device)
         return;
     IfApp* core = m_app->core();
     IfDeviceManager* devices = core->devices();
-    const QString queryId = queryDevice(m_device->id());
-    for (const QString& object : m_device->channelObjects(QStringLiteral("door"), -1, false)) {
+    const QString queryId = queryDevice(device->id());
+    for (const QString& object : device->channelObjects(QStringLiteral("door"), -1, false)) {
         auto* item = new QListWidgetItem(devices->channelName(object), m_doorList);
         const QChannelInfo info(devices->objectForDevice(object, queryId));
         item->setData(Qt::UserRole, info.number);
@@ -428,15 +383,15 @@ void QDoorEventBrowser::fillDirections()
 void QDoorEventBrowser::onPersonListChanged()
 {
     fillUsers();
-    if (QTreeWidgetItem* current = m_tree->currentItem())
+    if (QTreeWidgetItem* current = results()->currentItem())
         onItemClicked(current, 0);
 }
 
 QDoorEventQueryReq QDoorEventBrowser::currentRequest() const
 {
     QDoorEventQueryReq request;
-    request.time1 = m_beginEdit->dateTime().toMSecsSinceEpoch();
-    request.time2 = m_endEdit->dateTime().toMSecsSinceEpoch();
+    request.time1 = beginEdit()->dateTime().toMSecsSinceEpoch();
+    request.time2 = endEdit()->dateTime().toMSecsSinceEpoch();
     for (int i = 0; i < m_doorList->count(); ++i) {
         const QListWidgetItem* item = m_doorList->item(i);
         if (item->checkState() != Qt::Checked)
@@ -455,16 +410,18 @@ QDoorEventQueryReq QDoorEventBrowser::currentRequest() const
 
 void QDoorEventBrowser::searchEvents()
 {
-    if (!m_proxy)
+    IfObjectProxy* proxy = m_source.proxy();
+    if (!proxy)
         return;
     const QDoorEventQueryReq request = currentRequest();
-    if (ArchivePlayerInterface* p = player())
+    if (ArchivePlayerInterface* p = archivePlayer())
         p->setMapRange(request.time1, request.time2);
     QList<QDoorEvent> events;
-    if (!runQuery(m_app, m_proxy, request, this, tr("Unable to get access control events!"), &events))
+    if (!runQuery(m_app, proxy, request, this, tr("Unable to get access control events!"), &events))
         return;
-    m_tree->setSortingEnabled(false);
-    m_tree->clear();
+    QTreeWidget* tree = results();
+    tree->setSortingEnabled(false);
+    tree->clear();
     // Filled before they join the tree, and added at once: a row filled in the tree tells the view of
     // every text and role set on it, and each row added alone is a model insertion of its own.
     QList<QTreeWidgetItem*> rows;
@@ -474,14 +431,14 @@ void QDoorEventBrowser::searchEvents()
         fill(item, event, m_app, m_persons, true);
         rows << item;
     }
-    m_tree->addTopLevelItems(rows);
-    m_tree->setSortingEnabled(true);
-    for (int c = 0; c < m_tree->columnCount(); ++c) {
-        m_tree->resizeColumnToContents(c);
-        m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 10);
+    tree->addTopLevelItems(rows);
+    tree->setSortingEnabled(true);
+    for (int c = 0; c < tree->columnCount(); ++c) {
+        tree->resizeColumnToContents(c);
+        tree->setColumnWidth(c, tree->columnWidth(c) + 10);
     }
     if (events.isEmpty())
-        hooks().message(QMessageBox::Information, this, tr("Access Control"),
+        QViewHooks::message(QMessageBox::Information, this, tr("Access Control"),
             tr("No access control event found matching these criteria!"), QMessageBox::Ok);
     markEvents(events);
 }
@@ -489,15 +446,16 @@ void QDoorEventBrowser::searchEvents()
 QString QDoorEventBrowser::doorObjectOf(const QString& deviceId, int doorNumber) const
 {
     IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
-    if (!devices || !m_device)
+    IfDeviceInfo* device = m_source.device();
+    if (!devices || !device)
         return QString();
     return devices->objectForDevice(
-        QChannelInfo(deviceId, QStringLiteral("door"), doorNumber, -1).name(), m_device->id());
+        QChannelInfo(deviceId, QStringLiteral("door"), doorNumber, -1).name(), device->id());
 }
 
 void QDoorEventBrowser::markEvents(const QList<QDoorEvent>& events)
 {
-    ArchivePlayerInterface* p = player();
+    ArchivePlayerInterface* p = archivePlayer();
     if (!p || m_doors.isEmpty())
         return;
     p->removeEvents(this);
@@ -570,14 +528,14 @@ void QDoorEventBrowser::onItemDoubleClicked(QTreeWidgetItem* item, int)
         if (m_doors.contains(door))
             showInWindow(m_app, m_context.window(), doorTarget(m_app, door));
     }
-    if (ArchivePlayerInterface* p = player())
+    if (ArchivePlayerInterface* p = archivePlayer())
         p->seek(item->data(TimeColumn, Qt::UserRole).toLongLong());
 }
 
 void QDoorEventBrowser::startDrag(QTreeWidgetItem* item, int column)
 {
     AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
-    if (!item || column != DoorColumn || !admin || !admin->isLoggedIn() || !m_device)
+    if (!item || column != DoorColumn || !admin || !admin->isLoggedIn() || !m_source.device())
         return;
     const QVariant number = item->data(DoorColumn, Qt::UserRole);
     if (!number.isValid() || number.toInt() < 0)
@@ -595,62 +553,7 @@ void QDoorEventBrowser::startDrag(QTreeWidgetItem* item, int column)
 
 void QDoorEventBrowser::showDoorsContextMenu(const QPoint& pos) { QHuxUtils::listSelectionMenu(this, pos, m_doorList); }
 
-void QDoorEventBrowser::showOrHideHeader()
-{
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const bool show = m_header->isHidden();
-    m_header->setVisible(show);
-    if (icons)
-        m_hideButton->setIcon(
-            icons->icon(show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0));
-}
-
-void QDoorEventBrowser::showTimeMenu()
-{
-    QMenu menu;
-    for (const char* entry : { QT_TR_NOOP("Last 15 min."), QT_TR_NOOP("Last hour"), QT_TR_NOOP("Today"),
-             QT_TR_NOOP("Yesterday"), QT_TR_NOOP("This week"), QT_TR_NOOP("This month") })
-        menu.addAction(tr(entry))->setData(QString::fromLatin1(entry));
-    menu.addSeparator();
-    QAction* range = menu.addAction(tr("Use archive browser time range"));
-    range->setCheckable(true);
-    range->setChecked(m_archiveRange);
-    range->setData(QStringLiteral("Use archive browser time range"));
-    if (QAction* chosen = hooks().runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5))))
-        applyTimeEntry(chosen->data().toString());
-}
-
-void QDoorEventBrowser::applyTimeEntry(const QString& entry)
-{
-    using R = QHuxUtils::NamedTimeRange;
-    const struct
-    {
-        const char* name;
-        R range;
-    } entries[] = { { "Last 15 min.", R::Last15Minutes }, { "Last hour", R::LastHour }, { "Today", R::Today },
-        { "Yesterday", R::Yesterday }, { "This week", R::ThisWeek }, { "This month", R::ThisMonth } };
-    if (entry == QLatin1String("Use archive browser time range")) {
-        m_archiveRange = !m_archiveRange;
-        archiveMapRangeChanged();
-        return;
-    }
-    for (const auto& e : entries) {
-        if (entry != QLatin1String(e.name))
-            continue;
-        const auto range = QHuxUtils::namedTimeRange(e.range, hooks().clock());
-        m_beginEdit->setDateTime(range.first);
-        m_endEdit->setDateTime(range.second);
-    }
-}
-
-void QDoorEventBrowser::archiveMapRangeChanged()
-{
-    ArchivePlayerInterface* p = player();
-    if (!m_archiveRange || !p)
-        return;
-    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(p->mapBegin()));
-    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(p->mapEnd()));
-}
+void QDoorEventBrowser::archiveMapRangeChanged() { followArchiveRange(); }
 
 void QDoorEventBrowser::showConfigMenu()
 {
@@ -662,7 +565,7 @@ void QDoorEventBrowser::showConfigMenu()
     QAction* update = menu.addAction(tr("Update search list ..."));
     menu.addSeparator();
     QAction* csv = menu.addAction(tr("Export to CSV file ..."));
-    QAction* chosen = hooks().runMenu(&menu, QCursor::pos());
+    QAction* chosen = QViewHooks::runMenu(&menu, QCursor::pos());
     if (chosen == add)
         addRequest();
     else if (chosen == del)
@@ -670,41 +573,44 @@ void QDoorEventBrowser::showConfigMenu()
     else if (chosen == update)
         loadRequests();
     else if (chosen == csv)
-        exportCSV();
+        exportToCSV();
 }
 
 void QDoorEventBrowser::loadRequests()
 {
-    if (m_searches) {
-        m_requestBox->clear();
+    QComboBox* box = predefinedBox();
+    // The searches are read here, not by the base: a damaged one is skipped with its reason, and
+    // none stored gives the defaults (not stored by the load).
+    if (GlobalSettingsInterface* group = storedSearchesGroup()) {
+        box->clear();
         m_requests.clear();
         const QDoorSearches::Stored stored
-            = QDoorSearches::read(m_searches->value(NamesKey, QVariant()), m_searches->value(RequestsKey, QVariant()));
+            = QDoorSearches::read(group->value(NamesKey, QVariant()), group->value(RequestsKey, QVariant()));
         if (stored.unequal)
-            warn(QStringLiteral("Q_ASSERTL(names.size() == requests.size()) failed"));
+            logAssertion(QStringLiteral("names.size() == requests.size()"));
         for (const QString& warning : stored.warnings)
-            warn(warning);
+            logLine(warning);
         for (const auto& entry : stored.searches) {
-            m_requests << entry.second;
-            m_requestBox->addItem(entry.first);
+            m_requests.append(entry.second);
+            box->addItem(entry.first);
         }
-        m_searches->setValid();
+        group->setValid();
     }
-    if (m_requestBox->count() == 0) {
+    if (box->count() == 0) {
         m_requests.clear();
         for (const auto& entry : QDoorSearches::defaults()) {
-            m_requests << entry.second;
-            m_requestBox->addItem(entry.first);
+            m_requests.append(entry.second);
+            box->addItem(entry.first);
         }
     }
-    m_requestBox->setCurrentIndex(0);
+    box->setCurrentIndex(0);
     requestActivated(0);
 }
 
 void QDoorEventBrowser::requestActivated(int index)
 {
     if (index >= m_requests.size())
-        warn(QStringLiteral("Q_ASSERTL(m_requests.size() > index) failed"));
+        logAssertion(QStringLiteral("m_requests.size() > index"));
     if (index < 0 || index >= m_requests.size())
         return;
     const QDoorEventQueryReq request = m_requests.at(index);
@@ -747,70 +653,20 @@ void QDoorEventBrowser::requestActivated(int index)
     }
 }
 
-void QDoorEventBrowser::addRequest()
+void QDoorEventBrowser::storeCurrentSearch()
 {
-    QString name = m_requestBox->currentText();
-    if (!hooks().askText(this, tr("Add predefined search"), tr("Name:"), &name) || name.isEmpty())
-        return;
+    // Kept without its time range.
     QDoorEventQueryReq request = currentRequest();
     request.time1 = 0;
     request.time2 = 0;
     request.desc = false;
     request.limit = Limit;
-    m_requests << request;
-    m_requestBox->addItem(name);
-    storeRequests();
-    m_requestBox->setCurrentIndex(m_requestBox->count() - 1);
+    m_requests.append(request);
 }
 
-void QDoorEventBrowser::delRequest()
+bool QDoorEventBrowser::confirmDelete()
 {
-    const int index = m_requestBox->currentIndex();
-    if (index < 0)
-        return;
-    if (hooks().message(QMessageBox::Question, this, tr("Access Control"),
-            tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    m_requestBox->removeItem(index);
-    if (index >= m_requests.size())
-        warn(QStringLiteral("Q_ASSERTL(m_requests.size() > index) failed"));
-    else
-        m_requests.removeAt(index);
-    storeRequests();
-}
-
-void QDoorEventBrowser::storeRequests()
-{
-    // Without the write lock nothing is stored and nothing is said.
-    if (!m_searches || !m_searches->lockForWrite())
-        return;
-    QVariantList requests;
-    for (const QDoorEventQueryReq& request : qAsConst(m_requests))
-        requests << QDoorSearches::encode(request);
-    QStringList names;
-    for (int i = 0; i < m_requestBox->count(); ++i)
-        names << m_requestBox->itemText(i);
-    if (names.size() != requests.size())
-        warn(QStringLiteral("Q_ASSERTL(names.size() == requests.size()) failed"));
-    m_searches->setValue(NamesKey, names);
-    m_searches->setValue(RequestsKey, requests);
-    m_searches->commit();
-}
-
-void QDoorEventBrowser::exportCSV()
-{
-    const QString fileName = hooks().saveFileName(this, tr("Export table"),
-        QHuxUtils::exportFilePath(QStringLiteral("doorEvents"), QStringLiteral("csv")),
-        tr("CSV files (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(fileName);
-    if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), true);
-    if (!csv.commit()) {
-        hooks().message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
-        return;
-    }
-    hooks().message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    return QViewHooks::message(QMessageBox::Question, this, tr("Access Control"),
+               tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }

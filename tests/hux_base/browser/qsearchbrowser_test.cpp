@@ -527,7 +527,7 @@ public:
         grid->addWidget(filters, 1, 0);
         tree = new QTreeWidget(this);
         tree->setObjectName(QStringLiteral("ownTree"));
-        setResultsTree(tree);
+        adoptResults(tree);
         grid->addWidget(tree, 2, 0);
         if (bar.searchesButton)
             buildSearchesMenu();
@@ -785,6 +785,163 @@ TEST(SearchPagingTest, PagesFromTheTotalAndTheStepsWithinThem)
     paging.reset();
     EXPECT_EQ(paging.text(), "1/1");
     EXPECT_FALSE(paging.hasNext());
+}
+
+// A browser that builds and lays out its top row and its table itself (as the door-event browser
+// does): the base works on the parts it is given.
+class OwnRowBrowser : public QSearchBrowser
+{
+public:
+    explicit OwnRowBrowser(HuxInterface* app)
+        : QSearchBrowser(app, nullptr)
+        , hide(new QPushButton(this))
+        , box(new QComboBox(this))
+        , begin(new QDateTimeEdit(this))
+        , end(new QDateTimeEdit(this))
+        , time(new QPushButton(this))
+        , search(new QPushButton(this))
+        , header(new QWidget(this))
+        , tree(new QTreeWidget(this))
+    {
+        auto* layout = new QVBoxLayout(this);
+        for (QWidget* w : std::initializer_list<QWidget*> { hide, box, begin, end, time, search, header, tree })
+            layout->addWidget(w);
+        adoptSearchBar(ownBar(), hide, box, begin, end, time, search);
+        setHeader(header);
+        tree->setHeaderLabels({ "Time" });
+        adoptResults(tree);
+        openStoredSearches(QStringLiteral("ownSearches"), &searches);
+    }
+    static SearchBar ownBar()
+    {
+        SearchBar bar;
+        bar.exportName = QStringLiteral("own");
+        bar.exportTitle = QStringLiteral("Export table");
+        bar.selectAdded = true;
+        return bar;
+    }
+    using QSearchBrowser::loadRequests;
+    using QSearchBrowser::storedSearchesGroup;
+
+    void requestActivated(int index) override { activated << index; }
+
+    QPushButton* hide;
+    QComboBox* box;
+    QDateTimeEdit* begin;
+    QDateTimeEdit* end;
+    QPushButton* time;
+    QPushButton* search;
+    QWidget* header;
+    QTreeWidget* tree;
+    QDateTime clock;
+    QList<int> activated;
+    QStoredSearches<Request> searches { &encode, &decode };
+
+protected:
+    QDateTime now() const override { return clock; }
+    void storeCurrentSearch() override { searches.append({ QStringLiteral("own"), 0 }); }
+    bool confirmDelete() override
+    {
+        return QViewHooks::message(QMessageBox::Question, this, QStringLiteral("Doors"), QStringLiteral("Sure?"),
+                   QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    }
+};
+
+TEST_F(SearchBrowserTest, ABrowsersOwnTopRowGetsTheTimeMenuTheStoredSearchesAndTheExport)
+{
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night", "gate" });
+    settings.store.values.insert(
+        QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5"), QByteArray("bob|6") });
+    OwnRowBrowser browser(&hux);
+    EXPECT_EQ(browser.beginEdit(), browser.begin);
+    EXPECT_EQ(browser.endEdit(), browser.end);
+    EXPECT_EQ(browser.timeButton(), browser.time);
+    EXPECT_EQ(browser.searchButton(), browser.search);
+    EXPECT_EQ(browser.hideButton(), browser.hide);
+    EXPECT_EQ(browser.predefinedBox(), browser.box);
+    EXPECT_EQ(browser.predefinedButton(), nullptr) << "the browser's own menu button";
+    EXPECT_EQ(browser.results(), browser.tree);
+    EXPECT_FALSE(browser.tree->alternatingRowColors()) << "the browser's own look";
+    EXPECT_NE(browser.storedSearchesGroup(), nullptr);
+    EXPECT_EQ(settings.groups, QStringList { "ownSearches" });
+
+    // The time button opens the time menu on the browser's own edits.
+    browser.clock = at(17, 14, 20, 30);
+    choice = QStringLiteral("Yesterday");
+    browser.time->click();
+    EXPECT_EQ(offered.size(), 8);
+    EXPECT_EQ(browser.begin->dateTime(), at(16, 0, 0));
+    EXPECT_EQ(browser.end->dateTime(), at(16, 23, 59, 59, 999));
+
+    // A search picked in the box is applied; the toggle hides and shows the header.
+    browser.loadRequests();
+    EXPECT_EQ(browser.activated, QList<int> { 0 });
+    emit browser.box->activated(1);
+    EXPECT_EQ(browser.activated, (QList<int> { 0, 1 }));
+    browser.show();
+    browser.hide->click();
+    EXPECT_FALSE(browser.header->isVisible());
+    browser.hide->click();
+    EXPECT_TRUE(browser.header->isVisible());
+
+    // The search added becomes the current one; the delete question is the browser's.
+    browser.box->setCurrentIndex(0);
+    name = QStringLiteral("day");
+    browser.addRequest();
+    EXPECT_EQ(browser.box->currentIndex(), 2);
+    EXPECT_EQ(browser.box->currentText(), "day");
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(),
+        (QStringList { "night", "gate", "day" }));
+    browser.delRequest();
+    EXPECT_EQ(boxes.last(), "Doors: Sure?");
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), (QStringList { "night", "gate" }));
+
+    // The export writes the browser's table under the browser's chooser title.
+    QString title;
+    QHuxFileDialog::Prompts own;
+    own.saveFileName = [&](QWidget*, const QString& caption, const QString& suggested, const QString&, QString*,
+                           QFileDialog::Options) {
+        title = caption;
+        suggestedFile = suggested;
+        return folder.filePath(QStringLiteral("own.csv"));
+    };
+    QHuxFileDialog::setPrompts(own);
+    browser.tree->addTopLevelItem(new QTreeWidgetItem(QStringList { "10:00" }));
+    browser.exportToCSV();
+    EXPECT_EQ(title, "Export table");
+    EXPECT_TRUE(suggestedFile.endsWith(QStringLiteral("own.csv"))) << suggestedFile.toStdString();
+    EXPECT_EQ(boxes.last(), "Export: Export finished!");
+    QFile written(folder.filePath(QStringLiteral("own.csv")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("10:00"));
+}
+
+TEST_F(SearchBrowserTest, WithoutTheOwnTitlesAndChoiceTheBaseKeepsItsTextsAndTheCurrentSearch)
+{
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
+    settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
+    Browser browser(&hux, true);
+    browser.loadRequests();
+    name = QStringLiteral("day");
+    browser.addRequest();
+    EXPECT_EQ(browser.predefinedBox()->currentIndex(), 0) << "the search added is not made current";
+    browser.delRequest();
+    EXPECT_EQ(boxes.last(), "Delete predefined search: Are you sure you want to delete this element?");
+    QString title;
+    QHuxFileDialog::Prompts own;
+    own.saveFileName = [&](QWidget*, const QString& caption, const QString&, const QString&, QString*,
+                           QFileDialog::Options) {
+        title = caption;
+        return QString();
+    };
+    QHuxFileDialog::setPrompts(own);
+    browser.exportToCSV();
+    EXPECT_EQ(title, "Export list");
+
+    hux.settingsManager = nullptr;
+    OwnRowBrowser without(&hux);
+    EXPECT_EQ(without.storedSearchesGroup(), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "events/qdooreventbrowser.h"
 #include "events/qdoorsearches.h"
 
+#include "app/qhuxfiledialog.h"
+#include "dialogs/qviewhooks.h"
 #include "eventkit.h"
 #include "messageboxcloser.h"
 #include "qhuxutils.h"
@@ -37,7 +39,7 @@ protected:
         bench.personsPlugin.persons.list = { person(7, "Ada", "Lovelace", "C7"), person(8, "Alan", "Turing") };
         QDoorEventBrowser::Hooks hooks;
         hooks.later = [](QObject*, int, std::function<void()> fn) { fn(); };
-        hooks.runMenu = [this](QMenu* menu, const QPoint&) -> QAction* {
+        QViewHooks::setMenuRunner([this](QMenu* menu, const QPoint&) -> QAction* {
             QStringList entries;
             QAction* chosen = nullptr;
             for (QAction* a : menu->actions()) {
@@ -47,21 +49,24 @@ protected:
             }
             menus << entries;
             return chosen;
-        };
-        hooks.askText = [this](QWidget*, const QString& title, const QString& label, QString* text) {
-            asked << title + " " + label + " " + *text;
-            *text = name;
+        });
+        QViewHooks::setTextPrompt([this](QWidget*, const QString& title, const QString& label, QString& text) {
+            asked << title + " " + label + " " + text;
+            text = name;
             return !name.isEmpty();
-        };
-        hooks.message = [this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
-                            QMessageBox::StandardButtons) {
+        });
+        QViewHooks::setMessageBox([this](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
+                                      QMessageBox::StandardButtons) {
             boxes << title + ": " + text;
             return reply;
-        };
-        hooks.saveFileName = [this](QWidget*, const QString& title, const QString&, const QString& filter) {
+        });
+        QHuxFileDialog::Prompts prompts;
+        prompts.saveFileName = [this](QWidget*, const QString& title, const QString&, const QString& filter, QString*,
+                                   QFileDialog::Options) {
             asked << title + " " + filter;
             return file;
         };
+        QHuxFileDialog::setPrompts(prompts);
         hooks.runDrag = [this](QDrag* drag) {
             drags << drag->mimeData()->text();
             delete drag;
@@ -69,7 +74,14 @@ protected:
         hooks.clock = [] { return QDateTime(QDate(2026, 12, 16), QTime(12, 30)); };
         QDoorEventBrowser::setHooks(hooks);
     }
-    void TearDown() override { QDoorEventBrowser::setHooks({}); }
+    void TearDown() override
+    {
+        QDoorEventBrowser::setHooks({});
+        QViewHooks::setMenuRunner(nullptr);
+        QViewHooks::setTextPrompt(nullptr);
+        QViewHooks::setMessageBox(nullptr);
+        QHuxFileDialog::resetPrompts();
+    }
     std::unique_ptr<QDoorEventBrowser> open(const QContextData& context = QContextData())
     {
         return std::make_unique<QDoorEventBrowser>(&bench.hux, "DoorBrowserView", nullptr, nullptr, context, nullptr);
@@ -500,7 +512,7 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     ASSERT_TRUE(dir.isValid());
     auto view = open();
     file = dir.filePath("empty.csv");
-    view->exportCSV();
+    view->exportToCSV();
     QFile empty(file);
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
     const QByteArray header = empty.readAll();
@@ -513,7 +525,7 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     bench.answer = { odd };
     view->searchEvents();
     file = dir.filePath("rows.csv");
-    view->exportCSV();
+    view->exportToCSV();
     const QString script = QStringLiteral(
         "import csv,sys\n"
         "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=sys.argv[2]))\n"
@@ -530,13 +542,13 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     EXPECT_TRUE(out.contains("1+2")) << out.toStdString();
 
     file = dir.filePath("no/such/folder/x.csv");
-    view->exportCSV();
+    view->exportToCSV();
     EXPECT_EQ(boxes.last(), "Export: Unable to open file: " + file + "!");
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.filePath("small"), "x.csv", [&](const QString& path) {
         file = path;
-        view->exportCSV();
+        view->exportToCSV();
         EXPECT_TRUE(boxes.last().startsWith("Export: "));
         return boxes.last().mid(int(strlen("Export: ")));
     });
