@@ -265,6 +265,7 @@ void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QCo
     m_beginEdit = begin;
     m_endEdit = end;
     m_timeButton = time;
+    m_timeMenuButton = time;
     connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
     m_searchButton = search;
 }
