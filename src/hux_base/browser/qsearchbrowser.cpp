@@ -397,14 +397,21 @@ void QSearchBrowser::delRequest()
 
 void QSearchBrowser::exportToCSV()
 {
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export list"),
-        QHuxUtils::exportFilePath(m_bar.exportName, QStringLiteral("csv")), tr("CSV files (*.csv)"), nullptr,
+    exportCsv(tr("Export list"), m_bar.exportName,
+        [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_results, csv, true); });
+}
+
+void QSearchBrowser::exportCsv(
+    const QString& title, const QString& fileName, const std::function<void(QHuxUtils::CsvWriter&)>& write)
+{
+    const QString chosen = QHuxFileDialog::getSaveFileName(this, title,
+        QHuxUtils::exportFilePath(fileName, QStringLiteral("csv")), tr("CSV files (*.csv)"), nullptr,
         QFileDialog::Options(), 0);
-    if (fileName.isEmpty())
+    if (chosen.isEmpty())
         return;
-    QHuxUtils::CsvFile csv(fileName);
+    QHuxUtils::CsvFile csv(chosen);
     if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
+        write(csv.writer());
     if (!csv.commit()) {
         QViewHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;

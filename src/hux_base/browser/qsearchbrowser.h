@@ -20,6 +20,9 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
+namespace QHuxUtils {
+class CsvWriter;
+}
 
 // A browser's stored searches as its own records; the base reads and writes them as bytes.
 class QStoredSearchesBase
@@ -155,6 +158,11 @@ protected:
     // server held more than it sent; fitColumns runs once the rows are in.
     void showRows(const QList<QTreeWidgetItem*>& rows, bool overflow, const AnswerTexts& texts,
         const std::function<void()>& fitColumns);
+    // The CSV export of results of the browser's own kind (a table in place of the tree): the
+    // chooser under the browser's title with the file's default name, the file written whole or not
+    // at all, and the box that says how it ended, as exportToCSV has them; write puts the rows in.
+    void exportCsv(const QString& title, const QString& fileName,
+        const std::function<void(QHuxUtils::CsvWriter&)>& write);
 
     // What the browser provides.
     // The time the named ranges start from.
