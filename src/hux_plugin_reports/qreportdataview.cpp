@@ -1,6 +1,5 @@
 #include "qreportdataview.h"
 
-#include "app/qhuxfiledialog.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -17,7 +16,6 @@
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
-#include <QtCore/QFile>
 #include <QtCore/QLocale>
 #include <QtGui/QCursor>
 #include <QtWidgets/QCheckBox>
@@ -76,8 +74,7 @@ bool QTableDoubleItem::operator<(const QTableWidgetItem& other) const
 QReportDataView::QReportDataView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
     QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : QSearchBrowser(app, parent)
 {
     Q_ASSERTL(app);
     IfApp* core = app ? app->core() : nullptr;
@@ -85,9 +82,9 @@ QReportDataView::QReportDataView(HuxInterface* app, const QString& name,
     buildControls();
     m_date1->setDate(QDate::currentDate().addDays(-1));
     m_date2->setDate(QDate::currentDate());
-    if (m_app) {
-        m_dvrTree->setIconManager(m_app->icons());
-        m_serverCombo->setIconManager(m_app->icons());
+    if (app) {
+        m_dvrTree->setIconManager(app->icons());
+        m_serverCombo->setIconManager(app->icons());
     }
     m_dvrTree->setAcceptDrops(false);
     m_dvrTree->setDragEnabled(false);
@@ -316,7 +313,7 @@ bool QReportDataView::run(IfCmd* cmd, const QString& errorText)
     if (!cmd || !m_proxy)
         return false;
     m_proxy->send(cmd);
-    return executeCmd(cmd, this, m_app ? m_app->log() : nullptr, errorText);
+    return executeCmd(cmd, this, app() ? app()->log() : nullptr, errorText);
 }
 
 void QReportDataView::fillServerList()
@@ -325,7 +322,7 @@ void QReportDataView::fillServerList()
     QDomElement root = doc.createElement(QStringLiteral("item"));
     root.setAttribute(QStringLiteral("text"), tr("Select server ..."));
     doc.appendChild(root);
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     if (core && core->devices())
         core->devices()->deviceTree(ReportsObject, root);
     const QSignalBlocker blocker(m_serverCombo);
@@ -340,7 +337,7 @@ void QReportDataView::setCurrentQueryDevice(const QString& device)
     m_device = device;
     if (!device.isEmpty()) {
         const QConfigItemInfo info(ReportsObject, device);
-        IfApp* core = m_app ? m_app->core() : nullptr;
+        IfApp* core = app() ? app()->core() : nullptr;
         IfObjectManager* objects = core ? core->objects() : nullptr;
         if (!objects || !objects->object(info.name(), &m_proxy) || !m_proxy) {
             m_proxy = nullptr;
@@ -850,20 +847,8 @@ void QReportDataView::updateReportData()
 
 void QReportDataView::exportCSV()
 {
-    const QString fileName = QHuxFileDialog::getSaveFileName(this, tr("Export table"),
-        QHuxUtils::exportFilePath(QStringLiteral("reportData"), QStringLiteral("csv")),
-        tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
-    if (fileName.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(fileName);
-    if (csv.open())
-        QHuxUtils::exportTableToCsv(m_table, csv.writer(), true, false);
-    if (!csv.commit()) {
-        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Export"), csv.errorText(), QMessageBox::Ok);
-        return;
-    }
-    QHuxUtils::showMessage(
-        QMessageBox::Information, this, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    exportCsv(tr("Export table"), QStringLiteral("reportData"),
+        [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTableToCsv(m_table, csv, true, false); });
 }
 
 void QReportDataView::currentServerChanged() { setCurrentQueryDevice(m_serverCombo->selectedObject()); }

@@ -4,17 +4,18 @@
 // report types, a type's configuration and the recorder names, sends one ReportQuery per refresh
 // and shows the answer as a table: a row per recorder, source and item, a column per time bucket,
 // then "Total", "Minimum", "Maximum" and "Average". The report configuration view and the table
-// editor host it and read the user's query back (currentQueryReq, currentQueryDevice).
+// editor host it and read the user's query back (currentQueryReq, currentQueryDevice). Of the search
+// browsers' base it takes the CSV export; its range (days, months or years with their steps), its
+// table and its server choice are its own.
 
+#include "browser/qsearchbrowser.h"
 #include "qcontextdata.h"
 #include "report/qreportrecords.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QTableWidgetItem>
-#include <QtWidgets/QWidget>
 
 class GlobalSettingsInterface;
-class HuxInterface;
 class IfCmd;
 class IfIoManager;
 class IfObjectProxy;
@@ -43,7 +44,7 @@ public:
     bool operator<(const QTableWidgetItem& other) const override;
 };
 
-class QReportDataView : public QWidget
+class QReportDataView : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -112,7 +113,6 @@ private:
     bool run(IfCmd* cmd, const QString& errorText);
     template <class I> I* create() const;
 
-    HuxInterface* m_app;
     IfIoManager* m_io = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     QString m_device;

@@ -503,21 +503,27 @@ QMessageBox::StandardButton QSearchBrowser::showBox(
     return QViewHooks::message(icon, this, title, text, buttons);
 }
 
-QString QSearchBrowser::chooseExportFile(const QString& suggested)
+QString QSearchBrowser::chooseExportFile(const QString& title, const QString& suggested)
 {
-    const QString title = m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle;
     return QHuxFileDialog::getSaveFileName(
         this, title, suggested, tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
 }
 
 void QSearchBrowser::exportToCSV()
 {
-    const QString fileName = chooseExportFile(QHuxUtils::exportFilePath(m_bar.exportName, QStringLiteral("csv")));
-    if (fileName.isEmpty())
+    exportCsv(m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle, m_bar.exportName,
+        [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_results, csv, true); });
+}
+
+void QSearchBrowser::exportCsv(
+    const QString& title, const QString& fileName, const std::function<void(QHuxUtils::CsvWriter&)>& write)
+{
+    const QString chosen = chooseExportFile(title, QHuxUtils::exportFilePath(fileName, QStringLiteral("csv")));
+    if (chosen.isEmpty())
         return;
-    QHuxUtils::CsvFile csv(fileName);
+    QHuxUtils::CsvFile csv(chosen);
     if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_results, csv.writer(), true);
+        write(csv.writer());
     if (!csv.commit()) {
         showBox(QMessageBox::Warning, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;

@@ -27,6 +27,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QVBoxLayout;
 class QXmlTreeWidget;
+namespace QHuxUtils {
+class CsvWriter;
+}
 
 // A browser's stored searches as its own records; the base reads and writes them as bytes.
 class QStoredSearchesBase
@@ -249,6 +252,11 @@ protected:
     // server held more than it sent; fitColumns runs once the rows are in.
     void showRows(const QList<QTreeWidgetItem*>& rows, bool overflow, const AnswerTexts& texts,
         const std::function<void()>& fitColumns);
+    // The CSV export of results of the browser's own kind (a table in place of the tree): the
+    // chooser under the browser's title with the file's default name, the file written whole or not
+    // at all, and the box that says how it ended, as exportToCSV has them; write puts the rows in.
+    void exportCsv(const QString& title, const QString& fileName,
+        const std::function<void(QHuxUtils::CsvWriter&)>& write);
 
     // What the browser provides.
     // The time the named ranges start from.
@@ -267,8 +275,9 @@ protected:
     virtual QAction* runMenu(QMenu* menu, const QPoint& globalPos);
     virtual QMessageBox::StandardButton showBox(
         QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons);
-    // The file the CSV export writes, from the suggested path; empty when cancelled.
-    virtual QString chooseExportFile(const QString& suggested);
+    // The file the CSV export writes, asked under the title from the suggested path; empty when
+    // cancelled.
+    virtual QString chooseExportFile(const QString& title, const QString& suggested);
     // A broken expectation, as the browser's log says it.
     virtual void logAssertion(const QString& condition) const;
     // The log line, else a warning.

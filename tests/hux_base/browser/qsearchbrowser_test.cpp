@@ -1,7 +1,8 @@
 // The search browsers' common part, through a small browser of its own: the named ranges on an
 // injected clock and the archive coupling, the stored searches read and written through a settings
 // group (also one that refuses its lock, and lists of unequal length), the CSV export (also on a
-// full disk), the answers' boxes, and the page arithmetic of the paged browsers.
+// full disk, and of a browser's own results), the answers' boxes, and the page arithmetic of the
+// paged browsers.
 #include "browser/qsearchbrowser.h"
 #include "browser/qsearchpaging.h"
 
@@ -13,6 +14,7 @@
 #include "filesizelimit.h"
 #include "interfaces/settingsinterface.h"
 #include "messagecapture.h"
+#include "qhuxutils.h"
 #include "recordingarchiveplayer.h"
 #include "widgets/qxmltreewidget.h"
 
@@ -20,6 +22,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLocale>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -324,7 +327,7 @@ protected:
         asked << title + ": " + text;
         return QMessageBox::Ok;
     }
-    QString chooseExportFile(const QString& suggested) override
+    QString chooseExportFile(const QString&, const QString& suggested) override
     {
         asked << "file " + QFileInfo(suggested).fileName();
         return exportFile;
@@ -741,6 +744,63 @@ TEST(SearchBrowserListTest, AListIsReadWholeOrNotAtAll)
     QStringList texts;
     ASSERT_TRUE(QSearchBrowser::readList(reader, &texts));
     EXPECT_EQ(texts, (QStringList { "gate", "night" }));
+}
+
+// A browser whose results are no tree (a grid of its own) exports through the same chooser, writer
+// and boxes, under its own title and file name, with the rows it writes itself.
+TEST_F(SearchBrowserTest, ABrowsersOwnResultsAreExportedUnderItsTitleAndName)
+{
+    struct Grid : QSearchBrowser
+    {
+        explicit Grid(HuxInterface* app)
+            : QSearchBrowser(app, nullptr)
+        {
+        }
+        using QSearchBrowser::exportCsv;
+    } grid(&hux);
+    QStringList chooser;
+    QHuxFileDialog::Prompts prompts;
+    prompts.saveFileName = [&](QWidget* parent, const QString& title, const QString& suggested,
+                               const QString& filter, QString*, QFileDialog::Options) {
+        EXPECT_EQ(parent, &grid);
+        chooser << title << QFileInfo(suggested).fileName() << filter;
+        return file;
+    };
+    QHuxFileDialog::setPrompts(prompts);
+    int writes = 0;
+    const auto exportGrid = [&] {
+        grid.exportCsv(
+            QStringLiteral("Export table"), QStringLiteral("grid"), [&](QHuxUtils::CsvWriter& csv) {
+                ++writes;
+                csv.writeRecord({ QStringLiteral("Name"), QStringLiteral("Total") });
+                csv.writeRecord({ QStringLiteral("North"), QStringLiteral("7") });
+            });
+    };
+
+    file = folder.filePath(QStringLiteral("grid.csv"));
+    exportGrid();
+    EXPECT_EQ(chooser, (QStringList { "Export table", "grid.csv", "CSV files (*.csv)" }));
+    EXPECT_EQ(boxes, QStringList { "Export: Export finished!" });
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString sep
+        = QLocale().decimalPoint() == QLatin1Char(',') ? QStringLiteral(";") : QStringLiteral(",");
+    EXPECT_EQ(QString::fromUtf8(written.readAll()),
+        QStringLiteral("\"Name\"%1\"Total\"\r\n\"North\"%1\"7\"\r\n").arg(sep));
+
+    // A file that cannot be made: the writer never runs and the box gives the reason.
+    boxes.clear();
+    file = folder.filePath(QStringLiteral("missing/grid.csv"));
+    exportGrid();
+    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + file + "!" });
+
+    // Cancelled: neither the writer nor a box.
+    boxes.clear();
+    file.clear();
+    exportGrid();
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST(SearchPagingTest, PagesFromTheTotalAndTheStepsWithinThem)
