@@ -140,6 +140,21 @@ QVBoxLayout* QSearchBrowser::buildSearchBar(const SearchBar& bar)
     return layout;
 }
 
+void QSearchBrowser::useSearchBar(const SearchBar& bar, QPushButton* hideButton, QComboBox* predefinedBox,
+    QDateTimeEdit* beginEdit, QDateTimeEdit* endEdit, QPushButton* searchButton)
+{
+    // The box's choice applies its search, as in the row of buildSearchBar.
+    m_predefinedBox = predefinedBox;
+    if (m_predefinedBox)
+        connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
+            &QSearchBrowser::requestActivated);
+    m_bar = bar;
+    m_hideButton = hideButton;
+    m_beginEdit = beginEdit;
+    m_endEdit = endEdit;
+    m_searchButton = searchButton;
+}
+
 void QSearchBrowser::setHeader(QWidget* header)
 {
     m_header = header;
@@ -248,16 +263,21 @@ void QSearchBrowser::showOrHideHeader()
             icons->icon(show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0));
 }
 
-void QSearchBrowser::showTimeMenu()
+void QSearchBrowser::addTimeEntries(QMenu* menu) const
 {
-    QMenu menu;
     for (const auto& e : TimeRanges)
-        menu.addAction(tr(e.name))->setData(QString::fromLatin1(e.name));
-    menu.addSeparator();
-    QAction* coupling = menu.addAction(tr(ArchiveEntry));
+        menu->addAction(tr(e.name))->setData(QString::fromLatin1(e.name));
+    menu->addSeparator();
+    QAction* coupling = menu->addAction(tr(ArchiveEntry));
     coupling->setCheckable(true);
     coupling->setChecked(m_useArchiveRange);
     coupling->setData(QString::fromLatin1(ArchiveEntry));
+}
+
+void QSearchBrowser::showTimeMenu()
+{
+    QMenu menu;
+    addTimeEntries(&menu);
     QAction* chosen = QViewHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
@@ -278,6 +298,12 @@ void QSearchBrowser::applyTimeEntry(const QString& entry)
         m_beginEdit->setDateTime(range.first);
         m_endEdit->setDateTime(range.second);
     }
+}
+
+void QSearchBrowser::setUseArchiveRange(bool use)
+{
+    m_useArchiveRange = use;
+    followArchiveRange();
 }
 
 void QSearchBrowser::followArchiveRange()
@@ -365,34 +391,50 @@ void QSearchBrowser::saveRequests()
 
 void QSearchBrowser::addRequest()
 {
-    if (!m_stored)
-        return;
-    QString name = m_predefinedBox->currentText();
-    const QPointer<QSearchBrowser> self(this);
-    if (!QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || !self || name.isEmpty())
-        return;
-    storeCurrentSearch();
-    m_predefinedBox->addItem(name);
-    saveRequests();
+    addStoredSearch([this](QString& name) {
+        return QViewHooks::askText(this, tr("Add predefined search"), tr("Name:"), name);
+    });
 }
 
 void QSearchBrowser::delRequest()
 {
+    removeStoredSearch([this] {
+        return QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
+                   tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+}
+
+bool QSearchBrowser::addStoredSearch(const std::function<bool(QString& name)>& askName)
+{
+    if (!m_stored)
+        return false;
+    QString name = m_predefinedBox->currentText();
+    // The prompt's loop may close the browser.
+    const QPointer<QSearchBrowser> self(this);
+    if (!askName(name) || !self || name.isEmpty())
+        return false;
+    storeCurrentSearch();
+    m_predefinedBox->addItem(name);
+    saveRequests();
+    return true;
+}
+
+bool QSearchBrowser::removeStoredSearch(const std::function<bool()>& confirm)
+{
     const int index = m_predefinedBox->currentIndex();
     if (index < 0 || !m_stored)
-        return;
+        return false;
     const QPointer<QSearchBrowser> self(this);
-    if (QViewHooks::message(QMessageBox::Question, this, tr("Delete predefined search"),
-            tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes
-        || !self)
-        return;
+    if (!confirm() || !self)
+        return false;
     m_predefinedBox->removeItem(index);
     if (index >= m_stored->size())
         logAssertion(QStringLiteral("m_requests.size() > index"));
     else
         m_stored->removeAt(index);
     saveRequests();
+    return true;
 }
 
 void QSearchBrowser::exportToCSV()

@@ -15,6 +15,7 @@ class QDateTimeEdit;
 class QFormLayout;
 class QHBoxLayout;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -112,6 +113,8 @@ public:
     QWidget* headerWidget() const { return m_header; }
     QTreeWidget* results() const { return m_results; }
     bool useArchiveRange() const { return m_useArchiveRange; }
+    // The coupling on or off; while on, the edits take the player's range at once.
+    void setUseArchiveRange(bool use);
 
 public slots:
     void showTimeMenu();
@@ -129,6 +132,24 @@ protected:
 
     // The form's layout ("verticalLayout") with the top row in it; the browser adds the rest.
     QVBoxLayout* buildSearchBar(const SearchBar& bar);
+    // The widgets of a top row that the browser lays out itself, with names, order and layout of
+    // its own (it runs its time menu itself: addTimeEntries, applyTimeEntry). The base works on
+    // them as on those of buildSearchBar: the box's choice runs requestActivated, the stored
+    // searches fill the box, the ranges go into the edits, the header toggle is the hide button.
+    void useSearchBar(const SearchBar& bar, QPushButton* hideButton, QComboBox* predefinedBox,
+        QDateTimeEdit* beginEdit, QDateTimeEdit* endEdit, QPushButton* searchButton);
+    // The time menu's entries: the named ranges, a separator and the archive coupling, checked while
+    // on; each entry's data is what applyTimeEntry takes.
+    void addTimeEntries(QMenu* menu) const;
+    // The form's search stored under the name asked for (from the box's current one), and the
+    // group written; false when there is none to store or no name was given. For a browser that
+    // asks in its own words.
+    bool addStoredSearch(const std::function<bool(QString& name)>& askName);
+    // The box's current stored search removed and the group written once confirmed; false when
+    // there is none or it was not confirmed.
+    bool removeStoredSearch(const std::function<bool()>& confirm);
+    // The group of the stored searches, for a browser that keeps more of its own in it.
+    GlobalSettingsInterface* storedSearchesGroup() const { return m_searches; }
     // The filters the header toggle shows and hides.
     void setHeader(QWidget* header);
     // A header ("headerWidget") whose row of filters ("horizontalLayout") starts with a form
