@@ -1,7 +1,4 @@
-// The result half of the POS browser: the paged query, the table and its transactions, the marks
-// on the archive player, the row menu, dragging and the CSV export.
-
-#include "qposbrowserview.h"
+#include "qposbrowserresults.h"
 
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
@@ -13,26 +10,22 @@
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
-#include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/windowmanagerinterface.h"
 #include "layouts/qgridlayoutsettings.h"
 #include "pos/qposmessages.h"
 #include "qhuxutils.h"
+#include "qposbrowserhooks.h"
+#include "qposdevicebinding.h"
 #include "qposimagesclient.h"
+#include "qpossearchform.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QDrag>
-#include <QtWidgets/QDateTimeEdit>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QProgressDialog>
-#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <algorithm>
@@ -48,22 +41,97 @@ public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& other) const override
     {
-        return data(QPosBrowserView::IdColumn, Qt::UserRole).toLongLong()
-            < other.data(QPosBrowserView::IdColumn, Qt::UserRole).toLongLong();
+        return data(QPosBrowserColumns::IdColumn, Qt::UserRole).toLongLong()
+            < other.data(QPosBrowserColumns::IdColumn, Qt::UserRole).toLongLong();
     }
 };
 
 } // namespace
 
-static QPosBrowserView::Hooks& browserHooks() { return QPosBrowserView::hooksStore(); }
+QPosBrowserResults::QPosBrowserResults(HuxInterface* app, const QContextData& context,
+    QPosDeviceBinding* binding, const QPosSearchForm* form, QTreeWidget* tree, QWidget* view)
+    : QObject(view)
+    , m_app(app)
+    , m_context(context)
+    , m_binding(binding)
+    , m_form(form)
+    , m_tree(tree)
+    , m_view(view)
+    , m_detailFont(QStringLiteral("Lucida Console"), 8)
+{
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tree->setRootIsDecorated(true);
+    tree->setUniformRowHeights(true);
+    tree->setSortingEnabled(true);
+    tree->setExpandsOnDoubleClick(false);
+    tree->header()->setDefaultSectionSize(50);
+    tree->header()->setMinimumSectionSize(15);
+    QStringList captions { tr("Overview"), tr("ID"), tr("Type"), tr("POS number"), tr("Time"),
+        tr("Transaction"), tr("Name"), tr("Quantity"), tr("Unit price"), tr("Total price"), tr("Tax"),
+        tr("Discount"), tr("To pay"), tr("Payment"), tr("Payment type"), tr("Change"), tr("Card"), tr("Code"),
+        tr("Cashier") };
+    for (int i = 1; i <= 4; ++i)
+        captions << QStringLiteral("Value%1").arg(i);
+    for (int i = 1; i <= 4; ++i)
+        captions << QStringLiteral("Data%1").arg(i);
+    tree->setHeaderLabels(captions);
+    // The columns show once a page's types are known.
+    for (int c = 0; c < ColumnCount; ++c)
+        tree->setColumnHidden(c, true);
+    tree->sortByColumn(IdColumn, Qt::AscendingOrder);
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, &QPosBrowserResults::doubleClicked);
+    connect(tree, &QTreeWidget::itemPressed, this, &QPosBrowserResults::startDrag);
+    connect(tree, &QTreeWidget::itemExpanded, this, &QPosBrowserResults::showTransaction);
+    connect(tree, &QWidget::customContextMenuRequested, this, &QPosBrowserResults::showTableContextMenu);
+}
 
-qint64 QPosBrowserView::timeOffset() const
+ArchivePlayerInterface* QPosBrowserResults::player() const
+{
+    ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
+    return archive ? archive->player(archiveNumber()) : nullptr;
+}
+
+int QPosBrowserResults::archiveNumber() const
+{
+    return qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt());
+}
+
+void QPosBrowserResults::setConfiguration(const QList<QPosEventTypeInfo>& configs, const QStringList& names)
+{
+    m_eventConfigs = configs;
+    m_eventNames = names;
+}
+
+void QPosBrowserResults::setColumnNames(const QStringList& names)
+{
+    for (int i = 0; i < 8; ++i) {
+        if (i < names.size())
+            m_tree->headerItem()->setText(Value1Column + i, names.at(i));
+    }
+}
+
+void QPosBrowserResults::setCritical(const QSet<int>& types, const QColor& color)
+{
+    m_criticalTypes = types;
+    m_criticalColor = color;
+}
+
+void QPosBrowserResults::setSimplifiedView(bool simplified)
+{
+    m_simplified = simplified;
+    updateColumns();
+}
+
+qint64 QPosBrowserResults::timeOffset() const
 {
     CmdLineInterface* options = m_app ? m_app->cmdLine() : nullptr;
     return options ? options->value(QStringLiteral("pos.timeOffset"), 0).toLongLong() : 0;
 }
 
-void QPosBrowserView::queryCameraOverlays(IfObjectProxy* manager)
+void QPosBrowserResults::queryCameras(IfObjectProxy* manager)
 {
     m_cameras.clear();
     IfApp* core = m_app ? m_app->core() : nullptr;
@@ -71,19 +139,20 @@ void QPosBrowserView::queryCameraOverlays(IfObjectProxy* manager)
     if (!manager || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
         return;
     manager->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
+    if (executeCmd(cmd, m_view, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
         for (const QPosCamOverlayInfo& info : cmd->res().list)
             m_cameras.insert(info.posId, info);
     }
     cmd->release();
 }
 
-bool QPosBrowserView::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt, int maxEventCount,
-    qint64 groupId, bool transactionList, int posIndex)
+bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt,
+    int maxEventCount, qint64 groupId, bool transactionList, int posIndex)
 {
-    IfObjectProxy* pos = findObject(QStringLiteral("object.pos"));
+    IfObjectProxy* pos = m_binding->findObject(QStringLiteral("object.pos"));
     if (!pos) {
-        message(QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"));
+        QPosBrowserHooks::showMessage(
+            m_view, QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"));
         return false;
     }
     IfApp* core = m_app->core();
@@ -100,100 +169,24 @@ bool QPosBrowserView::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint
     if (posIndex != -1)
         cmd->req().posId = QList<qint64> { posIndex };
     pos->send(cmd);
-    bool ok = executeCmd(cmd, this, m_app->log(), tr("Can't get transaction data!"));
+    bool ok = executeCmd(cmd, m_view, m_app->log(), tr("Can't get transaction data!"));
     if (ok && cmd->res().totalCount < 0) {
         // A count no page can hold: the answer is not used.
-        message(QMessageBox::Critical, tr("Error!"), tr("The server sent an invalid event count."));
+        QPosBrowserHooks::showMessage(
+            m_view, QMessageBox::Critical, tr("Error!"), tr("The server sent an invalid event count."));
         ok = false;
     } else if (ok) {
         total = cmd->res().totalCount;
         list = cmd->res().events;
     } else if (!cmd->res().error.isEmpty()) {
-        message(QMessageBox::Critical, tr("Error!"), cmd->res().error);
+        QPosBrowserHooks::showMessage(m_view, QMessageBox::Critical, tr("Error!"), cmd->res().error);
     }
     cmd->release();
     pos->release();
     return ok;
 }
 
-bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total)
-{
-    if (!runQuery(list, total, qint64(page) * PageSize - 1, PageSize, -1, m_transactionView, -1))
-        return false;
-    if (list.isEmpty())
-        message(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"));
-    return true;
-}
-
-bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
-{
-    QVector<QPosEventInfo> list;
-    qint64 total = 0;
-    if (!fetchPage(page, list, total))
-        return false;
-    showEvents(list);
-    if (withArchiveEvents)
-        setArchiveEvents(list);
-    m_lastPage = int(total / PageSize);
-    return true;
-}
-
-void QPosBrowserView::moveToPage(int target)
-{
-    target = qBound(0, target, m_lastPage);
-    if (!loadPage(target, true))
-        return;
-    m_page = target;
-    updatePageLabel();
-}
-
-void QPosBrowserView::updatePageLabel()
-{
-    m_prevButton->setEnabled(m_page != 0);
-    m_nextButton->setEnabled(m_page != m_lastPage);
-    m_pageLabel->setText(QStringLiteral("%1/%2").arg(qint64(m_page) + 1).arg(qint64(m_lastPage) + 1));
-}
-
-void QPosBrowserView::searchEvents()
-{
-    m_page = 0;
-    m_lastPage = 0;
-    if (ArchivePlayerInterface* p = player())
-        p->setMapRange(
-            m_beginEdit->dateTime().toMSecsSinceEpoch(), m_endEdit->dateTime().toMSecsSinceEpoch());
-    m_request = fillRequest();
-    hideDetailColumns();
-    moveToPage(0);
-}
-
-void QPosBrowserView::nextPage()
-{
-    if (m_page >= m_lastPage)
-        return;
-    moveToPage(m_page + 1);
-}
-
-void QPosBrowserView::prevPage()
-{
-    if (m_page < 0)
-        return;
-    moveToPage(m_page - 1);
-}
-
-void QPosBrowserView::changeViewType()
-{
-    m_simplified = !m_simplified;
-    updateColumns();
-}
-
-void QPosBrowserView::changeTransactionView()
-{
-    m_transactionView = !m_transactionView;
-    if (m_tree->topLevelItemCount() > 0)
-        searchEvents();
-}
-
-void QPosBrowserView::showEvents(const QVector<QPosEventInfo>& events)
+void QPosBrowserResults::showEvents(const QVector<QPosEventInfo>& events)
 {
     m_tagCache.clear();
     m_tree->clear();
@@ -206,16 +199,7 @@ void QPosBrowserView::showEvents(const QVector<QPosEventInfo>& events)
     updateColumns();
 }
 
-QString QPosBrowserView::cashierName(qint64 id) const
-{
-    for (int i = 0; i < m_cashierList->count(); ++i) {
-        if (m_cashierList->item(i)->data(Qt::UserRole).toLongLong() == id)
-            return m_cashierList->item(i)->text();
-    }
-    return QString::number(id);
-}
-
-QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) const
+QString QPosBrowserResults::imageTag(const QString& name, const QString& subdir) const
 {
     // A page names the same few articles and cashiers again and again: each picture file is looked
     // up once per page.
@@ -223,7 +207,7 @@ QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) co
     const auto cached = m_tagCache.constFind(key);
     if (cached != m_tagCache.constEnd())
         return cached.value();
-    const QString path = m_images ? m_images->fileName(name, subdir) : QString();
+    const QString path = m_binding->images() ? m_binding->images()->fileName(name, subdir) : QString();
     const QString tag = path.isEmpty() || !QFile::exists(path)
         ? QString()
         : QStringLiteral("<img src='%1' width='128' height='128'/>").arg(path);
@@ -231,11 +215,12 @@ QString QPosBrowserView::imageTag(const QString& name, const QString& subdir) co
     return tag;
 }
 
-QVariant QPosBrowserView::cellValue(const QPosEventInfo& e, int column) const
+QVariant QPosBrowserResults::cellValue(const QPosEventInfo& e, int column) const
 {
     const bool known = e.type >= 0 && e.type < m_eventConfigs.size();
     const QPosEventTypeInfo* config = known ? &m_eventConfigs.at(e.type) : nullptr;
-    const auto money = [](bool on, qint64 value) { return on ? QVariant(double(value) / 1000.0) : QVariant(); };
+    const auto money
+        = [](bool on, qint64 value) { return on ? QVariant(double(value) / 1000.0) : QVariant(); };
     const auto text = [](bool on, const QString& value) { return on ? QVariant(value) : QVariant(); };
     switch (column) {
     case OverviewColumn:
@@ -249,7 +234,7 @@ QVariant QPosBrowserView::cellValue(const QPosEventInfo& e, int column) const
     case TimeColumn:
         return e.time > 0 ? QVariant(QDateTime::fromMSecsSinceEpoch(e.time)) : QVariant();
     case CashierColumn:
-        return e.cashier >= 0 ? QVariant(cashierName(e.cashier)) : QVariant();
+        return e.cashier >= 0 ? QVariant(m_form->cashierName(e.cashier)) : QVariant();
     default:
         break;
     }
@@ -298,7 +283,7 @@ QVariant QPosBrowserView::cellValue(const QPosEventInfo& e, int column) const
     }
 }
 
-QTreeWidgetItem* QPosBrowserView::addEventItem(
+QTreeWidgetItem* QPosBrowserResults::addEventItem(
     QTreeWidgetItem* parent, const QPosEventInfo& e, bool highlighted)
 {
     QTreeWidgetItem* item = parent ? new QSimpleTreeWidgetItem() : new QTreeWidgetItem();
@@ -322,7 +307,7 @@ QTreeWidgetItem* QPosBrowserView::addEventItem(
         item->setToolTip(OverviewColumn, tag);
     }
     if (e.cashier >= 0)
-        item->setToolTip(CashierColumn, imageTag(cashierName(e.cashier), QStringLiteral("cashiers")));
+        item->setToolTip(CashierColumn, imageTag(m_form->cashierName(e.cashier), QStringLiteral("cashiers")));
     if (!parent) {
         if (critical)
             item->setForeground(OverviewColumn, m_criticalColor);
@@ -345,7 +330,7 @@ QTreeWidgetItem* QPosBrowserView::addEventItem(
     return item;
 }
 
-QVector<bool> QPosBrowserView::shownColumns(const QSet<int>& types) const
+QVector<bool> QPosBrowserResults::shownColumns(const QSet<int>& types) const
 {
     QVector<bool> shown(ColumnCount, false);
     shown[OverviewColumn] = shown[PosColumn] = shown[TimeColumn] = true;
@@ -356,13 +341,14 @@ QVector<bool> QPosBrowserView::shownColumns(const QSet<int>& types) const
         if (type < 0 || type >= m_eventConfigs.size())
             continue;
         const QPosEventTypeInfo& c = m_eventConfigs.at(type);
-        const QList<QPair<int, bool>> columns { { TransactionColumn, c.isTransaction }, { NameColumn, c.isName },
-            { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice },
+        const QList<QPair<int, bool>> columns { { TransactionColumn, c.isTransaction },
+            { NameColumn, c.isName }, { QuantityColumn, c.isQuantity }, { UnitPriceColumn, c.isUnitPrice },
             { TotalPriceColumn, c.isTotalPrice }, { TaxColumn, c.isTax }, { DiscountColumn, c.isDiscount },
-            { ToPayColumn, c.isToPay }, { PaymentColumn, c.isPayment }, { PaymentTypeColumn, c.isPaymentType },
-            { ChangeColumn, c.isChange }, { CardColumn, c.isCardNo }, { CodeColumn, c.isCode },
-            { CashierColumn, c.isCashier }, { Value1Column, c.isValue[0] }, { Value1Column + 1, c.isValue[1] },
-            { Value1Column + 2, c.isValue[2] }, { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] },
+            { ToPayColumn, c.isToPay }, { PaymentColumn, c.isPayment },
+            { PaymentTypeColumn, c.isPaymentType }, { ChangeColumn, c.isChange }, { CardColumn, c.isCardNo },
+            { CodeColumn, c.isCode }, { CashierColumn, c.isCashier }, { Value1Column, c.isValue[0] },
+            { Value1Column + 1, c.isValue[1] }, { Value1Column + 2, c.isValue[2] },
+            { Value1Column + 3, c.isValue[3] }, { Data1Column, c.isData[0] },
             { Data1Column + 1, c.isData[1] }, { Data1Column + 2, c.isData[2] },
             { Data1Column + 3, c.isData[3] } };
         for (const auto& column : columns) {
@@ -373,15 +359,15 @@ QVector<bool> QPosBrowserView::shownColumns(const QSet<int>& types) const
     return shown;
 }
 
-void QPosBrowserView::applyColumns(const QVector<bool>& shown)
+void QPosBrowserResults::applyColumns(const QVector<bool>& shown)
 {
     for (int c = 0; c < ColumnCount; ++c)
         m_tree->setColumnHidden(c, !shown.at(c));
 }
 
-void QPosBrowserView::hideDetailColumns() { applyColumns(shownColumns({})); }
+void QPosBrowserResults::hideDetailColumns() { applyColumns(shownColumns({})); }
 
-void QPosBrowserView::updateColumns()
+void QPosBrowserResults::updateColumns()
 {
     QSet<int> types;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
@@ -407,9 +393,9 @@ void QPosBrowserView::updateColumns()
     }
 }
 
-bool QPosBrowserView::loadTransaction(int posIndex, qint64 groupId, QVector<QPosEventInfo>& list)
+bool QPosBrowserResults::loadTransaction(int posIndex, qint64 groupId, QVector<QPosEventInfo>& list)
 {
-    IfObjectProxy* pos = findObject(QStringLiteral("object.pos"));
+    IfObjectProxy* pos = m_binding->findObject(QStringLiteral("object.pos"));
     if (!pos)
         return false;
     IfApp* core = m_app->core();
@@ -420,7 +406,7 @@ bool QPosBrowserView::loadTransaction(int posIndex, qint64 groupId, QVector<QPos
         cmd->req().groupId = groupId;
         cmd->req().maxEventCount = TransactionLimit;
         pos->send(cmd);
-        ok = executeCmd(cmd, this, m_app->log(), tr("Can't get transaction data!"));
+        ok = executeCmd(cmd, m_view, m_app->log(), tr("Can't get transaction data!"));
         if (ok) {
             // Lines of another transaction, or of another terminal, are not this one's.
             for (const QPosEventInfo& e : cmd->res().events) {
@@ -434,7 +420,7 @@ bool QPosBrowserView::loadTransaction(int posIndex, qint64 groupId, QVector<QPos
     return ok;
 }
 
-void QPosBrowserView::showTransaction(QTreeWidgetItem* item)
+void QPosBrowserResults::showTransaction(QTreeWidgetItem* item)
 {
     if (!item || item->childCount() != 1 || item->child(0)->type() != PlaceholderType)
         return;
@@ -461,27 +447,20 @@ void QPosBrowserView::showTransaction(QTreeWidgetItem* item)
     updateColumns();
 }
 
-QString QPosBrowserView::videoChannel(int camera) const
-{
-    return QChannelInfo(m_deviceId, QStringLiteral("video"), camera, -1).name();
-}
-
-void QPosBrowserView::removeArchiveEvents()
+void QPosBrowserResults::removeArchiveEvents()
 {
     if (ArchivePlayerInterface* p = player())
-        p->removeEvents(this);
+        p->removeEvents(m_view);
 }
 
-void QPosBrowserView::setArchiveEvents(const QVector<QPosEventInfo>& events)
+void QPosBrowserResults::setArchiveEvents(const QVector<QPosEventInfo>& events)
 {
-    if (!m_device)
-        logWarning(QStringLiteral("Q_ASSERTL(m_device)"));
     ArchivePlayerInterface* p = player();
     if (!p)
         return;
-    p->removeEvents(this);
+    p->removeEvents(m_view);
     const qint64 offset = timeOffset();
-    const int archive = qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt());
+    const int archive = archiveNumber();
     QList<ArchivePlayerEvent> marks;
     for (const QPosEventInfo& e : events) {
         if (!m_cameras.contains(e.posId))
@@ -491,20 +470,20 @@ void QPosBrowserView::setArchiveEvents(const QVector<QPosEventInfo>& events)
             if (pair.camera < 0)
                 continue;
             ArchivePlayerEvent mark;
-            mark.owner = this;
+            mark.owner = m_view;
             mark.startTime = mark.endTime = e.time + offset;
             mark.color = m_criticalTypes.contains(e.type) ? m_criticalColor : QColor(Qt::white);
             const QString type
                 = e.type >= 0 && e.type < m_eventNames.size() ? m_eventNames.at(e.type) : QString();
             mark.text = type.isEmpty() ? e.name : type + QStringLiteral(" : ") + e.name;
-            mark.channel = QChannelInfo(m_deviceId, QStringLiteral("video"), pair.camera, archive).name();
+            mark.channel = m_binding->videoChannel(pair.camera, archive);
             marks << mark;
         }
     }
     p->addEvents(marks);
 }
 
-void QPosBrowserView::doubleClicked(QTreeWidgetItem* item, int column)
+void QPosBrowserResults::doubleClicked(QTreeWidgetItem* item, int column)
 {
     Q_UNUSED(column)
     ArchivePlayerInterface* p = player();
@@ -516,7 +495,7 @@ void QPosBrowserView::doubleClicked(QTreeWidgetItem* item, int column)
     p->seek(time.toMSecsSinceEpoch() + timeOffset());
 }
 
-int QPosBrowserView::eventCamera(int posIndex) const
+int QPosBrowserResults::eventCamera(int posIndex) const
 {
     if (!m_cameras.contains(posIndex))
         return -1;
@@ -531,21 +510,21 @@ int QPosBrowserView::eventCamera(int posIndex) const
     return camera;
 }
 
-void QPosBrowserView::startDrag(QTreeWidgetItem* item, int column)
+void QPosBrowserResults::startDrag(QTreeWidgetItem* item, int column)
 {
     if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn() || !item || column != PosColumn)
         return;
     const int camera = eventCamera(item->data(PosColumn, Qt::UserRole).toInt());
-    if (!m_device || camera == -1)
+    if (!m_binding->device() || camera == -1)
         return;
-    const QString channel = videoChannel(camera);
-    if (browserHooks().drag) {
-        browserHooks().drag(channel);
+    const QString channel = m_binding->videoChannel(camera);
+    if (QPosBrowserHooks::store().drag) {
+        QPosBrowserHooks::store().drag(channel);
         return;
     }
     auto* mime = new QMimeData();
     mime->setText(channel);
-    auto* drag = new QDrag(this);
+    auto* drag = new QDrag(m_view);
     drag->setMimeData(mime);
     if (IconManagerInterface* icons = m_app->icons())
         drag->setPixmap(icons->icon(channel).pixmap(24, 24));
@@ -554,14 +533,15 @@ void QPosBrowserView::startDrag(QTreeWidgetItem* item, int column)
     drag->deleteLater();
 }
 
-void QPosBrowserView::showEventLayout(int posIndex)
+void QPosBrowserResults::showEventLayout(int posIndex)
 {
     WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
     GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
     QString window = m_context.value(QStringLiteral("window")).toString();
     if (window.isEmpty() && windows)
         window = windows->current();
-    const QString layoutId = QStringLiteral("layout.grid2x2c4.%1.pos%2").arg(m_deviceId).arg(posIndex);
+    const QString layoutId
+        = QStringLiteral("layout.grid2x2c4.%1.pos%2").arg(m_binding->deviceId()).arg(posIndex);
     QGridLayoutSettings* layout = layouts ? layouts->layoutSettings(layoutId) : nullptr;
     if (!layout)
         return;
@@ -570,7 +550,7 @@ void QPosBrowserView::showEventLayout(int posIndex)
         layout->setView(area, QString());
     for (const QPosCamOverlayItem& pair : m_cameras.value(posIndex).info) {
         if (pair.camera >= 0 && pair.overlay >= 0 && pair.overlay <= 3 && pair.overlay < areas)
-            layout->setView(pair.overlay, videoChannel(pair.camera));
+            layout->setView(pair.overlay, m_binding->videoChannel(pair.camera));
     }
     if (layout->view(0).isEmpty())
         return;
@@ -578,14 +558,14 @@ void QPosBrowserView::showEventLayout(int posIndex)
         state->setView(layoutId);
 }
 
-void QPosBrowserView::showTableContextMenu(const QPoint& position)
+void QPosBrowserResults::showTableContextMenu(const QPoint& position)
 {
     QTreeWidgetItem* item = m_tree->currentItem();
     if (!item)
         return;
     const int posIndex = item->data(PosColumn, Qt::UserRole).toInt();
-    const bool admin = m_app && m_app->admin() && m_app->admin()->isLoggedIn() && m_images;
-    QMenu menu(this);
+    const bool admin = m_app && m_app->admin() && m_app->admin()->isLoggedIn() && m_binding->images();
+    QMenu menu(m_view);
     QAction* layout = nullptr;
     if (m_cameras.contains(posIndex)) {
         layout = menu.addAction(tr("Show layout for this event"));
@@ -602,26 +582,26 @@ void QPosBrowserView::showTableContextMenu(const QPoint& position)
     if (menu.isEmpty())
         return;
     const QString product = item->text(NameColumn);
-    QAction* chosen = runMenu(&menu, m_tree->viewport()->mapToGlobal(position));
+    QAction* chosen = QPosBrowserHooks::execMenu(&menu, m_tree->viewport()->mapToGlobal(position));
     if (!chosen)
         return;
     if (chosen == layout) {
         showEventLayout(posIndex);
         doubleClicked(item, 0);
     } else if (chosen == update) {
-        m_images->updateImages();
+        m_binding->images()->updateImages();
     } else if (chosen == add) {
-        m_images->addImage(product, QStringLiteral("products"));
-        if (message(QMessageBox::Question, tr("Pos"),
+        m_binding->images()->addImage(product, QStringLiteral("products"));
+        if (QPosBrowserHooks::showMessage(m_view, QMessageBox::Question, tr("Pos"),
                 tr("Do you want to reload view? You can skip this step and continue to add other images."),
                 QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes) {
-            m_images->updateImages();
+            m_binding->images()->updateImages();
             if (m_tree->topLevelItemCount() > 0)
-                searchEvents();
+                emit searchAgain();
         }
     } else if (chosen == remove) {
-        m_images->removeImage(product, QStringLiteral("products"));
+        m_binding->images()->removeImage(product, QStringLiteral("products"));
     }
 }
 
@@ -674,7 +654,7 @@ bool sortLess(const SortKey& a, const SortKey& b)
 
 } // namespace
 
-void QPosBrowserView::writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosEventInfo>& events) const
+void QPosBrowserResults::writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosEventInfo>& events) const
 {
     // The columns the page's fill would show, and the rows in the order the table's sort would give.
     QSet<int> types;
@@ -697,7 +677,8 @@ void QPosBrowserView::writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosE
         }
     }
     if (sortColumn >= 0 && sortColumn < ColumnCount) {
-        const bool texts = std::any_of(order.cbegin(), order.cend(), [](const SortKey& k) { return k.kind == 2; });
+        const bool texts
+            = std::any_of(order.cbegin(), order.cend(), [](const SortKey& k) { return k.kind == 2; });
         if (texts) {
             for (SortKey& key : order)
                 key.text = key.value.toString();
@@ -705,7 +686,8 @@ void QPosBrowserView::writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosE
         if (m_tree->header()->sortIndicatorOrder() == Qt::AscendingOrder)
             std::stable_sort(order.begin(), order.end(), sortLess);
         else
-            std::stable_sort(order.begin(), order.end(), [](const SortKey& a, const SortKey& b) { return sortLess(b, a); });
+            std::stable_sort(order.begin(), order.end(),
+                [](const SortKey& a, const SortKey& b) { return sortLess(b, a); });
     }
     QStringList texts;
     for (const SortKey& key : qAsConst(order)) {
@@ -715,57 +697,4 @@ void QPosBrowserView::writeEvents(QHuxUtils::CsvWriter& csv, const QVector<QPosE
             texts << QHuxUtils::treeCellText(m_tree, c, cellValue(e, c));
         csv.writeRecord(texts);
     }
-}
-
-void QPosBrowserView::exportList()
-{
-    const QString filter = tr("CSV files (*.csv)");
-    const QString fileName = browserHooks().saveFileName
-        ? browserHooks().saveFileName(this, tr("Export list"), filter)
-        : QFileDialog::getSaveFileName(this, tr("Export list"),
-            QHuxUtils::exportFilePath(QStringLiteral("posEvents"), QStringLiteral("csv")), filter);
-    if (fileName.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(fileName);
-    if (!csv.open()) {
-        message(QMessageBox::Warning, tr("Export"), csv.errorText());
-        return;
-    }
-    const int shown = m_page;
-    QProgressDialog progress(this);
-    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setLabelText(QString());
-    progress.setCancelButtonText(tr("Abort"));
-    progress.setWindowTitle(tr("Export to CSV"));
-    progress.setRange(0, m_lastPage);
-    bool failed = false;
-    // Each page is written from the answer's events as the table would list them, not through
-    // a fill of the table: the view stays on its page meanwhile.
-    int last = m_lastPage;
-    for (int i = 0; i <= last; ++i) {
-        progress.setValue(i);
-        if (browserHooks().progress)
-            browserHooks().progress(&progress, i);
-        QVector<QPosEventInfo> list;
-        qint64 total = 0;
-        if (!fetchPage(i, list, total)) {
-            failed = true;
-            break;
-        }
-        last = int(total / PageSize);
-        if (progress.wasCanceled())
-            break;
-        writeEvents(csv.writer(), list);
-        progress.setMaximum(last);
-    }
-    m_lastPage = last;
-    moveToPage(shown);
-    // A page that failed has had its own box; nothing of the export is kept.
-    if (failed)
-        return;
-    if (!csv.commit())
-        message(QMessageBox::Warning, tr("Export"), csv.errorText());
-    else
-        message(QMessageBox::Information, tr("Export to CSV"), tr("Export finifshed!"));
 }

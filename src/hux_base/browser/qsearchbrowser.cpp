@@ -266,7 +266,8 @@ void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QCo
     m_endEdit = end;
     m_timeButton = time;
     m_timeMenuButton = time;
-    connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
+    if (time)
+        connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
     m_searchButton = search;
 }
 
@@ -335,16 +336,21 @@ void QSearchBrowser::showOrHideHeader()
             icons->icon(show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down"), 0));
 }
 
-void QSearchBrowser::showTimeMenu()
+void QSearchBrowser::addTimeEntries(QMenu* menu) const
 {
-    QMenu menu;
     for (const auto& e : TimeRanges)
-        menu.addAction(tr(e.name))->setData(QString::fromLatin1(e.name));
-    menu.addSeparator();
-    QAction* coupling = menu.addAction(tr(ArchiveEntry));
+        menu->addAction(tr(e.name))->setData(QString::fromLatin1(e.name));
+    menu->addSeparator();
+    QAction* coupling = menu->addAction(tr(ArchiveEntry));
     coupling->setCheckable(true);
     coupling->setChecked(m_useArchiveRange);
     coupling->setData(QString::fromLatin1(ArchiveEntry));
+}
+
+void QSearchBrowser::showTimeMenu()
+{
+    QMenu menu;
+    addTimeEntries(&menu);
     QAction* chosen = runMenu(&menu, m_timeMenuButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
@@ -365,6 +371,12 @@ void QSearchBrowser::applyTimeEntry(const QString& entry)
         m_beginEdit->setDateTime(range.first);
         m_endEdit->setDateTime(range.second);
     }
+}
+
+void QSearchBrowser::setUseArchiveRange(bool use)
+{
+    m_useArchiveRange = use;
+    followArchiveRange();
 }
 
 void QSearchBrowser::followArchiveRange()
@@ -451,33 +463,46 @@ void QSearchBrowser::saveRequests()
 
 void QSearchBrowser::addRequest()
 {
+    addStoredSearch([this](QString& name) { return askSearchName(name); });
+}
+
+void QSearchBrowser::delRequest()
+{
+    removeStoredSearch([this] { return confirmDelete(); });
+}
+
+bool QSearchBrowser::addStoredSearch(const std::function<bool(QString& name)>& askName)
+{
     if (!m_stored)
-        return;
+        return false;
     QString name = m_predefinedBox->currentText();
+    // The prompt's loop may close the browser.
     const QPointer<QSearchBrowser> self(this);
-    if (!askSearchName(name) || !self || name.isEmpty())
-        return;
+    if (!askName(name) || !self || name.isEmpty())
+        return false;
     storeCurrentSearch();
     m_predefinedBox->addItem(name);
     saveRequests();
     if (m_bar.selectAdded)
         m_predefinedBox->setCurrentIndex(m_predefinedBox->count() - 1);
+    return true;
 }
 
-void QSearchBrowser::delRequest()
+bool QSearchBrowser::removeStoredSearch(const std::function<bool()>& confirm)
 {
     const int index = m_predefinedBox->currentIndex();
     if (index < 0 || !m_stored)
-        return;
+        return false;
     const QPointer<QSearchBrowser> self(this);
-    if (!confirmDelete() || !self)
-        return;
+    if (!confirm() || !self)
+        return false;
     m_predefinedBox->removeItem(index);
     if (index >= m_stored->size())
         logAssertion(QStringLiteral("m_requests.size() > index"));
     else
         m_stored->removeAt(index);
     saveRequests();
+    return true;
 }
 
 bool QSearchBrowser::askSearchName(QString& name)

@@ -186,6 +186,8 @@ public:
     QTreeWidget* results() const { return m_results; }
     QXmlTreeWidget* dvrTree() const { return m_serverTree; }
     bool useArchiveRange() const { return m_useArchiveRange; }
+    // The coupling on or off; while on, the edits take the player's range at once.
+    void setUseArchiveRange(bool use);
 
 public slots:
     void showTimeMenu();
@@ -205,6 +207,16 @@ protected:
     QVBoxLayout* buildSearchBar(const SearchBar& bar);
     // The top row alone, for a browser that lays out the form itself.
     QWidget* buildSearchRow(const SearchBar& bar);
+    // The time menu's entries: the named ranges, a separator and the archive coupling, checked while
+    // on; each entry's data is what applyTimeEntry takes.
+    void addTimeEntries(QMenu* menu) const;
+    // The form's search stored under the name asked for (from the box's current one), and the
+    // group written; false when there is none to store or no name was given. For a browser that
+    // asks in its own words.
+    bool addStoredSearch(const std::function<bool(QString& name)>& askName);
+    // The box's current stored search removed and the group written once confirmed; false when
+    // there is none or it was not confirmed.
+    bool removeStoredSearch(const std::function<bool()>& confirm);
     // The filters the header toggle shows and hides.
     void setHeader(QWidget* header);
     // A header ("headerWidget") whose row of filters ("horizontalLayout") starts with a form
@@ -225,9 +237,10 @@ protected:
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
     // The top row of a browser that builds and lays it out itself (its own layout, names and texts),
-    // taken as if buildSearchBar had made it: the time button opens the time menu and a stored
-    // search picked in the box (null without stored searches) is applied. The browser makes its
-    // own menu of the searches.
+    // taken as if buildSearchBar had made it: the time button (null for a browser that runs its own
+    // time menu: addTimeEntries, applyTimeEntry) opens the time menu and a stored search picked in
+    // the box (null without stored searches) is applied. The browser makes its own menu of the
+    // searches.
     void adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined, QDateTimeEdit* begin,
         QDateTimeEdit* end, QPushButton* time, QPushButton* search);
     // A results tree with the browser's own look; the export writes it.

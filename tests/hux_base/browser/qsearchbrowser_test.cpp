@@ -1,8 +1,8 @@
 // The search browsers' common part, through a small browser of its own: the named ranges on an
 // injected clock and the archive coupling, the stored searches read and written through a settings
 // group (also one that refuses its lock, and lists of unequal length), the CSV export (also on a
-// full disk, and of a browser's own results), the answers' boxes, and the page arithmetic of the
-// paged browsers.
+// full disk, and of a browser's own results), the answers' boxes, a top row the browser lays out
+// itself, and the page arithmetic of the paged browsers.
 #include "browser/qsearchbrowser.h"
 #include "browser/qsearchpaging.h"
 
@@ -27,6 +27,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -107,6 +108,55 @@ protected:
     ArchivePlayerInterface* archivePlayer() const override { return player; }
     void storeCurrentSearch() override { searches.append({ user->text(), beginEdit()->dateTime().toMSecsSinceEpoch() }); }
     void logAssertion(const QString& condition) const override { logLine(QStringLiteral("ASSERT(%1)").arg(condition)); }
+};
+
+// A browser that lays out its own top row (names and order of its own) and runs its own time menu.
+class OwnRowBrowser : public QSearchBrowser
+{
+public:
+    explicit OwnRowBrowser(HuxInterface* app)
+        : QSearchBrowser(app, nullptr)
+    {
+        auto* layout = new QVBoxLayout(this);
+        auto* row = new QHBoxLayout();
+        auto* hide = new QPushButton(this);
+        auto* box = new QComboBox(this);
+        box->setObjectName(QStringLiteral("ownBox"));
+        auto* begin = new QDateTimeEdit(this);
+        auto* end = new QDateTimeEdit(this);
+        auto* search = new QPushButton(QStringLiteral("Find"), this);
+        for (QWidget* w : std::initializer_list<QWidget*> { search, end, begin, box, hide })
+            row->addWidget(w);
+        layout->addLayout(row);
+        adoptSearchBar(SearchBar(), hide, box, begin, end, nullptr, search);
+        auto* header = new QWidget(this);
+        user = new QLineEdit(header);
+        setHeader(header);
+        layout->addWidget(header);
+        openStoredSearches(QStringLiteral("ownSearches"), &searches);
+    }
+    using QSearchBrowser::addStoredSearch;
+    using QSearchBrowser::addTimeEntries;
+    using QSearchBrowser::loadRequests;
+    using QSearchBrowser::removeStoredSearch;
+    using QSearchBrowser::saveRequests;
+    using QSearchBrowser::storedSearchesGroup;
+
+    void requestActivated(int index) override
+    {
+        activated << index;
+        if (index >= 0 && index < searches.size())
+            user->setText(searches.at(index).user);
+    }
+
+    Player* player = nullptr;
+    QLineEdit* user = nullptr;
+    QList<int> activated;
+    QStoredSearches<Request> searches { &encode, &decode };
+
+protected:
+    ArchivePlayerInterface* archivePlayer() const override { return player; }
+    void storeCurrentSearch() override { searches.append({ user->text(), 0 }); }
 };
 
 class SearchBrowserTest : public ::testing::Test
@@ -801,6 +851,123 @@ TEST_F(SearchBrowserTest, ABrowsersOwnResultsAreExportedUnderItsTitleAndName)
     exportGrid();
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(SearchBrowserTest, ABrowsersOwnTopRowTakesTheStoredSearchesTheRangesAndTheCoupling)
+{
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night", "gate" });
+    settings.store.values.insert(
+        QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5"), QByteArray("bob|6") });
+    OwnRowBrowser browser(&hux);
+    EXPECT_EQ(settings.groups, QStringList { "ownSearches" });
+    EXPECT_EQ(browser.timeButton(), nullptr) << "the browser runs its own time menu";
+    EXPECT_EQ(browser.predefinedBox()->objectName(), "ownBox");
+    EXPECT_EQ(browser.searchButton()->text(), "Find");
+    ASSERT_NE(browser.storedSearchesGroup(), nullptr);
+    // The group is the stored searches' own: what the browser keeps beside them is read there too.
+    settings.store.values.insert(QStringLiteral("colour"), QStringLiteral("red"));
+    EXPECT_EQ(browser.storedSearchesGroup()->value(QStringLiteral("colour"), QVariant()).toString(), "red");
+
+    // The stored searches fill the browser's own box; choosing one there applies it.
+    browser.loadRequests();
+    ASSERT_EQ(browser.predefinedBox()->count(), 2);
+    EXPECT_EQ(browser.activated, QList<int> { 0 });
+    EXPECT_EQ(browser.user->text(), "anna");
+    emit browser.predefinedBox()->activated(1);
+    EXPECT_EQ(browser.user->text(), "bob");
+    browser.predefinedBox()->removeItem(0);
+    browser.searches.removeAt(0);
+    browser.saveRequests();
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList { "gate" });
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::RequestsKey).toList(), QVariantList { QByteArray("bob|6") });
+
+    // The time menu's entries, each with what applyTimeEntry takes, into the browser's own edits.
+    QMenu menu;
+    browser.addTimeEntries(&menu);
+    QStringList texts;
+    QStringList data;
+    for (QAction* a : menu.actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        data << a->data().toString();
+    }
+    EXPECT_EQ(texts,
+        (QStringList { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month", "-",
+            "Use archive browser time range" }));
+    EXPECT_EQ(data.mid(0, 6), QSearchBrowser::timeEntries());
+    EXPECT_EQ(data.last(), QString::fromLatin1(QSearchBrowser::ArchiveEntry));
+    EXPECT_FALSE(menu.actions().last()->isChecked());
+    browser.applyTimeEntry(data.at(2));
+    EXPECT_EQ(browser.beginEdit()->time(), QTime(0, 0));
+    EXPECT_EQ(browser.endEdit()->time(), QTime(23, 59, 59, 999));
+
+    // The coupling set on takes the player's range at once and follows it; set off it leaves the edits.
+    Player player;
+    player.begin = at(5, 8, 0).toMSecsSinceEpoch();
+    player.end = at(5, 9, 0).toMSecsSinceEpoch();
+    browser.player = &player;
+    browser.setUseArchiveRange(true);
+    EXPECT_TRUE(browser.useArchiveRange());
+    EXPECT_EQ(browser.beginEdit()->dateTime(), at(5, 8, 0));
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(5, 9, 0));
+    QMenu coupled;
+    browser.addTimeEntries(&coupled);
+    EXPECT_TRUE(coupled.actions().last()->isChecked());
+    browser.setUseArchiveRange(false);
+    player.end = at(7, 9, 0).toMSecsSinceEpoch();
+    browser.setUseArchiveRange(false);
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(5, 9, 0));
+
+    // The browser's hide button shows and hides the header it gave.
+    browser.show();
+    ASSERT_TRUE(browser.headerWidget()->isVisible());
+    browser.hideButton()->click();
+    EXPECT_FALSE(browser.headerWidget()->isVisible());
+    browser.hideButton()->click();
+    EXPECT_TRUE(browser.headerWidget()->isVisible());
+}
+
+TEST_F(SearchBrowserTest, ABrowserAsksInItsOwnWordsToStoreAndRemoveASearch)
+{
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
+    settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
+    OwnRowBrowser browser(&hux);
+    browser.loadRequests();
+    browser.user->setText(QStringLiteral("carl"));
+    QString offered;
+    // No name, or an empty one: nothing is stored.
+    EXPECT_FALSE(browser.addStoredSearch([&offered](QString& name) {
+        offered = name;
+        return false;
+    }));
+    EXPECT_EQ(offered, "night") << "the prompt starts from the box's current name";
+    EXPECT_FALSE(browser.addStoredSearch([](QString& name) {
+        name.clear();
+        return true;
+    }));
+    EXPECT_EQ(settings.store.commits, 0);
+    EXPECT_TRUE(browser.addStoredSearch([](QString& name) {
+        name = QStringLiteral("day");
+        return true;
+    }));
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), (QStringList { "night", "day" }));
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::RequestsKey).toList(),
+        (QVariantList { QByteArray("anna|5"), QByteArray("carl|0") }));
+    EXPECT_TRUE(prompts.isEmpty()) << "the browser's own prompt, not the base's";
+
+    // Removing asks first; a "no" keeps it, a "yes" removes the current one and writes the group.
+    browser.predefinedBox()->setCurrentIndex(0);
+    EXPECT_FALSE(browser.removeStoredSearch([] { return false; }));
+    EXPECT_EQ(browser.predefinedBox()->count(), 2);
+    EXPECT_TRUE(browser.removeStoredSearch([] { return true; }));
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList { "day" });
+    EXPECT_EQ(browser.searches.at(0).user, "carl");
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(settings.store.commits, 2);
+    // With none left nothing is asked.
+    browser.predefinedBox()->removeItem(0);
+    bool asked = false;
+    EXPECT_FALSE(browser.removeStoredSearch([&asked] { return asked = true; }));
+    EXPECT_FALSE(asked);
 }
 
 TEST(SearchPagingTest, PagesFromTheTotalAndTheStepsWithinThem)
