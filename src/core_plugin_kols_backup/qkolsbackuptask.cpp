@@ -26,8 +26,7 @@ constexpr qint64 MaxStepMs = 360000000;
 
 QKolsBackupTask::QKolsBackupTask(IfTaskScheduler* scheduler, IfNetworkSocketFactory* sockets, int queue,
     const QKolsBackupTaskData& data, Environment env)
-    : m_scheduler(scheduler)
-    , m_sockets(sockets)
+    : m_sockets(sockets)
     , m_queue(queue)
     , m_env(std::move(env))
     , m_startTask(scheduler)

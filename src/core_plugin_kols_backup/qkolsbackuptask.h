@@ -91,7 +91,6 @@ private:
     void writeFailed();
     qint64 now() const;
 
-    IfTaskScheduler* m_scheduler;
     IfNetworkSocketFactory* m_sockets;
     int m_queue;
     Environment m_env;

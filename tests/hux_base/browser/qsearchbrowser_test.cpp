@@ -111,10 +111,10 @@ protected:
 };
 
 // A browser that lays out its own top row (names and order of its own) and runs its own time menu.
-class OwnRowBrowser : public QSearchBrowser
+class LaidOutRowBrowser : public QSearchBrowser
 {
 public:
-    explicit OwnRowBrowser(HuxInterface* app)
+    explicit LaidOutRowBrowser(HuxInterface* app)
         : QSearchBrowser(app, nullptr)
     {
         auto* layout = new QVBoxLayout(this);
@@ -149,7 +149,7 @@ public:
             user->setText(searches.at(index).user);
     }
 
-    Player* player = nullptr;
+    RecordingArchivePlayer* player = nullptr;
     QLineEdit* user = nullptr;
     QList<int> activated;
     QStoredSearches<Request> searches { &encode, &decode };
@@ -858,7 +858,7 @@ TEST_F(SearchBrowserTest, ABrowsersOwnTopRowTakesTheStoredSearchesTheRangesAndTh
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night", "gate" });
     settings.store.values.insert(
         QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5"), QByteArray("bob|6") });
-    OwnRowBrowser browser(&hux);
+    LaidOutRowBrowser browser(&hux);
     EXPECT_EQ(settings.groups, QStringList { "ownSearches" });
     EXPECT_EQ(browser.timeButton(), nullptr) << "the browser runs its own time menu";
     EXPECT_EQ(browser.predefinedBox()->objectName(), "ownBox");
@@ -901,9 +901,8 @@ TEST_F(SearchBrowserTest, ABrowsersOwnTopRowTakesTheStoredSearchesTheRangesAndTh
     EXPECT_EQ(browser.endEdit()->time(), QTime(23, 59, 59, 999));
 
     // The coupling set on takes the player's range at once and follows it; set off it leaves the edits.
-    Player player;
-    player.begin = at(5, 8, 0).toMSecsSinceEpoch();
-    player.end = at(5, 9, 0).toMSecsSinceEpoch();
+    RecordingArchivePlayer player;
+    player.setMapRange(at(5, 8, 0).toMSecsSinceEpoch(), at(5, 9, 0).toMSecsSinceEpoch());
     browser.player = &player;
     browser.setUseArchiveRange(true);
     EXPECT_TRUE(browser.useArchiveRange());
@@ -913,7 +912,7 @@ TEST_F(SearchBrowserTest, ABrowsersOwnTopRowTakesTheStoredSearchesTheRangesAndTh
     browser.addTimeEntries(&coupled);
     EXPECT_TRUE(coupled.actions().last()->isChecked());
     browser.setUseArchiveRange(false);
-    player.end = at(7, 9, 0).toMSecsSinceEpoch();
+    player.setMapRange(player.mapBegin(), at(7, 9, 0).toMSecsSinceEpoch());
     browser.setUseArchiveRange(false);
     EXPECT_EQ(browser.endEdit()->dateTime(), at(5, 9, 0));
 
@@ -930,7 +929,7 @@ TEST_F(SearchBrowserTest, ABrowserAsksInItsOwnWordsToStoreAndRemoveASearch)
 {
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
     settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
-    OwnRowBrowser browser(&hux);
+    LaidOutRowBrowser browser(&hux);
     browser.loadRequests();
     browser.user->setText(QStringLiteral("carl"));
     QString offered;
