@@ -63,12 +63,21 @@ int& imageStep()
 
 QDateTime localNow() { return clockHook() ? clockHook()() : QDateTime::currentDateTime(); }
 
-void logAssert(HuxInterface* app, const QString& text)
+// A stored search that cannot be read is kept as an empty one, one that cannot be written as no
+// bytes: the names and the searches stay in step.
+QByteArray encodeRequest(const QLprQueryExReq& request)
 {
-    if (app && app->log())
-        app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
+    QBinIoWriter writer(binSize(request));
+    return writer.write(request) ? writer.bytes() : QByteArray();
+}
+
+QLprQueryExReq decodeRequest(const QByteArray& bytes)
+{
+    QLprQueryExReq request;
+    QBinIoReader reader(bytes);
+    if (!reader.read(request))
+        request = QLprQueryExReq();
+    return request;
 }
 
 } // namespace
@@ -79,10 +88,11 @@ void QLprBrowserView::setImageStepMs(int ms) { imageStep() = ms >= 0 ? ms : 5; }
 QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const QString&,
     LocalSettingsInterface* viewGroup, GlobalSettingsInterface* otherGroup, const QContextData& context,
     QWidget* parent)
-    : QWidget(parent)
+    : QSearchBrowser(app, parent)
     , m_imageCache(cache)
     , m_app(app)
     , m_context(context)
+    , m_requests(&encodeRequest, &decodeRequest)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
     if (objectName().isEmpty())
@@ -99,14 +109,14 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
         b->setToolTip(tip);
         return b;
     };
-    m_hideButton = button("hideButton", ":/icons/panel_resize_up.png", QString());
-    m_hideButton->setCheckable(true);
-    m_requestBox = new QComboBox(this);
-    m_requestBox->setObjectName(QStringLiteral("requestBox"));
-    QFont small = m_requestBox->font();
+    auto* hideButton = button("hideButton", ":/icons/panel_resize_up.png", QString());
+    hideButton->setCheckable(true);
+    auto* requestBox = new QComboBox(this);
+    requestBox->setObjectName(QStringLiteral("requestBox"));
+    QFont small = requestBox->font();
     small.setPointSize(10);
-    m_requestBox->setFont(small);
-    m_requestBox->setToolTip(tr("Predefined searches"));
+    requestBox->setFont(small);
+    requestBox->setToolTip(tr("Predefined searches"));
     m_configButton = button("configButton", ":/icons/edit.png", tr("Configure ..."));
     auto* beginRow = new QHBoxLayout;
     beginRow->setObjectName(QStringLiteral("horizontalLayout_5"));
@@ -114,24 +124,24 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     beginLabel->setObjectName(QStringLiteral("beginDateLabel"));
     beginLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     beginLabel->setMinimumWidth(40);
-    m_beginEdit = new QDateTimeEdit(this);
-    m_beginEdit->setObjectName(QStringLiteral("beginDateTimeEdit"));
-    m_beginEdit->setCalendarPopup(true);
-    m_beginEdit->setToolTip(tr("Begin time"));
+    auto* beginEdit = new QDateTimeEdit(this);
+    beginEdit->setObjectName(QStringLiteral("beginDateTimeEdit"));
+    beginEdit->setCalendarPopup(true);
+    beginEdit->setToolTip(tr("Begin time"));
     beginRow->addWidget(beginLabel);
-    beginRow->addWidget(m_beginEdit);
+    beginRow->addWidget(beginEdit);
     auto* endRow = new QHBoxLayout;
     endRow->setObjectName(QStringLiteral("horizontalLayout_4"));
     auto* endLabel = new QLabel(tr("End:"), this);
     endLabel->setObjectName(QStringLiteral("endDateLabel"));
     endLabel->setToolTip(tr("End time"));
-    m_endEdit = new QDateTimeEdit(this);
-    m_endEdit->setObjectName(QStringLiteral("endDateTimeEdit"));
-    m_endEdit->setCalendarPopup(true);
-    m_endEdit->setToolTip(tr("End time"));
+    auto* endEdit = new QDateTimeEdit(this);
+    endEdit->setObjectName(QStringLiteral("endDateTimeEdit"));
+    endEdit->setCalendarPopup(true);
+    endEdit->setToolTip(tr("End time"));
     endRow->addWidget(endLabel);
-    endRow->addWidget(m_endEdit);
-    m_timeButton = button("timeButton", ":/icons/calendar.png", tr("Time ranges"));
+    endRow->addWidget(endEdit);
+    auto* timeButton = button("timeButton", ":/icons/calendar.png", tr("Time ranges"));
     m_refreshImagesButton = button("refreshImagesButton", ":/icons/browser_refresh.png", tr("Refresh images"));
     m_stopRefreshButton = button("stopRefreshButton", ":/icons/browser_stop.png", tr("Stop refreshing images"));
     m_prevButton = new QToolButton(this);
@@ -146,66 +156,71 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_nextButton->setIcon(QIcon(QStringLiteral(":/icons/forward.png")));
     m_nextButton->setText(tr("Next"));
     m_nextButton->setToolTip(tr("Next"));
-    m_searchButton = button("searchButton", ":/icons/search.png", QString());
-    m_searchButton->setText(tr("Search"));
-    m_searchButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    top->addWidget(m_hideButton);
-    top->addWidget(m_requestBox);
+    auto* searchButton = button("searchButton", ":/icons/search.png", QString());
+    searchButton->setText(tr("Search"));
+    searchButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // The search added becomes the current one.
+    SearchBar bar;
+    bar.selectAdded = true;
+    adoptSearchBar(bar, hideButton, requestBox, beginEdit, endEdit, timeButton, searchButton);
+    top->addWidget(hideButton);
+    top->addWidget(requestBox);
     top->addWidget(m_configButton);
     top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     top->addLayout(beginRow);
     top->addLayout(endRow);
-    top->addWidget(m_timeButton);
+    top->addWidget(timeButton);
     top->addWidget(m_refreshImagesButton);
     top->addWidget(m_stopRefreshButton);
     top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     top->addWidget(m_prevButton);
     top->addWidget(m_pageLabel);
     top->addWidget(m_nextButton);
-    top->addWidget(m_searchButton);
+    top->addWidget(searchButton);
     grid->addLayout(top, 0, 0, 1, 2);
 
-    m_headerWidget = new QWidget(this);
-    m_headerWidget->setObjectName(QStringLiteral("headerWidget"));
-    m_headerWidget->setMaximumHeight(200);
-    auto* header = new QHBoxLayout(m_headerWidget);
+    auto* headerWidget = new QWidget(this);
+    headerWidget->setObjectName(QStringLiteral("headerWidget"));
+    headerWidget->setMaximumHeight(200);
+    setHeader(headerWidget);
+    auto* header = new QHBoxLayout(headerWidget);
     header->setObjectName(QStringLiteral("horizontalLayout"));
     header->setContentsMargins(3, 3, 3, 3);
     auto* form = new QFormLayout;
     form->setObjectName(QStringLiteral("formLayout_2"));
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    m_licenceEdit = new QLineEdit(m_headerWidget);
+    m_licenceEdit = new QLineEdit(headerWidget);
     m_licenceEdit->setObjectName(QStringLiteral("licenceNumberLineEdit"));
     m_licenceEdit->setToolTip(tr("Available special characters: _ matches any character, % matches any string"));
     form->addRow(tr("Licence number:"), m_licenceEdit);
-    m_fuzzyBox = new QCheckBox(tr("Fuzzy matching"), m_headerWidget);
+    m_fuzzyBox = new QCheckBox(tr("Fuzzy matching"), headerWidget);
     m_fuzzyBox->setObjectName(QStringLiteral("fuzzyCheckBox"));
     form->addRow(QString(), m_fuzzyBox);
-    m_directionBox = new QComboBox(m_headerWidget);
+    m_directionBox = new QComboBox(headerWidget);
     m_directionBox->setObjectName(QStringLiteral("directionComboBox"));
     m_directionBox->addItem(tr("All"));
     m_directionBox->addItem(QIcon(QStringLiteral(":/icons/entrance.png")), tr("Arrive"));
     m_directionBox->addItem(QIcon(QStringLiteral(":/icons/exit.png")), tr("Leave"));
     form->addRow(tr("Direction:"), m_directionBox);
-    m_statusBox = new QComboBox(m_headerWidget);
+    m_statusBox = new QComboBox(headerWidget);
     m_statusBox->setObjectName(QStringLiteral("statusComboBox"));
     form->addRow(tr("Status:"), m_statusBox);
-    m_staySpin = new QSpinBox(m_headerWidget);
+    m_staySpin = new QSpinBox(headerWidget);
     m_staySpin->setObjectName(QStringLiteral("staySpinBox"));
     m_staySpin->setSuffix(tr(" hour(s)"));
     m_staySpin->setRange(0, 99);
     form->addRow(tr("Stayed longer than:"), m_staySpin);
-    m_notLeftBox = new QCheckBox(tr("Not left the parking"), m_headerWidget);
+    m_notLeftBox = new QCheckBox(tr("Not left the parking"), headerWidget);
     m_notLeftBox->setObjectName(QStringLiteral("notLeftCheckBox"));
     form->addRow(QString(), m_notLeftBox);
     header->addLayout(form);
-    m_sources = new QListWidget(m_headerWidget);
+    m_sources = new QListWidget(headerWidget);
     m_sources->setObjectName(QStringLiteral("sourcesListWidget"));
     m_sources->setContextMenuPolicy(Qt::CustomContextMenu);
     header->addWidget(m_sources);
     header->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     header->setStretch(2, 1);
-    grid->addWidget(m_headerWidget, 1, 0);
+    grid->addWidget(headerWidget, 1, 0);
 
     m_tree = new QLprTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
@@ -232,15 +247,12 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
 
     connect(m_prevButton, &QToolButton::clicked, this, &QLprBrowserView::prevPage);
     connect(m_nextButton, &QToolButton::clicked, this, &QLprBrowserView::nextPage);
-    connect(m_searchButton, &QPushButton::clicked, this, &QLprBrowserView::searchEvents);
-    connect(m_hideButton, &QPushButton::clicked, this, &QLprBrowserView::showOrHideHeader);
-    connect(m_timeButton, &QPushButton::clicked, this, &QLprBrowserView::showTimeMenu);
+    connect(searchButton, &QPushButton::clicked, this, &QLprBrowserView::searchEvents);
     connect(m_configButton, &QPushButton::clicked, this, &QLprBrowserView::showConfigMenu);
     connect(m_directionBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QLprBrowserView::onDirectionChanged);
     connect(m_sources, &QWidget::customContextMenuRequested, this, &QLprBrowserView::sourcesContextMenu);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QLprBrowserView::doubleClicked);
-    connect(m_requestBox, QOverload<int>::of(&QComboBox::activated), this, &QLprBrowserView::requestActivated);
     updatePageControls();
 
     m_player = app ? m_context.archivePlayer(app) : nullptr;
@@ -256,21 +268,22 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     fillStatusList();
 
     delete otherGroup;
-    m_searchesGroup = app && app->settings() ? app->settings()->globalSettings(QStringLiteral("lprSearches")) : nullptr;
-    if (m_searchesGroup)
-        m_searchesGroup->setParent(this);
+    // The keys and the log's conditions of the searches users stored.
+    openStoredSearches(QStringLiteral("lprSearches"), &m_requests,
+        { QStringLiteral("requestNamesEx"), QStringLiteral("requestsEx"),
+            QStringLiteral("Q_ASSERTL(requests.size() == names.size())"),
+            QStringLiteral("Q_ASSERTL(names.size() == values.size())"),
+            QStringLiteral("Q_ASSERTL(index < m_requests.size())") });
     loadRequests();
 
     if (QObject* current = app ? dynamic_cast<QObject*>(app->current()) : nullptr)
         connect(current, SIGNAL(deviceChanged()), this, SLOT(currentDeviceChanged()));
     currentDeviceChanged();
-    m_headerWidget->hide();
+    headerWidget->hide();
     showOrHideHeader();
 
     // The default range is the time menu's "Today", to 23:59:59.999.
-    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, localNow());
-    m_beginEdit->setDateTime(today.first);
-    m_endEdit->setDateTime(today.second);
+    setTodayRange();
     onDirectionChanged(m_directionBox->currentIndex());
 
     if (QObject* player = dynamic_cast<QObject*>(m_player))
@@ -379,15 +392,15 @@ void QLprBrowserView::fillSources()
         setEnabled(false);
         m_tree->hide();
         m_infoLabel->show();
-        m_headerWidget->hide();
+        headerWidget()->hide();
     }
 }
 
 QLprQueryExReq QLprBrowserView::requestFromControls() const
 {
     QLprQueryExReq r;
-    r.time1 = m_beginEdit->dateTime().toMSecsSinceEpoch();
-    r.time2 = m_endEdit->dateTime().toMSecsSinceEpoch();
+    r.time1 = beginEdit()->dateTime().toMSecsSinceEpoch();
+    r.time2 = endEdit()->dateTime().toMSecsSinceEpoch();
     r.licenceNo = m_licenceEdit->text();
     r.fuzzyMatch = m_fuzzyBox->isChecked();
     r.direction = m_directionBox->currentIndex();
@@ -407,9 +420,9 @@ void QLprBrowserView::searchEvents()
         QLprHooks::message(QMessageBox::Critical, this, tr("Error!"), tr("Current DVR is not set!"));
         return;
     }
-    m_page = m_lastPage = 0;
+    m_paging.reset();
     if (m_player)
-        m_player->setMapRange(m_beginEdit->dateTime().toMSecsSinceEpoch(), m_endEdit->dateTime().toMSecsSinceEpoch());
+        m_player->setMapRange(beginEdit()->dateTime().toMSecsSinceEpoch(), endEdit()->dateTime().toMSecsSinceEpoch());
     m_request = requestFromControls();
     m_request.plateImg = m_tree->isPlatePhotoShown();
     m_request.screenshots = false;
@@ -418,25 +431,20 @@ void QLprBrowserView::searchEvents()
 
 bool QLprBrowserView::goToPage(qint64 page, bool markOnMap)
 {
-    const qint64 p = qBound<qint64>(0, page, m_lastPage);
-    if (!queryPage(p, markOnMap))
+    if (!queryPage(m_paging.bounded(page), markOnMap))
         return false;
-    m_page = p;
     updatePageControls();
     return true;
 }
 
 void QLprBrowserView::nextPage()
 {
-    if (m_page < m_lastPage)
-        goToPage(m_page + 1, true);
+    if (m_paging.page() < m_paging.lastPage())
+        goToPage(m_paging.page() + 1, true);
 }
 
-void QLprBrowserView::prevPage()
-{
-    if (m_page >= 0)
-        goToPage(m_page - 1, true);
-}
+// On the first page too: that page is asked again (the button is disabled there).
+void QLprBrowserView::prevPage() { goToPage(m_paging.page() - 1, true); }
 
 bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
 {
@@ -456,8 +464,10 @@ bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
         markEventsOnArchiveMap(events);
     if (events.isEmpty())
         QLprHooks::message(QMessageBox::Information, this, tr("LPR"), tr("No LPR event found matching these criteria!"));
-    // A negative count from the peer reads as none.
-    m_lastPage = lastPageOf(cmd->res().totalCount);
+    // The page within the pages there were when it was asked; a negative count from the peer
+    // reads as none.
+    m_paging.setPage(page);
+    m_paging.setTotal(cmd->res().totalCount);
     return true;
 }
 
@@ -475,12 +485,7 @@ void QLprBrowserView::showResults(const QList<QLprEvent>& events)
     m_tree->resizeColumns();
 }
 
-void QLprBrowserView::updatePageControls()
-{
-    m_pageLabel->setText(QStringLiteral("%1/%2").arg(m_page + 1).arg(m_lastPage + 1));
-    m_prevButton->setEnabled(m_page != 0);
-    m_nextButton->setEnabled(m_page != m_lastPage);
-}
+void QLprBrowserView::updatePageControls() { m_paging.show(m_pageLabel, m_prevButton, m_nextButton); }
 
 void QLprBrowserView::markEventsOnArchiveMap(const QList<QLprEvent>& events)
 {
@@ -529,43 +534,24 @@ void QLprBrowserView::doubleClicked(QTreeWidgetItem* item, int)
         m_player->seek(m_tree->eventFromItem(item).time);
 }
 
-void QLprBrowserView::archiveMapRangeChanged()
+void QLprBrowserView::archiveMapRangeChanged() { followArchiveRange(); }
+
+QDateTime QLprBrowserView::now() const { return localNow(); }
+
+ArchivePlayerInterface* QLprBrowserView::archivePlayer() const { return m_player; }
+
+QAction* QLprBrowserView::runMenu(QMenu* menu, const QPoint& globalPos) { return QLprHooks::runMenu(menu, globalPos); }
+
+bool QLprBrowserView::askSearchName(QString& name)
 {
-    if (!m_followArchiveRange || !m_player)
-        return;
-    m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(m_player->mapBegin()));
-    m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(m_player->mapEnd()));
+    return QLprHooks::askText(this, tr("Add predefined search"), tr("Name:"), name);
 }
 
-void QLprBrowserView::showTimeMenu()
+bool QLprBrowserView::confirmDelete()
 {
-    using R = QHuxUtils::NamedTimeRange;
-    const std::pair<const char*, R> entries[] = { { QT_TR_NOOP("Last 15 min."), R::Last15Minutes },
-        { QT_TR_NOOP("Last hour"), R::LastHour }, { QT_TR_NOOP("Today"), R::Today },
-        { QT_TR_NOOP("Yesterday"), R::Yesterday }, { QT_TR_NOOP("This week"), R::ThisWeek },
-        { QT_TR_NOOP("This month"), R::ThisMonth } };
-    QMenu menu(this);
-    QList<QAction*> actions;
-    for (const auto& e : entries)
-        actions << menu.addAction(tr(e.first));
-    menu.addSeparator();
-    QAction* follow = menu.addAction(tr("Use archive browser time range"));
-    follow->setCheckable(true);
-    follow->setChecked(m_followArchiveRange);
-    QAction* chosen = QLprHooks::runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
-    if (!chosen)
-        return;
-    if (chosen == follow) {
-        m_followArchiveRange = !m_followArchiveRange;
-        archiveMapRangeChanged();
-        return;
-    }
-    const int index = actions.indexOf(chosen);
-    if (index < 0)
-        return;
-    const auto range = QHuxUtils::namedTimeRange(entries[index].second, localNow());
-    m_beginEdit->setDateTime(range.first);
-    m_endEdit->setDateTime(range.second);
+    return QLprHooks::message(QMessageBox::Question, this, tr("Lpr"), tr("Are you sure you want to delete this element?"),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void QLprBrowserView::onDirectionChanged(int index)
@@ -597,20 +583,6 @@ void QLprBrowserView::showConfigMenu()
     QLprHooks::runMenu(&menu, QCursor::pos());
 }
 
-void QLprBrowserView::showOrHideHeader()
-{
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    if (m_headerWidget->isHidden()) {
-        m_headerWidget->show();
-        if (icons)
-            m_hideButton->setIcon(icons->icon(QStringLiteral("panel_resize_up"), 0));
-    } else {
-        m_headerWidget->hide();
-        if (icons)
-            m_hideButton->setIcon(icons->icon(QStringLiteral("panel_resize_down"), 0));
-    }
-}
-
 void QLprBrowserView::showHideDetails()
 {
     const bool visible = m_details->isHidden();
@@ -619,38 +591,12 @@ void QLprBrowserView::showHideDetails()
         m_viewGroup->setValue(QStringLiteral("details"), visible);
 }
 
-void QLprBrowserView::loadRequests()
-{
-    if (m_searchesGroup) {
-        m_requestBox->clear();
-        m_requests.clear();
-        const QVariantList requests = m_searchesGroup->value(QStringLiteral("requestsEx"), QVariant()).toList();
-        const QStringList names = m_searchesGroup->value(QStringLiteral("requestNamesEx"), QVariant()).toStringList();
-        if (requests.size() != names.size())
-            logAssert(m_app, QStringLiteral("Q_ASSERTL(requests.size() == names.size())"));
-        for (int i = 0; i < requests.size() && i < names.size(); ++i) {
-            const QByteArray bytes = requests.at(i).toByteArray();
-            QLprQueryExReq request;
-            QBinIoReader reader(bytes);
-            if (!reader.read(request))
-                request = QLprQueryExReq();
-            m_requests << request;
-            m_requestBox->addItem(names.at(i));
-        }
-        m_searchesGroup->setValid();
-    }
-    if (m_requestBox->count() > 0) {
-        m_requestBox->setCurrentIndex(0);
-        requestActivated(0);
-    }
-}
-
 void QLprBrowserView::requestActivated(int index)
 {
     if (index < 0)
         return;
     if (index >= m_requests.size()) {
-        logAssert(m_app, QStringLiteral("Q_ASSERTL(index < m_requests.size())"));
+        logLine(QStringLiteral("Q_ASSERTL(index < m_requests.size())"));
         return;
     }
     applySearch(m_requests.at(index));
@@ -673,84 +619,34 @@ void QLprBrowserView::applySearch(const QLprQueryExReq& r)
     m_staySpin->setValue(r.stayedLongerThan / 3600000);
 }
 
-void QLprBrowserView::addRequest()
-{
-    QString name = m_requestBox->currentText();
-    if (!QLprHooks::askText(this, tr("Add predefined search"), tr("Name:"), name) || name.isEmpty())
-        return;
-    m_requests << requestFromControls();
-    m_requestBox->addItem(name);
-    saveRequests();
-    m_requestBox->setCurrentIndex(m_requestBox->count() - 1);
-}
-
-void QLprBrowserView::delRequest()
-{
-    const int index = m_requestBox->currentIndex();
-    if (index < 0)
-        return;
-    if (QLprHooks::message(QMessageBox::Question, this, tr("Lpr"), tr("Are you sure you want to delete this element?"),
-            QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    m_requestBox->removeItem(index);
-    if (index < m_requests.size())
-        m_requests.removeAt(index);
-    else
-        logAssert(m_app, QStringLiteral("Q_ASSERTL(index < m_requests.size())"));
-    saveRequests();
-}
-
-void QLprBrowserView::saveRequests()
-{
-    if (!m_searchesGroup || !m_searchesGroup->lockForWrite())
-        return;
-    QStringList names;
-    for (int i = 0; i < m_requestBox->count(); ++i)
-        names << m_requestBox->itemText(i);
-    QVariantList values;
-    for (const QLprQueryExReq& r : m_requests) {
-        QBinIoWriter writer(binSize(r));
-        values << (writer.write(r) ? writer.bytes() : QByteArray());
-    }
-    if (names.size() != values.size())
-        logAssert(m_app, QStringLiteral("Q_ASSERTL(names.size() == values.size())"));
-    m_searchesGroup->setValue(QStringLiteral("requestNamesEx"), names);
-    m_searchesGroup->setValue(QStringLiteral("requestsEx"), values);
-    m_searchesGroup->commit();
-}
+void QLprBrowserView::storeCurrentSearch() { m_requests.append(requestFromControls()); }
 
 // --- Exports ---
 
 bool QLprBrowserView::walkPages(const QString& title, const QString& label, const std::function<void(int)>& write)
 {
-    const qint64 remembered = m_page;
-    QProgressDialog progress(label, tr("Abort"), 0, int(qMin<qint64>(m_lastPage, INT_MAX)), this,
+    const qint64 remembered = m_paging.page();
+    QProgressDialog progress(label, tr("Abort"), 0, int(qMin<qint64>(m_paging.lastPage(), INT_MAX)), this,
         windowFlags() & ~Qt::WindowContextHelpButtonHint);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
     bool failed = false;
-    for (qint64 i = 0; i <= m_lastPage; ++i) {
+    for (qint64 i = 0; i <= m_paging.lastPage(); ++i) {
         progress.setValue(int(qMin<qint64>(i, INT_MAX)));
         QLprHooks::progressStep(&progress, int(qMin<qint64>(i, INT_MAX)));
-        const qint64 p = qBound<qint64>(0, i, m_lastPage);
-        if (!queryPage(p, false)) {
+        if (!queryPage(m_paging.bounded(i), false)) {
             failed = true;
             break;
         }
-        m_page = p;
         updatePageControls();
         if (progress.wasCanceled())
             break;
         write(int(i));
-        progress.setMaximum(int(qMin<qint64>(m_lastPage, INT_MAX)));
+        progress.setMaximum(int(qMin<qint64>(m_paging.lastPage(), INT_MAX)));
     }
     progress.hide();
-    const qint64 back = qBound<qint64>(0, remembered, m_lastPage);
-    if (queryPage(back, true)) {
-        m_page = back;
+    if (queryPage(m_paging.bounded(remembered), true))
         updatePageControls();
-    }
     return !failed;
 }
 
@@ -857,13 +753,13 @@ void QLprBrowserView::updateImagesForNextItem()
         }
         ++m_imageRow;
     } else {
-        if (m_page >= m_lastPage) {
+        if (m_paging.page() >= m_paging.lastPage()) {
             stopUpdatingImages();
             return;
         }
         // A page that cannot be read ends the walk: going round the shown page again would only
         // repeat the failure box.
-        if (!goToPage(m_page + 1, true)) {
+        if (!goToPage(m_paging.page() + 1, true)) {
             stopUpdatingImages();
             return;
         }

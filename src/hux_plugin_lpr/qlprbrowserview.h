@@ -1,10 +1,10 @@
 #pragma once
 
+#include "browser/qsearchbrowser.h"
+#include "browser/qsearchpaging.h"
 #include "lpr/qlprmessages.h"
 #include "qcontextdata.h"
 #include "qitemcontext.h"
-
-#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <memory>
@@ -19,7 +19,6 @@ class LocalSettingsInterface;
 class QCheckBox;
 class QComboBox;
 class QCoreCallback;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,8 +32,10 @@ class QTreeWidgetItem;
 
 // "LprBrowserView": searches the current device's plates page by page (100 a page), marks them on
 // the archive player's time map, keeps named searches in "lprSearches", exports every page to CSV
-// or PDF and fills in the pictures of every row in the background.
-class QLprBrowserView : public QWidget
+// or PDF and fills in the pictures of every row in the background. Its top row is a flow of its
+// own, which the search browser base works (the header toggle, the range, the time menu, the
+// stored searches).
+class QLprBrowserView : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -47,30 +48,28 @@ public:
     ~QLprBrowserView() override;
 
     // Page arithmetic, in 64 bits: a page's startAt and the last page of a total.
-    static qint64 startAt(qint64 page) { return qint64(PageSize) * page - 1; }
-    static qint64 lastPageOf(qint64 totalCount) { return totalCount > 0 ? totalCount / PageSize : 0; }
+    static qint64 startAt(qint64 page) { return QSearchPaging(PageSize).startAt(page); }
+    static qint64 lastPageOf(qint64 totalCount) { return QSearchPaging(PageSize).lastPageOf(totalCount); }
 
     bool goToPage(qint64 page, bool markOnMap);
     QLprQueryExReq requestFromControls() const;
     // The form as a saved search sets it: everything but the times, regions and owner.
     void applySearch(const QLprQueryExReq& request);
-    qint64 page() const { return m_page; }
-    qint64 lastPage() const { return m_lastPage; }
+    qint64 page() const { return m_paging.page(); }
+    qint64 lastPage() const { return m_paging.lastPage(); }
     bool updatingImages() const { return m_updatingImages; }
-    const QList<QLprQueryExReq>& requests() const { return m_requests; }
+    const QList<QLprQueryExReq>& requests() const { return m_requests.list(); }
 
     QLprTreeWidget* tree() const { return m_tree; }
     QLprDetailsWidget* details() const { return m_details; }
     QLabel* pageLabel() const { return m_pageLabel; }
-    QComboBox* requestBox() const { return m_requestBox; }
+    QComboBox* requestBox() const { return predefinedBox(); }
     QComboBox* statusBox() const { return m_statusBox; }
     QComboBox* directionBox() const { return m_directionBox; }
     QLineEdit* licenceEdit() const { return m_licenceEdit; }
     QSpinBox* staySpin() const { return m_staySpin; }
     QCheckBox* notLeftBox() const { return m_notLeftBox; }
     QListWidget* sourcesList() const { return m_sources; }
-    QDateTimeEdit* beginEdit() const { return m_beginEdit; }
-    QDateTimeEdit* endEdit() const { return m_endEdit; }
     QPushButton* refreshImagesButton() const { return m_refreshImagesButton; }
     QPushButton* stopRefreshButton() const { return m_stopRefreshButton; }
     QToolButton* prevButton() const { return m_prevButton; }
@@ -88,18 +87,13 @@ public slots:
     void nextPage();
     void prevPage();
     void currentDeviceChanged();
-    void showOrHideHeader();
     void treeItemChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     void archiveMapRangeChanged();
-    void showTimeMenu();
     void onDirectionChanged(int index);
     void sourcesContextMenu(const QPoint& pos);
     void doubleClicked(QTreeWidgetItem* item, int column);
     void showConfigMenu();
-    void delRequest();
-    void addRequest();
-    void loadRequests();
-    void requestActivated(int index);
+    void requestActivated(int index) override;
     void exportCSV();
     void exportPDF();
     void showHideDetails();
@@ -109,6 +103,13 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    QDateTime now() const override;
+    ArchivePlayerInterface* archivePlayer() const override;
+    void storeCurrentSearch() override;
+    // The base's time menu, name prompt and delete question go through the plate views' hooks.
+    QAction* runMenu(QMenu* menu, const QPoint& globalPos) override;
+    bool askSearchName(QString& name) override;
+    bool confirmDelete() override;
 
 private:
     bool queryPage(qint64 page, bool markOnMap);
@@ -118,7 +119,6 @@ private:
     void fillSources();
     QString channelName(int number) const;
     void fillStatusList();
-    void saveRequests();
     void requestItemImages();
     void onImagesReceived();
     void scheduleNextImage();
@@ -128,35 +128,25 @@ private:
 
     QLprImageCache* m_imageCache;
     HuxInterface* m_app;
-    GlobalSettingsInterface* m_searchesGroup = nullptr;
     IfDeviceInfo* m_device = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     QItemContext m_context;
-    bool m_followArchiveRange = false;
-    QList<QLprQueryExReq> m_requests;
+    QStoredSearches<QLprQueryExReq> m_requests;
     std::unique_ptr<QCoreCallback> m_callback;
     LocalSettingsInterface* m_viewGroup = nullptr;
     ArchivePlayerInterface* m_player = nullptr;
     QLprQueryExReq m_request;
-    qint64 m_page = 0;
-    qint64 m_lastPage = 0;
+    QSearchPaging m_paging { PageSize };
     IfLprGetDetails* m_imagesCmd = nullptr;
     bool m_updatingImages = false;
     int m_imageRow = 0;
 
-    QPushButton* m_hideButton;
-    QComboBox* m_requestBox;
     QPushButton* m_configButton;
-    QDateTimeEdit* m_beginEdit;
-    QDateTimeEdit* m_endEdit;
-    QPushButton* m_timeButton;
     QPushButton* m_refreshImagesButton;
     QPushButton* m_stopRefreshButton;
     QToolButton* m_prevButton;
     QLabel* m_pageLabel;
     QToolButton* m_nextButton;
-    QPushButton* m_searchButton;
-    QWidget* m_headerWidget;
     QLineEdit* m_licenceEdit;
     QCheckBox* m_fuzzyBox;
     QComboBox* m_directionBox;

@@ -284,9 +284,11 @@ TEST_F(BrowserFixture, StayHoursAndSavedSearches)
     ASSERT_TRUE(reader.read(back));
     EXPECT_EQ(back.stayedLongerThan, 7200000);
     EXPECT_EQ(back.licenceNo, QStringLiteral("XY%"));
+    EXPECT_EQ(view->requestBox()->currentIndex(), 2) << "the added search is the current one";
     view->requestBox()->setCurrentIndex(0);
     view->delRequest();
     EXPECT_EQ(store.values.value("requestNamesEx").toStringList(), (QStringList { "second", "third" }));
+    EXPECT_EQ(boxes, QStringList { "Lpr: Are you sure you want to delete this element?" });
 }
 
 TEST_F(BrowserFixture, ThisWeekOnMondayAndSunday)

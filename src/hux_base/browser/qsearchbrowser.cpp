@@ -410,6 +410,12 @@ void QSearchBrowser::showRows(const QList<QTreeWidgetItem*>& rows, bool overflow
         showBox(QMessageBox::Information, texts.overflowTitle, texts.overflow, QMessageBox::Ok);
 }
 
+void QSearchBrowser::openStoredSearches(const QString& group, QStoredSearchesBase* list, const StoredSearchTexts& texts)
+{
+    m_storedTexts = texts;
+    openStoredSearches(group, list);
+}
+
 void QSearchBrowser::openStoredSearches(const QString& group, QStoredSearchesBase* list)
 {
     m_stored = list;
@@ -427,10 +433,10 @@ void QSearchBrowser::loadRequests()
     m_predefinedBox->clear();
     m_stored->clear();
     bool unequal = false;
-    const auto read
-        = readSearches(m_searches->value(NamesKey, QVariant()), m_searches->value(RequestsKey, QVariant()), &unequal);
+    const auto read = readSearches(m_searches->value(m_storedTexts.namesKey, QVariant()),
+        m_searches->value(m_storedTexts.requestsKey, QVariant()), &unequal);
     if (unequal)
-        logAssertion(QStringLiteral("names.size() == requests.size()"));
+        logAssertion(m_storedTexts.unequalRead);
     for (const auto& entry : read) {
         m_stored->appendBytes(entry.second);
         m_predefinedBox->addItem(entry.first);
@@ -455,9 +461,9 @@ void QSearchBrowser::saveRequests()
     for (int i = 0; i < m_predefinedBox->count(); ++i)
         names << m_predefinedBox->itemText(i);
     if (names.size() != requests.size())
-        logAssertion(QStringLiteral("names.size() == requests.size()"));
-    m_searches->setValue(NamesKey, names);
-    m_searches->setValue(RequestsKey, requests);
+        logAssertion(m_storedTexts.unequalWritten);
+    m_searches->setValue(m_storedTexts.namesKey, names);
+    m_searches->setValue(m_storedTexts.requestsKey, requests);
     m_searches->commit();
 }
 
@@ -498,7 +504,7 @@ bool QSearchBrowser::removeStoredSearch(const std::function<bool()>& confirm)
         return false;
     m_predefinedBox->removeItem(index);
     if (index >= m_stored->size())
-        logAssertion(QStringLiteral("m_requests.size() > index"));
+        logAssertion(m_storedTexts.missing);
     else
         m_stored->removeAt(index);
     saveRequests();

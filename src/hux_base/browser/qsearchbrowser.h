@@ -11,6 +11,7 @@
 #include <functional>
 
 class ArchivePlayerInterface;
+class QAction;
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfDvrController;
@@ -140,6 +141,18 @@ public:
         QString overflow;
     };
 
+    // The stored searches of a browser that keeps them its own way; the defaults are the common
+    // ones. Their keys, the conditions the log names when the lists do not match (read, written)
+    // or a search is missing.
+    struct StoredSearchTexts
+    {
+        QString namesKey = NamesKey;
+        QString requestsKey = RequestsKey;
+        QString unequalRead = QStringLiteral("names.size() == requests.size()");
+        QString unequalWritten = QStringLiteral("names.size() == requests.size()");
+        QString missing = QStringLiteral("m_requests.size() > index");
+    };
+
     // The settings keys of a group of stored searches.
     static const QString NamesKey;
     static const QString RequestsKey;
@@ -256,6 +269,7 @@ protected:
     void setTodayRange();
     // The stored searches of the global group, kept in the list.
     void openStoredSearches(const QString& group, QStoredSearchesBase* list);
+    void openStoredSearches(const QString& group, QStoredSearchesBase* list, const StoredSearchTexts& texts);
     void loadRequests();
     void saveRequests();
     // When coupled, the edits take the range of the player (or the one given).
@@ -303,6 +317,7 @@ private:
     SearchBar m_bar { false, true, QString(), QString(), QString(), QString() };
     GlobalSettingsInterface* m_searches = nullptr;
     QStoredSearchesBase* m_stored = nullptr;
+    StoredSearchTexts m_storedTexts;
     bool m_useArchiveRange = false;
 
     QPushButton* m_hideButton = nullptr;

@@ -2,7 +2,7 @@
 // injected clock and the archive coupling, the stored searches read and written through a settings
 // group (also one that refuses its lock, and lists of unequal length), the CSV export (also on a
 // full disk, and of a browser's own results), the answers' boxes, a top row the browser lays out
-// itself, and the page arithmetic of the paged browsers.
+// itself, stored searches' keys of a browser's own, and the page arithmetic of the paged browsers.
 #include "browser/qsearchbrowser.h"
 #include "browser/qsearchpaging.h"
 
@@ -1168,6 +1168,143 @@ TEST_F(SearchBrowserTest, WithoutTheOwnTitlesAndChoiceTheBaseKeepsItsTextsAndThe
     hux.settingsManager = nullptr;
     OwnRowBrowser without(&hux);
     EXPECT_EQ(without.storedSearchesGroup(), nullptr);
+}
+
+
+QByteArray encodeText(const QString& text) { return text.toUtf8(); }
+QString decodeText(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+
+// A browser that lays out its own top row and keeps its stored searches its own way (its keys, its
+// log's conditions, the added search made current), whose time menu runs through a runner of its
+// own.
+class OwnBarBrowser : public QSearchBrowser
+{
+public:
+    explicit OwnBarBrowser(HuxInterface* app)
+        : QSearchBrowser(app, nullptr)
+    {
+        auto* row = new QHBoxLayout(this);
+        auto* hide = new QPushButton(this);
+        box = new QComboBox(this);
+        auto* begin = new QDateTimeEdit(this);
+        auto* end = new QDateTimeEdit(this);
+        time = new QPushButton(this);
+        auto* search = new QPushButton(this);
+        for (QWidget* w : std::initializer_list<QWidget*> { hide, box, begin, end, time, search })
+            row->addWidget(w);
+        header = new QWidget(this);
+        row->addWidget(header);
+        filter = new QLineEdit(header);
+        SearchBar bar;
+        bar.selectAdded = true;
+        adoptSearchBar(bar, hide, box, begin, end, time, search);
+        setHeader(header);
+        openStoredSearches(QStringLiteral("ownSearches"), &searches,
+            { QStringLiteral("ownNames"), QStringLiteral("ownRequests"), QStringLiteral("read(names == requests)"),
+                QStringLiteral("written(names == requests)"), QStringLiteral("index < requests") });
+    }
+    using QSearchBrowser::loadRequests;
+
+    void requestActivated(int index) override
+    {
+        activated << index;
+        if (index >= 0 && index < searches.size())
+            filter->setText(searches.at(index));
+    }
+
+    // The row's widgets the test works.
+    QComboBox* box = nullptr;
+    QPushButton* time = nullptr;
+    QWidget* header = nullptr;
+    QLineEdit* filter = nullptr;
+    QStoredSearches<QString> searches { &encodeText, &decodeText };
+    // The clock, the time menu's choice, what it offered and the searches applied.
+    QDateTime clock;
+    QString choice;
+    QStringList menu;
+    QList<int> activated;
+
+protected:
+    QDateTime now() const override { return clock; }
+    void storeCurrentSearch() override { searches.append(filter->text()); }
+    QAction* runMenu(QMenu* shown, const QPoint&) override
+    {
+        QAction* found = nullptr;
+        for (QAction* a : shown->actions()) {
+            if (!a->isSeparator())
+                menu << a->text();
+            if (!a->isSeparator() && a->text() == choice)
+                found = a;
+        }
+        return found;
+    }
+};
+
+TEST_F(SearchBrowserTest, ARowOfTheBrowsersOwnIsWorkedAsTheBasesOwn)
+{
+    OwnBarBrowser browser(&hux);
+    browser.clock = at(17, 14, 20);
+    EXPECT_EQ(browser.predefinedBox(), browser.box);
+    EXPECT_EQ(browser.timeButton(), browser.time);
+    EXPECT_EQ(browser.headerWidget(), browser.header);
+
+    // The time button opens the time menu through the browser's runner; its choice sets the range.
+    browser.choice = QStringLiteral("Yesterday");
+    browser.time->click();
+    EXPECT_EQ(browser.menu,
+        (QStringList { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month",
+            "Use archive browser time range" }));
+    EXPECT_EQ(browser.beginEdit()->dateTime(), at(16, 0, 0));
+    EXPECT_EQ(browser.endEdit()->dateTime(), at(16, 23, 59, 59, 999));
+    EXPECT_TRUE(offered.isEmpty()) << "the common menu runner was not used";
+
+    // The toggle hides a shown header and shows it again; the box's choice is applied.
+    browser.show();
+    ASSERT_TRUE(browser.header->isVisible());
+    browser.hideButton()->click();
+    EXPECT_FALSE(browser.header->isVisible());
+    browser.hideButton()->click();
+    EXPECT_TRUE(browser.header->isVisible());
+    emit browser.box->activated(1);
+    EXPECT_EQ(browser.activated, QList<int> { 1 });
+}
+
+TEST_F(SearchBrowserTest, StoredSearchesKeepTheBrowsersKeysAndConditions)
+{
+    settings.store.values.insert(QStringLiteral("ownNames"), QStringList { "night", "gate", "lost" });
+    settings.store.values.insert(QStringLiteral("ownRequests"), QVariantList { QByteArray("AB"), QByteArray("CD") });
+    // The common keys are not read.
+    settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "common" });
+    settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("XY") });
+    OwnBarBrowser browser(&hux);
+    browser.loadRequests();
+    ASSERT_EQ(browser.box->count(), 2);
+    EXPECT_EQ(browser.filter->text(), "AB");
+    EXPECT_EQ(log.texts(), QStringList { "read(names == requests)" });
+
+    // An added search is written under the browser's keys and becomes the current one.
+    browser.box->setCurrentIndex(0);
+    browser.filter->setText(QStringLiteral("EF"));
+    name = QStringLiteral("day");
+    browser.addRequest();
+    EXPECT_EQ(browser.box->currentIndex(), 2);
+    EXPECT_EQ(settings.store.values.value(QStringLiteral("ownNames")).toStringList(),
+        (QStringList { "night", "gate", "day" }));
+    EXPECT_EQ(settings.store.values.value(QStringLiteral("ownRequests")).toList().value(2).toByteArray(), "EF");
+    EXPECT_EQ(settings.store.values.value(QSearchBrowser::NamesKey).toStringList(), QStringList { "common" });
+
+    // A name without its search, and lists written unequal, are said in the browser's words.
+    browser.box->setCurrentIndex(0);
+    browser.delRequest();
+    EXPECT_EQ(browser.searches.list(), (QList<QString> { "CD", "EF" }));
+    browser.box->addItem(QStringLiteral("stray"));
+    browser.box->setCurrentIndex(2);
+    browser.delRequest();
+    EXPECT_EQ(log.texts().mid(1), QStringList { "index < requests" });
+    browser.box->addItem(QStringLiteral("stray"));
+    name = QStringLiteral("dusk");
+    browser.addRequest();
+    EXPECT_EQ(log.texts().mid(2), QStringList { "written(names == requests)" });
 }
 
 } // namespace
