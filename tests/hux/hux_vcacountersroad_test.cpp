@@ -166,9 +166,10 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(hand::click(display, kConfigurationTab));
     fake.waitFor([] { return false; }, 3000);
-    ASSERT_TRUE(hand::click(display, kDeviceChooser));
-    fake.waitFor([] { return false; }, 2000);
-    ASSERT_TRUE(hand::click(display, kFirstRecorder));
+    // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
+    // the click on a loaded program, and the workstation's tree stayed).
+    ASSERT_TRUE(hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/chooser.png"), "no recorder chosen");
     fake.waitFor([] { return false; }, 2000);
     const int asked = fake.events(QStringLiteral("vca_counters")).size();
     bool opened = false;
@@ -209,9 +210,15 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     ASSERT_GE(osd.width(), 8) << "no OSD rectangle on the page's picture\n" << describe(hux);
     EXPECT_LT(osd.width(), preview.width() / 5) << "the default rectangle is a tenth of the picture wide";
 
-    // Dragged right and down by a few times its size, then Apply.
+    // Dragged right and down by a few times its size, then Apply. A box the program shows over its
+    // window while a slow command runs ("Please wait" while the preview's sound is switched, which
+    // a sanitizer build is slow to do) would take the mouse: the drag waits until none lies over
+    // the rectangle.
     const QPoint from = osd.center();
     const QPoint to = from + QPoint(2 * osd.width(), 3 * osd.height());
+    fake.waitFor([] { return false; }, 1000);
+    ASSERT_TRUE(hand::waitForPopupGone(display, from, 1))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/covered.png"), "a box stays over the picture");
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3",
         "mousedown", "1", "sleep", "0.3", "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5),
         "sleep", "0.2", "mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),

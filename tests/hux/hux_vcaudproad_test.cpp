@@ -256,9 +256,10 @@ bool dragFrom(const QString& display, QPoint from, QPoint to)
     if (!hand::click(display, kConfigurationTab))
         return ::testing::AssertionFailure() << "no click";
     huxconfigtree::followLockedLink(display, openbox);
-    hand::click(display, kDeviceChooser);
-    fake.waitFor([] { return false; }, 1000);
-    hand::click(display, kFirstRecorder);
+    // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
+    // the click on a loaded program, and the workstation's tree stayed).
+    if (!hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder))
+        return ::testing::AssertionFailure() << "no recorder chosen in the device chooser";
     for (int attempt = 0; attempt < 5; ++attempt) {
         hand::click(display, kTreeRow);
         xdotool(display, { "type", "--delay", "40", "VCA" });
