@@ -232,6 +232,11 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
         hux_test::scaledPause(1000);
         hand::screenshotOf(openbox).save(keep + "/image.png");
+        // The press on the camera view made "Lane" the current camera, whose sound a slow build
+        // switches under a "Please wait" box over the dialog: the Return is for the dialog, not
+        // for that box (it would cancel the command).
+        ASSERT_TRUE(hand::waitForPopupGone(display, QPoint(950, 510), 2))
+            << (hand::screenshotOf(openbox).save(keep + "/busy.png"), "");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         // Not waited for by its title: a press on the camera view made "Lane" the current camera, which
         // the main window's title names too.
