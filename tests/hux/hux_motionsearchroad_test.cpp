@@ -37,6 +37,8 @@ const QPoint kMenuButton(1864, 1048);
 const QPoint kMotionSearchEntry(1760, 977);
 // The view's window centred on the maximised window, with its "Mask" button.
 const QPoint kMaskButton(1250, 178);
+// The middle of a slow command's "Please wait" box, centred on the window.
+const QPoint kBusyBox(960, 510);
 
 const QString kViewTitle = QStringLiteral("^Motion search$");
 const QString kMaskTitle = QStringLiteral("^Set motion detection mask$");
@@ -76,7 +78,7 @@ TEST(HuxMotionSearchRoad, TheArchiveCursorsMenuOpensTheViewAndItsMaskDialog)
     // sanitizer build) takes the click, and the live page stays.
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        hand::waitForPopupGone(display, kPlaybackTab, 1);
+        hand::waitForPopupGone(display, kBusyBox, 1);
         ASSERT_TRUE(hand::click(display, kPlaybackTab));
         hux_test::scaledPause(2000);
         opened = hand::chooseFromMenu(display, kMenuButton, kMotionSearchEntry)
