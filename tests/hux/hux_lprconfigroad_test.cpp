@@ -229,14 +229,17 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         // A mask painted with the mouse on the live picture: three cells across, two down.
         ASSERT_TRUE(hand::click(display, kImageTab));
         hux_test::scaledPause(1000);
-        ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
-        hux_test::scaledPause(1000);
+        // The press on the camera view makes "Lane" the current camera, whose sound a slow build
+        // switches under a "Please wait" box over the dialog, which takes the rest of the drag: the
+        // cells are painted again once it has gone (painting a cell twice leaves it painted). The
+        // Return is for the dialog, not for that box (it would cancel the command).
+        for (int stroke = 0; stroke < 2; ++stroke) {
+            ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
+            hux_test::scaledPause(1000);
+            ASSERT_TRUE(hand::waitForPopupGone(display, QPoint(950, 510), 2))
+                << (hand::screenshotOf(openbox).save(keep + "/busy.png"), "");
+        }
         hand::screenshotOf(openbox).save(keep + "/image.png");
-        // The press on the camera view made "Lane" the current camera, whose sound a slow build
-        // switches under a "Please wait" box over the dialog: the Return is for the dialog, not
-        // for that box (it would cancel the command).
-        ASSERT_TRUE(hand::waitForPopupGone(display, QPoint(950, 510), 2))
-            << (hand::screenshotOf(openbox).save(keep + "/busy.png"), "");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         // Not waited for by its title: a press on the camera view made "Lane" the current camera, which
         // the main window's title names too.
