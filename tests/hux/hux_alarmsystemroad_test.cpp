@@ -228,8 +228,10 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     }
     const auto eventSocket = [&]() {
         const int events = waitForNextEventLogin(fake, lastEvents, 60000);
-        if (events != 0)
+        if (events != 0) {
             lastEvents = events;
+            keepChannelStates(fake, events);
+        }
         return events;
     };
 

@@ -170,6 +170,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"),
         QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"
@@ -377,6 +378,7 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
     events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(again);
+    keepChannelStates(fake, events);
     ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(kRedCamera), schema)) << describe(again);
     const int earlier = queries.size();
     bool recent = false;
@@ -504,6 +506,7 @@ TEST(HuxDoorEventsArchive, ADoubleClickOnAnOlderEventSeeksTheNextWindowsPlayback
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"), QStringLiteral("<config><item object=\"object.doors.events\"/>"));
     ASSERT_TRUE(server.prepare(desk, events, kCamera, huxrecording::recordedSchema(schema))) << describe(hux);

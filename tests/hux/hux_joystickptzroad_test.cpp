@@ -133,12 +133,15 @@ TEST(HuxJoystickPtzRoad, APluggedControllerIsAnnouncedSteersTheDomeRecallsAPrese
     ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
     ASSERT_NE(waitForEventLogin(desk.kols(), 60000), 0) << "the program did not log in on the recorder";
     // A press on the tile makes its camera the current one, which the tile shows by its red frame;
-    // pressed again while the tile does not have its camera yet.
+    // pressed again while the tile does not have its camera yet. The frame comes in on a curve that
+    // overshoots: fully red only for a moment, then at rest 196/255 red over the tile's black picture
+    // (a slow build's screenshots see only the rest).
     const auto framedRed = [](const QImage& seen) {
-        for (int x = 1890; x < seen.width(); ++x)
-            if (huxcolourdesk::nearColour(
-                    huxcolourdesk::colourAt(seen, QPoint(x, kTileCentre.y())), qRgb(255, 0, 0), 20))
+        for (int x = 1890; x < seen.width(); ++x) {
+            const QRgb c = huxcolourdesk::colourAt(seen, QPoint(x, kTileCentre.y()));
+            if (huxcolourdesk::nearColour(c, qRgb(255, 0, 0), 20) || huxcolourdesk::nearColour(c, qRgb(196, 0, 0), 20))
                 return true;
+        }
         return false;
     };
     QImage framed;

@@ -51,7 +51,7 @@ TEST(HuxKolsUsers, TheRecordersAccountsAreReadAndReplacedThroughTheMirroredUsers
     enableHttpApi(dir.path(), port);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1" }));
-    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Depot"), QDeadlineTimer(40000)))
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Depot"), hux_test::scaledDeadline(40000)))
         << hux.texts().join('\n').toStdString();
     const int eventSocket = waitForEventLogin(fake, 30000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
@@ -129,24 +129,43 @@ const QPoint kAddUser(438, 975);
 const QRect kSecondUser(372, 115, 70, 12);
 const QRect kThirdUser(372, 133, 70, 12);
 
-// Types the text into the shown "Add user" question and presses Return.
+// The ids of the shown "Add user" windows.
+QByteArrayList addUserWindows(const QString& display)
+{
+    QByteArray ids;
+    xdotool(display, { "search", "--onlyvisible", "--name", "Add user" }, &ids);
+    return ids.trimmed().split('\n');
+}
+
+// Types the text into the shown "Add user" question and presses Return; true once that question has
+// gone, so that the next text is not typed into it (the three questions share their title).
 bool answer(const QString& display, const QString& text)
 {
-    return hand::waitForWindow(display, "Add user")
-        && xdotool(display,
-            { "search", "--sync", "--onlyvisible", "--name", "Add user", "windowactivate", "--sync" })
-        && xdotool(display, { "type", "--delay", "40", text }) && xdotool(display, { "key", "Return" })
-        && (QThread::msleep(800), true);
+    if (!hand::waitForWindow(display, "Add user")
+        || !xdotool(display,
+            { "search", "--sync", "--onlyvisible", "--name", "Add user", "windowactivate", "--sync" }))
+        return false;
+    const QByteArray asked = addUserWindows(display).value(0);
+    if (asked.isEmpty() || !xdotool(display, { "type", "--delay", "40", text })
+        || !xdotool(display, { "key", "Return" }))
+        return false;
+    QDeadlineTimer taken = hux_test::scaledDeadline(10000);
+    while (addUserWindows(display).contains(asked) && !taken.hasExpired())
+        QThread::msleep(100);
+    return !addUserWindows(display).contains(asked);
+}
+
+// A device chosen in the configuration's device chooser by its row, once the chooser's list lies
+// over it (a list opened late took the click on a loaded program), then the first page of its tree.
+bool chooseDevice(const QString& display, QPoint row)
+{
+    return hand::chooseFromMenu(display, desk::kDeviceChooser, row) && (hux_test::scaledPause(1500), true)
+        && desk::click(display, kUserAccounts);
 }
 
 // The recorder chosen in the configuration's device chooser and its accounts view opened: the view
 // is made anew and reads the recorder's list.
-bool openAccounts(const QString& display)
-{
-    return desk::click(display, desk::kDeviceChooser) && (QThread::msleep(1500), true)
-        && desk::click(display, kRecorderRow) && (QThread::msleep(1500), true)
-        && desk::click(display, kUserAccounts);
-}
+bool openAccounts(const QString& display) { return chooseDevice(display, kRecorderRow); }
 
 } // namespace
 
@@ -180,7 +199,7 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
-    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Depot"), QDeadlineTimer(40000)))
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Depot"), hux_test::scaledDeadline(40000)))
         << hux.texts().join('\n').toStdString();
     const int eventSocket = waitForEventLogin(fake, 30000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
@@ -206,7 +225,7 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
 
     ASSERT_TRUE(desk::enterAdministrator(display));
     ASSERT_TRUE(desk::click(display, desk::kConfiguration));
-    QThread::sleep(2);
+    hux_test::scaledPause(2000);
     ASSERT_TRUE(openAccounts(display));
     QImage shot
         = desk::waitForShot(openbox, [](const QImage& s) { return desk::hasLightText(s, kSecondUser); });
@@ -248,11 +267,7 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
 
     // Closed: the workstation's "General settings" page in its place (the first row of its tree,
     // where the recorder's "User accounts" was); then the recorder's accounts again.
-    ASSERT_TRUE(desk::click(display, desk::kDeviceChooser));
-    QThread::msleep(1500);
-    ASSERT_TRUE(desk::click(display, kWorkstationRow));
-    QThread::msleep(1500);
-    ASSERT_TRUE(desk::click(display, kUserAccounts));
+    ASSERT_TRUE(chooseDevice(display, kWorkstationRow));
     shot = desk::waitForShot(openbox, [](const QImage& s) { return !desk::hasLightText(s, kThirdUser); });
     ASSERT_FALSE(desk::hasLightText(shot, kThirdUser))
         << (desk::keepShot(shot, "kolsusers", "closed", dir.path()), "");

@@ -132,16 +132,16 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
     // From the configuration pages: the device chooser, the recorder, its camera 0 and the camera's
     // "Local recording" tab.
     const auto openCameraPage = [&](const QString& display, WindowManagerProcess& openbox, const QString& name) {
-        if (!hand::click(display, kDeviceChooser))
-            return false;
-        QThread::sleep(2);
+        // The recorder's row is clicked once the chooser's list lies over it (a list opened late
+        // took the click on a loaded program, and the workstation's tree stayed).
+        const bool chosen = hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder);
         hand::screenshotOf(openbox).save(keep + "/devices" + name + ".png");
-        if (!hand::click(display, kFirstRecorder))
+        if (!chosen)
             return false;
-        QThread::sleep(2);
+        hux_test::scaledPause(2000);
         if (!hand::click(display, kCamera0))
             return false;
-        QThread::sleep(3);
+        hux_test::scaledPause(3000);
         hand::screenshotOf(openbox).save(keep + "/camera" + name + ".png");
         if (!hand::click(display, kLocalRecordingTab))
             return false;
@@ -219,10 +219,8 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         EXPECT_TRUE(hand::hasText(applied, kEnableMark));
 
         // Back on the workstation's "Local archive": the tree holds the recorder and its camera.
-        ASSERT_TRUE(hand::click(display, kDeviceChooser));
-        QThread::sleep(2);
-        ASSERT_TRUE(hand::click(display, kHuxClient));
-        QThread::sleep(2);
+        ASSERT_TRUE(hand::chooseFromMenu(display, kDeviceChooser, kHuxClient));
+        hux_test::scaledPause(2000);
         ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "Local archive"));
         QThread::sleep(3);
         const QImage tree = hand::screenshotOf(openbox);

@@ -136,13 +136,14 @@ private:
         return ::testing::AssertionFailure() << "no application menu";
     if (!hand::click(display, kConfiguration))
         return ::testing::AssertionFailure() << "no click";
-    QThread::sleep(3);
+    hux_test::scaledPause(3000);
     huxconfigtree::followLockedLink(display, openbox);
-    hand::click(display, kDeviceChooser);
-    QThread::sleep(2);
-    hand::click(display, kFirstRecorder);
-    QThread::sleep(2);
+    // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
+    // the click on a loaded program, and the workstation's tree stayed).
+    const bool chosen = hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder);
     hand::screenshotOf(openbox).save(keep + "/recorder.png");
+    if (!chosen)
+        return ::testing::AssertionFailure() << "no recorder chosen in the device chooser";
     return ::testing::AssertionSuccess();
 }
 
@@ -154,6 +155,20 @@ int requests(FakeKolsServer& fake, const QGuid& iid)
     for (const QJsonObject& e : fake.events(QStringLiteral("request")))
         n += e.value("iid").toString() == hex(iid);
     return n;
+}
+
+// The page of the recorder's tree at the row opened: clicked again while it has not asked the
+// recorder for its configuration the count-th time (the tree is filled as the recorder's plugins
+// report, and a click before that finds no row).
+bool openPage(const QString& display, FakeKolsServer& fake, QPoint row, const QGuid& iid, int count)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!hand::click(display, row))
+            return false;
+        if (fake.waitFor([&] { return requests(fake, iid) >= count; }, 20000))
+            return requests(fake, iid) == count;
+    }
+    return false;
 }
 
 QImage crop(const QImage& shot, const QRect& r) { return shot.copy(r); }
@@ -184,10 +199,9 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
         ASSERT_TRUE(road.join(desk, {}));
         ASSERT_TRUE(openRecorder(display, openbox, keep));
-        ASSERT_TRUE(hand::click(display, kLprRow));
-        EXPECT_TRUE(fake.waitFor([&] { return requests(fake, IfLprGetConfig::IID) == 1; }, 20000))
+        EXPECT_TRUE(openPage(display, fake, kLprRow, IfLprGetConfig::IID, 1))
             << (hand::screenshotOf(openbox).save(keep + "/page.png"), "");
-        QThread::sleep(2);
+        hux_test::scaledPause(2000);
         QImage shot = hand::screenshotOf(openbox);
         shot.save(keep + "/page.png");
         uncheckedBox = crop(shot, kSecondCameraBox);
@@ -195,33 +209,41 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         // Checking the second camera opens its dialog at once.
         ASSERT_TRUE(hand::click(display, kSecondCameraCheck));
         ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (hand::screenshotOf(openbox).save(keep + "/dialog.png"), "");
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         hand::screenshotOf(openbox).save(keep + "/dialog.png");
         // Direction "Exit" (the list's last entry), recognition on request only.
         ASSERT_TRUE(hand::click(display, kDirectionBox));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         ASSERT_TRUE(xdotool(display, { "key", "End", "Return" }));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         ASSERT_TRUE(hand::click(display, kDetectEvent));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         hand::screenshotOf(openbox).save(keep + "/general.png");
         // No vehicle snapshot, and the gate opens (its only output).
         ASSERT_TRUE(hand::click(display, kActionsTab));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         ASSERT_TRUE(hand::click(display, kVehicleSnapshot));
         ASSERT_TRUE(hand::click(display, kOpenGate));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         hand::screenshotOf(openbox).save(keep + "/actions.png");
         // A mask painted with the mouse on the live picture: three cells across, two down.
         ASSERT_TRUE(hand::click(display, kImageTab));
-        QThread::sleep(1);
-        ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
+        // The press on the camera view makes "Lane" the current camera, whose sound a slow build
+        // switches under a "Please wait" box over the dialog, which takes the rest of the drag: the
+        // cells are painted again once it has gone (painting a cell twice leaves it painted). The
+        // Return is for the dialog, not for that box (it would cancel the command).
+        for (int stroke = 0; stroke < 2; ++stroke) {
+            ASSERT_TRUE(hand::drag(display, kMaskFrom, kMaskTo));
+            hux_test::scaledPause(1000);
+            ASSERT_TRUE(hand::waitForPopupGone(display, QPoint(950, 510), 2))
+                << (hand::screenshotOf(openbox).save(keep + "/busy.png"), "");
+        }
         hand::screenshotOf(openbox).save(keep + "/image.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
         // Not waited for by its title: a press on the camera view made "Lane" the current camera, which
         // the main window's title names too.
-        QThread::sleep(2);
+        hux_test::scaledPause(2000);
         shot = hand::screenshotOf(openbox);
         shot.save(keep + "/closed.png");
         checkedBox = crop(shot, kSecondCameraBox);
@@ -230,12 +252,12 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
         ASSERT_TRUE(hand::click(display, kAdditionalCountries));
         ASSERT_TRUE(hand::waitForWindow(display, "Select additional countries *"))
             << (hand::screenshotOf(openbox).save(keep + "/countries.png"), "");
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         ASSERT_TRUE(hand::click(display, kPlCheck));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         hand::screenshotOf(openbox).save(keep + "/countries.png");
         ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-        QThread::sleep(1);
+        hux_test::scaledPause(1000);
         ASSERT_TRUE(hand::click(display, kApply));
         ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("lpr_config_set")).size() == 1; }, 20000))
             << (hand::screenshotOf(openbox).save(keep + "/applied.png"), "");
@@ -284,10 +306,9 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
     ASSERT_TRUE(road.join(desk, before));
     ASSERT_TRUE(openRecorder(display, openbox, keep));
-    ASSERT_TRUE(hand::click(display, kLprRow));
-    ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfLprGetConfig::IID) == 2; }, 20000))
+    ASSERT_TRUE(openPage(display, fake, kLprRow, IfLprGetConfig::IID, 2))
         << (hand::screenshotOf(openbox).save(keep + "/again.png"), "") << describe(again);
-    QThread::sleep(2);
+    hux_test::scaledPause(2000);
     QImage shot = hand::screenshotOf(openbox);
     shot.save(keep + "/again.png");
     EXPECT_EQ(crop(shot, kSecondCameraBox), checkedBox) << "the kept camera is not checked";
@@ -306,11 +327,11 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kSecondCameraText.x()),
         QString::number(kSecondCameraText.y()), "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
     ASSERT_TRUE(hand::waitForWindow(display, "Lane")) << (hand::screenshotOf(openbox).save(keep + "/lane.png"), "");
-    QThread::sleep(1);
+    hux_test::scaledPause(1000);
     hand::screenshotOf(openbox).save(keep + "/lane.png");
     ASSERT_TRUE(hand::click(display, kTestButton));
     ASSERT_TRUE(hand::waitForWindow(display, "Test", 20000)) << (hand::screenshotOf(openbox).save(keep + "/test.png"), "");
-    QThread::sleep(1);
+    hux_test::scaledPause(1000);
     hand::screenshotOf(openbox).save(keep + "/test.png");
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("lpr_test")).isEmpty(); }, 10000));
     const auto tests = fake.events(QStringLiteral("lpr_test"));
@@ -321,7 +342,7 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Test"));
     ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
-    QThread::sleep(1);
+    hux_test::scaledPause(1000);
 
     // The NumberOK page: the recorder's connection is read; a camera added; Apply writes it back.
     // Leaving the page: the configuration host asks about the edits it saw (the double click); they
@@ -332,10 +353,10 @@ TEST(HuxLprConfigRoad, WhatThePlatePageAppliesTheRecorderKeepsAndTheRestartedPag
     ASSERT_TRUE(xdotool(display, { "key", "space" }));
     ASSERT_TRUE(fake.waitFor([&] { return requests(fake, IfLprGetNumberOkConfig::IID) == 1; }, 20000))
         << (hand::screenshotOf(openbox).save(keep + "/numberok.png"), "");
-    QThread::sleep(2);
+    hux_test::scaledPause(2000);
     hand::screenshotOf(openbox).save(keep + "/numberok.png");
     ASSERT_TRUE(hand::click(display, kAddCamera));
-    QThread::sleep(1);
+    hux_test::scaledPause(1000);
     hand::screenshotOf(openbox).save(keep + "/numberokadded.png");
     ASSERT_TRUE(hand::click(display, kApply));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("lpr_numberok_set")).size() == 1; }, 20000))
@@ -437,6 +458,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     ASSERT_TRUE(road.join(desk, {}));
     const int events = fake.lastSocket(QStringLiteral("event"));
+    keepChannelStates(fake, events);
     settle(fake, 3000);
 
     // Administrator mode, "Task scheduler", "Add new task": "Plates".

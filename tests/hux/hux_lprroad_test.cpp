@@ -379,6 +379,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(sendSchema(server, fake, events)) << describe(hux);
+    keepChannelStates(fake, events);
 
     // "Live LPR Events" in the left panel; the server made the current device.
     ASSERT_TRUE(hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator)) << describe(hux);

@@ -37,6 +37,8 @@ const QPoint kMenuButton(1864, 1048);
 const QPoint kMotionSearchEntry(1760, 977);
 // The view's window centred on the maximised window, with its "Mask" button.
 const QPoint kMaskButton(1250, 178);
+// The middle of a slow command's "Please wait" box, centred on the window.
+const QPoint kBusyBox(960, 510);
 
 const QString kViewTitle = QStringLiteral("^Motion search$");
 const QString kMaskTitle = QStringLiteral("^Set motion detection mask$");
@@ -69,14 +71,19 @@ TEST(HuxMotionSearchRoad, TheArchiveCursorsMenuOpensTheViewAndItsMaskDialog)
         openbox, { { kCameraPicture, huxcolourdesk::cameras()[0].colour } }, 60000, &live))
         << (live.save(desk.folder() + "/live.png"), describe(hux));
     ASSERT_TRUE(hand::click(display, kCameraPicture));
-    QThread::msleep(500);
-    ASSERT_TRUE(hand::click(display, kPlaybackTab));
-    QThread::msleep(2000);
+    hux_test::scaledPause(500);
 
+    // The tab is clicked again while the cursor's menu does not open: a box the program shows over
+    // its window while a slow command runs (the current camera's sound switched, slow in a
+    // sanitizer build) takes the click, and the live page stays.
     bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt)
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        hand::waitForPopupGone(display, kBusyBox, 1);
+        ASSERT_TRUE(hand::click(display, kPlaybackTab));
+        hux_test::scaledPause(2000);
         opened = hand::chooseFromMenu(display, kMenuButton, kMotionSearchEntry)
             && hand::waitForWindow(display, kViewTitle, 10000);
+    }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
     openbox.screenshot().save(desk.folder() + "/view.png");
 

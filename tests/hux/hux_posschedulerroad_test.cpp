@@ -188,6 +188,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     int events = waitForNextEventLogin(fake, lastEvents, 60000);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(server.schema(fake, events));
+    keepChannelStates(fake, events);
     settle(fake, 3000);
 
     // Administrator mode, "Task scheduler", "Add new task": "Pos".

@@ -575,6 +575,7 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         int events = waitForNextEventLogin(fake, lastEvents, 60000);
         ASSERT_NE(events, 0) << describe(hux);
         lastEvents = events;
+        keepChannelStates(fake, events);
         ASSERT_TRUE(road.schema(fake, events));
         settle(fake, 3000);
         // The camera's tile clicked: its server becomes the current device.
@@ -633,6 +634,7 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     int events = waitForNextEventLogin(fake, lastEvents, 60000);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     ASSERT_TRUE(road.schema(fake, events));
     settle(fake, 3000);
     ASSERT_TRUE(hand::click(display, kSecondTab));

@@ -802,7 +802,12 @@ TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
         administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
     ASSERT_TRUE(administrator);
     ASSERT_TRUE(hand::click(display, kConfiguration));
-    QThread::msleep(1500);
+    hux_test::scaledPause(1500);
+    // The workstation's page asks for the sound devices, which a slow build's program answers under
+    // its "Please wait" box; the Escape that closes the chooser's list would cancel that box's
+    // command and with it the page, so the list is opened once the box has gone.
+    ASSERT_TRUE(hand::waitForPopupGone(display, QPoint(960, 540), 1))
+        << (hand::screenshotOf(openbox).save(dir.path() + "/busy.png"), dir.path().toStdString());
     QImage shot;
     const ::testing::AssertionResult chooser = huxconfigtree::openListShowing(
         display, openbox, kDeviceChooser, kChooserList, QStringLiteral("East gate"), &shot);

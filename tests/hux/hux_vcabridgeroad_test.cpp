@@ -143,11 +143,11 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     ASSERT_TRUE(huxrecorderengine::bridgeRecorderToEngine(desk, engine));
-    // The recorder tells its channel states on the handed-over socket every few seconds, so that the
-    // program keeps that connection (without them it connects again each minute, past the bridge).
+    // The program keeps the handed-over connection (without channel states it would connect again
+    // each minute, past the bridge).
     const int bridged = eventCommandSocket(desk.kols());
     ASSERT_NE(bridged, 0);
-    desk.kols().command({ { "cmd", "states" }, { "sock", bridged }, { "interval_ms", 5000 } });
+    keepChannelStates(desk.kols(), bridged);
     ASSERT_TRUE(huxrecorderengine::openRecorderConfiguration(display, openbox, shots));
 
     // The page by its row: it reads the manager's list and shows it as "Bridge 1", masked.

@@ -166,9 +166,10 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(hand::click(display, kConfigurationTab));
     fake.waitFor([] { return false; }, 3000);
-    ASSERT_TRUE(hand::click(display, kDeviceChooser));
-    fake.waitFor([] { return false; }, 2000);
-    ASSERT_TRUE(hand::click(display, kFirstRecorder));
+    // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
+    // the click on a loaded program, and the workstation's tree stayed).
+    ASSERT_TRUE(hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder))
+        << (hand::screenshotOf(openbox).save(desk.folder() + "/chooser.png"), "no recorder chosen");
     fake.waitFor([] { return false; }, 2000);
     const int asked = fake.events(QStringLiteral("vca_counters")).size();
     bool opened = false;
@@ -209,17 +210,28 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     ASSERT_GE(osd.width(), 8) << "no OSD rectangle on the page's picture\n" << describe(hux);
     EXPECT_LT(osd.width(), preview.width() / 5) << "the default rectangle is a tenth of the picture wide";
 
-    // Dragged right and down by a few times its size, then Apply.
+    // Dragged right and down by a few times its size, then Apply. The press makes the preview's
+    // camera the current one, whose sound a slow build switches under a "Please wait" box over the
+    // window: the box takes the rest of the drag, so the drag is made again once it has gone.
+    const QPoint boxMiddle(960, 510); // a slow command's box is centred on the window
     const QPoint from = osd.center();
     const QPoint to = from + QPoint(2 * osd.width(), 3 * osd.height());
-    ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.3",
-        "mousedown", "1", "sleep", "0.3", "mousemove", QString::number(from.x() + 5), QString::number(from.y() + 5),
-        "sleep", "0.2", "mousemove", QString::number((from.x() + to.x()) / 2), QString::number((from.y() + to.y()) / 2),
-        "sleep", "0.2", "mousemove", QString::number(to.x()), QString::number(to.y()), "sleep", "0.3", "mouseup", "1" }));
-    fake.waitFor([] { return false; }, 1000);
-    shot = hand::screenshotOf(openbox);
-    shot.save(desk.folder() + "/dragged.png");
-    const QRect moved = hand::colourBounds(shot, osdRed, preview);
+    QRect moved;
+    for (int attempt = 0; attempt < 2 && !(moved.left() > osd.left()); ++attempt) {
+        ASSERT_TRUE(hand::waitForPopupGone(display, boxMiddle, 1))
+            << (hand::screenshotOf(openbox).save(desk.folder() + "/covered.png"), "a box stays over the window");
+        ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(from.x()), QString::number(from.y()), "sleep",
+            "0.3", "mousedown", "1", "sleep", "0.3", "mousemove", QString::number(from.x() + 5),
+            QString::number(from.y() + 5), "sleep", "0.2", "mousemove", QString::number((from.x() + to.x()) / 2),
+            QString::number((from.y() + to.y()) / 2), "sleep", "0.2", "mousemove", QString::number(to.x()),
+            QString::number(to.y()), "sleep", "0.3", "mouseup", "1" }));
+        fake.waitFor([] { return false; }, 1000);
+        ASSERT_TRUE(hand::waitForPopupGone(display, boxMiddle, 1))
+            << (hand::screenshotOf(openbox).save(desk.folder() + "/covered.png"), "a box stays over the window");
+        shot = hand::screenshotOf(openbox);
+        shot.save(desk.folder() + "/dragged.png");
+        moved = hand::colourBounds(shot, osdRed, preview);
+    }
     EXPECT_GT(moved.left(), osd.left()) << "the rectangle did not follow the mouse";
     const int stores = fake.events(QStringLiteral("vca_counters_set")).size();
     ASSERT_TRUE(hand::click(display, kApply));

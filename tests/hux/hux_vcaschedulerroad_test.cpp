@@ -165,6 +165,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
         schema->data().schema = FakeKolsServer::integrationSchema();
         ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
     }
+    keepChannelStates(fake, events);
     settle(fake, 3000);
 
     // Administrator mode, "Task scheduler", "Add new task": "Counter".

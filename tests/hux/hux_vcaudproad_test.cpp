@@ -256,9 +256,10 @@ bool dragFrom(const QString& display, QPoint from, QPoint to)
     if (!hand::click(display, kConfigurationTab))
         return ::testing::AssertionFailure() << "no click";
     huxconfigtree::followLockedLink(display, openbox);
-    hand::click(display, kDeviceChooser);
-    fake.waitFor([] { return false; }, 1000);
-    hand::click(display, kFirstRecorder);
+    // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
+    // the click on a loaded program, and the workstation's tree stayed).
+    if (!hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder))
+        return ::testing::AssertionFailure() << "no recorder chosen in the device chooser";
     for (int attempt = 0; attempt < 5; ++attempt) {
         hand::click(display, kTreeRow);
         xdotool(display, { "type", "--delay", "40", "VCA" });
@@ -306,6 +307,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
     const int events = waitForEventLogin(fake, 60000);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     {
         const QIfPtr<IfNetSchemaMsg> message = makeMessage<IfNetSchemaMsg>(server.io());
         ASSERT_TRUE(message);
@@ -669,6 +671,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
         return events2 != 0 && !before.contains(events2);
     }, 60000);
     ASSERT_TRUE(events2 != 0 && !before.contains(events2)) << "no event socket of the second run";
+    keepChannelStates(fake, events2);
     {
         const QIfPtr<IfNetSchemaMsg> message = makeMessage<IfNetSchemaMsg>(server.io());
         ASSERT_TRUE(message);
@@ -685,10 +688,17 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     } while (banner2.width() < 300 && !relisted.hasExpired() && (QThread::msleep(300), true));
     ASSERT_GE(banner2.width(), 300);
     const QPoint yardText = banner2.bottomLeft() + kSecondRowBox + QPoint(30, 0);
-    ASSERT_TRUE(xdotool(display2, { "mousemove", QString::number(yardText.x()), QString::number(yardText.y()),
-        "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
-    ASSERT_TRUE(hand::waitForWindow(display2, kDialogTitle, 30000))
-        << (hand::screenshotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog") << describe(again);
+    // Double clicked again while no dialog opens: a slow command's "Please wait" box, centred on
+    // the window, may take the second click on a slow build.
+    bool dialog2 = false;
+    for (int attempt = 0; attempt < 3 && !dialog2; ++attempt) {
+        hand::waitForPopupGone(display2, QPoint(960, 510), 1);
+        ASSERT_TRUE(xdotool(display2, { "mousemove", QString::number(yardText.x()), QString::number(yardText.y()),
+            "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
+        dialog2 = hand::waitForWindow(display2, kDialogTitle, 15000);
+    }
+    ASSERT_TRUE(dialog2) << (hand::screenshotOf(openbox2).save(desk.folder() + "/nodialog2.png"), "no dialog")
+                         << describe(again);
     Feeder feeder2 { fake, greenVideo, redVideo, feeder.fed };
     QRect reopened;
     QDeadlineTimer redrawn = hux_test::scaledDeadline(60000);

@@ -136,6 +136,7 @@ TEST(HuxVcaViewsRoad, TheDataViewSearchesListsAndExportsTheLiveViewFollowsAnEven
     ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
     const int events = waitForEventLogin(fake, 60000);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     // The server's schema names its analytics object.
     {
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
@@ -337,14 +338,16 @@ TEST(HuxVcaViewsRoad, TheCountersPageSendsANewCounterWithItsOsdRectangle)
     ASSERT_TRUE(administrator) << (openbox.screenshot().save(desk.folder() + "/locked.png"), "the configuration stays locked");
     // The recorder and its counters page, chosen again while the page has not asked for the counters.
     const auto counterRequests = [&] { return server.requests(fake, IfVcaGetCounterConfig::IID, nullptr); };
+    // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
+    // the click on a loaded program); once chosen, it is the list's current row.
     bool read = false;
+    bool chosen = false;
     for (int attempt = 0; attempt < 3 && !read; ++attempt) {
-        ASSERT_TRUE(hand::click(display, kDeviceChooser));
-        QThread::sleep(2);
-        ASSERT_TRUE(hand::click(display, kFirstRecorder));
-        QThread::sleep(2);
+        chosen = chosen || hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder);
+        ASSERT_TRUE(chosen) << (openbox.screenshot().save(desk.folder() + "/chooser.png"), "no recorder chosen");
+        hux_test::scaledPause(2000);
         ASSERT_TRUE(hand::click(display, kCountersRow));
-        QThread::sleep(3);
+        hux_test::scaledPause(3000);
         read = fake.waitFor([&] { return !counterRequests().isEmpty(); }, 15000);
     }
     openbox.screenshot().save(desk.folder() + "/counters.png");

@@ -289,7 +289,7 @@ inline ::testing::AssertionResult openListShowing(const QString& display,
                 { "mousemove", QString::number(combo.x()), QString::number(combo.y()), "sleep", "0.3",
                     "click", "1", "sleep", "0.5" }))
             return ::testing::AssertionFailure() << "xdotool failed";
-        QDeadlineTimer shown(10000);
+        QDeadlineTimer shown = hux_test::scaledDeadline(10000);
         do
             *shot = desk.screenshot();
         while (programTextPlaces(display, *shot, area, text).isEmpty() && !shown.hasExpired()

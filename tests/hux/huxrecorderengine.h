@@ -86,14 +86,12 @@ inline ::testing::AssertionResult openRecorderConfiguration(
         return screen(openbox).save(shots + "/menu.png"), ::testing::AssertionFailure() << "no application menu";
     if (!click(display, kDeskConfiguration))
         return ::testing::AssertionFailure() << "no configuration tab";
-    QThread::sleep(3);
+    hux_test::scaledPause(3000);
     huxconfigtree::followLockedLink(display, openbox);
-    if (!huxcolourdesk::hand::click(display, kRecorderChooser))
-        return ::testing::AssertionFailure() << "no device chooser";
-    QThread::sleep(2);
-    if (!huxcolourdesk::hand::click(display, kFirstRecorder))
-        return ::testing::AssertionFailure() << "no recorder in the chooser";
-    QThread::sleep(2);
+    // The recorder's row is clicked once the chooser's list lies over it: a list opened late took
+    // the click on a loaded program, and the workstation's tree stayed.
+    if (!huxcolourdesk::hand::chooseFromMenu(display, kRecorderChooser, kFirstRecorder))
+        return screen(openbox).save(shots + "/chooser.png"), ::testing::AssertionFailure() << "no recorder chosen in the device chooser";
     screen(openbox).save(shots + "/recorder.png");
     return ::testing::AssertionSuccess();
 }

@@ -519,6 +519,15 @@ inline int waitForEventLogin(FakeKolsServer& fake, int timeoutMs)
     return fake.waitFor([&] { return (socket = eventCommandSocket(fake)) != 0; }, timeoutMs) ? socket : 0;
 }
 
+// The fake tells the program its channel states on that command socket every few seconds, as a
+// recorder does, so that the program keeps the connection: without them it connects again each
+// minute, and a road slower than that (a sanitizer build) posts its events on a socket the program
+// has left.
+inline void keepChannelStates(FakeKolsServer& fake, int socket)
+{
+    fake.command({ { "cmd", "states" }, { "sock", socket }, { "interval_ms", 5000 } });
+}
+
 // Waits until a program started again has logged in on an event socket other than the last run's
 // (previous); that socket, or 0.
 inline int waitForNextEventLogin(FakeKolsServer& fake, int previous, int timeoutMs)
