@@ -52,18 +52,7 @@ public:
 
 using TronvelGlobalSettings = FakeGlobalSettings;
 
-class TronvelSettingsManager : public SettingsManagerInterface
-{
-public:
-    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
-    GlobalSettingsInterface* globalSettings(const QString& group) override
-    {
-        groups << group;
-        return new TronvelGlobalSettings(&store);
-    }
-    TronvelGlobalSettings::Store store;
-    QStringList groups;
-};
+using TronvelSettingsManager = FakeGlobalSettingsManager;
 
 class TronvelPlayer : public ArchivePlayerInterface
 {

@@ -74,3 +74,18 @@ private:
     int m_readGeneration = -1;
     bool m_locked = false;
 };
+
+// A settings manager whose every global group is a FakeGlobalSettings over one store; it keeps the
+// names of the groups asked for. No local settings.
+class FakeGlobalSettingsManager : public SettingsManagerInterface
+{
+public:
+    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
+    GlobalSettingsInterface* globalSettings(const QString& group) override
+    {
+        groups << group;
+        return new FakeGlobalSettings(&store);
+    }
+    FakeGlobalSettings::Store store;
+    QStringList groups;
+};

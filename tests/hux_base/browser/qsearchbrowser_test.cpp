@@ -52,19 +52,6 @@ Request decode(const QByteArray& bytes)
     return { QString::fromUtf8(parts.value(0)), parts.value(1).toLongLong() };
 }
 
-class Settings : public SettingsManagerInterface
-{
-public:
-    LocalSettingsInterface* localSettings(const QString&) override { return nullptr; }
-    GlobalSettingsInterface* globalSettings(const QString& group) override
-    {
-        groups << group;
-        return new FakeGlobalSettings(&store);
-    }
-    FakeGlobalSettings::Store store;
-    QStringList groups;
-};
-
 class Browser : public QSearchBrowser
 {
 public:
@@ -207,7 +194,7 @@ protected:
     FakeHux hux;
     // Without a log the browser's lines are warnings.
     QtMessageCapture log;
-    Settings settings;
+    FakeGlobalSettingsManager settings;
     QString choice;
     QStringList offered;
     QStringList boxes;
