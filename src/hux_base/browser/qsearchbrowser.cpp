@@ -328,6 +328,8 @@ void QSearchBrowser::logAssertion(const QString& condition) const { logLine(cond
 
 void QSearchBrowser::showOrHideHeader()
 {
+    if (!m_header || !m_hideButton)
+        return;
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     const bool show = m_header->isHidden();
     m_header->setVisible(show);
@@ -347,8 +349,12 @@ void QSearchBrowser::addTimeEntries(QMenu* menu) const
     coupling->setData(QString::fromLatin1(ArchiveEntry));
 }
 
+// A browser without a top row of the base's (the report data view) has these slots too: they do
+// nothing there.
 void QSearchBrowser::showTimeMenu()
 {
+    if (!m_timeMenuButton)
+        return;
     QMenu menu;
     addTimeEntries(&menu);
     QAction* chosen = runMenu(&menu, m_timeMenuButton->mapToGlobal(QPoint(5, 5)));
@@ -367,6 +373,8 @@ void QSearchBrowser::applyTimeEntry(const QString& entry)
         if (entry != QLatin1String(e.name))
             continue;
         // "Now" is read once the choice is made.
+        if (!m_beginEdit || !m_endEdit)
+            return;
         const auto range = QHuxUtils::namedTimeRange(e.range, now());
         m_beginEdit->setDateTime(range.first);
         m_endEdit->setDateTime(range.second);
@@ -387,7 +395,7 @@ void QSearchBrowser::followArchiveRange()
 
 void QSearchBrowser::showArchiveRange(qint64 begin, qint64 end)
 {
-    if (!m_useArchiveRange)
+    if (!m_useArchiveRange || !m_beginEdit || !m_endEdit)
         return;
     m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(begin));
     m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
@@ -479,7 +487,7 @@ void QSearchBrowser::delRequest()
 
 bool QSearchBrowser::addStoredSearch(const std::function<bool(QString& name)>& askName)
 {
-    if (!m_stored)
+    if (!m_stored || !m_predefinedBox)
         return false;
     QString name = m_predefinedBox->currentText();
     // The prompt's loop may close the browser.
@@ -496,7 +504,7 @@ bool QSearchBrowser::addStoredSearch(const std::function<bool(QString& name)>& a
 
 bool QSearchBrowser::removeStoredSearch(const std::function<bool()>& confirm)
 {
-    const int index = m_predefinedBox->currentIndex();
+    const int index = m_predefinedBox ? m_predefinedBox->currentIndex() : -1;
     if (index < 0 || !m_stored)
         return false;
     const QPointer<QSearchBrowser> self(this);
@@ -542,6 +550,8 @@ QString QSearchBrowser::chooseExportFile(const QString& title, const QString& su
 
 void QSearchBrowser::exportToCSV()
 {
+    if (!m_results)
+        return;
     exportCsv(m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle, m_bar.exportName,
         [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_results, csv, true); });
 }

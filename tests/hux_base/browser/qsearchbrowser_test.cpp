@@ -838,6 +838,16 @@ TEST_F(SearchBrowserTest, ABrowsersOwnResultsAreExportedUnderItsTitleAndName)
     exportGrid();
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(boxes.isEmpty());
+
+    // The base's slots, which such a browser has too (and a script may call), do nothing without
+    // the widgets they work on.
+    file = folder.filePath(QStringLiteral("tree.csv"));
+    for (const char* slot : { "showTimeMenu()", "showOrHideHeader()", "exportToCSV()", "addRequest()", "delRequest()" })
+        EXPECT_TRUE(grid.metaObject()->invokeMethod(&grid, QByteArray(slot).chopped(2).constData())) << slot;
+    grid.applyTimeEntry(QSearchBrowser::timeEntries().first());
+    grid.applyTimeEntry(QString::fromLatin1(QSearchBrowser::ArchiveEntry));
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_FALSE(QFile::exists(file));
 }
 
 TEST_F(SearchBrowserTest, ABrowsersOwnTopRowTakesTheStoredSearchesTheRangesAndTheCoupling)
