@@ -136,7 +136,6 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
     : QSearchBrowser(app, parent)
-    , m_app(app)
     , m_context(context)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
@@ -147,7 +146,7 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     IfApp* core = app ? app->core() : nullptr;
     if (!eventsObject.isEmpty()) {
         if (!core || !core->objects() || !core->objects()->object(eventsObject, &m_proxy))
-            logLine(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(object, &m_proxy))"));
+            logLine(QStringLiteral("Q_VERIFY(app()->core()->objects()->object(object, &m_proxy))"));
         IfDvrController* controller = nullptr;
         if (core && core->plugins() && core->plugins()->object(QStringLiteral("DvrController"), &controller))
             m_controller = controller;
@@ -157,7 +156,7 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
         m_deviceType = m_deviceId.section(QLatin1Char('.'), 0, 0);
         if (!core || !core->objects() || info.name().isEmpty()
             || !core->objects()->object(info.name(), &m_proxy))
-            logLine(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(info.name(), &m_proxy))"));
+            logLine(QStringLiteral("Q_VERIFY(app()->core()->objects()->object(info.name(), &m_proxy))"));
     }
     if (app)
         m_dvrBox->setIconManager(app->icons());
@@ -283,7 +282,7 @@ QDateTime QDvrEventsBrowser::now() const { return localNow(); }
 
 ArchivePlayerInterface* QDvrEventsBrowser::archivePlayer() const
 {
-    ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
+    ArchiveInterface* archive = app() ? app()->archive() : nullptr;
     return archive ? archive->player(playerNumber()) : nullptr;
 }
 
@@ -312,7 +311,7 @@ void QDvrEventsBrowser::refreshDvrComboBox()
     } else {
         root = doc.createElement(QStringLiteral("item"));
         doc.appendChild(root);
-        IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+        IfDeviceManager* devices = app() && app()->core() ? app()->core()->devices() : nullptr;
         QDomElement own
             = item(doc, devices ? devices->deviceText(m_deviceId) : QString(), m_deviceId, m_deviceId);
         root.appendChild(own);
@@ -346,7 +345,7 @@ void QDvrEventsBrowser::refreshDvrTree()
                                                  : doc.documentElement();
         dvrTree()->setProperty(AllEvents, QString());
     } else {
-        IfApp* core = m_app ? m_app->core() : nullptr;
+        IfApp* core = app() ? app()->core() : nullptr;
         IfDeviceManager* devices = core ? core->devices() : nullptr;
         IfDeviceInfo* device = nullptr;
         if (devices && m_controller) {
@@ -507,7 +506,7 @@ void QDvrEventsBrowser::showTypesContextMenu(const QPoint& pos)
 
 void QDvrEventsBrowser::searchEvents()
 {
-    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(m_app);
+    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(app());
     if (!cmd)
         return;
     cmd->req() = currentRequest();
@@ -517,7 +516,7 @@ void QDvrEventsBrowser::searchEvents()
     }
     if (m_proxy) {
         m_proxy->send(cmd.get());
-        if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
+        if (executeCmd(cmd.get(), this, app()->log(), tr("Cannot retrieve requested data!")))
             showResults(cmd->res());
     }
 }
@@ -528,7 +527,7 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
     for (const QDvrEvent& e : res.events) {
         auto* row = new QTreeWidgetItem();
         row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-        QDvrEventItem::fill(row, e, m_app, m_controller);
+        QDvrEventItem::fill(row, e, app(), m_controller);
         rows << row;
     }
     showRows(rows, res.overflow,

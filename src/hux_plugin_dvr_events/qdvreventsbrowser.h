@@ -88,7 +88,6 @@ private:
     void logAssertion(const QString& condition) const override;
     int playerNumber() const;
 
-    HuxInterface* m_app;
     QItemContext m_context;
     IfDvrController* m_controller = nullptr;
     IfObjectProxy* m_proxy = nullptr;

@@ -90,7 +90,6 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     QWidget* parent)
     : QSearchBrowser(app, parent)
     , m_imageCache(cache)
-    , m_app(app)
     , m_context(context)
     , m_requests(&encodeRequest, &decodeRequest)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -311,7 +310,7 @@ QLprBrowserView::~QLprBrowserView()
 
 QString QLprBrowserView::deviceId() const
 {
-    CurrentItemInterface* current = m_app ? m_app->current() : nullptr;
+    CurrentItemInterface* current = app() ? app()->current() : nullptr;
     return current ? current->device() : QString();
 }
 
@@ -323,7 +322,7 @@ void QLprBrowserView::showEvent(QShowEvent* event)
 
 void QLprBrowserView::fillStatusList()
 {
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0) : QIcon(); };
     m_statusBox->clear();
     m_statusBox->addItem(tr("All"), -1);
@@ -345,7 +344,7 @@ void QLprBrowserView::currentDeviceChanged()
     const QString id = deviceId();
     m_tree->setDevice(id);
     m_details->setDevice(id);
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfDeviceInfo* device = nullptr;
     if (id.isEmpty() || !core || !core->devices() || !core->devices()->device(id, &device) || !device)
         return;
@@ -361,7 +360,7 @@ void QLprBrowserView::currentDeviceChanged()
 
 QString QLprBrowserView::channelName(int number) const
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     QString name;
     if (m_device && core && core->devices())
         name = core->devices()->channelName(m_device->id(), QStringLiteral("video"), number);
@@ -448,7 +447,7 @@ void QLprBrowserView::prevPage() { goToPage(m_paging.page() - 1, true); }
 
 bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfLprQueryEx* cmd = nullptr;
     if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
         return false;
@@ -456,7 +455,7 @@ bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
     cmd->req() = m_request;
     cmd->req().startAt = startAt(page);
     m_proxy->send(cmd);
-    if (!executeCmd(cmd, this, m_app->log(), tr("Unable to get LPR events!")))
+    if (!executeCmd(cmd, this, app()->log(), tr("Unable to get LPR events!")))
         return false;
     const QList<QLprEvent> events = cmd->res().events;
     showResults(events);
@@ -516,9 +515,9 @@ void QLprBrowserView::treeItemChanged(QTreeWidgetItem* current, QTreeWidgetItem*
             if (!e.plateImg.isEmpty() || !e.screenshots.isEmpty())
                 m_tree->setItemImages(current, e.plateImg, e.screenshots);
         }
-        if (m_device && m_app && m_app->current())
-            m_app->current()->setVideoChannel(
-                m_device->channelObject(QStringLiteral("video"), e.source, m_context.validArchNumber(m_app)));
+        if (m_device && app() && app()->current())
+            app()->current()->setVideoChannel(
+                m_device->channelObject(QStringLiteral("video"), e.source, m_context.validArchNumber(app())));
     }
     if (previous && !m_tree->hasImages(previous) && m_imageCache && !id.isEmpty()) {
         QLprEvent e = m_tree->eventFromItem(previous);
@@ -566,7 +565,7 @@ void QLprBrowserView::sourcesContextMenu(const QPoint& pos) { QHuxUtils::listSel
 void QLprBrowserView::showConfigMenu()
 {
     QMenu menu(this);
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     menu.addAction(icons ? icons->icon(QStringLiteral("add"), 0) : QIcon(), tr("Add predefined search ..."), this,
         &QLprBrowserView::addRequest);
     menu.addAction(icons ? icons->icon(QStringLiteral("delete"), 0) : QIcon(), tr("Delete predefined search ..."),
@@ -688,7 +687,7 @@ void QLprBrowserView::exportPDF()
     if (!m_licenceEdit->text().isEmpty())
         title += QLatin1Char('\n') + tr("Licence plate number: %1").arg(m_licenceEdit->text().toUpper());
     const QString description = tr("Document generation date: %1").arg(date);
-    QPdfTablePrinterDialog dialog(m_app, title, description, this);
+    QPdfTablePrinterDialog dialog(app(), title, description, this);
     if (QLprHooks::runDialog(&dialog) != QDialog::Accepted) {
         m_tree->setPrintLayout(false);
         return;
@@ -775,7 +774,7 @@ void QLprBrowserView::requestItemImages()
         m_imagesCmd->release();
         m_imagesCmd = nullptr;
     }
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfLprGetDetails* cmd = nullptr;
     if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
         return;

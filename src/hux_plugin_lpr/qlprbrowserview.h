@@ -127,7 +127,6 @@ private:
     bool walkPages(const QString& title, const QString& label, const std::function<void(int)>& write);
 
     QLprImageCache* m_imageCache;
-    HuxInterface* m_app;
     IfDeviceInfo* m_device = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     QItemContext m_context;

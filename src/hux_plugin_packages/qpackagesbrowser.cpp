@@ -56,7 +56,6 @@ QPackagesBrowser::QPackagesBrowser(const QString& eventsObject, HuxInterface* ap
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData& context,
     QWidget* parent)
     : QSearchBrowser(app, parent)
-    , m_app(app)
     , m_context(context)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
@@ -72,17 +71,17 @@ QPackagesBrowser::QPackagesBrowser(const QString& eventsObject, HuxInterface* ap
             && controller)
             m_dvrController = controller;
         else
-            logLine(QStringLiteral("Q_VERIFY(m_app->core()->plugins()->object(\"DvrController\", &m_dvrController))"));
+            logLine(QStringLiteral("Q_VERIFY(app()->core()->plugins()->object(\"DvrController\", &m_dvrController))"));
         if (!core || !core->objects() || !core->objects()->object(eventsObject, &m_proxy) || !m_proxy) {
             m_proxy = nullptr;
-            logLine(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(eventsObject, &m_proxy))"));
+            logLine(QStringLiteral("Q_VERIFY(app()->core()->objects()->object(eventsObject, &m_proxy))"));
         }
     } else {
         const QString object = viewName.section(QLatin1Char('.'), 1, -1);
         if (!core || !core->objects() || object.isEmpty() || !core->objects()->object(object, &m_proxy)
             || !m_proxy) {
             m_proxy = nullptr;
-            logLine(QStringLiteral("Q_VERIFY(m_app->core()->objects()->object(object, &m_proxy))"));
+            logLine(QStringLiteral("Q_VERIFY(app()->core()->objects()->object(object, &m_proxy))"));
         }
     }
     init();
@@ -141,8 +140,8 @@ void QPackagesBrowser::init()
         m_results->setColumnHidden(DvrColumn, true);
     }
     buildSearchesMenu();
-    if (m_app && m_app->archive()) {
-        if (QObject* playerObject = m_app->archive()->playerObject(playerNumber()))
+    if (app() && app()->archive()) {
+        if (QObject* playerObject = app()->archive()->playerObject(playerNumber()))
             connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
     connect(searchButton(), &QPushButton::clicked, this, &QPackagesBrowser::searchEvents);
@@ -155,7 +154,7 @@ QDateTime QPackagesBrowser::now() const { return localNow(); }
 
 ArchivePlayerInterface* QPackagesBrowser::archivePlayer() const
 {
-    ArchiveInterface* archive = m_app ? m_app->archive() : nullptr;
+    ArchiveInterface* archive = app() ? app()->archive() : nullptr;
     return archive ? archive->player(playerNumber()) : nullptr;
 }
 
@@ -204,18 +203,18 @@ QDvrEventBrowseReq QPackagesBrowser::fillQuery() const
 
 void QPackagesBrowser::searchEvents()
 {
-    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(m_app);
+    const QIfPtr<IfDvrEventBrowse> cmd = qCreateMessage<IfDvrEventBrowse>(app());
     if (!cmd)
         return;
     cmd->req() = fillQuery();
     if (!m_proxy) {
         // Nothing to send to: shown as a missing object, the list stays.
         cmd->setError(IfCmdBase::NoObject);
-        executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!"));
+        executeCmd(cmd.get(), this, app()->log(), tr("Cannot retrieve requested data!"));
         return;
     }
     m_proxy->send(cmd.get());
-    if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
+    if (executeCmd(cmd.get(), this, app()->log(), tr("Cannot retrieve requested data!")))
         showResults(cmd->res());
 }
 
@@ -224,7 +223,7 @@ void QPackagesBrowser::fillItem(QTreeWidgetItem* item, const QDvrEvent& e) const
     item->setData(TimeColumn, Qt::DisplayRole, e.time1);
     item->setData(TimeColumn, Qt::UserRole, e.time1);
     item->setText(IdColumn, QString::number(e.id));
-    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    IfDeviceManager* devices = app() && app()->core() ? app()->core()->devices() : nullptr;
     const QString name = devices ? devices->deviceText(e.dvrId) : QString();
     item->setText(DvrColumn, name.isEmpty() ? tr("...") : name);
     item->setData(DvrColumn, Qt::UserRole, e.dvrId);
@@ -297,21 +296,21 @@ void QPackagesBrowser::itemDoubleClicked(QTreeWidgetItem* item, int)
     const QString dvrId = item->data(DvrColumn, Qt::UserRole).toString();
     if (dvrId.isEmpty())
         return;
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfDeviceInfo* device = nullptr;
     if (m_posCamMap && core && core->devices() && !core->devices()->device(dvrId, &device))
         device = nullptr;
     const QIfPtr<IfDeviceInfo> heldDevice = QIfPtr<IfDeviceInfo>::adopt(device);
     const int source = item->data(ScannerColumn, Qt::UserRole).toInt();
     const QString layoutId = QStringLiteral("layout.grid2x2c4.%1.pos%2").arg(dvrId).arg(source);
-    GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+    GridLayoutManagerInterface* layouts = app() ? app()->layouts() : nullptr;
     QGridLayoutSettings* layout = layouts ? layouts->layoutSettings(layoutId) : nullptr;
     if (!layout)
         return;
     fillLayout(layout, device, m_posCamMap ? m_posCamMap->cameras(dvrId, source) : QList<int>());
     if (layout->view(0).isEmpty())
         return;
-    WindowManagerInterface* windows = m_app->windows();
+    WindowManagerInterface* windows = app()->windows();
     const QString window = m_context.value(QStringLiteral("window")).toString();
     if (WindowStateInterface* state = windows ? windows->windowState(window) : nullptr)
         state->setView(layoutId);

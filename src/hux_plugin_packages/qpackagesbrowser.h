@@ -75,7 +75,6 @@ private:
     ArchivePlayerInterface* archivePlayer() const override;
     int playerNumber() const;
 
-    HuxInterface* m_app = nullptr;
     QPosCamMap* m_posCamMap = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     IfDvrController* m_dvrController = nullptr;

@@ -54,7 +54,6 @@ QPosBrowserView::QPosBrowserView(const QString& serverObject, HuxInterface* app,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings,
     const QContextData& context, QWidget* parent)
     : QSearchBrowser(app, parent)
-    , m_app(app)
     , m_context(context)
 {
     Q_UNUSED(serverObject)
@@ -164,7 +163,7 @@ void QPosBrowserView::buildForm()
 
     auto* tree = new QTreeWidget(this);
     setResults(tree, ColumnCount);
-    m_results = new QPosBrowserResults(m_app, m_context, m_binding, m_form, tree, this);
+    m_results = new QPosBrowserResults(app(), m_context, m_binding, m_form, tree, this);
     connect(m_results, &QPosBrowserResults::searchAgain, this, &QPosBrowserView::searchEvents);
     layout->addWidget(tree, 1);
     m_infoLabel = new QLabel(tr("Can't get POS data from this server."), this);
@@ -248,7 +247,7 @@ void QPosBrowserView::currentDeviceChanged()
 void QPosBrowserView::loadPosConfiguration()
 {
     IfObjectProxy* manager = m_binding->findObject(QStringLiteral("object.pos.manager"));
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfPosGetConfig* cmd = nullptr;
     QTreeWidget* tree = treeWidget();
     if (!manager) {
@@ -266,7 +265,7 @@ void QPosBrowserView::loadPosConfiguration()
         return;
     }
     manager->send(cmd);
-    m_loaded = executeCmd(cmd, this, m_app->log(), QString());
+    m_loaded = executeCmd(cmd, this, app()->log(), QString());
     if (m_loaded) {
         const QPosConfigResponse& res = cmd->res();
         m_columnNames.clear();
@@ -307,13 +306,13 @@ void QPosBrowserView::queryCashiers()
 {
     m_form->cashiersWidget()->clear();
     IfObjectProxy* pos = m_binding->findObject(QStringLiteral("object.pos"));
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfPosCashiersQuery* cmd = nullptr;
     if (!pos)
         return;
     if (core->ioManager() && core->ioManager()->create(&cmd) && cmd) {
         pos->send(cmd);
-        if (executeCmd(cmd, this, m_app->log(), tr("Cashiers query failed!")))
+        if (executeCmd(cmd, this, app()->log(), tr("Cashiers query failed!")))
             m_form->setCashiers(cmd->res().cashiers, [this](const QString& name) {
                 return m_results->imageTag(name, QStringLiteral("cashiers"));
             });
@@ -417,7 +416,7 @@ void QPosBrowserView::searchTabChanged()
 
 void QPosBrowserView::showConfigMenu()
 {
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     const auto icon
         = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name)) : QIcon(); };
     QMenu menu(this);

@@ -142,7 +142,6 @@ private:
     QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
-    HuxInterface* m_app = nullptr;
     QContextData m_context;
     bool m_loaded = false;
     QSearchPaging m_paging { PageSize };

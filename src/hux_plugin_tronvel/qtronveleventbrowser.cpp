@@ -83,7 +83,6 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QItemContext& context,
     QWidget* parent)
     : QSearchBrowser(app, parent)
-    , m_app(app)
     , m_device(device)
     , m_settings(localSettings)
     , m_context(context)
@@ -98,7 +97,7 @@ QTronvelEventBrowser::QTronvelEventBrowser(const QString& device, HuxInterface* 
     const QConfigItemInfo info(QStringLiteral("object.tronvel"), device);
     if (!core || !core->objects() || !core->objects()->object(info.name(), &m_proxy)) {
         m_proxy = nullptr;
-        logLine(QStringLiteral("Q_VERIFYL(m_app->core()->objects()->object(info.name(), &m_proxy)) failed at "
+        logLine(QStringLiteral("Q_VERIFYL(app()->core()->objects()->object(info.name(), &m_proxy)) failed at "
                                __FILE__ ":" Q_ASSERTL_STR(__LINE__)));
     }
     m_events->setItemDelegateForColumn(1, new QTimestampItemDelegate(m_events));
@@ -257,7 +256,7 @@ void QTronvelEventBrowser::storeCurrentSearch()
 
 template <class If, class Fill, class Use> bool QTronvelEventBrowser::run(Fill fill, Use use)
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
     If* cmd = nullptr;
     // Without the object nothing would answer; its failed lookup is logged already.
@@ -265,7 +264,7 @@ template <class If, class Fill, class Use> bool QTronvelEventBrowser::run(Fill f
         return false;
     fill(cmd->req());
     m_proxy->send(cmd);
-    const bool ok = executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+    const bool ok = executeCmd(cmd, this, app()->log(), QStringLiteral("DEFAULT_MESSAGE"));
     if (ok)
         use(cmd->res());
     cmd->release();
@@ -413,7 +412,7 @@ QTronvelBrowseDatabaseReq QTronvelEventBrowser::readRequest() const
 
 QDomElement QTronvelEventBrowser::videoTree(QDomDocument* document) const
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     IfDeviceManager* devices = core ? core->devices() : nullptr;
     if (!devices)
         return QDomElement();
@@ -523,17 +522,17 @@ void QTronvelEventBrowser::doubleClicked(QTreeWidgetItem* item, int)
         return;
     m_player->seek(item->data(1, Qt::UserRole).toLongLong());
     const QString windowName = m_context.value(QStringLiteral("window")).toString();
-    WindowManagerInterface* windows = m_app ? m_app->windows() : nullptr;
+    WindowManagerInterface* windows = app() ? app()->windows() : nullptr;
     WindowStateInterface* window = windows ? windows->windowState(windowName) : nullptr;
     const QStringList channels = channelObjects(splitCameras(item->text(2)));
     if (channels.size() == 1) {
-        if (m_app && m_app->current())
-            m_app->current()->setVideoChannel(channels.first());
+        if (app() && app()->current())
+            app()->current()->setVideoChannel(channels.first());
         if (window)
             window->setView(channels.first());
     } else if (channels.size() > 1) {
         const QString layout = QStringLiteral("layout.grid2x2c4.%1.tronvel").arg(QChannelInfo(channels.first()).device);
-        GridLayoutManagerInterface* layouts = m_app ? m_app->layouts() : nullptr;
+        GridLayoutManagerInterface* layouts = app() ? app()->layouts() : nullptr;
         if (QGridLayoutSettings* settings = layouts ? layouts->layoutSettings(layout) : nullptr)
             for (int cell = 0; cell < 4; ++cell)
                 settings->setView(cell, cell < channels.size() ? channels.at(cell) : QString());
@@ -611,7 +610,7 @@ void QTronvelEventBrowser::exportVideoSequence(QTreeWidgetItem* item)
         return;
     if (!m_exportDialog) {
         m_exportSettings = m_settings ? m_settings->subgroup(QStringLiteral("exportVideoSequences")) : nullptr;
-        m_exportDialog = new QExportVideoSequencesDialog(m_app, m_exportSettings,
+        m_exportDialog = new QExportVideoSequencesDialog(app(), m_exportSettings,
             QStringLiteral("object.kolsAviExport.%1").arg(m_player->playerNo()), this);
     }
     QHash<QString, QString> placeholders;

@@ -91,7 +91,6 @@ private:
     static QStringList channelObjects(const QDomElement& root, const QStringList& names);
     template <class If, class Fill, class Use> bool run(Fill fill, Use use);
 
-    HuxInterface* m_app = nullptr;
     QString m_device;
     LocalSettingsInterface* m_settings = nullptr;
     ArchivePlayerInterface* m_player = nullptr;

@@ -91,7 +91,6 @@ void QDoorEventBrowser::setHooks(const Hooks& h)
 QDoorEventBrowser::QDoorEventBrowser(HuxInterface* app, const QString&, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
     : QSearchBrowser(app, parent)
-    , m_app(app)
     , m_source(app)
     , m_context(context)
 {
@@ -264,7 +263,7 @@ void QDoorEventBrowser::buildForm()
 
 QDateTime QDoorEventBrowser::now() const { return hooks().clock(); }
 
-ArchivePlayerInterface* QDoorEventBrowser::archivePlayer() const { return m_context.archivePlayer(m_app); }
+ArchivePlayerInterface* QDoorEventBrowser::archivePlayer() const { return m_context.archivePlayer(app()); }
 
 void QDoorEventBrowser::logAssertion(const QString& condition) const
 {
@@ -283,7 +282,7 @@ void QDoorEventBrowser::releaseDevice()
 
 void QDoorEventBrowser::onDeviceChanged()
 {
-    const QString id = QDeviceBinding::currentDevice(m_app);
+    const QString id = QDeviceBinding::currentDevice(app());
     if (m_persons)
         disconnect(m_persons, nullptr, this, nullptr);
     m_persons = nullptr;
@@ -292,9 +291,9 @@ void QDoorEventBrowser::onDeviceChanged()
     if (bound != QDeviceBinding::NoDevice) {
         // Without its events object the device's filters are still shown; the search asks nothing.
         if (bound == QDeviceBinding::NoObject)
-            logAssertion(QStringLiteral("m_app->core()->objects()->object(m_device->configItemObject("
+            logAssertion(QStringLiteral("app()->core()->objects()->object(m_device->configItemObject("
                                         "\"object.doors.events\"), &m_proxy)"));
-        m_persons = personController(m_app, id);
+        m_persons = personController(app(), id);
         if (m_persons)
             connect(m_persons, &PersonControllerInterface::personListChanged, this,
                 &QDoorEventBrowser::onPersonListChanged);
@@ -325,7 +324,7 @@ void QDoorEventBrowser::fillDoors()
     IfDeviceInfo* device = m_source.device();
     if (!device)
         return;
-    IfApp* core = m_app->core();
+    IfApp* core = app()->core();
     IfDeviceManager* devices = core->devices();
     const QString queryId = queryDevice(device->id());
     for (const QString& object : device->channelObjects(QStringLiteral("door"), -1, false)) {
@@ -372,7 +371,7 @@ void QDoorEventBrowser::fillUsers()
 
 void QDoorEventBrowser::fillDirections()
 {
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0) : QIcon(); };
     m_directionBox->clear();
     m_directionBox->addItem(tr("All"));
@@ -417,7 +416,7 @@ void QDoorEventBrowser::searchEvents()
     if (ArchivePlayerInterface* p = archivePlayer())
         p->setMapRange(request.time1, request.time2);
     QList<QDoorEvent> events;
-    if (!runQuery(m_app, proxy, request, this, tr("Unable to get access control events!"), &events))
+    if (!runQuery(app(), proxy, request, this, tr("Unable to get access control events!"), &events))
         return;
     QTreeWidget* tree = results();
     tree->setSortingEnabled(false);
@@ -428,7 +427,7 @@ void QDoorEventBrowser::searchEvents()
     rows.reserve(events.size());
     for (const QDoorEvent& event : events) {
         auto* item = new QTreeWidgetItem;
-        fill(item, event, m_app, m_persons, true);
+        fill(item, event, app(), m_persons, true);
         rows << item;
     }
     tree->addTopLevelItems(rows);
@@ -445,7 +444,7 @@ void QDoorEventBrowser::searchEvents()
 
 QString QDoorEventBrowser::doorObjectOf(const QString& deviceId, int doorNumber) const
 {
-    IfDeviceManager* devices = m_app && m_app->core() ? m_app->core()->devices() : nullptr;
+    IfDeviceManager* devices = app() && app()->core() ? app()->core()->devices() : nullptr;
     IfDeviceInfo* device = m_source.device();
     if (!devices || !device)
         return QString();
@@ -459,7 +458,7 @@ void QDoorEventBrowser::markEvents(const QList<QDoorEvent>& events)
     if (!p || m_doors.isEmpty())
         return;
     p->removeEvents(this);
-    IfDeviceManager* devices = m_app->core()->devices();
+    IfDeviceManager* devices = app()->core()->devices();
     const int archive = m_context.archNumber();
     // A search answers many events of few doors: each door's name and camera are looked up once
     // (the camera from the door's stored settings).
@@ -481,7 +480,7 @@ void QDoorEventBrowser::markEvents(const QList<QDoorEvent>& events)
             if (m_doors.contains(object)) {
                 door.known = true;
                 door.prefix = devices->channelName(object) + QStringLiteral(": ");
-                const QString camera = QDeviceChannelSettings(m_app->core(), object).channelData().camera;
+                const QString camera = QDeviceChannelSettings(app()->core(), object).channelData().camera;
                 if (!camera.isEmpty()) {
                     QChannelInfo channel(camera);
                     channel.archive = true;
@@ -526,7 +525,7 @@ void QDoorEventBrowser::onItemDoubleClicked(QTreeWidgetItem* item, int)
     if (number.isValid()) {
         const QString door = doorObjectOf(item->data(DoorColumn, SecondRole).toString(), number.toInt());
         if (m_doors.contains(door))
-            showInWindow(m_app, m_context.window(), doorTarget(m_app, door));
+            showInWindow(app(), m_context.window(), doorTarget(app(), door));
     }
     if (ArchivePlayerInterface* p = archivePlayer())
         p->seek(item->data(TimeColumn, Qt::UserRole).toLongLong());
@@ -534,7 +533,7 @@ void QDoorEventBrowser::onItemDoubleClicked(QTreeWidgetItem* item, int)
 
 void QDoorEventBrowser::startDrag(QTreeWidgetItem* item, int column)
 {
-    AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
+    AdminManagerInterface* admin = app() ? app()->admin() : nullptr;
     if (!item || column != DoorColumn || !admin || !admin->isLoggedIn() || !m_source.device())
         return;
     const QVariant number = item->data(DoorColumn, Qt::UserRole);
@@ -545,7 +544,7 @@ void QDoorEventBrowser::startDrag(QTreeWidgetItem* item, int column)
     auto* data = new QMimeData;
     data->setText(door);
     drag->setMimeData(data);
-    if (IconManagerInterface* icons = m_app->icons())
+    if (IconManagerInterface* icons = app()->icons())
         drag->setPixmap(icons->pixmap(door, 0, 0).scaled(24, 24));
     drag->setHotSpot(QPoint(12, 12));
     hooks().runDrag(drag);
@@ -557,7 +556,7 @@ void QDoorEventBrowser::archiveMapRangeChanged() { followArchiveRange(); }
 
 void QDoorEventBrowser::showConfigMenu()
 {
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     const auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name), 0) : QIcon(); };
     QMenu menu;
     QAction* add = menu.addAction(icon("add"), tr("Add predefined search ..."));

@@ -101,7 +101,6 @@ private:
     bool confirmDelete() override;
     void logAssertion(const QString& condition) const override;
 
-    HuxInterface* m_app;
     QDoorEventSource m_source;
     PersonControllerInterface* m_persons = nullptr;
     QItemContext m_context;

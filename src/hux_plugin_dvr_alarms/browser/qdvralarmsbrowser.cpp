@@ -561,7 +561,6 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     const QContextData& context, QWidget* parent)
     : QSearchBrowser(app, parent)
     , m_alarmManager(manager)
-    , m_app(app)
     , m_context(context)
     , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
@@ -575,7 +574,7 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
         = QConfigItemInfo(QStringLiteral("object.alarms"), QStringLiteral("centralServer")).name();
     if (!core || !core->objects() || !core->objects()->object(alarms, &m_proxy)) {
         m_proxy = nullptr;
-        logLine(QStringLiteral("m_app->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
+        logLine(QStringLiteral("app()->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
     }
 
     m_results->setColumnHidden(Id, true);
@@ -669,7 +668,7 @@ void QDvrAlarmsBrowser::buildForm()
     setTabOrder(dvrTree(), m_results);
 }
 
-ArchivePlayerInterface* QDvrAlarmsBrowser::archivePlayer() const { return m_context.archivePlayer(m_app); }
+ArchivePlayerInterface* QDvrAlarmsBrowser::archivePlayer() const { return m_context.archivePlayer(app()); }
 
 QDateTime QDvrAlarmsBrowser::now() const { return localNow(); }
 
@@ -713,7 +712,7 @@ QDvrAlarmBrowseReq QDvrAlarmsBrowser::currentRequest() const
 
 void QDvrAlarmsBrowser::searchEvents()
 {
-    const QIfPtr<IfDvrAlarmBrowse> cmd = qCreateMessage<IfDvrAlarmBrowse>(m_app);
+    const QIfPtr<IfDvrAlarmBrowse> cmd = qCreateMessage<IfDvrAlarmBrowse>(app());
     if (!cmd)
         return;
     cmd->req() = currentRequest();
@@ -721,7 +720,7 @@ void QDvrAlarmsBrowser::searchEvents()
     if (!m_proxy)
         return;
     m_proxy->send(cmd.get());
-    if (executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
+    if (executeCmd(cmd.get(), this, app()->log(), tr("Cannot retrieve requested data!")))
         showResponse(cmd->res());
 }
 
@@ -730,7 +729,7 @@ void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
     for (int c : { SentAt, ConfirmedAt })
         if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(m_results->itemDelegateForColumn(c)))
             cached->clear();
-    RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
+    RowNames names = makeRowNames(m_alarmManager, app(), textColour());
     QList<QTreeWidgetItem*> rows;
     rows.reserve(response.events.size());
     for (const QDvrEvent& event : response.events) {
@@ -813,7 +812,7 @@ void QDvrAlarmsBrowser::refreshArchiveEvents(const QList<QDvrEvent>& events)
     player->removeEvents(this);
     // The marks name the recorded channels of the player they go to: with the context's raw number
     // (-1 when it has none) they would match no row of that player's time bar.
-    const int archive = m_context.validArchNumber(m_app);
+    const int archive = m_context.validArchNumber(app());
     QList<ArchivePlayerEvent> marks;
     marks.reserve(events.size());
     for (const QDvrEvent& event : events) {
@@ -843,17 +842,17 @@ void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
 {
     if (!item || item->childCount() != 1 || item->child(0)->type() != PlaceholderItem)
         return;
-    const QIfPtr<IfDvrAlarmModifiedBrowse> cmd = qCreateMessage<IfDvrAlarmModifiedBrowse>(m_app);
+    const QIfPtr<IfDvrAlarmModifiedBrowse> cmd = qCreateMessage<IfDvrAlarmModifiedBrowse>(app());
     if (!cmd)
         return;
     cmd->req().id = item->text(Id).toLongLong();
     if (!m_proxy)
         return;
     m_proxy->send(cmd.get());
-    if (!executeCmd(cmd.get(), this, m_app->log(), tr("Cannot retrieve requested data!")))
+    if (!executeCmd(cmd.get(), this, app()->log(), tr("Cannot retrieve requested data!")))
         return;
     delete item->child(0);
-    RowNames names = makeRowNames(m_alarmManager, m_app, textColour());
+    RowNames names = makeRowNames(m_alarmManager, app(), textColour());
     // One by one at the end: a sorted view inserts a list at one place, in reverse.
     for (const QDvrEvent& event : cmd->res().events)
         item->addChild(new AlarmRow(event, names));

@@ -92,7 +92,6 @@ private:
     void storeCurrentSearch() override;
 
     QDvrAlarmManager* m_alarmManager = nullptr;
-    HuxInterface* m_app = nullptr;
     QItemContext m_context;
     IfObjectProxy* m_proxy = nullptr;
     IfDvrController* m_controller = nullptr;
