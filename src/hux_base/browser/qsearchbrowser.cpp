@@ -74,6 +74,8 @@ QSearchBrowser::QSearchBrowser(HuxInterface* app, QWidget* parent)
 {
 }
 
+QPushButton* QSearchBrowser::timeButton() const { return qobject_cast<QPushButton*>(m_timeMenuButton); }
+
 QVBoxLayout* QSearchBrowser::buildSearchBar(const SearchBar& bar)
 {
     auto* layout = new QVBoxLayout(this);
@@ -145,12 +147,10 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         m_beginEdit->setCalendarPopup(true);
         m_endEdit->setCalendarPopup(true);
     }
-    if (bar.toolTimeButton) {
+    if (bar.toolTimeButton)
         m_timeMenuButton = new QToolButton(top);
-    } else {
-        m_timeButton = new QPushButton(top);
-        m_timeMenuButton = m_timeButton;
-    }
+    else
+        m_timeMenuButton = new QPushButton(top);
     m_timeMenuButton->setObjectName(QStringLiteral("timeButton"));
     m_timeMenuButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
     for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeMenuButton })
@@ -264,7 +264,6 @@ void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QCo
         connect(predefined, QOverload<int>::of(&QComboBox::activated), this, &QSearchBrowser::requestActivated);
     m_beginEdit = begin;
     m_endEdit = end;
-    m_timeButton = time;
     m_timeMenuButton = time;
     if (time)
         connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);

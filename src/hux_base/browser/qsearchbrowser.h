@@ -188,7 +188,8 @@ public:
     QToolButton* predefinedButton() const { return m_predefinedButton; }
     QDateTimeEdit* beginEdit() const { return m_beginEdit; }
     QDateTimeEdit* endEdit() const { return m_endEdit; }
-    QPushButton* timeButton() const { return m_timeButton; }
+    // The time button when it is a push button (null when the row has a tool button).
+    QPushButton* timeButton() const;
     // The time button whichever kind it is.
     QAbstractButton* timeMenuButton() const { return m_timeMenuButton; }
     // The top row; its layout holds the row's widgets in order.
@@ -325,7 +326,6 @@ private:
     QToolButton* m_predefinedButton = nullptr;
     QDateTimeEdit* m_beginEdit = nullptr;
     QDateTimeEdit* m_endEdit = nullptr;
-    QPushButton* m_timeButton = nullptr;
     QAbstractButton* m_timeMenuButton = nullptr;
     QPushButton* m_searchButton = nullptr;
     QWidget* m_row = nullptr;
