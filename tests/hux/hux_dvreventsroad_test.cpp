@@ -39,7 +39,9 @@ const QPoint kEventsTab(113, 1060);
 const QRect kTable(2, 120, 280, 300);
 // The live view's DVR column beside the messages, the browser's server tree (its column cuts the
 // names short), and the device chooser's open list.
-const QRect kLiveDvrColumn(178, 232, 106, 45);
+// The live list's headings. Its columns are as wide as the list's last filling made them (before or
+// after the first events came), so the server column is found by its heading.
+const QRect kLiveHeadings(15, 210, 300, 22);
 const QRect kBrowserServers(40, 215, 100, 65);
 const QRect kChooserList(0, 30, 700, 300);
 
@@ -180,11 +182,15 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     keepShot(shot, "dvrevents", "events", folder.path());
     EXPECT_EQ(rows, QList<Tint>({ Tint::Yellow, Tint::Red })) << folder.path().toStdString();
     // Each row names its server as the list does, not by the address both share.
-    EXPECT_EQ(programTextPlaces(display, shot, kLiveDvrColumn, "North gate").size(), 1)
+    const QVector<QRect> heading = programTextPlaces(display, shot, kLiveHeadings, "DVR");
+    ASSERT_EQ(heading.size(), 1) << folder.path().toStdString();
+    // From the heading's icon to the next column, over the two rows.
+    const QRect dvrColumn(heading.first().left() - 33, 232, 106, 45);
+    EXPECT_EQ(programTextPlaces(display, shot, dvrColumn, "North gate").size(), 1)
         << folder.path().toStdString();
-    EXPECT_EQ(programTextPlaces(display, shot, kLiveDvrColumn, "East gate").size(), 1)
+    EXPECT_EQ(programTextPlaces(display, shot, dvrColumn, "East gate").size(), 1)
         << folder.path().toStdString();
-    EXPECT_TRUE(programTextPlaces(display, shot, kLiveDvrColumn, "127.0.0.1").isEmpty())
+    EXPECT_TRUE(programTextPlaces(display, shot, dvrColumn, "127.0.0.1").isEmpty())
         << folder.path().toStdString();
 
     // "System running" of kols.1 ends its ongoing Warning: the row goes to the bottom.

@@ -29,7 +29,9 @@
 #include <QtGui/QDragEnterEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
+#include <QtGui/QOpenGLTextureBlitter>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -107,9 +109,62 @@ void QGridLayoutViewProxy::paintEvent(QPaintEvent*)
 // Moves go on to the grid view underneath.
 void QGridLayoutViewProxy::mouseMoveEvent(QMouseEvent* event) { event->ignore(); }
 
+// The OpenGL child of a view on a machine whose OpenGL has a device of its own: it copies the
+// display's published picture and takes no input (the view under it does).
+class QGridLayoutSurface : public QOpenGLWidget
+{
+public:
+    explicit QGridLayoutSurface(QGridLayoutView* view)
+        : QOpenGLWidget(view)
+        , m_view(view)
+    {
+        setObjectName(QStringLiteral("videoSurface"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Every paint writes each pixel (the picture copied, or a clear when there is none); Qt's
+        // default would clear colour, depth and stencil first.
+        setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    }
+
+    ~QGridLayoutSurface() override
+    {
+        makeCurrent();
+        m_blitter.destroy();
+        doneCurrent();
+    }
+
+protected:
+    void initializeGL() override
+    {
+        m_blitter.create();
+        m_view->surfaceInitialized();
+    }
+
+    void paintGL() override
+    {
+        QVideoDisplay* display = m_view->display();
+        auto* renderer = display ? dynamic_cast<QVideoRendererGl*>(display->glRenderer()) : nullptr;
+        if (renderer && m_blitter.isCreated())
+            renderer->drawPresented(&m_blitter);
+    }
+
+private:
+    QGridLayoutView* m_view;
+    QOpenGLTextureBlitter m_blitter;
+};
+
+namespace {
+
+QGridLayoutView::Surface g_surface = QGridLayoutView::Surface::Auto;
+
+} // namespace
+
+void QGridLayoutView::setSurface(Surface surface) { g_surface = surface; }
+
+QWidget* QGridLayoutView::surface() const { return m_surface; }
+
 QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QOpenGLWidget(parent)
+    : QWidget(parent)
     , m_app(app)
     , m_context(context)
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
@@ -118,11 +173,13 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
     Q_ASSERTL(app);
     setObjectName(QStringLiteral("GridLayoutView"));
     setAcceptDrops(true);
-    // Every paint writes each pixel of the widget's framebuffer (the display's picture copied, or a
-    // clear when there is none). Qt's default clears the colour, depth and stencil buffers before
-    // each paint (desktop OpenGL has no discard), which a software rasterizer runs as one more pass
-    // over the whole view per picture, and the copy must wait for it.
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    // The paint covers every pixel itself.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Made first, so that the panel, the toolbar and the hosted views lie over it.
+    const bool image = g_surface == Surface::Image
+        || (g_surface == Surface::Auto && QVideoRendererGl::drawsInSystemMemory());
+    if (!image)
+        m_surface = new QGridLayoutSurface(this);
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
     // The view keeps no state of its own; the groups go with it.
@@ -159,9 +216,8 @@ QGridLayoutView::~QGridLayoutView()
     m_toolBar = nullptr;
     m_groupTimer->stop();
     destroyDisplay();
-    makeCurrent();
-    m_blitter.destroy();
-    doneCurrent();
+    delete m_surface;
+    m_surface = nullptr;
 }
 
 ViewFactoryInterface* QGridLayoutView::factory(HuxInterface* root, int flags)
@@ -267,7 +323,8 @@ void QGridLayoutView::createDisplay()
     if (!factory)
         return;
     // The display's video thread draws with a context of its own.
-    doneCurrent();
+    if (m_surface)
+        m_surface->doneCurrent();
     VideoDisplayInterfaceEx* made = factory->createDisplay(m_app, nullptr, this, m_context);
     m_display = dynamic_cast<QVideoDisplay*>(made);
     if (!m_display) {
@@ -364,7 +421,10 @@ bool QGridLayoutView::createAreaView(int area, const QString& name)
     }
     proxy->setView(view);
     proxy->setAreaRect(m_rects.at(area));
+    // Under the panel and the toolbar, over the pictures.
     proxy->lower();
+    if (m_surface)
+        m_surface->lower();
     proxy->show();
     m_items[area] = proxy;
     connect(proxy, &QGridLayoutViewProxy::closed, this, &QGridLayoutView::removeView);
@@ -443,7 +503,7 @@ bool QGridLayoutView::event(QEvent* event)
         event->accept();
         return true;
     }
-    return QOpenGLWidget::event(event);
+    return QWidget::event(event);
 }
 
 void QGridLayoutView::hoverArea(const QPoint& pos)
@@ -497,7 +557,9 @@ ArchivePlayerInterface* QGridLayoutView::archivePlayer(int area) const
 
 void QGridLayoutView::resizeEvent(QResizeEvent* event)
 {
-    QOpenGLWidget::resizeEvent(event);
+    QWidget::resizeEvent(event);
+    if (m_surface)
+        m_surface->setGeometry(rect());
     if (m_display)
         m_display->setSize(size(), qRound(devicePixelRatioF()));
     else if (isEmapLayout() && m_rects.count() == 1)
@@ -569,29 +631,36 @@ void QGridLayoutView::dropEvent(QDropEvent* event)
 
 void QGridLayoutView::showEvent(QShowEvent* event)
 {
-    QOpenGLWidget::showEvent(event);
+    QWidget::showEvent(event);
     QTimer::singleShot(50, this, &QGridLayoutView::createDisplay);
 }
 
 void QGridLayoutView::hideEvent(QHideEvent* event)
 {
     destroyDisplay();
-    QOpenGLWidget::hideEvent(event);
+    QWidget::hideEvent(event);
 }
 
-void QGridLayoutView::initializeGL()
+void QGridLayoutView::surfaceInitialized()
 {
-    m_blitter.create();
-    // A display made before the widget had its context has no renderer: make it again.
     if (m_display && !m_display->renderer()) {
         destroyDisplay();
         QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
     }
 }
 
-void QGridLayoutView::paintGL()
+void QGridLayoutView::paintEvent(QPaintEvent* event)
 {
+    if (m_surface)
+        return;
     auto* renderer = m_display ? dynamic_cast<QVideoRendererGl*>(m_display->glRenderer()) : nullptr;
-    if (renderer && m_blitter.isCreated())
-        renderer->drawPresented(&m_blitter);
+    const QImage picture = renderer ? renderer->presentedImage() : QImage();
+    QPainter painter(this);
+    // A copy, pixel for pixel, of what the display drew; black where it has not drawn (yet, or
+    // since a resize).
+    if (!picture.isNull())
+        painter.drawImage(QPoint(0, 0), picture);
+    const QRegion rest = event->region() - QRect(QPoint(0, 0), picture.isNull() ? QSize() : picture.size() / picture.devicePixelRatio());
+    for (const QRect& r : rest)
+        painter.fillRect(r, Qt::black);
 }

@@ -7,8 +7,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QVector>
-#include <QtGui/QOpenGLTextureBlitter>
-#include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -21,6 +19,7 @@ class LocalSettingsInterface;
 class QCoreCallback;
 class QGridLayoutPanel;
 class QGridLayoutSettings;
+class QGridLayoutSurface;
 class QGridLayoutToolBar;
 class QPushButton;
 class QTimer;
@@ -66,12 +65,20 @@ private:
 
 // The content of a main window: the window's current layout, drawn by the video display from its
 // video thread. The view presents the display's published frame and nothing else; areas that are
-// not cameras get a hosted view over them. Layout groups cycle on a timer.
-class QGridLayoutView : public QOpenGLWidget
+// not cameras get a hosted view over them. Layout groups cycle on a timer. Where OpenGL draws in
+// system memory the view paints the display's pictures as images, so the window reaches the screen
+// without a second OpenGL scene; otherwise an OpenGL child under the hosted views shows them.
+class QGridLayoutView : public QWidget
 {
     Q_OBJECT
 
 public:
+    enum class Surface { Auto, Image, OpenGL };
+    // Which way views made from now on show their pictures (Auto: by the machine's OpenGL).
+    static void setSurface(Surface surface);
+    // The OpenGL child that shows the pictures; null when the view paints them itself.
+    QWidget* surface() const;
+
     QGridLayoutView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
         GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent = nullptr);
     ~QGridLayoutView() override;
@@ -113,14 +120,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void initializeGL() override;
-    void resizeGL(int, int) override {}
-    void paintGL() override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int areaAt(const QPoint& pos) const;
     QRect areaRect(int area) const;
     void setSettings(QGridLayoutSettings* settings);
+    friend class QGridLayoutSurface;
+    // The surface's context was made: a display made before it has no renderer.
+    void surfaceInitialized();
     void startGroup();
     void showGroupEntry();
     bool createAreaView(int area, const QString& name);
@@ -154,7 +162,7 @@ private:
     std::unique_ptr<QVideoDisplayGridLayout> m_layout;
     QVideoDisplay* m_display = nullptr;
     WindowStateInterface* m_state = nullptr;
-    QOpenGLTextureBlitter m_blitter;
+    QGridLayoutSurface* m_surface = nullptr;
     std::function<bool()> m_confirm;
     LocalSettingsInterface* m_localSettings = nullptr;
     GlobalSettingsInterface* m_globalSettings = nullptr;

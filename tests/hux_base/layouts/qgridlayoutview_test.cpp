@@ -41,6 +41,7 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QOpenGLWidget>
 #include <QtGui/QWheelEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -565,60 +566,84 @@ protected:
 
 } // namespace
 
-// The view only presents what the display's video thread drew; a hosted view covers its area.
+// The view only presents what the display's video thread drew; a hosted view covers its area. On a
+// software rasterizer the view paints the display's images itself; otherwise an OpenGL child under
+// the hosted views copies them. Both ways show the same.
 TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews)
 {
     const QString a = add("a", "layout.grid2x2c4", 0);
     settingsOf(a)->setView(1, "testview.x");
     state()->setView(a);
-    makeView();
-    view->move(0, 0);
-    showView(4);
-    glChildStep("view shown");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->display() && view->display()->glRenderer(); }, 10000))
-        << "the display has the widget's renderer";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(1); }, 10000));
-    auto* renderer = dynamic_cast<QVideoRendererGl*>(view->display()->glRenderer());
-    ASSERT_TRUE(renderer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > 2; }, 20000)) << "the display draws";
-    // Both empty areas show the same branding picture on the same background; the widget's own
-    // framebuffer is transparent black until it presents the display's frame.
-    const QRect first = view->areaRects()[0];
-    const QRect last = view->areaRects()[3];
-    QImage frame;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            frame = view->grabFramebuffer();
-            if (frame.isNull())
-                return false;
-            for (const QPoint& at : { QPoint(2, 2), first.center() - first.topLeft() }) {
-                const QColor a = frame.pixelColor(first.topLeft() + at);
-                if (a == QColor(0, 0, 0, 0) || a == QColor(Qt::black) || !near(a, frame.pixelColor(last.topLeft() + at), 8))
+    for (const auto surface : { QGridLayoutView::Surface::Auto, QGridLayoutView::Surface::OpenGL }) {
+        const bool gl = surface == QGridLayoutView::Surface::OpenGL;
+        SCOPED_TRACE(gl ? "an OpenGL child" : "images");
+        QGridLayoutView::setSurface(surface);
+        makeView();
+        QGridLayoutView::setSurface(QGridLayoutView::Surface::Auto);
+        // Mesa's llvmpipe under Xvfb: the view paints images unless told otherwise.
+        ASSERT_EQ(view->surface() != nullptr, gl);
+        if (gl) {
+            EXPECT_EQ(view->surface()->objectName(), "videoSurface");
+            EXPECT_TRUE(view->surface()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the view takes the input";
+            // The paint writes every pixel itself; a clear by Qt before it would cost a software
+            // rasterizer one more pass over the view for every picture.
+            auto* surfaceWidget = qobject_cast<QOpenGLWidget*>(view->surface());
+            ASSERT_TRUE(surfaceWidget);
+            EXPECT_EQ(surfaceWidget->updateBehavior(), QOpenGLWidget::PartialUpdate);
+        }
+        view->move(0, 0);
+        showView(4);
+        glChildStep("view shown");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->display() && view->display()->glRenderer(); }, 10000))
+            << "the display has the widget's renderer";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->proxies().value(1); }, 10000));
+        auto* renderer = dynamic_cast<QVideoRendererGl*>(view->display()->glRenderer());
+        ASSERT_TRUE(renderer);
+        EXPECT_EQ(renderer->publishesImages(), !gl);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > 2; }, 20000)) << "the display draws";
+        if (gl)
+            EXPECT_TRUE(view->proxies()[1]->geometry().intersects(view->surface()->geometry())
+                        && view->children().indexOf(view->proxies()[1]) > view->children().indexOf(view->surface()))
+                << "the hosted view lies over the surface";
+        // Both empty areas show the same branding picture on the same background; the view is
+        // black until it presents the display's frame.
+        const QRect first = view->areaRects()[0];
+        const QRect last = view->areaRects()[3];
+        QImage frame;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                frame = view->grab().toImage();
+                if (frame.isNull())
                     return false;
-            }
-            return true;
-        },
-        20000))
-        << "corner " << describe(frame.pixelColor(first.topLeft() + QPoint(2, 2))).toStdString() << " and "
-        << describe(frame.pixelColor(last.topLeft() + QPoint(2, 2))).toStdString();
-    glChildStep("frame presented");
-    // The paint writes every pixel itself (the copy above); a clear by Qt before it would cost a
-    // software rasterizer one more pass over the view for every picture.
-    EXPECT_EQ(view->updateBehavior(), QOpenGLWidget::PartialUpdate);
+                for (const QPoint& at : { QPoint(2, 2), first.center() - first.topLeft() }) {
+                    const QColor a = frame.pixelColor(first.topLeft() + at);
+                    if (a == QColor(0, 0, 0, 0) || a == QColor(Qt::black)
+                        || !near(a, frame.pixelColor(last.topLeft() + at), 8))
+                        return false;
+                }
+                return true;
+            },
+            20000))
+            << "corner " << describe(frame.pixelColor(first.topLeft() + QPoint(2, 2))).toStdString() << " and "
+            << describe(frame.pixelColor(last.topLeft() + QPoint(2, 2))).toStdString();
+        glChildStep("frame presented");
 
-    QScreen* screen = QGuiApplication::primaryScreen();
-    ASSERT_TRUE(screen);
-    const QColor window = view->proxies()[1]->palette().color(QPalette::Window);
-    const QPoint hosted = view->mapToGlobal(view->areaRects()[1].center());
-    QImage shot;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            shot = screen->grabWindow(0).toImage();
-            return near(shot.pixelColor(hosted), window, 8);
-        },
-        20000))
-        << "on the screen " << describe(shot.pixelColor(hosted)).toStdString() << ", hosted view's window colour "
-        << describe(window).toStdString();
+        QScreen* screen = QGuiApplication::primaryScreen();
+        ASSERT_TRUE(screen);
+        const QColor window = view->proxies()[1]->palette().color(QPalette::Window);
+        const QPoint hosted = view->mapToGlobal(view->areaRects()[1].center());
+        const QPoint camera = view->mapToGlobal(first.topLeft() + QPoint(2, 2));
+        QImage shot;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                shot = screen->grabWindow(0).toImage();
+                return near(shot.pixelColor(hosted), window, 8) && near(shot.pixelColor(camera), frame.pixelColor(first.topLeft() + QPoint(2, 2)), 8);
+            },
+            20000))
+            << "on the screen " << describe(shot.pixelColor(hosted)).toStdString() << ", hosted view's window colour "
+            << describe(window).toStdString() << "; the area " << describe(shot.pixelColor(camera)).toStdString();
+        view.reset();
+    }
 }
 
 TEST(GridLayoutViewGl, UnderXvfb)

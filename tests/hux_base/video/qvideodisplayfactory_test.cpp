@@ -447,11 +447,15 @@ TEST(VideoRendererGlChild, DISABLED_DisplayThreadFollowsTheContextKind)
     EXPECT_EQ(thread->objectName(),
               kind == "es" ? QStringLiteral("videoThread.other") : QStringLiteral("videoThread.window.n2"));
 
+    // A plain widget is handed images, on the same thread as an OpenGL widget of its kind.
     QWidget plain;
-    std::unique_ptr<QVideoDisplay> noGl(
+    std::unique_ptr<QVideoDisplay> images(
         dynamic_cast<QVideoDisplay*>(factory.createDisplay(&hux, nullptr, &plain, context)));
-    ASSERT_TRUE(noGl);
-    EXPECT_EQ(noGl->renderer(), nullptr) << "not an OpenGL widget";
+    ASSERT_TRUE(images);
+    auto* imageRenderer = dynamic_cast<QVideoRendererGl*>(images->renderer());
+    ASSERT_TRUE(imageRenderer);
+    EXPECT_TRUE(imageRenderer->publishesImages());
+    EXPECT_EQ(images->videoThread(), display->videoThread());
 }
 
 TEST(VideoRendererGl, EsContextsShareTheOtherThread)

@@ -13,6 +13,7 @@
 #include "ifapp.h"
 #include "interfaces/ifframe.h"
 #include "qassert.h"
+#include "video/renderer/qvideorenderergl.h"
 #include "video/renderer/qvideoutils.h"
 
 #include <QtCore/QEasingCurve>
@@ -191,6 +192,8 @@ void QVideoLayerCamera::start(IfTaskScheduler* videoThread)
     Q_ASSERTL(m_display->isVideoThread());
     VideoRendererGlInterface* renderer = m_display->glRenderer();
     m_yuvMode = renderer && renderer->shadersSupported();
+    auto* gl = dynamic_cast<QVideoRendererGl*>(renderer);
+    m_plainRgb = !m_yuvMode || (gl && gl->publishesImages());
     QMutexLocker lock(m_display->mutex());
     m_videoThread = videoThread;
     m_running = true;
@@ -272,7 +275,7 @@ void QVideoLayerCamera::dropAllScaled()
 
 void QVideoLayerCamera::scalePending()
 {
-    if (!m_yuvMode)
+    if (!m_yuvMode || m_plainRgb)
         return;
     const int count = qMin(qMin(m_lastFrame.size(), m_scaled.size()), m_zoom.size());
     for (int i = 0; i < count; ++i) {
@@ -338,9 +341,11 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
     const QSize picture(frame->meta()->cx(), frame->meta()->cy());
     const QSize size = uploadSize(picture, m_display->videoRect(area).size());
     const bool fisheye = m_display->fisheyeType(area) != 0;
-    if (m_yuvMode) {
+    if (m_yuvMode && (fisheye || !m_plainRgb)) {
         // A fisheye picture is dewarped whole, at its own size. A texture of the other kind (the
         // lens type changed meanwhile) is made again.
+        delete m_rgbTexture[area];
+        m_rgbTexture[area] = nullptr;
         VideoRendererTextureYUVInterface* texture = m_yuvTexture[area];
         if (texture && (texture->textureSize() != (fisheye ? picture : size)
                         || fisheye != (dynamic_cast<VideoTextureFisheyeInterface*>(texture) != nullptr)))
@@ -349,8 +354,10 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
             uploadFisheye(area, frame, picture);
         else
             uploadYuv(area, frame, rect, size);
-    } else
+    } else {
+        releaseYuvTexture(area);
         uploadRgb(area, frame, rect, size);
+    }
     m_sourceRect[area] = rect;
     keepLastFrame(area, frame);
     m_pending[area] = false;
@@ -386,9 +393,9 @@ void QVideoLayerCamera::render()
         applyFisheyeView(i);
         const QRect target = m_display->videoRect(i);
         const double opacity = m_display->areaOpacity(i);
-        if (m_yuvMode && m_yuvTexture.value(i))
+        if (m_yuvTexture.value(i))
             m_yuvTexture[i]->draw(target, opacity);
-        else if (!m_yuvMode && m_rgbTexture.value(i))
+        else if (m_rgbTexture.value(i))
             m_rgbTexture[i]->draw(target, opacity);
     }
 }
@@ -497,9 +504,9 @@ int QVideoLayerCamera::uploadCount(int area) const
 
 QSize QVideoLayerCamera::textureSizeOf(int area) const
 {
-    if (m_yuvMode && m_yuvTexture.value(area))
+    if (m_yuvTexture.value(area))
         return m_yuvTexture[area]->textureSize();
-    if (!m_yuvMode && m_rgbTexture.value(area))
+    if (m_rgbTexture.value(area))
         return m_rgbTexture[area]->textureSize();
     return QSize();
 }

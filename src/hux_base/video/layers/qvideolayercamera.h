@@ -148,6 +148,10 @@ private:
     void upload(int area, IfFrame* frame);
 
     bool m_yuvMode = false;
+    // Plain (not fisheye) pictures converted on the CPU and copied in as RGB: where the renderer
+    // reads its pictures back from system memory, the copy is a memory copy and the conversion
+    // costs less than a shaded pass over the picture.
+    bool m_plainRgb = false;
     // Between start and stop (set on the video thread, read by menu actions on the GUI thread).
     std::atomic<bool> m_running { false };
     HuxInterface* m_app;

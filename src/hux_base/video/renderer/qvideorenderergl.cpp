@@ -15,6 +15,7 @@
 #include <QtGui/QOpenGLTextureBlitter>
 #include <QtWidgets/QOpenGLWidget>
 
+#include <atomic>
 #include <utility>
 
 #ifndef GL_PROGRAM_POINT_SIZE
@@ -155,9 +156,12 @@ QVector<Box> calibrationFigure()
 QVideoRendererGl::QVideoRendererGl(QOpenGLContext* widgetContext, QWidget* widget)
     : m_widgetContext(widgetContext)
     , m_widget(widget)
-    , m_openGLES(widgetContext && widgetContext->isOpenGLES())
+    , m_openGLES(widgetContext ? widgetContext->isOpenGLES()
+                               : QSurfaceFormat::defaultFormat().renderableType() == QSurfaceFormat::OpenGLES
+                                   || QOpenGLContext::openGLModuleType() == QOpenGLContext::LibGLES)
+    , m_publishesImages(!widgetContext)
 {
-    Q_ASSERTL(m_widgetContext && m_widgetContext->isValid());
+    Q_ASSERTL(!m_widgetContext || m_widgetContext->isValid());
     Q_ASSERTL(m_widget);
     m_format = widgetContext ? widgetContext->format() : QSurfaceFormat::defaultFormat();
     m_surface = new QOffscreenSurface;
@@ -332,7 +336,10 @@ void QVideoRendererGl::makeFramebuffers()
 {
     deleteFramebuffers();
     const QSize pixels(qMax(1, m_size.width() * m_ratio), qMax(1, m_size.height() * m_ratio));
-    for (auto*& fbo : m_fbo) {
+    // Read back after each picture, one is enough, and it keeps what was drawn.
+    const int count = m_publishesImages ? 1 : 3;
+    for (int i = 0; i < count; ++i) {
+        auto*& fbo = m_fbo[i];
         fbo = new QOpenGLFramebufferObject(pixels);
         // The widget shows the picture pixel for pixel: nearest sampling gives the same pixels, and a
         // software rasterizer does a quarter of the reads of a linear one.
@@ -522,6 +529,18 @@ void QVideoRendererGl::fillRect(const QRectF& rect, const QColor& colour)
 
 void QVideoRendererGl::fillRect(const QRect& rect, const QColor& colour)
 {
+    // An opaque fill of whole pixels is a clear of them: the same pixels, and a software rasterizer
+    // fills memory instead of running fragment code over the rectangle.
+    if (colour.alpha() == 255 && !rect.isEmpty() && m_fbo[m_back] && makeCurrent()) {
+        const int height = m_size.height();
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(rect.x() * m_ratio, (height - rect.y() - rect.height()) * m_ratio, rect.width() * m_ratio,
+                  rect.height() * m_ratio);
+        glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
     fillRect(QRectF(rect), colour);
 }
 
@@ -661,6 +680,10 @@ void QVideoRendererGl::present()
 {
     if (!m_fbo[m_back] || !makeCurrent())
         return;
+    if (m_publishesImages) {
+        publishImage();
+        return;
+    }
     glFinish();
     {
         // Never waits for the widget: it reads m_front, which is neither of these two.
@@ -672,6 +695,62 @@ void QVideoRendererGl::present()
     makeCurrent();
     if (m_widget)
         QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
+}
+
+void QVideoRendererGl::publishImage()
+{
+    const QSize pixels = m_fbo[m_back]->size();
+    // The widget may still hold the last spare it painted: then a new one, never a copy it sees.
+    if (m_spare.size() != pixels || !m_spare.isDetached())
+        m_spare = QImage(pixels, QImage::Format_RGB32);
+    // The widget's last reads of a spare it let go come before these writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Format_RGB32 is BGRA in memory; the scene's alpha is opaque (see clear()).
+    glReadPixels(0, 0, pixels.width(), pixels.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_spare.bits());
+    // Framebuffer rows run bottom-up; flipped in place.
+    m_spare = std::move(m_spare).mirrored();
+    m_spare.setDevicePixelRatio(m_ratio);
+    {
+        std::lock_guard<std::mutex> lock(m_presentLock);
+        std::swap(m_published, m_spare);
+        m_readyIsNew = true;
+        ++m_presented;
+    }
+    if (m_widget)
+        QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
+}
+
+QImage QVideoRendererGl::presentedImage()
+{
+    std::lock_guard<std::mutex> lock(m_presentLock);
+    m_readyIsNew = false;
+    return m_published;
+}
+
+bool QVideoRendererGl::isSoftwareRenderer(const QByteArray& glRenderer)
+{
+    const QByteArray name = glRenderer.toLower();
+    for (const char* software : { "llvmpipe", "softpipe", "software rasterizer", "swrast" })
+        if (name.contains(software))
+            return true;
+    return false;
+}
+
+bool QVideoRendererGl::drawsInSystemMemory()
+{
+    static const bool software = [] {
+        QOffscreenSurface surface;
+        surface.create();
+        QOpenGLContext context;
+        if (!context.create() || !context.makeCurrent(&surface))
+            return true;
+        const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
+        const bool result = !name || isSoftwareRenderer(QByteArray(name));
+        context.doneCurrent();
+        return result;
+    }();
+    return software;
 }
 
 bool QVideoRendererGl::isPublishedShown() const
@@ -913,8 +992,14 @@ QString QVideoRendererGl::description()
 
 VideoRendererInterface* QVideoRendererGlFactory::createRenderer(QWidget* widget)
 {
+    if (!widget)
+        return nullptr;
     auto* gl = qobject_cast<QOpenGLWidget*>(widget);
-    if (!gl || !gl->context())
+    if (!gl)
+        gl = widget->findChild<QOpenGLWidget*>(QStringLiteral("videoSurface"), Qt::FindDirectChildrenOnly);
+    if (!gl)
+        return new QVideoRendererGl(nullptr, widget);
+    if (!gl->context())
         return nullptr;
     return new QVideoRendererGl(gl->context(), gl);
 }

@@ -7,6 +7,7 @@
 #include <QtGui/QOpenGLBuffer>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
+#include <QtGui/QImage>
 
 #include <mutex>
 
@@ -18,17 +19,21 @@ class QOpenGLWidget;
 class QWidget;
 
 // The OpenGL drawing service of one display. It draws on the display's video thread with a context
-// of its own in the application's share group, into one of three framebuffer objects; present()
-// publishes the finished one and asks the widget to repaint, and the widget's paintGL draws the
-// newest published one with drawPresented(). A second context of the share group renders the
-// fisheye passes.
+// of its own in the application's share group. For an OpenGL widget it draws into one of three
+// framebuffer objects; present() publishes the finished one and asks the widget to repaint, and the
+// widget's paintGL draws the newest published one with drawPresented(). For any other widget it
+// draws into one framebuffer object, and present() reads the picture back into an image that the
+// widget paints (presentedImage()): where OpenGL draws in system memory, that spares the picture a
+// second scene (Qt's composition of the window through OpenGL). A second context of the share group
+// renders the fisheye passes.
 class QVideoRendererGl : public QObject, public VideoRendererGlInterface, protected QOpenGLFunctions
 {
     Q_OBJECT
     Q_INTERFACES(VideoRendererGlInterface)
 
 public:
-    // GUI thread: the widget's context gives the format; no GL call is made here.
+    // GUI thread: the widget's context gives the format; no GL call is made here. Without a widget
+    // context the renderer publishes images (the default format).
     QVideoRendererGl(QOpenGLContext* widgetContext, QWidget* widget);
     ~QVideoRendererGl() override;
 
@@ -75,6 +80,14 @@ public:
     // multisampled), draws it with the caller's blitter (made in the widget's context). False when
     // nothing was published yet (the viewport is then cleared black).
     bool drawPresented(QOpenGLTextureBlitter* blitter);
+    // GUI thread, for a widget that is not an OpenGL one: the last published picture, top row first,
+    // in device pixels (null before the first); it counts as shown.
+    QImage presentedImage();
+    bool publishesImages() const { return m_publishesImages; }
+    // Whether this machine's OpenGL draws in system memory (Mesa's software rasterizers), asked of
+    // a context once (GUI thread). True also when no context can be made.
+    static bool drawsInSystemMemory();
+    static bool isSoftwareRenderer(const QByteArray& glRenderer);
     // How many pictures present() published.
     int presentedCount() const;
     // Whether the widget took the newest published picture (or none waits); true without a widget.
@@ -119,6 +132,7 @@ private:
     void buildPrograms();
     void makeFramebuffers();
     void deleteFramebuffers();
+    void publishImage();
     void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
     void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
     // The draw without blending when its source is opaque; blending stays on for everything else.
@@ -180,11 +194,18 @@ private:
     bool m_readyIsNew = false;
     bool m_frontShown = false;
     int m_presented = 0;
+    // The published picture and the one the next present() reads into; it is written only while no
+    // copy of it is held elsewhere (guarded by m_presentLock, the spare by the video thread).
+    QImage m_published;
+    QImage m_spare;
+    bool m_publishesImages = false;
     // The end of the widget's last read of m_front (guarded by m_readLock).
     GLsync m_shownRead = nullptr;
 };
 
-// Makes an OpenGL renderer for an OpenGL widget whose context exists; null for any other widget.
+// Makes an OpenGL renderer for a widget: presenting through the widget's OpenGL context when it is
+// an OpenGL widget (null while that context does not exist) or when it has a direct OpenGL child
+// named "videoSurface" (the child then shows the pictures), publishing images to any other.
 class QVideoRendererGlFactory : public VideoRendererFactoryInterface
 {
 public:

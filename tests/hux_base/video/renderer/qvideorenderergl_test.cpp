@@ -223,6 +223,30 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_ResizeScalesTheViewportNotTheCoordinat
     EXPECT_EQ(image.pixelColor(790, 590), QColor(0, 0, 0));
 }
 
+// An opaque fill of whole pixels is made as a clear of them: the same pixels as the drawn fill, at
+// the edges, outside the view and at two device pixels a pixel.
+TEST_F(VideoRendererGlDrawChild, DISABLED_OpaqueFillsCoverTheSamePixelsAsDrawnOnes)
+{
+    const QRect rects[] = { QRect(10, 20, 30, 40), QRect(0, 0, W, H), QRect(-5, -7, 20, 30),
+                            QRect(W - 3, H - 2, 10, 10), QRect(W + 5, 0, 10, 10), QRect(3, 3, 1, 1) };
+    for (const int ratio : { 1, 2 }) {
+        renderer->resize(QSize(W, H), ratio);
+        for (const QRect& rect : rects) {
+            SCOPED_TRACE(QStringLiteral("%1 at ratio %2").arg(QVariant(rect).toString()).arg(ratio).toStdString());
+            renderer->clear(Qt::black);
+            renderer->fillRect(QRectF(rect), QColor(0, 200, 0));
+            renderer->fillRect(QRect(60, 60, 20, 20), QColor(255, 0, 0, 128));
+            const QImage drawn = renderer->readBack();
+            renderer->clear(Qt::black);
+            renderer->fillRect(rect, QColor(0, 200, 0));
+            renderer->fillRect(QRect(60, 60, 20, 20), QColor(255, 0, 0, 128));
+            const QImage cleared = renderer->readBack();
+            ASSERT_EQ(cleared.size(), QSize(W, H) * ratio);
+            EXPECT_TRUE(cleared == drawn);
+        }
+    }
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
 {
     QAssertCapture asserts;
@@ -670,6 +694,61 @@ TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadPictureReachesTheWidget)
     host.renderer = nullptr;
 }
 
+// A widget that is not an OpenGL one is handed each finished scene as an image, top row first, in
+// device pixels; an image the widget still holds is never drawn into again.
+TEST(VideoRendererGlPresentChild, DISABLED_APlainWidgetIsHandedTheSceneAsAnImage)
+{
+    ASSERT_TRUE(useGlChildKind());
+    for (const int ratio : { 1, 2 }) {
+        SCOPED_TRACE(ratio);
+        QWidget host;
+        QVideoRendererGl renderer(nullptr, &host);
+        ASSERT_TRUE(renderer.publishesImages());
+        QSemaphore drawn, next;
+        bool shownBefore = true;
+        auto scene = [&](const QColor& left) {
+            renderer.clear(Qt::black);
+            renderer.fillRect(QRect(0, 0, 80, 120), left);
+            renderer.fillRect(QRect(80, 0, 80, 60), QColor(255, 255, 0));
+            renderer.present();
+        };
+        std::unique_ptr<QThread> video(QThread::create([&] {
+            renderer.resize(QSize(160, 120), ratio);
+            renderer.initialize();
+            scene(QColor(0, 0, 255));
+            shownBefore = renderer.isPublishedShown();
+            drawn.release();
+            next.acquire();
+            scene(QColor(0, 255, 0));
+            scene(QColor(255, 0, 255));
+            drawn.release();
+            next.acquire();
+            renderer.release();
+        }));
+        video->start();
+        drawn.acquire();
+        EXPECT_FALSE(shownBefore) << "a new picture waits for the widget";
+        const QImage held = renderer.presentedImage();
+        EXPECT_TRUE(renderer.isPublishedShown());
+        ASSERT_EQ(held.size(), QSize(160, 120) * ratio);
+        EXPECT_EQ(held.devicePixelRatio(), ratio);
+        EXPECT_EQ(held.format(), QImage::Format_RGB32);
+        auto expectScene = [&](const QImage& image, const QColor& left) {
+            EXPECT_EQ(image.pixelColor(20 * ratio, 100 * ratio), left) << qPrintable(describe(image.pixelColor(20 * ratio, 100 * ratio)));
+            EXPECT_EQ(image.pixelColor(150 * ratio, 10 * ratio), QColor(255, 255, 0)) << "the top row comes first";
+            EXPECT_EQ(image.pixelColor(150 * ratio, 110 * ratio), QColor(Qt::black));
+        };
+        expectScene(held, QColor(0, 0, 255));
+        next.release();
+        drawn.acquire();
+        expectScene(held, QColor(0, 0, 255));
+        expectScene(renderer.presentedImage(), QColor(255, 0, 255));
+        EXPECT_EQ(renderer.presentedCount(), 3);
+        next.release();
+        video->wait();
+    }
+}
+
 // What the widget shows is the scene as drawn, pixel for pixel and opaque: a scaled camera picture,
 // blended and plain fills over an opaque clear. Two scenes in turn, so that the first goes back to
 // the video thread and is drawn again while the widget shows the second. The "es2" child has
@@ -811,9 +890,8 @@ Yuv limitedYuv(const QColor& c)
              int(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5) };
 }
 
-TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFirst)
+void tilesShowTheirCameras(bool images)
 {
-    ASSERT_TRUE(useGlChildKind());
     FakeApp app;
     QIoManager messages;
     FakeCodecFactory codecs;
@@ -846,16 +924,21 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
     QCoreTaskScheduler thread;
     thread.start();
     PresentingWidget host;
-    ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
+    QWidget plain;
+    if (!images)
+        ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
+    QWidget* shownIn = images ? &plain : static_cast<QWidget*>(&host);
     TestLayout layout;
     layout.size = QSize(2, 1);
     layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
                      { QRect(1, 0, 1, 1), QStringLiteral("video..live..0..hux..1"), 0, {} } };
-    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    auto* renderer = new QVideoRendererGl(images ? nullptr : host.context(), shownIn);
+    ASSERT_EQ(renderer->publishesImages(), images);
+    auto grab = [&] { return images ? renderer->presentedImage() : host.grabFramebuffer(); };
     {
-        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, shownIn, QContextData());
         display.setLayout(&layout);
-        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&hux, &host, &display)));
+        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&hux, shownIn, &display)));
         display.setSize(QSize(200, 100), 1);
         host.renderer = renderer;
         ASSERT_TRUE(display.start());
@@ -864,7 +947,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
             QImage grabbed;
             const bool seen = QTest::qWaitFor(
                 [&] {
-                    grabbed = host.grabFramebuffer();
+                    grabbed = grab();
                     return near(grabbed.pixelColor(50, 50), left, 8) && near(grabbed.pixelColor(150, 50), right, 8);
                 },
                 20000);
@@ -882,7 +965,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
         centres(QColor(255, 0, 0), QColor(0, 0, 255));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !display.isFallbackStream(0); }, 5000));
         // The spacing between the tiles keeps the background.
-        const QImage grabbed = host.grabFramebuffer();
+        const QImage grabbed = grab();
         EXPECT_FALSE(near(grabbed.pixelColor(99, 50), QColor(255, 0, 0), 8));
         EXPECT_FALSE(near(grabbed.pixelColor(99, 50), QColor(0, 0, 255), 8));
         EXPECT_GE(display.framesPerArea().value(0), 2);
@@ -891,6 +974,17 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
     }
     thread.stop();
     messages.exit();
+}
+
+// Through an OpenGL widget, and through a plain widget that is handed images (the camera layer then
+// converts plain pictures itself and copies them in).
+TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFirst)
+{
+    ASSERT_TRUE(useGlChildKind());
+    for (const bool images : { false, true }) {
+        SCOPED_TRACE(images ? "a plain widget" : "an OpenGL widget");
+        tilesShowTheirCameras(images);
+    }
 }
 
 // The window manager's record of the OpenGL description of each window's display.
@@ -1424,6 +1518,26 @@ TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
     }
 }
 
+TEST(VideoRendererGlStatic, SoftwareRasterizersByName)
+{
+    const struct
+    {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        { "llvmpipe (LLVM 15.0.6, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer", true },
+        { "Mesa X11 swrast", true },
+        { "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false },
+        { "AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-9-amd64)", false },
+        { "NVIDIA GeForce GTX 1650/PCIe/SSE2", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QVideoRendererGl::isSoftwareRenderer(QByteArray(c.renderer)), c.software) << c.renderer;
+}
+
 TEST(VideoRendererGlStatic, NextPowerOfTwo)
 {
     const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
@@ -1448,7 +1562,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(17)) << child.report().constData();
+        EXPECT_TRUE(child.passed(19)) << child.report().constData();
     }
 }
 
@@ -1463,5 +1577,5 @@ TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
     env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
     const GlChildResult child =
         runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*:VideoRendererGlCopyChild.*"), 180000);
-    EXPECT_TRUE(child.passed(7)) << child.report().constData();
+    EXPECT_TRUE(child.passed(8)) << child.report().constData();
 }
