@@ -660,7 +660,7 @@ void QGridLayoutView::paintEvent(QPaintEvent* event)
     // since a resize).
     if (!picture.isNull())
         painter.drawImage(QPoint(0, 0), picture);
-    const QRegion rest = event->region() - QRect(QPoint(0, 0), picture.isNull() ? QSize() : picture.size() / picture.devicePixelRatio());
-    for (const QRect& r : rest)
+    const QSize drawn = picture.isNull() ? QSize() : picture.size() / picture.devicePixelRatio();
+    for (const QRect& r : event->region() - QRect(QPoint(0, 0), drawn))
         painter.fillRect(r, Qt::black);
 }

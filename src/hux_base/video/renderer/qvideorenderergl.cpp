@@ -701,13 +701,17 @@ void QVideoRendererGl::publishImage()
 {
     const QSize pixels = m_fbo[m_back]->size();
     // The widget may still hold the last spare it painted: then a new one, never a copy it sees.
-    if (m_spare.size() != pixels || !m_spare.isDetached())
-        m_spare = QImage(pixels, QImage::Format_RGB32);
+    // Format_RGB32 is BGRA in memory, which the window takes as it is; OpenGL ES reads BGRA only
+    // with an extension, so it reads RGBA, which the widget's paint converts. The scene's alpha is
+    // opaque (see clear()).
+    const QImage::Format format = m_openGLES ? QImage::Format_RGBX8888 : QImage::Format_RGB32;
+    if (m_spare.size() != pixels || m_spare.format() != format || !m_spare.isDetached())
+        m_spare = QImage(pixels, format);
     // The widget's last reads of a spare it let go come before these writes.
     std::atomic_thread_fence(std::memory_order_acquire);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // Format_RGB32 is BGRA in memory; the scene's alpha is opaque (see clear()).
-    glReadPixels(0, 0, pixels.width(), pixels.height(), GL_BGRA, GL_UNSIGNED_BYTE, m_spare.bits());
+    glReadPixels(0, 0, pixels.width(), pixels.height(), m_openGLES ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE,
+                 m_spare.bits());
     // Framebuffer rows run bottom-up; flipped in place.
     m_spare = std::move(m_spare).mirrored();
     m_spare.setDevicePixelRatio(m_ratio);

@@ -732,7 +732,8 @@ TEST(VideoRendererGlPresentChild, DISABLED_APlainWidgetIsHandedTheSceneAsAnImage
         EXPECT_TRUE(renderer.isPublishedShown());
         ASSERT_EQ(held.size(), QSize(160, 120) * ratio);
         EXPECT_EQ(held.devicePixelRatio(), ratio);
-        EXPECT_EQ(held.format(), QImage::Format_RGB32);
+        // As the window takes it on desktop OpenGL; OpenGL ES reads RGBA.
+        EXPECT_EQ(held.format(), qgetenv("HUX_GL_CHILD").startsWith("es") ? QImage::Format_RGBX8888 : QImage::Format_RGB32);
         auto expectScene = [&](const QImage& image, const QColor& left) {
             EXPECT_EQ(image.pixelColor(20 * ratio, 100 * ratio), left) << qPrintable(describe(image.pixelColor(20 * ratio, 100 * ratio)));
             EXPECT_EQ(image.pixelColor(150 * ratio, 10 * ratio), QColor(255, 255, 0)) << "the top row comes first";
