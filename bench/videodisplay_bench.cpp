@@ -1,7 +1,9 @@
 // Sixteen RTSP cameras on the local GStreamer server's shared 1080p25 H.264 stream (/bench1080) shown
 // in one 4x4 video display of 1920x1080 (tiles of 480x270) under Xvfb: the real engine (hardware
 // manager, RTSP camera plugin, decoding video channels), the display on its video thread with the
-// background and camera layers, drawing with the renderer into a QOpenGLWidget. CPU per stream and
+// background and camera layers, drawing with the renderer into a QOpenGLWidget (and, as a third side,
+// into a plain widget painting the images the renderer hands it, as the main view does where OpenGL
+// draws in system memory). CPU per stream and
 // dropped pictures per tile over the measured period, next to 16 "ffplay -rtsp_transport tcp -an"
 // windows of 480x270 on the same stream in the same run (their CPU read from /proc, their drops from
 // the "fd=" of ffplay's status line).
@@ -55,8 +57,10 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QOpenGLTextureBlitter>
+#include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QOpenGLWidget>
+#include <QtWidgets/QWidget>
 
 #include <unistd.h>
 
@@ -183,6 +187,25 @@ protected:
     }
 };
 
+// The main view's part where OpenGL draws in system memory: paints the presented image.
+class ImageHost : public QWidget
+{
+public:
+    QVideoRendererGl* renderer = nullptr;
+    int shown = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QImage picture = renderer ? renderer->presentedImage() : QImage();
+        if (picture.isNull())
+            return;
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), picture);
+        ++shown;
+    }
+};
+
 class Engine
 {
 public:
@@ -294,7 +317,7 @@ struct Side
     std::map<QByteArray, double> threads;
 };
 
-Side runOurs(quint16 port, int seconds)
+Side runOurs(quint16 port, int seconds, bool images)
 {
     Side side;
     QTemporaryDir dir;
@@ -322,24 +345,27 @@ Side runOurs(quint16 port, int seconds)
     QCoreTaskScheduler thread;
     thread.start();
     Host host;
-    host.setWindowFlag(Qt::FramelessWindowHint);
-    host.resize(kTile.width() * Columns, kTile.height() * Columns);
-    host.move(0, 0);
-    host.show();
+    ImageHost imageHost;
+    QWidget& shownIn = images ? static_cast<QWidget&>(imageHost) : host;
+    shownIn.setWindowFlag(Qt::FramelessWindowHint);
+    shownIn.resize(kTile.width() * Columns, kTile.height() * Columns);
+    shownIn.move(0, 0);
+    shownIn.show();
     QElapsedTimer wait;
     wait.start();
-    while (!host.context() && wait.elapsed() < 20000)
+    while (!images && !host.context() && wait.elapsed() < 20000)
         spin(20);
-    if (!host.context()) {
+    if (!images && !host.context()) {
         fprintf(stderr, "no OpenGL context\n");
         return side;
     }
-    auto* renderer = new QVideoRendererGl(host.context(), &host);
+    auto* renderer = new QVideoRendererGl(images ? nullptr : host.context(), &shownIn);
+    const auto presentedCount = [&] { return images ? imageHost.shown : host.shown; };
     {
-        QVideoDisplay display(&hux, &thread, renderer, nullptr, &host, QContextData());
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &shownIn, QContextData());
         display.setLayout(&layout);
-        display.addLayer(new QVideoLayerBackground(&hux, &host, &display));
-        auto* camera = new QVideoLayerCamera(&hux, &host, &display);
+        display.addLayer(new QVideoLayerBackground(&hux, &shownIn, &display));
+        auto* camera = new QVideoLayerCamera(&hux, &shownIn, &display);
         display.addLayer(camera);
         const auto drawnPerArea = [&] {
             std::vector<int> drawn;
@@ -347,8 +373,9 @@ Side runOurs(quint16 port, int seconds)
                 drawn.push_back(camera->uploadCount(i));
             return drawn;
         };
-        display.setSize(host.size(), 1);
-        host.renderer = renderer;
+        display.setSize(shownIn.size(), 1);
+        host.renderer = images ? nullptr : renderer;
+        imageHost.renderer = images ? renderer : nullptr;
         display.start();
 
         // Every tile shows pictures first.
@@ -366,7 +393,7 @@ Side runOurs(quint16 port, int seconds)
         const QVector<int> shown0 = display.framesPerArea();
         const std::vector<int> uploaded0 = drawnPerArea();
         const qint64 drawn0 = display.framesDrawn();
-        const int presented0 = host.shown;
+        const int presented0 = presentedCount();
         std::vector<int> decoded0;
         for (const auto& c : counters)
             decoded0.push_back(c->pictures());
@@ -384,7 +411,7 @@ Side runOurs(quint16 port, int seconds)
             side.threads[t.first] = t.second - (before == threads0.end() ? 0.0 : before->second);
         }
         side.ticks = double(display.framesDrawn() - drawn0) / side.seconds;
-        side.presented = double(host.shown - presented0) / side.seconds;
+        side.presented = double(presentedCount() - presented0) / side.seconds;
         const QVector<int> shown1 = display.framesPerArea();
         const std::vector<int> uploaded1 = drawnPerArea();
         int handedAll = 0;
@@ -397,6 +424,8 @@ Side runOurs(quint16 port, int seconds)
         }
         side.handed = double(handedAll) / side.seconds;
         side.ok = true;
+        host.renderer = nullptr;
+        imageHost.renderer = nullptr;
     }
     for (int i = 0; i < Tiles; ++i)
         streams[size_t(i)]->rawNotifier()->disconnect(counters[size_t(i)].get(), nullptr);
@@ -561,8 +590,9 @@ int main(int argc, char** argv)
             QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-") });
     spin(3000);
 
-    const Side ours = runOurs(port, seconds);
+    const Side ours = runOurs(port, seconds, false);
     const Side theirs = runFfplay(url, seconds);
+    const Side oursImages = runOurs(port, seconds, true);
 
     keeper.kill();
     keeper.waitForFinished(10000);
@@ -574,5 +604,6 @@ int main(int argc, char** argv)
         Tiles, seconds, sysconf(_SC_NPROCESSORS_ONLN));
     report("ours (one 4x4 display, background + camera)", ours);
     report("ffplay -rtsp_transport tcp -an (16 windows)", theirs);
-    return ours.ok && theirs.ok ? 0 : 1;
+    report("ours, images painted by a plain widget", oursImages);
+    return ours.ok && theirs.ok && oursImages.ok ? 0 : 1;
 }
