@@ -601,10 +601,11 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         ASSERT_TRUE(renderer);
         EXPECT_EQ(renderer->publishesImages(), !gl);
         ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > 2; }, 20000)) << "the display draws";
-        if (gl)
+        if (gl) {
             EXPECT_TRUE(view->proxies()[1]->geometry().intersects(view->surface()->geometry())
                         && view->children().indexOf(view->proxies()[1]) > view->children().indexOf(view->surface()))
                 << "the hosted view lies over the surface";
+        }
         // Both empty areas show the same branding picture on the same background; the view is
         // black until it presents the display's frame.
         const QRect first = view->areaRects()[0];

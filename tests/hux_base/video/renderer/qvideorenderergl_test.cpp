@@ -926,8 +926,9 @@ void tilesShowTheirCameras(bool images)
     thread.start();
     PresentingWidget host;
     QWidget plain;
-    if (!images)
+    if (!images) {
         ASSERT_TRUE(host.showWithContext(QSize(200, 100)));
+    }
     QWidget* shownIn = images ? &plain : static_cast<QWidget*>(&host);
     TestLayout layout;
     layout.size = QSize(2, 1);
