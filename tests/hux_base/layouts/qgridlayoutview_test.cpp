@@ -584,7 +584,8 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         ASSERT_EQ(view->surface() != nullptr, gl);
         if (gl) {
             EXPECT_EQ(view->surface()->objectName(), "videoSurface");
-            EXPECT_TRUE(view->surface()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the view takes the input";
+            EXPECT_TRUE(view->surface()->testAttribute(Qt::WA_TransparentForMouseEvents))
+                << "the view takes the input";
             // The paint writes every pixel itself; a clear by Qt before it would cost a software
             // rasterizer one more pass over the view for every picture.
             auto* surfaceWidget = qobject_cast<QOpenGLWidget*>(view->surface());
@@ -600,10 +601,12 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         auto* renderer = dynamic_cast<QVideoRendererGl*>(view->display()->glRenderer());
         ASSERT_TRUE(renderer);
         EXPECT_EQ(renderer->publishesImages(), !gl);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > 2; }, 20000)) << "the display draws";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return renderer->presentedCount() > 2; }, 20000))
+            << "the display draws";
         if (gl) {
+            const QObjectList children = view->children();
             EXPECT_TRUE(view->proxies()[1]->geometry().intersects(view->surface()->geometry())
-                        && view->children().indexOf(view->proxies()[1]) > view->children().indexOf(view->surface()))
+                        && children.indexOf(view->proxies()[1]) > children.indexOf(view->surface()))
                 << "the hosted view lies over the surface";
         }
         // Both empty areas show the same branding picture on the same background; the view is
@@ -634,15 +637,17 @@ TEST_F(GridLayoutViewChild, DISABLED_PresentsTheDisplaysFrameUnderItsHostedViews
         const QColor window = view->proxies()[1]->palette().color(QPalette::Window);
         const QPoint hosted = view->mapToGlobal(view->areaRects()[1].center());
         const QPoint camera = view->mapToGlobal(first.topLeft() + QPoint(2, 2));
+        const QColor drawn = frame.pixelColor(first.topLeft() + QPoint(2, 2));
         QImage shot;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 shot = screen->grabWindow(0).toImage();
-                return near(shot.pixelColor(hosted), window, 8) && near(shot.pixelColor(camera), frame.pixelColor(first.topLeft() + QPoint(2, 2)), 8);
+                return near(shot.pixelColor(hosted), window, 8) && near(shot.pixelColor(camera), drawn, 8);
             },
             20000))
-            << "on the screen " << describe(shot.pixelColor(hosted)).toStdString() << ", hosted view's window colour "
-            << describe(window).toStdString() << "; the area " << describe(shot.pixelColor(camera)).toStdString();
+            << "on the screen " << describe(shot.pixelColor(hosted)).toStdString()
+            << ", hosted view's window colour " << describe(window).toStdString() << "; the area "
+            << describe(shot.pixelColor(camera)).toStdString();
         view.reset();
     }
 }

@@ -232,7 +232,8 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_OpaqueFillsCoverTheSamePixelsAsDrawnOn
     for (const int ratio : { 1, 2 }) {
         renderer->resize(QSize(W, H), ratio);
         for (const QRect& rect : rects) {
-            SCOPED_TRACE(QStringLiteral("%1 at ratio %2").arg(QVariant(rect).toString()).arg(ratio).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 at ratio %2").arg(QVariant(rect).toString()).arg(ratio).toStdString());
             renderer->clear(Qt::black);
             renderer->fillRect(QRectF(rect), QColor(0, 200, 0));
             renderer->fillRect(QRect(60, 60, 20, 20), QColor(255, 0, 0, 128));
@@ -733,10 +734,13 @@ TEST(VideoRendererGlPresentChild, DISABLED_APlainWidgetIsHandedTheSceneAsAnImage
         ASSERT_EQ(held.size(), QSize(160, 120) * ratio);
         EXPECT_EQ(held.devicePixelRatio(), ratio);
         // As the window takes it on desktop OpenGL; OpenGL ES reads RGBA.
-        EXPECT_EQ(held.format(), qgetenv("HUX_GL_CHILD").startsWith("es") ? QImage::Format_RGBX8888 : QImage::Format_RGB32);
+        const bool es = qgetenv("HUX_GL_CHILD").startsWith("es");
+        EXPECT_EQ(held.format(), es ? QImage::Format_RGBX8888 : QImage::Format_RGB32);
         auto expectScene = [&](const QImage& image, const QColor& left) {
-            EXPECT_EQ(image.pixelColor(20 * ratio, 100 * ratio), left) << qPrintable(describe(image.pixelColor(20 * ratio, 100 * ratio)));
-            EXPECT_EQ(image.pixelColor(150 * ratio, 10 * ratio), QColor(255, 255, 0)) << "the top row comes first";
+            const QColor seen = image.pixelColor(20 * ratio, 100 * ratio);
+            EXPECT_EQ(seen, left) << qPrintable(describe(seen));
+            EXPECT_EQ(image.pixelColor(150 * ratio, 10 * ratio), QColor(255, 255, 0))
+                << "the top row comes first";
             EXPECT_EQ(image.pixelColor(150 * ratio, 110 * ratio), QColor(Qt::black));
         };
         expectScene(held, QColor(0, 0, 255));
