@@ -267,8 +267,9 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     EXPECT_EQ(gui(port, "GuiGetTabList", QJsonObject { { "monitor", 0 } }, &tabs), 200);
     EXPECT_EQ(jq(tabs, QStringLiteral(".tabs[%1]").arg(jq(tab, ".tabNumber"))), "ArchView")
         << tabs.constData();
-    // On the playback tab the first cell is the camera's (black, its title in green over it); the
-    // other three are the empty cells' grey.
+    // On the playback tab the first cell is the camera's (black, its title in green over it: the
+    // text layer's (0, 176, 0) at the title's alpha of 196 is about (0, 135, 0) on black); the other
+    // three are the empty cells' grey.
     const QPoint cameraCell(720, 400);
     const QPoint emptyCell(1518, 400);
     const QRect title(330, 54, 260, 24);
@@ -276,7 +277,8 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
         bool green = false;
         for (int y = title.top(); y <= title.bottom() && !green; ++y)
             for (int x = title.left(); x <= title.right() && !green; ++x)
-                green = s.valid(x, y) && qGreen(s.pixel(x, y)) > 150 && qRed(s.pixel(x, y)) < 100;
+                green = s.valid(x, y) && qGreen(s.pixel(x, y)) > 100 && qRed(s.pixel(x, y)) < 60
+                    && qBlue(s.pixel(x, y)) < 60;
         return green && QColor(huxcolourdesk::colourAt(s, cameraCell)).value() < 40
             && QColor(huxcolourdesk::colourAt(s, emptyCell)).value() > 150;
     };
