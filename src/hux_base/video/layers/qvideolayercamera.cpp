@@ -275,7 +275,8 @@ void QVideoLayerCamera::dropAllScaled()
 
 void QVideoLayerCamera::scalePending()
 {
-    if (!m_yuvMode || m_plainRgb)
+    // Only the YUV road uploads a scaled picture.
+    if (m_plainRgb)
         return;
     const int count = qMin(qMin(m_lastFrame.size(), m_scaled.size()), m_zoom.size());
     for (int i = 0; i < count; ++i) {

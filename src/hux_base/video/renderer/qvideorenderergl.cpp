@@ -680,24 +680,29 @@ void QVideoRendererGl::present()
 {
     if (!m_fbo[m_back] || !makeCurrent())
         return;
-    if (m_publishesImages) {
-        publishImage();
-        return;
-    }
-    glFinish();
+    if (m_publishesImages)
+        readIntoSpare();
+    else
+        glFinish();
     {
-        // Never waits for the widget: it reads m_front, which is neither of these two.
+        // Never waits for the widget: it reads m_front (or its copy of the published image),
+        // which is neither of these two.
         std::lock_guard<std::mutex> lock(m_presentLock);
-        std::swap(m_back, m_ready);
+        if (m_publishesImages)
+            std::swap(m_published, m_spare);
+        else
+            std::swap(m_back, m_ready);
         m_readyIsNew = true;
         ++m_presented;
     }
-    makeCurrent();
+    // The next scene is drawn into the new back picture.
+    if (!m_publishesImages)
+        makeCurrent();
     if (m_widget)
         QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
 }
 
-void QVideoRendererGl::publishImage()
+void QVideoRendererGl::readIntoSpare()
 {
     const QSize pixels = m_fbo[m_back]->size();
     // The widget may still hold the last spare it painted: then a new one, never a copy it sees.
@@ -715,14 +720,6 @@ void QVideoRendererGl::publishImage()
     // Framebuffer rows run bottom-up; flipped in place.
     m_spare = std::move(m_spare).mirrored();
     m_spare.setDevicePixelRatio(m_ratio);
-    {
-        std::lock_guard<std::mutex> lock(m_presentLock);
-        std::swap(m_published, m_spare);
-        m_readyIsNew = true;
-        ++m_presented;
-    }
-    if (m_widget)
-        QMetaObject::invokeMethod(m_widget, "update", Qt::QueuedConnection);
 }
 
 QImage QVideoRendererGl::presentedImage()

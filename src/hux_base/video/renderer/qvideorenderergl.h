@@ -132,7 +132,8 @@ private:
     void buildPrograms();
     void makeFramebuffers();
     void deleteFramebuffers();
-    void publishImage();
+    // The scene read back into m_spare, top row first (the image path of present()).
+    void readIntoSpare();
     void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
     void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
     // The draw without blending when its source is opaque; blending stays on for everything else.
