@@ -20,10 +20,11 @@ using namespace kols;
 namespace {
 
 // A text frame holds the UTF-16 form of at most 99 characters; a picture never more than it came with.
+// A picture's format code may itself name the text codec, so a frame of that codec fits either way.
 bool fits(IfFrame* frame, qint64 bytes)
 {
     if (frame->meta() && frame->meta()->codec() == IfFrame::VideoText)
-        return frame->size() <= 200;
+        return frame->size() <= qMax<qint64>(200, bytes);
     return frame->size() <= bytes;
 }
 
