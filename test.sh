@@ -20,7 +20,9 @@ unity=ON
 # Line tables and function names are what the sanitizers' stack traces read; the full debug info
 # of a Debug build was some two fifths of every program, to be written and linked.
 debuginfo=-gline-tables-only
-linkflags=""
+# Debug sections compressed in the linked files (the sanitizers' symbolizer reads them so): some
+# 2 GB less of the tree's 17.
+linkflags="-Wl,--compress-debug-sections=zlib"
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
@@ -28,10 +30,9 @@ if [[ "${1:-}" == "--tsan" ]]; then
     compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++)
     fuzzers=OFF
     unity=OFF
+    # The full debug information made each test program some 200 MB; compressed, the tree keeps to
+    # about 13 GB.
     debuginfo=-g
-    # The full debug information made each test program some 200 MB; compressed in the linked files
-    # (the sanitizer's symbolizer reads them so) the tree keeps to about 13 GB.
-    linkflags="-Wl,--compress-debug-sections=zlib"
 fi
 
 export CCACHE_BASEDIR="$top"

@@ -2,6 +2,7 @@
 // process ends without running its destructors (a sanitizer's report aborts it, a timeout kills it).
 
 #include "childprocess.h"
+#include "placedprogram.h"
 #include "spawnedtool.h"
 #include "testtime.h"
 
@@ -10,11 +11,15 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,4 +67,41 @@ TEST(HuxRoadKit, AProgramARoadStartedEndsWhenTheRoadsProcessEndsWithoutItsDestru
     if (!gone)
         ::kill(pid_t(pid), SIGKILL);
     EXPECT_TRUE(gone) << "the sleep of the ended process still runs";
+}
+
+// A program placed in a road's folder is the built file itself where both are on one file system,
+// and a copy its owner may run where they are not (the shared memory's file system, when it is
+// another one); a name already taken is refused either way.
+TEST(HuxRoadKit, AProgramPlacedInARoadsFolderIsTheBuiltFileOrARunnableCopy)
+{
+    QTemporaryDir built;
+    ASSERT_TRUE(built.isValid());
+    const QString program = built.filePath(QStringLiteral("program"));
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\necho placed\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    struct stat source {};
+    ASSERT_EQ(::stat(QFile::encodeName(program).constData(), &source), 0);
+
+    QTemporaryDir near;
+    QTemporaryDir other(QStringLiteral("/dev/shm/hux-roadkit-XXXXXX"));
+    ASSERT_TRUE(near.isValid());
+    for (QTemporaryDir* folder : { &near, &other }) {
+        if (!folder->isValid())
+            continue; // no shared memory file system here
+        const QString placed = folder->filePath(QStringLiteral("program"));
+        ASSERT_TRUE(placeProgram(program, placed)) << placed.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(placed).constData(), &st), 0);
+        EXPECT_EQ(st.st_ino == source.st_ino && st.st_dev == source.st_dev, st.st_dev == source.st_dev)
+            << placed.toStdString();
+        QProcess run;
+        run.start(placed, QStringList());
+        ASSERT_TRUE(run.waitForFinished(hux_test::scaledMsec(10000))) << placed.toStdString();
+        EXPECT_EQ(run.readAllStandardOutput(), QByteArray("placed\n")) << placed.toStdString();
+        EXPECT_FALSE(placeProgram(program, placed)) << "an existing file is not replaced";
+    }
 }

@@ -1,6 +1,7 @@
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxtestkit.h"
+#include "placedprogram.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -72,8 +73,7 @@ TEST(Hux, EnginePluginOrderWithAndWithoutTheTestConfiguration)
 TEST(Hux, ProgramFolderHighDpiAndGuiPluginLibraries)
 {
     QTemporaryDir program;
-    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
-    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(placeProgram(HUX_BINARY, program.filePath("hux")));
     {
         QSettings ini(program.filePath("hux.ini"), QSettings::IniFormat);
         ini.setValue("Hux/hux.highdpi", true);

@@ -3,6 +3,7 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "placedprogram.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -18,8 +19,7 @@ TEST(HuxWindows, FirstStartOpensOneMaximisedWindowThatFollowsTheConnection)
     if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("import").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
     QTemporaryDir program;
-    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
-    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(placeProgram(HUX_BINARY, program.filePath("hux")));
     QDir().mkpath(program.filePath("huxplugins"));
     ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
     // The style "hux" (the one a fresh settings folder asks for) as an installation ships it.
@@ -76,8 +76,7 @@ TEST(HuxWindows, TwoWindowsMarkTheCurrentOneAndTitleThemselves)
         || QStandardPaths::findExecutable("xwininfo").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox, imagemagick and xwininfo are needed";
     QTemporaryDir program;
-    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
-    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(placeProgram(HUX_BINARY, program.filePath("hux")));
     QDir().mkpath(program.filePath("huxplugins"));
     ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
 
@@ -141,8 +140,7 @@ TEST(HuxWindows, NewUserAddsALocalProfileFromTheStartPageAndIsConnected)
     if (QStandardPaths::findExecutable("openbox").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "openbox and xdotool are needed";
     QTemporaryDir program;
-    ASSERT_TRUE(QFile::copy(HUX_BINARY, program.filePath("hux")));
-    QFile::setPermissions(program.filePath("hux"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_TRUE(placeProgram(HUX_BINARY, program.filePath("hux")));
     QDir().mkpath(program.filePath("huxplugins"));
     ASSERT_TRUE(QFile::copy(HUX_GUI_PLUGIN_VIEWS, program.filePath("huxplugins/libtestviewsplugin.so")));
     QDir().mkpath(program.filePath("styles"));

@@ -16,6 +16,7 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "placedprogram.h"
 #include "testtime.h"
 
 #include <QtCore/QCryptographicHash>
@@ -244,9 +245,8 @@ private:
 
     bool copyProgram()
     {
-        if (!QFile::copy(QStringLiteral(HUX_BINARY), program()))
+        if (!placeProgram(QStringLiteral(HUX_BINARY), program()))
             return false;
-        QFile::setPermissions(program(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         // The style a fresh settings folder asks for, as an installation ships it.
         QDir().mkpath(m_program.filePath("styles"));
         QFile qss(m_program.filePath("styles/hux_style.qss"));
