@@ -82,6 +82,10 @@ set +e
 (cd "build/$mode" && ctest --output-on-failure -j "$jobs") 2>&1 | tee "$ctest_log"
 status=${PIPESTATUS[0]}
 set -e
+# A disk that fills mid-run fails tests of every kind at once; say what was left.
+if [[ $status -ne 0 ]]; then
+    echo "disk after the tests: $(df -Pk . | awk 'NR == 2 { printf "%.1f GB free", $4 / 1024 / 1024 }')"
+fi
 total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$ctest_log" | tail -n 1)
 failed=$(sed -n 's/.* \([0-9]*\) tests failed out of .*/\1/p' "$ctest_log" | tail -n 1)
 total=${total:-0}
