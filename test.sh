@@ -20,8 +20,8 @@ unity=ON
 # Line tables and function names are what the sanitizers' stack traces read; the full debug info
 # of a Debug build was some two fifths of every program, to be written and linked.
 debuginfo=-gline-tables-only
-# Debug sections compressed in the linked files (the sanitizers' symbolizer reads them so): some
-# 2 GB less of the tree's 17.
+# Debug sections compressed in the linked files (the sanitizers' symbolizer reads them so): the
+# tree's 17 GB became 15.5.
 linkflags="-Wl,--compress-debug-sections=zlib"
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
@@ -43,11 +43,11 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
 echo "phase: build"
-# A fresh tree takes about 17 GB; a disk that fills mid-build shows only as crashed linkers and
-# failed code generators, so say it plainly first.
+# A fresh tree takes about 15.5 GB and the tests up to 2.5 GB more at once; a disk that fills
+# mid-build shows only as crashed linkers and failed code generators, so say it plainly first.
 avail_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
-if [[ ! -d "build/$mode" ]] && (( avail_kb < 17 * 1024 * 1024 )); then
-    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode needs about 17 GB" >&2
+if [[ ! -d "build/$mode" ]] && (( avail_kb < 18 * 1024 * 1024 )); then
+    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode and its tests need about 18 GB" >&2
 fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
