@@ -217,6 +217,13 @@ void QVideoLayerCamera::releaseAreaTextures(int area)
     if (area < 0 || area >= m_yuvTexture.size())
         return;
     releaseYuvTexture(area);
+    releaseRgbTexture(area);
+}
+
+void QVideoLayerCamera::releaseRgbTexture(int area)
+{
+    if (area < 0 || area >= m_rgbTexture.size())
+        return;
     delete m_rgbTexture[area];
     m_rgbTexture[area] = nullptr;
 }
@@ -345,8 +352,7 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
     if (m_yuvMode && (fisheye || !m_plainRgb)) {
         // A fisheye picture is dewarped whole, at its own size. A texture of the other kind (the
         // lens type changed meanwhile) is made again.
-        delete m_rgbTexture[area];
-        m_rgbTexture[area] = nullptr;
+        releaseRgbTexture(area);
         VideoRendererTextureYUVInterface* texture = m_yuvTexture[area];
         if (texture && (texture->textureSize() != (fisheye ? picture : size)
                         || fisheye != (dynamic_cast<VideoTextureFisheyeInterface*>(texture) != nullptr)))

@@ -127,6 +127,7 @@ private:
                                                            bool ptz);
     void applyFisheyeView(int area);
     void releaseYuvTexture(int area);
+    void releaseRgbTexture(int area);
     bool selectArea(const QPoint& pos);
     void followLayout(QObject* source);
     void setLensType(int area, const QString& name, int type);
