@@ -68,16 +68,18 @@ bool fromText(const QString& text, int decimals, qint64* value, qint64 min, qint
     if (at != s.size())
         return false;
 
-    // Units = digits × 10^shift; a negative shift drops digits, the first dropped one rounds.
+    // Units = digits × 10^shift; a negative shift drops digits, the first dropped one rounds. When
+    // more digits are dropped than were typed, the one that rounds is a zero in front of them.
     const qint64 shift = qint64(exponent) + decimals - fractionDigits;
-    const qint64 kept = qMax<qint64>(0, digits.size() + qMin<qint64>(shift, 0));
+    const qint64 roundAt = digits.size() + qMin<qint64>(shift, 0);
+    const qint64 kept = qMax<qint64>(0, roundAt);
     quint64 magnitude = 0;
     bool fits = true;
     for (int i = 0; i < kept && fits; ++i)
         fits = appendDigit(magnitude, digits.at(i).digitValue());
     for (qint64 i = 0; i < shift && fits && magnitude != 0; ++i)
         fits = appendDigit(magnitude, 0);
-    if (fits && kept < digits.size() && digits.at(int(kept)).digitValue() >= 5) {
+    if (fits && roundAt >= 0 && roundAt < digits.size() && digits.at(int(roundAt)).digitValue() >= 5) {
         if (magnitude == MaxMagnitude)
             fits = false;
         else

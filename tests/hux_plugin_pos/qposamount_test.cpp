@@ -39,6 +39,29 @@ TEST(PosAmount, TextToUnitsAndBack)
     }
 }
 
+// A number more than one digit below the unit rounds to 0: the digit that rounds is a zero in front
+// of the typed ones, not the first typed digit.
+TEST(PosAmount, FarBelowTheUnitIsZero)
+{
+    const struct
+    {
+        const char* text;
+        qint64 units; // in thousandths
+    } cases[] = { { "5e-5", 0 }, { "9e-9", 0 }, { "-5e-5", 0 }, { "9.9e-5", 0 }, { "0.00005", 0 }, { "5e-12", 0 },
+        { "49e-5", 0 }, { "50e-5", 1 }, { "0.5e-3", 1 }, { "5e-4", 1 }, { "-5e-4", -1 }, { "95e-5", 1 },
+        { "150e-5", 2 } };
+    for (const auto& c : cases) {
+        qint64 units = -77;
+        ASSERT_TRUE(QPosAmount::fromText(QString::fromLatin1(c.text), 3, &units)) << c.text;
+        EXPECT_EQ(units, c.units) << c.text;
+    }
+    for (int n = 5; n <= 40; ++n) {
+        qint64 units = -77;
+        ASSERT_TRUE(QPosAmount::fromText(QStringLiteral("5e-%1").arg(n), 3, &units)) << n;
+        EXPECT_EQ(units, 0) << "5e-" << n;
+    }
+}
+
 TEST(PosAmount, TextThatIsNoNumberLeavesTheValue)
 {
     for (const char* text : { "", " ", "abc", "-", "+", ".", "1.2.3", "1e", "1e+", "2,5x", "1 2", "--1", "0x10" }) {
