@@ -44,7 +44,8 @@ bool qBinRead(QBinIoReader& r, QKolsGetUsersRes& record)
     qint32 count = 0;
     const bool counted = probe.readCount(count);
     const bool read = QRecordCodec::recordBinRead(r, record) || r.atEnd();
-    record.cut = !counted || count < 0 || count > record.users.size();
+    // A count of 0 or less is an empty list, the recorder's whole one.
+    record.cut = !counted || count > record.users.size();
     return read;
 }
 Q_DEFINE_RECORD_XML(QKolsGetUsersRes)

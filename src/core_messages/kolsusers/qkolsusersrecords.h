@@ -76,7 +76,7 @@ struct QKolsGetUsersRes
 {
     QList<QKolsUser> users;
     // Not on the wire: the binary reply ended before the accounts its count announced (or before
-    // the count), so `users` is not the whole list.
+    // the count), so `users` is not the whole list. A count of 0 or less is a whole, empty list.
     bool cut = false;
 
     Q_DECLARE_RECORD(QKolsGetUsersRes)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // An account unlike the defaults in every field.
@@ -233,15 +235,21 @@ TEST(KolsUsersMessages, CutAndLyingBinaryListsFail)
     QKolsGetUsersRes none;
     ASSERT_TRUE(MessageTestKit::fromBinary(QBinIoWriter::toBytes(QKolsGetUsersRes()), none));
     EXPECT_FALSE(none.cut) << "an empty list is a whole list";
-    // An empty body and a negative count read (as records read), but as no whole list; two bytes
-    // of a count do not read at all.
+    // An empty body reads (as records read), but as no whole list; two bytes of a count do not
+    // read at all.
     QKolsGetUsersRes half;
     EXPECT_FALSE(MessageTestKit::fromBinary(QByteArray(2, '\0'), half));
-    const QByteArray notWhole[] = { QByteArray(), MessageTestKit::LeBytes().i32(-5) };
-    for (const QByteArray& body : notWhole) {
+    QKolsGetUsersRes empty;
+    ASSERT_TRUE(MessageTestKit::fromBinary(QByteArray(), empty));
+    EXPECT_TRUE(empty.cut);
+    // A count of 0 or less is a whole, empty list.
+    for (const qint32 count : { 0, -1, -5, std::numeric_limits<qint32>::min() }) {
+        const QByteArray body = MessageTestKit::LeBytes().i32(count);
         QKolsGetUsersRes read;
-        ASSERT_TRUE(MessageTestKit::fromBinary(body, read));
-        EXPECT_TRUE(read.cut) << body.toHex().constData();
+        read.users = { sampleUser() };
+        ASSERT_TRUE(MessageTestKit::fromBinary(body, read)) << count;
+        EXPECT_TRUE(read.users.isEmpty()) << count;
+        EXPECT_FALSE(read.cut) << count;
     }
     // The set command's list is read the same way.
     QKolsSetUsersReq setReq;
