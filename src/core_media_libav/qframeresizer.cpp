@@ -2,7 +2,10 @@
 
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
+#include "qframepixels.h"
 #include "qframeutils.h"
+
+#include <QtCore/QRect>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -128,10 +131,19 @@ bool QFrameResizer::scaleRegionInto(IfFrame* input, IfFrame* output, const QFram
         return false;
     if (isFull(region))
         return scale(input, output, false);
-    const int W = input->meta()->cx();
-    const int H = input->meta()->cy();
-    if (W < 2 || H < 2)
+    const QRect r = regionRect(input->meta()->cx(), input->meta()->cy(), region);
+    if (r.isEmpty())
         return false;
+    const int outW = output->meta()->cx();
+    const int outH = output->meta()->cy();
+    return scalePlanes(input, r.x(), r.y(), r.width(), r.height(), output,
+        interpolation(r.width(), r.height(), outW, outH, false));
+}
+
+QRect QFrameResizer::regionRect(int W, int H, const QFrameRegion& region)
+{
+    if (W < 2 || H < 2 || !isValidRegion(region))
+        return QRect();
     int x0 = int(qint64(region.left) * W / 10000) & ~1;
     int y0 = int(qint64(region.top) * H / 10000) & ~1;
     int width = int(qint64(W) * (region.right - region.left + 1) / 10000) & ~1;
@@ -148,10 +160,8 @@ bool QFrameResizer::scaleRegionInto(IfFrame* input, IfFrame* output, const QFram
     width = qMin(width, (W - x0) & ~1);
     height = qMin(height, (H - y0) & ~1);
     if (width < 2 || height < 2)
-        return false;
-    const int outW = output->meta()->cx();
-    const int outH = output->meta()->cy();
-    return scalePlanes(input, x0, y0, width, height, output, interpolation(width, height, outW, outH, false));
+        return QRect();
+    return QRect(x0, y0, width, height);
 }
 
 bool QFrameResizer::scalePlanes(IfFrame* input, int x, int y, int w, int h, IfFrame* output, uint interp)
@@ -212,9 +222,14 @@ bool QFrameResizer::scalePlane16Bands(int srcWidth, int srcHeight, const quint16
         AV_PIX_FMT_GRAY16, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!m_plane16)
         return false;
+    // The packed rows have libswscale's room only at whole blocks of pixels; other widths are scaled
+    // into kept rows that have it and copied out band by band.
+    const bool direct = dstWidth % QFramePixels::RoomPixels == 0;
+    if (!direct && !m_plane16Rows.reserve(dstWidth, dstHeight, 2))
+        return false;
     const int ss[4] = { 2 * srcWidth, 0, 0, 0 };
-    uint8_t* d[4] = { reinterpret_cast<uint8_t*>(dst), nullptr, nullptr, nullptr };
-    const int ds[4] = { 2 * dstWidth, 0, 0, 0 };
+    uint8_t* d[4] = { direct ? reinterpret_cast<uint8_t*>(dst) : m_plane16Rows.data(), nullptr, nullptr, nullptr };
+    const int ds[4] = { direct ? 2 * dstWidth : m_plane16Rows.stride(), 0, 0, 0 };
     int ready = 0;
     for (int y = 0; y < srcHeight; y += bandRows) {
         const int rows = qMin(bandRows, srcHeight - y);
@@ -222,7 +237,11 @@ bool QFrameResizer::scalePlane16Bands(int srcWidth, int srcHeight, const quint16
         const int made = sws_scale(m_plane16, s, ss, y, rows, d, ds);
         if (made < 0)
             return false;
-        ready = qMin(dstHeight, ready + made);
+        const int done = qMin(dstHeight, ready + made);
+        if (!direct)
+            QFrameUtils::copyPlane(reinterpret_cast<uchar*>(dst + qint64(ready) * dstWidth), 2 * dstWidth,
+                m_plane16Rows.data() + qint64(ready) * ds[0], ds[0], 2 * dstWidth, done - ready);
+        ready = done;
         if (made > 0 && rowsReady)
             rowsReady(ready);
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "qframepixels.h"
+
 #include <QtCore/QtGlobal>
 
 #include <functional>
 
 class IfFrame;
+class QRect;
 class IfFrameAllocator;
 struct SwsContext;
 
@@ -50,6 +53,9 @@ public:
     bool scaleRegion(IfFrame* input, IfFrameAllocator* allocator, IfFrame** output, int cx, int cy,
         const QFrameRegion& region);
     bool scaleRegionInto(IfFrame* input, IfFrame* output, const QFrameRegion& region);
+    // The pixels of a W x H picture that a region (not the full one) is cut from: even corners and
+    // sizes, at least 2 x 2, inside the picture; empty when there are none.
+    static QRect regionRect(int W, int H, const QFrameRegion& region);
     // One plane of 16-bit samples (rows of 2 x width bytes, packed) with cubic interpolation; false
     // when the resize cannot be made or stopped (dst then holds no whole plane).
     bool scalePlane16(
@@ -74,4 +80,6 @@ private:
     SwsContext* m_luma = nullptr;
     SwsContext* m_chroma = nullptr;
     SwsContext* m_plane16 = nullptr;
+    // Rows with libswscale's room for 16-bit planes of a width it would overrun.
+    QFramePixels m_plane16Rows;
 };

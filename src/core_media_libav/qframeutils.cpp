@@ -4,6 +4,7 @@
 #include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 #include "qframeconverter.h"
+#include "qframepixels.h"
 #include "files/qwavpcm16.h"
 
 #include <QtCore/QCoreApplication>
@@ -257,14 +258,25 @@ bool toImage(IfFrame* frame, QImage* image)
     if (!ok)
         return false;
     QFrameConverter converter;
-    return converter.toRgb24(frame, image->bits(), image->bytesPerLine());
+    // bits() first: it copies a shared image into one of Qt's plain layout.
+    uchar* bits = image->bits();
+    if (QFramePixels::hasRoom(*image))
+        return converter.toRgb24(frame, bits, image->bytesPerLine());
+    // Qt's own layout leaves libswscale no room past the last row: the picture goes through an image
+    // that has it.
+    QImage roomy = QFramePixels::image(image->width(), image->height(), QImage::Format_RGB888);
+    if (roomy.isNull() || !converter.toRgb24(frame, roomy.bits(), roomy.bytesPerLine()))
+        return false;
+    const QImage& source = roomy;
+    return copyPlane(bits, image->bytesPerLine(), source.constBits(), source.bytesPerLine(), image->width() * 3,
+        image->height());
 }
 
 QImage toImage(IfFrame* frame)
 {
     if (!isRawPicture(frame) || frame->meta()->cx() <= 0 || frame->meta()->cy() <= 0)
         return QImage();
-    QImage image(frame->meta()->cx(), frame->meta()->cy(), QImage::Format_RGB888);
+    QImage image = QFramePixels::image(frame->meta()->cx(), frame->meta()->cy(), QImage::Format_RGB888);
     if (image.isNull() || !toImage(frame, &image))
         return QImage();
     return image;

@@ -107,7 +107,9 @@ inline QVector<QPoint> quadrantCentres(const QRect& area)
 class ColourDesk
 {
 public:
-    ColourDesk()
+    // The cameras' pictures are 320x240, or of colourSize ("1920x1080").
+    explicit ColourDesk(const QString& colourSize = QString())
+        : m_colourSize(colourSize)
     {
         if (!RtspTestServer::available())
             m_skip = "GStreamer's RTSP server is not installed";
@@ -261,6 +263,8 @@ private:
         QStringList options;
         for (const Camera& camera : cameras())
             options << QStringLiteral("--colour=") + QLatin1String(camera.rgb);
+        if (!m_colourSize.isEmpty())
+            options << QStringLiteral("--colour-size=") + m_colourSize;
         if (!m_rtsp.start(options))
             return false;
         m_rtspPort = m_rtsp.port();
@@ -289,6 +293,7 @@ private:
         withoutAdministratorTip(settingsPath());
     }
 
+    QString m_colourSize;
     QString m_skip;
     QString m_error;
     QTemporaryDir m_program;

@@ -13,8 +13,8 @@ left to its default, copies the bytes) in place of PCMU; --no-rtcp
 keeps the server from sending RTCP. /ending (H.264) stops after two seconds of pictures; the server
 then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
 client, so that many clients cost the server one encoder. --colour=RRGGBB (repeatable) adds
-/colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264, stream 2 at half brightness so that a
-picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
+/colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264 (--colour-size=WxH for another size), stream 2
+at half brightness so that a picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
 solid quadrants (red top left, green top right, blue bottom left, yellow bottom right), the test
 picture of a fisheye lens. --latency adds /latency25 and /latency1
 (640x480 H.264 at 25 and at 1 picture a second) and prints, for each media made, "MEDIA n", and for
@@ -157,15 +157,18 @@ else:
         mounts.add_factory("/bench1080", bench)
 
     colours = [o.split("=", 1)[1] for o in options if o.startswith("--colour=")]
+    colour_size = next((o.split("=", 1)[1] for o in options if o.startswith("--colour-size=")), "320x240")
+    colour_width, colour_height = (int(v) for v in colour_size.split("x"))
     for colour in colours:
         rgb = int(colour, 16)
         for stream in range(3):
             if stream == 2:
                 rgb = ((rgb >> 1) & 0x7f7f7f)
             f = factory("( videotestsrc is-live=true pattern=solid-color foreground-color=0x%08x "
-                        "! video/x-raw,width=320,height=240,framerate=25/1 "
+                        "! video/x-raw,width=%d,height=%d,framerate=25/1 "
                         "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast "
-                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (0xff000000 | rgb), role)
+                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )"
+                        % (0xff000000 | rgb, colour_width, colour_height), role)
             mounts.add_factory("/colour/%s/%d" % (colour.lower(), stream), f)
 
     if "--lens" in options:

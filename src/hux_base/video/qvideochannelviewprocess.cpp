@@ -6,6 +6,7 @@
 #include "interfaces/ifvideochannelservice.h"
 #include "interfaces/ifvideostream.h"
 #include "qassert.h"
+#include "qframepixels.h"
 #include "video/layers/qvideolayerbackground.h"
 
 #include <QtCore/QCoreApplication>
@@ -70,7 +71,8 @@ void QVideoChannelViewProcess::activate(int stream, int cx, int cy)
     QMutexLocker lock(&m_mutex);
     m_active = true;
     m_viewSize = QSize(cx, cy);
-    m_freeImages << QImage(cx, cy, QImage::Format_RGB888) << QImage(cx, cy, QImage::Format_RGB888);
+    m_freeImages << QFramePixels::image(cx, cy, QImage::Format_RGB888)
+                 << QFramePixels::image(cx, cy, QImage::Format_RGB888);
     IfFrame* last = nullptr;
     if (m_currentStream->lastRawFrame(&last) && last) {
         process(last);
@@ -178,8 +180,11 @@ void QVideoChannelViewProcess::process(IfFrame* frame)
         painter.drawText(image.rect(), Qt::AlignCenter, QVideoLayerBackground::textOf(frame));
     } else {
         const QSize size(frame->meta()->cx(), frame->meta()->cy());
-        if (image.isNull() || image.format() != QImage::Format_RGB888 || image.size() != size)
-            image = QImage(size, QImage::Format_RGB888);
+        // The picture is converted straight into the image only where libswscale has its room there: an
+        // image still shared with the view would be copied by bits() into one of Qt's plain layout.
+        if (image.isNull() || !image.isDetached() || image.format() != QImage::Format_RGB888 || image.size() != size
+            || !QFramePixels::hasRoom(image))
+            image = QFramePixels::image(size.width(), size.height(), QImage::Format_RGB888);
         int width = 0;
         int height = 0;
         m_currentStream->info(&width, &height, &m_codec, &m_fps, &m_bytesPerSecond);

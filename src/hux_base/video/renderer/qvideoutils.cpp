@@ -94,12 +94,13 @@ bool QVideoUtils::updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRende
     IfFrame* out = nullptr;
     if (!scaled(frame, rect, target, &out))
         return false;
-    const int bytes = target.width() * target.height() * 4;
-    if (m_pixels.size() < bytes)
-        m_pixels.resize(bytes);
-    uchar* pixels = reinterpret_cast<uchar*>(m_pixels.data());
-    bool ok = m_converter.toRgba(out, pixels, target.width() * 4);
+    // The rows keep the room libswscale writes past their ends.
+    if (!m_pixels.reserve(target.width(), target.height(), 4)) {
+        out->release();
+        return false;
+    }
+    bool ok = m_converter.toRgba(out, m_pixels.data(), m_pixels.stride());
     out->release();
-    ok = ok && texture->update(pixels, target.width() * 4, target);
+    ok = ok && texture->update(m_pixels.data(), m_pixels.stride(), target);
     return ok;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "qframeconverter.h"
+#include "qframepixels.h"
 #include "qframeresizer.h"
 
-#include <QtCore/QByteArray>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
@@ -41,5 +41,5 @@ private:
     IfFrameAllocator* m_allocator;
     QFrameResizer m_resizer;
     QFrameConverter m_converter;
-    QByteArray m_pixels;
+    QFramePixels m_pixels;
 };
