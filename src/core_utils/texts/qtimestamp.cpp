@@ -116,20 +116,94 @@ qint64 QTimestamp::utcToLocal(qint64 ms)
     return ms + qint64(local.offsetFromUtc()) * 1000;
 }
 
-qint64 QTimestamp::localToUtc(qint64 ms)
+namespace {
+// The local offset in force at a UTC instant: a UTC instant has one local time, so this never
+// depends on what was converted before.
+bool offsetAt(qint64 utc, int* seconds)
 {
-    // The wall-clock time held in ms, as a UTC value, re-read in the local zone.
-    QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
-    Q_ASSERTL(local.timeSpec() == Qt::UTC);
+    if (zoneOffsets().offsetSeconds(utc, seconds))
+        return true;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(utc, Qt::LocalTime);
     if (!local.isValid())
-        return ms;
-    const QDateTime asLocal(local.date(), local.time(), Qt::LocalTime);
-    if (!asLocal.isValid())
-        return ms;
-    return asLocal.toMSecsSinceEpoch();
+        return false;
+    *seconds = local.offsetFromUtc();
+    return true;
 }
 
-qint64 QTimestamp::fromWindowsTime(qint64 fileTime) { return localToUtc(fileTime / 10000 - windowsEpochMs); }
+// The instants whose local wall-clock time is the given one: the offsets a day before and a day
+// after bracket every change near it (zones change at most once in two days). One instant for most
+// times; two in the hour a change back repeats (earlier first); none in the hour a change forward
+// skips, where the instant read with the offset before the change is given as `gap`.
+struct LocalReading
+{
+    int count = 0;
+    qint64 earlier = 0;
+    qint64 later = 0;
+    qint64 gap = 0;
+};
+
+constexpr qint64 dayMs = 86400000;
+// Offsets reach at most a day either way: wall-clock values this far out are not read.
+constexpr qint64 readableLimitMs = std::numeric_limits<qint64>::max() / 4;
+
+bool readLocal(qint64 wall, LocalReading* out)
+{
+    if (wall > readableLimitMs || wall < -readableLimitMs)
+        return false;
+    int before = 0;
+    int after = 0;
+    if (!offsetAt(wall - dayMs, &before) || !offsetAt(wall + dayMs, &after))
+        return false;
+    const qint64 withBefore = wall - qint64(before) * 1000;
+    const qint64 withAfter = wall - qint64(after) * 1000;
+    int seconds = 0;
+    const bool beforeHolds = offsetAt(withBefore, &seconds) && seconds == before;
+    const bool afterHolds = offsetAt(withAfter, &seconds) && seconds == after;
+    out->gap = withBefore;
+    out->earlier = qMin(withBefore, withAfter);
+    out->later = qMax(withBefore, withAfter);
+    if (beforeHolds && afterHolds)
+        out->count = withBefore == withAfter ? 1 : 2;
+    else if (beforeHolds || afterHolds) {
+        out->count = 1;
+        out->earlier = out->later = beforeHolds ? withBefore : withAfter;
+    } else
+        out->count = 0;
+    return true;
+}
+} // namespace
+
+qint64 QTimestamp::localToUtc(qint64 ms) { return localToUtc(ms, RepeatedHour::Earlier); }
+
+qint64 QTimestamp::localToUtc(qint64 ms, RepeatedHour side)
+{
+    // Read from the zone's offsets, not by mktime: glibc guesses the side of a repeated hour from
+    // the calls before, so one stored time would give two instants in two processes.
+    LocalReading reading;
+    if (!readLocal(ms, &reading)) {
+        const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        Q_ASSERTL(local.timeSpec() == Qt::UTC);
+        return ms;
+    }
+    if (reading.count == 0)
+        return reading.gap;
+    return side == RepeatedHour::Later ? reading.later : reading.earlier;
+}
+
+bool QTimestamp::isRepeatedLocalTime(qint64 ms)
+{
+    LocalReading reading;
+    return readLocal(ms, &reading) && reading.count == 2;
+}
+
+qint64 QTimestamp::fromWindowsTime(qint64 fileTime) { return fromWindowsTime(fileTime, RepeatedHour::Earlier); }
+
+qint64 QTimestamp::fromWindowsTime(qint64 fileTime, RepeatedHour side)
+{
+    return localToUtc(windowsTimeToLocal(fileTime), side);
+}
+
+qint64 QTimestamp::windowsTimeToLocal(qint64 fileTime) { return fileTime / 10000 - windowsEpochMs; }
 
 qint64 QTimestamp::toWindowsTime(qint64 ms)
 {
@@ -185,6 +259,15 @@ QString QTimestamp::toString(qint64 ms)
 {
     const QDateTime local = localDateTime(ms);
     return dateText(local.date()) + QLatin1Char(' ') + timeText(local.time());
+}
+
+QString QTimestamp::toShortDateTimeString(qint64 ms)
+{
+    // The fields of the instant's local time; Qt only names the zone from them.
+    const QDateTime local = localDateTime(ms);
+    if (!local.isValid())
+        return QString();
+    return QLocale::system().toString(QDateTime(local.date(), local.time(), Qt::LocalTime), QLocale::ShortFormat);
 }
 
 QString QTimestamp::toYmdString(qint64 ms)

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -209,4 +211,86 @@ TEST(Timestamp, LocalTimesAtTheLimitsAndOnAnotherThread)
     std::thread other([&] { there = QTimestamp::toPreciseString(utcMs(2024, 10, 27, 1, 0, 0)); });
     other.join();
     EXPECT_EQ(there, QStringLiteral("2024.10.27 02:00:00.000"));
+}
+
+// Local wall-clock times read back as instants around both changes of a year: the same answer
+// whatever was converted before (a summer or a winter time, Qt's own local reading), the repeated
+// hour of the change back on the side asked for (its earlier pass unless told), the skipped hour
+// of the change forward read with the offset before it.
+TEST(Timestamp, LocalTimesReadTheSameWayAcrossTheChanges)
+{
+    using Side = QTimestamp::RepeatedHour;
+    struct Case
+    {
+        const char* zone;
+        qint64 wall; // the local wall-clock time, written as UTC
+        qint64 earlier;
+        qint64 later;
+        bool repeated;
+    };
+    const Case cases[] = {
+        // Europe/Warsaw, back from CEST to CET at 2027-10-31 03:00 local (01:00 UTC).
+        { "Europe/Warsaw", utcMs(2027, 10, 31, 1, 59, 59, 999), utcMs(2027, 10, 30, 23, 59, 59, 999),
+            utcMs(2027, 10, 30, 23, 59, 59, 999), false },
+        { "Europe/Warsaw", utcMs(2027, 10, 31, 2, 0, 0), utcMs(2027, 10, 31, 0, 0, 0),
+            utcMs(2027, 10, 31, 1, 0, 0), true },
+        { "Europe/Warsaw", utcMs(2027, 10, 31, 2, 30, 0), utcMs(2027, 10, 31, 0, 30, 0),
+            utcMs(2027, 10, 31, 1, 30, 0), true },
+        { "Europe/Warsaw", utcMs(2027, 10, 31, 2, 59, 59, 999), utcMs(2027, 10, 31, 0, 59, 59, 999),
+            utcMs(2027, 10, 31, 1, 59, 59, 999), true },
+        { "Europe/Warsaw", utcMs(2027, 10, 31, 3, 0, 0), utcMs(2027, 10, 31, 2, 0, 0),
+            utcMs(2027, 10, 31, 2, 0, 0), false },
+        // Forward from CET to CEST at 2027-03-28 02:00 local: 02:00 to 02:59 never shows.
+        { "Europe/Warsaw", utcMs(2027, 3, 28, 1, 59, 59, 999), utcMs(2027, 3, 28, 0, 59, 59, 999),
+            utcMs(2027, 3, 28, 0, 59, 59, 999), false },
+        { "Europe/Warsaw", utcMs(2027, 3, 28, 2, 0, 0), utcMs(2027, 3, 28, 1, 0, 0), utcMs(2027, 3, 28, 1, 0, 0),
+            false },
+        { "Europe/Warsaw", utcMs(2027, 3, 28, 2, 30, 0), utcMs(2027, 3, 28, 1, 30, 0),
+            utcMs(2027, 3, 28, 1, 30, 0), false },
+        { "Europe/Warsaw", utcMs(2027, 3, 28, 3, 0, 0), utcMs(2027, 3, 28, 1, 0, 0), utcMs(2027, 3, 28, 1, 0, 0),
+            false },
+        { "Europe/Warsaw", utcMs(2027, 7, 1, 12, 0, 0), utcMs(2027, 7, 1, 10, 0, 0), utcMs(2027, 7, 1, 10, 0, 0),
+            false },
+        // A zone west of UTC repeats 01:00 to 01:59.
+        { "America/New_York", utcMs(2027, 11, 7, 1, 30, 0), utcMs(2027, 11, 7, 5, 30, 0),
+            utcMs(2027, 11, 7, 6, 30, 0), true },
+        { "America/New_York", utcMs(2027, 3, 14, 2, 30, 0), utcMs(2027, 3, 14, 7, 30, 0),
+            utcMs(2027, 3, 14, 7, 30, 0), false },
+    };
+    // What runs before a reading: glibc's mktime keeps the side of the last time it converted.
+    const std::function<void()> before[] = {
+        [] {},
+        [] { QTimestamp::localToUtc(utcMs(2027, 7, 1, 12, 0, 0)); },
+        [] { QTimestamp::localToUtc(utcMs(2027, 12, 1, 12, 0, 0)); },
+        [] { QDateTime(QDate(2027, 7, 1), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch(); },
+        [] { QDateTime(QDate(2027, 12, 1), QTime(12, 0), Qt::LocalTime).toMSecsSinceEpoch(); },
+    };
+    for (const Case& c : cases) {
+        ZoneScope zone(c.zone);
+        for (size_t b = 0; b < std::size(before); ++b) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 after %3").arg(c.zone).arg(c.wall).arg(b).toStdString());
+            before[b]();
+            EXPECT_EQ(QTimestamp::localToUtc(c.wall), c.earlier);
+            before[b]();
+            EXPECT_EQ(QTimestamp::localToUtc(c.wall, Side::Earlier), c.earlier);
+            before[b]();
+            EXPECT_EQ(QTimestamp::localToUtc(c.wall, Side::Later), c.later);
+            before[b]();
+            EXPECT_EQ(QTimestamp::isRepeatedLocalTime(c.wall), c.repeated);
+            const qint64 fileTime = (c.wall + 11644473600000LL) * 10000;
+            before[b]();
+            EXPECT_EQ(QTimestamp::fromWindowsTime(fileTime), c.earlier);
+            before[b]();
+            EXPECT_EQ(QTimestamp::fromWindowsTime(fileTime, Side::Later), c.later);
+        }
+        // Either instant of a repeated time shows that time.
+        if (c.repeated) {
+            EXPECT_EQ(QTimestamp::utcToLocal(c.earlier), c.wall);
+            EXPECT_EQ(QTimestamp::utcToLocal(c.later), c.wall);
+        }
+    }
+    // The stored time of a recording at 02:30 on the day of the change back.
+    ZoneScope warsaw("Europe/Warsaw");
+    QTimestamp::localToUtc(utcMs(2027, 12, 1, 12, 0, 0));
+    EXPECT_EQ(QTimestamp::fromWindowsTime(134694234000000000LL), utcMs(2027, 10, 31, 0, 30, 0));
 }
