@@ -72,9 +72,9 @@ QNotAcceptedPersonsView::QNotAcceptedPersonsView(HuxInterface* app, const QStrin
     connect(m_advancedSearchCheckBox, &QCheckBox::toggled, this, &QNotAcceptedPersonsView::refreshSearchWidgets);
     connect(m_exportPdfButton, &QPushButton::clicked, this, &QNotAcceptedPersonsView::exportPdf);
 
-    const QDateTime today(QDate::currentDate(), QTime(0, 0), Qt::LocalTime);
-    m_searchBeginDateTimeEdit->setDateTime(today);
-    m_searchEndDateTimeEdit->setDateTime(today.addDays(1));
+    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, QDateTime::currentDateTime());
+    m_searchBeginDateTimeEdit->setDateTime(today.first);
+    m_searchEndDateTimeEdit->setDateTime(today.second);
     m_personsWidget->setColumnHidden(PhotoColumn, true);
 
     if (!m_proxy) {

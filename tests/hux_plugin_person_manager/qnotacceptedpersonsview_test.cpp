@@ -143,10 +143,12 @@ TEST_F(NotAcceptedView, OpensOnTheWaitingReportsWithTheAdvancedSearchOff)
     EXPECT_TRUE(row->text(5).isEmpty());
     EXPECT_EQ(row->text(6), "seen at WX200");
     EXPECT_TRUE(hux.iconManager.asked.contains("question"));
-    // The begin and end of the search: today at midnight and a day later.
+    // The begin and end of the search: today from midnight to its last millisecond, as the other
+    // views have it (the next midnight would be tomorrow's first).
     const QDateTime begin = child<QDateTimeEdit>(view.get(), "searchBeginDateTimeEdit")->dateTime();
     EXPECT_EQ(begin, QDateTime(QDate::currentDate(), QTime(0, 0)));
-    EXPECT_EQ(child<QDateTimeEdit>(view.get(), "searchEndDateTimeEdit")->dateTime(), begin.addDays(1));
+    EXPECT_EQ(child<QDateTimeEdit>(view.get(), "searchEndDateTimeEdit")->dateTime(),
+        QDateTime(begin.date(), QTime(23, 59, 59, 999)));
     // No current row: the placeholder, and nothing to decide on.
     EXPECT_EQ(tree->currentItem(), nullptr);
     EXPECT_FALSE(child<QPushButton>(view.get(), "acceptButton")->isEnabled());
