@@ -10,6 +10,7 @@
 #include "qassert.h"
 #include "qdooreventrows.h"
 #include "texts/qstatetexts.h"
+#include "texts/qtimestamp.h"
 
 #include <QtGui/QPixmap>
 #include <QtWidgets/QFrame>
@@ -120,7 +121,7 @@ QAccessControlItemView::QAccessControlItemView(HuxInterface* app, IfDeviceInfo* 
     connect(m_button, &QToolButton::clicked, this, &QAccessControlItemView::showLastEvents);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QAccessControlItemView::onItemDoubleClicked);
 
-    m_timeLabel->setText(QLocale::system().toString(m_time, QLocale::ShortFormat));
+    m_timeLabel->setText(QTimestamp::toShortDateTimeString(m_time.toMSecsSinceEpoch()));
     m_nameLabel->setText(QStringLiteral("%1 %2").arg(m_person.firstName, m_person.lastName));
     m_idLabel->setText(tr("ID: %1").arg(m_person.cardId));
     const QImage image = picture(m_person.image, MaxPictureSide);
@@ -159,8 +160,7 @@ void QAccessControlItemView::showLastEvents(bool checked)
             m_tree->clear();
             for (const QDoorEvent& event : events) {
                 auto* item = new QTreeWidgetItem(m_tree);
-                item->setText(0,
-                    QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(event.time), QLocale::ShortFormat));
+                item->setText(0, QTimestamp::toShortDateTimeString(event.time));
                 item->setData(0, Qt::UserRole, event.time);
                 item->setData(0, SecondRole, event.deivceTime);
                 Q_ASSERTL(event.doorNumber >= 0);

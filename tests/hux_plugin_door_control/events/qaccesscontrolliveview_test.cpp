@@ -5,8 +5,12 @@
 
 #include "eventkit.h"
 #include "messageboxcloser.h"
+#include "texts/qtimestamp.h"
+#include "zonescope.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDateTime>
+#include <QtCore/QLocale>
 #include <QtCore/QPointer>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QToolButton>
@@ -209,4 +213,31 @@ TEST_F(AccessControlLiveViewTest, ATilesDoubleClickSeeksAndOpensTheNextWindowsAr
     bench.windows.setCurrent(QStringLiteral("window.n3"));
     tile->onItemDoubleClicked(row, 0);
     EXPECT_EQ(bench.windows.shown, QStringList({ "window.n1: tab ArchView", "window.n1: " + camera }));
+}
+
+// The tile's time and its last events show the program's local time of each instant: in Warsaw
+// the two passes of the hour repeated when the clock is put back both read 02:30 that day, and
+// the tile shows the local time of its own event.
+TEST_F(AccessControlLiveViewTest, TimesAreTheProgramsLocalTimesAcrossTheClockPutBack)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const qint64 firstPass = QDateTime(QDate(2027, 10, 31), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 secondPass = firstPass + 3600000;
+    bench.answer = { event(1, 0, 2, 40, secondPass, 7, "C7") };
+    auto view = open();
+    QAccessControlItemView* tile = view->tiles().value(0);
+    ASSERT_TRUE(tile);
+    const QString half = QLocale::system().toString(
+        QDateTime(QDate(2027, 10, 31), QTime(2, 30), Qt::LocalTime), QLocale::ShortFormat);
+    EXPECT_EQ(tile->timeLabel()->text(), QTimestamp::toShortDateTimeString(secondPass));
+    EXPECT_EQ(tile->timeLabel()->text(), half);
+    bench.answer = { event(3, 0, 2, 40, secondPass, 7, "C7"), event(2, 0, 2, 40, firstPass, 7, "C7"),
+        event(4, 0, 2, 40, firstPass + 7200000, 7, "C7") };
+    tile->showLastEvents(true);
+    ASSERT_EQ(tile->tree()->topLevelItemCount(), 3);
+    EXPECT_EQ(tile->tree()->topLevelItem(0)->text(0), half);
+    EXPECT_EQ(tile->tree()->topLevelItem(1)->text(0), half);
+    EXPECT_EQ(tile->tree()->topLevelItem(2)->text(0),
+        QLocale::system().toString(QDateTime(QDate(2027, 10, 31), QTime(3, 30), Qt::LocalTime), QLocale::ShortFormat));
+    EXPECT_EQ(tile->tree()->topLevelItem(2)->text(0), QTimestamp::toShortDateTimeString(firstPass + 7200000));
 }
