@@ -36,6 +36,8 @@ const int CheckIntervalMs = 10000;
 // delivery. The resume counts the pause as active to its end, so a logout comes at most this late.
 const int InputPauseMs = 1000;
 const qint64 SecondMs = 1000;
+// The General settings page sets the timeout in whole minutes, at least one.
+const int LeastStoredTimeout = 60;
 const qint64 TimeAnswerMin = 2;
 const qint64 TimeAnswerMax = 86400;
 
@@ -220,8 +222,9 @@ void QHuxPluginUserPresence::loadSettings()
     if (!group)
         return;
     m_enabled = group->value(QStringLiteral("enabled"), m_enabled).toBool();
-    // A stored 0 or less would open the warning at every check: bounded as setTimeout bounds it.
-    m_timeout = qMax(group->value(QStringLiteral("timeout"), m_timeout).toInt(), 1);
+    // A stored time below a minute (0 in an old or hand-made file) would log the operator out almost
+    // at once while General settings shows "1 min(s)": bounded to that page's least, a minute.
+    m_timeout = qMax(group->value(QStringLiteral("timeout"), m_timeout).toInt(), LeastStoredTimeout);
     group.reset();
     applyEnabled();
 }

@@ -364,21 +364,29 @@ TEST(HuxPluginUserPresence, SettingsTimeoutAndTheBlockersAtStart)
     EXPECT_TRUE(e.plugin->isEnabled());
 }
 
-// A timeout stored as 0 or less (by hand, or by an older version) is read as setTimeout bounds it:
-// one second, so the warning waits past the timeout instead of opening at every check.
-TEST(HuxPluginUserPresence, StoredTimeoutBelowOneSecondIsBounded)
+// A timeout stored below a minute (0 by hand, or by an older version) is read as the General
+// settings page's least, a minute: the warning waits that long, not a second, and the page shows
+// what is in force. A minute or more is kept as stored.
+TEST(HuxPluginUserPresence, StoredTimeoutBelowAMinuteIsBoundedToTheMinute)
 {
-    for (int stored : { 0, -30 }) {
-        SCOPED_TRACE(stored);
+    const struct
+    {
+        int stored;
+        int read;
+    } cases[] = { { 0, 60 }, { -30, 60 }, { 1, 60 }, { 59, 60 }, { 60, 60 }, { 61, 61 }, { 90, 90 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
         Engine e;
-        e.start(true, stored);
-        EXPECT_EQ(e.plugin->timeout(), 1);
+        e.start(true, c.stored);
+        EXPECT_EQ(e.plugin->timeout(), c.read);
         const qint64 t0 = e.now;
         e.tickAt(t0);
         EXPECT_FALSE(e.plugin->inactivityView()) << "no idle time yet";
-        e.tickAt(t0 + 1000);
-        EXPECT_FALSE(e.plugin->inactivityView()) << "exactly the timeout is not yet more than it";
         e.tickAt(t0 + 1001);
+        EXPECT_FALSE(e.plugin->inactivityView()) << "a second is not the timeout";
+        e.tickAt(t0 + qint64(c.read) * 1000);
+        EXPECT_FALSE(e.plugin->inactivityView()) << "exactly the timeout is not yet more than it";
+        e.tickAt(t0 + qint64(c.read) * 1000 + 1);
         EXPECT_TRUE(e.plugin->inactivityView());
     }
 }
