@@ -299,7 +299,16 @@ qint64 QKolsArchiveStorage::time1()
 qint64 QKolsArchiveStorage::time2()
 {
     IArchiveStatistics* s = m_storage ? m_storage->Statistics() : nullptr;
-    return s ? engineTime(s->NewestTime()) : 0;
+    const int64_t fileTime = s ? s->NewestTime() : 0;
+    // The newest recording of a repeated hour is of its second pass once that has begun: nothing
+    // recorded is in the future.
+    const qint64 wall = QTimestamp::windowsTimeToLocal(fileTime);
+    if (fileTime >= strongbox::FirstRealTime && QTimestamp::isRepeatedLocalTime(wall)) {
+        const qint64 later = QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Later);
+        if (later <= QTimestamp::now())
+            return later;
+    }
+    return engineTime(fileTime);
 }
 
 qint64 QKolsArchiveStorage::archiveSize()

@@ -205,11 +205,33 @@ int32_t CArchLocation::OpenWithPath(const std::string& folder, const std::string
     return StatusOk;
 }
 
+void CArchLocation::NoteWritten(int64_t time)
+{
+    std::lock_guard<std::mutex> lock(m_writtenLock);
+    const int64_t seen = m_newestWritten.load();
+    if (seen != 0 && time < seen - PutBackLeast && time >= seen - PutBackMost) {
+        m_beforePutBack = std::max(m_beforePutBack, seen);
+        m_newestWritten = time;
+        m_putBack = true;
+        return;
+    }
+    if (time <= seen)
+        return;
+    if (m_putBack && time > seen + PutBackLeast && time <= m_beforePutBack)
+        return;
+    m_newestWritten = time;
+}
+
 void CArchLocation::Close()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     bool wasOpen = m_open.exchange(0) != 0;
-    m_newestWritten = 0;
+    {
+        std::lock_guard<std::mutex> written(m_writtenLock);
+        m_newestWritten = 0;
+        m_putBack = false;
+        m_beforePutBack = 0;
+    }
     if (wasOpen)
         m_closing.Fire();
     for (int32_t i = 0, n = m_paths.Count(); i < n; ++i)

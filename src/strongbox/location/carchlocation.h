@@ -134,13 +134,13 @@ public:
     std::string FileName(const FILE_STRUCT& record);
     CArchWritingFiles& WritingFiles() { return m_writing; }
     // The newest frame time a recorder wrote since the open (0: none); on disk within a second.
-    void NoteWritten(int64_t time)
-    {
-        int64_t seen = m_newestWritten.load();
-        while (time > seen && !m_newestWritten.compare_exchange_weak(seen, time)) {
-        }
-    }
+    // Times are local: when the clock is put back (summer time ends) the frames written next carry
+    // times up to an hour older, and they are the newest, not the frames before the change.
+    void NoteWritten(int64_t time);
     int64_t NewestWritten() const { return m_newestWritten.load(); }
+    // The newest written time followed a put-back clock: it is newer than the later local times
+    // of files written before the change.
+    bool WrittenAfterPutBack() const { return m_putBack.load(); }
 
 private:
     std::string iniName();
@@ -166,7 +166,16 @@ private:
     CNotify m_opened;
     CNotify m_closing;
     CArchWritingFiles m_writing;
+    std::mutex m_writtenLock;
     std::atomic<int64_t> m_newestWritten{0};
+    std::atomic<bool> m_putBack{false};
+    // The newest time before the clock was put back: another channel's frames up to it are late
+    // frames of the hour before the change, not newer ones.
+    int64_t m_beforePutBack = 0;
+    // Zones put their clocks back by half an hour to two hours; frames of one recorder are not
+    // this far apart otherwise.
+    static constexpr int64_t PutBackLeast = 20LL * 60 * 10000000;
+    static constexpr int64_t PutBackMost = 2LL * 3600 * 10000000 + 60LL * 10000000;
 };
 
 } // namespace strongbox

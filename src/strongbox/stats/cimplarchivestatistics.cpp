@@ -144,7 +144,11 @@ int64_t CImplArchiveStatistics::NewestTime() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
     refreshIfDue();
-    const int64_t written = m_location && m_isOpen && m_isOpen() ? m_location->NewestWritten() : 0;
+    const bool open = m_location && m_isOpen && m_isOpen();
+    const int64_t written = open ? m_location->NewestWritten() : 0;
+    // After the clock was put back the frames written last have the smaller local times.
+    if (written != 0 && m_location->WrittenAfterPutBack())
+        return written;
     return std::max(m_newest, written);
 }
 

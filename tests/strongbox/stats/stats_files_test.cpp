@@ -290,3 +290,35 @@ TEST(ArchiveInfo, LoadAndScan)
     EXPECT_EQ(info.Scan(dir.file("s").c_str(), &count, &bytes, &cancel), StatusCancelled);
     EXPECT_EQ(count, 1u);
 }
+
+// Recording across the clock put back an hour: the frames written after the change carry the
+// repeated hour's local times again, and they are the newest; late frames of another channel from
+// before the change do not take that back, a later time still counts. A fresh open forgets it.
+TEST_F(StatsFixture, TheNewestTimeFollowsTheFramesWrittenAcrossTheClockPutBack)
+{
+    open(false);
+    constexpr int64_t Second = 10000000;
+    const int64_t beforeChange = T0 + 3600 * Second - Second; // 02:59:59 of the first pass
+    add({{T0, 0, 3, 0, 0}}); // the file begun at 02:00 of the first pass
+    stats.Reset();
+    location.NoteWritten(T0 + 1800 * Second);
+    location.NoteWritten(beforeChange);
+    EXPECT_EQ(stats.NewestTime(), beforeChange);
+    location.NoteWritten(T0 + 2 * Second); // 02:00:02 of the second pass
+    EXPECT_EQ(stats.NewestTime(), T0 + 2 * Second) << "not the hour before the change";
+    location.NoteWritten(beforeChange - 5 * Second); // a late frame of another channel
+    EXPECT_EQ(stats.NewestTime(), T0 + 2 * Second);
+    location.NoteWritten(T0 + 3 * Second);
+    EXPECT_EQ(stats.NewestTime(), T0 + 3 * Second);
+    location.NoteWritten(T0 + 2 * Second); // older by a second: no change of the clock
+    EXPECT_EQ(stats.NewestTime(), T0 + 3 * Second);
+    location.NoteWritten(beforeChange + 10 * Second); // past the hour before: newer again
+    EXPECT_EQ(stats.NewestTime(), beforeChange + 10 * Second);
+    // A jump back of a day is no change of the clock.
+    location.NoteWritten(beforeChange - 86400 * Second);
+    EXPECT_EQ(stats.NewestTime(), beforeChange + 10 * Second);
+    location.IndexDb().Close();
+    location.Close();
+    EXPECT_EQ(location.NewestWritten(), 0);
+    EXPECT_FALSE(location.WrittenAfterPutBack());
+}
