@@ -131,14 +131,13 @@ void QTestCoreHttp::reloadDevices()
     int status = 0;
     const QByteArray reply
         = request(QStringLiteral("/api/deviceList"), QByteArray(), &status, QByteArray(), Answer::Xml);
-    if (status != 200)
+    if (status != 200) {
+        forgetTargets();
         return;
+    }
     QDomDocument document;
     if (!deviceItems(reply, &document)) {
-        setObjectItems(QStringLiteral("<item/>"));
-        QDomDocument empty;
-        empty.setContent(QStringLiteral("<item/>"));
-        m_form.deviceComboBox->setContent(empty.documentElement(), false, false);
+        forgetTargets();
         showMessage(QMessageBox::Critical, tr("Error"), tr("The server's device list is not valid XML."));
         return;
     }
@@ -152,6 +151,21 @@ void QTestCoreHttp::reloadDevices()
     currentDeviceChanged(m_form.deviceComboBox->selectedObject());
     showMessage(QMessageBox::Information, tr("Http"),
         tr("Server connected successfully. You can select target device and object."));
+}
+
+// A Connect that failed leaves no device, object or command of an earlier connection on show:
+// Send would otherwise refuse a target the window seems to hold.
+void QTestCoreHttp::forgetTargets()
+{
+    setObjectItems(QStringLiteral("<item/>"));
+    QDomDocument empty;
+    empty.setContent(QStringLiteral("<item/>"));
+    {
+        const QSignalBlocker devices(m_form.deviceComboBox);
+        m_form.deviceComboBox->setContent(empty.documentElement(), false, false);
+    }
+    const QSignalBlocker commands(m_form.cmdComboBox);
+    m_form.cmdComboBox->setCurrentIndex(-1);
 }
 
 void QTestCoreHttp::setObjectItems(const QString& xml)
@@ -292,6 +306,9 @@ void QTestCoreHttp::currentCmdChanged(const QString& name)
 void QTestCoreHttp::jsonModeChanged(bool json)
 {
     m_jsonMode = json;
+    // Before any command there is no template to write again: only the mode changes.
+    if (m_form.cmdComboBox->currentIndex() < 0)
+        return;
     currentCmdChanged(m_form.cmdComboBox->currentText());
 }
 

@@ -81,6 +81,7 @@ private:
     // POSTs the body; empty without a connection. status: the HTTP status, 0 without one.
     QByteArray request(const QString& pathAndQuery, const QByteArray& body, int* status,
         const QByteArray& contentType = QByteArray(), Answer answer = Answer::InMode);
+    void forgetTargets();
     void setObjectItems(const QString& xml);
 
     Form m_form;

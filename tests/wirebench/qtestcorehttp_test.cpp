@@ -247,6 +247,86 @@ TEST_F(WirebenchWindow, ConnectingWithJsonTickedAndAReconnectThatClearsTheOldCon
     EXPECT_TRUE(window->jsonMode()) << "the mode stays as the user set it";
 }
 
+// A Connect that fails (nothing listens, or a list that is not XML) empties the device and object
+// lists the last one filled and the command chosen over them: Send then refuses a window that shows
+// no target, not one that seems to hold it.
+TEST_F(WirebenchWindow, AFailedConnectEmptiesTheListsItFilled)
+{
+    setAllowAnonymous(true);
+    HttpTestService* service = addService(QStringLiteral("object.test"));
+    startServer();
+    RecordingWindow& w = open(port);
+    ASSERT_NO_FATAL_FAILURE(connectToHux());
+    choose(QStringLiteral("TestPing"));
+    ASSERT_GT(w.form().deviceComboBox->count(), 0);
+    ASSERT_GT(w.form().objectComboBox->count(), 0);
+    ASSERT_FALSE(w.form().cmdUriLineEdit->text().isEmpty());
+
+    quint16 closed = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closed = probe.serverPort();
+    }
+    w.form().portLineEdit->setText(QString::number(closed));
+    w.boxes.clear();
+    w.form().reloadDevicesPushButton->click();
+    EXPECT_FALSE(w.texts().contains(QStringLiteral("Server connected successfully. You can select target device and object.")));
+    EXPECT_EQ(w.form().deviceComboBox->count(), 0);
+    EXPECT_TRUE(w.form().deviceComboBox->selectedObject().isEmpty());
+    EXPECT_EQ(w.form().objectComboBox->count(), 0);
+    EXPECT_TRUE(w.form().objectComboBox->selectedObject().isEmpty());
+    EXPECT_EQ(w.form().cmdComboBox->currentIndex(), -1);
+    EXPECT_TRUE(w.form().cmdComboBox->currentText().isEmpty());
+    EXPECT_TRUE(w.form().cmdUriLineEdit->text().isEmpty());
+    EXPECT_TRUE(w.form().cmdRequestTextEdit->toPlainText().isEmpty());
+    EXPECT_FALSE(w.texts().contains(QStringLiteral("Can't create this command !")));
+    w.boxes.clear();
+    w.form().sendCmdPushButton->click();
+    EXPECT_EQ(w.texts(), QStringList { QStringLiteral("URI can not be empty ! Select correct device, object and command.") });
+    EXPECT_TRUE(service->senders.isEmpty());
+
+    // Connected again, then a device list that is not XML: the same.
+    w.form().portLineEdit->setText(QString::number(port));
+    w.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(connectToHux());
+    choose(QStringLiteral("TestPing"));
+    ASSERT_GT(w.form().objectComboBox->count(), 0);
+    QTcpServer notXml;
+    ASSERT_TRUE(notXml.listen(QHostAddress::LocalHost));
+    QObject::connect(&notXml, &QTcpServer::newConnection, [&notXml] {
+        while (QTcpSocket* socket = notXml.nextPendingConnection()) {
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                if (socket->readAll().contains("\r\n\r\n"))
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 7\r\n\r\nnot xml");
+            });
+        }
+    });
+    w.form().portLineEdit->setText(QString::number(notXml.serverPort()));
+    w.boxes.clear();
+    w.form().reloadDevicesPushButton->click();
+    EXPECT_EQ(w.texts(), QStringList { QStringLiteral("The server's device list is not valid XML.") });
+    EXPECT_EQ(w.form().deviceComboBox->count(), 0);
+    EXPECT_EQ(w.form().objectComboBox->count(), 0);
+    EXPECT_EQ(w.form().cmdComboBox->currentIndex(), -1);
+}
+
+// Ticking JSON before any command only sets the mode; the first command then comes as JSON.
+TEST_F(WirebenchWindow, JsonBeforeAnyCommandOnlySetsTheMode)
+{
+    RecordingWindow& w = open(1);
+    w.form().jsonCheckBox->setChecked(true);
+    EXPECT_TRUE(w.boxes.isEmpty()) << w.texts().join('|').toStdString();
+    EXPECT_TRUE(w.jsonMode());
+    EXPECT_TRUE(w.form().cmdRequestTextEdit->toPlainText().isEmpty());
+    w.form().jsonCheckBox->setChecked(false);
+    EXPECT_TRUE(w.boxes.isEmpty()) << w.texts().join('|').toStdString();
+    w.form().jsonCheckBox->setChecked(true);
+    choose(QStringLiteral("TestMsg"));
+    EXPECT_EQ(w.form().cmdRequestTextEdit->toPlainText(), QStringLiteral("{\n    \"data\": \"\"\n}\n"));
+    EXPECT_TRUE(w.boxes.isEmpty()) << w.texts().join('|').toStdString();
+}
+
 TEST_F(WirebenchWindow, UrisOfTheEdgeCasesAndIdentifiersThatCannotAddQueryKeys)
 {
     RecordingWindow& w = open(1);
