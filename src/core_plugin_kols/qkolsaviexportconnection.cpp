@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 using namespace kols;
 
@@ -50,6 +52,7 @@ QKolsAviExportConnection::QKolsAviExportConnection(QKolsArchive* archive, const 
 
 QKolsAviExportConnection::~QKolsAviExportConnection()
 {
+    releaseKept();
     m_writer.reset();
     m_proxy.reset();
     releaseSocket();
@@ -97,7 +100,37 @@ bool QKolsAviExportConnection::canWriteTo(const QString& path)
 void QKolsAviExportConnection::resetTimes()
 {
     m_startTime = m_currentTime = m_endTime = 0;
+    m_startUtc = m_endUtc = 0;
     m_duration = -1;
+    m_secondPass = false;
+    m_lastFrameUtc = std::numeric_limits<qint64>::min();
+    m_wroteInRange = false;
+    releaseKept();
+}
+
+void QKolsAviExportConnection::releaseKept()
+{
+    for (IfFrame* frame : std::exchange(m_kept, {}))
+        frame->release();
+}
+
+namespace {
+// The texts of an export that writes nothing because the range holds nothing, and of one the
+// recorder's local times cannot place.
+QString emptyRangeText() { return QObject::tr("No recording in this time range!"); }
+QString repeatedHourText()
+{
+    return QObject::tr("The recorder's times cannot tell this hour from the hour before the clock was put back!");
+}
+// A range's frames before its start are kept from its key picture on; a stream without key pictures
+// that long is not kept at all.
+constexpr int maxKeptFrames = 1024;
+} // namespace
+
+qint64 QKolsAviExportConnection::engineTime(qint64 recorderTime) const
+{
+    return QTimestamp::fromWindowsTime(
+        recorderTime, m_secondPass ? QTimestamp::RepeatedHour::Later : QTimestamp::RepeatedHour::Earlier);
 }
 
 void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
@@ -124,12 +157,26 @@ void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
         return;
     }
     m_camera = req.camera;
+    resetTimes();
+    m_startUtc = req.startTime;
+    m_endUtc = req.endTime;
     m_startTime = m_currentTime = QTimestamp::toWindowsTime(req.startTime);
     m_endTime = QTimestamp::toWindowsTime(req.endTime);
-    m_duration = double(m_endTime - m_startTime);
+    // In engine time: across a change back the recorder's end may read before its start.
+    m_duration = double(m_endUtc - m_startUtc);
     if (!canWriteTo(req.path)) {
         resetTimes();
         cmd->setError(IfCmdBase::PermissionDenied);
+        return;
+    }
+    // A start in the second pass of a repeated hour has the local time of the first pass, where the
+    // recorder's seek lands: the answer says so rather than exporting the hour before.
+    const qint64 startWall = QTimestamp::windowsTimeToLocal(m_startTime);
+    if (m_duration > 0 && QTimestamp::isRepeatedLocalTime(startWall)
+        && QTimestamp::localToUtc(startWall, QTimestamp::RepeatedHour::Earlier) != req.startTime) {
+        m_running = true;
+        cmd->setResult(true);
+        finish(repeatedHourText());
         return;
     }
     if (!(m_duration > 0) || !m_writer->open(req.path, req.fileName)) {
@@ -150,8 +197,8 @@ void QKolsAviExportConnection::progress(int, IfKolsExportAviProgress* cmd)
         return;
     if (m_running && m_duration > 0)
         // The current time comes from the recorder's frames: any value, so no integer difference.
-        cmd->res().progress = int(std::lround(
-            std::clamp((double(m_currentTime) - double(m_startTime)) * 100.0 / m_duration, 0.0, 100.0)));
+        cmd->res().progress = int(std::lround(std::clamp(
+            (double(engineTime(m_currentTime)) - double(m_startUtc)) * 100.0 / m_duration, 0.0, 100.0)));
     cmd->setResult(true);
 }
 
@@ -289,9 +336,14 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
     if (!m_running)
         return;
     QKolsArchiveFrame f;
+    const QKolsArchiveFrame::Result kind = QKolsArchiveFrame::read(data, size, &f);
+    if (kind == QKolsArchiveFrame::EndOfData) {
+        // The recording ends: before the range begins, or inside it after its pictures.
+        finish(m_wroteInRange ? QObject::tr("Export success") : emptyRangeText());
+        return;
+    }
     IfFrame* frame = nullptr;
-    const bool usable = QKolsArchiveFrame::read(data, size, &f) == QKolsArchiveFrame::Data && f.reply.time > 0
-        && f.reply.camera == m_camera
+    const bool usable = kind == QKolsArchiveFrame::Data && f.reply.time > 0 && f.reply.camera == m_camera
         && m_converter.frameFromReadReply(f.reply, f.payload, qint64(f.payloadLength), &frame) && frame;
     if (!usable) {
         if (frame)
@@ -299,22 +351,78 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
         finish(QObject::tr("Archive read error!"));
         return;
     }
-    const int written = m_writer->writeFrame(frame);
+    // A repeated local time that reads as before the frame before it, but as after it on the second
+    // pass, is the recording going on past the change back.
+    const qint64 wall = QTimestamp::windowsTimeToLocal(f.reply.time);
+    if (!m_secondPass && QTimestamp::isRepeatedLocalTime(wall)
+        && QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Earlier) < m_lastFrameUtc
+        && QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Later) >= m_lastFrameUtc)
+        m_secondPass = true;
+    const qint64 time = engineTime(f.reply.time);
+    m_lastFrameUtc = time;
+    if (time > m_endUtc) {
+        // No picture past the asked end.
+        frame->release();
+        finish(m_wroteInRange ? QObject::tr("Export success") : emptyRangeText());
+        return;
+    }
+    if (time < m_startUtc) {
+        if (m_wroteInRange)
+            frame->release();
+        else
+            keepBeforeStart(frame, f.reply.frameType == 1);
+        requestFrame();
+        return;
+    }
+    if (!writeInRange(frame))
+        return;
+    m_currentTime = qFromLittleEndian<qint64>(data + 32);
+    if (m_currentTime != 0 && engineTime(m_currentTime) <= m_endUtc)
+        requestFrame();
+    else
+        finish(QObject::tr("Export success"));
+}
+
+void QKolsAviExportConnection::keepBeforeStart(IfFrame* frame, bool key)
+{
+    // Only what decodes into the range: the key picture before it and the pictures after that one.
+    if (key)
+        releaseKept();
+    if ((key || !m_kept.isEmpty()) && m_kept.size() < maxKeptFrames) {
+        m_kept.append(frame);
+        return;
+    }
     frame->release();
+    releaseKept();
+}
+
+bool QKolsAviExportConnection::writeInRange(IfFrame* frame)
+{
+    QList<IfFrame*> frames = std::exchange(m_kept, {});
+    frames.append(frame);
+    m_wroteInRange = true;
+    bool going = true;
+    for (IfFrame* f : frames) {
+        if (going)
+            going = writeOne(f);
+        f->release();
+    }
+    return going;
+}
+
+bool QKolsAviExportConnection::writeOne(IfFrame* frame)
+{
+    const int written = m_writer->writeFrame(frame);
     if (written == QAviFrameWriter::StartFailed) {
         finish(QObject::tr("Error creating the output file!"));
-        return;
+        return false;
     }
     if (written == QAviFrameWriter::WriteFailed) {
         // The output failed (a full disk): not a success.
         finish(QObject::tr("Error writing the output file!"));
-        return;
+        return false;
     }
-    m_currentTime = qFromLittleEndian<qint64>(data + 32);
-    if (m_currentTime <= m_endTime && m_currentTime != 0)
-        requestFrame();
-    else
-        finish(QObject::tr("Export success"));
+    return true;
 }
 
 void QKolsAviExportConnection::finish(const QString& text)

@@ -4,10 +4,12 @@
 #include "qkolsconnectionutils.h"
 #include "qkolslogin.h"
 
+#include <QtCore/QList>
 #include <QtCore/QString>
 
 #include <memory>
 
+class IfFrame;
 class IfKolsExportAviCancel;
 class IfKolsExportAviProgress;
 class IfKolsExportAviStart;
@@ -61,6 +63,13 @@ private:
     void finish(const QString& text);
     void post(const QString& text);
     void resetTimes();
+    // The engine time of a recorder time, on the side of the repeated hour the reading has reached.
+    qint64 engineTime(qint64 recorderTime) const;
+    // Writes the frames kept before the start and then the frame; false after a closing text.
+    bool writeInRange(IfFrame* frame);
+    bool writeOne(IfFrame* frame);
+    void keepBeforeStart(IfFrame* frame, bool key);
+    void releaseKept();
     void log(const QString& text);
     static bool canWriteTo(const QString& path);
 
@@ -71,6 +80,17 @@ private:
     std::unique_ptr<QAviFrameWriter> m_writer;
     QKolsFrameConverter m_converter;
     const QString m_proxyName;
+    // The asked range in engine time; the recorder's local times of a change back to standard time
+    // repeat an hour, so the range is judged in engine time.
+    qint64 m_startUtc = 0;
+    qint64 m_endUtc = 0;
+    // The frames read so far have passed the repeated hour's first pass into its second.
+    bool m_secondPass = false;
+    qint64 m_lastFrameUtc = 0;
+    // The frames before the start from the key picture that opens the range, written once a frame of
+    // the range comes; none when the recording ends first.
+    QList<IfFrame*> m_kept;
+    bool m_wroteInRange = false;
     qint64 m_startTime = 0;
     qint64 m_currentTime = 0;
     qint64 m_endTime = 0;

@@ -1,5 +1,6 @@
 // The AVI export against the fake Kols server: the file of a range read back by ffprobe (codec,
-// size, the range's frames plus the first past its end, the key frame before the start first),
+// size, the range's frames and none past its end, the key frame before the start first; a range
+// outside the recording, one across the clock put back to standard time),
 // the re-encoded form with the overlay, the start statuses, progress, cancel, the closing texts,
 // and where a peer may write.
 
@@ -28,6 +29,7 @@
 #include "qnetworksocketfactory.h"
 #include "texts/qtimestamp.h"
 #include "requiretool.h"
+#include "zonescope.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -195,8 +197,8 @@ TEST_F(Export, ARangeBecomesAnAviThatFfprobeReads)
     EXPECT_EQ(stream.value("codec_name").toString(), QStringLiteral("mpeg4"));
     EXPECT_EQ(stream.value("width").toInt(), 176);
     EXPECT_EQ(stream.value("height").toInt(), 144);
-    // From the key frame before the start (0) to the first frame past the end (21).
-    EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), 22);
+    // From the key frame before the start (0) to the last frame of the range (20).
+    EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), 21);
     EXPECT_FALSE(QFile::exists(QDir(out).filePath(QStringLiteral("other.avi"))));
 
     // The fake saw the seek to the start, with no flags, and one frame asked for at a time.
@@ -221,7 +223,7 @@ TEST_F(Export, AnAskedSizeIsEncodedAgainAndAFileNobodyCouldWriteIsNoSuccess)
     EXPECT_EQ(stream.value("codec_name").toString(), QStringLiteral("mpeg4"));
     EXPECT_EQ(stream.value("width").toInt(), 352);
     EXPECT_EQ(stream.value("height").toInt(), 288);
-    EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), 12);
+    EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), 11);
 
     // The overlay needs a GUI application, which this test program is not: every frame is refused,
     // no file is made, and the export must not call that a success.
@@ -322,9 +324,9 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
             "Archive read error!" },
         { "no data at the seek", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().camera = 5; }, nullptr,
             "Archive seek error!" },
-        { "the end of the recording before the end time", [](QIfPtr<IfKolsExportAviStart>& c) {
+        { "a recording that stops inside the range, its pictures written", [](QIfPtr<IfKolsExportAviStart>& c) {
              c->req().endTime = frameTime(200);
-         }, nullptr, "Archive read error!" },
+         }, nullptr, "Export success" },
         { "login code 2", nullptr, nullptr, "KOLS authorization error!" },
         { "login code 7", nullptr, nullptr, "KOLS authorization error!" },
         { "cancel", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().endTime = frameTime(74); }, nullptr,
@@ -439,4 +441,96 @@ TEST_F(Export, AFullDiskEndsWithAWriteErrorNotWithSuccess)
     ASSERT_EQ(started, int(IfCmdBase::Success));
     ASSERT_TRUE(ended);
     EXPECT_EQ(listener.texts, QStringList { "Error writing the output file!" });
+}
+
+// Ranges against the recording of 75 frames with a key picture every 25: the pictures of a range
+// begin at the key picture that opens it and end at its last; one that holds nothing says so and
+// leaves no file.
+TEST_F(Export, ARangeHoldsItsOwnPicturesAndAnEmptyOneIsSaidToBe)
+{
+    struct Case
+    {
+        int first;
+        int last;
+        int frames; // 0: nothing recorded there
+    };
+    const Case cases[] = {
+        { 30, 40, 16 }, // from the key picture 25
+        { 25, 25 + 1, 2 },
+        { -10, 5, 6 }, // begins before the recording
+        { 60, 74, 25 }, // ends with the recording's last picture
+        { 100, 110, 0 }, // after the recording
+        { 77, 90, 0 },
+        { -100, -90, 0 }, // before it
+        { -3, -1, 0 },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1-%2").arg(c.first).arg(c.last).toStdString());
+        listener.texts.clear();
+        const QString out = dir.filePath(QStringLiteral("r%1").arg(n++));
+        QIfPtr<IfKolsExportAviStart> cmd = startCmd(c.first, c.last, out);
+        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        ASSERT_TRUE(finished());
+        loop.spin(10);
+        if (c.frames == 0) {
+            EXPECT_EQ(listener.texts, QStringList { "No recording in this time range!" });
+            EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(listener.texts, QStringList { "Export success" });
+        EXPECT_EQ(probe(QDir(out).filePath(QStringLiteral("out.avi"))).value("nb_read_frames").toString().toInt(),
+            c.frames);
+    }
+}
+
+// A recorder in Warsaw records 2 s before the clock is put back at 03:00 summer time and 1 s after
+// (frames 50 to 74 have the local times 02:00:00 to 02:00:00.96 again). A range across the change
+// is exported whole; one that begins in the hour's second pass cannot be told from the first by
+// the recorder's local times, and the answer says so.
+TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUnclear)
+{
+    ZoneScope zone("Europe/Warsaw");
+    const qint64 wall = QDateTime(QDate(2027, 10, 31), QTime(2, 59, 58), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 fileTime = (wall + 11644473600000LL) * 10000;
+    fake.command({ { "cmd", "recording" }, { "camera", 2 }, { "file", dir.filePath(QStringLiteral("rec.m4v")) },
+        { "format", "m4v" }, { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) },
+        { "time", fileTime }, { "step", frameStep }, { "back_at", 50 } });
+    // Frame n of the recording in engine time: 00:59:58 UTC plus 40 ms a frame.
+    const qint64 first = QDateTime(QDate(2027, 10, 31), QTime(0, 59, 58), Qt::UTC).toMSecsSinceEpoch();
+    auto at = [&](int n) { return first + n * 40; };
+    struct Case
+    {
+        const char* what;
+        qint64 from;
+        qint64 to;
+        int frames; // 0: the answer says the hour is unclear
+    };
+    const Case cases[] = {
+        { "across the change", at(25), at(62) + 20, 38 },
+        { "the first pass", at(12) + 20, at(37) + 20, 38 },
+        { "from before the change into the second pass", at(40), at(74), 50 },
+        { "the second pass", at(55), at(65), 0 },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        listener.texts.clear();
+        const QString out = dir.filePath(QStringLiteral("dst%1").arg(n++));
+        QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 1, out);
+        cmd->req().startTime = c.from;
+        cmd->req().endTime = c.to;
+        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        ASSERT_TRUE(finished());
+        loop.spin(10);
+        if (c.frames == 0) {
+            EXPECT_EQ(listener.texts,
+                QStringList { "The recorder's times cannot tell this hour from the hour before the clock was put back!" });
+            EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+            continue;
+        }
+        EXPECT_EQ(listener.texts, QStringList { "Export success" });
+        EXPECT_EQ(probe(QDir(out).filePath(QStringLiteral("out.avi"))).value("nb_read_frames").toString().toInt(),
+            c.frames);
+    }
 }
