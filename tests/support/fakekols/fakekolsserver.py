@@ -46,6 +46,8 @@ Commands:
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "h264" | "mjpeg", "camera": c, "code": fmt,
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
+      the channel states (kind 43: motion bits <I, 0 <I, signal bits <I): motion m (0 unless given),
+      signal s, or without it the cameras the server serves (the login reply's "cameraMask")
   {"cmd": "drop", "sock": n}
   {"cmd": "post", "sock": n, "object": name, "iid": hex, "hex": body}   a notification (1501) of the
       server's object name, e.g. "object.bookmarks..kols" posting its list change; reported as
@@ -67,8 +69,9 @@ Commands:
   {"cmd": "serve_raw", "file": path, "fps": f, "count": n}   the same MPEG-4 pictures bare, paced at
       f a second, to every client of a new port: reports {"ev": "raw_port", "port": p}
   {"cmd": "recording", "camera": c, "file": path, "format": "m4v" | "h264" | "pcm", "code": fmt,
-   "time": recorder_time, "step": ticks, "rate": r, "samples": n, "as_camera": a}   the recording of
-      camera c (its frame heads name camera a, c unless given) that
+   "time": recorder_time, "step": ticks, "rate": r, "samples": n, "as_camera": a, "back_at": n,
+   "back_by": ticks}   the recording of camera c (its frame heads name camera a, c unless given;
+      from frame n on its times are back_by, an hour unless given, earlier: a local clock put back) that
       archive sessions serve; camera 5000 with "pcm" (16-bit mono, input 0) is the server's audio,
       in blocks of n samples
   {"cmd": "map", "hex": reply}   the kind 17 record that answers every map request (kind 16, reported
@@ -663,8 +666,16 @@ class Connection:
         self.start_timer("frames", interval, action)
 
     def states(self, cmd):
-        record = struct.pack("<III", int(cmd.get("motion", 0)), 0, int(cmd.get("signal", 0)))
-        self.start_timer("states", int(cmd.get("interval_ms", 0)), lambda: self.send(43, record))
+        # As a recorder reports them: the cameras it serves (its login reply's camera mask, as it
+        # stands at each record) have their video signal unless the test gives the bits; motion
+        # only where the test asks for it.
+        motion = int(cmd.get("motion", 0))
+
+        def record():
+            served = int(dict(config["reply"]).get("cameraMask", 0))
+            signal = int(cmd["signal"]) if "signal" in cmd else served
+            return struct.pack("<III", motion, 0, signal)
+        self.start_timer("states", int(cmd.get("interval_ms", 0)), lambda: self.send(43, record()))
 
 
 def serve_raw(cmd):
@@ -867,13 +878,17 @@ class Server:
                 pictures = cut_m4v(data) if fmt == "m4v" else cut_h264(data) if fmt == "h264" else cut_mjpeg(data)
             start = int(cmd.get("time", 116444736000000000))
             step = int(cmd.get("step", 400000))
+            # A recorder's local clock put back (the change to standard time) from frame "back_at" on.
+            back_at = int(cmd.get("back_at", -1))
+            back_by = int(cmd.get("back_by", 36000000000))
             recordings[int(cmd.get("camera", 0))] = {
                 "file": cmd["file"],
                 "format": fmt,
                 "as_camera": int(cmd.get("as_camera", cmd.get("camera", 0))),
                 "code": int(cmd.get("code", 0)),
                 "audio": fmt == "pcm",
-                "frames": [(start + n * step, p, k) for n, (p, k) in enumerate(pictures)],
+                "frames": [(start + n * step - (back_by if 0 <= back_at <= n else 0), p, k)
+                           for n, (p, k) in enumerate(pictures)],
             }
             report(ev="ok", cmd=name, frames=len(pictures))
             return True
