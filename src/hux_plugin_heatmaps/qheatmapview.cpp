@@ -32,7 +32,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
-#include <QtPrintSupport/QPrinter>
+#include <QtGui/QPdfWriter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
@@ -627,37 +627,52 @@ void QHeatmapView::exportToPdf()
         QHuxUtils::exportFilePath(QStringLiteral("heatmap"), QStringLiteral("pdf")), tr("PDF files (*.pdf)"));
     if (fileName.isEmpty())
         return;
+    // The check leaves a file that is there as it was and removes a new one again: nothing is
+    // written before the options are accepted.
     {
+        const bool existed = QFile::exists(fileName);
         QFile check(fileName);
-        if (!check.open(QIODevice::WriteOnly)) {
+        if (!check.open(QIODevice::WriteOnly | QIODevice::Append)) {
             QViewHooks::message(QMessageBox::Critical, this, tr("PDF export"), tr("PDF export error !"), QMessageBox::Ok);
             return;
         }
+        check.close();
+        if (!existed)
+            QFile::remove(fileName);
     }
     QPdfPrintOptionsDialog dialog(this, QPdfPrintOptions());
     if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QPdfPrintOptions options = dialog.options();
+    QString error;
+    bool written = false;
     {
         const WaitCursor wait;
-        QPrinter printer(QPrinter::ScreenResolution);
-        options.applyTo(printer);
-        printer.setOutputFileName(fileName);
-        const QRect page = printer.pageRect(QPrinter::DevicePixel).toRect();
-        // print() lays the browser's unpaginated document out inside margins of 2 cm on the page (as
-        // Qt documents it): the grid is sized for what is left, or its tiles run past the page's edge.
-        const int margin = int((2 / 2.54) * printer.logicalDpiY());
-        showHeatmaps(page.width() - 2 * margin, page.height() - 2 * margin, options.scale);
-        // Each table's captions are its header row: a page break then moves them with their tiles
-        // instead of leaving them alone at the foot of the page before.
-        for (QTextFrame* frame : m_browser->document()->rootFrame()->childFrames())
-            if (auto* table = qobject_cast<QTextTable*>(frame)) {
-                QTextTableFormat format = table->format();
-                format.setHeaderRowCount(1);
-                table->setFormat(format);
-            }
-        m_browser->document()->print(&printer);
+        // Pages at the screen's resolution, as the grid's pixel sizes are meant.
+        const int dpi = logicalDpiY();
+        written = QPdfTablePrinter::writePdf(fileName, options.pageLayout(), [&](QPdfWriter& writer) {
+            writer.setResolution(dpi);
+            const QRect page = writer.pageLayout().paintRectPixels(dpi);
+            // print() lays the browser's unpaginated document out inside margins of 2 cm on the page (as
+            // Qt documents it): the grid is sized for what is left, or its tiles run past the page's edge.
+            const int margin = int((2 / 2.54) * dpi);
+            showHeatmaps(page.width() - 2 * margin, page.height() - 2 * margin, options.scale);
+            // Each table's captions are its header row: a page break then moves them with their tiles
+            // instead of leaving them alone at the foot of the page before.
+            for (QTextFrame* frame : m_browser->document()->rootFrame()->childFrames())
+                if (auto* table = qobject_cast<QTextTable*>(frame)) {
+                    QTextTableFormat format = table->format();
+                    format.setHeaderRowCount(1);
+                    table->setFormat(format);
+                }
+            m_browser->document()->print(&writer);
+        }, &error);
         showHeatmaps(0, 0, 100);
+    }
+    if (!written) {
+        QViewHooks::message(QMessageBox::Critical, this, tr("PDF export"),
+            tr("PDF export error !") + QLatin1Char('\n') + error, QMessageBox::Ok);
+        return;
     }
     if (QViewHooks::message(QMessageBox::Question, this, tr("PDF export finished!"), tr("Do you want to open report?"),
             QMessageBox::Yes | QMessageBox::No)

@@ -188,19 +188,35 @@ bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName
 
 bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout)
 {
-    // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
-    // file, which knows of every one and keeps the old file when any failed.
-    QSaveFile file(fileName);
-    if (!QHuxUtils::openSaveFile(file))
-        return false;
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(layout);
+    return writePdf(fileName, layout, [document](QPdfWriter& writer) {
         document->documentLayout()->setPaintDevice(&writer);
         document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         document->print(&writer);
+    });
+}
+
+bool QPdfTablePrinter::writePdf(
+    const QString& fileName, const QPageLayout& layout, const PagePainter& paint, QString* error)
+{
+    // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
+    // file, which knows of every one and keeps the old file when any failed.
+    QSaveFile file(fileName);
+    if (!QHuxUtils::openSaveFile(file)) {
+        if (error)
+            *error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
+        return false;
     }
-    return file.commit();
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(layout);
+        paint(writer);
+    }
+    if (file.commit())
+        return true;
+    if (error)
+        *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName)
+            + QLatin1Char('\n') + file.errorString();
+    return false;
 }
 
 bool QPdfTablePrinter::print(const QString& fileName)

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class QPdfWriter;
 class QPrinter;
 
 class HuxInterface;
@@ -57,6 +58,12 @@ public:
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings);
     // The same on the page layout given, for documents of their own.
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout);
+    // The same for a view that draws its own pages: paint draws on a writer of that page layout.
+    // When the file could not be written, error (if given) says so with the reason, as the CSV
+    // exports say it.
+    using PagePainter = std::function<void(QPdfWriter& writer)>;
+    static bool writePdf(const QString& fileName, const QPageLayout& layout, const PagePainter& paint,
+        QString* error = nullptr);
     // How a finished report is opened; tests replace it.
     using UrlOpener = std::function<bool(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);

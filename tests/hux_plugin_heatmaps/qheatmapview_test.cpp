@@ -17,6 +17,7 @@
 #include "qhuxpluginheatmaps.h"
 #include "qpdftableprinter.h"
 #include "requiretool.h"
+#include "smallvolume.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBuffer>
@@ -422,6 +423,50 @@ TEST_F(HeatmapTest, PdfExport)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
     EXPECT_EQ(count(view->html(), "<table"), 8) << "the screen grid again after the export";
+}
+
+// A PDF the disk cannot take is an error with the reason, not "finished": the old file stays as it
+// was and nothing else is left. Cancelled options leave a file that was there as it was.
+TEST_F(HeatmapTest, APdfExportThatCannotBeWrittenSaysWhy)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto view = makeView();
+    view->cameraBox()->setSelectedObject(camera("kols.001", 0));
+    QString chosen;
+    QHuxFileDialog::Prompts prompts;
+    prompts.saveFileName = [&](QWidget*, const QString&, const QString&, const QString&, QString*,
+                               QFileDialog::Options) { return chosen; };
+    QHuxFileDialog::setPrompts(prompts);
+
+    chosen = dir.filePath("old.pdf");
+    {
+        QFile old(chosen);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    hooks.dialogs = [](QDialog*) { return int(QDialog::Rejected); };
+    view->exportToPdf();
+    QFile kept(chosen);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+    chosen = dir.filePath("new.pdf");
+    view->exportToPdf();
+    EXPECT_FALSE(QFile::exists(chosen));
+    EXPECT_TRUE(hooks.boxes.isEmpty());
+
+    hooks.dialogs = [](QDialog*) { return int(QDialog::Accepted); };
+    expectFullDiskExportFails(dir.filePath("small"), "grid.pdf", [&](const QString& path) {
+        chosen = path;
+        hooks.boxes.clear();
+        hooks.boxAnswers = { QMessageBox::No };
+        view->exportToPdf();
+        const QString head = "PDF export|PDF export error !\n";
+        EXPECT_EQ(hooks.boxes.size(), 1) << hooks.boxes.join(" / ").toStdString();
+        const QString box = hooks.boxes.value(0);
+        EXPECT_TRUE(box.startsWith(head)) << box.toStdString();
+        return box.mid(head.size());
+    });
+    EXPECT_EQ(count(view->html(), "<table"), 8) << "the screen grid again after the failed export";
 }
 
 namespace {
