@@ -176,8 +176,13 @@ bool QReportManager::reportConfig(const QString& deviceId, qint32 reportId, QRep
 
 QString QReportManager::dvrName(const QString& deviceId) const
 {
-    if (deviceId == QLatin1String("centralServer"))
-        return QString();
+    // The central server is no recorder of the list: its device bears the name its connection gave
+    // it (the profile's, else the address), as the device lists show it.
+    if (deviceId == QLatin1String("centralServer") && m_app && m_app->devices()) {
+        const QString name = m_app->devices()->deviceText(deviceId);
+        if (!name.isEmpty())
+            return name;
+    }
     return m_dvrList.value(deviceId);
 }
 

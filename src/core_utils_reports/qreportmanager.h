@@ -55,7 +55,7 @@ public:
     bool dvrNames(const QString& deviceId, QHash<QString, QString>& out);
     bool reportInfo(const QString& deviceId, qint32 reportId, QReportInfo& out);
     bool reportConfig(const QString& deviceId, qint32 reportId, QReportGetConfigRes& out);
-    // Empty for "centralServer" and for a device the server list does not hold.
+    // The server list's name; for "centralServer" its device's name. Empty when neither knows it.
     QString dvrName(const QString& deviceId) const;
 
     bool generate(int index, qint64 from, qint64 to, QGeneratedReport& out);

@@ -149,11 +149,19 @@ TEST_F(ReportManagerTest, AnswersAreKeptPerDeviceAndFailuresAskAgain)
     EXPECT_FALSE(manager.reportInfo("dvr9", 3, info));
 }
 
-TEST_F(ReportManagerTest, NamesOfTheServerListButNoneForTheCentralServer)
+// The central server by the name its connection gives its device (the profile's, else the address),
+// asked each time since the connection names it after the manager is made.
+TEST_F(ReportManagerTest, NamesOfTheServerListAndOfTheCentralServersDevice)
 {
     QReportManager manager(&engine.app);
     EXPECT_EQ(manager.dvrName("dvr1"), "Hall");
-    EXPECT_EQ(manager.dvrName("centralServer"), QString());
+    IfDeviceInfo* info = nullptr;
+    ASSERT_TRUE(devices.device("centralServer", &info));
+    info->release();
+    devices.find("centralServer")->setName("Boss office");
+    EXPECT_EQ(manager.dvrName("centralServer"), "Boss office");
+    devices.find("centralServer")->setName("10.0.0.5");
+    EXPECT_EQ(manager.dvrName("centralServer"), "10.0.0.5");
     EXPECT_EQ(manager.dvrName("dvr9"), QString());
     // Without the controller plugin the list stays empty.
     engine.app.setPlugins(nullptr);
@@ -227,6 +235,10 @@ TEST_F(ReportManagerTest, GenerationSendsTheLocalDaysAndStopsAtTheFirstFailingTa
     tzset();
     central.setCells(3, { cell("d1", -1, -1, "7", 120), cell("d2", -1, -1, "8", 60) });
     central.setCells(1, { cell("d1", -1, -1, "0", 1) });
+    IfDeviceInfo* info = nullptr;
+    ASSERT_TRUE(devices.device("centralServer", &info));
+    info->release();
+    devices.find("centralServer")->setName("Boss office");
     QReportManager manager(&engine.app);
     QReportDefinition definition;
     definition.title = "Weekly";
@@ -243,7 +255,7 @@ TEST_F(ReportManagerTest, GenerationSendsTheLocalDaysAndStopsAtTheFirstFailingTa
     EXPECT_FALSE(manager.generate(0, from, to, report));
     EXPECT_EQ(report.title(), "Weekly\r\nTime range from: 2026-01-30 to: 2026-01-31");
     ASSERT_EQ(report.tableCount(), 1);
-    EXPECT_EQ(report.tableAt(0).title(), ": Motion VCA: Time - by hour");
+    EXPECT_EQ(report.tableAt(0).title(), "Boss office: Motion VCA: Time - by hour");
     // The first table's query: the local days holding the range, the end day exclusive.
     ASSERT_EQ(central.queries().size(), 1);
     const QReportQueryReq sent = central.queries().at(0);
