@@ -52,7 +52,7 @@ QHardwareChannelHelper::QHardwareChannelHelper(const QString& hardwareId, const 
     m_channel.channelType = channelType;
     m_channel.hardwareId = hardwareId;
     m_channel.channel = hardwareChannel;
-    m_views.insert(kChannelConfigView);
+    m_views << kChannelConfigView;
 }
 
 QHardwareChannelHelper::~QHardwareChannelHelper()
@@ -176,10 +176,10 @@ void QHardwareChannelHelper::setChannelName(const QString& name)
 
 void QHardwareChannelHelper::setView(const QString& view, bool on)
 {
-    if (on)
-        m_views.insert(view);
-    else
-        m_views.remove(view);
+    if (!on)
+        m_views.removeAll(view);
+    else if (!m_views.contains(view))
+        m_views << view;
 }
 
 void QHardwareChannelHelper::setChannelConfigViewEnabled(bool on) { setView(kChannelConfigView, on); }

@@ -4,7 +4,6 @@
 #include "ifunknown.h"
 #include "callbacks/qobjectproxyobserver.h"
 
-#include <QtCore/QSet>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -106,5 +105,6 @@ protected:
     int m_preferredDeviceChannel = -1;
     bool m_nameEditable = false;
     QString m_configView;
-    QSet<QString> m_views;
+    // In the order they were switched on: the channel's pages come in that order on every run.
+    QStringList m_views;
 };

@@ -81,6 +81,35 @@ TEST_F(ChannelHelperTest, StartMapsConnectsAndPublishesTheChannel)
     first->stop();
 }
 
+// A channel's pages come in the order its plugin switched them on, after its configuration view:
+// two channels that switch the same views on in opposite orders show them in those orders, and a
+// view switched off and on again goes last.
+TEST_F(ChannelHelperTest, TheChannelsViewsComeInTheOrderTheyWereSwitchedOn)
+{
+    const QHardwareDeviceData d = addDevice();
+    auto webFirst = serial(d.hardwareId, 0);
+    auto logFirst = serial(d.hardwareId, 1);
+    webFirst->setConfigView(QStringLiteral("OnvifSerialConfigView"));
+    logFirst->setConfigView(QStringLiteral("OnvifSerialConfigView"));
+    webFirst->setWebViewEnabled(true);
+    webFirst->setLogViewEnabled(true);
+    logFirst->setLogViewEnabled(true);
+    logFirst->setWebViewEnabled(true);
+    EXPECT_EQ(webFirst->configViews(),
+        QStringList({ "OnvifSerialConfigView", "DeviceChannelConfigView", "HardwareWebView", "LogView" }));
+    EXPECT_EQ(logFirst->configViews(),
+        QStringList({ "OnvifSerialConfigView", "DeviceChannelConfigView", "LogView", "HardwareWebView" }));
+    webFirst->setChannelConfigViewEnabled(false);
+    webFirst->setChannelConfigViewEnabled(true);
+    webFirst->setWebViewEnabled(true);
+    EXPECT_EQ(webFirst->configViews(),
+        QStringList({ "OnvifSerialConfigView", "HardwareWebView", "LogView", "DeviceChannelConfigView" }));
+    // Published so at the start.
+    ASSERT_TRUE(logFirst->start());
+    EXPECT_EQ(device()->itemConfigViews("serial", logFirst->deviceChannel()), logFirst->configViews());
+    logFirst->stop();
+}
+
 TEST_F(ChannelHelperTest, HandlersGoWhenStartFailsOrOnStopBeforeStart)
 {
     stopManager();
