@@ -8,6 +8,7 @@
 #include "qbrowserhost.h"
 
 #include <QtCore/QDebug>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -26,6 +27,22 @@ QToolButton* browserButton(QWidget* parent, const char* name, const QString& tex
     return button;
 }
 
+// The address line keeps its Return: the line edit passes the key on after its returnPressed, and
+// a dialog around the view would take it as a press of its default button and close the view.
+class AddressEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            event->accept();
+    }
+};
+
 } // namespace
 
 QHardwareWebView::QHardwareWebView(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
@@ -41,7 +58,7 @@ QHardwareWebView::QHardwareWebView(HuxInterface* app, const QString& name, Local
     m_forward = browserButton(this, "forwardButton", tr("Forward"), ":/icons/forward.png");
     m_reload = browserButton(this, "reloadButton", tr("Reload"), ":/icons/browser_refresh.png");
     m_stop = browserButton(this, "stopButton", tr("Stop"), ":/icons/browser_stop.png");
-    m_address = new QLineEdit(this);
+    m_address = new AddressEdit(this);
     m_address->setObjectName(QStringLiteral("addressEdit"));
     for (QWidget* w : { static_cast<QWidget*>(m_back), static_cast<QWidget*>(m_forward),
              static_cast<QWidget*>(m_reload), static_cast<QWidget*>(m_stop), static_cast<QWidget*>(m_address) })

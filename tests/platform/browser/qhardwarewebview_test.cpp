@@ -13,9 +13,13 @@
 
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -154,4 +158,52 @@ TEST(HardwareWebViewTest, ARedirectOrATypedAddressElsewhereGetsNoCredentials)
         EXPECT_TRUE(line.endsWith(" -")) << line.constData();
     for (const QByteArray& line : server.requests())
         EXPECT_TRUE(line.endsWith(" -")) << "the device asked for nothing: " << line.constData();
+}
+
+// In a dialog, as the device list opens it: Return in the address line navigates and leaves the
+// dialog open; the dialog's own button closes it.
+TEST(HardwareWebViewTest, ReturnInTheAddressLineNavigatesAndLeavesTheDialogOpen)
+{
+    const QString password = QStringLiteral("s3cret-Pw");
+    AuthPageServer server(QStringLiteral("admin"), password);
+    ASSERT_GT(server.port(), 0);
+    HardwareGuiKit kit;
+    kit.start(4);
+    DeviceObject device(&kit.main);
+    device.device.address = QStringLiteral("127.0.0.1");
+    device.device.httpPort = server.port();
+    device.device.login = QStringLiteral("admin");
+    device.device.password = password;
+    ASSERT_TRUE(device.connect(&kit.objects, QStringLiteral("object.device")));
+
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* view = new QHardwareWebView(
+        &kit.hux, "HardwareWebView.object.device", nullptr, nullptr, QContextData(), &dialog);
+    layout->addWidget(view);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    dialog.resize(764, 700);
+    dialog.show();
+    ASSERT_TRUE(buttons->button(QDialogButtonBox::Ok)->isDefault()) << "Return would press it";
+    view->showCameraWebsite(QString());
+    ASSERT_NE(view->control(), nullptr);
+    const QString home = QStringLiteral("http://127.0.0.1:%1/").arg(server.port());
+    ASSERT_TRUE(waitUntil([&] { return view->addressEdit()->text() == home; }, 20000));
+
+    const QString free = QStringLiteral("http://127.0.0.1:%1/free.html").arg(server.port());
+    view->addressEdit()->setFocus();
+    view->addressEdit()->setText(free);
+    QTest::keyClick(view->addressEdit(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    ASSERT_TRUE(waitUntil([&] { return server.asked("/free.html"); }, 20000));
+    QTest::keyClick(view->addressEdit(), Qt::Key_Enter);
+    EXPECT_TRUE(dialog.isVisible());
+
+    buttons->button(QDialogButtonBox::Ok)->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
