@@ -23,11 +23,11 @@
 #include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "texts/qeventtexts.h"
+#include "widgets/qflowlayout.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtWidgets/QDateTimeEdit>
-#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -195,48 +195,66 @@ QDvrEventsBrowser::~QDvrEventsBrowser()
 
 void QDvrEventsBrowser::buildForm()
 {
+    // The height of the server tree and of the types list: some six rows.
+    constexpr int ListHeight = 130;
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("QDvrEventsBrowser"));
     resize(1116, 856);
     setWindowTitle(tr("Browse DVR events"));
     // "hideButton" and the stored searches.
-    QVBoxLayout* layout = buildSearchBar(
-        { false, true, tr("Begin time:"), tr("End time:"), tr("Export to CSV ..."), QStringLiteral("events") });
+    SearchBar bar {
+        false, true, tr("Begin time:"), tr("End time:"), tr("Export to CSV ..."), QStringLiteral("events")
+    };
+    bar.wraps = true;
+    QVBoxLayout* layout = buildSearchBar(bar);
 
+    // The server tree, the types and the user with the severities side by side, or one under the
+    // other in a side panel's width, each whole; the lists are short enough that the results keep
+    // room in a side panel's height.
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("headerWidget"));
-    header->setMinimumHeight(250);
     setHeader(header);
-    auto* grid = new QGridLayout(header);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setContentsMargins(0, 9, 0, 0);
+    auto* columns = new QFlowLayout(header);
+    columns->setObjectName(QStringLiteral("gridLayout"));
+    columns->setContentsMargins(0, 9, 0, 0);
+    const auto column = [columns]() {
+        auto* box = new QVBoxLayout;
+        box->setContentsMargins(0, 0, 0, 0);
+        columns->addLayout(box);
+        return box;
+    };
+    QVBoxLayout* first = column();
     m_dvrBox = new QXmlComboBox(header);
     m_dvrBox->setObjectName(QStringLiteral("dvrComboBox"));
-    grid->addWidget(m_dvrBox, 0, 0);
+    first->addWidget(m_dvrBox);
     QXmlTreeWidget* servers = buildServerTree(header);
-    servers->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    servers->setMinimumWidth(250);
-    grid->addWidget(servers, 1, 0, 6, 1);
+    servers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    servers->setMinimumWidth(220);
+    servers->setMaximumHeight(ListHeight);
+    first->addWidget(servers, 1);
+    QVBoxLayout* second = column();
     auto* typeLabel = new QLabel(tr("Event type:"), header);
     typeLabel->setObjectName(QStringLiteral("label"));
-    grid->addWidget(typeLabel, 0, 1);
+    second->addWidget(typeLabel);
     m_typesList = new QListWidget(header);
     m_typesList->setObjectName(QStringLiteral("eventTypesWidget"));
-    m_typesList->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    m_typesList->setMinimumWidth(280);
+    m_typesList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_typesList->setMinimumWidth(220);
+    m_typesList->setMaximumHeight(ListHeight);
     m_typesList->setAlternatingRowColors(true);
     m_typesList->setSelectionMode(QAbstractItemView::NoSelection);
     m_typesList->setContextMenuPolicy(Qt::CustomContextMenu);
-    grid->addWidget(m_typesList, 1, 1, 6, 1);
+    second->addWidget(m_typesList, 1);
+    QVBoxLayout* third = column();
     auto* userLabel = new QLabel(tr("User name:"), header);
     userLabel->setObjectName(QStringLiteral("userLabel"));
-    grid->addWidget(userLabel, 0, 2);
+    third->addWidget(userLabel);
     m_userEdit = new QLineEdit(header);
     m_userEdit->setObjectName(QStringLiteral("userLineEdit"));
-    grid->addWidget(m_userEdit, 1, 2);
+    third->addWidget(m_userEdit);
     auto* severityLabel = new QLabel(tr("Severity:"), header);
     severityLabel->setObjectName(QStringLiteral("label_2"));
-    grid->addWidget(severityLabel, 2, 2);
+    third->addWidget(severityLabel);
     m_severityList = new QListWidget(header);
     m_severityList->setObjectName(QStringLiteral("severityWidget"));
     m_severityList->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -250,10 +268,9 @@ void QDvrEventsBrowser::buildForm()
         entry->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         entry->setCheckState(i == 0 ? Qt::Unchecked : Qt::Checked);
     }
-    grid->addWidget(m_severityList, 3, 2, 4, 1);
-    grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 5, 4);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(4, 1);
+    // Its four entries whole.
+    m_severityList->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    third->addWidget(m_severityList, 1);
     layout->addWidget(header);
 
     m_results = new ResultsTree(this);
@@ -261,6 +278,9 @@ void QDvrEventsBrowser::buildForm()
     QDvrEventItem::setupHeader(m_results->headerItem());
     // The browser's list shows no header icon for the severity.
     m_results->headerItem()->setIcon(QDvrEventItem::Severity, QIcon());
+    // Before the first results, as after them: no column narrower than its heading.
+    for (int c = 0; c < m_results->columnCount(); ++c)
+        m_results->setColumnWidth(c, qMax(m_results->columnWidth(c), m_results->header()->sectionSizeHint(c)));
     layout->addWidget(m_results, 4);
     connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QDvrEventsBrowser::doubleClicked);
     connect(searchButton(), &QPushButton::clicked, this, &QDvrEventsBrowser::searchEvents);

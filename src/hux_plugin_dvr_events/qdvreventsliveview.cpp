@@ -250,6 +250,11 @@ void QDvrEventsLiveView::refreshEventsList()
                 addEventItem(e);
     }
     scrollIfFollowing();
+    fitColumns();
+}
+
+void QDvrEventsLiveView::fitColumns()
+{
     for (int c = 0; c < m_tree->columnCount(); ++c) {
         m_tree->resizeColumnToContents(c);
         m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 10);
@@ -367,6 +372,8 @@ void QDvrEventsLiveView::applyPendingChanges()
         bottom << item;
     }
     m_tree->addTopLevelItems(bottom);
+    // The columns follow the rows, also those that come after the last refill (at most 100 rows).
+    fitColumns();
 
     if (m_scrollPending) {
         m_scrollPending = false;

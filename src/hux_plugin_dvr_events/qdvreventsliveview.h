@@ -64,6 +64,7 @@ private:
     void scrollIfFollowing();
     void queueChange(const QDvrEvent& event, bool finished, bool accepted);
     void applyPendingChanges();
+    void fitColumns();
 
     HuxInterface* m_app;
     QPointer<QRecentDvrEventsList> m_list; // the plugin deletes it at its exit

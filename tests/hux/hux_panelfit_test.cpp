@@ -15,6 +15,7 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "lists/qalarmsystemitemsview.h"
 #include "lists/qalarmsystemzonesview.h"
+#include "qdvreventsbrowser.h"
 #include "qdvreventsliveview.h"
 #include "qdvrtreeview.h"
 #include "qheatmapview.h"
@@ -162,6 +163,11 @@ TEST_F(PanelFitTest, EveryPanelViewLaysOutAtTheDefaultWidth)
                 if (auto* groups = view->findChild<QComboBox*>(QStringLiteral("comboBox")))
                     groups->addItem(QStringLiteral("DVR servers"));
             } },
+        { "DvrEventsBrowser",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QDvrEventsBrowser(QStringLiteral("object.events..kols"), app, name, nullptr, nullptr, c, p);
+            },
+            {} },
         { "DvrEventsLiveView",
             [&events](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
                 return new QDvrEventsLiveView(&events, app, name, nullptr, nullptr, c, p);

@@ -1,8 +1,8 @@
 // The real program on a screen of 1366 x 768 under openbox, connected to its local profile: the left
-// side panel of the live view at its default width holds, in turn, the recent system events and the
-// door-event browser (the panel's stored tab set to each between runs, as the panel stores it), and
-// each label and button text of their toolbars (and the server group's name) is found whole on the
-// screenshot, drawn as the program draws it. The screenshots go to HUX_ROAD_SHOTS when set.
+// side panel of the live view at its default width holds, in turn, the recent system events, the
+// door-event browser and the system-events browser (the panel's stored tab set to each between runs,
+// as the panel stores it), and each label and button text of their toolbars and filters (and the
+// server group's name) is found whole on the screenshot, drawn as the program draws it. The screenshots go to HUX_ROAD_SHOTS when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -84,6 +84,8 @@ TEST(HuxPanelFitRoad, TheLeftPanelsViewsShowTheirTextsWholeAt1366x768)
     const Case cases[] = {
         { "DvrEventsLiveView", "Recent system events", { "Min. severity:", "DVR group:", "DVRs" } },
         { "DoorBrowserView", "Door events", { "Begin:", "End:", "Search", "Direction:", "Card Number:" } },
+        { "DvrEventsBrowser", "Browse system events",
+            { "Begin time:", "End time:", "Search", "Event type:", "User name:", "Severity:" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -213,6 +213,33 @@ TEST_F(LiveViewTest, ABurstLeavesTheRowsOfEventsTakenOneByOne)
     EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
+// Rows that come after the last refill widen their columns to their texts, as a refill would: a
+// message longer than its heading is not cut ("Disk alm...").
+TEST_F(LiveViewTest, TheColumnsFollowRowsThatArriveLater)
+{
+    makeList();
+    auto view = makeView();
+    view->resize(320, 400);
+    view->show();
+    QTreeWidget* tree = view->tree();
+    const QString message = QStringLiteral("Disk alarm: the archive disk of the North server is full");
+    post(makeEvent(1, "kols.a", 1, now(), now(), message));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    const int text = tree->fontMetrics().horizontalAdvance(message);
+    EXPECT_GE(tree->columnWidth(C::Message), text);
+    EXPECT_GE(tree->columnWidth(C::Dvr), tree->fontMetrics().horizontalAdvance("North"));
+    const int afterOne = tree->columnWidth(C::Message);
+    // A longer one widens the column again.
+    const QString longer = message + QStringLiteral(", and the spare one too");
+    post(makeEvent(2, "kols.a", 1, now(), now(), longer));
+    EXPECT_GE(tree->columnWidth(C::Message), tree->fontMetrics().horizontalAdvance(longer));
+    EXPECT_GT(tree->columnWidth(C::Message), afterOne);
+    // A refill fits the same rows to the same widths.
+    const int before = tree->columnWidth(C::Message);
+    view->refreshEventsList();
+    EXPECT_EQ(tree->columnWidth(C::Message), before);
+}
+
 TEST_F(LiveViewTest, NoScrollingWhileAMouseButtonIsDown)
 {
     makeList();

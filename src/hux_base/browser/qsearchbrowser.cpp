@@ -9,6 +9,7 @@
 #include "interfaces/ifdvrcontroller.h"
 #include "interfaces/settingsinterface.h"
 #include "qhuxutils.h"
+#include "widgets/qflowlayout.h"
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QPointer>
@@ -90,7 +91,15 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
     auto* top = new QWidget(this);
     m_row = top;
     top->setObjectName(bar.rowName.isEmpty() ? QStringLiteral("widget_2") : bar.rowName);
-    auto* row = new QHBoxLayout(top);
+    QFlowLayout* flow = bar.wraps ? new QFlowLayout(top) : nullptr;
+    QHBoxLayout* box = flow ? nullptr : new QHBoxLayout(top);
+    QLayout* row = flow ? static_cast<QLayout*>(flow) : box;
+    const auto addLayout = [&](QLayout* layout) {
+        if (flow)
+            flow->addLayout(layout);
+        else
+            box->addLayout(layout);
+    };
     row->setObjectName(bar.rowLayoutName.isEmpty() ? QStringLiteral("horizontalLayout_3") : bar.rowLayoutName);
     if (!bar.rowMargins)
         row->setContentsMargins(0, 0, 0, 0);
@@ -127,11 +136,11 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
     if (predefined) {
         if (m_predefinedButton)
             predefined->addWidget(m_predefinedButton);
-        row->addLayout(predefined);
-        row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        addLayout(predefined);
+        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     } else {
         // Without the stored searches the button stands after the spacer, beside the range.
-        row->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         if (m_predefinedButton)
             row->addWidget(m_predefinedButton);
     }
@@ -153,9 +162,10 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         m_timeMenuButton = new QPushButton(top);
     m_timeMenuButton->setObjectName(QStringLiteral("timeButton"));
     m_timeMenuButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    // Wrapped, a label stands on the line before its edit only where the two do not fit one.
     for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeMenuButton })
         row->addWidget(w);
-    row->addSpacerItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     m_searchButton->setMinimumWidth(150);

@@ -118,6 +118,9 @@ public:
         // margins around the row in place of none.
         QString rowName, rowLayoutName;
         bool rowMargins = false;
+        // The row wraps onto further lines in a side panel's width (each label with its edit)
+        // instead of squeezing its texts.
+        bool wraps = false;
         // The delete question, "%1" the search's name (empty: the question without the name).
         QString deleteQuestion;
         // The search added is made the current one.
