@@ -5,6 +5,8 @@
 
 #include <QtGui/QImage>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,13 +62,22 @@ public:
         }
         bool update(const uchar* data, int bytesPerLine, const QSize& size) override
         {
-            if (!data || size.width() > m_size.width() || size.height() > m_size.height())
+            // As the renderer's texture: row y at data + y x bytesPerLine, which may be negative.
+            if (!data || size.isEmpty() || std::abs(qint64(bytesPerLine)) < qint64(size.width()) * 4
+                || size.width() > m_size.width() || size.height() > m_size.height())
                 return false;
-            picture = QImage(data, size.width(), size.height(), bytesPerLine, QImage::Format_RGBA8888).copy();
+            picture = QImage(size, QImage::Format_RGBA8888);
+            for (int y = 0; y < size.height(); ++y)
+                std::memcpy(picture.scanLine(y), data + qint64(y) * bytesPerLine, size_t(size.width()) * 4);
+            lastData = data;
+            lastBytesPerLine = bytesPerLine;
             return note("update");
         }
         const int m_id;
         QImage picture;
+        // The rows of the last raw upload as given.
+        const uchar* lastData = nullptr;
+        int lastBytesPerLine = 0;
 
     private:
         bool note(const char* what)

@@ -29,7 +29,8 @@ public:
     virtual bool draw(const QPoint& topLeft, const QSize& size, double opacity) = 0;
     // The allocated size; size() is the part holding the picture.
     virtual QSize textureSize() const = 0;
-    // Raw RGBA 8888 rows; false (nothing changed) for null data or rows shorter than the width,
+    // Raw RGBA 8888 rows, the top one at data, row y at data + y x bytesPerLine (negative for rows
+    // that go up in memory); false (nothing changed) for null data or rows shorter than the width,
     // or a picture larger than the texture.
     virtual bool update(const uchar* data, int bytesPerLine, const QSize& size) = 0;
     using VideoRendererTextureInterface::update;

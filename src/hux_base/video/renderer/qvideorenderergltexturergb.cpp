@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
+
+#ifndef GL_UNPACK_ROW_LENGTH
+#define GL_UNPACK_ROW_LENGTH 0x0CF2
+#endif
 
 namespace {
 
@@ -116,23 +119,38 @@ bool QVideoRendererGlTextureRGB::update(const QImage& image)
 bool QVideoRendererGlTextureRGB::update(const uchar* data, int bytesPerLine, const QSize& size)
 {
     // A picture larger than the allocation would write outside the texture.
-    if (!data || bytesPerLine <= 0 || size.isEmpty() || qint64(bytesPerLine) < qint64(size.width()) * 4
-        || size.width() > m_textureSize.width() || size.height() > m_textureSize.height())
+    const qint64 stride = qAbs(qint64(bytesPerLine));
+    const qint64 packed = qint64(size.width()) * 4;
+    if (!data || bytesPerLine == 0 || size.isEmpty() || stride < packed || size.width() > m_textureSize.width()
+        || size.height() > m_textureSize.height())
         return false;
     m_dataSize = size;
     computeScale();
     m_opaque = allOpaque(data, bytesPerLine, size);
-    // Bottom row first (see the header), packed, so that one upload takes the whole picture on
-    // desktop OpenGL and OpenGL ES alike.
-    const size_t packed = size_t(size.width()) * 4;
-    const std::unique_ptr<uchar[]> rows(new uchar[packed * size_t(size.height())]);
-    for (int y = 0; y < size.height(); ++y)
-        std::memcpy(rows.get() + size_t(size.height() - 1 - y) * packed, data + qint64(y) * bytesPerLine, packed);
+    // Bottom row first (see the header). Rows that go up in memory are in that order already and are
+    // uploaded as they lie, with their row length where the context takes one; others are copied
+    // into the kept rows, packed.
+    const uchar* rows = bytesPerLine < 0 ? data + qint64(size.height() - 1) * bytesPerLine : nullptr;
+    const bool rowLength = !m_renderer->isOpenGLES() && stride % 4 == 0;
+    m_copiedRows = !rows || (stride != packed && !rowLength);
+    if (m_copiedRows) {
+        m_rows.resize(size_t(packed) * size_t(size.height()));
+        for (int y = 0; y < size.height(); ++y)
+            std::memcpy(m_rows.data() + size_t(size.height() - 1 - y) * size_t(packed),
+                data + qint64(y) * bytesPerLine, size_t(packed));
+        rows = m_rows.data();
+    }
+    const bool unpacked = !m_copiedRows && stride != packed;
     m_renderer->bindRgbProgram();
     glActiveTexture(GL_TEXTURE0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (unpacked)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(stride / 4));
     glBindTexture(GL_TEXTURE_2D, m_texture);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows.get());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.width(), size.height(), GL_RGBA, GL_UNSIGNED_BYTE, rows);
+    if (unpacked)
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    ++m_uploadCalls;
     m_renderer->releaseRgbProgram();
     return true;
 }

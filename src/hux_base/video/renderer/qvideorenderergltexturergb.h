@@ -5,6 +5,8 @@
 #include <QtCore/QObject>
 #include <QtGui/QOpenGLFunctions>
 
+#include <vector>
+
 class QThread;
 class QVideoRendererGl;
 
@@ -32,6 +34,9 @@ public:
     bool update(const uchar* data, int bytesPerLine, const QSize& size) override;
 
     GLuint textureId() const { return m_texture; }
+    // Uploads made since the texture was created, and whether the last one copied its rows first.
+    int uploadCalls() const { return m_uploadCalls; }
+    bool copiedRows() const { return m_copiedRows; }
     // Whether every pixel of the last picture uploaded has alpha 255.
     bool isOpaque() const { return m_opaque; }
 
@@ -55,4 +60,9 @@ private:
     // m_copyRefused when it could not be made (the picture is then always drawn).
     GLuint m_readFramebuffer = 0;
     bool m_copyRefused = false;
+    // Rows copied bottom row first where a picture came in another order or layout; kept between
+    // pictures.
+    std::vector<uchar> m_rows;
+    int m_uploadCalls = 0;
+    bool m_copiedRows = false;
 };

@@ -44,7 +44,7 @@ QSize QVideoUtils::targetSize(IfFrame* frame, const QRect& rect, VideoRendererTe
     return targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, texture->textureSize());
 }
 
-bool QVideoUtils::scaled(IfFrame* frame, const QRect& rect, const QSize& target, IfFrame** out)
+bool QVideoUtils::regionOf(IfFrame* frame, const QRect& rect, const QSize& target, QFrameRegion* region)
 {
     if (!frame || !frame->meta() || frame->meta()->codec() != IfFrame::RawVideo || target.isEmpty())
         return false;
@@ -53,12 +53,17 @@ bool QVideoUtils::scaled(IfFrame* frame, const QRect& rect, const QSize& target,
     const qint64 bottom = qint64(rect.y()) + rect.height() - 1;
     if (right < 0 || right > 9999 || bottom < 0 || bottom > 9999)
         return false;
+    region->left = rect.x();
+    region->top = rect.y();
+    region->right = int(right);
+    region->bottom = int(bottom);
+    return QFrameResizer::isValidRegion(*region);
+}
+
+bool QVideoUtils::scaled(IfFrame* frame, const QRect& rect, const QSize& target, IfFrame** out)
+{
     QFrameRegion region;
-    region.left = rect.x();
-    region.top = rect.y();
-    region.right = int(right);
-    region.bottom = int(bottom);
-    if (!QFrameResizer::isValidRegion(region))
+    if (!regionOf(frame, rect, target, &region))
         return false;
     return m_resizer.scaleRegion(frame, m_allocator, out, target.width(), target.height(), region) && *out;
 }
@@ -91,16 +96,16 @@ bool QVideoUtils::updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRende
     if (!texture)
         return false;
     const QSize target = targetSize(frame, rect, texture);
-    IfFrame* out = nullptr;
-    if (!scaled(frame, rect, target, &out))
+    QFrameRegion region;
+    if (!regionOf(frame, rect, target, &region) || !frame->raw() || !frame->data())
         return false;
-    // The rows keep the room libswscale writes past their ends.
-    if (!m_pixels.reserve(target.width(), target.height(), 4)) {
-        out->release();
+    const QRect source = QFrameResizer::regionRect(frame->meta()->cx(), frame->meta()->cy(), region);
+    // The pixels are kept between pictures, with the room libswscale writes past a row's end.
+    if (source.isEmpty() || !m_pixels.reserve(target.width(), target.height(), 4))
         return false;
-    }
-    bool ok = m_converter.toRgba(out, m_pixels.data(), m_pixels.stride());
-    out->release();
-    ok = ok && texture->update(m_pixels.data(), m_pixels.stride(), target);
-    return ok;
+    // One pass from the picture to the texture's size and format. The rows go up in memory, bottom
+    // row first as the texture stores them, so that they are uploaded as they are.
+    const int stride = m_pixels.stride();
+    uchar* top = m_pixels.data() + qint64(target.height() - 1) * stride;
+    return m_converter.toRgba(frame, source, target, top, -stride) && texture->update(top, -stride, target);
 }

@@ -14,7 +14,8 @@ class VideoRendererTextureYUVInterface;
 
 // The frame-to-texture step of the layers: a rectangle of a decoded picture (in 1/10000 of its width
 // and height) scaled in one pass to what the texture holds, uploaded as YUV planes or as RGBA
-// converted on the processor. Video thread; one per layer.
+// (scaled and converted on the processor in the same pass, into pixels kept between pictures).
+// Video thread; one per layer.
 class QVideoUtils
 {
 public:
@@ -36,6 +37,8 @@ public:
     bool updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
 
 private:
+    // The rectangle of a raw picture as the resizer's region; false for anything else.
+    static bool regionOf(IfFrame* frame, const QRect& rect, const QSize& target, QFrameRegion* region);
     bool scaled(IfFrame* frame, const QRect& rect, const QSize& target, IfFrame** out);
 
     IfFrameAllocator* m_allocator;

@@ -302,6 +302,54 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_RgbTextureUploadsDrawsAndRefuses)
     EXPECT_TRUE(near(image.pixelColor(20, 20), QColor(0, 0, 128), 2)) << qPrintable(describe(image.pixelColor(20, 20)));
 }
 
+// A picture whose rows go up in memory (bottom row first, as the texture stores them) is uploaded as
+// it lies, in one call: with room after each row on desktop OpenGL (its row length), packed
+// everywhere; OpenGL ES has no row length and takes padded rows through the kept packed copy. It
+// shows as the same picture as its rows given top row first.
+TEST_F(VideoRendererGlDrawChild, DISABLED_RgbRowsGoingUpInMemoryShowTheSamePicture)
+{
+    constexpr int Cx = 50, Cy = 20;
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(Cx, Cy));
+    auto* gl = dynamic_cast<QVideoRendererGlTextureRGB*>(texture.get());
+    ASSERT_TRUE(gl);
+    const auto colour = [](int x, int y) { return QColor(x * 5, y * 12, 100 + x); };
+    // The same picture three ways: top row first with room, bottom row first with room and packed.
+    const auto rows = [&](int stride, bool up) {
+        std::vector<uchar> bytes(size_t(stride) * Cy, 0);
+        for (int y = 0; y < Cy; ++y)
+            for (int x = 0; x < Cx; ++x) {
+                uchar* p = bytes.data() + size_t(up ? Cy - 1 - y : y) * size_t(stride) + size_t(x) * 4;
+                const QColor c = colour(x, y);
+                p[0] = uchar(c.red());
+                p[1] = uchar(c.green());
+                p[2] = uchar(c.blue());
+                p[3] = 255;
+            }
+        return bytes;
+    };
+    const std::vector<uchar> down = rows(256, false), up = rows(256, true), packedUp = rows(Cx * 4, true);
+    const auto shown = [&](const uchar* data, int bytesPerLine) {
+        renderer->clear(Qt::black);
+        EXPECT_TRUE(texture->update(data, bytesPerLine, QSize(Cx, Cy)));
+        EXPECT_TRUE(texture->draw(QRectF(0, 0, Cx, Cy), 1.0));
+        return renderer->readBack().copy(0, 0, Cx, Cy);
+    };
+    const QImage topFirst = shown(down.data(), 256);
+    EXPECT_TRUE(gl->copiedRows());
+    for (QPoint p : { QPoint(0, 0), QPoint(30, 7), QPoint(Cx - 1, Cy - 1) })
+        EXPECT_TRUE(near(topFirst.pixelColor(p), colour(p.x(), p.y()), 1)) << qPrintable(describe(topFirst.pixelColor(p)));
+    int calls = gl->uploadCalls();
+    EXPECT_TRUE(shown(up.data() + (Cy - 1) * 256, -256) == topFirst);
+    EXPECT_EQ(gl->uploadCalls(), calls + 1);
+    EXPECT_EQ(gl->copiedRows(), renderer->isOpenGLES());
+    calls = gl->uploadCalls();
+    EXPECT_TRUE(shown(packedUp.data() + (Cy - 1) * Cx * 4, -Cx * 4) == topFirst);
+    EXPECT_EQ(gl->uploadCalls(), calls + 1);
+    EXPECT_FALSE(gl->copiedRows());
+    // Rows going up but shorter than the width are refused like any others.
+    EXPECT_FALSE(texture->update(up.data() + (Cy - 1) * 256, -(Cx * 4 - 4), QSize(Cx, Cy)));
+}
+
 // A picture drawn pixel for pixel (sampled nearest, and without blending when opaque) lands texel for
 // texel; drawn off whole pixels it is still filtered. Translucent pixels blend, as the latest upload
 // says: a texture that became opaque stops blending, and blends again once a pixel is translucent.
@@ -1568,7 +1616,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(19)) << child.report().constData();
+        EXPECT_TRUE(child.passed(20)) << child.report().constData();
     }
 }
 
