@@ -936,14 +936,35 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     EXPECT_EQ(stream.value("codec_name").toString(), QStringLiteral("mpeg4"));
     EXPECT_EQ(stream.value("width").toInt(), 176);
     EXPECT_EQ(stream.value("height").toInt(), 144);
-    // From the key frame at or before the start (frame 0) to the first frame past the end.
-    EXPECT_EQ(stream.value("nb_read_frames").toString(), QStringLiteral("22"));
+    // From the key frame at or before the start (frame 0) to the range's last frame (20).
+    EXPECT_EQ(stream.value("nb_read_frames").toString(), QStringLiteral("21"));
     // The export's archive session sought the range's start on camera 0, with no flags.
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("seek")).isEmpty(); }, 5000));
     const QJsonObject seek = fake.events(QStringLiteral("seek")).last();
     EXPECT_EQ(qint64(seek.value("time").toDouble()), windowsStart + 10 * 400000);
     EXPECT_EQ(seek.value("mask").toInt(), 1);
     EXPECT_EQ(seek.value("flags").toInt(), 0);
+
+    // Ranges after and before the 3 s recorded hold no picture: the export ends without a file.
+    for (const auto& range : { std::pair(100000, 110000), std::pair(-100000, -90000) }) {
+        QJsonObject outside = start;
+        outside.insert("fileName", QStringLiteral("outside%1.avi").arg(range.first));
+        outside.insert("startTime", double(unixStart + range.first));
+        outside.insert("endTime", double(unixStart + range.second));
+        const int seeks = fake.events(QStringLiteral("seek")).size();
+        exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(outside).toJson(QJsonDocument::Compact), &status);
+        EXPECT_EQ(status, 200);
+        ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeks; }, 10000));
+        const QDeadlineTimer ended = hux_test::scaledDeadline(30000);
+        while (!ended.hasExpired()) {
+            exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(again).toJson(QJsonDocument::Compact), &status);
+            if (status != 500)
+                break;
+            QThread::msleep(100);
+        }
+        EXPECT_EQ(status, 400) << "the export ended";
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/outside%1.avi").arg(range.first))) << range.first;
+    }
 
     // With drawText the pictures are scaled and encoded again with the camera name, time and date
     // burned into the top rows: against the same export without the text, the top rows change and
@@ -985,7 +1006,7 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     EXPECT_EQ(drawn.value("codec_name").toString(), QStringLiteral("mpeg4"));
     EXPECT_EQ(drawn.value("width").toInt(), 704);
     EXPECT_EQ(drawn.value("height").toInt(), 576);
-    EXPECT_EQ(drawn.value("nb_read_frames").toString(), QStringLiteral("22"));
+    EXPECT_EQ(drawn.value("nb_read_frames").toString(), QStringLiteral("21"));
     const QByteArray plain = firstPicture(folder + QStringLiteral("/plain.avi"));
     const QByteArray text = firstPicture(folder + QStringLiteral("/text.avi"));
     ASSERT_EQ(plain.size(), 704 * 576);
