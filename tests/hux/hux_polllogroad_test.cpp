@@ -8,6 +8,8 @@
 //
 // The four pages are shown for ten minutes in all, as an operator would leave them open; the log
 // decides per command and object from the last outcome alone, so any later poll would read the same.
+// The archive polls' command waits write no line either. The panel item "Local recording status",
+// shown for a minute beside the video, adds no line of its polls.
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -69,6 +71,22 @@ QMap<QString, int> successes(const QString& log, qint64 from)
     }
     return counts;
 }
+
+// The command waits' lines of the log after byte offset from ("QCmdWait: Invoking 'Name' ...",
+// "QCmdWait: Command 'Name' finished ..."), counted by command name.
+QMap<QString, int> waitLines(const QString& log, qint64 from)
+{
+    QMap<QString, int> counts;
+    for (const QString& line : logLines(log, from)) {
+        const int at = line.indexOf(QLatin1String("QCmdWait: "));
+        if (at >= 0)
+            ++counts[line.mid(at).section(QLatin1Char('\''), 1, 1)];
+    }
+    return counts;
+}
+
+// The archive views' polls, which go through a command wait.
+const char* const kArchivePolls[] = { "ArchiveGetStatus", "ArchiveGetConfig" };
 
 std::string describe(const QMap<QString, int>& counts)
 {
@@ -152,6 +170,10 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     const QMap<QString, int> shown = successes(log, from);
     for (const char* poll : kPolls)
         EXPECT_EQ(shown.value(QLatin1String(poll)), 0) << poll << " polls logged; all: " << describe(shown);
+    // Nor the waits of the archive polls: a repeated command writes only a changed failure.
+    const QMap<QString, int> waits = waitLines(log, from);
+    for (const char* poll : kArchivePolls)
+        EXPECT_EQ(waits.value(QLatin1String(poll)), 0) << poll << " waits logged; all: " << describe(waits);
     // Nothing else fills the log at a poll's pace either: no command succeeded once a second or more.
     for (auto it = shown.cbegin(); it != shown.cend(); ++it)
         EXPECT_LT(it.value(), 3 * kShownSeconds) << it.key().toStdString() << " " << it.value();
@@ -172,6 +194,90 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     }
     for (const char* poll : kPolls)
         EXPECT_EQ(once.value(QLatin1String(poll)), 1) << poll << "; all: " << describe(once);
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
+
+// The panel item "Local recording status" beside the video polls the archive's status and its
+// folders every two seconds while shown: a minute of it (some 30 polls of each) adds no line to the
+// log, while the view shows what its polls bring (the folder added, elided or not, and its used space).
+TEST(HuxPollLogRoad, TheLocalRecordingStatusPanelItemKeepsItsPollsOutOfTheLog)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("import").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList arguments { "-s", "1", "-debug.Hux.testConfig", "1" };
+    {
+        // The first run stores the left panel, whose view then becomes the status view.
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        WindowManagerProcess openbox(hux.display());
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start(arguments, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+    const int port = freePort();
+    enableHttpApi(folder.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    ASSERT_TRUE(storeLeftPanelViews(hux.settingsPath(), { "ArchiveStorageStatusView", "Local recording status" }));
+    const QString display = hux.display();
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(arguments, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+
+    int http = 0;
+    const QString status = QStringLiteral("object.archive.local.status");
+    for (QDeadlineTimer loaded = hux_test::scaledDeadline(60000); !loaded.hasExpired() && http != 200;) {
+        archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        if (http != 200)
+            QThread::msleep(100);
+    }
+    ASSERT_EQ(http, 200);
+    const QString data = folder.path() + QStringLiteral("/localrec");
+    ASSERT_TRUE(QDir().mkpath(data));
+    archiveCall(port, QStringLiteral("object.archive.local.storage"), "ArchiveAddPath", { { "path", data } }, &http);
+    ASSERT_EQ(http, 200);
+
+    // Its polls are seen on the screen: the open archive's rows.
+    const QRect panel(0, 0, 330, 1080);
+    QImage shot;
+    bool shown = false;
+    for (QDeadlineTimer deadline = hux_test::scaledDeadline(60000); !shown && !deadline.hasExpired();) {
+        shot = openbox.screenshot();
+        shown = !huxconfigtree::programTextPlaces(display, shot, panel, QStringLiteral("Used space:")).isEmpty()
+            && !huxconfigtree::programTextPlaces(display, shot, panel, QStringLiteral("Path:")).isEmpty();
+        if (!shown)
+            QThread::msleep(300);
+    }
+    const QString keep = qEnvironmentVariable("HUX_ROAD_SHOTS");
+    if (!keep.isEmpty())
+        shot.save(keep + "/status-panel.png");
+    ASSERT_TRUE(shown) << "the status view shows no open archive";
+
+    const QString log = hux.logFile();
+    const qint64 from = QFileInfo(log).size();
+    // A minute of polls: the log's quiet is what is checked, so the time itself is the condition.
+    QThread::sleep(60);
+    const QMap<QString, int> waits = waitLines(log, from);
+    const QMap<QString, int> done = successes(log, from);
+    for (const char* poll : kArchivePolls) {
+        EXPECT_EQ(waits.value(QLatin1String(poll)), 0) << poll << " waits logged; all: " << describe(waits);
+        EXPECT_EQ(done.value(QLatin1String(poll)), 0) << poll << " logged; all: " << describe(done);
+    }
+    // Still polling: the status asked through the API is logged once, as any command is.
+    const qint64 asked = QFileInfo(log).size();
+    archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+    EXPECT_EQ(http, 200);
+    QMap<QString, int> once;
+    for (QDeadlineTimer written(10000); !written.hasExpired() && once.value("ArchiveGetStatus") == 0;) {
+        once = successes(log, asked);
+        QThread::msleep(200);
+    }
+    EXPECT_EQ(once.value("ArchiveGetStatus"), 1) << describe(once);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }

@@ -130,6 +130,36 @@ inline void withoutAdministratorTip(const QString& settingsPath)
     core.setValue("core/showAdministratorToolTip", false);
 }
 
+// The left panel of window n0's live tab as a first run stored it: its first item shows the view
+// (type and title) in place of its own when first is given, and each of stacked comes below it as an
+// item of its own, in order. False when no run stored the panel yet.
+inline bool storeLeftPanelViews(const QString& settingsPath, const QStringList& first, const QList<QStringList>& stacked = {})
+{
+    QSettings ini(settingsPath + "/local/windown0.ini", QSettings::IniFormat);
+    const QString panel = QStringLiteral("windown0.MainView.LiveView.leftPanel");
+    QStringList items = ini.value(panel + "/viewUuidList").toStringList();
+    if (items.isEmpty())
+        return false;
+    const auto store = [&](const QString& item, const QStringList& view, int number) {
+        const QString group = panel + '.' + item + '/';
+        ini.setValue(group + "viewTypes", view.value(0));
+        ini.setValue(group + "viewTitles", view.value(1));
+        ini.setValue(group + "viewUuids", view.value(0) + QStringLiteral("%1").arg(number, 32, 10, QLatin1Char('0')));
+    };
+    if (first.size() == 2)
+        store(items.first(), first, 1);
+    for (int i = 0; i < stacked.size(); ++i) {
+        const QString item = QStringLiteral("stacked%1").arg(i + 1);
+        store(item, stacked.at(i), i + 2);
+        items << item;
+    }
+    ini.setValue(panel + "/viewUuidList", items);
+    // The splitter's stored sizes belong to the items as they were: the panel shares its height out anew.
+    ini.remove(panel + "/viewSizes");
+    ini.sync();
+    return ini.status() == QSettings::NoError;
+}
+
 // One run of the real program with folders of its own and, in its GUI settings, an address book
 // whose first profile is the local profile "local"; "-s 1" connects it at start.
 class HuxRun

@@ -6,6 +6,9 @@
 #include "qassert.h"
 #include "qcmdutils.h"
 #include "callbacks/qcorecallbackdirect.h"
+#include "texts/qparamstring.h"
+
+#include <QtCore/QHash>
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +21,30 @@ qint64 monotonicMsec()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The name of the object a command is addressed to: its attached name parameter.
+QString objectOf(const IfCmdBase* cmd)
+{
+    IfUnknownObject* object = cmd->object();
+    QIfPtr<IfParamString> name;
+    if (!object || !object->query(name.out()) || !name)
+        return QString();
+    return name->value();
+}
+
+// Whether the outcome of a repeated command (a view's poll) is worth a line: a failure that differs
+// from the last outcome of the same command to the same object in the same log. Waits are built per
+// call, so the last outcomes live here; a view's polls make a few dozen of them.
+bool isNewRepeatedOutcome(const IfAppLog* log, const QString& name, const QString& object, int state)
+{
+    static std::mutex lock;
+    static QHash<QString, int> last;
+    const QString key = QString::number(quintptr(log)) + QLatin1Char('|') + name + QLatin1Char('|') + object;
+    std::lock_guard<std::mutex> guard(lock);
+    const int before = last.value(key, IfCmdBase::Success);
+    last.insert(key, state);
+    return state != IfCmdBase::Success && state != before;
 }
 } // namespace
 
@@ -67,7 +94,9 @@ bool QCmdWait::waitFor(IfCmdBase* cmd, quint32 msec, bool completeOnTimeout)
         proxy.reset(new QCoreCallbackDirectEmpty<QCmdWait>(notify, this, &QCmdWait::wake, true));
 
     const qint64 start = m_clock();
-    if (m_log)
+    // A repeated command says only a changed failure: its start and its successes are the poll's pace.
+    const bool repeated = cmd->isRepeated();
+    if (m_log && !repeated)
         m_log->info(QStringLiteral("QCmdWait: Invoking '%1' ...").arg(name), kSource, kCategory);
 
     {
@@ -97,7 +126,7 @@ bool QCmdWait::waitFor(IfCmdBase* cmd, quint32 msec, bool completeOnTimeout)
 
     const bool result = cmd->state() == IfCmdBase::Success;
     const qint64 seconds = (m_clock() - start) / 1000;
-    if (m_log) {
+    if (m_log && (!repeated || isNewRepeatedOutcome(m_log, name, objectOf(cmd), cmd->state()))) {
         if (result)
             m_log->info(QStringLiteral("QCmdWait: Command '%1' finished successfully after %2 sec.")
                             .arg(name, QString::number(seconds)),
@@ -106,6 +135,8 @@ bool QCmdWait::waitFor(IfCmdBase* cmd, quint32 msec, bool completeOnTimeout)
             m_log->info(QStringLiteral("QCmdWait: Command '%1' failed %2 after %3 sec")
                             .arg(name, QCmdUtils::statusText(cmd->state()), QString::number(seconds)),
                 kSource, kCategory);
+    }
+    if (m_log) {
         if (seconds > 10)
             m_log->warning(QStringLiteral("QCmdWait: Executing command '%1' took %3 sec")
                                .arg(name, QString::number(seconds)),

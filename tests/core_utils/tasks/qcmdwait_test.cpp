@@ -190,6 +190,50 @@ TEST(QCmdWait, SecondWaitWhileOneIsInProgressIsRefused)
     EXPECT_TRUE(result);
 }
 
+// A view's poll, one outcome after another to the same log: only a failure that differs from the
+// outcome before it is written, and never the poll's start.
+TEST(QCmdWait, RepeatedCommandLogsOnlyAChangedFailure)
+{
+    struct Poll
+    {
+        std::function<void(IfCmdBase*)> complete;
+        const char* line; // nullptr: nothing
+    };
+    const auto ok = [](IfCmdBase* c) { c->setResult(true); };
+    const auto denied = [](IfCmdBase* c) { c->setError(IfCmdBase::PermissionDenied); };
+    const auto failed = [](IfCmdBase* c) { c->setResult(false); };
+    const Poll polls[] = {
+        { ok, nullptr },
+        { ok, nullptr },
+        { denied, "I QCmdWait: Command 'TestPing' failed Permission denied! after 0 sec" },
+        { denied, nullptr },
+        { failed, "I QCmdWait: Command 'TestPing' failed Unknown error! after 0 sec" },
+        { ok, nullptr },
+        { failed, "I QCmdWait: Command 'TestPing' failed Unknown error! after 0 sec" },
+        { [](IfCmdBase*) {}, "I QCmdWait: Command 'TestPing' failed Command execution timeout! after 0 sec" },
+        { [](IfCmdBase*) {}, nullptr },
+    };
+    FakeLog log;
+    for (size_t i = 0; i < std::size(polls); ++i) {
+        QIfPtr<IfTestPing> cmd = createTestMessage<QTestPing>();
+        cmd->setRepeated();
+        polls[i].complete(cmd.get());
+        const int before = log.lines().size();
+        QCmdWait::execute(cmd.get(), &log, 20, true);
+        const QStringList written = texts(log).mid(before);
+        EXPECT_EQ(written, polls[i].line ? QStringList { polls[i].line } : QStringList()) << "poll " << i;
+    }
+
+    // The same command not marked as repeated is logged whole, whatever the polls left behind.
+    QIfPtr<IfTestPing> once = createTestMessage<QTestPing>();
+    once->setResult(true);
+    const int before = log.lines().size();
+    EXPECT_TRUE(QCmdWait::execute(once.get(), &log, 20, true));
+    EXPECT_EQ(texts(log).mid(before),
+        QStringList({ "I QCmdWait: Invoking 'TestPing' ...",
+            "I QCmdWait: Command 'TestPing' finished successfully after 0 sec." }));
+}
+
 struct Elapsed
 {
     qint64 msec;
