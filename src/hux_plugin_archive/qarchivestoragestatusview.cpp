@@ -6,6 +6,7 @@
 #include "qarchiveviewsupport.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLabel>
@@ -25,6 +26,7 @@ QArchiveStorageStatusView::QArchiveStorageStatusView(HuxInterface* app, const QS
     delete localSettings;
     delete globalSettings;
     m_status = bindObject(app, QConfigItemInfo::localArchiveStatus(localDevice()));
+    m_storage = bindObject(app, QConfigItemInfo::localArchiveStorage(localDevice()));
     // The first poll follows the first tick: the form's texts show until then.
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::CoarseTimer);
@@ -37,6 +39,8 @@ QArchiveStorageStatusView::~QArchiveStorageStatusView()
 {
     if (m_status)
         m_status->release();
+    if (m_storage)
+        m_storage->release();
 }
 
 void QArchiveStorageStatusView::buildForm()
@@ -70,7 +74,12 @@ void QArchiveStorageStatusView::buildForm()
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    m_path = label("statusPath", QStringLiteral("C:/Hux/archive"));
+    m_path = label("statusPath", QString());
+    // A long folder is cut in its middle, where the label ends, and shown whole as the tip.
+    m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_path->setMinimumWidth(0);
+    m_path->installEventFilter(this);
+    setPathText(QStringLiteral("C:/Hux/archive"));
     m_size = label("statusSize", tr("14.625 GB"));
     m_duration = label("statusDuration", tr("1 day, 13 hours"));
     m_used = new QProgressBar(m_panel);
@@ -109,11 +118,36 @@ void QArchiveStorageStatusView::refreshStatus()
     m_used->setVisible(res.isOpen);
     m_statusText->setVisible(!res.isOpen);
     if (res.isOpen) {
-        m_path->setText(res.path);
+        // The folders the user added; the status's own path is the storage's index folder.
+        QArchiveGetConfigRes config;
+        setPathText(statusPathText(
+            isBound(m_storage) && pollConfig(m_app, m_storage, &config) ? config.locationPaths : QStringList(),
+            res.path));
         m_duration->setText(statusDurationText(res.time1, QDateTime::currentMSecsSinceEpoch()));
         m_size->setText(statusSizeText(res.archiveSize));
         m_used->setValue(usedPercent(res.freePercent));
     } else {
         m_statusText->setText(res.status);
     }
+}
+
+QString QArchiveStorageStatusView::pathText() const { return m_pathText; }
+
+void QArchiveStorageStatusView::setPathText(const QString& path)
+{
+    m_pathText = path;
+    m_path->setToolTip(path);
+    elidePath();
+}
+
+void QArchiveStorageStatusView::elidePath()
+{
+    m_path->setText(m_path->fontMetrics().elidedText(m_pathText, Qt::ElideMiddle, m_path->width()));
+}
+
+bool QArchiveStorageStatusView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_path && event->type() == QEvent::Resize)
+        elidePath();
+    return QWidget::eventFilter(watched, event);
 }

@@ -12,9 +12,9 @@ class QLabel;
 class QProgressBar;
 class QTimer;
 
-// "ArchiveStorageStatusView": the read-only state of the GUI's own local archive (folder, size, age
-// and used space, or the archive's status text while it is not open), polled every two seconds
-// while visible; offered in the toolbox so that it can sit beside the video.
+// "ArchiveStorageStatusView": the read-only state of the GUI's own local archive (the folders the
+// user added, size, age and used space, or the archive's status text while it is not open), polled
+// every two seconds while visible; offered in the toolbox so that it can sit beside the video.
 class QArchiveStorageStatusView : public QWidget
 {
     Q_OBJECT
@@ -26,7 +26,9 @@ public:
 
     QLabel* statusText() const { return m_statusText; }
     QWidget* statusPanel() const { return m_panel; }
+    // Shows pathText, cut in the middle where it does not fit.
     QLabel* statusPath() const { return m_path; }
+    QString pathText() const;
     QLabel* statusSize() const { return m_size; }
     QLabel* statusDuration() const { return m_duration; }
     QProgressBar* statusUsed() const { return m_used; }
@@ -37,11 +39,17 @@ public slots:
     void tick();
     void refreshStatus();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildForm();
+    void setPathText(const QString& path);
+    void elidePath();
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_status = nullptr;
+    IfObjectProxy* m_storage = nullptr;
     QTimer* m_timer = nullptr;
     QLabel* m_statusText = nullptr;
     QWidget* m_panel = nullptr;
@@ -49,4 +57,5 @@ private:
     QLabel* m_size = nullptr;
     QLabel* m_duration = nullptr;
     QProgressBar* m_used = nullptr;
+    QString m_pathText;
 };

@@ -42,14 +42,17 @@ IfObjectProxy* bindObject(HuxInterface* app, const QString& name)
 
 bool isBound(IfObjectProxy* proxy) { return proxy && proxy->isConnected(); }
 
-bool pollStatus(HuxInterface* app, IfObjectProxy* status, QArchiveGetStatusRes* answer)
+namespace {
+
+// One poll of a view: the command is marked repeated (the views ask every second or two), sent, and
+// waited for on the calling thread; true with the answer when it succeeded in time.
+template <class I, class R> bool poll(HuxInterface* app, IfObjectProxy* object, R* answer)
 {
-    IfArchiveGetStatus* cmd = createCmd<IfArchiveGetStatus>(app);
-    if (!cmd || !status)
+    I* cmd = createCmd<I>(app);
+    if (!cmd || !object)
         return cmd ? (cmd->release(), false) : false;
-    // The views ask for the status every second.
     cmd->setRepeated();
-    status->send(cmd);
+    object->send(cmd);
     IfApp* core = app->core();
     const bool ok = QCmdWait::execute(cmd, core ? core->log() : nullptr, quint32(waitMsec()), true)
         && cmd->state() == IfCmdBase::Success;
@@ -57,6 +60,23 @@ bool pollStatus(HuxInterface* app, IfObjectProxy* status, QArchiveGetStatusRes* 
         *answer = cmd->res();
     cmd->release();
     return ok;
+}
+
+} // namespace
+
+bool pollStatus(HuxInterface* app, IfObjectProxy* status, QArchiveGetStatusRes* answer)
+{
+    return poll<IfArchiveGetStatus>(app, status, answer);
+}
+
+bool pollConfig(HuxInterface* app, IfObjectProxy* storage, QArchiveGetConfigRes* answer)
+{
+    return poll<IfArchiveGetConfig>(app, storage, answer);
+}
+
+QString statusPathText(const QStringList& locationPaths, const QString& openPath)
+{
+    return locationPaths.isEmpty() ? openPath : locationPaths.join(QStringLiteral("; "));
 }
 
 int statusWaitMsec() { return waitMsec(); }

@@ -8,6 +8,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 class HuxInterface;
 class IfCmdBase;
@@ -33,6 +34,10 @@ template <class I> I* createCmd(HuxInterface* app);
 // The status poll: sends ArchiveGetStatus and waits on the calling thread; true with the answer
 // when the command succeeded in time. The wait is 60000 ms; tests shorten it.
 bool pollStatus(HuxInterface* app, IfObjectProxy* status, QArchiveGetStatusRes* answer);
+// The same for the storage's configuration (its master path and the folders the user added).
+bool pollConfig(HuxInterface* app, IfObjectProxy* storage, QArchiveGetConfigRes* answer);
+// What the status view shows as its path: the folders the user added, else the open storage's path.
+QString statusPathText(const QStringList& locationPaths, const QString& openPath);
 int statusWaitMsec();
 void setStatusWaitMsec(int msec);
 

@@ -49,13 +49,17 @@ TEST_F(StatusViewTest, ThePlaceholdersShowUntilTheFirstTickThenTheEnginesClosedA
     EXPECT_FALSE(view->statusPanel()->isVisible());
     EXPECT_FALSE(view->statusUsed()->isVisible());
 
-    // Once the archive exists: its folder, a size and the used share.
-    engine.createArchive();
+    // Once the archive exists: the folder the user added (not the index folder the status names), a
+    // size and the used share.
+    const QString data = engine.createArchive();
     view->tick();
     EXPECT_FALSE(view->statusText()->isVisible());
     EXPECT_TRUE(view->statusPanel()->isVisible());
     const QArchiveGetStatusRes status = engine.status();
-    EXPECT_EQ(view->statusPath()->text(), status.path);
+    EXPECT_NE(status.path, data);
+    EXPECT_EQ(engine.config().locationPaths, QStringList({ data }));
+    EXPECT_EQ(view->pathText(), data);
+    EXPECT_EQ(view->statusPath()->toolTip(), data);
     EXPECT_FALSE(status.path.isEmpty());
     EXPECT_EQ(view->statusSize()->text(), QArchiveViewSupport::statusSizeText(status.archiveSize));
     EXPECT_EQ(view->statusUsed()->value(), 100 - status.freePercent);
@@ -115,6 +119,44 @@ TEST_F(StatusViewTest, TheAnswersFieldsAreShownAndAHiddenViewPollsNothing)
     status.unbind();
     view->tick();
     EXPECT_EQ(view->statusPath()->text(), QStringLiteral("/srv/archive"));
+}
+
+TEST_F(StatusViewTest, ALongPathIsCutInItsMiddleAndAWiderViewShowsItWhole)
+{
+    Engine& engine = start(false);
+    FakeIoProvider status(engine.app->mainThread());
+    const QString path = QStringLiteral("/media/operator/recordings-of-the-east-gate/archive-2027");
+    status.setReply([&](IfMsgBase* message) {
+        IfArchiveGetStatus* poll = nullptr;
+        if (message->queryInterface(IfArchiveGetStatus::IID, reinterpret_cast<void**>(&poll)) && poll) {
+            poll->res().isOpen = true;
+            poll->res().path = path;
+            poll->setResult(true);
+            poll->release();
+        }
+    });
+    ASSERT_TRUE(status.bind(engine.app->objects(), Status));
+    open();
+    view->timer()->stop();
+    view->resize(302, 214);
+    view->tick();
+    QApplication::processEvents();
+
+    const QLabel* label = view->statusPath();
+    const QString shown = label->text();
+    EXPECT_EQ(view->pathText(), path);
+    EXPECT_EQ(label->toolTip(), path);
+    ASSERT_NE(shown, path);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/media/"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("2027"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    // The label does not widen the view to its whole text.
+    EXPECT_LE(label->geometry().right(), view->width());
+
+    view->resize(1200, 214);
+    QApplication::processEvents();
+    EXPECT_EQ(label->text(), path);
 }
 
 } // namespace
