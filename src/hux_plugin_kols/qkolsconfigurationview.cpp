@@ -214,31 +214,17 @@ void QKolsConfigurationView::initView()
         startPolling();
 }
 
-bool QKolsConfigurationView::addressGiven(const QSetServerDialog& dialog)
-{
-    if (!dialog.address().trimmed().isEmpty())
-        return true;
-    QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
-        tr("The server address is empty: enter the recording server's host name or IP address."), QMessageBox::Ok);
-    return false;
-}
-
 void QKolsConfigurationView::addServer()
 {
     if (!canChange())
         return;
     QSetServerDialog dialog(this);
     dialog.setWindowTitle(tr("Add server"));
+    // The dialog refuses an empty address and a taken id itself, and stays open with what was typed.
+    dialog.setTakenIds(m_ids);
     if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     const QString id = dialog.id();
-    if (!addressGiven(dialog))
-        return;
-    if (!id.isEmpty() && m_ids.contains(id)) {
-        QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"),
-            tr("Server list already contains server with this ID!"), QMessageBox::Ok);
-        return;
-    }
     IfKolsSetServer* cmd = nullptr;
     if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)
         return;
@@ -270,7 +256,7 @@ void QKolsConfigurationView::editServer(const QString& id)
         }
     if (row)
         dialog.setEditMode(row->id(), row->address(), row->port(), row->login());
-    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted || !addressGiven(dialog))
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     IfKolsSetServer* cmd = nullptr;
     if (!Q_VERIFY(m_app->core()->ioManager()->create(&cmd)) || !cmd)

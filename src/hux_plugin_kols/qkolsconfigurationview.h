@@ -63,8 +63,6 @@ protected:
 private:
     void buildForm();
     bool canChange() const;
-    // A server needs an address: without one the operator is told, and nothing is sent.
-    bool addressGiven(const QSetServerDialog& dialog);
     // Rows that came into view show their kept states; all = every row (the width changed).
     void showPendingStates(bool all);
     QServerInfoView* addRow(

@@ -2,6 +2,9 @@
 
 #include "qkolsconfigurationview.h"
 
+#include "app/connection/qconnectionaddress.h"
+#include "dialogs/qviewhooks.h"
+
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
@@ -78,3 +81,36 @@ QString QSetServerDialog::address() const { return m_address->text(); }
 int QSetServerDialog::port() const { return m_port->value(); }
 QString QSetServerDialog::login() const { return m_login->text(); }
 QString QSetServerDialog::password() const { return m_password->text(); }
+
+QString QSetServerDialog::refusal(const QString& address, const QString& id, const QStringList& takenIds)
+{
+    const QString text = address.trimmed();
+    if (text.isEmpty())
+        return tr("The server address is empty: enter the recording server's host name or IP address.");
+    // One colon is a port; more are an IPv6 address, which the manager takes as it is.
+    if (text.count(QLatin1Char(':')) == 1 && !QConnectionAddress::splitHostPort(text, nullptr, nullptr))
+        return tr("The server address \"%1\" has a port that is not a number from 1 to 65535: enter the "
+                  "host name or IP address, and the port in its own field.")
+            .arg(text);
+    if (!id.isEmpty() && takenIds.contains(id))
+        return tr("Server list already contains server with this ID!");
+    return QString();
+}
+
+void QSetServerDialog::accept()
+{
+    QString host;
+    int port = 0;
+    if (QConnectionAddress::splitHostPort(m_address->text(), &host, &port)) {
+        m_address->setText(host);
+        m_port->setValue(port);
+    }
+    // An edited server keeps its own id, which is among the taken ones.
+    const QString why = refusal(m_address->text(), m_id->isReadOnly() ? QString() : id(), m_takenIds);
+    if (!why.isEmpty()) {
+        QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
+        m_address->setFocus();
+        return;
+    }
+    QDialog::accept();
+}

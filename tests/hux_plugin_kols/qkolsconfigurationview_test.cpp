@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QMap>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
@@ -183,7 +185,10 @@ protected:
             dialog->addressEdit()->setText(address);
             if (!password.isEmpty())
                 dialog->passwordEdit()->setText(password);
-            return int(QDialog::Accepted);
+            // Its OK button, which may refuse and leave it open.
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            dialogOpen << (dialog->result() != QDialog::Accepted);
+            return dialog->result();
         };
     }
     // Fires the poll; the request it sends is answered before this returns.
@@ -212,6 +217,7 @@ protected:
     QList<bool> dialogIdReadOnly;
     QStringList dialogPlaceholders;
     QList<int> dialogIds;
+    QList<bool> dialogOpen; // after each OK: refused, still open
 };
 
 } // namespace
@@ -299,6 +305,80 @@ TEST_F(KolsManagerView, AnEmptyAddressIsRefusedBeforeSending)
     EXPECT_EQ(hooks.boxes, QStringList({ refusal, refusal, refusal, refusal }));
     ASSERT_EQ(view->rows().size(), 1);
     EXPECT_EQ(view->rows().at(0)->address(), QStringLiteral("10.0.0.1"));
+}
+
+// A refused value leaves the dialog open with everything typed, so that the operator mends it there;
+// "host:port" is split into the address and the port fields before anything is sent.
+TEST_F(KolsManagerView, TheAddDialogStaysOpenOnARefusedValueAndSplitsHostAndPort)
+{
+    auto view = open();
+    int round = 0;
+    hooks.dialogs = [&](QDialog* d) {
+        auto* dialog = qobject_cast<QSetServerDialog*>(d);
+        QPushButton* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        dialog->loginEdit()->setText(QStringLiteral("operator"));
+        dialog->passwordEdit()->setText(QStringLiteral("secret"));
+        dialog->portSpinBox()->setValue(9100);
+        ok->click();
+        EXPECT_NE(dialog->result(), int(QDialog::Accepted)) << "an empty address";
+        dialog->addressEdit()->setText(QStringLiteral("127.0.0.1:99999"));
+        ok->click();
+        EXPECT_NE(dialog->result(), int(QDialog::Accepted)) << "a port out of range";
+        // What was typed is all still there.
+        EXPECT_EQ(dialog->addressEdit()->text(), QStringLiteral("127.0.0.1:99999"));
+        EXPECT_EQ(dialog->loginEdit()->text(), QStringLiteral("operator"));
+        EXPECT_EQ(dialog->passwordEdit()->text(), QStringLiteral("secret"));
+        EXPECT_EQ(dialog->portSpinBox()->value(), 9100);
+        dialog->addressEdit()->setText(round++ == 0 ? QStringLiteral("127.0.0.1:44010") : QStringLiteral("[::1]:44011"));
+        ok->click();
+        EXPECT_EQ(dialog->result(), int(QDialog::Accepted));
+        return dialog->result();
+    };
+    view->addServer();
+    view->addServer();
+    ASSERT_EQ(manager.setCount(), 2);
+    EXPECT_EQ(manager.sets.at(0).server.address, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(manager.sets.at(0).server.port, 44010);
+    EXPECT_EQ(manager.sets.at(0).server.login, QStringLiteral("operator"));
+    EXPECT_EQ(manager.sets.at(1).server.address, QStringLiteral("::1"));
+    EXPECT_EQ(manager.sets.at(1).server.port, 44011);
+    const QString empty
+        = QStringLiteral("Warning!|The server address is empty: enter the recording server's host name or IP address.");
+    const QString badPort = QStringLiteral("Warning!|The server address \"127.0.0.1:99999\" has a port that is not a "
+                                           "number from 1 to 65535: enter the host name or IP address, and the port "
+                                           "in its own field.");
+    EXPECT_EQ(hooks.boxes, QStringList({ empty, badPort, empty, badPort }));
+    ASSERT_EQ(view->rows().size(), 2);
+    EXPECT_EQ(view->rows().at(0)->address(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(view->rows().at(0)->port(), 44010);
+}
+
+TEST(KolsSetServerDialog, RefusesWhatTheManagerCannotConnectTo)
+{
+    const QStringList taken { QStringLiteral("kols.001") };
+    struct Case
+    {
+        const char* address;
+        const char* id;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "10.0.0.5", "", false },
+        { "recorder.local", "kols.002", false },
+        { "fe80::1", "", false }, // an IPv6 address, no port
+        { "10.0.0.5:9000", "", false },
+        { "", "", true },
+        { "   ", "", true },
+        { "10.0.0.5:", "", true },
+        { "10.0.0.5:0", "", true },
+        { "10.0.0.5:65536", "", true },
+        { "host:port", "", true },
+        { "10.0.0.5", "kols.001", true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(!QSetServerDialog::refusal(QLatin1String(c.address), QLatin1String(c.id), taken).isEmpty(),
+            c.refused)
+            << '"' << c.address << "\" " << c.id;
 }
 
 TEST_F(KolsManagerView, RemovingTheSecondOfFourRenumbersTheRestAndKeepsTheIdsInStep)
