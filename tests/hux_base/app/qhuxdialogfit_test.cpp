@@ -3,7 +3,8 @@
 // dialog of both modes, under each style sheet, and each dialog is wide enough for its title in the window
 // manager's title bar. The same cases run again on the X platform under a virtual X server of 1366 x 768 with
 // openbox (the wizard also at 1920 x 1080), with the fonts and sizes the program gets on a desk. Qt's
-// file dialog shows the icons of its tool buttons under each style sheet.
+// file dialog shows the icons of its tool buttons, and spin boxes and date fields their step arrows, under
+// each style sheet.
 
 #include "../../hux/huxdesktop.h"
 #include "glchildprocess.h"
@@ -37,6 +38,10 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
+#include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QStyleOption>
+#include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QRadioButton>
@@ -233,6 +238,65 @@ TEST_F(DialogFitTest, TheFileDialogsToolButtonsShowTheirIcons)
     });
 }
 
+// A spin box's and a date field's step buttons show their arrows under the shipped style sheets ("Dark"
+// and "Light", whose bordered fields lose the native buttons): in the up and down buttons (or the
+// pop-up's one button), pixels far from the button's face.
+TEST_F(DialogFitTest, SpinBoxesAndDateFieldsShowTheirStepArrows)
+{
+    for (const char* style : { "hux", "win" }) {
+        SCOPED_TRACE(style);
+        ASSERT_TRUE(hux->style()->setAppStyle(QLatin1String(style)));
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* spin = new QSpinBox(&window);
+        spin->setRange(0, 99999);
+        spin->setValue(9000);
+        auto* date = new QDateEdit(QDate(2027, 1, 2), &window);
+        auto* dateTime = new QDateTimeEdit(QDateTime(QDate(2027, 1, 2), QTime(5, 0)), &window);
+        auto* popup = new QDateTimeEdit(QDateTime(QDate(2027, 1, 2), QTime(5, 0)), &window);
+        popup->setCalendarPopup(true);
+        for (QWidget* w : { static_cast<QWidget*>(spin), static_cast<QWidget*>(date),
+                 static_cast<QWidget*>(dateTime), static_cast<QWidget*>(popup) })
+            column->addWidget(w);
+        window.show();
+        settle(&window);
+        // The pixels of the area that differ from the colour at its inner corner.
+        const auto marks = [](const QImage& image, const QRect& area) {
+            const QRect inner = area.adjusted(2, 2, -2, -2) & image.rect();
+            const int face = qGray(image.pixel(inner.topLeft()));
+            int count = 0;
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    count += qAbs(qGray(image.pixel(x, y)) - face) > 60 ? 1 : 0;
+            return count;
+        };
+        for (QAbstractSpinBox* field : { static_cast<QAbstractSpinBox*>(spin), static_cast<QAbstractSpinBox*>(date),
+                 static_cast<QAbstractSpinBox*>(dateTime) }) {
+            SCOPED_TRACE(field->metaObject()->className());
+            QStyleOptionSpinBox option;
+            option.initFrom(field);
+            option.rect = field->rect();
+            option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxFrame;
+            option.frame = true;
+            option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+            const QImage face = field->grab().toImage();
+            for (QStyle::SubControl part : { QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown }) {
+                const QRect button = field->style()->subControlRect(QStyle::CC_SpinBox, &option, part, field);
+                EXPECT_GE(marks(face, button), 6)
+                    << (part == QStyle::SC_SpinBoxUp ? "up" : "down") << " button " << button.width() << " x "
+                    << button.height() << " of " << face.width() << " x " << face.height() << " shows no arrow";
+            }
+        }
+        QStyleOptionComboBox option;
+        option.initFrom(popup);
+        option.rect = popup->rect();
+        option.subControls = QStyle::SC_ComboBoxArrow | QStyle::SC_ComboBoxFrame;
+        const QRect arrow
+            = popup->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, popup);
+        EXPECT_GE(marks(popup->grab().toImage(), arrow), 6) << "the calendar pop-up's button shows no arrow";
+    }
+}
+
 namespace {
 
 // Runs the filter's cases in a child on the X platform, on a screen of that size under openbox.
@@ -255,6 +319,6 @@ void passesOnX(const QString& size, const QString& filter, int tests)
 
 } // namespace
 
-TEST(DialogFitOnX, TheDialogsAt1366x768) { passesOnX("1366x768", "DialogFitTest.*", 5); }
+TEST(DialogFitOnX, TheDialogsAt1366x768) { passesOnX("1366x768", "DialogFitTest.*", 6); }
 
 TEST(DialogFitOnX, TheWizardAt1920x1080) { passesOnX("1920x1080", "DialogFitTest.EveryPageOfTheWizard", 1); }
