@@ -85,6 +85,16 @@ qint64 QArchMapTimeScale::firstTickAfter(qint64 time, qint64 step)
     return next - offset;
 }
 
+QRect QArchMapTimeScale::labelBox(const QRect& band, int h, int box, int textWidth)
+{
+    const int w = qMax(box, textWidth);
+    // The last (or first) label is moved in rather than cut by the ruler's edge.
+    int x = band.left() + h - w / 2;
+    x = qMin(x, band.left() + band.width() - w);
+    x = qMax(x, band.left());
+    return QRect(x, band.top(), w, band.height());
+}
+
 void QArchMapTimeScale::paintScale(QPainter* painter, const QRect& rect, qint64 start, qint64 end, bool labels) const
 {
     if (rect.isEmpty())
@@ -118,8 +128,10 @@ void QArchMapTimeScale::paintScale(QPainter* painter, const QRect& rect, qint64 
         if (labels) {
             painter->drawLine(left + h, rect.top(), left + h, rect.top() + 5);
             painter->drawLine(left + m, rect.top(), left + m, rect.top() + 2);
-            painter->drawText(QRect(left + h - box / 2, rect.top() + 6, box, rect.bottom() - rect.top() - 6),
-                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, tickLabel(t, step));
+            const QString label = tickLabel(t, step);
+            const QRect labelRect = labelBox(QRect(left, rect.top() + 6, width, rect.bottom() - rect.top() - 6), h,
+                box, qMin(f, painter->fontMetrics().horizontalAdvance(label) + 2));
+            painter->drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, label);
         } else {
             painter->drawLine(left + h, rect.top(), left + h, rect.bottom());
             painter->drawLine(left + m, rect.top(), left + m, rect.bottom());

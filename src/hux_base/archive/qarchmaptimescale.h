@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QVector>
 #include <QtCore/QtGlobal>
 
 class QPainter;
-class QRect;
 
 // The time scale of the archive time bar: picks a step that gives about one labelled tick per 150
 // pixels, and paints ticks and labels (or, without labels, the grid lines of a bar row). Times are
@@ -24,6 +24,10 @@ public:
     const QVector<qint64>& steps() const { return m_steps; }
     QString timeWithSeconds() const { return m_timeWithSeconds; }
     QString timeWithoutSeconds() const { return m_timeWithoutSeconds; }
+    // Where the label of the tick at h (pixels from the band's left) is drawn: centred on the tick, box
+    // wide or as wide as its text when that is wider, and moved inside the band where it would stick
+    // out of it.
+    static QRect labelBox(const QRect& band, int h, int box, int textWidth);
     // The first multiple of the step in local wall-clock time after the time.
     static qint64 firstTickAfter(qint64 time, qint64 step);
 

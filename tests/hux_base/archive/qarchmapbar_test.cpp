@@ -176,6 +176,63 @@ TEST_F(TimeScaleTest, GridLinesFallOnTicksAndHalfSteps)
     EXPECT_EQ(column(0), 0);
 }
 
+TEST(TimeScaleLabels, ALabelIsCentredOnItsTickAndMovedInsideTheRuler)
+{
+    struct Case
+    {
+        int h, box, text;
+        QRect expected;
+    };
+    const QRect band(10, 6, 300, 20);
+    const Case cases[] = {
+        { 150, 70, 50, QRect(125, 6, 70, 20) }, // in the middle: centred, 70 wide
+        { 150, 70, 90, QRect(115, 6, 90, 20) }, // a wider text widens its box
+        { 297, 70, 50, QRect(240, 6, 70, 20) }, // at the right edge: moved in
+        { 300, 70, 90, QRect(220, 6, 90, 20) },
+        { 2, 70, 50, QRect(10, 6, 70, 20) }, // at the left edge
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QArchMapTimeScale::labelBox(band, c.h, c.box, c.text), c.expected) << c.h << " " << c.text;
+}
+
+// The columns of the image holding pixels of the pen, from x on.
+QPair<int, int> inkColumns(const QImage& image, int fromX, int top, int bottom)
+{
+    int first = -1, last = -1;
+    for (int x = fromX; x < image.width(); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+    return { first, last };
+}
+
+TEST_F(TimeScaleTest, TheLastTicksLabelIsDrawnWholeAtTheRightEdge)
+{
+    const QArchMapTimeScale scale;
+    // 10 s over 300 px: ticks at 5 s and 10 s after 09:00, 147 and 297 px from the left.
+    const qint64 start = local(2026, 3, 14, 9, 0, 0) + 100;
+    QImage image = blank(300, 40);
+    QImage alone = blank(300, 40);
+    const QString label = scale.tickLabel(local(2026, 3, 14, 9, 0, 10), 5000);
+    {
+        QPainter painter(&image);
+        scale.paintScale(&painter, image.rect(), start, start + 10000, true);
+        QPainter own(&alone);
+        own.setPen(QPen(QColor(Qt::lightGray), 1));
+        own.drawText(QRect(0, 6, 300, 20), Qt::AlignLeft | Qt::AlignTop, label);
+    }
+    // The label's ink below the ticks (which reach 5 px down), right of the first label.
+    const QPair<int, int> drawn = inkColumns(image, 200, 7, 19);
+    const QPair<int, int> whole = inkColumns(alone, 0, 7, 19);
+    ASSERT_GE(whole.first, 0);
+    ASSERT_GE(drawn.first, 0) << "no label at the right edge";
+    EXPECT_EQ(drawn.second - drawn.first, whole.second - whole.first) << label.toStdString() << " cut";
+    EXPECT_LT(drawn.second, 300);
+}
+
 TEST_F(TimeScaleTest, ASpacingBelowOnePixelDrawsNoTicks)
 {
     const QArchMapTimeScale scale;
