@@ -103,13 +103,12 @@
 
 #include "interfaces/ifcmdline.h"
 
-#include <QtCore/QSocketNotifier>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
+#include "huxsignals.h"
+
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 
 // hux: the engine and the GUI in one process. The engine starts first and stops last, so the GUI
 // never sees an engine that is not running. SIGINT and SIGTERM close the application as closing its
@@ -117,7 +116,6 @@
 // start-up.
 
 namespace {
-int g_signalPipe[2] = { -1, -1 };
 
 // A plugin the engine refuses is reported as an assertion warning naming the call, and deleted.
 #define HUX_ADD_PLUGIN(engine, plugin, call)                                                                 \
@@ -128,13 +126,6 @@ int g_signalPipe[2] = { -1, -1 };
             delete added;                                                                                    \
     } while (false)
 
-// Only wakes the main thread; the shut-down itself runs there.
-void onSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
-
 #ifdef HUX_TEST_HOOKS
 // Test builds only: "-debug.test.crashGraceMsec <n>" shortens the restart grace of the crash handler,
 // "-debug.test.faultOnSignal 1" makes SIGUSR1 fault on the main thread.
@@ -144,11 +135,7 @@ QString testOption(const QStringList& arguments, const QString& name)
     return at >= 0 && at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
 }
 
-void onFaultSignal(int)
-{
-    const char byte = 2;
-    [[maybe_unused]] ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-}
+void onFaultSignal(int) { huxsignals::post(2); }
 
 __attribute__((noinline, no_sanitize("address", "undefined"))) void huxTestFault()
 {
@@ -408,13 +395,8 @@ int main(int argc, char** argv)
     app.setOrganizationName(QStringLiteral("VESKO"));
     app.setQuitOnLastWindowClosed(true);
 
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (!huxsignals::install())
         return 1;
-    struct sigaction action {};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
 #ifdef HUX_TEST_HOOKS
     {
         const QStringList testArguments = QCoreApplication::arguments();
@@ -452,18 +434,12 @@ int main(int argc, char** argv)
         auto* hux = new QHux(&app, &engine, QCoreApplication::arguments(), programFolder);
         // The signals are heard from the first window on: the wizard, the connection dialog and the
         // login run loops of their own before the application's.
-        QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(&notifier, &QSocketNotifier::activated, hux, [hux] {
-            char byte = 0;
-            bool quit = false;
-            while (::read(g_signalPipe[0], &byte, 1) > 0) {
+        huxsignals::watch(hux, [hux](const QByteArray& bytes) {
 #ifdef HUX_TEST_HOOKS
-                if (byte == 2)
-                    huxTestFault();
+            if (bytes.contains(char(2)))
+                huxTestFault();
 #endif
-                quit = quit || byte == 1;
-            }
-            if (quit)
+            if (bytes.contains(huxsignals::QuitByte))
                 hux->closeApplication();
         });
         installGuiItemsAndPlugins(*hux, programFolder);

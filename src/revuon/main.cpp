@@ -6,13 +6,15 @@
 #include "crash_report/qcrashhandler.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
+#include "huxsignals.h"
 #include "qmainplayerwindow.h"
 #include "qplayerstartup.h"
 
 #include <QtWidgets/QApplication>
 
 // revuon: the engine and the GUI of hux in one process, opened on a folder of recorded video. The
-// engine starts first and stops last; the GUI root is deleted before it.
+// engine starts first and stops last; the GUI root is deleted before it. SIGINT and SIGTERM close it
+// as hux closes (windows closed, settings written, exit code 0).
 
 int main(int argc, char** argv)
 {
@@ -22,6 +24,8 @@ int main(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Revuon"));
     app.setOrganizationName(QStringLiteral("Zuvidavovuzi"));
     app.setQuitOnLastWindowClosed(true);
+    if (!huxsignals::install())
+        return 1;
 
     const QString programFolder = QHuxStartup::programFolder();
     const QString folder = QPlayerStartup::chooseArchiveFolder(QCoreApplication::arguments(), programFolder);
@@ -41,13 +45,18 @@ int main(int argc, char** argv)
         QPlayerStartup::addEnginePlugins(engine);
 
         auto* hux = new QHux(&app, &engine, arguments, programFolder);
+        huxsignals::watch(hux, [hux](const QByteArray& bytes) {
+            if (bytes.contains(huxsignals::QuitByte))
+                hux->closeApplication();
+        });
         QPlayerStartup::addGuiPlugins(*hux);
         QPlayerStartup::prepareLocalDevice(*hux);
         auto* window = new QMainPlayerWindow(folder, hux);
         hux->connectionManager()->connect(QPlayerStartup::connectionEntry(), QStringLiteral("Revuon"));
         // The window may have closed itself already (no folder): then the loop has nothing to wait for.
         QPointer<QMainPlayerWindow> shown(window);
-        if (shown) {
+        // A signal during the start-up has closed the window already.
+        if (shown && !hux->isClosing()) {
             shown->show();
             status = app.exec();
         }

@@ -7,7 +7,8 @@
 // hux recorded from an RTSP camera keeps an empty grid without "-play" and, with it, shows the
 // camera's colour in the first cell of the last layout; hux's files stay as they were.
 // A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
-// Hux's "Browse archive from disk..." starts the revuon built beside it.
+// Hux's "Browse archive from disk..." starts the revuon built beside it. SIGINT and SIGTERM end a
+// playing player with exit code 0 and its window's settings written.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -325,6 +326,42 @@ TEST_F(RevuonRoad, ARecordedFolderPlaysReadOnlyAndACopyWithACutIndexShowsTheErro
     ASSERT_TRUE(finished(*player)) << output();
     EXPECT_EQ(player->exitCode(), 0) << output();
     EXPECT_EQ(QFileInfo(broken + "/index.vdb").size(), 1000);
+}
+
+// The files below the folder that hold the key, as a settings file writes it ("...key=").
+QStringList filesWithKey(const QString& folder, const QByteArray& key)
+{
+    QStringList found;
+    for (QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains(key + "="))
+            found << file.fileName();
+    }
+    return found;
+}
+
+// SIGINT and SIGTERM end a playing player as closing its window does: the window's settings are
+// written (its geometry, which only the close stores), and the exit code is 0, within a bound.
+TEST_F(RevuonRoad, SigintAndSigtermEndThePlayingPlayerAsClosingItsWindowDoes)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    for (int number : { SIGINT, SIGTERM }) {
+        SCOPED_TRACE(number == SIGINT ? "SIGINT" : "SIGTERM");
+        QDir(folder + "/playerSettings").removeRecursively();
+        run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+        const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+        ASSERT_FALSE(window.isEmpty()) << output();
+        EXPECT_TRUE(filesWithKey(folder + "/playerSettings", "geometry").isEmpty()) << "stored before the end";
+        ::kill(static_cast<pid_t>(player->processId()), number);
+        ASSERT_TRUE(player->waitForFinished(hux_test::scaledMsec(30000))) << "still running; " << output();
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << output();
+        EXPECT_EQ(player->exitCode(), 0) << output();
+        EXPECT_FALSE(filesWithKey(folder + "/playerSettings", "geometry").isEmpty())
+            << "the window's settings were not written";
+    }
 }
 
 // The resident memory of a process in MB from /proc; -1 when it is gone.
