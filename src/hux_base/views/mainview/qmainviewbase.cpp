@@ -115,6 +115,8 @@ QMainViewPanel* QMainViewBase::makePanel(const char* side, const char* group)
         m_localSettings ? m_localSettings->subgroup(sub) : nullptr,
         m_globalSettings ? m_globalSettings->subgroup(sub) : nullptr, m_context.data(), this);
     connect(panel, &QMainViewPanel::dockedChanged, this, &QMainViewBase::updateWidgetsGeometry);
+    // A panel grows by itself to a new view's minimum size: the central view follows its edge.
+    panel->installEventFilter(this);
     return panel;
 }
 
@@ -229,6 +231,16 @@ void QMainViewBase::updateCentralWidgetGeometry()
     m_centralRect = QRect(x, 0, w, h);
     if (m_central)
         m_central->setGeometry(m_centralRect);
+}
+
+bool QMainViewBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == m_left || watched == m_right || watched == m_bottom)) {
+        if (watched != m_bottom)
+            placeBottomPanel();
+        updateCentralWidgetGeometry();
+    }
+    return QViewWidget::eventFilter(watched, event);
 }
 
 void QMainViewBase::resizeEvent(QResizeEvent* e)

@@ -76,6 +76,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QMainViewPanel* m_left = nullptr;
     QMainViewPanel* m_right = nullptr;

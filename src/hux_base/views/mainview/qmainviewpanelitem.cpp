@@ -8,6 +8,7 @@
 #include "qcoreutils.h"
 #include "interfaces/viewmanagerinterface.h"
 
+#include <QtGui/QResizeEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMessageBox>
@@ -72,6 +73,7 @@ QMainViewPanelItem::QMainViewPanelItem(HuxInterface* app, const QString& name, L
 {
     setupUi();
     loadSettings();
+    m_vertical = orientation != Qt::Horizontal;
     if (orientation == Qt::Horizontal) {
         m_tabs->setTabPosition(QTabWidget::West);
         m_horizontalToolBar->hide();
@@ -85,6 +87,27 @@ QMainViewPanelItem::QMainViewPanelItem(HuxInterface* app, const QString& name, L
     m_shownToolBar->setVisible(admin && admin->isLoggedIn());
     if (auto* object = dynamic_cast<QObject*>(admin))
         connect(object, SIGNAL(loginChanged(bool)), m_shownToolBar, SLOT(setVisible(bool)));
+}
+
+QSize QMainViewPanelItem::minimumSizeHint() const
+{
+    QSize size = QViewWidget::minimumSizeHint();
+    const QWidget* view = m_vertical ? m_tabs->currentWidget() : nullptr;
+    QLayout* layout = view ? view->layout() : nullptr;
+    if (!layout || !layout->hasHeightForWidth() || view->width() <= 0)
+        return size;
+    // The layout's own minimum counts a wrapping row as one line.
+    const int wrapped = layout->minimumHeightForWidth(view->width());
+    size.rheight() += qMax(0, wrapped - view->minimumSizeHint().height());
+    return size;
+}
+
+void QMainViewPanelItem::resizeEvent(QResizeEvent* event)
+{
+    QViewWidget::resizeEvent(event);
+    // Another width wraps the view's rows anew: the splitter asks for the minimum again.
+    if (m_vertical && event->oldSize().width() != event->size().width())
+        updateGeometry();
 }
 
 void QMainViewPanelItem::setupUi()

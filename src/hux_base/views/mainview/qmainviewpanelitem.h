@@ -52,12 +52,20 @@ public:
     static void setQuestion(Question question);
     static bool ask(QWidget* parent, const QString& title, const QString& text);
 
+    // In a side panel, at least the height its view needs at the item's width: the rows that wrap
+    // there (flow layouts, word-wrapped labels) count, so that the splitter gives no view less room
+    // than its rows and nothing is drawn over another.
+    QSize minimumSizeHint() const override;
+
 signals:
     void removeRequested(const QString& name);
 
 public slots:
     void onAddButton();
     void onCloseButton();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setupUi();
@@ -71,4 +79,5 @@ private:
     QToolButton* m_verticalAdd = nullptr;
     QToolButton* m_verticalClose = nullptr;
     bool m_loading = false;
+    bool m_vertical = true;
 };

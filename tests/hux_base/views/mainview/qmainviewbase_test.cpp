@@ -11,16 +11,20 @@
 #include "services/settings/qsettingsmanager.h"
 #include "services/qviewmanager.h"
 #include "interfaces/viewmanagerinterface.h"
+#include "widgets/qflowlayout.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QRubberBand>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
+#include <QtWidgets/QVBoxLayout>
 
 #include <functional>
 #include <memory>
@@ -54,6 +58,29 @@ private:
     QStringList* m_made;
 };
 
+// A view whose buttons wrap onto further rows in a narrow panel, above a list.
+class FlowPageFactory : public ViewFactoryInterface
+{
+public:
+    bool hasFlags(unsigned) const override { return true; }
+    QWidget* create(QWidget* parent, const QString&, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+        const QContextData&) override
+    {
+        delete local;
+        delete global;
+        auto* page = new QWidget(parent);
+        auto* column = new QVBoxLayout(page);
+        auto* row = new QFlowLayout;
+        for (int i = 0; i < 14; ++i)
+            row->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i + 1), page));
+        column->addLayout(row);
+        auto* list = new QListWidget(page);
+        list->setObjectName("list");
+        column->addWidget(list, 1);
+        return page;
+    }
+};
+
 class MainViewPanelsTest : public ::testing::Test
 {
 protected:
@@ -77,6 +104,7 @@ protected:
             hux->viewManager()->addFactory(n, QString(), n == "Page" ? QString("Page text") : QString(), QString(),
                 new PageFactory(&made));
         }
+        hux->viewManager()->addFactory("FlowPage", QString(), QString("Flow page"), QString(), new FlowPageFactory);
         hux->settingsManager()->connect("conn1");
     }
     void TearDown() override
@@ -238,6 +266,66 @@ TEST_F(MainViewPanelsTest, FirstStartDefaultsAndTheLayoutRules)
         EXPECT_EQ(d->centralView()->geometry(), c.central) << c.right;
     }
 
+}
+
+// A docked panel that changes its size by itself (a new view's minimum size, a restored geometry)
+// moves the central view's edge and the bottom panel with it, without a resize of the main view.
+TEST_F(MainViewPanelsTest, TheCentralViewFollowsADockedPanelThatResizesItself)
+{
+    QMainViewBase* v = openBase("Follows");
+    for (QMainViewPanel* panel : { v->leftPanel(), v->rightPanel(), v->bottomPanel() })
+        panel->dockButton()->setChecked(true);
+    v->updateWidgetsGeometry();
+    ASSERT_EQ(v->centralView()->geometry(), QRect(320, 0, 360, 400));
+
+    struct Step
+    {
+        QMainViewPanel* panel;
+        QRect geometry;
+        QRect central;
+        QRect bottom;
+    };
+    const Step steps[] = {
+        { v->leftPanel(), QRect(0, 0, 500, 600), QRect(500, 0, 180, 400), QRect(500, 400, 180, 200) },
+        { v->leftPanel(), QRect(0, 0, 300, 600), QRect(300, 0, 380, 400), QRect(300, 400, 380, 200) },
+        { v->rightPanel(), QRect(600, 0, 400, 600), QRect(300, 0, 300, 400), QRect(300, 400, 300, 200) },
+        { v->bottomPanel(), QRect(300, 300, 300, 300), QRect(300, 0, 300, 300), QRect(300, 300, 300, 300) },
+    };
+    for (const Step& step : steps) {
+        step.panel->setGeometry(step.geometry);
+        EXPECT_EQ(v->centralView()->geometry(), step.central) << step.panel->objectName().toStdString();
+        EXPECT_EQ(v->centralRect(), step.central);
+        EXPECT_EQ(v->bottomPanel()->geometry(), step.bottom);
+    }
+}
+
+// Stacked in a narrow side panel, a view whose rows wrap gets the height of its wrapped rows: the
+// splitter cannot squeeze it until its rows lie over its list, whatever sizes it is given.
+TEST_F(MainViewPanelsTest, AStackedViewWhoseRowsWrapKeepsTheirHeightInTheSplitter)
+{
+    QMainViewBase* v = openBase("Wraps", QSize(1000, 600));
+    QMainViewPanel* left = v->leftPanel();
+    left->dockButton()->setChecked(true);
+    left->newPanelItem("top")->addView("Page", "Top", "t1", {});
+    QMainViewPanelItem* flow = left->newPanelItem("flow");
+    flow->addView("FlowPage", "Flow", "f1", {});
+    v->updateWidgetsGeometry();
+    auto* splitter = left->findChild<QSplitter*>("splitter");
+    ASSERT_TRUE(splitter);
+    QApplication::processEvents();
+    for (const QList<int>& sizes : { QList<int> { 550, 50 }, QList<int> { 300, 300 }, QList<int> { 590, 10 } }) {
+        splitter->setSizes(sizes);
+        QApplication::processEvents();
+        QWidget* page = flow->tabWidget()->currentWidget();
+        const QWidget* list = page->findChild<QListWidget*>("list");
+        int lowest = 0;
+        for (const QPushButton* button : page->findChildren<QPushButton*>())
+            lowest = qMax(lowest, button->geometry().bottom());
+        EXPECT_LT(lowest, list->geometry().top()) << sizes.at(0) << "/" << sizes.at(1) << ": the rows end at " << lowest
+                                                  << ", the list starts at " << list->geometry().top();
+        EXPECT_GE(list->height(), list->minimumSizeHint().height());
+        EXPECT_LE(page->mapTo(v, QPoint(0, page->height())).y(), 600);
+    }
 }
 
 TEST_F(MainViewPanelsTest, AutoShowOffShowsTheButtonsOfPanelsThatCanComeIn)
