@@ -344,6 +344,16 @@ void QDvrTreeController::setServersToConnect(const QStringList& dvrIds)
         refreshServersToConnect();
 }
 
+void QDvrTreeController::postServersToConnect(const QStringList& dvrIds)
+{
+    IfDvrSetServersToConnect* cmd = nullptr;
+    if (!m_controller || !m_io || !m_io->create(&cmd) || !cmd)
+        return;
+    cmd->req().dvrIds = dvrIds;
+    m_controller->send(cmd);
+    cmd->release();
+}
+
 void QDvrTreeController::confirmAlarm(const QString& dvrId)
 {
     IfDvrConfirmAlarm* cmd = nullptr;

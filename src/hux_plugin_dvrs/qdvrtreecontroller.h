@@ -56,6 +56,8 @@ public:
     bool setGroupName(const QString& groupId, const QString& name) override;
     bool moveDvr(const QString& itemId, const QString& newParentId) override;
     void setServersToConnect(const QStringList& dvrIds);
+    // The same list sent without a wait (a view's last tick as its dialog ends): no loop, no box.
+    void postServersToConnect(const QStringList& dvrIds);
     // Sent without waiting: a refused confirmation stays silent.
     void confirmAlarm(const QString& dvrId);
 

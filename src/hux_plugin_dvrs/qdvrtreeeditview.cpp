@@ -2,6 +2,8 @@
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
+#include "dialogs/qviewhostdialog.h"
 #include "dvrmanager/qdvrmanagermessages.h"
 #include "files/qsystemreport.h"
 #include "ifapp.h"
@@ -22,6 +24,7 @@
 #include "widgets/qxmltreewidget.h"
 #include "interfaces/settingsinterface.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -124,25 +127,20 @@ QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name,
     if (m_parameters.value(QStringLiteral("checkConnections")).toBool())
         m_initialServersToConnect = serversToConnectSnapshot();
     m_stateTimer = QViewHooks::startTimer(this, StateInterval, true, [this] { pollStates(); });
+    // Made by a host dialog, the view acts on its Close and on its end, not in its own destructor.
+    if (auto* host = qobject_cast<QViewHostDialog*>(parent)) {
+        connect(host, &QViewHostDialog::closePressed, this, &QDvrTreeEditView::closePressed);
+        connect(host, &QDialog::finished, this, &QDvrTreeEditView::hostFinished);
+    }
 }
 
 QDvrTreeEditView::~QDvrTreeEditView()
 {
+    // Nothing here waits, asks or sends: a tick still pending went when the host ended.
     m_stateTimer.reset();
+    m_serversToConnectTimer.reset();
     if (m_pendingStates) {
         m_pendingStates->cancel();
-        m_pendingStates->release();
-        m_pendingStates = nullptr;
-    }
-    // A tick still waiting to be sent goes now.
-    if (m_serversToConnectTimer) {
-        m_serversToConnectTimer.reset();
-        setServersToConnect();
-    }
-    if (m_parameters.value(QStringLiteral("checkConnections")).toBool())
-        checkConnections();
-    // The check's own request.
-    if (m_pendingStates) {
         m_pendingStates->release();
         m_pendingStates = nullptr;
     }
@@ -151,6 +149,27 @@ QDvrTreeEditView::~QDvrTreeEditView()
     m_controller = nullptr;
     if (m_kolsProxy)
         m_kolsProxy->release();
+}
+
+void QDvrTreeEditView::closePressed()
+{
+    const QPointer<QDvrTreeEditView> self(this);
+    if (m_serversToConnectTimer) {
+        m_serversToConnectTimer.reset();
+        setServersToConnect();
+        if (!self || QModalLoops::ending())
+            return;
+    }
+    if (m_parameters.value(QStringLiteral("checkConnections")).toBool())
+        checkConnections();
+}
+
+void QDvrTreeEditView::hostFinished()
+{
+    if (!m_serversToConnectTimer)
+        return;
+    m_serversToConnectTimer.reset();
+    m_controller->postServersToConnect(m_tree->checkedObjects(kGroupPrefix));
 }
 
 ViewFactoryInterface* QDvrTreeEditView::factory(HuxInterface* app, int flags)
@@ -255,8 +274,10 @@ void QDvrTreeEditView::reloadTree()
     m_combo->setSelectedObjectNoSignals(group);
     setCurrentGroup(group);
     resizeColumns();
-    // The states once, in the foreground, so that the rebuilt rows do not wait for the timer.
-    if (sendStateRequest() && executeCmd(m_pendingStates, this, m_app ? m_app->log() : nullptr))
+    // The states once, in the foreground, so that the rebuilt rows do not wait for the timer. The
+    // view may go while the wait's loop runs.
+    const QPointer<QDvrTreeEditView> self(this);
+    if (sendStateRequest() && executeCmd(m_pendingStates, this, m_app ? m_app->log() : nullptr) && self)
         applyServerStates(m_pendingStates->res());
 }
 
@@ -564,19 +585,34 @@ QSet<QString> QDvrTreeEditView::serversToConnectSnapshot()
 
 void QDvrTreeEditView::checkConnections()
 {
-    if (serversToConnectSnapshot() == m_initialServersToConnect)
+    // Every wait below runs a loop in which the view may go (its host deleted) or the closing may
+    // end the check: after each, nothing of the view is touched unless it is still there, and
+    // nothing more is sent or shown once the closing began.
+    const QPointer<QDvrTreeEditView> self(this);
+    const auto goneOrEnding = [&self] { return !self || QModalLoops::ending(); };
+    const QSet<QString> now = serversToConnectSnapshot();
+    if (goneOrEnding() || now == m_initialServersToConnect)
         return;
     {
-        QProgressDialog progress(tr("Waiting for servers to connect ..."), QString(), 0, CheckSteps, this);
-        progress.setCancelButton(nullptr);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(1000);
-        for (int step = 0; step < CheckSteps; ++step) {
-            progress.setValue(step);
-            QViewHooks::waitStep(CheckStepMs);
+        // On the heap: it goes with the view if the view goes first.
+        const QPointer<QProgressDialog> progress
+            = new QProgressDialog(tr("Waiting for servers to connect ..."), QString(), 0, CheckSteps, this);
+        progress->setCancelButton(nullptr);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(1000);
+        bool waited = true;
+        for (int step = 0; step < CheckSteps && waited; ++step) {
+            // A window-modal progress handles events in setValue too.
+            if (progress)
+                progress->setValue(step);
+            waited = !goneOrEnding() && QViewHooks::waitStep(this, CheckStepMs) && !goneOrEnding();
         }
+        delete progress.data();
+        if (!waited)
+            return;
     }
-    if (!sendStateRequest() || !executeCmd(m_pendingStates, this, m_app ? m_app->log() : nullptr, QString()))
+    if (!sendStateRequest() || !executeCmd(m_pendingStates, this, m_app ? m_app->log() : nullptr, QString())
+        || goneOrEnding())
         return;
     int notConnected = 0;
     for (const QString& state : m_pendingStates->res().serverStates)

@@ -29,7 +29,8 @@ struct QKolsGetServerStates2Response;
 // The editor of a server list ("DvrTreeEditView.<controller object>"): groups and servers added,
 // renamed, moved and removed, servers edited, and the servers this workstation connects to ticked
 // (sent one second after the last tick). Parameters: "description" replaces the explanation,
-// "checkConnections" checks on closing that a changed choice of servers came up.
+// "checkConnections" checks, when the list's Close is pressed, that a changed choice of servers came
+// up. Closing and destruction wait for nothing: a tick still pending goes without a wait.
 class QDvrTreeEditView : public QWidget
 {
     Q_OBJECT
@@ -75,6 +76,11 @@ public slots:
     void checkConnections();
     // One tick of the state timer.
     void pollStates();
+    // The host dialog's Close, while it is still open: a pending tick is sent and waited for, then
+    // (with "checkConnections") the connections are checked.
+    void closePressed();
+    // The host dialog ended any way: a pending tick is sent without a wait.
+    void hostFinished();
 
 private:
     void buildForm();

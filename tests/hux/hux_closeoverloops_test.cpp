@@ -3,12 +3,14 @@
 // saved." ends it with 0 and no crash report; the automatic logout over that box, and over the name
 // prompt that the alarms browser's searches' menu opens (on the fake central server), disconnects,
 // and the program runs on until SIGTERM ends it with 0. Each of these deleted a view (and the menu)
-// under its own loop.
+// under its own loop. Last, the scheduler's DVR connection list at SIGTERM, at the automatic logout
+// and at its Close (see there).
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
+#include "huxtaskeditor.h"
 #include "huxtestkit.h"
 
 #include "dvralarms/qdvralarmmessages.h"
@@ -271,6 +273,216 @@ TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
     ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();
     EXPECT_TRUE(hand::waitForPopupGone(display, below, under)) << "the menu was ended";
     QThread::msleep(1000);
+    EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+// The scheduler's "DVR connection list" on the grid's desk: the server list holds "D1" on a port
+// nobody listens on; a task's "Backup video recordings" action is dragged in the task editor, and the
+// button right of its dialog's DVR box opens the list, where D1 is ticked. Then SIGTERM ends the
+// program with 0 and no crash report; the automatic logout ends the dialogs and the program runs on;
+// and Close checks the changed choice while the list is still open: after the wait, the warning that
+// not all DVRs are connected, the program alive. The first two crashed the program: the list's
+// destructor ran the check, whose wait went on after the closing had ended every loop it knew of and
+// deleted the views.
+
+namespace listroad {
+
+const QString kBackupDialog = QStringLiteral("Schedule backup of video recordings");
+const QString kList = QStringLiteral("DVR connection list");
+// The automatic logout after 300 tenths of a second without input (the test configuration's second
+// is 100 ms), with no warning time.
+const QStringList kListLogout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
+    "200", "-debug.userInactivity.timeUnitMs", "100" };
+const int kListLogoutTimeout = 300;
+std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
+
+// The dialog on the screen from its place as xdotool gives it, with its title bar and margins.
+QRect dialogArea(const QRect& place) { return place.adjusted(-10, -60, 10, 10); }
+
+struct Road
+{
+    huxcolourdesk::ColourDesk desk;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    QString display;
+    QString keep;
+
+    ::testing::AssertionResult shot(const char* name)
+    {
+        openbox->screenshot().save(keep + "/" + name + ".png");
+        return ::testing::AssertionFailure() << "see " << keep.toStdString() << "/" << name << ".png\n"
+                                             << describe(*hux);
+    }
+
+    // The program up with "D1" in its server list, not connected to; the inactivity logout when given.
+    ::testing::AssertionResult start(const QStringList& more = {}, int inactivityTimeout = 0)
+    {
+        if (!desk.start())
+            return ::testing::AssertionFailure() << desk.error().toStdString();
+        keep = desk.folder();
+        hux = std::make_unique<HuxRun>(desk.program(), desk.folder());
+        if (inactivityTimeout > 0) {
+            QSettings ini(hux->settingsPath() + "/hux.ini", QSettings::IniFormat);
+            ini.setValue("userPresence/enabled", true);
+            ini.setValue("userPresence/timeout", inactivityTimeout);
+        }
+        display = hux->display();
+        if (display.isEmpty())
+            return ::testing::AssertionFailure() << "no display";
+        openbox = std::make_unique<WindowManagerProcess>(display);
+        if (!openbox->waitReady())
+            return ::testing::AssertionFailure() << openbox->report();
+        if (!hux->start(huxcolourdesk::ColourDesk::arguments() + more, huxdesktop::glEnvironment()) || !hux->waitFor("> load"))
+            return ::testing::AssertionFailure() << "not started\n" << describe(*hux);
+        const int nobody = freePort();
+        QJsonObject info;
+        QDeadlineTimer listed = hux_test::scaledDeadline(60000);
+        while (info.isEmpty() && !listed.hasExpired()) {
+            info = QJsonDocument::fromJson(dvrs(desk.httpPort(), "DvrGet", R"({"dvrId":"none"})"))
+                       .object()
+                       .value("dvr")
+                       .toObject();
+            if (info.isEmpty())
+                QThread::msleep(100);
+        }
+        if (info.isEmpty() || nobody <= 0)
+            return ::testing::AssertionFailure() << "no server list";
+        info.insert("dvrId", "kols.009");
+        info.insert("name", "D1");
+        info.insert("type", 1);
+        info.insert("address", "127.0.0.1");
+        info.insert("port", nobody);
+        dvrs(desk.httpPort(), "DvrAdd",
+            QJsonDocument(QJsonObject { { "groupId", "group.root" }, { "dvr", info } }).toJson(QJsonDocument::Compact));
+        QDeadlineTimer added = hux_test::scaledDeadline(30000);
+        while (!added.hasExpired()) {
+            const QJsonObject got
+                = QJsonDocument::fromJson(dvrs(desk.httpPort(), "DvrGet", R"({"dvrId":"kols.009"})")).object();
+            if (got.value("dvr").toObject().value("name").toString() == "D1")
+                break;
+            QThread::msleep(100);
+        }
+        if (added.hasExpired())
+            return ::testing::AssertionFailure() << "D1 not added";
+        // Listed, not connected to: the list shows its box unticked. An empty object is the success.
+        const QJsonDocument none = QJsonDocument::fromJson(apiCall(desk.httpPort(),
+            QStringLiteral("object.dvrController"), "DvrSetServersToConnect", R"({"dvrIds":[]})"));
+        if (!none.isObject() || !none.object().isEmpty())
+            return ::testing::AssertionFailure() << "the controller took no choice of servers";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A new task, "Backup video recordings" dropped on its actions, the list opened from the dialog's
+    // DVR row, and D1 ticked there.
+    ::testing::AssertionResult openTheListAndTick()
+    {
+        if (!huxtaskeditor::addTask(display, *openbox, QStringLiteral("Backup")))
+            return shot("task");
+        if (!hand::click(display, huxtaskeditor::kActionsTab))
+            return ::testing::AssertionFailure() << "no click";
+        if (!huxtaskeditor::dropUntilShown(display, *openbox, "Backup video recordings", kBackupDialog))
+            return shot("noaction");
+        const QRect backup = dialogArea(hand::settledWindowPlace(display, kBackupDialog));
+        QVector<QRect> row;
+        QDeadlineTimer built = hux_test::scaledDeadline(30000);
+        while ((row = huxtaskeditor::placesOf(display, openbox->screenshot(), backup, "DVR:")).isEmpty()
+            && !built.hasExpired())
+            QThread::msleep(300);
+        if (row.isEmpty())
+            return shot("nodvrrow");
+        // The row's last cell holds the button, at the form's right margin.
+        const QPoint remote(backup.right() - 32, row.first().center().y());
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            if (!hand::click(display, remote))
+                return ::testing::AssertionFailure() << "no click";
+            opened = hand::waitForWindow(display, kList, 15000);
+        }
+        if (!opened)
+            return shot("nolist");
+        const QRect list = dialogArea(hand::settledWindowPlace(display, kList));
+        QVector<QRect> d1;
+        QDeadlineTimer filled = hux_test::scaledDeadline(30000);
+        while ((d1 = huxtaskeditor::placesOf(display, openbox->screenshot(), list, "D1")).isEmpty()
+            && !filled.hasExpired())
+            QThread::msleep(300);
+        if (d1.isEmpty())
+            return shot("nod1");
+        // The row's check box stands left of its icon and name.
+        if (!hand::click(display, QPoint(d1.first().left() - 37, d1.first().center().y())))
+            return ::testing::AssertionFailure() << "no click";
+        shot("ticked");
+        return ::testing::AssertionSuccess();
+    }
+
+    // The list's Close, found by its text in the list's button box.
+    ::testing::AssertionResult pressClose()
+    {
+        const QRect list = dialogArea(hand::settledWindowPlace(display, kList));
+        const QVector<QRect> close = huxtaskeditor::placesOf(display, openbox->screenshot(), list, "Close");
+        if (close.isEmpty())
+            return shot("noclose");
+        if (!hand::click(display, close.last().center()))
+            return ::testing::AssertionFailure() << "no click";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+bool toolsThere(Road& road)
+{
+    return road.desk.skipReason().isEmpty();
+}
+
+} // namespace listroad
+
+TEST(HuxDvrConnectionList, SignalAfterATickInTheListEndsCleanly)
+{
+    listroad::Road road;
+    if (!listroad::toolsThere(road))
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    ASSERT_TRUE(road.start());
+    ASSERT_TRUE(road.openTheListAndTick());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux)) << listroad::describe(*road.hux);
+}
+
+TEST(HuxDvrConnectionList, AutomaticLogoutAfterATickInTheListEndsTheDialogsAndTheProgramRunsOn)
+{
+    listroad::Road road;
+    if (!listroad::toolsThere(road))
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    ASSERT_TRUE(road.start(listroad::kListLogout, listroad::kListLogoutTimeout));
+    ASSERT_TRUE(road.openTheListAndTick());
+    ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 120000)) << listroad::describe(*road.hux);
+    EXPECT_TRUE(hand::waitForWindowGone(road.display, listroad::kList)) << "the list was ended";
+    EXPECT_TRUE(hand::waitForWindowGone(road.display, listroad::kBackupDialog)) << "the item's dialog was ended";
+    // Both dialogs' loops were known to the closing and ended, the list's first.
+    expectInOrder(road.hux->texts(),
+        { "Closing modal dialog QViewHostDialog (QViewHostDialog)",
+            "Closing modal dialog QKolsBackupSchedulerActionConfigView (QKolsBackupSchedulerActionConfigView)",
+            kLogoutLine });
+    // The program runs on, logged out, with no crash report, until SIGTERM ends it cleanly.
+    EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty());
+    EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
+}
+
+TEST(HuxDvrConnectionList, CloseWithAnUnreachableDvrTickedWarnsWhileTheListIsOpen)
+{
+    listroad::Road road;
+    if (!listroad::toolsThere(road))
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    ASSERT_TRUE(road.start());
+    ASSERT_TRUE(road.openTheListAndTick());
+    ASSERT_TRUE(road.pressClose());
+    // About five seconds of waiting for the connections, then the warning over the list.
+    ASSERT_TRUE(hand::waitForWindow(road.display, "Warning!", 60000)) << (road.shot("nowarning"), "");
+    const QRect warning = listroad::dialogArea(hand::settledWindowPlace(road.display, "Warning!"));
+    EXPECT_FALSE(
+        huxtaskeditor::placesOf(road.display, road.openbox->screenshot(), warning, "Not all DVRs are connected!").isEmpty())
+        << (road.shot("warning"), "");
+    EXPECT_TRUE(hand::windowShown(road.display, listroad::kList)) << "the check runs while the list is still open";
     EXPECT_EQ(road.hux->process().state(), QProcess::Running) << errorReport(road.hux->process());
     EXPECT_TRUE(crashReports(*road.hux).isEmpty());
     EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));

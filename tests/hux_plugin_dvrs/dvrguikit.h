@@ -218,6 +218,8 @@ struct ScriptedHooks
     std::function<int(QDialog*)> dialogs = [](QDialog*) { return int(QDialog::Rejected); };
     int steps = 0;
     std::function<void()> onStep;
+    // When set, what a step waits (the real wait, say); else a step passes at once.
+    std::function<bool(QObject* owner, int ms)> stepWait;
 
     ScriptedHooks()
     {
@@ -252,10 +254,11 @@ struct ScriptedHooks
             return chosen;
         });
         QViewHooks::setDialogRunner([this](QDialog* dialog) { return dialogs(dialog); });
-        QViewHooks::setStepWait([this](int) {
+        QViewHooks::setStepWait([this](QObject* owner, int ms) {
             ++steps;
             if (onStep)
                 onStep();
+            return stepWait ? stepWait(owner, ms) : true;
         });
     }
     ~ScriptedHooks()

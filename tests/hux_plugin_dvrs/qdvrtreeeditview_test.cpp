@@ -3,6 +3,8 @@
 
 #include "dvrguikit.h"
 #include "messageboxcloser.h"
+#include "dialogs/qmodalloops.h"
+#include "dialogs/qviewhostdialog.h"
 #include "qdvrtreecontroller.h"
 #include "qhuxutils.h"
 #include "qnewdvrdialog.h"
@@ -11,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -50,6 +55,26 @@ protected:
         return view.treeWidget()->findItem(QLatin1String(id));
     }
     bool enabled(QDvrTreeEditView& view, const char* name) { return view.button(name)->isEnabled(); }
+    // The list as the scheduler's item dialogs open it: in its host dialog, checking connections.
+    std::unique_ptr<QViewHostDialog> openHosted()
+    {
+        if (!kit.hux.viewManager.hasFactory(QStringLiteral("DvrTreeEditView")))
+            kit.hux.viewManager.addFactory(QStringLiteral("DvrTreeEditView"), QString(), QString(), QString(),
+                QDvrTreeEditView::factory(&kit.hux, 0));
+        const QContextData check { { QStringLiteral("checkConnections"), true },
+            { QStringLiteral("description"), QStringLiteral("Pick the servers.") } };
+        auto host = std::make_unique<QViewHostDialog>(
+            QStringLiteral("DvrTreeEditView.") + QLatin1String(DvrGuiKit::Controller),
+            QStringLiteral("DVR connection list"), &kit.hux, nullptr, check);
+        EXPECT_TRUE(hosted(*host));
+        EXPECT_TRUE(waitUntil([&] {
+            QTreeWidgetItem* a = hosted(*host) ? row(*hosted(*host), "kols.a") : nullptr;
+            return a && a->checkState(0) == Qt::Checked;
+        }));
+        return host;
+    }
+    static QDvrTreeEditView* hosted(QViewHostDialog& host) { return qobject_cast<QDvrTreeEditView*>(host.view()); }
+    static void pressClose(QViewHostDialog& host) { host.buttonBox()->button(QDialogButtonBox::Close)->click(); }
 
     ScriptedHooks hooks;
     DvrGuiKit kit;
@@ -87,12 +112,28 @@ TEST_F(DvrTreeEditViewTest, TicksWithinASecondSendOneList)
     EXPECT_EQ(kit.list->serversToConnectRequests().first(), (QStringList { "kols.a", "kols.b" }));
     EXPECT_FALSE(view->isServersToConnectPending());
 
-    // A tick still pending when the view closes goes at once.
+    // A tick still pending when the view is destroyed on its own is not sent from the destructor.
     row(*view, "kols.b")->setCheckState(0, Qt::Unchecked);
     view.reset();
-    ASSERT_EQ(kit.list->serversToConnectRequests().size(), 2);
-    EXPECT_EQ(kit.list->serversToConnectRequests().last(), QStringList { "kols.a" });
+    EXPECT_EQ(kit.list->serversToConnectRequests().size(), 1);
     EXPECT_EQ(hooks.steps, 0) << "no check without the parameter";
+}
+
+// In its host dialog: a tick still pending when the dialog is ended some other way than by Close
+// (Escape, the closing) goes at once, without a wait.
+TEST_F(DvrTreeEditViewTest, ATickPendingWhenTheHostEndsGoesWithoutAWait)
+{
+    auto host = openHosted();
+    QDvrTreeEditView* view = hosted(*host);
+    ASSERT_TRUE(view);
+    row(*view, "kols.b")->setCheckState(0, Qt::Checked);
+    host->reject();
+    EXPECT_FALSE(view->isServersToConnectPending());
+    ASSERT_TRUE(waitUntil([&] { return kit.list->serversToConnectRequests().size() == 1; }));
+    EXPECT_EQ(kit.list->serversToConnectRequests().first(), (QStringList { "kols.a", "kols.b" }));
+    host.reset();
+    EXPECT_EQ(hooks.steps, 0);
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
 }
 
 TEST_F(DvrTreeEditViewTest, ClearSelectionSendsAnEmptyList)
@@ -225,27 +266,30 @@ TEST_F(DvrTreeEditViewTest, AddingRunsTheWizardThenConfiguresAndAdds)
     EXPECT_EQ(kit.list->addRequests().size(), 1);
 }
 
-TEST_F(DvrTreeEditViewTest, ClosingChecksTheConnectionsOfAChangedChoice)
+TEST_F(DvrTreeEditViewTest, CloseChecksTheConnectionsOfAChangedChoice)
 {
-    const QContextData check { { QStringLiteral("checkConnections"), true },
-        { QStringLiteral("description"), QStringLiteral("Pick the servers.") } };
     {
         // Unchanged: no wait.
-        auto view = open(check);
-        EXPECT_EQ(view->descriptionLabel()->text(), QStringLiteral("Pick the servers."));
+        auto host = openHosted();
+        EXPECT_EQ(hosted(*host)->descriptionLabel()->text(), QStringLiteral("Pick the servers."));
+        pressClose(*host);
+        EXPECT_EQ(host->result(), int(QDialog::Accepted));
     }
     EXPECT_EQ(hooks.steps, 0);
 
-    // A server that comes up during the wait: five seconds of steps and no warning.
+    // A server that comes up during the wait: five seconds of steps and no warning. The tick still
+    // pending is sent before the check.
     states.set({ "kols.a", "kols.b" }, { "Connected", "Connecting..." });
     {
-        auto view = open(check);
-        row(*view, "kols.b")->setCheckState(0, Qt::Checked);
+        auto host = openHosted();
+        row(*hosted(*host), "kols.b")->setCheckState(0, Qt::Checked);
         hooks.onStep = [&] {
             if (hooks.steps == 3)
                 states.set({ "kols.a", "kols.b" }, { "Connected", "Connected" });
         };
         hooks.boxes.clear();
+        pressClose(*host);
+        EXPECT_EQ(kit.list->serversToConnectRequests().size(), 1);
     }
     EXPECT_EQ(hooks.steps, QDvrTreeEditView::CheckSteps);
     EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
@@ -255,13 +299,92 @@ TEST_F(DvrTreeEditViewTest, ClosingChecksTheConnectionsOfAChangedChoice)
     hooks.onStep = nullptr;
     states.set({ "kols.a", "kols.b" }, { "Connected", "Connected / Closed" });
     {
-        auto view = open(check);
-        row(*view, "kols.b")->setCheckState(0, Qt::Unchecked);
+        auto host = openHosted();
+        row(*hosted(*host), "kols.b")->setCheckState(0, Qt::Unchecked);
+        pressClose(*host);
     }
     EXPECT_EQ(hooks.steps, QDvrTreeEditView::CheckSteps);
     EXPECT_EQ(hooks.boxes,
         QStringList {
             "Warning!|Not all DVRs are connected! Elements from these DVRs will be inaccessible." });
+}
+
+// Ended any other way than by Close (the program's closing rejects it), or destroyed, the list
+// checks nothing: no wait, no box, no state query.
+TEST_F(DvrTreeEditViewTest, AChangedChoiceIsNotCheckedWhenTheHostEndsOtherwise)
+{
+    states.set({ "kols.a", "kols.b" }, { "Connected", "Closed" });
+    for (const bool rejected : { true, false }) {
+        auto host = openHosted();
+        row(*hosted(*host), "kols.b")->setCheckState(0, Qt::Checked);
+        EXPECT_TRUE(hooks.timers.fire(QDvrTreeEditView::ServersToConnectDelay));
+        const int queries = states.queries();
+        if (rejected)
+            host->reject();
+        host.reset();
+        EXPECT_EQ(states.queries(), queries) << rejected;
+    }
+    EXPECT_EQ(hooks.steps, 0);
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+}
+
+// The check's real wait, in which its host dialog is deleted (as the program's closing did, under
+// the check the destructor ran): the check stops there, touches nothing of the view and shows
+// nothing.
+TEST_F(DvrTreeEditViewTest, AViewDeletedWhileItsOwnWaitRuns)
+{
+    states.set({ "kols.a", "kols.b" }, { "Connected", "Closed" });
+    std::unique_ptr<QViewHostDialog> host = openHosted();
+    QPointer<QDvrTreeEditView> view = hosted(*host);
+    row(*view, "kols.b")->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(hooks.timers.fire(QDvrTreeEditView::ServersToConnectDelay));
+    const int queries = states.queries();
+    hooks.stepWait = [&](QObject* owner, int ms) {
+        QTimer::singleShot(0, [&] { host.reset(); });
+        return QModalLoops::wait(owner, ms);
+    };
+    QViewHostDialog* dialog = host.get();
+    dialog->clicked(dialog->buttonBox()->button(QDialogButtonBox::Close));
+    EXPECT_FALSE(view);
+    EXPECT_FALSE(host);
+    EXPECT_EQ(hooks.steps, 1);
+    EXPECT_EQ(states.queries(), queries);
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+    EXPECT_FALSE(QModalLoops::running());
+}
+
+// The program's closing (QModalLoops::endAll) during the check's real wait: the wait ends at once,
+// the check asks and shows nothing, the dialog is not accepted, and the closing goes on only after
+// the wait has returned.
+TEST_F(DvrTreeEditViewTest, TheClosingEndsTheChecksWait)
+{
+    states.set({ "kols.a", "kols.b" }, { "Connected", "Closed" });
+    auto host = openHosted();
+    row(*hosted(*host), "kols.b")->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(hooks.timers.fire(QDvrTreeEditView::ServersToConnectDelay));
+    const int queries = states.queries();
+    QObject context;
+    bool waitReturned = false;
+    bool wentAfterReturn = false;
+    bool went = false;
+    hooks.stepWait = [&](QObject* owner, int ms) {
+        QTimer::singleShot(0, &context, [&] {
+            QModalLoops::endAll(&context, 5, [&] {
+                went = true;
+                wentAfterReturn = waitReturned;
+            });
+        });
+        const bool waited = QModalLoops::wait(owner, ms);
+        waitReturned = true;
+        return waited;
+    };
+    host->clicked(host->buttonBox()->button(QDialogButtonBox::Close));
+    ASSERT_TRUE(waitUntil([&] { return went; }));
+    EXPECT_TRUE(wentAfterReturn);
+    EXPECT_EQ(hooks.steps, 1);
+    EXPECT_EQ(states.queries(), queries);
+    EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+    EXPECT_NE(host->result(), int(QDialog::Accepted));
 }
 
 TEST_F(DvrTreeEditViewTest, WithoutAControllerNameEveryOperationFails)

@@ -10,12 +10,14 @@
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "qgenericviewfactory.h"
 #include "dialogs/qscheduleritemconfigview.h"
 #include "scheduler/qsettaskitemdialog.h"
 #include "widgets/qxmltreewidget.h"
 #include "interfaces/viewmanagerinterface.h"
 
+#include <QtCore/QPointer>
 #include <QtGui/QHideEvent>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -37,9 +39,7 @@ QSchedulerConfigView::Ask& asker()
 {
     static QSchedulerConfigView::Ask ask = [](QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                const QString& text, QMessageBox::StandardButtons buttons) {
-        QMessageBox box(icon, title, text, buttons, parent);
-        QHuxUtils::placeOnScreenOf(&box, parent);
-        return QMessageBox::StandardButton(box.exec());
+        return QHuxUtils::showMessage(icon, parent, title, text, buttons);
     };
     return ask;
 }
@@ -47,7 +47,7 @@ QSchedulerConfigView::Ask& asker()
 QSchedulerConfigView::Run& runner()
 {
     static QSchedulerConfigView::Run run
-        = [](QDialog* dialog) { return dialog->exec() == QDialog::Accepted; };
+        = [](QDialog* dialog) { return QModalLoops::execDialog(dialog) == QDialog::Accepted; };
     return run;
 }
 
@@ -169,7 +169,8 @@ QSchedulerConfigView::QSchedulerConfigView(HuxInterface* app, const QString& nam
 
 QSchedulerConfigView::~QSchedulerConfigView()
 {
-    stopRunningTest();
+    // A running test was stopped when the view was hidden (its window closing): nothing is sent
+    // from here.
     if (m_proxy)
         m_proxy->release();
 }
@@ -726,8 +727,10 @@ void QSchedulerConfigView::openItemConfig(const QString& configView, const QStri
     config->setItemId(itemId);
     config->setSchedulerName(m_schedulerName);
     config->load();
+    // The dialog may go with this view while its loop runs.
+    const QPointer<QSchedulerItemConfigView> held(config);
     runner()(config);
-    delete config;
+    delete held.data();
 }
 
 void QSchedulerConfigView::testTaskStart()

@@ -1,4 +1,5 @@
 #include "scheduler/qschedulerdeviceactionviews.h"
+#include "dialogs/qmodalloops.h"
 
 #include "core_messages/general/qaudiomessages.h"
 #include "core_messages/scheduler/qschedulermessages.h"
@@ -272,7 +273,7 @@ void QSchedulerStartProgramActionConfigView::insertParam(const QString& token)
 void QSchedulerStartProgramActionConfigView::insertProgramParam()
 {
     QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
         insertParam(dialog.result());
 }
 

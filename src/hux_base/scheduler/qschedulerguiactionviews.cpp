@@ -1,4 +1,5 @@
 #include "scheduler/qschedulerguiactionviews.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "core_messages/scheduler/qschedulermessages.h"
@@ -111,7 +112,7 @@ void QSchedulerMessageActionConfigView::insertMessageParam()
 {
     QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
     // The dialog's result is the placeholder itself, "%name%".
-    if (dialog.exec() != QDialog::Accepted || dialog.result().isEmpty())
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted || dialog.result().isEmpty())
         return;
     m_messageEdit->insertPlainText(dialog.result());
 }
@@ -406,7 +407,7 @@ void QSchedulerAudioActionConfigView::showAudioContextMenu(const QPoint& positio
     QMenu menu(this);
     QAction* all = menu.addAction(tr("Select all"));
     QAction* none = menu.addAction(tr("Clear selection"));
-    QAction* chosen = menu.exec(m_audioWidget->viewport()->mapToGlobal(position));
+    QAction* chosen = QModalLoops::execMenu(&menu, m_audioWidget->viewport()->mapToGlobal(position));
     if (chosen == all)
         setAllChannels(true);
     else if (chosen == none)

@@ -1,4 +1,5 @@
 #include "scheduler/qschedulertimeeventviews.h"
+#include "dialogs/qmodalloops.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "interfaces/huxinterface.h"
@@ -261,7 +262,7 @@ void QSchedulerTimeEventConfigView::showDaysContextMenu(const QPoint& position)
     QMenu menu(this);
     QAction* all = menu.addAction(tr("Select all"));
     QAction* none = menu.addAction(tr("Clear selection"));
-    QAction* chosen = menu.exec(m_dayOfWeekWidget->viewport()->mapToGlobal(position));
+    QAction* chosen = QModalLoops::execMenu(&menu, m_dayOfWeekWidget->viewport()->mapToGlobal(position));
     if (chosen == all)
         setAllDays(true);
     else if (chosen == none)

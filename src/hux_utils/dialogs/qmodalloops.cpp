@@ -1,10 +1,13 @@
 #include "dialogs/qmodalloops.h"
 
+#include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
+
+#include <algorithm>
 
 namespace QModalLoops {
 
@@ -17,22 +20,59 @@ QList<const QWidget*>& seamLoops()
     return loops;
 }
 
-void step(const QPointer<QObject>& context, int intervalMs, const std::function<void()>& then,
+// The pauses now running (GUI thread only).
+QList<QEventLoop*>& pauses()
+{
+    static QList<QEventLoop*> loops;
+    return loops;
+}
+
+// The endAll runs not yet done, by their numbers; one whose context went is done too.
+struct Ending
+{
+    int number;
+    QPointer<QObject> context;
+};
+QList<Ending>& endings()
+{
+    static QList<Ending> runs;
+    return runs;
+}
+
+void done(int number)
+{
+    QList<Ending>& runs = endings();
+    for (int i = 0; i < runs.size(); ++i) {
+        if (runs[i].number == number) {
+            runs.removeAt(i);
+            return;
+        }
+    }
+}
+
+void step(int number, const QPointer<QObject>& context, int intervalMs, const std::function<void()>& then,
     const std::function<void(QWidget*)>& ended)
 {
-    if (!context)
+    if (!context) {
+        done(number);
         return;
+    }
+    // A pause returns once the code around it is back in its loop: at once, or after the box it
+    // opened meanwhile is ended below.
+    for (QEventLoop* pause : qAsConst(pauses()))
+        pause->exit(1);
     if (QWidget* widget = innermost()) {
         if (ended)
             ended(widget);
         end(widget);
     } else if (!running()) {
+        done(number);
         if (then)
             then();
         return;
     }
-    QTimer::singleShot(intervalMs, context, [context, intervalMs, then, ended] {
-        step(context, intervalMs, then, ended);
+    QTimer::singleShot(intervalMs, context, [number, context, intervalMs, then, ended] {
+        step(number, context, intervalMs, then, ended);
     });
 }
 
@@ -58,7 +98,31 @@ QAction* execMenu(QMenu* menu, const QPoint& globalPos)
     return menu->exec(globalPos);
 }
 
-bool running() { return !seamLoops().isEmpty() || innermost(); }
+bool wait(QObject* owner, int ms)
+{
+    if (!owner || ending())
+        return false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(0); });
+    QObject::connect(owner, &QObject::destroyed, &loop, [&loop] { loop.exit(1); });
+    pauses().append(&loop);
+    timer.start(ms);
+    const int code = loop.exec();
+    pauses().removeOne(&loop);
+    return code == 0;
+}
+
+bool running() { return !seamLoops().isEmpty() || !pauses().isEmpty() || innermost(); }
+
+bool ending()
+{
+    for (const Ending& run : qAsConst(endings()))
+        if (run.context)
+            return true;
+    return false;
+}
 
 QWidget* innermost()
 {
@@ -78,7 +142,13 @@ void end(QWidget* widget)
 
 void endAll(QObject* context, int intervalMs, std::function<void()> then, std::function<void(QWidget*)> ended)
 {
-    step(QPointer<QObject>(context), intervalMs, then, ended);
+    static int numbers = 0;
+    const int number = ++numbers;
+    // A run whose context went before its next round never comes back to say it is done.
+    QList<Ending>& runs = endings();
+    runs.erase(std::remove_if(runs.begin(), runs.end(), [](const Ending& run) { return !run.context; }), runs.end());
+    runs.append({ number, QPointer<QObject>(context) });
+    step(number, QPointer<QObject>(context), intervalMs, then, ended);
 }
 
 } // namespace QModalLoops

@@ -34,8 +34,17 @@ private:
 int execDialog(QDialog* dialog);
 QAction* execMenu(QMenu* menu, const QPoint& globalPos);
 
-// Whether a loop of the seam runs, or a modal dialog or popup menu is open.
+// A pause of up to ms in which events go on (a progress paints, answers arrive), held like a loop
+// of the seam: true when the time passed; false at once when an endAll ends it or already ends the
+// loops, or when owner goes meanwhile (the caller then touches nothing of it).
+bool wait(QObject* owner, int ms);
+
+// Whether a loop of the seam (a pause too) runs, or a modal dialog or popup menu is open.
 bool running();
+
+// Whether an endAll is still ending loops: code after a loop that returned then starts no box,
+// wait or command of its own.
+bool ending();
 
 // The one to end next: the active modal dialog, else the open popup menu; null when neither is
 // open. end rejects a dialog and closes the rest.

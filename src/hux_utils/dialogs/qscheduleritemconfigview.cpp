@@ -8,13 +8,16 @@
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qviewhostdialog.h"
 #include "interfaces/settingsinterface.h"
 
+#include <QtCore/QPointer>
+
 namespace {
 
-void execDialog(QDialog* dialog) { dialog->exec(); }
+void execDialog(QDialog* dialog) { QModalLoops::execDialog(dialog); }
 
 QSchedulerItemConfigView::DialogRunner g_runner = &execDialog;
 
@@ -103,8 +106,12 @@ void QSchedulerItemConfigView::addRemoteElements()
            "and invoke all actions on selected remote DVRs. "));
     auto* dialog = new QViewHostDialog(QStringLiteral("DvrTreeEditView.") + controllerName(device),
         tr("DVR connection list"), m_app, this, context, true);
+    const QPointer<QViewHostDialog> held(dialog);
     g_runner(dialog);
-    delete dialog;
+    delete held.data();
+    // Ended by the closing: no more commands or waits.
+    if (QModalLoops::ending())
+        return;
     if (remoteElements() != before)
         load();
 }

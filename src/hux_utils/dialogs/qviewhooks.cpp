@@ -3,10 +3,7 @@
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
-#include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
-#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
@@ -62,15 +59,7 @@ QMessageBox::StandardButton showBox(QMessageBox::Icon icon, QWidget* parent, con
 int execDialog(QDialog* dialog) { return QModalLoops::execDialog(dialog); }
 
 // The check's pauses keep the GUI alive: the progress dialog paints and queued answers arrive.
-void pause(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-}
+bool pause(QObject* owner, int ms) { return QModalLoops::wait(owner, ms); }
 
 TimerStarter& timerStarter()
 {
@@ -160,6 +149,6 @@ void setDialogRunner(DialogRunner runner)
 int runDialog(QDialog* dialog) { return dialogRunner()(dialog); }
 
 void setStepWait(StepWait wait) { stepWait() = wait ? std::move(wait) : StepWait(&pause); }
-void waitStep(int ms) { stepWait()(ms); }
+bool waitStep(QObject* owner, int ms) { return stepWait()(owner, ms); }
 
 } // namespace QViewHooks

@@ -58,9 +58,10 @@ using DialogRunner = std::function<int(QDialog* dialog)>;
 void setDialogRunner(DialogRunner runner);
 int runDialog(QDialog* dialog);
 
-// One step of the connection check's wait (500 ms by default).
-using StepWait = std::function<void(int ms)>;
+// One step of the connection check's wait (500 ms by default, QModalLoops::wait): false when the
+// closing ended it or owner went meanwhile, and the check goes no further.
+using StepWait = std::function<bool(QObject* owner, int ms)>;
 void setStepWait(StepWait wait);
-void waitStep(int ms);
+bool waitStep(QObject* owner, int ms);
 
 } // namespace QViewHooks

@@ -1,10 +1,12 @@
 #include "dialogs/qviewhostdialog.h"
 
+#include "dialogs/qmodalloops.h"
 #include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QLabel>
@@ -112,9 +114,14 @@ void QViewHostDialog::clicked(QAbstractButton* button)
     case QDialogButtonBox::Apply:
         emit apply();
         break;
-    case QDialogButtonBox::Close:
-        accept();
+    case QDialogButtonBox::Close: {
+        const QPointer<QViewHostDialog> self(this);
+        emit closePressed();
+        // The closing may have ended the dialog meanwhile: it is not accepted then.
+        if (self && !QModalLoops::ending())
+            accept();
         break;
+    }
     default:
         reject();
         break;

@@ -13,7 +13,9 @@ class QScrollArea;
 class QVBoxLayout;
 
 // A registered view shown by name as a modal dialog. A view that can apply its changes sets the
-// dialog's property "applyButton" and connects the dialog's apply() to its own apply slot.
+// dialog's property "applyButton" and connects the dialog's apply() to its own apply slot. A view
+// that acts on Close (a check that waits or asks) connects closePressed(), which comes while the
+// dialog is still open, and never when the program's closing or another button ends the dialog.
 class QViewHostDialog : public QDialog
 {
     Q_OBJECT
@@ -33,6 +35,7 @@ public:
 
 signals:
     void apply();
+    void closePressed();
 
 public slots:
     void clicked(QAbstractButton* button);

@@ -140,3 +140,65 @@ TEST(QModalLoops, AContextGoneFirstCallsNothing)
     ASSERT_TRUE(runInLoop([&] { QModalLoops::execDialog(&dialog); }, done));
     EXPECT_FALSE(went);
 }
+
+// A pause of the seam is a loop the end knows: ended at the end's first round (false), and the end
+// goes on only once the pause has returned. While the end runs, a new pause returns false at once;
+// once it is done, pauses wait again.
+TEST(QModalLoops, APauseEndsAtTheEndAndHoldsItUntilItReturns)
+{
+    QObject context;
+    QObject owner;
+    bool went = false;
+    bool wentAfterReturn = false;
+    bool returned = false;
+    bool waited = true;
+    bool during = true;
+    ASSERT_TRUE(runInLoop(
+        [&] {
+            QTimer::singleShot(0, &context, [&] {
+                QModalLoops::endAll(&context, 5, [&] {
+                    went = true;
+                    wentAfterReturn = returned;
+                });
+                EXPECT_TRUE(QModalLoops::ending());
+                during = QModalLoops::wait(&owner, 10000);
+            });
+            // Ten seconds unless ended: the end's first round ends it.
+            waited = QModalLoops::wait(&owner, 10000);
+            returned = true;
+        },
+        went));
+    EXPECT_FALSE(waited);
+    EXPECT_FALSE(during) << "a pause begun while the end runs";
+    EXPECT_TRUE(wentAfterReturn) << "went on before the pause returned";
+    EXPECT_FALSE(QModalLoops::ending());
+    EXPECT_FALSE(QModalLoops::running());
+}
+
+// A pause whose owner goes returns false at once; one that runs out returns true.
+TEST(QModalLoops, APauseEndsWhenItsOwnerGoes)
+{
+    auto* owner = new QObject;
+    QTimer::singleShot(0, [owner] { delete owner; });
+    EXPECT_FALSE(QModalLoops::wait(owner, 10000));
+    QObject kept;
+    EXPECT_TRUE(QModalLoops::wait(&kept, 1));
+    EXPECT_FALSE(QModalLoops::running());
+}
+
+// An end whose context goes before its next round leaves nothing ending.
+TEST(QModalLoops, AnEndWhoseContextWentIsNotEndingAnyMore)
+{
+    QDialog dialog;
+    bool done = false;
+    bool endingAfter = true;
+    auto* context = new QObject;
+    QTimer::singleShot(10, &dialog, [&] {
+        QModalLoops::endAll(context, 5, [] {});
+        delete context;
+        endingAfter = QModalLoops::ending();
+        QTimer::singleShot(20, [&] { done = true; });
+    });
+    ASSERT_TRUE(runInLoop([&] { QModalLoops::execDialog(&dialog); }, done));
+    EXPECT_FALSE(endingAfter);
+}
