@@ -115,12 +115,20 @@ void FakeAviExportObject::onProgress(int, IfKolsExportAviProgress* cmd)
     cmd->setResult(true);
 }
 
+void FakeAviExportObject::setCancelUnanswered(bool unanswered)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_cancelUnanswered = unanswered;
+}
+
 void FakeAviExportObject::onCancel(int, IfKolsExportAviCancel*)
 {
     bool wasRunning = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_cancels;
+        if (m_cancelUnanswered)
+            return;
         wasRunning = m_running;
         m_running = false;
     }

@@ -29,6 +29,8 @@ public:
     void setProgress(int percent);
     // A status other than 0 or 1 makes the next starts fail with it.
     void setStartFailure(int status);
+    // A peer that never answers a cancel: cancels are counted, the file goes on, nothing is posted.
+    void setCancelUnanswered(bool unanswered);
 
     bool isRunning() const;
     QList<QKolsExportAviStartRequest> starts() const;
@@ -49,6 +51,7 @@ private:
     int m_startFailure = 0;
     int m_progressRequests = 0;
     int m_cancels = 0;
+    bool m_cancelUnanswered = false;
     QList<QKolsExportAviStartRequest> m_starts;
     IfObjectProxyService* m_service = nullptr;
 

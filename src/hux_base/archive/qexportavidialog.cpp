@@ -15,6 +15,7 @@
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "devices/qconfigiteminfo.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "texts/qfilenames.h"
@@ -359,7 +360,7 @@ void QExportAviDialog::refreshResolution()
 void QExportAviDialog::editColor()
 {
     QColorDialog dialog(m_color, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     m_color = dialog.selectedColor();
     updateColorSwatch();
@@ -454,6 +455,7 @@ void QExportAviDialog::showProgressPage()
 
 void QExportAviDialog::stopProgress()
 {
+    m_cancel.clear();
     releaseUserPresence();
     m_exporting = false;
     if (m_timerId)
@@ -518,19 +520,30 @@ void QExportAviDialog::onExportMessage(IfUnknownObject* message)
     const QString text = finished->data().message;
     stopProgress();
     hide();
+    // The dialog may go with its parent while the box's loop runs.
+    const QPointer<QExportAviDialog> self(this);
     QHuxUtils::showMessage(QMessageBox::Information, this, tr("Export finished"), text, QMessageBox::Ok);
-    QDialog::accept();
+    if (self)
+        QDialog::accept();
 }
 
 void QExportAviDialog::reject()
 {
-    if (m_exporting && m_proxy && m_app && m_app->core() && m_app->core()->ioManager()) {
-        IfKolsExportAviCancel* cancel = nullptr;
-        if (m_app->core()->ioManager()->create(&cancel) && cancel) {
-            m_proxy->send(cancel);
-            cancel->release();
+    if (m_exporting) {
+        // One cancel, however often the dialog is asked to close; its end is awaited only so long.
+        if (m_cancel.isPending())
             return;
-        }
+        IfIoManager* messages = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
+        if (m_cancel.send(messages, m_proxy, [this] { giveUp(); }))
+            return;
     }
+    QDialog::reject();
+}
+
+void QExportAviDialog::giveUp()
+{
+    // No end came for the cancel: the dialog closes without a result, and an end that comes later
+    // is not shown (the file it names was cut short).
+    stopProgress();
     QDialog::reject();
 }

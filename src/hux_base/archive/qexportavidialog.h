@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/qexportcancel.h"
+
 #include <QtCore/QPointer>
 #include <QtGui/QColor>
 #include <QtWidgets/QDialog>
@@ -49,6 +51,8 @@ public:
     bool prepare(const QString& videoChannel);
 
     bool isExporting() const { return m_exporting; }
+    // A cancel was sent and the export's end is awaited (within QExportCancel's bound).
+    bool isCancelling() const { return m_cancel.isPending(); }
     bool isPolling() const { return m_timerId != 0; }
     bool hasExportObject() const { return m_proxy != nullptr; }
     QColor textColor() const { return m_color; }
@@ -81,6 +85,8 @@ private:
     void updateColorSwatch();
     void startProgress();
     void stopProgress();
+    // The cancel had no answer within its bound.
+    void giveUp();
     void showProgressPage();
     void dropProgressRequest();
     void onExportMessage(IfUnknownObject* message);
@@ -101,6 +107,7 @@ private:
     int m_progressSent = 0;
     bool m_exporting = false;
     int m_timerId = 0;
+    QExportCancel m_cancel { this };
     // The presence service this dialog blocked, released at the end of the export or with the
     // dialog (even when the plugin manager is gone by then).
     QPointer<QObject> m_presence;

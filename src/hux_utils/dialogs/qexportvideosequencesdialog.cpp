@@ -11,6 +11,7 @@
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "tasks/qcmdwait.h"
 #include "devices/qconfigiteminfo.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -18,6 +19,7 @@
 #include "interfaces/settingsinterface.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 #include <QtCore/QTimerEvent>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QButtonGroup>
@@ -374,26 +376,43 @@ void QExportVideoSequencesDialog::onMessage(IfUnknownObject* message)
         return;
     const QIfPtr<IfKolsExportAviFinished> held = QIfPtr<IfKolsExportAviFinished>::adopt(finished);
     const QString text = finished->data().message;
+    // Cancel ends the running file, not the ones still waiting: the next camera's cancel is its own.
+    m_cancel.clear();
     if (startNext())
         return;
+    stopExporting();
+    hide();
+    // The dialog may go with its parent while the box's loop runs.
+    const QPointer<QExportVideoSequencesDialog> self(this);
+    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Export finished"), text, QMessageBox::Ok);
+    if (self)
+        QDialog::accept();
+}
+
+void QExportVideoSequencesDialog::stopExporting()
+{
+    m_cancel.clear();
+    m_channels.clear();
     if (m_timerId)
         killTimer(m_timerId);
     m_timerId = 0;
     m_exporting = false;
-    hide();
-    QHuxUtils::showMessage(QMessageBox::Information, this, tr("Export finished"), text, QMessageBox::Ok);
-    QDialog::accept();
 }
 
 void QExportVideoSequencesDialog::reject()
 {
-    if (m_exporting && m_proxy && m_app && m_app->core() && m_app->core()->ioManager()) {
-        IfKolsExportAviCancel* cancel = nullptr;
-        if (m_app->core()->ioManager()->create(&cancel) && cancel) {
-            m_proxy->send(cancel);
-            cancel->release();
+    if (m_exporting) {
+        // One cancel, however often the dialog is asked to close; its end is awaited only so long.
+        if (m_cancel.isPending())
             return;
-        }
+        IfIoManager* messages = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
+        // No end came for the cancel: the dialog closes without a result, and an end that comes
+        // later is not shown (the file it names was cut short).
+        if (m_cancel.send(messages, m_proxy, [this] {
+                stopExporting();
+                QDialog::reject();
+            }))
+            return;
     }
     QDialog::reject();
 }
@@ -433,7 +452,7 @@ void QExportVideoSequencesDialog::editColor()
         chosen = g_chooseColor(this, m_textColor);
     } else {
         QColorDialog dialog(m_textColor, this);
-        if (dialog.exec() == QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
             chosen = dialog.selectedColor();
     }
     if (!chosen.isValid())

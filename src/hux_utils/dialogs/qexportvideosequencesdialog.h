@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogs/qexportcancel.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtGui/QColor>
@@ -50,6 +52,8 @@ public:
         const QHash<QString, QString>& placeholders);
 
     bool isExporting() const { return m_exporting; }
+    // A cancel was sent and the running export's end is awaited (within QExportCancel's bound).
+    bool isCancelling() const { return m_cancel.isPending(); }
     bool isPolling() const { return m_timerId != 0; }
     QStringList channels() const { return m_channels; }
     QColor textColor() const { return m_textColor; }
@@ -80,6 +84,8 @@ private:
     bool startNext();
     void bind(const QString& channel);
     void onMessage(IfUnknownObject* message);
+    // The exports end: no next camera, no poll.
+    void stopExporting();
     QString chooseDirectory(QLineEdit* edit);
 
     HuxInterface* m_app = nullptr;
@@ -94,6 +100,7 @@ private:
     bool m_exporting = false;
     int m_timerId = 0;
     QHash<QString, QString> m_placeholders;
+    QExportCancel m_cancel { this };
 
 public:
     // The form, for the tests.

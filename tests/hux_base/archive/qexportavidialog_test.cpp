@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QScopeGuard>
+
 #include <QtCore/QDateTime>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
@@ -455,6 +457,33 @@ TEST_F(ExportAviDialogTest, AnExportStartsPollsCancelsAndTellsTheEnd)
     ASSERT_TRUE(server->finish(QStringLiteral("Archive read error!")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.boxes.size() == 2; }));
     EXPECT_EQ(closer.boxes[1], QStringLiteral("Export finished: Archive read error!"));
+}
+
+// The program's closing asks the dialog to close again and again while an export runs; the peer
+// never answers the cancel. One cancel goes; once its bound passes the dialog closes as rejected,
+// reports nothing (the file was cut short), and the poll ends.
+TEST_F(ExportAviDialogTest, OneCancelGoesAndUnansweredTheDialogGivesUpWithinItsBound)
+{
+    QExportCancel::setBound(50);
+    const auto restore = qScopeGuard([] { QExportCancel::setBound(0); });
+    server->setCancelUnanswered(true);
+    QExportAviDialog d(&hux, &player);
+    ASSERT_TRUE(d.prepare(kNorth));
+    ok(d)->click();
+    ASSERT_TRUE(d.isExporting());
+    BoxCloser closer;
+    for (int i = 0; i < 20; ++i)
+        d.reject();
+    cancel(d)->click();
+    EXPECT_TRUE(d.isCancelling());
+    EXPECT_TRUE(d.isVisible()) << "the end is awaited within the bound";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isVisible() && server->cancels() > 0; }));
+    EXPECT_EQ(server->cancels(), 1);
+    EXPECT_FALSE(d.isExporting());
+    EXPECT_FALSE(d.isCancelling());
+    EXPECT_FALSE(d.isPolling());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_TRUE(closer.boxes.isEmpty()) << qPrintable(closer.boxes.join('\n'));
 }
 
 TEST_F(ExportAviDialogTest, AFailedStartClosesAndAStrayEndIsIgnored)

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -291,6 +292,33 @@ TEST_F(ExportDialogTest, CancelOfTheLastFileReportsItsText)
     EXPECT_EQ(closer.boxes, QStringList { QStringLiteral("Export finished: Export canceled") });
     EXPECT_FALSE(d.isExporting());
     EXPECT_EQ(d.result(), QDialog::Accepted);
+}
+
+// The program's closing asks the dialog to close again and again while the first of two cameras
+// exports; the peer never answers the cancel. One cancel goes; once its bound passes the dialog
+// closes as rejected, starts no next camera and reports nothing (the file was cut short).
+TEST_F(ExportDialogTest, OneCancelGoesAndUnansweredTheDialogGivesUpWithinItsBound)
+{
+    QExportCancel::setBound(50);
+    const auto restore = qScopeGuard([] { QExportCancel::setBound(0); });
+    server->setCancelUnanswered(true);
+    QExportVideoSequencesDialog d(&hux, nullptr, kBase);
+    d.showForEvent(eventTime(), { kGate, kYard }, {}, {}, {}, {});
+    ok(d)->click();
+    ASSERT_TRUE(d.isExporting());
+    BoxCloser closer;
+    for (int i = 0; i < 20; ++i)
+        d.reject();
+    EXPECT_TRUE(d.isCancelling());
+    EXPECT_TRUE(d.isVisible()) << "the end is awaited within the bound";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isVisible() && server->cancels() > 0; }));
+    EXPECT_EQ(server->cancels(), 1);
+    EXPECT_EQ(server->starts().size(), 1) << "no next camera after giving up";
+    EXPECT_FALSE(d.isExporting());
+    EXPECT_FALSE(d.isPolling());
+    EXPECT_TRUE(d.channels().isEmpty());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_TRUE(closer.boxes.isEmpty()) << qPrintable(closer.boxes.join('\n'));
 }
 
 TEST_F(ExportDialogTest, AServerWithoutAnExportObjectIsAFailedStart)
