@@ -362,6 +362,31 @@ TEST_F(Connection, LogsInOnBothSocketsAndMirrorsTheServerAsAKolsDevice)
     EXPECT_FALSE(device->isOnline());
 }
 
+// The fake reports channel states as a recorder does: each camera it serves (0 and 2 here) has its
+// video signal, one it does not serve has none, and motion is where the test asks for it. The
+// program's channels show them so.
+TEST_F(Connection, TheRecordersChannelStatesGiveItsCamerasTheirSignalAndAskedMotion)
+{
+    configure(0, reply(30, 0b101));
+    open();
+    ASSERT_TRUE(connected());
+    const int eventSock = socket(QStringLiteral("event"));
+    fake.command({ { "cmd", "states" }, { "sock", eventSock } });
+    ASSERT_TRUE(fake.waitFor([&] { return camera(0)->flag() && camera(2)->flag(); }));
+    EXPECT_FALSE(camera(1)->flag()) << "a camera the server does not serve";
+    EXPECT_EQ(camera(0)->status(), 0);
+    EXPECT_EQ(camera(2)->status(), 0);
+    fake.command({ { "cmd", "states" }, { "sock", eventSock }, { "motion", 4 } });
+    ASSERT_TRUE(fake.waitFor([&] { return camera(2)->status() == 1; }));
+    EXPECT_EQ(camera(0)->status(), 0);
+    EXPECT_TRUE(camera(0)->flag() && camera(2)->flag()) << "motion keeps the signal";
+    // A camera that loses its signal, as the test says.
+    fake.command({ { "cmd", "states" }, { "sock", eventSock }, { "signal", 1 } });
+    ASSERT_TRUE(fake.waitFor([&] { return !camera(2)->flag(); }));
+    EXPECT_TRUE(camera(0)->flag());
+    EXPECT_EQ(camera(2)->status(), 0);
+}
+
 TEST_F(Connection, RefusedLoginsShowTheirReasonOnEveryCamera)
 {
     struct Case
