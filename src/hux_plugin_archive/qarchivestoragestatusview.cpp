@@ -118,11 +118,13 @@ void QArchiveStorageStatusView::refreshStatus()
     m_used->setVisible(res.isOpen);
     m_statusText->setVisible(!res.isOpen);
     if (res.isOpen) {
-        // The folders the user added; the status's own path is the storage's index folder.
+        // The folders the user added; the status's own path is the storage's index folder, shown only
+        // without a storage to ask. A failed question keeps what is shown.
         QArchiveGetConfigRes config;
-        setPathText(statusPathText(
-            isBound(m_storage) && pollConfig(m_app, m_storage, &config) ? config.locationPaths : QStringList(),
-            res.path));
+        if (!isBound(m_storage))
+            setPathText(res.path);
+        else if (pollConfig(m_app, m_storage, &config))
+            setPathText(statusPathText(config.locationPaths, res.path));
         m_duration->setText(statusDurationText(res.time1, QDateTime::currentMSecsSinceEpoch()));
         m_size->setText(statusSizeText(res.archiveSize));
         m_used->setValue(usedPercent(res.freePercent));

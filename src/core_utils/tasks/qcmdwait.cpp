@@ -38,12 +38,17 @@ QString objectOf(const IfCmdBase* cmd)
 // call, so the last outcomes live here; a view's polls make a few dozen of them.
 bool isNewRepeatedOutcome(const IfAppLog* log, const QString& name, const QString& object, int state)
 {
-    static std::mutex lock;
-    static QHash<QString, int> last;
+    // Never destroyed: a poll on another thread may still end while the process exits.
+    struct Outcomes
+    {
+        std::mutex lock;
+        QHash<QString, int> last;
+    };
+    static Outcomes* const outcomes = new Outcomes;
     const QString key = QString::number(quintptr(log)) + QLatin1Char('|') + name + QLatin1Char('|') + object;
-    std::lock_guard<std::mutex> guard(lock);
-    const int before = last.value(key, IfCmdBase::Success);
-    last.insert(key, state);
+    std::lock_guard<std::mutex> guard(outcomes->lock);
+    const int before = outcomes->last.value(key, IfCmdBase::Success);
+    outcomes->last.insert(key, state);
     return state != IfCmdBase::Success && state != before;
 }
 } // namespace
