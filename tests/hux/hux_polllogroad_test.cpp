@@ -239,7 +239,10 @@ TEST(HuxPollLogRoad, TheLocalRecordingStatusPanelItemKeepsItsPollsOutOfTheLog)
     ASSERT_EQ(http, 200);
     const QString data = folder.path() + QStringLiteral("/localrec");
     ASSERT_TRUE(QDir().mkpath(data));
-    archiveCall(port, QStringLiteral("object.archive.local.storage"), "ArchiveAddPath", { { "path", data } }, &http);
+    const QString storage = QStringLiteral("object.archive.local.storage");
+    archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+    ASSERT_EQ(http, 200);
+    archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
     ASSERT_EQ(http, 200);
 
     // Its polls are seen on the screen: the open archive's rows.
