@@ -109,8 +109,13 @@ void FakeVideoChannel::setSecondMode(int value)
 
 void FakeVideoChannel::setStatus(int value)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_status = value;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_status == value)
+            return;
+        m_status = value;
+    }
+    m_statusNotify.notify(nullptr, 0);
 }
 
 void FakeVideoChannel::setMotionWindowCount(int value)
@@ -121,8 +126,13 @@ void FakeVideoChannel::setMotionWindowCount(int value)
 
 void FakeVideoChannel::setFlag(bool on)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_flag = on;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        if (m_flag == on)
+            return;
+        m_flag = on;
+    }
+    m_flagNotify.notify(nullptr, 0);
 }
 
 void FakeVideoChannel::setStreamState(int stream, bool on)

@@ -17,8 +17,11 @@ class FakeVideoChannel : public FakeChannelProxy<IfVideoChannel, IfVideoChannelS
 public:
     static QIfPtr<FakeVideoChannel> create();
 
-    // IfVideoChannel
+    // IfVideoChannel; as the real channel, a change of the status (the camera's motion) or of the
+    // flag (its video signal) fires its notifier.
     int streamCount() const override;
+    IfNotify* statusNotify() override { return &m_statusNotify; }
+    IfNotify* flagNotify() override { return &m_flagNotify; }
 
     // IfVideoChannelService
     IfNotify* sizeNotify() override { return &m_size; }
@@ -94,4 +97,6 @@ private:
     int m_rawCount = 0;
     QNotify m_size;
     QNotify m_activity;
+    QNotify m_statusNotify;
+    QNotify m_flagNotify;
 };
