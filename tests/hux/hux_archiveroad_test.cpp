@@ -22,6 +22,9 @@ namespace hand = huxcolourdesk::hand;
 const QPoint kRecordedCell(700, 300);
 const QPoint kPlayForward(1093, 1049);
 const QPoint kPlayBack(1004, 1049);
+// The archive cursor's menu and its "Export avi...".
+const QPoint kMenuButton(1843, 1049);
+const QPoint kExportEntry(1740, 927);
 
 // The archive cursor's row of buttons under the camera view: step back and forward, rewind, play
 // back, stop, play, fast play.
@@ -173,4 +176,68 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+// The export dialog at SIGTERM: the recorded camera's "Export avi..." started, then the recorder
+// stops answering the archive (the export's seek and reads go unanswered). SIGTERM ends the program
+// within the close's bound, with 0 and no crash report: the dialog sends one cancel and does not wait
+// for an answer beyond its bound.
+TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinTheBound)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    ASSERT_NE(huxrecording::recordCameraZero(desk, 300), 0);
+
+    const QString password = QStringLiteral("gate-keeper");
+    HuxRun hux(desk.program(), desk.folder());
+    clearProfiles(hux, password);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    QImage shot;
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
+    ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+
+    // The recorded camera made current by a click on its cell, then the archive cursor's menu.
+    FakeKolsServer& fake = desk.kols();
+    fake.command({ { "cmd", "archive_silent" }, { "on", true } });
+    const QString title = QStringLiteral("Export video file");
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        opened = hand::click(display, kRecordedCell) && hand::chooseFromMenu(display, kMenuButton, kExportEntry)
+            && hand::waitForWindow(display, title, 15000);
+        if (!opened)
+            huxdesktop::xdotool(display, { "key", hand::windowShown(display, QStringLiteral("^Warning!$")) ? "Return" : "Escape" });
+    }
+    ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/noexport.png"), "");
+    const int before = fake.events("archive_unanswered").size();
+    hand::settledWindowPlace(display, title);
+    openbox.screenshot().save(desk.folder() + "/export.png");
+    // Return takes the dialog's default button, OK.
+    ASSERT_TRUE(hand::activateWindow(display, title));
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Return" }));
+    // The engine took the start: the export runs.
+    const auto startLines = [&] { return hux.texts().filter(QStringLiteral("KolsExportAviStart")).join('\n'); };
+    QDeadlineTimer started = hux_test::scaledDeadline(30000);
+    while (!startLines().contains(QStringLiteral("completed successfully")) && !started.hasExpired())
+        QThread::msleep(100);
+    ASSERT_TRUE(startLines().contains(QStringLiteral("completed successfully")))
+        << startLines().toStdString() << (openbox.screenshot().save(desk.folder() + "/nostart.png"), "");
+    // Exporting: the engine's export session has asked the silent recorder.
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events("archive_unanswered").size() > before; }, 60000))
+        << (openbox.screenshot().save(desk.folder() + "/started.png"), "");
+    openbox.screenshot().save(desk.folder() + "/exporting.png");
+    ASSERT_TRUE(hand::windowShown(display, title)) << "the dialog shows the progress";
+
+    QElapsedTimer closing;
+    closing.start();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish(60000)) << "still running after SIGTERM\n" << hux.runTexts().join("\n").right(4000).toStdString();
+    EXPECT_LT(closing.elapsed(), 30000) << "the close waited for the recorder";
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+    EXPECT_TRUE(QDir(hux.path() + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files).isEmpty());
 }

@@ -74,6 +74,9 @@ Commands:
       from frame n on its times are back_by, an hour unless given, earlier: a local clock put back) that
       archive sessions serve; camera 5000 with "pcm" (16-bit mono, input 0) is the server's audio,
       in blocks of n samples
+  {"cmd": "archive_silent", "on": bool}   from now on archive seeks and reads (1001, 1003) are not
+      answered, as a recorder that has stopped answering: reported as
+      {"ev": "archive_unanswered", "sock": n, "kind": k}
   {"cmd": "map", "hex": reply}   the kind 17 record that answers every map request (kind 16, reported
       as {"ev": "map_request", "sock": n, "flags": f, "begin": t, "end": t}); map sessions log in
       with the live form on the main port and send 15 and 1000 first (only recorded)
@@ -194,6 +197,7 @@ config = {
 replies = {}
 recordings = {}  # camera -> list of (time, picture, key), in time order, and its format code
 map_reply = {"hex": None}
+archive_silence = {"on": False}  # see the "archive_silent" command
 ptz_cameras = {}  # camera -> {"commands": [...], "autopan": bool or None}, see the "ptz" command
 snapshot_iids = set()  # interfaces of requests the server answers with a picture of its recording
 server_objects = None  # the server's object names once the test gives them, see the "objects" command
@@ -511,6 +515,8 @@ class Connection:
             report(ev="map_request", sock=self.sid, flags=flags, begin=begin, end=end)
             if map_reply["hex"] is not None:
                 self.send(17, bytes.fromhex(map_reply["hex"]))
+        elif kind in (1001, 1003) and archive_silence["on"]:
+            report(ev="archive_unanswered", sock=self.sid, kind=kind)
         elif kind == 1001 and len(payload) >= 24:
             self.archive_seek(payload)
         elif kind == 1003 and len(payload) >= 12:
@@ -852,6 +858,10 @@ class Server:
             return True
         if name == "map":
             map_reply["hex"] = cmd.get("hex")
+            report(ev="ok", cmd=name)
+            return True
+        if name == "archive_silent":
+            archive_silence["on"] = bool(cmd.get("on", True))
             report(ev="ok", cmd=name)
             return True
         if name == "recording":
