@@ -1,5 +1,8 @@
 #include "huxtestkit.h"
 #include "texts/qtimestamp.h"
+#include "zonescope.h"
+
+#include <QtCore/QElapsedTimer>
 #include <limits>
 
 TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
@@ -210,6 +213,134 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
     server.stop();
+}
+
+// The recorded span across the end of summer time, on the real program under a moved wall clock:
+// in Warsaw it starts at 02:58:50 summer time on 2027-10-31, and at 03:00 the clock is put back to
+// 02:00. The camera is recorded into one media file across the change; once the file holds
+// pictures of the second pass (local times an hour back), the status gives the first picture's
+// instant and an end in the second pass that is not in the future.
+TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    const QString compiler = QStandardPaths::findExecutable("cc");
+    if (compiler.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "no C compiler for the clock shift";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The shift is preloaded into the program; it is built here, without sanitizers.
+    const QString clockShift = dir.filePath("libclockshift.so");
+    {
+        QProcess cc;
+        cc.start(compiler, { "-O2", "-fPIC", "-shared", "-o", clockShift,
+            QFileInfo(QStringLiteral(SBFILES_PY)).absolutePath() + "/../clockshift/clockshift.c" });
+        ASSERT_TRUE(cc.waitForFinished(60000) && cc.exitCode() == 0) << cc.readAllStandardError().constData();
+    }
+    ZoneScope zone("Europe/Warsaw");
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString s = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(s + "address", "127.0.0.1");
+        cameras.setValue(s + "enabled", true);
+        cameras.setValue(s + "stream1.uri", "/h264");
+        cameras.setValue(s + "stream1.port", server.port());
+        cameras.setValue(s + "stream1.transport", 1);
+    }
+    const QString status = "object.archive.local.status";
+    const QString data = dir.path() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
+    // The pictures' local file times, in the order each media file holds them.
+    auto pictureTimes = [&] {
+        QList<QList<qint64>> out;
+        QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QProcess reader;
+            reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", files.next(), "--md5" });
+            if (!reader.waitForFinished(60000))
+                continue;
+            QList<qint64> times;
+            const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+            for (const QJsonValue segment : dump.value("segments").toArray())
+                for (const QJsonValue record : segment.toObject().value("records").toArray())
+                    if (record.toObject().value("kind").toInt() <= 2)
+                        times << qint64(record.toObject().value("time").toDouble());
+            out << times;
+        }
+        return out;
+    };
+    constexpr qint64 minutes20 = 20LL * 60 * 10000000;
+    // The file that holds pictures from before the change and some seconds of pictures after it.
+    auto acrossTheChange = [&](qint64* first, qint64* last) {
+        for (const QList<qint64>& times : pictureTimes())
+            for (int i = 1; i < times.size(); ++i)
+                if (times[i] < times[i - 1] - minutes20 && times.size() - i >= 50) {
+                    *first = times.first();
+                    *last = times.last();
+                    return true;
+                }
+        return false;
+    };
+
+    // The program's wall clock runs from 00:58:50 UTC on, shifted from the real one.
+    const qint64 fakeStart = QDateTime(QDate(2027, 10, 31), QTime(0, 58, 50), Qt::UTC).toMSecsSinceEpoch();
+    QElapsedTimer running;
+    running.start();
+    const qint64 shiftSeconds = (fakeStart - QDateTime::currentMSecsSinceEpoch()) / 1000;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TZ", "Europe/Warsaw");
+    env.insert("LD_PRELOAD", clockShift);
+    env.insert("HUX_CLOCK_SHIFT_SECONDS", QString::number(shiftSeconds));
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env));
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_GE(number, 0) << hux.runTexts().join("\n").toStdString();
+    // One file of 32 MB takes the whole recording.
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 32, number));
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+
+    qint64 first = 0;
+    qint64 last = 0;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(240000);
+    while (!deadline.hasExpired() && !acrossTheChange(&first, &last))
+        QThread::msleep(1000);
+    ASSERT_GT(first, 0) << "no pictures of both passes of the repeated hour";
+    // The first picture is of summer time, before 01:00 UTC; the last of the hour after.
+    const qint64 firstUtc = QTimestamp::fromWindowsTime(first, QTimestamp::RepeatedHour::Earlier);
+    const qint64 lastUtc = QTimestamp::fromWindowsTime(last, QTimestamp::RepeatedHour::Later);
+    const qint64 change = QDateTime(QDate(2027, 10, 31), QTime(1, 0), Qt::UTC).toMSecsSinceEpoch();
+    EXPECT_LT(firstUtc, change);
+    EXPECT_GE(lastUtc, change);
+    // The status once it shows a recording that reaches the pictures found (the index and the
+    // statistics follow the files within seconds).
+    int http = 0;
+    QJsonObject state;
+    qint64 now = 0;
+    deadline = hux_test::scaledDeadline(60000);
+    do {
+        state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        now = fakeStart + running.elapsed();
+        if (state.value("time1").toDouble() > 0 && qint64(state.value("time2").toDouble()) >= lastUtc - 2000)
+            break;
+        QThread::msleep(500);
+    } while (!deadline.hasExpired());
+    ASSERT_EQ(http, 200);
+    const qint64 time1 = qint64(state.value("time1").toDouble());
+    const qint64 time2 = qint64(state.value("time2").toDouble());
+    const std::string shown = QJsonDocument(state).toJson().toStdString();
+    EXPECT_NEAR(time1, firstUtc, 2000) << shown;
+    EXPECT_GE(time2, lastUtc - 2000) << shown;
+    EXPECT_GE(time2, change) << shown;
+    EXPECT_LE(time2, now + 1000) << "an end in the future: " << shown;
+    server.stop();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(6000).toStdString();
 }
 
 // The analytics road through a recording server: a task written by hand (a "motion" event of the
