@@ -445,7 +445,7 @@ void QLprBrowserView::nextPage()
 // On the first page too: that page is asked again (the button is disabled there).
 void QLprBrowserView::prevPage() { goToPage(m_paging.page() - 1, true); }
 
-bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
+bool QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty)
 {
     IfApp* core = app() ? app()->core() : nullptr;
     IfLprQueryEx* cmd = nullptr;
@@ -461,7 +461,8 @@ bool QLprBrowserView::queryPage(qint64 page, bool markOnMap)
     showResults(events);
     if (markOnMap)
         markEventsOnArchiveMap(events);
-    if (events.isEmpty())
+    m_lastPageEvents = events.size();
+    if (events.isEmpty() && sayWhenEmpty)
         QLprHooks::message(QMessageBox::Information, this, tr("LPR"), tr("No LPR event found matching these criteria!"));
     // The page within the pages there were when it was asked; a negative count from the peer
     // reads as none.
@@ -622,31 +623,50 @@ void QLprBrowserView::storeCurrentSearch() { m_requests.append(requestFromContro
 
 // --- Exports ---
 
-bool QLprBrowserView::walkPages(const QString& title, const QString& label, const std::function<void(int)>& write)
+// The pages' emptiness is the export's to tell, once, not each page's: the box of an empty page
+// belongs to a search.
+QExportWalk QLprBrowserView::walkPages(
+    const QString& title, const QString& label, const std::function<void(int)>& write, qint64* events)
 {
     const qint64 remembered = m_paging.page();
     QProgressDialog progress(label, tr("Abort"), 0, int(qMin<qint64>(m_paging.lastPage(), INT_MAX)), this,
         windowFlags() & ~Qt::WindowContextHelpButtonHint);
     progress.setWindowTitle(title);
     progress.setWindowModality(Qt::WindowModal);
-    bool failed = false;
+    QExportWalk walk = QExportWalk::Complete;
+    *events = 0;
     for (qint64 i = 0; i <= m_paging.lastPage(); ++i) {
         progress.setValue(int(qMin<qint64>(i, INT_MAX)));
         QLprHooks::progressStep(&progress, int(qMin<qint64>(i, INT_MAX)));
-        if (!queryPage(m_paging.bounded(i), false)) {
-            failed = true;
+        if (!queryPage(m_paging.bounded(i), false, false)) {
+            walk = QExportWalk::Failed;
             break;
         }
         updatePageControls();
-        if (progress.wasCanceled())
+        if (progress.wasCanceled()) {
+            walk = QExportWalk::Cancelled;
             break;
+        }
         write(int(i));
+        *events += m_lastPageEvents;
         progress.setMaximum(int(qMin<qint64>(m_paging.lastPage(), INT_MAX)));
     }
     progress.hide();
-    if (queryPage(m_paging.bounded(remembered), true))
+    if (queryPage(m_paging.bounded(remembered), true, false))
         updatePageControls();
-    return !failed;
+    return walk;
+}
+
+bool QLprBrowserView::endExport(QExportWalk walk, qint64 events, const QString& title)
+{
+    if (walk == QExportWalk::Complete && events == 0) {
+        QLprHooks::message(QMessageBox::Information, this, tr("LPR"), tr("No LPR event found matching these criteria!"));
+        return false;
+    }
+    const QExportEnd end = unfinishedExportEnd(walk, title);
+    if (end.show)
+        QLprHooks::message(end.icon, this, end.title, end.text);
+    return walk == QExportWalk::Complete;
 }
 
 void QLprBrowserView::exportCSV()
@@ -660,16 +680,15 @@ void QLprBrowserView::exportCSV()
         QLprHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText());
         return;
     }
-    const bool complete = walkPages(tr("Export to CSV"), QString(),
-        [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); });
-    // A failed page query was already reported by the command runner; nothing of it is kept.
-    if (!complete)
+    qint64 events = 0;
+    const QExportWalk walk = walkPages(tr("Export to CSV"), QString(),
+        [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); }, &events);
+    // Only a whole walk that found something is put in place; a failed page query was already
+    // reported by the command runner.
+    if (!endExport(walk, events, tr("Export")))
         return;
-    if (!csv.commit()) {
-        QLprHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText());
-        return;
-    }
-    QLprHooks::message(QMessageBox::Information, this, tr("Export"), tr("Export finished!"));
+    const QExportEnd end = finishCsvExport(csv, walk, tr("Export"), tr("Export finished!"));
+    QLprHooks::message(end.icon, this, end.title, end.text);
 }
 
 void QLprBrowserView::exportPDF()
@@ -694,15 +713,16 @@ void QLprBrowserView::exportPDF()
     }
     QPdfTablePrinter printer;
     printer.setHeader(dialog.settings());
-    const bool complete = walkPages(tr("Export to PDF"), tr("Collecting data..."), [this, &printer](int page) {
+    qint64 events = 0;
+    const QExportWalk walk = walkPages(tr("Export to PDF"), tr("Collecting data..."), [this, &printer](int page) {
         if (page == 0)
             printer.addTree(m_tree, true);
         else
             printer.appendRows(m_tree);
-    });
+    }, &events);
     m_tree->setPrintLayout(false);
     // No report is made of a result that could not be read whole.
-    if (complete)
+    if (endExport(walk, events, tr("Export to PDF")))
         printer.printWithProgress(this, fileName);
 }
 

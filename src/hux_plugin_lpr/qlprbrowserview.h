@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/qexportwalk.h"
 #include "browser/qsearchbrowser.h"
 #include "browser/qsearchpaging.h"
 #include "lpr/qlprmessages.h"
@@ -112,7 +113,8 @@ protected:
     bool confirmDelete() override;
 
 private:
-    bool queryPage(qint64 page, bool markOnMap);
+    // sayWhenEmpty: an empty page opens the "no event" box, as a search's page does.
+    bool queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty = true);
     void updatePageControls();
     void showResults(const QList<QLprEvent>& events);
     void markEventsOnArchiveMap(const QList<QLprEvent>& events);
@@ -123,8 +125,11 @@ private:
     void onImagesReceived();
     void scheduleNextImage();
     QString deviceId() const;
-    // Walks every page for an export; write is told each page index; false when a query failed.
-    bool walkPages(const QString& title, const QString& label, const std::function<void(int)>& write);
+    // Walks every page for an export; write is told each page index, events counts the rows written.
+    QExportWalk walkPages(
+        const QString& title, const QString& label, const std::function<void(int)>& write, qint64* events);
+    // The box of a walk that found nothing, or was cancelled; true when the export is to be written.
+    bool endExport(QExportWalk walk, qint64 events, const QString& title);
 
     QLprImageCache* m_imageCache;
     IfDeviceInfo* m_device = nullptr;
@@ -139,6 +144,7 @@ private:
     IfLprGetDetails* m_imagesCmd = nullptr;
     bool m_updatingImages = false;
     int m_imageRow = 0;
+    int m_lastPageEvents = 0;
 
     QPushButton* m_configButton;
     QPushButton* m_refreshImagesButton;

@@ -1,5 +1,6 @@
 #include "qposbrowserview.h"
 
+#include "browser/qexportwalk.h"
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qviewhooks.h"
 #include "ifapp.h"
@@ -169,6 +170,8 @@ void QPosBrowserView::buildForm()
     m_infoLabel = new QLabel(tr("Can't get POS data from this server."), this);
     named(m_infoLabel, "infoLabel");
     m_infoLabel->setAlignment(Qt::AlignCenter);
+    // Its longest text is a sentence: one line would widen a side panel to its length.
+    m_infoLabel->setWordWrap(true);
     layout->addWidget(m_infoLabel);
 
     connect(m_prevButton, &QPushButton::released, this, &QPosBrowserView::prevPage);
@@ -549,7 +552,7 @@ void QPosBrowserView::exportList()
     progress.setCancelButtonText(tr("Abort"));
     progress.setWindowTitle(tr("Export to CSV"));
     progress.setRange(0, lastPage());
-    bool failed = false;
+    QExportWalk walk = QExportWalk::Complete;
     // Each page is written from the answer's events as the table would list them, not through
     // a fill of the table: the view stays on its page meanwhile.
     int last = lastPage();
@@ -561,13 +564,15 @@ void QPosBrowserView::exportList()
         QVector<QPosEventInfo> list;
         qint64 total = 0;
         if (!fetchPage(i, list, total)) {
-            failed = true;
+            walk = QExportWalk::Failed;
             break;
         }
         lastTotal = total;
         last = int(m_paging.lastPageOf(total));
-        if (progress.wasCanceled())
+        if (progress.wasCanceled()) {
+            walk = QExportWalk::Cancelled;
             break;
+        }
         m_results->writeEvents(csv.writer(), list);
         progress.setMaximum(last);
     }
@@ -575,11 +580,8 @@ void QPosBrowserView::exportList()
     if (lastTotal >= 0)
         m_paging.setTotal(lastTotal);
     moveToPage(shown);
-    // A page that failed has had its own box; nothing of the export is kept.
-    if (failed)
-        return;
-    if (!csv.commit())
-        message(QMessageBox::Warning, tr("Export"), csv.errorText());
-    else
-        message(QMessageBox::Information, tr("Export to CSV"), tr("Export finifshed!"));
+    // A page that failed has had its own box; nothing of an unfinished export is kept.
+    const QExportEnd end = finishCsvExport(csv, walk, tr("Export to CSV"), tr("Export finifshed!"));
+    if (end.show)
+        message(end.icon, end.title, end.text);
 }

@@ -389,32 +389,113 @@ TEST_F(BrowserFixture, CsvOfAllPagesBackOnThePage)
     });
 }
 
-TEST_F(BrowserFixture, CsvOfAnEmptyResult)
+// An export that finds nothing says so once, under either format, and leaves the old file as it
+// was; pages announced but empty open no box of their own.
+TEST_F(BrowserFixture, AnExportThatFindsNothingSaysSoOnce)
 {
-    make();
-    view->searchEvents();
-    boxes.clear();
-    saveName = folder.path() + QStringLiteral("/empty.csv");
-    view->exportCSV();
-    EXPECT_EQ(QFileInfo(saveName).size(), 0);
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Export: Export finished!")));
+    const struct
+    {
+        const char* what;
+        qint64 announced;
+        bool pdf;
+    } cases[] = { { "csv, one empty page", -1, false }, { "csv, four empty pages", 350, false },
+        { "pdf, four empty pages", 350, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench.exTotal = c.announced;
+        make();
+        view->searchEvents();
+        boxes.clear();
+        saveName = folder.path() + (c.pdf ? QStringLiteral("/empty.pdf") : QStringLiteral("/empty.csv"));
+        {
+            QFile old(saveName);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        // The printer's own closing box, were a report printed.
+        BoxCloser closer;
+        if (c.pdf)
+            view->exportPDF();
+        else
+            view->exportCSV();
+        EXPECT_EQ(boxes, QStringList { QStringLiteral("LPR: No LPR event found matching these criteria!") });
+        EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join('\n').toStdString();
+        QFile f(saveName);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(saveName).fileName()).size(), 1);
+    }
 }
 
-TEST_F(BrowserFixture, CsvCancelledAfterTwoPages)
+// A recorder that announces more plates than it holds: the export walks the empty pages without a
+// box for each and ends with the one box of a finished export.
+TEST_F(BrowserFixture, EmptyPagesOfAnExportOpenNoBox)
 {
-    bench.exEvents = plates(450);
+    bench.exEvents = plates(150);
+    bench.exTotal = 1000;
     make();
     view->searchEvents();
-    QLprHooks::setProgressObserver([](QProgressDialog* dialog, int page) {
-        if (page == 2)
-            dialog->cancel();
-    });
-    saveName = folder.path() + QStringLiteral("/two.csv");
+    ASSERT_EQ(view->pageLabel()->text(), QStringLiteral("1/11"));
+    boxes.clear();
+    saveName = folder.path() + QStringLiteral("/announced.csv");
     view->exportCSV();
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("Export: Export finished!") });
+    EXPECT_EQ(startAts().size(), 1 + 11 + 1) << "the search, every page, the page shown again";
     QFile f(saveName);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll().count('\n'), 200);
-    EXPECT_TRUE(boxes.contains(QStringLiteral("Export: Export finished!")));
+    EXPECT_EQ(f.readAll().count("\r\n"), 150);
+    // Paging onto an empty page is a search's page: its box stays.
+    boxes.clear();
+    view->nextPage();
+    view->nextPage();
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("LPR: No LPR event found matching these criteria!") });
+}
+
+// Abort in the progress of either export after its first page: nothing is written, the user's old
+// file stays, the box says the export was cancelled (not finished), and the view is back on its page.
+TEST_F(BrowserFixture, ExportsCancelledAfterTheFirstPageKeepTheOldFile)
+{
+    const struct
+    {
+        const char* what;
+        bool pdf;
+        const char* box;
+    } cases[] = { { "csv", false, "Export: Export canceled" }, { "pdf", true, "Export to PDF: Export canceled" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench.exEvents = plates(450);
+        make();
+        view->searchEvents();
+        view->nextPage();
+        QList<int> steps;
+        QLprHooks::setProgressObserver([&steps](QProgressDialog* dialog, int page) {
+            steps << page;
+            if (page == 1)
+                dialog->cancel();
+        });
+        saveName = folder.path() + (c.pdf ? QStringLiteral("/kept.pdf") : QStringLiteral("/kept.csv"));
+        {
+            QFile old(saveName);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        boxes.clear();
+        BoxCloser closer;
+        if (c.pdf)
+            view->exportPDF();
+        else
+            view->exportCSV();
+        QLprHooks::setProgressObserver({});
+        EXPECT_EQ(steps, (QList<int> { 0, 1 }));
+        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(c.box) });
+        EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join('\n').toStdString();
+        QFile f(saveName);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(saveName).fileName()).size(), 1)
+            << "no temporary left";
+        EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/5"));
+    }
 }
 
 // A page that cannot be read ends the export without "Export finished!" and without a file: the

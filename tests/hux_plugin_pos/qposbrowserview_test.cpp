@@ -635,6 +635,42 @@ TEST_F(BrowserTest, CsvExportOfEveryPage)
     });
 }
 
+// Abort in the progress after the first page: nothing is written, the old file stays, the box says
+// the export was cancelled (not finished), and the view is back on its page.
+TEST_F(BrowserTest, CsvExportCancelledAfterTheFirstPageKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/kept.csv";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QList<int> steps;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+    h.progress = [&steps](QProgressDialog* progress, int page) {
+        steps << page;
+        if (page == 1)
+            progress->cancel();
+    };
+    QPosBrowserView::setHooks(h);
+    fill(450);
+    auto view = open();
+    view->searchEvents();
+    view->nextPage();
+    boxes.clear();
+    view->exportList();
+    EXPECT_EQ(steps, (QList<int> { 0, 1 }));
+    EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export canceled" }));
+    EXPECT_EQ(view->pageLabel()->text(), "2/3");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "kept.csv" }));
+}
+
 // The export writes each page from the answer's events, not through the table: the file must be
 // the one the table of each page gives through the tree's CSV writer, whatever the view's columns,
 // its sort (numbers, prices with empty cells, date-times, texts, ties) and the locale.
