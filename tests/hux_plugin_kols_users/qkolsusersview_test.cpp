@@ -14,6 +14,7 @@
 #include "qkolsusersview.h"
 #include "widgets/qtimetablewidget.h"
 
+#include <QtCore/QtEndian>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -379,6 +380,34 @@ TEST_F(UsersViewTest, AListCutShortIsNotAppliedOverTheRecordersList)
     EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('\n').toStdString();
     ASSERT_EQ(users->sets().size(), 1);
     EXPECT_EQ(users->sets()[0].size(), 2);
+}
+
+// A recorder without accounts may answer a count of 0 or less: that is its whole, empty list, so
+// a first account can be added and applied over it.
+TEST_F(UsersViewTest, ACountOfZeroOrLessIsAnEmptyListThatApplies)
+{
+    ASSERT_TRUE(users->bind());
+    for (const qint32 count : { -1, 0, -7 }) {
+        SCOPED_TRACE(count);
+        hooks.boxes.clear();
+        QByteArray reply(4, '\0');
+        qToLittleEndian(count, reply.data());
+        users->setRawReply(reply);
+        const int before = users->sets().size();
+        auto host = open();
+        ASSERT_TRUE(view);
+        EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join('\n').toStdString();
+        EXPECT_EQ(view->usersWidget()->topLevelItemCount(), 0);
+        EXPECT_TRUE(view->addUserButton()->isEnabled());
+        answers = QStringList { "first", "pw1", "pw1" };
+        view->addUser();
+        ASSERT_EQ(view->usersWidget()->topLevelItemCount(), 1);
+        emit host->apply();
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+        ASSERT_EQ(users->sets().size(), before + 1);
+        ASSERT_EQ(users->sets().last().size(), 1);
+        EXPECT_EQ(users->sets().last()[0].login, "first");
+    }
 }
 
 TEST_F(UsersViewTest, WithoutTheObjectOrItsListEverythingStaysDisabled)

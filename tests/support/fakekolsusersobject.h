@@ -52,6 +52,13 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cutAt = bytes;
     }
+    // When not null, the Get reply is these bytes as the reply's own reader reads them (a
+    // recorder's answer of its own making), whatever the list.
+    void setRawReply(const QByteArray& bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rawReply = bytes;
+    }
     void setSetFailure(int status)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -79,9 +86,9 @@ private:
             return;
         }
         cmd->res().users = m_users;
-        if (m_cutAt >= 0) {
+        if (m_cutAt >= 0 || !m_rawReply.isNull()) {
             const QByteArray whole = QBinIoWriter::toBytes(cmd->res());
-            const QByteArray cut = whole.left(m_cutAt);
+            const QByteArray cut = m_rawReply.isNull() ? whole.left(m_cutAt) : m_rawReply;
             QBinIoReader reader(cut);
             cmd->res().clear();
             if (!qBinRead(reader, cmd->res())) {
@@ -112,6 +119,7 @@ private:
     int m_getFailure = 0;
     int m_setFailure = 0;
     int m_cutAt = -1;
+    QByteArray m_rawReply;
 
 public:
     QObjectProxyObserver observer;
