@@ -23,6 +23,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 #include <chrono>
 #include <mutex>
@@ -287,6 +288,22 @@ void QRtspSession::finishClose()
     m_videoParser.reset();
 }
 
+QString QRtspSession::listedFailureText(const QString& status)
+{
+    // The failure text spans lines: the reason, then what of the connection failed. Run together
+    // they read as one sentence ("Connection refused connect() failed").
+    QStringList parts;
+    for (const QString& line : status.split(QRegularExpression(QStringLiteral("[\\r\\n]+")))) {
+        const QString part = line.simplified();
+        if (!part.isEmpty())
+            parts << part;
+    }
+    if (parts.isEmpty())
+        return QString();
+    const QString reason = parts.takeFirst();
+    return parts.isEmpty() ? reason : reason + QStringLiteral(" (") + parts.join(QStringLiteral("; ")) + QLatin1Char(')');
+}
+
 void QRtspSession::onState(int tag, int state, const QString& text)
 {
     if (tag != ConnectionTag && tag != VideoTag)
@@ -311,10 +328,9 @@ void QRtspSession::onState(int tag, int state, const QString& text)
     if (m_videoChannel || m_videoPlayback)
         postStatus(status);
     // The session's owner shows the camera's connection where the camera is listed: the last
-    // failure until the camera plays again. The failure text may span lines ("Connection
-    // refused" and the library's detail).
+    // failure until the camera plays again.
     if (m_manager && m_state == Running && (state == 0 || state == 1))
-        m_manager->announceConnection(m_sessionId, state == 0 ? status.simplified() : QString());
+        m_manager->announceConnection(m_sessionId, state == 0 ? listedFailureText(status) : QString());
     if (state == 0)
         setStreaming(false);
 }

@@ -63,6 +63,10 @@ public:
     static QHash<QString, int> mimeMap(int media);
     // "Stream%1 : %2", cut to 120 characters and "..." when longer.
     static QString streamStatusText(int stream, const QString& text);
+    // A connection failure as the camera's listed state, on one line: the reason (the system's
+    // text, "Connection refused") and the library's detail after it in brackets, "Connection
+    // refused (connect() failed)", each trimmed; a one-line text as it is.
+    static QString listedFailureText(const QString& status);
     // The folder "VIDEO_DUMP_FILE" names a file in; only the file name of the setting is used.
     static QString dumpFolder(IfApp* app);
     // Replaces the default folder (empty: back to the default).

@@ -618,7 +618,7 @@ TEST_F(RtspCameraRoadTest, TheDeviceStateShowsTheLastConnectionFailureUntilTheCa
     // The refusal is the camera's listed state, as an error, in one line.
     ASSERT_TRUE(waitUntil([&] { return deviceState(id).error; }));
     const QHardwareState refused = deviceState(id);
-    EXPECT_TRUE(refused.message.contains(QLatin1String("Connection refused"))) << refused.message.toStdString();
+    EXPECT_EQ(refused.message, QStringLiteral("Connection refused (connect() failed)"));
     EXPECT_FALSE(refused.message.contains(QLatin1Char('\n')));
 
     // The camera moved to a port that answers: the failure goes once it plays.

@@ -21,6 +21,7 @@
 #include <QtCore/QtEndian>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -606,6 +607,30 @@ TEST_F(RtspServerTest, TalkBackOnlyConnectionLivesOnKeepAliveAnswers)
 // A camera that stays down retries every second with the same texts: each distinct text reaches the
 // log once, then at most once a minute with the count of those left out; the video channel still
 // shows every one.
+// A connection's failure as the camera's listed state: the reason and the library's detail kept
+// apart on one line, never run together as one sentence.
+TEST(QRtspSessionListedFailure, TheReasonAndItsDetailStayApart)
+{
+    const struct
+    {
+        int code;
+        const char* text;
+        const char* listed;
+    } cases[] = { { -ECONNREFUSED, "connect() failed", "Connection refused (connect() failed)" },
+        { -ETIMEDOUT, "connect() failed", "Connection timed out (connect() failed)" },
+        { -EPROTO, "Missing or bad \"Session:\" header", "Protocol error (Missing or bad \"Session:\" header)" },
+        { -ECONNREFUSED, "", "Connection refused" }, { 404, "Not Found", "Not Found" },
+        { 500, "", "RTSP error 500" } };
+    for (const auto& c : cases) {
+        const QString message = QRtspSessionLive555::errorText(c.code, QString::fromLatin1(c.text));
+        EXPECT_EQ(QRtspSession::listedFailureText(message), QString::fromLatin1(c.listed)) << message.toStdString();
+    }
+    EXPECT_EQ(QRtspSession::listedFailureText(QString()), QString());
+    EXPECT_EQ(QRtspSession::listedFailureText(QStringLiteral("\r\n  \n")), QString());
+    EXPECT_EQ(QRtspSession::listedFailureText(QStringLiteral("  Host  down \r\n\r\n a  b \n c")),
+        QStringLiteral("Host down (a b; c)"));
+}
+
 TEST(QRtspSessionLogTest, ACameraThatStaysDownIsLoggedOncePerMinute)
 {
     std::atomic<qint64> now { 1000000 };
