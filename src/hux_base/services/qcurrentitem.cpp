@@ -34,6 +34,9 @@ QCurrentItem::QCurrentItem(HuxInterface* app, QObject* connectionManager, QObjec
 {
     if (connectionManager)
         connect(connectionManager, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool)));
+    m_documentWait.setSingleShot(true);
+    m_documentWait.setInterval(DefaultDocumentWaitMs);
+    connect(&m_documentWait, &QTimer::timeout, this, &QCurrentItem::documentWaitEnded);
     // From the start: a document may load before the connection is reported up.
     if (IfDeviceManager* devices = devicesOf(m_app)) {
         m_devicesCallback.reset(new QCoreCallback(m_app->guiThread()));
@@ -60,6 +63,7 @@ void QCurrentItem::changeDevice(const QString& name, bool chosen)
 {
     if (chosen) {
         m_pendingDevice.clear();
+        m_documentWait.stop();
         storeDevice(name);
     }
     if (name == m_device)
@@ -132,6 +136,7 @@ void QCurrentItem::onConnectionStateChanged(bool connected)
     setVideoChannel(QString());
     changeDevice(QString(), false);
     m_pendingDevice = connected ? storedDevice() : QString();
+    m_documentWait.stop();
     restoreDevice();
 }
 
@@ -140,19 +145,28 @@ void QCurrentItem::onDevicesChanged(IfDeviceInfo* device, int flags)
     if (!device)
         return;
     const QString id = device->id();
-    // Coming online or going away, a device's document is still to come.
-    if (flags & (OnlineChanged | DeviceRemoved))
+    // Coming online or going away, a device's document is still to come (and its wait begins anew).
+    if (flags & (OnlineChanged | DeviceRemoved)) {
         m_loaded.remove(id);
+        if (id == m_pendingDevice)
+            m_documentWait.stop();
+    }
     if ((flags & DocumentLoaded) && device->isOnline())
         m_loaded.insert(id);
     if (id == m_pendingDevice)
         restoreDevice();
 }
 
+bool QCurrentItem::isOnline(const QString& id) const
+{
+    IfDeviceManager* devices = devicesOf(m_app);
+    return devices && devices->enabledDevices().contains(id);
+}
+
 bool QCurrentItem::isReady(const QString& id) const
 {
     IfDeviceManager* devices = devicesOf(m_app);
-    if (!devices || !devices->enabledDevices().contains(id))
+    if (!devices || !isOnline(id))
         return false;
     if (m_loaded.contains(id))
         return true;
@@ -167,13 +181,28 @@ bool QCurrentItem::isReady(const QString& id) const
 
 void QCurrentItem::restoreDevice()
 {
-    if (m_pendingDevice.isEmpty())
-        return;
-    if (!m_device.isEmpty()) {
-        m_pendingDevice.clear();
+    if (m_pendingDevice.isEmpty()) {
+        m_documentWait.stop();
         return;
     }
-    if (!isReady(m_pendingDevice))
+    if (!m_device.isEmpty()) {
+        m_pendingDevice.clear();
+        m_documentWait.stop();
+        return;
+    }
+    if (!isReady(m_pendingDevice)) {
+        // Online without its document: it is waited for a while, not for ever.
+        if (isOnline(m_pendingDevice) && !m_documentWait.isActive())
+            m_documentWait.start();
+        return;
+    }
+    m_documentWait.stop();
+    changeDevice(std::exchange(m_pendingDevice, QString()), false);
+}
+
+void QCurrentItem::documentWaitEnded()
+{
+    if (m_pendingDevice.isEmpty() || !m_device.isEmpty() || !isOnline(m_pendingDevice))
         return;
     changeDevice(std::exchange(m_pendingDevice, QString()), false);
 }

@@ -4,6 +4,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QSet>
+#include <QtCore/QTimer>
 
 #include <memory>
 
@@ -19,8 +20,9 @@ class QCoreCallback;
 // The device the operator chose last is kept in the connection's settings ("CurrentItem") and made
 // current again after the connection comes up, once that device's objects are ready: a device
 // mirrored from a peer once the registry reported its document loaded (made current before, it
-// left the views that fill at the change half filled), any other device when it is online.
-// Nothing comes back when another device (or none) was chosen first.
+// left the views that fill at the change half filled), any other device when it is online. A
+// recorder may never send a document: a mirror online for documentWaitMs without one comes back
+// then, as it is. Nothing comes back when another device (or none) was chosen first.
 class QCurrentItem : public QObject, public CurrentItemInterface
 {
     Q_OBJECT
@@ -46,6 +48,11 @@ public:
     // not a channel.
     static QString deviceOfChannel(const QString& name);
 
+    // How long a stored mirror, online, waits for its document before it comes back without it.
+    static constexpr int DefaultDocumentWaitMs = 10000;
+    // The single-shot wait, running while a stored mirror is online without its document.
+    QTimer* documentWaitTimer() { return &m_documentWait; }
+
 public slots:
     void setVideoChannel(const QString& name) override;
     void setBackChannel(const QString& name) override;
@@ -66,6 +73,9 @@ private:
     bool isReady(const QString& device) const;
     // Makes the stored device current when nothing else is and its objects are ready.
     void restoreDevice();
+    // The stored device online and enabled (its document aside).
+    bool isOnline(const QString& device) const;
+    void documentWaitEnded();
 
     HuxInterface* m_app = nullptr;
     QString m_device;
@@ -76,5 +86,6 @@ private:
     QString m_pendingDevice;
     // The devices whose document was loaded since they last came online.
     QSet<QString> m_loaded;
+    QTimer m_documentWait;
     std::unique_ptr<QCoreCallback> m_devicesCallback;
 };

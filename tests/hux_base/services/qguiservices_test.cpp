@@ -17,6 +17,7 @@
 #include "services/settings/qsettingsmanager.h"
 #include "services/qviewwidget.h"
 
+#include <QtCore/QTimer>
 #include <gtest/gtest.h>
 
 #include <QtCore/QPointer>
@@ -363,6 +364,70 @@ TEST_F(CurrentItemTest, TheDeviceChosenLastComesBackOnceItsDocumentIsIn)
     // A later document changes nothing more.
     registryReportsTheDocument();
     EXPECT_EQ(seen.size(), 1);
+}
+
+// A recorder that sends no document (the project's fake recorder, an older server) still comes back:
+// online without one for the wait, it is made current then, as it is. A document within the wait
+// ends it at once; a recorder gone before the wait ends waits again when it is back.
+TEST_F(CurrentItemTest, ARecorderThatSendsNoDocumentComesBackAfterTheWait)
+{
+    {
+        QCurrentItem first(&app, &connection);
+        emit connection.connectionStateChanged(true);
+        first.setDevice("kols.001");
+        emit connection.connectionStateChanged(false);
+    }
+    QCurrentItem item(&app, &connection);
+    QTimer* wait = item.documentWaitTimer();
+    EXPECT_EQ(wait->interval(), QCurrentItem::DefaultDocumentWaitMs);
+    EXPECT_TRUE(wait->isSingleShot());
+    recorder->setOnline(false);
+    emit connection.connectionStateChanged(true);
+    EXPECT_FALSE(wait->isActive()) << "nothing to wait for while the recorder is away";
+    recorder->setOnline(true);
+    devices.reportChanges(recorder.get(), 0x01);
+    EXPECT_EQ(item.device(), "");
+    ASSERT_TRUE(wait->isActive());
+    // Gone before the wait ends: its end changes nothing, and the wait begins again at the return.
+    recorder->setOnline(false);
+    devices.reportChanges(recorder.get(), 0x01);
+    EXPECT_FALSE(wait->isActive());
+    QMetaObject::invokeMethod(wait, "timeout");
+    EXPECT_EQ(item.device(), "");
+    recorder->setOnline(true);
+    devices.reportChanges(recorder.get(), 0x01);
+    ASSERT_TRUE(wait->isActive());
+    QStringList seen;
+    QObject::connect(&item, &QCurrentItem::deviceChanged, [&] { seen << item.device(); });
+    QMetaObject::invokeMethod(wait, "timeout");
+    EXPECT_EQ(seen, QStringList { "kols.001" });
+    // A document after that changes nothing more.
+    documentArrives();
+    registryReportsTheDocument();
+    EXPECT_EQ(seen.size(), 1);
+
+    // Next connection: the document within the wait ends it at once.
+    emit connection.connectionStateChanged(false);
+    recorderStarts();
+    devices.reportChanges(recorder.get(), 0x01);
+    seen.clear();
+    emit connection.connectionStateChanged(true);
+    EXPECT_EQ(item.device(), "");
+    ASSERT_TRUE(wait->isActive());
+    documentArrives();
+    registryReportsTheDocument();
+    EXPECT_EQ(seen, QStringList { "kols.001" });
+    EXPECT_FALSE(wait->isActive());
+    // Another choice during the wait wins, and the wait ends.
+    emit connection.connectionStateChanged(false);
+    recorderStarts();
+    devices.reportChanges(recorder.get(), 0x01);
+    emit connection.connectionStateChanged(true);
+    ASSERT_TRUE(wait->isActive());
+    item.setDevice("hux");
+    EXPECT_FALSE(wait->isActive());
+    QMetaObject::invokeMethod(wait, "timeout");
+    EXPECT_EQ(item.device(), "hux");
 }
 
 // A choice the settings group refuses (another writer holds it) is not kept, and the log says so.
