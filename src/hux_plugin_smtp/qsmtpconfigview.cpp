@@ -1,4 +1,5 @@
 #include "qsmtpconfigview.h"
+#include "qhuxutils.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -241,7 +242,7 @@ void QSmtpConfigView::applyChanges()
     c.timer3 = m_timer3->text().toInt();
     m_proxy->send(cmd);
     if (executeCmd(cmd, this, m_app->log(), tr("Can't set SMTP configuration !")))
-        QMessageBox::information(this, tr("SMTP"), tr("Configuration saved."));
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("SMTP"), tr("Configuration saved."));
     cmd->release();
 }
 
@@ -250,7 +251,7 @@ void QSmtpConfigView::sendTestMessage()
     applyChanges();
     if (m_recipientAddress->text().isEmpty() || m_recipientName->text().isEmpty()
         || m_senderAddress->text().isEmpty() || m_senderName->text().isEmpty()) {
-        QMessageBox::information(
+        QHuxUtils::showMessage(QMessageBox::Information,
             this, tr("SMTP"), tr("Recipient mail address and recipient mail name can't be empty. "));
         return;
     }
@@ -270,7 +271,7 @@ void QSmtpConfigView::sendTestMessage()
     mail.smtpMessageText = QStringLiteral("Hi,\nThis is a SMTP test email message sent from Vantor.\n");
     m_proxy->send(cmd);
     if (executeCmd(cmd, this, m_app->log(), tr("Can't set SMTP configuration !")))
-        QMessageBox::information(
+        QHuxUtils::showMessage(QMessageBox::Information,
             this, tr("SMTP"), tr("Mail added to queue. Please check server logs to find out if it was sent. "));
     cmd->release();
 }

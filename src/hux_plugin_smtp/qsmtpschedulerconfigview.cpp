@@ -1,4 +1,6 @@
 #include "qsmtpschedulerconfigview.h"
+#include "qhuxutils.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qschedulereventparamdialog.h"
@@ -131,7 +133,7 @@ QString QSmtpSchedulerConfigView::chooseParam()
     if (g_chooser)
         return g_chooser(this);
     QSchedulerEventParamDialog dialog(m_app, m_schedulerName, m_taskId, this);
-    return dialog.exec() == QDialog::Accepted ? dialog.result() : QString();
+    return QModalLoops::execDialog(&dialog) == QDialog::Accepted ? dialog.result() : QString();
 }
 
 void QSmtpSchedulerConfigView::insertSubjectParam()
@@ -151,7 +153,7 @@ void QSmtpSchedulerConfigView::insertMessageParam()
 void QSmtpSchedulerConfigView::configureEvent()
 {
     if (m_subject->text().isEmpty() || (!m_default->isChecked() && m_address->text().isEmpty())) {
-        QMessageBox::information(this, tr("SMTP"), tr("Recipient mail address and subject can't be empty."));
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("SMTP"), tr("Recipient mail address and subject can't be empty."));
         return;
     }
     IfApp* core = m_app ? m_app->core() : nullptr;
