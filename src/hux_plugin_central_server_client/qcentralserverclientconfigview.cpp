@@ -1,4 +1,5 @@
 #include "qcentralserverclientconfigview.h"
+#include "qhuxutils.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -275,6 +276,6 @@ void QCentralServerClientConfigView::generateReport()
         return;
     m_proxy->send(msg);
     msg->release();
-    QMessageBox::information(this, tr("DVR Report"),
+    QHuxUtils::showMessage(QMessageBox::Information, this, tr("DVR Report"),
         tr("Report request has been sent. Please inspect logs to see the result."), QMessageBox::Ok);
 }

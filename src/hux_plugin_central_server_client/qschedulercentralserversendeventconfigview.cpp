@@ -1,4 +1,5 @@
 #include "qschedulercentralserversendeventconfigview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qschedulereventparamdialog.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-int execParam(QDialog* dialog) { return dialog->exec(); }
+int execParam(QDialog* dialog) { return QModalLoops::execDialog(dialog); }
 
 QSchedulerCentralServerSendEventConfigView::ParamRunner& paramRunner()
 {
