@@ -1,4 +1,5 @@
 #include "qsnapshotaction.h"
+#include "dialogs/qmodalloops.h"
 
 #include "channels/qchannelinfo.h"
 #include "ifapp.h"
@@ -94,5 +95,5 @@ void QSnapshotAction::makeSnapshot()
     QSnapshotDialog dialog(m_app, parent);
     dialog.setSnapshot(info, data);
     dialog.setPosLines(pos[0], pos[1], pos[2], pos[3]);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }

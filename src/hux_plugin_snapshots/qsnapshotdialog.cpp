@@ -1,4 +1,5 @@
 #include "qsnapshotdialog.h"
+#include "dialogs/qmodalloops.h"
 
 #include "app/qhuxfiledialog.h"
 #include "ifapp.h"
@@ -288,7 +289,7 @@ void QSnapshotDialog::showProperties()
 {
     QSnapshotPropertiesDialog dialog(m_app, this);
     dialog.setSnapshot(m_info, QHuxUtils::imageToByteArray(m_shown, "JPG", -1));
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 QSnapshotPropertiesDialog::QSnapshotPropertiesDialog(HuxInterface* app, QWidget* parent)

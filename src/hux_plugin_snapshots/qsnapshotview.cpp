@@ -1,4 +1,5 @@
 #include "qsnapshotview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "app/qhuxfiledialog.h"
 #include "channels/qchannelinfo.h"
@@ -220,7 +221,7 @@ void QSnapshotView::openSnapshot(QListWidgetItem* item)
     const SnapshotInfo info = record(item);
     QSnapshotDialog dialog(m_app, this);
     dialog.setSnapshot(info, m_snapshots->snapshotData(info, false));
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QSnapshotView::contextMenuRequested(const QPoint& pos)
@@ -247,7 +248,7 @@ void QSnapshotView::propertiesForCurrentItem()
     const SnapshotInfo info = record(item);
     QSnapshotPropertiesDialog dialog(m_app, this);
     dialog.setSnapshot(info, m_snapshots->snapshotData(info, false));
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QSnapshotView::saveCurrentItem()
