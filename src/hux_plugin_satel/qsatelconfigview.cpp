@@ -1,4 +1,6 @@
 #include "qsatelconfigview.h"
+#include "qhuxutils.h"
+#include "dialogs/qmodalloops.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
@@ -289,7 +291,7 @@ void QSatelConfigView::setModule(const QSatelEthmModule& module)
 void QSatelConfigView::addModule()
 {
     QEthmConfigDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
         setModule(dialog.module());
 }
 
@@ -304,7 +306,7 @@ void QSatelConfigView::moduleItemDoubleClicked(QTreeWidgetItem* item, int)
     module.userCode = item->data(COL_ADDR, Qt::UserRole).toByteArray();
     QEthmConfigDialog dialog(this);
     dialog.setModule(module);
-    if (dialog.exec() == QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
         setModule(dialog.module());
 }
 
@@ -321,8 +323,8 @@ void QSatelConfigView::removeModule()
     QTreeWidgetItem* item = m_modules->currentItem();
     if (!item)
         return;
-    if (QMessageBox::question(this, tr("Remove ETHM-1 module"), tr("Do you want to remove selected module?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+    if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Remove ETHM-1 module"),
+            tr("Do you want to remove selected module?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
     IfSatelRemoveEthmModule* cmd = create<IfSatelRemoveEthmModule>();
@@ -363,7 +365,7 @@ void QSatelConfigView::showConfigView()
     }
     if (!childId.isEmpty()) {
         QViewHostDialog dialog(QStringLiteral("ConfigView.") + childId, tr("Configuration"), m_app, this);
-        dialog.exec();
+        QModalLoops::execDialog(&dialog);
     }
     loadModules();
 }
