@@ -1,4 +1,5 @@
 #include "qpolonconfigview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -312,7 +313,7 @@ void QPolonConfigView::addSerialPort()
     for (int i = 0; i < m_modules->count(); ++i)
         used.insert(m_modules->item(i)->data(SerialPortRole).toInt());
     dialog.setUsedSerialPorts(used);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted) {
         if (dialog.type() == 1) {
             const QPolonModule4000 m = dialog.module4000();
             addItem4000(QString(), m.name, m.serialPort);
@@ -336,7 +337,7 @@ void QPolonConfigView::editModule(QListWidgetItem* item)
     QPolonModuleConfigDialog dialog(m_app, m_device, this);
     if (!address.isEmpty()) {
         dialog.setModule6000(QPolonModule6000 { item->text(), address, item->data(PortRole).toInt() }, true);
-        if (dialog.exec() != QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
             return;
         const QPolonModule6000 m = dialog.module6000();
         item->setText(m.name.isEmpty() ? tr("%1 - POLON 6000").arg(m.address) : m.name);
@@ -352,7 +353,7 @@ void QPolonConfigView::editModule(QListWidgetItem* item)
     for (int i = 0; i < m_modules->count(); ++i)
         used.insert(m_modules->item(i)->data(SerialPortRole).toInt());
     dialog.setUsedSerialPorts(used);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     const QPolonModule4000 m = dialog.module4000();
     item->setText(m.name.isEmpty() ? defaultText4000(m.serialPort) : m.name);
@@ -406,6 +407,6 @@ void QPolonConfigView::showConfigView()
         return;
     QViewHostDialog dialog(
         QStringLiteral("ConfigView.") + panelDevice(key), tr("Configuration"), m_app, this, QContextData(), false);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     loadModules();
 }

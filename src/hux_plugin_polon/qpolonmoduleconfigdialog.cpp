@@ -1,4 +1,5 @@
 #include "qpolonmoduleconfigdialog.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qviewhostdialog.h"
 #include "ifapp.h"
@@ -226,7 +227,7 @@ void QPolonModuleConfigDialog::editSerialPorts()
 {
     const QString hardware = m_device ? m_device->configItemObject(QStringLiteral("object.hardware")) : QString();
     QViewHostDialog dialog(QStringLiteral("HardwareManagerConfigView.") + hardware, tr("Serial ports"), m_app, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     fillSerialPorts();
 }
 
@@ -238,5 +239,5 @@ void QPolonModuleConfigDialog::configSerialPort()
     const int number = serialNumber(object);
     const QString view = m_device->itemConfigViews(QStringLiteral("serial"), number).value(0);
     QViewHostDialog dialog(view + QLatin1Char('.') + object, tr("Configuration"), m_app, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
