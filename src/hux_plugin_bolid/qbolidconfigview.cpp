@@ -1,4 +1,5 @@
 #include "qbolidconfigview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -269,7 +270,7 @@ void QBolidConfigView::applyChanges()
 void QBolidConfigView::addAction()
 {
     QBolidAddActionDialog dialog(m_app, m_messages, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     QBolidActionItem item;
     dialog.item(item);
@@ -303,7 +304,7 @@ void QBolidConfigView::treeItemDoubleClicked(QTreeWidgetItem* row, int)
     QBolidAddActionDialog dialog(m_app, m_messages, this);
     if (found >= 0)
         dialog.setItem(m_actions.at(found));
-    if (dialog.exec() != QDialog::Accepted || found < 0)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted || found < 0)
         return;
     QBolidActionItem edited = m_actions.at(found);
     dialog.item(edited);
