@@ -1,4 +1,5 @@
 #include "qnavigationparamsview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallbackqueued.h"
 #include "devices/qconfigiteminfo.h"
@@ -198,7 +199,7 @@ void QNavigationParamsView::showConfigView()
     const QString deviceName = devices ? devices->deviceText(m_deviceId) : QString();
     QViewHostDialog dialog(view, tr("%1 - communication configuration").arg(deviceName), m_app, this,
         QContextData(), true);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QNavigationParamsView::onAdminLogin(bool loggedIn)

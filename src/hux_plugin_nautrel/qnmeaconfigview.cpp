@@ -1,4 +1,5 @@
 #include "qnmeaconfigview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qnautrelbanner.h"
 
@@ -122,7 +123,7 @@ void QNmeaConfigView::serialPortsConfiguration()
     const QString deviceName = devices ? devices->deviceText(m_deviceId) : QString();
     {
         QViewHostDialog dialog(view, tr("%1 - serial ports").arg(deviceName), m_app, this, QContextData(), true);
-        dialog.exec();
+        QModalLoops::execDialog(&dialog);
     }
     // Ports added or removed there show up in the list, whatever the dialog's answer.
     loadConfiguration();
