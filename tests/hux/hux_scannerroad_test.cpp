@@ -234,16 +234,37 @@ protected:
         tree.waitForFinished(20000);
         return tree.readAllStandardOutput();
     }
-    // The centre of Tillsetup's icon in the tray; null before it is docked. An icon not yet docked
-    // (or another window of the program) may show as 1x1: a click there opens nothing.
+    // The centre of Tillsetup's icon in the tray; null before it is docked: the icon counts only once
+    // it is a window inside the tray's panel in the window tree (xwininfo indents a window's
+    // children under it). Before that, the program's own icon window may stand elsewhere at its
+    // size, and a click there opens nothing (a loaded machine docks it late).
     QPoint trayIconCentre() const
     {
-        const QRegularExpression line(QStringLiteral(
+        const QRegularExpression icon(QStringLiteral(
             "\\(\"tillsetup\" \"tillsetup\"\\)\\s+(\\d+)x(\\d+)\\+-?\\d+\\+-?\\d+\\s+\\+(\\d+)\\+(\\d+)"));
-        // The configuration window has the same class; the icon is the small one.
-        QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(windowTree()));
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
+        const QByteArray panel("(\"panel\" \"trayer\")");
+        const auto indent = [](const QByteArray& line) {
+            int n = 0;
+            while (n < line.size() && line.at(n) == ' ')
+                ++n;
+            return n;
+        };
+        int panelIndent = -1;
+        for (const QByteArray& line : windowTree().split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            if (panelIndent >= 0 && indent(line) <= panelIndent)
+                panelIndent = -1;
+            if (line.contains(panel)) {
+                panelIndent = indent(line);
+                continue;
+            }
+            if (panelIndent < 0)
+                continue;
+            // The configuration window has the same class; the icon is the small one.
+            const QRegularExpressionMatch m = icon.match(QString::fromUtf8(line));
+            if (!m.hasMatch())
+                continue;
             const int width = m.captured(1).toInt();
             const int height = m.captured(2).toInt();
             if (width >= 8 && height >= 8 && width <= 64)
@@ -262,9 +283,6 @@ protected:
     void trayMenu(int entry)
     {
         QRect menu;
-        // A click while the menu is still on its way closes it again, so each try waits longer than
-        // the last (a loaded machine may take seconds to show it); the icon is looked up again before
-        // each click, in case the tray has moved it.
         const auto findMenu = [&] {
             QByteArray ids;
             xdotool(m_hux->display(), { "search", "--onlyvisible", "--class", "tillsetup" }, &ids);
@@ -282,12 +300,16 @@ protected:
             }
             return !menu.isNull();
         };
-        for (int attempt = 0; attempt < 5 && menu.isNull(); ++attempt) {
-            const QPoint centre = trayIconCentre();
-            ASSERT_FALSE(centre.isNull()) << windowTree().constData();
+        // One right-click on the docked icon, then the menu is waited for: a second click while it
+        // is still on its way would close it again. Only a click that brought no menu in a long
+        // while is made again, on the icon as it is docked then.
+        for (int attempt = 0; attempt < 3 && menu.isNull(); ++attempt) {
+            QPoint centre;
+            ASSERT_TRUE(waitUntil([&] { return !(centre = trayIconCentre()).isNull(); }))
+                << windowTree().constData();
             ASSERT_TRUE(xdotool(m_hux->display(),
                 { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3" }));
-            waitUntil(findMenu, 3000 * (attempt + 1));
+            waitUntil(findMenu, 60000);
         }
         ASSERT_FALSE(menu.isNull()) << output().constData() << windowTree().constData();
         const int y = menu.top() + (entry == 0 ? menu.height() / 4 : menu.height() * 3 / 4);

@@ -504,6 +504,8 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
 
     // Zoomed around the cursor to about half a minute (a second some 50 pixels), unless the bar
     // shows about that already: one pin a second, one under the cursor, as many as fit on the row.
+    // The zoom brings the cursor to the first quarter of the row: a recording of moments ago stands
+    // at the day bar's right end, where this view's bar reaches past the row searched for marks.
     ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
     int cursor = -1;
     QVector<int> pins;
@@ -518,7 +520,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
         return pins.size() >= 2 && pins.at(1) - pins.at(0) >= 35;
     };
     for (int zoom = 0; zoom < 3 && !look(); ++zoom) {
-        ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18)) << "no cursor on the time bar";
+        ASSERT_TRUE(huxrecording::zoomAtCursor(display, openbox, 18, true)) << "no cursor on the time bar";
         ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
     }
     shot.save(desk.folder() + "/marks.png");
