@@ -1,20 +1,26 @@
 // The real hux program's video views under Xvfb with Mesa's llvmpipe at its default thread count,
-// next to ffplay showing the same stream in windows of the same size in the same run. The stream is
-// the local GStreamer server's shared 1080p25 H.264 stream (/bench1080). Rows, each measured over
-// the given seconds after the pictures came (CPU of the whole process from /proc, its GUI thread and
-// Mesa's threads by name, the load average at both ends):
+// next to ffplay showing the same stream in windows of the same size AT THE SAME TIME, each side on its
+// own X server, so that both share the machine's cores as they would on one desk. The stream is the
+// local GStreamer server's shared 1080p25 H.264 stream (/bench1080). Rows, each measured over the given
+// seconds once the pictures came (CPU of the whole process from /proc, its GUI thread and Mesa's
+// threads by name, the load average at both ends, pictures shown a second per view):
 //   a  one RTSP camera (added through the program's HTTP API) in the main view at its default size,
 //      against one ffplay window of that size;
 //   b  the same view after the camera's server stopped (its status on the screen), ours only;
 //   c  the 2x2 layout of a recording server's four cameras (the fake Kols server, added through the
 //      HTTP API, serving a clip recorded from the same stream as each camera's live H.264 frames at
-//      25 a second), against four ffplay windows of the tiles' size on the RTSP stream.
+//      25 a second), against four ffplay windows of the tiles' size on the RTSP stream;
+//   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows.
+// Our pictures are counted by a library preloaded into the program (huxview_pictures.cpp: its texture
+// uploads of camera pictures); ffplay's are the stream's 25 a second less the drops its status line
+// counts ("fd=").
 //
-//   huxview_bench <hux program> [measured seconds, default 30] [rows, default "abc"]
-//       [path of tests/support/rtsptestserver.py]
+//   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
+//       [rows, default "abdc"] [path of tests/support/rtsptestserver.py]
 //
-// bench/huxview_bench.sh builds the release program and this bench and runs it with the 16-tile
-// display bench after it.
+// Several programs (the program before and after a change) are measured one after the other in the
+// same run. bench/huxview_bench.sh builds the release program and this bench and runs it with the
+// 16-tile display bench after it.
 
 #include "benchutil.h"
 #include "../tests/hux/huxtestkit.h"
@@ -85,46 +91,77 @@ void spin(int msec)
     }
 }
 
+// A side's processes and how many pictures they have shown so far (-1 when not counted).
+struct Side
+{
+    std::vector<qint64> pids;
+    std::function<double()> pictures;
+    int views = 1;
+};
+
 struct Figures
 {
     bool ok = false;
     double seconds = 0, cpu = 0, gui = 0, mesa = 0, loadBefore = 0, loadAfter = 0;
+    // Pictures shown a second per view; -1 when not counted.
+    double pictures = -1;
 };
 
-// Measures processes (their whole CPU; the first one's GUI thread and Mesa threads) over seconds.
-Figures measure(const std::vector<qint64>& pids, int seconds)
+// Measures the sides over the same seconds (their whole CPU; each side's first process's GUI thread
+// and Mesa threads; their pictures shown).
+std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
 {
-    Figures f;
-    const auto total = [&] {
+    const auto total = [](const Side& side) {
         double sum = 0;
-        for (qint64 pid : pids)
+        for (qint64 pid : side.pids)
             sum += qMax(0.0, cpuSeconds(pid));
         return sum;
     };
-    const qint64 first = pids.front();
-    f.loadBefore = loadAverage();
-    const double cpu0 = total(), gui0 = cpuSeconds(first, first),
-                 mesa0 = threadsCpuSeconds(first, "llvmpipe");
+    struct Start
+    {
+        double cpu, gui, mesa, pictures;
+    };
+    std::vector<Figures> figures(sides.size());
+    std::vector<Start> starts;
+    const double load = loadAverage();
+    for (const Side& side : sides) {
+        const qint64 first = side.pids.front();
+        starts.push_back({ total(side), cpuSeconds(first, first), threadsCpuSeconds(first, "llvmpipe"),
+            side.pictures ? side.pictures() : -1 });
+    }
     QElapsedTimer timer;
     timer.start();
     spin(seconds * 1000);
-    f.seconds = double(timer.elapsed()) / 1000.0;
-    f.cpu = (total() - cpu0) / f.seconds;
-    f.gui = (cpuSeconds(first, first) - gui0) / f.seconds;
-    f.mesa = (threadsCpuSeconds(first, "llvmpipe") - mesa0) / f.seconds;
-    f.loadAfter = loadAverage();
-    f.ok = f.cpu >= 0;
-    return f;
+    const double elapsed = double(timer.elapsed()) / 1000.0;
+    const double loadAfter = loadAverage();
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const Side& side = sides[i];
+        const qint64 first = side.pids.front();
+        Figures& f = figures[i];
+        f.seconds = elapsed;
+        f.cpu = (total(side) - starts[i].cpu) / elapsed;
+        f.gui = (cpuSeconds(first, first) - starts[i].gui) / elapsed;
+        f.mesa = (threadsCpuSeconds(first, "llvmpipe") - starts[i].mesa) / elapsed;
+        if (side.pictures && starts[i].pictures >= 0)
+            f.pictures = (side.pictures() - starts[i].pictures) / elapsed / side.views;
+        f.loadBefore = load;
+        f.loadAfter = loadAfter;
+        f.ok = f.cpu >= 0;
+    }
+    return figures;
 }
+
+QString g_label;
 
 void row(const char* name, const char* side, const Figures& f, const QString& size)
 {
     if (!f.ok) {
-        printf("| %s | %s | — | no figures | | | |\n", name, side);
+        printf("| %s | %s | %s | — | no figures | | | | |\n", qPrintable(g_label), name, side);
         return;
     }
-    printf("| %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s |\n", name, side, f.loadBefore, f.loadAfter,
-        100 * f.cpu, 100 * f.gui, 100 * f.mesa, qPrintable(size));
+    const QString pictures = f.pictures >= 0 ? QString::number(f.pictures, 'f', 1) : QStringLiteral("—");
+    printf("| %s | %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s | %s |\n", qPrintable(g_label), name, side,
+        f.loadBefore, f.loadAfter, 100 * f.cpu, 100 * f.gui, 100 * f.mesa, qPrintable(pictures), qPrintable(size));
     fflush(stdout);
 }
 
@@ -339,6 +376,14 @@ public:
         env.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
         env.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
         env.remove(QStringLiteral("LP_NUM_THREADS"));
+        // The picture counter, zeroed for this run.
+        m_counts = m_folder.filePath(QStringLiteral("pictures"));
+        QFile counts(m_counts);
+        if (!counts.open(QIODevice::WriteOnly) || counts.write(QByteArray(16, '\0')) != 16)
+            return false;
+        counts.close();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HUXVIEW_PICTURES_LIB));
+        env.insert(QStringLiteral("HUX_BENCH_PICTURES"), m_counts);
         return m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env);
     }
     // The main window shows a view alone (no views) or a layout with its views. A layout id of the
@@ -368,8 +413,27 @@ public:
         m_clip = file;
         return true;
     }
-    qint64 ours() const { return m_hux->process().processId(); }
-    void hold(bool on) { m_hux->signal(on ? SIGSTOP : SIGCONT); }
+    // Our side: the program's process and the pictures the preloaded counter saw (a picture is one
+    // RGBA upload or three plane uploads).
+    Side ours(int views) const
+    {
+        Side side;
+        side.pids = { m_hux->process().processId() };
+        side.views = views;
+        const QString file = m_counts;
+        side.pictures = [file] {
+            QFile f(file);
+            if (!f.open(QIODevice::ReadOnly))
+                return -1.0;
+            const QByteArray bytes = f.read(16);
+            if (bytes.size() < 16)
+                return -1.0;
+            const double rgba = double(qFromLittleEndian<quint64>(bytes.constData()));
+            const double planes = double(qFromLittleEndian<quint64>(bytes.constData() + 8));
+            return rgba + planes / 3;
+        };
+        return side;
+    }
     void stopOurs()
     {
         g_between = nullptr;
@@ -382,44 +446,63 @@ public:
         m_fedCameras.clear();
     }
 
-    // ffplay windows of the size tiling the screen from the top left, on the program's X server.
-    Figures ffplay(int windows, const QSize& size, const QString& display)
+    // ffplay windows of the size tiling the screen from the top left, on an X server of their own;
+    // their side once they play. Its pictures are the stream's 25 a second less the drops each
+    // window's status line counts.
+    Side startFfplay(int windows, const QSize& size)
     {
-        std::vector<std::unique_ptr<QProcess>> players;
-        std::vector<qint64> pids;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), display);
+        if (!m_ffplayX)
+            m_ffplayX = std::make_unique<XvfbServer>();
+        QProcessEnvironment env = m_ffplayX->environment();
         env.remove(QStringLiteral("LP_NUM_THREADS"));
         const int columns = windows == 1 ? 1 : 2;
+        Side side;
+        side.views = windows;
         for (int i = 0; i < windows; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessEnvironment(env);
             p->start(QStringLiteral("ffplay"),
-                { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-rtsp_transport"),
-                    QStringLiteral("tcp"), QStringLiteral("-an"), QStringLiteral("-x"),
-                    QString::number(size.width()), QStringLiteral("-y"), QString::number(size.height()),
-                    QStringLiteral("-left"), QString::number((i % columns) * size.width()),
-                    QStringLiteral("-top"), QString::number((i / columns) * size.height()),
-                    QStringLiteral("-noborder"), url() });
+                { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-stats"),
+                    QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-an"),
+                    QStringLiteral("-x"), QString::number(size.width()), QStringLiteral("-y"),
+                    QString::number(size.height()), QStringLiteral("-left"),
+                    QString::number((i % columns) * size.width()), QStringLiteral("-top"),
+                    QString::number((i / columns) * size.height()), QStringLiteral("-noborder"), url() });
             p->waitForStarted(10000);
-            pids.push_back(p->processId());
-            players.push_back(std::move(p));
+            side.pids.push_back(p->processId());
+            m_players.push_back(std::move(p));
         }
+        m_drops.assign(size_t(windows), 0);
+        QElapsedTimer* clock = &m_ffplayClock;
+        clock->start();
+        side.pictures = [this, windows, clock] {
+            double drops = 0;
+            for (size_t i = 0; i < m_players.size(); ++i) {
+                const QByteArray text = m_players[i]->readAllStandardError();
+                const int at = text.lastIndexOf("fd=");
+                if (at >= 0)
+                    m_drops[i] = text.mid(at + 3, 8).trimmed().split(' ').value(0).toLongLong();
+                drops += double(m_drops[i]);
+            }
+            return 25.0 * windows * double(clock->elapsed()) / 1000.0 - drops;
+        };
         // Connected, probed and playing.
         spin(10000);
-        const Figures f = measure(pids, m_seconds);
-        for (auto& p : players) {
+        return side;
+    }
+    void stopFfplay()
+    {
+        for (auto& p : m_players) {
             p->terminate();
             if (!p->waitForFinished(5000))
                 p->kill();
             p->waitForFinished(5000);
         }
-        return f;
+        m_players.clear();
     }
 
-    // Only while a run of ours exists: the X server is the run's.
-    QString display() const { return m_hux ? m_hux->display() : QString(); }
     int seconds() const { return m_seconds; }
+    void setProgram(const QString& program) { m_program = program; }
 
 private:
     QString m_program;
@@ -434,6 +517,12 @@ private:
     QString m_clip;
     std::unique_ptr<FakeKolsServer> m_fake;
     QSet<int> m_fedCameras;
+    // The preloaded counter's file of the program's run.
+    QString m_counts;
+    std::unique_ptr<XvfbServer> m_ffplayX;
+    std::vector<std::unique_ptr<QProcess>> m_players;
+    std::vector<qint64> m_drops;
+    QElapsedTimer m_ffplayClock;
 };
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
@@ -444,76 +533,85 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     if (argc < 2) {
-        fprintf(stderr, "usage: huxview_bench <hux program> [seconds] [rows] [rtsptestserver.py]\n");
+        fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py]\n");
         return 2;
     }
-    const QString program = QString::fromLocal8Bit(argv[1]);
+    QList<QPair<QString, QString>> programs;
+    for (const QString& entry : QString::fromLocal8Bit(argv[1]).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const int equals = entry.indexOf(QLatin1Char('='));
+        programs.append(equals > 0 ? qMakePair(entry.left(equals), entry.mid(equals + 1))
+                                   : qMakePair(QStringLiteral("ours"), entry));
+    }
     const int seconds = argc > 2 ? qMax(5, atoi(argv[2])) : 30;
-    const QByteArray rows = argc > 3 ? QByteArray(argv[3]) : QByteArray("abc");
+    const QByteArray rows = argc > 3 ? QByteArray(argv[3]) : QByteArray("abdc");
     const QString script = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral(RTSP_SERVER_SCRIPT);
-    Bench bench(program, script, seconds);
+    Bench bench(programs.value(0).second, script, seconds);
     if (!bench.startServer()) {
         fprintf(stderr, "the RTSP test server did not start\n");
         return 1;
     }
-    printf(
-        "The real program and ffplay on one 1920x1080 H.264 stream at 25 fps over TCP, %d s measured a side, "
-        "%ld cores, llvmpipe at its default thread count. CPU in %% of a core.\n\n",
+    printf("The real program and ffplay at the same time, each on its own Xvfb 1920x1080x24, on one 1920x1080 "
+           "H.264 stream at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread count. "
+           "CPU in %% of a core; pictures shown a second per view (the stream has 25).\n\n",
         seconds, sysconf(_SC_NPROCESSORS_ONLN));
-    printf("| Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Size |\n");
-    printf("|---|---|---|---|---|---|---|\n");
+    printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second | Size |\n");
+    printf("|---|---|---|---|---|---|---|---|---|\n");
     fflush(stdout);
     bool ok = true;
-    if (rows.contains('a') || rows.contains('b')) {
-        QRect view;
-        if (!bench.startOurs(1, &view)) {
-            fprintf(stderr, "the program did not show the camera\n");
-            return 1;
-        }
-        const QSize size = view.size();
-        if (rows.contains('a')) {
-            const Figures ours = measure({ bench.ours() }, seconds);
-            row("a: one camera, main view", "ours", ours, sizeText(size));
-            ok = ok && ours.ok;
-        }
-        if (rows.contains('b')) {
-            // The camera's server goes: its statuses on the screen, nothing else moving.
-            bench.stopServer();
-            spin(10000);
-            const Figures ours = measure({ bench.ours() }, seconds);
-            row("b: the camera's server stopped", "ours", ours, sizeText(size));
-            ok = ok && ours.ok;
-            if (!bench.startServer())
+    // Ours and the ffplay side measured over the same seconds.
+    const auto both = [&](const char* name, int views, const QSize& size, const QString& sizeText) {
+        const Side theirs = bench.startFfplay(views, size);
+        const std::vector<Figures> f = measure({ bench.ours(views), theirs }, seconds);
+        bench.stopFfplay();
+        row(name, "ours", f[0], sizeText);
+        row(name, views == 1 ? "ffplay, one window" : "ffplay, four windows", f[1], sizeText);
+        ok = ok && f[0].ok && f[1].ok;
+    };
+    for (const auto& program : programs) {
+        g_label = program.first;
+        bench.setProgram(program.second);
+        if (rows.contains('a') || rows.contains('b')) {
+            QRect view;
+            if (!bench.startOurs(1, &view)) {
+                fprintf(stderr, "%s did not show the camera\n", qPrintable(program.first));
                 return 1;
+            }
+            const QSize size = view.size();
+            if (rows.contains('a'))
+                both("a: one camera, main view", 1, size, sizeText(size));
+            if (rows.contains('b')) {
+                // The camera's server goes: its statuses on the screen, nothing else moving.
+                bench.stopServer();
+                spin(10000);
+                const std::vector<Figures> f = measure({ bench.ours(1) }, seconds);
+                row("b: the camera's server stopped", "ours", f[0], sizeText(size));
+                ok = ok && f[0].ok;
+                if (!bench.startServer())
+                    return 1;
+            }
+            bench.stopOurs();
         }
-        if (rows.contains('a')) {
-            // The program is held (SIGSTOP) while ffplay runs on its X server.
-            bench.hold(true);
-            const Figures theirs = bench.ffplay(1, size, bench.display());
-            bench.hold(false);
-            row("a: one camera, main view", "ffplay, one window", theirs, sizeText(size));
-            ok = ok && theirs.ok;
+        if (rows.contains('d')) {
+            QRect view;
+            if (!bench.startOurs(4, &view)) {
+                fprintf(stderr, "%s did not show the four cameras\n", qPrintable(program.first));
+                return 1;
+            }
+            both("d: four RTSP cameras, 2x2 layout", 4, view.size(), QStringLiteral("4 x ") + sizeText(view.size()));
+            bench.stopOurs();
         }
-        bench.stopOurs();
-    }
-    if (rows.contains('c')) {
-        QRect view;
-        if (!bench.startRecorder(&view)) {
-            fprintf(stderr, "the program did not show the recorder's four cameras (%d of them fed)\n",
-                bench.fedCameras());
-            return 1;
+        if (rows.contains('c')) {
+            QRect view;
+            if (!bench.startRecorder(&view)) {
+                fprintf(stderr, "%s did not show the recorder's four cameras (%d of them fed)\n",
+                    qPrintable(program.first), bench.fedCameras());
+                return 1;
+            }
+            // The dark run found is one tile: the tiles are apart by the display's spacing.
+            both("c: a recorder's four cameras, 2x2 layout", 4, view.size(),
+                QStringLiteral("4 x ") + sizeText(view.size()));
+            bench.stopOurs();
         }
-        // The dark run found is one tile: the tiles are apart by the display's spacing.
-        const QSize tile = view.size();
-        const Figures ours = measure({ bench.ours() }, seconds);
-        row("c: a recorder's four cameras, 2x2 layout", "ours", ours, QStringLiteral("4 x ") + sizeText(tile));
-        bench.hold(true);
-        const Figures theirs = bench.ffplay(4, tile, bench.display());
-        bench.hold(false);
-        row("c: a recorder's four cameras, 2x2 layout", "ffplay, four windows", theirs,
-            QStringLiteral("4 x ") + sizeText(tile));
-        ok = ok && ours.ok && theirs.ok;
-        bench.stopOurs();
     }
     bench.stopServer();
     return ok ? 0 : 1;

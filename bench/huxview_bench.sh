@@ -1,9 +1,10 @@
 #!/bin/sh
-# The real program's video views next to ffplay (bench/huxview_bench.cpp: one camera in the main view,
-# the same view with the camera's server stopped, a recording server's four cameras in a 2x2
-# layout), then the 16-tile display bench (bench/videodisplay_bench.cpp), each side measured
-# SECONDS; prints the tables.
-#   bench/huxview_bench.sh [SECONDS, default 30]
+# The real program's video views next to ffplay, both at once on X servers of their own
+# (bench/huxview_bench.cpp: one camera in the main view, the same view with the camera's server
+# stopped, four RTSP cameras and a recording server's four cameras in a 2x2 layout), then the 16-tile
+# display bench (bench/videodisplay_bench.cpp), each row measured SECONDS; prints the tables.
+# HUX_BEFORE names a program built before a change, measured first in the same run.
+#   [HUX_BEFORE=program] bench/huxview_bench.sh [SECONDS, default 30]
 # Builds build/release (the program as shipped: release, without the tests) and build/bench (release,
 # with the tests' kit and the benches), then runs both benches with llvmpipe at its default thread
 # count.
@@ -19,7 +20,9 @@ cmake --build build/release -j "$jobs" --target hux >/dev/null
 cmake --build build/bench -j "$jobs" --target huxview_bench videodisplay_bench >/dev/null
 unset LP_NUM_THREADS
 echo "== $(date -u '+%F %H:%M') UTC, load $(cut -d' ' -f1-3 /proc/loadavg)"
-build/bench/bench/huxview_bench "$PWD/build/release/src/hux/hux" "$seconds" 2>/dev/null \
+programs="ours=$PWD/build/release/src/hux/hux"
+[ -z "${HUX_BEFORE:-}" ] || programs="before=$HUX_BEFORE,after=$PWD/build/release/src/hux/hux"
+build/bench/bench/huxview_bench "$programs" "$seconds" 2>/dev/null \
     | grep -v -e '^Cleanup' -e 'Q_LOG'
 echo
 echo "== the 16-tile display bench, load $(cut -d' ' -f1-3 /proc/loadavg)"
