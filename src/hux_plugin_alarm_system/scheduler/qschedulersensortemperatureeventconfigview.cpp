@@ -1,4 +1,5 @@
 #include "scheduler/qschedulersensortemperatureeventconfigview.h"
+#include "qhuxutils.h"
 
 #include "widgets/qxmlcombobox.h"
 
@@ -95,8 +96,8 @@ void QSchedulerSensorTemperatureEventConfigView::accept()
 {
     const TemperatureEventForm shown = form();
     if (!shown.isValid()) {
-        QMessageBox::warning(this, tr("Invalid condition"), tr("No valid temperature condition was defined!"),
-            QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Invalid condition"),
+            tr("No valid temperature condition was defined!"), QMessageBox::Ok);
         return;
     }
     execute<IfAlarmSystemSetSchedulerSensorTemperatureEvent>(
