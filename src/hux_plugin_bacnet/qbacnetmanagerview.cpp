@@ -1,4 +1,6 @@
 #include "qbacnetmanagerview.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qbacnetadddevicewizard.h"
 #include "qbacnetbanner.h"
@@ -97,7 +99,7 @@ void QBacnetManagerView::refresh()
 void QBacnetManagerView::addDevice()
 {
     QBacnetAddDeviceWizard wizard(m_app, m_proxy, this);
-    if (wizard.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&wizard) != QDialog::Accepted)
         return;
     const QBacnetDeviceConfig config = wizard.result();
     if (QBacnetCommand::run<IfBacnetDeviceSet>(
@@ -112,8 +114,9 @@ void QBacnetManagerView::delDevice()
     if (!current)
         return;
     const qint32 id = current->data(0, Qt::UserRole).toInt();
-    const auto answer = QMessageBox::question(this, tr("Remove device"), tr("Do you want to remove selected device?"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    const auto answer = QHuxUtils::showMessage(QMessageBox::Question, this, tr("Remove device"),
+        tr("Do you want to remove selected device?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::NoButton);
     if (answer != QMessageBox::Yes)
         return;
     if (QBacnetCommand::run<IfBacnetDeviceDel>(
@@ -138,7 +141,7 @@ void QBacnetManagerView::editDevice()
         return;
     {
         QViewHostDialog dialog(view, tr("Configuration"), m_app, this, QContextData(), false);
-        dialog.exec();
+        QModalLoops::execDialog(&dialog);
     }
     refresh();
 }
