@@ -1,4 +1,5 @@
 #include "qcentralserverconsoleview.h"
+#include "qhuxutils.h"
 
 #include "qcentralserverlogfiles.h"
 
@@ -49,7 +50,7 @@ QCentralServerConsoleView::Prompts defaultPrompts()
         return ok ? answer : QString();
     };
     p.warning = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::warning(parent, title, text);
+        QHuxUtils::showMessage(QMessageBox::Warning, parent, title, text);
     };
     return p;
 }

@@ -1,4 +1,6 @@
 #include "qcmdserverconfigview.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qblockuserdialog.h"
 
@@ -28,7 +30,7 @@
 
 namespace {
 
-int execDialog(QBlockUserDialog* dialog) { return dialog->exec(); }
+int execDialog(QBlockUserDialog* dialog) { return QModalLoops::execDialog(dialog); }
 
 QCmdServerConfigView::DialogRunner& dialogRunner()
 {
@@ -312,8 +314,8 @@ void QCmdServerConfigView::applyChanges()
                                               "want to proceed?")
                                          : tr("Changing network server configuration will close all active "
                                               "connections. Do you want to proceed?");
-    if (QMessageBox::question(
-            this, tr("Network server configuration"), question, QMessageBox::Yes | QMessageBox::No)
+    if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Network server configuration"), question,
+            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     IfNetSetCmdServerInfo* cmd = nullptr;
@@ -397,7 +399,8 @@ void QCmdServerConfigView::editBlockade()
         if (!sendBlock(login, address, endTime, false, tr("Unable to restore the previous blockade !")))
             refreshBlockedUsers();
         else
-            QMessageBox::warning(this, tr("Edit blockade"), tr("The previous blockade has been restored."));
+            QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Edit blockade"),
+                tr("The previous blockade has been restored."));
         return;
     }
     refreshLoggedUsers();
