@@ -1,4 +1,5 @@
 #include "qdoorcontrolview.h"
+#include "qhuxutils.h"
 
 #include "dialogs/qcmddialog.h"
 #include "door/qdoormessages.h"
@@ -334,7 +335,7 @@ void QDoorControlView::controllerContextMenu(const QPoint& pos)
     if (!hooks().askAddress(this, old, &text))
         return;
     if (text.isEmpty()) {
-        QMessageBox::critical(this, tr("Error!"), tr("Cannot add emppty address!"));
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Error!"), tr("Cannot add emppty address!"));
         return;
     }
     if (text == old)
@@ -343,7 +344,7 @@ void QDoorControlView::controllerContextMenu(const QPoint& pos)
         return;
     auto* cmd = create<IfDoorSetAccessControllerAddress>();
     if (!cmd) {
-        QMessageBox::critical(this, tr("Error!"), tr("Unable to add address!"));
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Error!"), tr("Unable to add address!"));
         return;
     }
     cmd->req().token = item->text(0);
