@@ -1,4 +1,5 @@
 #include "qadamioboardviews.h"
+#include "qhuxutils.h"
 
 #include "advantech/qadvantechmessages.h"
 #include "dialogs/qcmddialog.h"
@@ -155,7 +156,8 @@ void QAdamIoBoardAddView::applyChanges()
             ips << item->text(1);
     }
     if (ips.isEmpty()) {
-        QMessageBox::warning(this, tr("Warinig!"), tr("No I/O module has been selected!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warinig!"),
+            tr("No I/O module has been selected!"), QMessageBox::Ok);
         return;
     }
     sendAdd(ips);
@@ -232,8 +234,8 @@ void QAdamIoBoardConfigView::applyChanges()
         = tr("You are about to change %1 network configuration. The device will require a "
              "reboot and will be available again in a few minutes. Do you wish to continue?")
               .arg(m_name);
-    if (QMessageBox::warning(
-            this, tr("Network configuration change"), question, QMessageBox::Yes | QMessageBox::No)
+    if (QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Network configuration change"), question,
+            QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     if (!run(cmd.get(), m_proxy, this, m_app))
