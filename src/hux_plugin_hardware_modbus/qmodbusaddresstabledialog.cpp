@@ -1,4 +1,5 @@
 #include "qmodbusaddresstabledialog.h"
+#include "qhuxutils.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -141,8 +142,8 @@ void QModbusAddressTableDialog::delItem()
     const QList<QTreeWidgetItem*> selected = m_tree->selectedItems();
     if (selected.isEmpty())
         return;
-    if (QMessageBox::question(this, tr("Remove address"), tr("Remove selected address table entry?"),
-            QMessageBox::Yes | QMessageBox::No)
+    if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Remove address"),
+            tr("Remove selected address table entry?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         delete selected.first();
 }
@@ -162,7 +163,8 @@ void QModbusAddressTableDialog::accept()
     }
     if (m_addressTable.discreteInputs.isEmpty() && m_addressTable.coils.isEmpty()
         && m_addressTable.inputRegisters.isEmpty() && m_addressTable.holdingRegisters.isEmpty()) {
-        QMessageBox::warning(this, tr("Warning!"), tr("No valid address was provided for I/O elements!"));
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
+            tr("No valid address was provided for I/O elements!"));
         return;
     }
     QDialog::accept();

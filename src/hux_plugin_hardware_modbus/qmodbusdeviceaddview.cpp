@@ -1,4 +1,5 @@
 #include "qmodbusdeviceaddview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qmodbusdiscoverywidget.h"
 #include "qmodbusforms.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-int execDialog(QDialog* dialog) { return dialog->exec(); }
+int execDialog(QDialog* dialog) { return QModalLoops::execDialog(dialog); }
 QModbusDeviceAddView::DialogRunner g_runner = &execDialog;
 
 bool isEmpty(const QModbusAddressTable& t)
