@@ -1,4 +1,5 @@
 #include "qonvifchannelconfigviews.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qonvifviewsupport.h"
 
@@ -278,5 +279,5 @@ void QOnvifSerialConfigView::applyChanges()
 void QOnvifSerialConfigView::showTerminal()
 {
     QSerialPortTerminal terminal(m_app, m_object, this);
-    terminal.exec();
+    QModalLoops::execDialog(&terminal);
 }

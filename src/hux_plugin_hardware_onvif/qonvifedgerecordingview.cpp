@@ -1,4 +1,5 @@
 #include "qonvifedgerecordingview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qonvifviewsupport.h"
 
@@ -342,7 +343,7 @@ void QOnvifEdgeRecordingView::downloadEdgeRecordings()
     if (!cmd)
         return;
     QTimeRangeDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     cmd->req().options.from = QTimeRangeDialog::begin();
     cmd->req().options.to = QTimeRangeDialog::end();
