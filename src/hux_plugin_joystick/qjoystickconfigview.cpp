@@ -1,4 +1,5 @@
 #include "qjoystickconfigview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/cmdlineinterface.h"
@@ -28,7 +29,7 @@
 
 namespace {
 
-int execDialog(QDialog* dialog) { return dialog->exec(); }
+int execDialog(QDialog* dialog) { return QModalLoops::execDialog(dialog); }
 
 QJoystickConfigView::DialogRunner g_runner = &execDialog;
 
