@@ -1,4 +1,5 @@
 #include "qlprdetailswidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -469,7 +470,7 @@ bool QLprDetailsWidget::eventFilter(QObject* watched, QEvent* event)
     } else {
         QPhotoDialog dialog(this);
         dialog.setPhoto(bytes, "JPG", name);
-        dialog.exec();
+        QModalLoops::execDialog(&dialog);
     }
     return false;
 }

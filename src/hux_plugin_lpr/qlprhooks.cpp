@@ -1,4 +1,5 @@
 #include "qlprhooks.h"
+#include "dialogs/qmodalloops.h"
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qviewhooks.h"
@@ -73,7 +74,10 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& fil
 }
 
 void setDialogRunner(DialogRunner runner) { dialogRunner() = std::move(runner); }
-int runDialog(QDialog* dialog) { return dialogRunner() ? dialogRunner()(dialog) : dialog->exec(); }
+int runDialog(QDialog* dialog)
+{
+    return dialogRunner() ? dialogRunner()(dialog) : QModalLoops::execDialog(dialog);
+}
 
 void setProgressObserver(ProgressObserver observer) { progressObserver() = std::move(observer); }
 void progressStep(QProgressDialog* dialog, int page)
