@@ -1,4 +1,5 @@
 #include "qpersonalarmdialog.h"
+#include "qhuxutils.h"
 
 #include "qpersonpicture.h"
 
@@ -86,8 +87,8 @@ void QPersonAlarmDialog::accept()
     m_report.reason = m_reason->currentText();
     m_report.description = m_description->toPlainText();
     if (m_report.number.isEmpty() || m_report.reason.isEmpty()) {
-        QMessageBox::warning(
-            this, tr("Warning!"), tr("Reason and licence plate number must be specified!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
+            tr("Reason and licence plate number must be specified!"), QMessageBox::Ok);
         return;
     }
     QDialog::accept();

@@ -1,4 +1,6 @@
 #include "qpersoncontroller.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "callbacks/qcorecallbackqueued.h"
 #include "devices/qconfigiteminfo.h"
@@ -374,7 +376,7 @@ void QPersonController::removePerson(QWidget* parent, qint64 id)
 qint64 QPersonController::editPerson(QWidget* parent, const QPersonData& person)
 {
     QPersonEditDialog dialog(person, parent);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return 0;
     return setPerson(parent, dialog.person());
 }
@@ -386,7 +388,7 @@ void QPersonController::reportIncident(QWidget* parent, const QNotAcceptedPerson
     QNotAcceptedPersonReport accepted;
     {
         QPersonAlarmDialog dialog(parent, report);
-        if (dialog.exec() != QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
             return;
         accepted = dialog.report();
     }
@@ -411,7 +413,7 @@ void QPersonController::reportIncident(QWidget* parent, const QNotAcceptedPerson
         cmd->req().report.photo = QPersonPicture::shrink(accepted.photo, width, height);
     }
     if (run(cmd, parent, DefaultMessage))
-        QMessageBox::information(parent, tr("Information"),
+        QHuxUtils::showMessage(QMessageBox::Information, parent, tr("Information"),
             tr("Your incident report has been recorded and is waiting for acceptance."), QMessageBox::Ok);
 }
 

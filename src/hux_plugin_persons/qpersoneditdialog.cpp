@@ -1,4 +1,5 @@
 #include "qpersoneditdialog.h"
+#include "qhuxutils.h"
 
 #include "app/qhuxfiledialog.h"
 #include "qpersonpicture.h"
@@ -208,8 +209,8 @@ void QPersonEditDialog::accept()
     if (m_status->currentIndex() >= 0)
         edited.lprStatus = m_status->currentIndex();
     if (edited.dbId == 0 && edited.lprPlate.isEmpty() && edited.cardId.isEmpty()) {
-        QMessageBox::warning(
-            this, tr("Warning!"), tr("Card ID or licence plate number must be specified!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
+            tr("Card ID or licence plate number must be specified!"), QMessageBox::Ok);
         return;
     }
     // The picture at its full size, not the preview.

@@ -1,4 +1,5 @@
 #include "qpersonlistview.h"
+#include "qhuxutils.h"
 
 #include "app/qhuxfiledialog.h"
 #include "interfaces/huxinterface.h"
@@ -449,8 +450,8 @@ void QPersonListView::removeClicked()
         return;
     const qint64 id = row->data(CardId, Qt::UserRole).toLongLong();
     Q_ASSERTL(id > 0);
-    if (QMessageBox::warning(this, tr("Warning!"), tr("Are you sure you want to remove this person?"),
-            QMessageBox::Yes | QMessageBox::No)
+    if (QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
+            tr("Are you sure you want to remove this person?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes)
         m_controller->removePerson(this, id);
 }
