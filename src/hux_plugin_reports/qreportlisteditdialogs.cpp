@@ -1,4 +1,6 @@
 #include "qreportlisteditdialogs.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qreportdataview.h"
 #include "qreportmanager.h"
@@ -23,8 +25,8 @@ QReportListEditDialog::Prompts defaultPrompts()
 {
     QReportListEditDialog::Prompts p;
     p.question = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(
-                   parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        return QHuxUtils::showMessage(QMessageBox::Question, parent, title, text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::Yes;
     };
     p.reportName = [](QWidget* parent, QString& name) {
@@ -33,7 +35,7 @@ QReportListEditDialog::Prompts defaultPrompts()
             QReportListEditDialog::tr("Report name:"), QLineEdit::Normal, QString(), &ok);
         return ok;
     };
-    p.run = [](QDialog& dialog) { dialog.exec(); };
+    p.run = [](QDialog& dialog) { QModalLoops::execDialog(&dialog); };
     return p;
 }
 

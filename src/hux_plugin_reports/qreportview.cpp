@@ -40,20 +40,20 @@ QReportView::Prompts defaultPrompts()
     p.generate = [](QReportGenerateDialog& dialog) { return QModalLoops::execDialog(&dialog); };
     p.pdfOptions = [](QWidget* parent, QPdfPrintOptions& options) {
         QPdfPrintOptionsDialog dialog(parent, options);
-        if (dialog.exec() != QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
             return false;
         options = dialog.options();
         return true;
     };
     p.information = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::information(parent, title, text);
+        QHuxUtils::showMessage(QMessageBox::Information, parent, title, text);
     };
     p.critical = [](QWidget* parent, const QString& title, const QString& text) {
-        QMessageBox::critical(parent, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Critical, parent, title, text, QMessageBox::Ok);
     };
     p.question = [](QWidget* parent, const QString& title, const QString& text) {
-        return QMessageBox::question(
-                   parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        return QHuxUtils::showMessage(QMessageBox::Question, parent, title, text,
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
             == QMessageBox::Yes;
     };
     return p;
