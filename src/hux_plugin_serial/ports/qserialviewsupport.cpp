@@ -1,4 +1,5 @@
 #include "qserialviewsupport.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -60,7 +61,7 @@ QPushButton* terminalButton(QWidget* parent)
 void showTerminal(HuxInterface* app, const QString& object, QWidget* parent)
 {
     QSerialPortTerminal terminal(app, object, parent);
-    terminal.exec();
+    QModalLoops::execDialog(&terminal);
 }
 
 bool run(IfCmd* cmd, IfObjectProxy* proxy, QWidget* view, HuxInterface* app, const QString& failureText)
