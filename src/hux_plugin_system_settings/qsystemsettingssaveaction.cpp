@@ -1,4 +1,5 @@
 #include "qsystemsettingssaveaction.h"
+#include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/connectionmanagerinterface.h"
@@ -46,13 +47,15 @@ void QSystemSettingsSaveAction::saveSettings()
 {
     ConnectionManagerInterface* connection = m_app ? m_app->connection() : nullptr;
     if (!connection || !connection->systemSettingsLoaded()) {
-        QMessageBox::warning(nullptr, tr("Vantor"),
+        QHuxUtils::showMessage(QMessageBox::Warning, nullptr, tr("Vantor"),
             tr("Can't save configuration because it was not loaded properly. Reconnect and try again!"),
             QMessageBox::Ok);
         return;
     }
     if (connection->saveSystemSettings(nullptr))
-        QMessageBox::information(nullptr, tr("Vantor"), tr("Configuration has been saved."), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Information, nullptr, tr("Vantor"),
+            tr("Configuration has been saved."), QMessageBox::Ok);
     else
-        QMessageBox::warning(nullptr, tr("Vantor"), tr("Unable to save configuration!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, nullptr, tr("Vantor"),
+            tr("Unable to save configuration!"), QMessageBox::Ok);
 }
