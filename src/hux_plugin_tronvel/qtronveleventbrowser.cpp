@@ -1,4 +1,5 @@
 #include "qtronveleventbrowser.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qtronveldatabasedialog.h"
 #include "qtronvelstoredsearch.h"
@@ -349,7 +350,7 @@ void QTronvelEventBrowser::setOperations(const QStringList& operations)
 void QTronvelEventBrowser::setDbConnectionSettings()
 {
     QTronvelDatabaseDialog dialog(m_database, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     const QString text = dialog.database();
     if (!run<IfTronvelSetDatabase>([&text](QTronvelSetDatabaseReq& req) { req.databaseName = text; },
