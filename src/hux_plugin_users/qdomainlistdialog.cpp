@@ -1,4 +1,5 @@
 #include "qdomainlistdialog.h"
+#include "qhuxutils.h"
 
 #include "quserviewlogic.h"
 
@@ -183,7 +184,7 @@ void QDomainUserListDialog::loadUsers(bool forceReload)
         const QString message = cmd->res().resultMessage;
         cmd->release();
         if (!message.isEmpty())
-            QMessageBox::warning(this, tr("ActiveDirectory user list"), message);
+            QHuxUtils::showMessage(QMessageBox::Warning, this, tr("ActiveDirectory user list"), message);
     }
     filterUsers();
 }
@@ -262,7 +263,7 @@ void QDomainGroupListDialog::loadGroups(bool forceReload)
         const QString message = cmd->res().resultMessage;
         cmd->release();
         if (!message.isEmpty())
-            QMessageBox::warning(this, tr("ActiveDirectory group list"), message);
+            QHuxUtils::showMessage(QMessageBox::Warning, this, tr("ActiveDirectory group list"), message);
     }
     filterGroups();
 }

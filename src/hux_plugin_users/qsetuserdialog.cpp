@@ -1,4 +1,6 @@
 #include "qsetuserdialog.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qdomainlistdialog.h"
 
@@ -281,7 +283,10 @@ void QSetUserDialog::userTypeChanged()
         w->setVisible(password);
 }
 
-void QSetUserDialog::warn(const QString& text) { QMessageBox::warning(this, tr("Warning!"), text); }
+void QSetUserDialog::warn(const QString& text)
+{
+    QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"), text);
+}
 
 void QSetUserDialog::accept()
 {
@@ -336,7 +341,7 @@ void QSetUserDialog::removeIpAddress()
 void QSetUserDialog::chooseDomainUser()
 {
     QDomainUserListDialog picker(m_existingLogins, m_proxy, m_io, m_log, this);
-    if (picker.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&picker) != QDialog::Accepted)
         return;
     const QDomainUserData user = picker.selected();
     m_login->setText(user.login);

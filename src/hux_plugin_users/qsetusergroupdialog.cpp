@@ -1,4 +1,6 @@
 #include "qsetusergroupdialog.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qdomainlistdialog.h"
 #include "qusergroupaccesseditor.h"
@@ -203,7 +205,10 @@ void QSetUserGroupDialog::buildForm()
     m_tabs->addTab(m_access, QIcon(QStringLiteral(":/icons/access.png")), tr("Access rights"));
 }
 
-void QSetUserGroupDialog::warn(const QString& text) { QMessageBox::warning(this, tr("Warning!"), text); }
+void QSetUserGroupDialog::warn(const QString& text)
+{
+    QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"), text);
+}
 
 void QSetUserGroupDialog::loadDefaultRights()
 {
@@ -278,7 +283,7 @@ void QSetUserGroupDialog::setDomainAuth(bool enabled)
 void QSetUserGroupDialog::chooseDomainGroup()
 {
     QDomainGroupListDialog picker(m_groupNames, m_proxy, m_io, m_app ? m_app->log() : nullptr, this);
-    if (picker.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&picker) != QDialog::Accepted)
         return;
     const QDomainGroupData group = picker.selected();
     m_name->setText(group.name);

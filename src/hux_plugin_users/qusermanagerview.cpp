@@ -1,4 +1,6 @@
 #include "qusermanagerview.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qdomainlistdialog.h"
 #include "qsetuserdialog.h"
@@ -129,7 +131,9 @@ int currentRow(const QTableView* table)
 
 bool questionYes(QWidget* parent, const QString& title, const QString& text)
 {
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QHuxUtils::showMessage(
+               QMessageBox::Question, parent, title, text, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 } // namespace
@@ -407,7 +411,7 @@ QSet<QString> QUserManagerView::userNames() const
 void QUserManagerView::addGroup()
 {
     QSetUserGroupDialog dialog(m_app, m_proxy, nextGroupId(), groupNames(), m_device, false, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     refreshGroups();
 }
 
@@ -417,7 +421,7 @@ void QUserManagerView::editGroup()
     if (row < 0)
         return;
     QSetUserGroupDialog dialog(m_app, m_proxy, m_groupRows->group(row).id, groupNames(), m_device, true, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     refreshGroups();
 }
 
@@ -446,11 +450,12 @@ void QUserManagerView::delGroup()
 void QUserManagerView::addUser()
 {
     if (m_groupNames.isEmpty()) {
-        QMessageBox::information(this, tr("Add user"), tr("You have to add a user group first !"));
+        QHuxUtils::showMessage(
+            QMessageBox::Information, this, tr("Add user"), tr("You have to add a user group first !"));
         return;
     }
     QSetUserDialog dialog(m_proxy, m_io, m_app ? m_app->log() : nullptr, QString(), userNames(), m_groupNames, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     refreshUsers();
 }
 
@@ -461,7 +466,7 @@ void QUserManagerView::editUser()
         return;
     QSetUserDialog dialog(m_proxy, m_io, m_app ? m_app->log() : nullptr, m_userRows->user(row).login, userNames(),
         m_groupNames, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     refreshUsers();
 }
 

@@ -1,4 +1,5 @@
 #include "quserrescuepasswordview.h"
+#include "qhuxutils.h"
 
 #include "quserviewlogic.h"
 
@@ -78,7 +79,7 @@ void QUserRescuePasswordView::applyChanges()
     if (!ok)
         return;
     if (password.isEmpty())
-        QMessageBox::information(this, tr("Information"),
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("Information"),
             tr("Password will be reset. No password will be required to access application configuration on "
                "this machine."));
     IfApp* core = m_app ? m_app->core() : nullptr;
@@ -90,7 +91,8 @@ void QUserRescuePasswordView::applyChanges()
     const bool done = executeObjectCmd(m_objectName, cmd, this, m_app);
     cmd->release();
     if (done && !password.isEmpty())
-        QMessageBox::information(this, tr("Information"),
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("Information"),
             tr("Password was set. This password will be required to access application configuration on this "
-               "machine. When database is configured you will be able to add standard administration accounts."));
+               "machine. When database is configured you will be able to add standard administration "
+               "accounts."));
 }
