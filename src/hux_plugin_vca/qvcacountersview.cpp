@@ -1,4 +1,5 @@
 #include "qvcacountersview.h"
+#include "qhuxutils.h"
 
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
@@ -48,7 +49,8 @@ bool askQuestion(QWidget* parent, const QString& title, const QString& text)
 {
     if (prompts().question)
         return prompts().question(parent, title, text);
-    return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+    return QHuxUtils::showMessage(QMessageBox::Question, parent, title, text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         == QMessageBox::Yes;
 }
 
@@ -57,7 +59,7 @@ void warn(QWidget* parent, const QString& title, const QString& text)
     if (prompts().warning)
         prompts().warning(parent, title, text);
     else
-        QMessageBox::warning(parent, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, parent, title, text, QMessageBox::Ok);
 }
 
 void inform(QWidget* parent, const QString& title, const QString& text)
@@ -65,7 +67,7 @@ void inform(QWidget* parent, const QString& title, const QString& text)
     if (prompts().information)
         prompts().information(parent, title, text);
     else
-        QMessageBox::information(parent, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Information, parent, title, text, QMessageBox::Ok);
 }
 
 QLabel* header(const QString& text, const char* name, QWidget* parent)

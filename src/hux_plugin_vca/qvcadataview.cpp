@@ -266,11 +266,11 @@ void QVcaDataView::box(int kind, const QString& title, const QString& text)
         return;
     }
     if (kind == 2)
-        QMessageBox::critical(this, title, text);
+        QHuxUtils::showMessage(QMessageBox::Critical, this, title, text);
     else if (kind == 1)
-        QMessageBox::warning(this, title, text);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, title, text);
     else
-        QMessageBox::information(this, title, text);
+        QHuxUtils::showMessage(QMessageBox::Information, this, title, text);
 }
 
 void QVcaDataView::showEvent(QShowEvent* event)

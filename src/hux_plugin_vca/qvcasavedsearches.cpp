@@ -3,6 +3,7 @@
 // name.
 
 #include "qbinio.h"
+#include "qhuxutils.h"
 #include "qvcadataview.h"
 
 #include "interfaces/apploginterface.h"
@@ -104,7 +105,8 @@ void QVcaDataView::delRequest()
     const QString text = tr("Are you sure you want to delete this element ?");
     const bool yes = prompts().question
         ? prompts().question(this, title, text)
-        : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        : QHuxUtils::showMessage(QMessageBox::Question, this, title, text, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
     if (!yes)
         return;
     if (index >= m_requests.size())
