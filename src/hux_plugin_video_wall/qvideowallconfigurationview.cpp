@@ -1,4 +1,6 @@
 #include "qvideowallconfigurationview.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "interfaces/settingsinterface.h"
 #include "qvideowallsettingsmanager.h"
@@ -80,7 +82,8 @@ void QVideoWallMonitorConfigView::set(const QVideoWallMonitor& monitor)
 void QVideoWallMonitorConfigView::accept()
 {
     if (m_address->text().isEmpty()) {
-        QMessageBox::warning(this, tr("Warning!"), tr("Address cannot be empty!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, tr("Warning!"), tr("Address cannot be empty!"), QMessageBox::Ok);
         return;
     }
     m_monitor.address = m_address->text();
@@ -190,7 +193,7 @@ void QVideoWallConfigurationView::widenColumns()
 
 void QVideoWallConfigurationView::addMonitor()
 {
-    if (m_addDialog->exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(m_addDialog) != QDialog::Accepted)
         return;
     const QVideoWallMonitor monitor = m_addDialog->get();
     fillRow(new QTreeWidgetItem(m_tree), monitor);
@@ -205,8 +208,8 @@ void QVideoWallConfigurationView::delMonitor()
     const int index = item ? m_tree->indexOfTopLevelItem(item) : -1;
     if (index < 0)
         return;
-    if (QMessageBox::question(this, tr("Remove monitor"), tr("Are you sure you want to remove this item?"),
-            QMessageBox::Ok | QMessageBox::Cancel)
+    if (QHuxUtils::showMessage(QMessageBox::Question, this, tr("Remove monitor"),
+            tr("Are you sure you want to remove this item?"), QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     delete item;
@@ -223,7 +226,7 @@ void QVideoWallConfigurationView::editMonitor()
     QVideoWallMonitor monitor { item->text(0), item->text(1).toInt(), item->text(2).toInt() - 1, item->text(3) };
     QVideoWallMonitorConfigView dialog(this);
     dialog.set(monitor);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     monitor = dialog.get();
     fillRow(item, monitor);
