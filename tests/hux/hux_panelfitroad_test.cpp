@@ -2,7 +2,8 @@
 // side panel of the live view at its default width holds, in turn, the recent system events, the
 // door-event browser and the system-events browser (the panel's stored tab set to each between runs,
 // as the panel stores it), and each label and button text of their toolbars and filters (and the
-// server group's name) is found whole on the screenshot, drawn as the program draws it. The screenshots go to HUX_ROAD_SHOTS when set.
+// server group's name) is found whole on the screenshot, drawn as the program draws it. The
+// screenshots go to HUX_ROAD_SHOTS when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
