@@ -23,6 +23,7 @@
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QtEndian>
@@ -105,6 +106,8 @@ void QKolsAviExportConnection::resetTimes()
     m_secondPass = false;
     m_lastFrameUtc = std::numeric_limits<qint64>::min();
     m_wroteInRange = false;
+    m_needsFirstPass = false;
+    m_provingFirstPass = false;
     releaseKept();
 }
 
@@ -179,6 +182,9 @@ void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
         finish(repeatedHourText());
         return;
     }
+    const qint64 endWall = QTimestamp::windowsTimeToLocal(m_endTime);
+    m_needsFirstPass = QTimestamp::isRepeatedLocalTime(startWall) && QTimestamp::isRepeatedLocalTime(endWall)
+        && QTimestamp::localToUtc(endWall, QTimestamp::RepeatedHour::Earlier) == req.endTime;
     if (!(m_duration > 0) || !m_writer->open(req.path, req.fileName)) {
         resetTimes();
         cmd->setError(IfCmdBase::InvalidArgument);
@@ -338,8 +344,12 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
     QKolsArchiveFrame f;
     const QKolsArchiveFrame::Result kind = QKolsArchiveFrame::read(data, size, &f);
     if (kind == QKolsArchiveFrame::EndOfData) {
-        // The recording ends: before the range begins, or inside it after its pictures.
-        finish(m_wroteInRange ? QObject::tr("Export success") : emptyRangeText());
+        // The recording ends: before the range begins, or inside it after its pictures; inside the
+        // repeated hour before its pictures showed their pass, they may be of either.
+        if (m_provingFirstPass)
+            finishWithoutFile(repeatedHourText());
+        else
+            finish(m_wroteInRange ? QObject::tr("Export success") : emptyRangeText());
         return;
     }
     IfFrame* frame = nullptr;
@@ -360,10 +370,25 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
         m_secondPass = true;
     const qint64 time = engineTime(f.reply.time);
     m_lastFrameUtc = time;
+    if (m_provingFirstPass) {
+        // Read on past the end until the pictures show their pass: the clock put back (they were
+        // of the first) or a time past the repeated hour without it (they were of the second).
+        frame->release();
+        if (m_secondPass)
+            finish(QObject::tr("Export success"));
+        else if (!QTimestamp::isRepeatedLocalTime(wall))
+            finishWithoutFile(emptyRangeText());
+        else
+            requestFrame();
+        return;
+    }
     if (time > m_endUtc) {
         // No picture past the asked end.
         frame->release();
-        finish(m_wroteInRange ? QObject::tr("Export success") : emptyRangeText());
+        if (m_wroteInRange)
+            rangeWritten();
+        else
+            finish(emptyRangeText());
         return;
     }
     if (time < m_startUtc) {
@@ -380,7 +405,28 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
     if (m_currentTime != 0 && engineTime(m_currentTime) <= m_endUtc)
         requestFrame();
     else
-        finish(QObject::tr("Export success"));
+        rangeWritten();
+}
+
+void QKolsAviExportConnection::rangeWritten()
+{
+    // A range wholly in the first pass of a repeated hour has the local times of the second: the
+    // pictures written are known to be of the first only once the recording shows its pass.
+    if (m_needsFirstPass && !m_secondPass) {
+        m_provingFirstPass = true;
+        requestFrame();
+        return;
+    }
+    finish(QObject::tr("Export success"));
+}
+
+void QKolsAviExportConnection::finishWithoutFile(const QString& text)
+{
+    const QStringList written = m_writer->files();
+    m_writer->close();
+    for (const QString& file : written)
+        QFile::remove(file);
+    finish(text);
 }
 
 void QKolsAviExportConnection::keepBeforeStart(IfFrame* frame, bool key)

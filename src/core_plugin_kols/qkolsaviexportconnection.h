@@ -69,6 +69,10 @@ private:
     bool writeInRange(IfFrame* frame);
     bool writeOne(IfFrame* frame);
     void keepBeforeStart(IfFrame* frame, bool key);
+    // The range's last picture is written.
+    void rangeWritten();
+    // Ends with the text and removes what was written.
+    void finishWithoutFile(const QString& text);
     void releaseKept();
     void log(const QString& text);
     static bool canWriteTo(const QString& path);
@@ -91,6 +95,10 @@ private:
     // the range comes; none when the recording ends first.
     QList<IfFrame*> m_kept;
     bool m_wroteInRange = false;
+    // The range lies wholly in the first pass of a repeated hour: its pictures are kept only once
+    // the recording shows them to be of that pass (m_provingFirstPass: reading on to see it).
+    bool m_needsFirstPass = false;
+    bool m_provingFirstPass = false;
     qint64 m_startTime = 0;
     qint64 m_currentTime = 0;
     qint64 m_endTime = 0;

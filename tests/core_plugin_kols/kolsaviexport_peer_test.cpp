@@ -533,4 +533,39 @@ TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUn
         EXPECT_EQ(probe(QDir(out).filePath(QStringLiteral("out.avi"))).value("nb_read_frames").toString().toInt(),
             c.frames);
     }
+
+    // A range of the first pass is kept only once the recording shows its pictures were of it: one
+    // that goes on past 03:00 without the clock put back was of the second pass (nothing of the
+    // range is recorded), one that ends inside the hour cannot tell.
+    struct Other
+    {
+        const char* what;
+        qint64 recorded; // the recording's first local time
+        qint64 from;
+        qint64 to;
+        const char* text;
+    };
+    const qint64 twoFiftyEight = QDateTime(QDate(2027, 10, 31), QTime(2, 58), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 firstPass258 = QDateTime(QDate(2027, 10, 31), QTime(0, 58), Qt::UTC).toMSecsSinceEpoch();
+    const Other others[] = {
+        { "on past the hour", wall, at(12) + 20, at(37) + 20, "No recording in this time range!" },
+        { "ending inside the hour", twoFiftyEight, firstPass258 + 500, firstPass258 + 1500,
+            "The recorder's times cannot tell this hour from the hour before the clock was put back!" },
+    };
+    for (const Other& o : others) {
+        SCOPED_TRACE(o.what);
+        fake.command({ { "cmd", "recording" }, { "camera", 2 }, { "file", dir.filePath(QStringLiteral("rec.m4v")) },
+            { "format", "m4v" }, { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) },
+            { "time", (o.recorded + 11644473600000LL) * 10000 }, { "step", frameStep } });
+        listener.texts.clear();
+        const QString out = dir.filePath(QStringLiteral("dst%1").arg(n++));
+        QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 1, out);
+        cmd->req().startTime = o.from;
+        cmd->req().endTime = o.to;
+        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        ASSERT_TRUE(finished());
+        loop.spin(10);
+        EXPECT_EQ(listener.texts, QStringList { QString::fromLatin1(o.text) });
+        EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    }
 }
