@@ -19,6 +19,7 @@
 #include "interfaces/windowmanagerinterface.h"
 #include "interfaces/ifframe.h"
 #include "qframeconverter.h"
+#include "qframepixels.h"
 #include "qmediaframe.h"
 #include "qmediaframeallocator.h"
 #include "video/renderer/qvideofisheyeptztextureyuv.h"
@@ -550,7 +551,8 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversi
         for (int y = 0; y < h; ++y, src += w)
             std::memcpy(picture.plane(p) + y * picture.frame->raw()->stride(p), src, size_t(w));
     }
-    QImage expected(W, H, QImage::Format_RGBA8888);
+    // Over memory with the room libswscale writes past a row's end.
+    QImage expected = QFramePixels::image(W, H, QImage::Format_RGBA8888);
     QFrameConverter converter;
     ASSERT_TRUE(converter.toRgba(picture.frame, expected.bits(), expected.bytesPerLine()));
 
