@@ -1,14 +1,17 @@
 // The user presence plugin in the real hux. (1) The fake recording server "kols.001" asks whether
 // somebody is there: the presence window opens (shot), the road reads which button it names and
 // presses that one with xdotool, and the server receives one kind-50 record, state 0, time 0.
-// (2) With the inactivity check on for 1 s of no input, no warning time, and a test configuration
-// that shortens the check interval and the timeout's second, the first check disconnects and the
-// log says why.
+// (2) With the inactivity check on (its stored second read as the least, a minute), no warning time,
+// and a test configuration that shortens the check interval and the timeout's second, the first
+// check past the minute disconnects and the log says why. (3) A timeout stored as 0 waits that
+// minute of no input, not a second.
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
 #include "huxcolourdesk.h"
+
+#include <QtCore/QElapsedTimer>
 
 #include <limits>
 
@@ -195,6 +198,27 @@ TEST(HuxPresenceRoad, TheFirstInactivityCheckDisconnectsTheIdleUser)
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
     ASSERT_TRUE(hux.waitFor("Disconnecting `Idle user was automatically logged out by the system...`", 30000))
         << hux.texts().join("\n").toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+TEST(HuxPresenceRoad, ATimeoutStoredAsZeroWaitsAMinuteOfNoInput)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    writePresence(hux.settingsPath(), true, 0);
+    // The test's second is 200 ms: the minute is 12 s, a second 0.2 s.
+    ASSERT_TRUE(hux.start({ "-s", "1", "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig",
+        "true", "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "200" }));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    QElapsedTimer idle;
+    idle.start();
+    ASSERT_TRUE(hux.waitFor("Disconnecting `Idle user was automatically logged out by the system...`", 90000))
+        << hux.texts().join("\n").toStdString();
+    // The check begins after the engine's load, so the whole minute lies after it.
+    EXPECT_GE(idle.elapsed(), 10000) << "logged out before a minute of the test's seconds";
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
