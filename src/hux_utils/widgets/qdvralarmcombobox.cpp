@@ -1,4 +1,5 @@
 #include "widgets/qdvralarmcombobox.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dvralarms/qdvralarmmessages.h"
 #include "interfaces/huxinterface.h"
@@ -18,7 +19,7 @@ namespace {
 
 const QString EditData = QStringLiteral("edit");
 
-void execDialog(QDialog* dialog) { dialog->exec(); }
+void execDialog(QDialog* dialog) { QModalLoops::execDialog(dialog); }
 
 QDvrAlarmComboBox::DialogRunner g_runner = &execDialog;
 

@@ -1,4 +1,5 @@
 #include "widgets/qdvreventsstatuslabel.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "interfaces/huxinterface.h"
@@ -17,10 +18,7 @@
 
 namespace {
 
-void execDialog(QDialog* dialog)
-{
-    dialog->exec();
-}
+void execDialog(QDialog* dialog) { QModalLoops::execDialog(dialog); }
 
 QDvrEventsStatusLabel::DialogRunner g_runner = &execDialog;
 
