@@ -1,4 +1,6 @@
 #include "dialog/qvcacameraconfigurationdialog.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "editors/qvcazoneeditdialog.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
@@ -136,7 +138,7 @@ bool QVcaCameraConfigurationDialog::configure(QVcaUdpChannelController* controll
     const QString& videoChannel, QVcaUdpChannelInfo& info, QWidget* parent)
 {
     QVcaCameraConfigurationDialog dialog(controller, app, videoChannel, &info, parent);
-    return dialog.exec() == QDialog::Accepted;
+    return QModalLoops::execDialog(&dialog) == QDialog::Accepted;
 }
 
 void QVcaCameraConfigurationDialog::buildForm()
@@ -252,8 +254,8 @@ void QVcaCameraConfigurationDialog::addShape(bool polygon)
         return;
     const int count = m_controller->zones(m_videoChannel).size();
     if (count + 1 > MaxZones) {
-        QMessageBox::warning(
-            this, tr("VCA"), tr("Maximum number of supported VCA zones is used."), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("VCA"),
+            tr("Maximum number of supported VCA zones is used."), QMessageBox::Ok);
         return;
     }
     QVcaUdpZone zone = newVcaUdpZone();
@@ -278,7 +280,7 @@ void QVcaCameraConfigurationDialog::removeZone()
 
 void QVcaCameraConfigurationDialog::removeAll()
 {
-    const auto answer = QMessageBox::question(this, tr("Warning!"),
+    const auto answer = QHuxUtils::showMessage(QMessageBox::Question, this, tr("Warning!"),
         tr("Are you sure you want to remove all zones and lines ?"), QMessageBox::Ok | QMessageBox::Cancel);
     if (answer != QMessageBox::Ok || !m_controller)
         return;

@@ -2,6 +2,7 @@
 // their widgets, the slots behind them and their mapping to the channel record.
 
 #include "dialog/qvcacameraconfigurationdialog.h"
+#include "qhuxutils.h"
 
 #include "editors/qvcazoneeditdialog.h"
 #include "qvcaudpchannelcontroller.h"
@@ -553,8 +554,8 @@ void QVcaCameraConfigurationDialog::maxSpeedChanged(int value)
 void QVcaCameraConfigurationDialog::addClass()
 {
     if (m_classes.size() >= MaxClasses) {
-        QMessageBox::warning(
-            this, tr("VCA"), tr("Maximum number of supported VCA classes is used."), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("VCA"),
+            tr("Maximum number of supported VCA classes is used."), QMessageBox::Ok);
         return;
     }
     const QString name = QInputDialog::getText(this, tr("Add object"), tr("Name:"));

@@ -1,4 +1,5 @@
 #include "layers/qvideolayervcaudp.h"
+#include "dialogs/qmodalloops.h"
 
 #include "channels/qchannelinfo.h"
 #include "drawing/qvcaudpzonepainter.h"
@@ -514,7 +515,7 @@ void QVideoLayerVcaUdp::addItem(bool polygon)
         answer = m_addPrompt(proposed);
     } else {
         QVcaZoneAddDialog dialog(proposed);
-        answer.accepted = dialog.exec() == QDialog::Accepted;
+        answer.accepted = QModalLoops::execDialog(&dialog) == QDialog::Accepted;
         answer.name = dialog.name();
         answer.colour = dialog.color();
     }
@@ -586,7 +587,7 @@ void QVideoLayerVcaUdp::editZone()
         dialog.setSmokeFireEnabled(advanced.smokeFireEnabled);
     }
     lock.unlock();
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     lock.relock();
     auto it = m_vcaAreas.find(area);
