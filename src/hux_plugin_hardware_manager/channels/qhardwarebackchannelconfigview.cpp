@@ -1,4 +1,5 @@
 #include "channels/qhardwarebackchannelconfigview.h"
+#include "qhuxutils.h"
 
 #include "general/qaudiomessages.h"
 #include "ifapp.h"
@@ -116,7 +117,8 @@ void QHardwareBackChannelConfigView::addSound()
     IfFrame* frame = nullptr;
     QString error;
     if (!QFrameUtils::loadSound(core ? core->frameAllocator() : nullptr, file, &frame, &error) || !frame) {
-        QMessageBox::warning(this, tr("Warning!"), error.isEmpty() ? tr("Unknown error!") : error, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
+            error.isEmpty() ? tr("Unknown error!") : error, QMessageBox::Ok);
         if (frame)
             frame->release();
         return;
@@ -126,8 +128,8 @@ void QHardwareBackChannelConfigView::addSound()
     IfFrameMeta* meta = frame->meta();
     const int bytes = meta && meta->samples() > 0 ? std::min(frame->size(), meta->samples() * 2) : frame->size();
     if (qint64(bytes) > qint64(m_maxSizeKb) * 1024) {
-        QMessageBox::warning(this, tr("Warning!"), tr("Decoded sound clip should be less than %1KB!").arg(m_maxSizeKb),
-            QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
+            tr("Decoded sound clip should be less than %1KB!").arg(m_maxSizeKb), QMessageBox::Ok);
         return;
     }
     IfIoManager* io = messages();
@@ -168,12 +170,12 @@ void QHardwareBackChannelConfigView::playSound()
 {
     QListWidgetItem* row = m_sounds->currentItem();
     if (!row) {
-        QMessageBox::critical(this, tr("Error"), tr("No sound selected !"));
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Error"), tr("No sound selected !"));
         return;
     }
     AudioPlayerInterface* player = m_app ? m_app->audio() : nullptr;
     if (!player || !player->isLocalPlayerAvailable()) {
-        QMessageBox::critical(this, tr("Error"), tr("Audio device not available!"));
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Error"), tr("Audio device not available!"));
         return;
     }
     IfIoManager* io = messages();

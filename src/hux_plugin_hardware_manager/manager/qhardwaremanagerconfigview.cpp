@@ -1,4 +1,6 @@
 #include "manager/qhardwaremanagerconfigview.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "manager/qaddhardwaredevicewizard.h"
 #include "manager/qhardwarechannelmanagerdialog.h"
@@ -607,7 +609,7 @@ void QHardwareManagerConfigView::configureDevice()
     parameters.insert(QStringLiteral("hardwareId"), c.hardwareId);
     QViewHostDialog dialog(t.configView + QLatin1Char('.') + m_proxyName,
         tr("Configure %1").arg(translatedName(t.itemName)), m_app, this, parameters, true);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QHardwareManagerConfigView::configureChannel(const QHardwareChannel& c, int n)
@@ -621,13 +623,15 @@ void QHardwareManagerConfigView::configureChannel(const QHardwareChannel& c, int
         const QString view = m_localDevice->itemConfigView(c.channelType, n);
         if (!view.isEmpty()) {
             QViewHostDialog dialog(view + QLatin1Char('.') + object, name, m_app, this, QContextData(), true);
-            dialog.exec();
+            QModalLoops::execDialog(&dialog);
         } else {
-            QMessageBox::information(this, name, tr("This item has no configuration settings."), QMessageBox::Ok);
+            QHuxUtils::showMessage(QMessageBox::Information, this, name,
+                tr("This item has no configuration settings."), QMessageBox::Ok);
         }
         return;
     }
-    QMessageBox::information(this, QString(), tr("This item is turned off."), QMessageBox::Ok);
+    QHuxUtils::showMessage(
+        QMessageBox::Information, this, QString(), tr("This item is turned off."), QMessageBox::Ok);
 }
 
 void QHardwareManagerConfigView::itemDoubleClicked(QTreeWidgetItem* item, int column)
@@ -658,7 +662,7 @@ void QHardwareManagerConfigView::assignChannel(const QHardwareChannel& c)
     if (c.channelType.isEmpty() || m_state.findDevice(c.hardwareId).hardwareId.isEmpty())
         return;
     QHardwareChannelManagerDialog dialog(this, m_app, c);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     const int d = dialog.selectedChannel();
     IfIoManager* io = m_app->core() ? m_app->core()->ioManager() : nullptr;
@@ -683,7 +687,7 @@ void QHardwareManagerConfigView::assignChannel(const QHardwareChannel& c)
 void QHardwareManagerConfigView::addDevice()
 {
     QAddHardwareDeviceWizard wizard(this);
-    if (wizard.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&wizard) != QDialog::Accepted)
         return;
     const QHardwareTypeInfo t = m_state.findType(wizard.selectedTypeId());
     if (t.addView.isEmpty())
@@ -692,7 +696,7 @@ void QHardwareManagerConfigView::addDevice()
     parameters.insert(QStringLiteral("add"), true);
     QViewHostDialog dialog(t.addView + QLatin1Char('.') + m_proxyName,
         tr("Add new %1").arg(translatedName(t.itemName)), m_app, this, parameters, false);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QHardwareManagerConfigView::removeDevice()
@@ -701,14 +705,15 @@ void QHardwareManagerConfigView::removeDevice()
     if (!current)
         return;
     if (!current->data(DeviceColumn, RemovableRole).toBool()) {
-        QMessageBox::information(this, tr("Remove device"), tr("Can't remove this device !"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Information, this, tr("Remove device"),
+            tr("Can't remove this device !"), QMessageBox::Ok);
         return;
     }
     const QString hardwareId = current->data(DeviceColumn, HardwareIdRole).toString();
     if (hardwareId.isEmpty())
         return;
     const QHardwareDeviceData d = m_state.findDevice(hardwareId);
-    const auto answer = QMessageBox::question(this,
+    const auto answer = QHuxUtils::showMessage(QMessageBox::Question, this,
         QStringLiteral("%1 %2 %3").arg(d.manufacturer, d.model, d.address),
         tr("Are you sure you want to remove this device ?"), QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
