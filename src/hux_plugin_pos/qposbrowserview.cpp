@@ -1,4 +1,5 @@
 #include "qposbrowserview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "browser/qexportwalk.h"
 #include "dialogs/qcmddialog.h"
@@ -386,8 +387,8 @@ void QPosBrowserView::setCriticalEvents()
 {
     QPosEventTypesColorDialog dialog(
         criticalColor(), criticalTypes(), m_results->eventNames(), m_results->eventConfigs(), this);
-    const bool accepted
-        = Hooks::store().runDialog ? Hooks::store().runDialog(&dialog) : dialog.exec() == QDialog::Accepted;
+    const bool accepted = Hooks::store().runDialog ? Hooks::store().runDialog(&dialog)
+                                                   : QModalLoops::execDialog(&dialog) == QDialog::Accepted;
     if (!accepted)
         return;
     m_results->setCritical(dialog.criticalTypes(), dialog.chosenColor());

@@ -1,4 +1,5 @@
 #include "qposeventtypescolordialog.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qhuxutils.h"
 
@@ -94,7 +95,7 @@ void QPosEventTypesColorDialog::editColor()
     } else {
         QColorDialog dialog(m_color, this);
         dialog.setModal(true);
-        if (dialog.exec() == QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
             picked = dialog.selectedColor();
     }
     if (!picked.isValid())

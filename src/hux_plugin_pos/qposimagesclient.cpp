@@ -1,4 +1,6 @@
 #include "qposimagesclient.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
@@ -70,12 +72,12 @@ void QPosImagesClient::information(const QString& title, const QString& text)
     if (hooks().information)
         hooks().information(title, text);
     else
-        QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Information, nullptr, title, text, QMessageBox::Ok);
 }
 
 int QPosImagesClient::runChooser(QPosImagesFileDialog* dialog)
 {
-    return hooks().chooser ? hooks().chooser(dialog) : dialog->exec();
+    return hooks().chooser ? hooks().chooser(dialog) : QModalLoops::execDialog(dialog);
 }
 
 void QPosImagesClient::updateImages()

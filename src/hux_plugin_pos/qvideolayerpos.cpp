@@ -1,4 +1,5 @@
 #include "qvideolayerpos.h"
+#include "dialogs/qmodalloops.h"
 
 #include "ifapp.h"
 #include "interfaces/admininterface.h"
@@ -98,7 +99,7 @@ void QVideoLayerPos::changeOverlaySettings()
         QWidget* view = views->createView(m_widget, QStringLiteral("PosOverlaySettingsDialog"), nullptr, nullptr, params);
         if (auto* dialog = qobject_cast<QDialog*>(view)) {
             lock.unlock();
-            const int result = dialogRunner() ? dialogRunner()(dialog) : dialog->exec();
+            const int result = dialogRunner() ? dialogRunner()(dialog) : QModalLoops::execDialog(dialog);
             lock.relock();
             auto* settingsDialog = qobject_cast<QPosOverlaySettingsDialog*>(dialog);
             if (result == QDialog::Accepted && m_queue) {

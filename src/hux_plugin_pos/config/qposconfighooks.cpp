@@ -1,4 +1,5 @@
 #include "config/qposconfighooks.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qhuxutils.h"
 
@@ -54,5 +55,5 @@ int QPosConfigHooks::runDialog(QDialog* dialog)
 {
     if (!dialog)
         return 0;
-    return hooks().dialog ? hooks().dialog(dialog) : dialog->exec();
+    return hooks().dialog ? hooks().dialog(dialog) : QModalLoops::execDialog(dialog);
 }
