@@ -258,8 +258,9 @@ void QNotAcceptedPersonsView::refreshPersonsWidget()
         if (executeCmd(cmd, this, m_app->log(), tr("Unable to get person list!"))) {
             const QNotAcceptedPersons::List list = QNotAcceptedPersons::listFrom(cmd->res().items, limit);
             if (list.limitReached) {
-                QMessageBox::information(this, tr("Report list"),
-                    tr("Item limit exceeded. Only %1 recent items will be loaded.").arg(limit), QMessageBox::Ok);
+                QHuxUtils::showMessage(QMessageBox::Information, this, tr("Report list"),
+                    tr("Item limit exceeded. Only %1 recent items will be loaded.").arg(limit),
+                    QMessageBox::Ok);
             }
             IconManagerInterface* icons = m_app->icons();
             QList<QTreeWidgetItem*> items;
@@ -390,7 +391,8 @@ void QNotAcceptedPersonsView::exportPdf()
     const bool written = writePdf(m_personsWidget, heading, fileName);
     m_personsWidget->setColumnHidden(PhotoColumn, true);
     if (!written)
-        QMessageBox::warning(this, tr("Export PDF"), tr("Unable to write the file %1.").arg(fileName));
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, tr("Export PDF"), tr("Unable to write the file %1.").arg(fileName));
 }
 
 bool QNotAcceptedPersonsView::writePdf(QTreeWidget* list, const QString& headingHtml, const QString& fileName)
