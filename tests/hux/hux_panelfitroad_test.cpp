@@ -2,12 +2,18 @@
 // side panel of the live view at its default width holds, in turn, the recent system events, the
 // door-event browser and the system-events browser (the panel's stored tab set to each between runs,
 // as the panel stores it), and each label and button text of their toolbars and filters (and the
-// server group's name) is found whole on the screenshot, drawn as the program draws it. The
-// screenshots go to HUX_ROAD_SHOTS when set.
+// server group's name) is found whole on the screenshot, drawn as the program draws it. In a profile
+// without a recording server, the POS browser keeps the panel at its width, its "No server selected:
+// ..." message wrapped to its end inside it; with the plate browser and then the heatmaps stacked
+// under the layout tree in the panel's 768 px, the plate browser's search row and the heatmaps' tabs
+// and date row are drawn whole, no message or list over them. The screenshots go to HUX_ROAD_SHOTS
+// when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+
+#include <QtCore/QLocale>
 
 using huxdesktop::glEnvironment;
 using huxdesktop::WindowManagerProcess;
@@ -23,17 +29,7 @@ const int kAppPoints = 9;
 // The left panel of window n0's live tab shows the view of that type in its one tab.
 bool showInLeftPanel(const HuxRun& hux, const QString& type, const QString& title)
 {
-    QSettings ini(hux.settingsPath() + "/local/windown0.ini", QSettings::IniFormat);
-    const QString panel = QStringLiteral("windown0.MainView.LiveView.leftPanel");
-    const QString item = ini.value(panel + "/viewUuidList").toString();
-    if (item.isEmpty())
-        return false;
-    const QString group = panel + '.' + item + '/';
-    ini.setValue(group + "viewTypes", type);
-    ini.setValue(group + "viewTitles", title);
-    ini.setValue(group + "viewUuids", type + "00000000000000000000000000000001");
-    ini.sync();
-    return ini.status() == QSettings::NoError;
+    return storeLeftPanelViews(hux.settingsPath(), { type, title });
 }
 
 // The texts not found whole in the left panel of the shot.
@@ -106,6 +102,69 @@ TEST(HuxPanelFitRoad, TheLeftPanelsViewsShowTheirTextsWholeAt1366x768)
         }
         keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.type)));
         EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut or absent in the left panel";
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+}
+
+TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
+{
+    if (QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("import").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
+    const QStringList screen { QStringLiteral("1366x768") };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    {
+        // The first run stores the left panel with its default view, the layout tree.
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path(), screen);
+        ASSERT_FALSE(hux.display().isEmpty());
+        WindowManagerProcess openbox(hux.display());
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+    }
+    struct Case
+    {
+        const char* name;
+        QStringList first; // the first item's view in place of the layout tree, or none
+        QList<QStringList> stacked;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        // One line of the message widened the panel to 766 px.
+        { "pos", { "PosBrowserView", "POS browser" }, {}, { "No server selected:", "panel." } },
+        // The plate browser's search row, the heatmaps' type tabs and their date row (its field begins
+        // with today's weekday), which the heatmaps' list covered.
+        { "stacked", {}, { { "LprBrowserView", "Browse LPR Events" }, { "HeatmapView", "Heatmaps" } },
+            { "Search", "Months", QLocale().dayName(QDate::currentDate().dayOfWeek()) } },
+    };
+    // Each case starts from the panel the first run stored.
+    const QString stored = folder.path() + "/settings/local/windown0.ini";
+    const QString firstRun = stored + ".first";
+    ASSERT_TRUE(QFile::copy(stored, firstRun));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(stored);
+        ASSERT_TRUE(QFile::copy(firstRun, stored));
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path(), screen);
+        ASSERT_TRUE(storeLeftPanelViews(hux.settingsPath(), c.first, c.stacked));
+        WindowManagerProcess openbox(hux.display());
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        QImage shot;
+        QStringList missing = c.texts;
+        for (QDeadlineTimer deadline(60000); !missing.isEmpty() && !deadline.hasExpired();) {
+            shot = openbox.screenshot();
+            missing = shot.size() == QSize(1366, 768) ? missingTexts(hux.display(), shot, c.texts) : c.texts;
+            if (!missing.isEmpty())
+                QThread::msleep(300);
+        }
+        keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.name)));
+        EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut, covered or absent in the left panel";
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
