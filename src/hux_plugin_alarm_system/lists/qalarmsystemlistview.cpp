@@ -1,4 +1,5 @@
 #include "lists/qalarmsystemlistview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallback.h"
 #include "ifapp.h"
@@ -14,7 +15,7 @@
 
 QAlarmSystemListView::QAlarmSystemListView(QWidget* parent)
     : QTreeWidget(parent)
-    , m_runMenu([](QMenu* menu, const QPoint& globalPos) { menu->exec(globalPos); })
+    , m_runMenu([](QMenu* menu, const QPoint& globalPos) { QModalLoops::execMenu(menu, globalPos); })
     , m_runAction([](QAction* action) { action->activate(QAction::Trigger); })
 {
     setEnabled(false);
