@@ -1,4 +1,5 @@
 #include "qcentralserverconsoleview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "qcentralserverlogfiles.h"
@@ -319,6 +320,6 @@ QMenu* QCentralServerConsoleView::createConsoleMenu(const QPoint& at)
 void QCentralServerConsoleView::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu(createConsoleMenu(event->pos()));
-    menu->exec(event->globalPos());
+    QModalLoops::execMenu(menu.get(), event->globalPos());
     event->accept();
 }
