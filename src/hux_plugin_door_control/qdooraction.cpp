@@ -1,4 +1,5 @@
 #include "qdooraction.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -218,7 +219,7 @@ QList<QAction*> QDoorAction::menuActions()
 void QDoorAction::menuExec()
 {
     if (m_menu)
-        m_menu->exec(QCursor::pos());
+        QModalLoops::execMenu(m_menu.get(), QCursor::pos());
 }
 
 void QDoorAction::onMenuTriggered(QAction* entry)

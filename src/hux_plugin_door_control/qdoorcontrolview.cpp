@@ -1,4 +1,5 @@
 #include "qdoorcontrolview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "dialogs/qcmddialog.h"
@@ -56,7 +57,7 @@ QDoorControlView::Hooks QDoorControlView::defaultHooks()
 {
     Hooks h;
     h.later = [](QObject* owner, int msec, std::function<void()> fn) { QTimer::singleShot(msec, owner, fn); };
-    h.runMenu = [](QMenu* menu, const QPoint& global) { return menu->exec(global); };
+    h.runMenu = [](QMenu* menu, const QPoint& global) { return QModalLoops::execMenu(menu, global); };
     h.askAddress = [](QWidget* parent, const QString& old, QString* text) {
         bool ok = false;
         *text = QInputDialog::getText(parent, QDoorControlView::tr("Change IP address"), QDoorControlView::tr("Address"),

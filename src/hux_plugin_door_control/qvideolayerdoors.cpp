@@ -1,4 +1,5 @@
 #include "qvideolayerdoors.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -595,6 +596,6 @@ void QVideoLayerDoors::openMenu(const QString& door)
     if (!action)
         return;
     if (QMenu* menu = action->menu())
-        menu->exec(QCursor::pos());
+        QModalLoops::execMenu(menu, QCursor::pos());
     delete action;
 }
