@@ -1,4 +1,5 @@
 #include "qdvreventsliveview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallbackqueued.h"
 #include "dvrevents/qdvreventsmessages.h"
@@ -385,7 +386,7 @@ void QDvrEventsLiveView::showContextMenu(const QPoint& pos)
 {
     QMenu menu(this);
     menu.addAction(tr("Clear list"), this, &QDvrEventsLiveView::clearEvents);
-    menu.exec(m_tree->viewport()->mapToGlobal(pos));
+    QModalLoops::execMenu(&menu, m_tree->viewport()->mapToGlobal(pos));
 }
 
 void QDvrEventsLiveView::clearEvents()
