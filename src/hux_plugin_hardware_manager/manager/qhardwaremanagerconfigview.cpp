@@ -37,7 +37,7 @@
 
 namespace {
 
-QAction* execMenu(QMenu* menu, const QPoint& at) { return menu->exec(at); }
+QAction* execMenu(QMenu* menu, const QPoint& at) { return QModalLoops::execMenu(menu, at); }
 
 QHardwareManagerConfigView::MenuRunner& menuRunner()
 {
