@@ -44,7 +44,10 @@ ProgressObserver& progressObserver()
 } // namespace
 
 void setMenuRunner(MenuRunner runner) { menuRunner() = std::move(runner); }
-QAction* runMenu(QMenu* menu, const QPoint& pos) { return menuRunner() ? menuRunner()(menu, pos) : menu->exec(pos); }
+QAction* runMenu(QMenu* menu, const QPoint& pos)
+{
+    return menuRunner() ? menuRunner()(menu, pos) : QModalLoops::execMenu(menu, pos);
+}
 
 void setTextPrompt(TextPrompt prompt) { textPrompt() = std::move(prompt); }
 bool askText(QWidget* parent, const QString& title, const QString& label, QString& text)

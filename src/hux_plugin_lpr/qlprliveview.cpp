@@ -1,4 +1,5 @@
 #include "qlprliveview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/settingsinterface.h"
 #include "lpr/qlprmessages.h"
@@ -148,7 +149,7 @@ void QLprLiveView::showConfigMenu()
     menu.addActions(m_tree->actions());
     menu.addSeparator();
     menu.addAction(tr("Refresh"), this, &QLprLiveView::refreshContents);
-    menu.exec(QCursor::pos());
+    QModalLoops::execMenu(&menu, QCursor::pos());
 }
 
 void QLprLiveView::showHideDetails() { m_pane->toggleDetails(); }

@@ -1,4 +1,5 @@
 #include "qlprtreewidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "ifapp.h"
 #include "interfaces/currentiteminterface.h"
@@ -346,7 +347,7 @@ void QLprTreeWidget::showMenu()
     menu.addAction(icon(QStringLiteral("video")), tr("Show camera"), this, &QLprTreeWidget::showCamera);
     if (m_persons->isEditable())
         menu.addAction(icon(QStringLiteral("user_add")), tr("Edit owner ..."), this, &QLprTreeWidget::editOwner);
-    menu.exec(QCursor::pos());
+    QModalLoops::execMenu(&menu, QCursor::pos());
 }
 
 void QLprTreeWidget::showCamera()

@@ -1,4 +1,5 @@
 #include "qparkedcarsview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/huxinterface.h"
@@ -168,7 +169,7 @@ void QParkedCarsView::showConfigMenu()
     menu.addAction(tr("Show details"), this, &QParkedCarsView::refreshDetailsVisibility);
     menu.addAction(tr("Show plate photo"), m_tree, &QLprTreeWidget::showHidePlatePhoto);
     menu.addAction(tr("Show region"), m_tree, &QLprTreeWidget::showHideRegionName);
-    menu.exec(QCursor::pos());
+    QModalLoops::execMenu(&menu, QCursor::pos());
 }
 
 void QParkedCarsView::refreshDetailsVisibility() { m_pane->toggleDetails(); }
