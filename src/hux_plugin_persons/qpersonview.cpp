@@ -1,4 +1,5 @@
 #include "qpersonview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "app/qhuxfiledialog.h"
 #include "interfaces/huxinterface.h"
@@ -164,7 +165,7 @@ void QPersonView::showContextMenu(const QPoint& position)
     QMenu* menu = createContextMenu();
     if (!menu)
         return;
-    menu->exec(mapToGlobal(position));
+    QModalLoops::execMenu(menu, mapToGlobal(position));
     menu->deleteLater();
 }
 
