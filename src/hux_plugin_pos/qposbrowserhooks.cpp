@@ -1,4 +1,5 @@
 #include "qposbrowserhooks.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qhuxutils.h"
 
@@ -22,5 +23,5 @@ QAction* QPosBrowserHooks::execMenu(QMenu* menu, const QPoint& globalPos)
 {
     if (store().runMenu)
         return store().runMenu(menu, globalPos);
-    return menu->exec(globalPos);
+    return QModalLoops::execMenu(menu, globalPos);
 }

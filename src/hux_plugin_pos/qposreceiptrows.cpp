@@ -1,4 +1,5 @@
 #include "qposreceiptrows.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qposimagesclient.h"
 
@@ -173,7 +174,7 @@ void imagesMenu(QWidget* view, HuxInterface* app, QPosImagesClient* images, cons
     QTableWidgetItem* current = table->currentItem();
     QTableWidgetItem* text = current ? table->item(current->row(), 1) : nullptr;
     const QString name = text ? text->data(NameRole).toString() : QString();
-    QAction* chosen = menu.exec(view->mapToGlobal(position));
+    QAction* chosen = QModalLoops::execMenu(&menu, view->mapToGlobal(position));
     if (chosen == update)
         images->updateImages();
     else if (chosen == add)

@@ -1,4 +1,5 @@
 #include "config/qposbyteview.h"
+#include "dialogs/qmodalloops.h"
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
@@ -340,7 +341,7 @@ void QPosByteView::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     menu.addAction(tr("Copy"), this, &QPosByteView::copy)->setEnabled(hasSelection());
     menu.addAction(tr("Select All"), this, &QPosByteView::selectAll)->setEnabled(!m_text.isEmpty());
-    menu.exec(event->globalPos());
+    QModalLoops::execMenu(&menu, event->globalPos());
 }
 
 QSize QPosByteView::sizeHint() const
