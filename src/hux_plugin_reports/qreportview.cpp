@@ -263,7 +263,7 @@ QMenu* QReportView::createMenu()
 void QReportView::showMenu()
 {
     QMenu* menu = createMenu();
-    menu->exec(QCursor::pos());
+    QModalLoops::execMenu(menu, QCursor::pos());
     menu->deleteLater();
 }
 
