@@ -1,4 +1,5 @@
 #include "qusergroupaccesseditor.h"
+#include "dialogs/qmodalloops.h"
 
 #include "quserviewlogic.h"
 
@@ -47,7 +48,7 @@ void userRightsSelectionMenu(QWidget* owner, const QPoint& pos, QListWidget* lis
     QMenu menu(owner);
     QAction* all = menu.addAction(QUserGroupAccessEditor::tr("Select all"));
     QAction* none = menu.addAction(QUserGroupAccessEditor::tr("Clear selection"));
-    QAction* chosen = menu.exec(list->viewport()->mapToGlobal(pos));
+    QAction* chosen = QModalLoops::execMenu(&menu, list->viewport()->mapToGlobal(pos));
     if (chosen != all && chosen != none)
         return;
     for (int i = 0; i < list->count(); ++i)

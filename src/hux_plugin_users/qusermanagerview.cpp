@@ -497,7 +497,7 @@ void QUserManagerView::showGroupsContextMenu(const QPoint& pos)
         menu.addSeparator();
     }
     menu.addAction(tr("New Group"), this, &QUserManagerView::addGroup);
-    menu.exec(m_groups->viewport()->mapToGlobal(pos));
+    QModalLoops::execMenu(&menu, m_groups->viewport()->mapToGlobal(pos));
 }
 
 void QUserManagerView::showUsersContextMenu(const QPoint& pos)
@@ -509,5 +509,5 @@ void QUserManagerView::showUsersContextMenu(const QPoint& pos)
         menu.addSeparator();
     }
     menu.addAction(tr("New User"), this, &QUserManagerView::addUser);
-    menu.exec(m_users->viewport()->mapToGlobal(pos));
+    QModalLoops::execMenu(&menu, m_users->viewport()->mapToGlobal(pos));
 }
