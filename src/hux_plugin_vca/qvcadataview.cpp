@@ -1,4 +1,5 @@
 #include "qvcadataview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -711,7 +712,7 @@ void QVcaDataView::showTimeMenu()
     follow->setCheckable(true);
     follow->setChecked(m_followArchiveRange);
     actions << follow;
-    QAction* chosen = menu.exec(m_timeButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = QModalLoops::execMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     const int index = actions.indexOf(chosen);
     if (index >= 0)
         applyTimeEntry(TimeEntry(index), QDateTime::currentDateTime());
@@ -743,7 +744,7 @@ void QVcaDataView::configMenu()
     detailed->setChecked(!m_tree->isColumnHidden(EndColumn));
     menu.addSeparator();
     menu.addAction(tr("Export to CSV file ..."), this, &QVcaDataView::exportCSV);
-    menu.exec(QCursor::pos());
+    QModalLoops::execMenu(&menu, QCursor::pos());
 }
 
 void QVcaDataView::showTableContextMenu(const QPoint& pos)
@@ -752,7 +753,7 @@ void QVcaDataView::showTableContextMenu(const QPoint& pos)
     QMenu menu(this);
     QAction* show = menu.addAction(tr("Show camera for this event"));
     menu.addSeparator();
-    if (menu.exec(m_tree->viewport()->mapToGlobal(pos)) == show && item) {
+    if (QModalLoops::execMenu(&menu, m_tree->viewport()->mapToGlobal(pos)) == show && item) {
         showCamera(item->data(CameraColumn, Qt::UserRole).toInt());
         doubleClicked(item, 0);
     }
