@@ -377,7 +377,7 @@ void QVcaCameraConfigurationDialog::showZoneMenu(const QPoint& pos)
 {
     const std::unique_ptr<QMenu> menu(makeZoneMenu());
     QWidget* origin = m_zonesView ? m_zonesView : this;
-    zoneMenuChosen(menu->exec(origin->mapToGlobal(pos)));
+    zoneMenuChosen(QModalLoops::execMenu(menu.get(), origin->mapToGlobal(pos)));
 }
 
 void QVcaCameraConfigurationDialog::removeVertex()
