@@ -504,8 +504,9 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
 
     // Zoomed around the cursor to about half a minute (a second some 50 pixels), unless the bar
     // shows about that already: one pin a second, one under the cursor, as many as fit on the row.
-    // The zoom brings the cursor to the first quarter of the row: a recording of moments ago stands
-    // at the day bar's right end, where this view's bar reaches past the row searched for marks.
+    // The zoom brings the cursor to the first quarter of the row: late in the (local) day a recording
+    // of moments ago stands at the day bar's right end, where this view's bar reaches past the row
+    // searched for marks, and a zoom around it left the mark of the time sought there.
     ASSERT_TRUE(xdotool(display, { "mousemove", "1120", "300" }));
     int cursor = -1;
     QVector<int> pins;
