@@ -147,9 +147,13 @@ TEST_F(StatusViewTest, ALongPathIsCutInItsMiddleAndAWiderViewShowsItWhole)
     EXPECT_EQ(view->pathText(), path);
     EXPECT_EQ(label->toolTip(), path);
     ASSERT_NE(shown, path);
-    EXPECT_TRUE(shown.startsWith(QStringLiteral("/media/"))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("2027"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    // Its beginning and its end, an ellipsis between.
+    const QStringList parts = shown.split(QChar(0x2026));
+    ASSERT_EQ(parts.size(), 2) << shown.toStdString();
+    EXPECT_FALSE(parts.at(0).isEmpty()) << shown.toStdString();
+    EXPECT_FALSE(parts.at(1).isEmpty()) << shown.toStdString();
+    EXPECT_TRUE(path.startsWith(parts.at(0))) << shown.toStdString();
+    EXPECT_TRUE(path.endsWith(parts.at(1))) << shown.toStdString();
     EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
     // The label does not widen the view to its whole text.
     EXPECT_LE(label->geometry().right(), view->width());
