@@ -1,4 +1,5 @@
 #include "actions/qappactions.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
@@ -68,7 +69,7 @@ void QConnectionAction::connectToServer()
     QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want do disconnect?"),
         QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&box, nullptr);
-    if (box.exec() == QMessageBox::Ok)
+    if (QModalLoops::execDialog(&box) == QMessageBox::Ok)
         connection->closeAllDialogsAndDisconnect();
 }
 

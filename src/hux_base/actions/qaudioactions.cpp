@@ -1,4 +1,5 @@
 #include "actions/qaudioactions.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/audioplayerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -91,7 +92,7 @@ void QAudioMainToolbarAction::muteSound(bool on)
 void QAudioMainToolbarAction::configSound()
 {
     QViewHostDialog dialog(QStringLiteral("AudioPlaybackConfigView"), tr("Audio playback configuration"), m_app);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QAudioMainToolbarAction::onAudioChannelChanged()

@@ -1,4 +1,5 @@
 #include "actions/qptzactions.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/admininterface.h"
@@ -541,7 +542,7 @@ void QPtzMenuAction::editPresetNames()
     const QString title = devices ? devices->channelName(channel) : channel;
     QViewHostDialog dialog(QStringLiteral("PtzPresetListEditView.") + channel,
         tr("Edit presets for `%1`").arg(title), m_app, nullptr);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 QPtzHomeAction::QPtzHomeAction(HuxInterface* app, const QString&, const QContextData&, QObject* parent)

@@ -1,4 +1,5 @@
 #include "app/qadminmanager.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/huxinterface.h"
@@ -99,7 +100,7 @@ bool QAdminManager::checkAccess(QWidget* parent)
         return false;
     if (m_enabled) {
         QAdminLoginDialog dialog(parent, m_hux, this);
-        return dialog.exec() == QDialog::Accepted;
+        return QModalLoops::execDialog(&dialog) == QDialog::Accepted;
     }
     return logIn(QString());
 }

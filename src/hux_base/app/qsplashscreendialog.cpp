@@ -1,4 +1,5 @@
 #include "app/qsplashscreendialog.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/dealerdatainterface.h"
 
@@ -50,6 +51,6 @@ void showSplashScreen(DealerDataInterface* dealers)
     if (picture.isNull())
         return;
     auto* dialog = new QSplashScreenDialog(picture, nullptr, Qt::WindowFlags());
-    dialog->exec();
+    QModalLoops::execDialog(dialog);
     delete dialog;
 }

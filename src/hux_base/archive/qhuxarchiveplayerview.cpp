@@ -1,4 +1,5 @@
 #include "archive/qhuxarchiveplayerview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/archiveinterface.h"
@@ -408,14 +409,15 @@ void QHuxArchivePlayerView::showCalendar()
     dialog.setDateRange(m_player->minTime(), m_player->maxTime());
     dialog.setRange(m_player->mapBegin(), m_player->mapEnd());
     m_player->stop();
-    if (dialog.exec() == QDialog::Accepted && dialog.startTime() != 0 && dialog.endTime() != 0)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted && dialog.startTime() != 0
+        && dialog.endTime() != 0)
         m_player->setMapRange(dialog.startTime(), dialog.endTime());
 }
 
 void QHuxArchivePlayerView::goTo()
 {
     QArchiveDateTimeDialog dialog(this);
-    if (dialog.exec() == QDialog::Accepted && m_player)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted && m_player)
         m_player->seek(QArchiveDateTimeDialog::lastTime);
 }
 

@@ -1,4 +1,5 @@
 #include "config/qconfigurationview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
@@ -315,7 +316,7 @@ void QConfigurationView::setConfigurationWidget(const QString& object)
                 tr("Do you want to apply changes ?"), QMessageBox::Apply | QMessageBox::Discard, this);
             box.setDefaultButton(QMessageBox::NoButton);
             QHuxUtils::placeOnScreenOf(&box, this);
-            if (box.exec() == QMessageBox::Apply)
+            if (QModalLoops::execDialog(&box) == QMessageBox::Apply)
                 emit apply();
         } else {
             // Disconnected, the edits go with the page; the flag must not speak for the next one.

@@ -1,4 +1,5 @@
 #include "emaps/qemapgraphicsview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -323,7 +324,7 @@ void QEmapGraphicsView::editCurrentElement()
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     if (auto* zone = dynamic_cast<QEmapGraphicsZoneItem*>(item)) {
         QColorDialog dialog(zone->color(), this);
-        if (dialog.exec() == QDialog::Accepted) {
+        if (QModalLoops::execDialog(&dialog) == QDialog::Accepted) {
             zone->setColor(dialog.currentColor());
             resetCachedContent();
         }
@@ -333,13 +334,13 @@ void QEmapGraphicsView::editCurrentElement()
         auto* object = static_cast<QEmapGraphicsItem*>(item);
         if (object->isCamera()) {
             QEmapItemEditDialog dialog(object, m_app, this);
-            dialog.exec();
+            QModalLoops::execDialog(&dialog);
             return;
         }
         if (!icons)
             return;
         QGetIconDialog dialog(icons, this);
-        if (dialog.exec() != QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
             return;
         QString key = object->objectId();
         if (object->isEmapLink()) {

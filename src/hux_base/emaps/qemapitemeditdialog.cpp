@@ -1,4 +1,5 @@
 #include "emaps/qemapitemeditdialog.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
@@ -95,6 +96,6 @@ void QEmapItemEditDialog::changeIcon()
     if (!m_item || !icons)
         return;
     QGetIconDialog dialog(icons, this);
-    if (dialog.exec() == QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
         icons->setIconAlias(m_item->objectId(), dialog.iconName());
 }

@@ -1,4 +1,5 @@
 #include "layouts/qgridlayoutmanagerview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -404,7 +405,7 @@ void QGridLayoutManagerView::removeCurrentElement()
         QMessageBox::Ok | QMessageBox::Cancel);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&box, this);
-    if (box.exec() != QMessageBox::Ok || !m_app || !m_app->layouts())
+    if (QModalLoops::execDialog(&box) != QMessageBox::Ok || !m_app || !m_app->layouts())
         return;
     m_app->layouts()->removeElement(m_tree->selectedObject());
     changeCurrentViewForWindow(QString());
@@ -545,7 +546,7 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
     }
     case ChangeIcon: {
         QGetIconDialog dialog(icons, this);
-        if (dialog.exec() == QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
             layouts->setIcon(id, dialog.iconName());
         break;
     }

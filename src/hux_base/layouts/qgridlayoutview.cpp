@@ -1,4 +1,5 @@
 #include "layouts/qgridlayoutview.h"
+#include "dialogs/qmodalloops.h"
 #include "layouts/qgridlayoutviewnames.h"
 #include "qhuxutils.h"
 
@@ -455,7 +456,7 @@ void QGridLayoutView::removeView(int area)
         QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want to remove this item?"),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
         QHuxUtils::placeOnScreenOf(&box, this);
-        ok = box.exec() == QMessageBox::Ok;
+        ok = QModalLoops::execDialog(&box) == QMessageBox::Ok;
     }
     // The layout may have changed while the question was open.
     if (ok && settings && settings == m_settings)

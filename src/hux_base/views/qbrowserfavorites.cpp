@@ -1,4 +1,5 @@
 #include "views/qbrowserfavorites.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include <QtWidgets/QBoxLayout>
@@ -123,7 +124,7 @@ void QBrowserFavoritesDialog::removeSelectedItems()
         tr("Are you sure you want to remove this bookmark?"), QMessageBox::Ok | QMessageBox::Cancel);
     question.setWindowFlags(question.windowFlags() | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&question, this);
-    if (question.exec() != QMessageBox::Ok)
+    if (QModalLoops::execDialog(&question) != QMessageBox::Ok)
         return;
     const int row = m_table->currentRow();
     QTableWidgetItem* name = row >= 0 ? m_table->item(row, 0) : nullptr;

@@ -1,4 +1,5 @@
 #include "views/qbrowserviewwidget.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
@@ -242,7 +243,7 @@ void QBrowserViewWidget::manageFavorites()
     if (!isAdmin())
         return;
     QBrowserFavoritesDialog dialog(m_favorites, this);
-    if (dialog.exec() != QDialog::Accepted || !dialog.isChanged())
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted || !dialog.isChanged())
         return;
     m_favorites = dialog.favorites();
     favoritesChanged();

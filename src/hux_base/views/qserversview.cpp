@@ -1,4 +1,5 @@
 #include "views/qserversview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/actionshortcutmanagerinterface.h"
@@ -161,7 +162,7 @@ void QServersView::setItemIcon(const QString& object)
     if (!icons)
         return;
     QGetIconDialog dialog(icons, this, object);
-    if (dialog.exec() == QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) == QDialog::Accepted)
         icons->setIconAlias(object, dialog.iconName());
 }
 

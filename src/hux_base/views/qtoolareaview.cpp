@@ -1,4 +1,5 @@
 #include "views/qtoolareaview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -484,7 +485,7 @@ void QToolAreaView::displayObjectContextMenu(QObject* object, const QPoint& glob
         QMessageBox box(QMessageBox::Question, tr("Remove action"), tr("Do you really want to delete this action?"),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
         QHuxUtils::placeOnScreenOf(&box, this);
-        if (box.exec() != QMessageBox::Ok || !guard || !m_items.contains(widget))
+        if (QModalLoops::execDialog(&box) != QMessageBox::Ok || !guard || !m_items.contains(widget))
             return;
         removeItem(widget);
         setModified();

@@ -1,4 +1,5 @@
 #include "views/qtoolboxview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/admininterface.h"
@@ -334,7 +335,7 @@ void QToolboxView::changeItemIcon(const QString& object)
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     if (icons) {
         QGetIconDialog dialog(icons, this, object);
-        if (dialog.exec() == QDialog::Accepted) {
+        if (QModalLoops::execDialog(&dialog) == QDialog::Accepted) {
             if (GridLayoutManagerInterface* layouts = m_app->layouts())
                 layouts->setIcon(object, dialog.iconName());
         }

@@ -491,7 +491,7 @@ void QMainApplicationWindow::monitorGeometryChanged(const QRect& rect)
 void QMainApplicationWindow::about()
 {
     QAboutDialog dialog(m_app, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QMainApplicationWindow::followActivation()

@@ -1,4 +1,5 @@
 #include "windows/qwindowlistwidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "qassert.h"
 #include "windows/qmainapplicationwindow.h"
@@ -116,7 +117,7 @@ int QWindowListWidget::askWindowCount(int value, int minimum, int maximum)
 bool QWindowListWidget::askWindowSettings(QWindowSettings& settings)
 {
     QWindowSettingsDialog dialog(settings, this);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return false;
     settings = dialog.windowSettings();
     return true;

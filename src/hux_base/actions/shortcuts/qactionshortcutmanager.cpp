@@ -1,4 +1,5 @@
 #include "actions/shortcuts/qactionshortcutmanager.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -346,7 +347,7 @@ bool QActionShortcutManager::assignShortcut(const QString& action, QWidget* pare
         QActionShortcutDialog dialog(m_app, nullptr, Qt::WindowFlags());
         dialog.setText(text + QStringLiteral(" ( ") + keyText(defaults->key(action)) + QStringLiteral(" )"));
         dialog.setIcon(icon);
-        if (dialog.exec() != QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
             return false;
         captured = dialog.capturedKey();
     }

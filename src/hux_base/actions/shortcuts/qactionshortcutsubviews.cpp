@@ -1,4 +1,5 @@
 #include "actions/shortcuts/qactionshortcutsubviews.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -214,7 +215,7 @@ void QActionShortcutConfigSubView::assignSequence(QTreeWidgetItem* item, int col
         QActionShortcutDialog dialog(m_app, this, Qt::WindowFlags());
         dialog.setText(item->text(0));
         dialog.setIcon(item->icon(0));
-        if (dialog.exec() != QDialog::Accepted)
+        if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
             return;
         key = dialog.capturedKey();
     }
@@ -229,7 +230,7 @@ void QActionShortcutConfigSubView::assignSequence(QTreeWidgetItem* item, int col
             tr("This shortcut is already assigned for action \"%1\". If you continue, it will be replaced.").arg(holder),
             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
         QHuxUtils::placeOnScreenOf(&box, this);
-        if (box.exec() != QMessageBox::Ok)
+        if (QModalLoops::execDialog(&box) != QMessageBox::Ok)
             return;
     }
     shortcuts->setShortcut(key, object);
@@ -341,7 +342,7 @@ void QActionShortcutUsedView::deleteShortcut(QTreeWidgetItem* item)
     QMessageBox box(QMessageBox::Question, tr("Remove shortcut"), tr("Do you really want to remove this shortcut?"),
         QMessageBox::Yes | QMessageBox::No, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&box, this);
-    if (box.exec() != QMessageBox::Yes)
+    if (QModalLoops::execDialog(&box) != QMessageBox::Yes)
         return;
     // The key kept with the row: the text is translated with the GUI and need not parse back.
     const int key = item->data(0, KeyRole).toInt();

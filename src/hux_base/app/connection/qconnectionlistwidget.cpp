@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionlistwidget.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
@@ -129,7 +130,7 @@ void QConnectionListWidget::onAddAddress()
     QConnectionEditWidget dialog(parentWidget());
     dialog.setEditMode(true);
     dialog.setAddress(address);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     const QConnectionAddress added = dialog.address();
     if (m_addressBook) {
@@ -146,7 +147,7 @@ void QConnectionListWidget::onEditAddress(const QConnectionAddress& address)
     QConnectionEditWidget dialog(parentWidget());
     dialog.setEditMode(true);
     dialog.setAddress(address);
-    if (dialog.exec() != QDialog::Accepted || !m_addressBook)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted || !m_addressBook)
         return;
     const int index = m_addressBook->indexOf(address.id());
     if (!Q_ASSERTL(index != -1))
@@ -168,7 +169,7 @@ void QConnectionListWidget::tellPasswordNotKept()
         QMessageBox::Ok, parentWidget());
     box.setObjectName(QStringLiteral("passwordNotKeptBox"));
     QHuxUtils::placeOnScreenOf(&box, this);
-    box.exec();
+    QModalLoops::execDialog(&box);
 }
 
 void QConnectionListWidget::onRemoveAddress(const QConnectionAddress& address)
@@ -181,7 +182,7 @@ void QConnectionListWidget::onRemoveAddress(const QConnectionAddress& address)
     QMessageBox box(QMessageBox::Question, tr("Hux"), tr("Are you sure you want to remove this item ?"),
         QMessageBox::Ok | QMessageBox::Cancel);
     QHuxUtils::placeOnScreenOf(&box, this);
-    if (box.exec() != QMessageBox::Ok)
+    if (QModalLoops::execDialog(&box) != QMessageBox::Ok)
         return;
     Q_ASSERTL(m_addressBook->remove(index));
     emit contentChanged();

@@ -213,7 +213,7 @@ bool QConnectionManager::connectToCentralServer()
         QConnectionEditWidget dialog;
         dialog.setEditMode(false);
         dialog.setAddress(m_address);
-        const bool accepted = dialog.exec() == QDialog::Accepted;
+        const bool accepted = QModalLoops::execDialog(&dialog) == QDialog::Accepted;
         // A disconnect while the dialog was open ends the connection as well.
         if (!accepted || !dialog.address().isComplete() || m_loginAborted) {
             m_address = QConnectionAddress();

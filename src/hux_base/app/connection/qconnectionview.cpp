@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionview.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -233,7 +234,7 @@ void QConnectionView::connectAddress(const QConnectionAddress& address)
     QConnectionEditWidget dialog(this);
     dialog.setEditMode(false);
     dialog.setAddress(address);
-    if (dialog.exec() != QDialog::Accepted)
+    if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
     // Completed for this connection only; the book keeps the profile as it was.
     m_pending = dialog.address();
@@ -257,7 +258,7 @@ void QConnectionView::queuedConnect()
         tr("Unable to connect! Server configuration is not complete."), QMessageBox::Ok);
     box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&box, this);
-    box.exec();
+    QModalLoops::execDialog(&box);
 }
 
 bool QConnectionView::onTopBar(const QPoint& pos) const

@@ -1,4 +1,5 @@
 #include "video/layers/qvideolayeractions.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/actionmanagerinterface.h"
@@ -411,7 +412,7 @@ void QVideoLayerActions::buttonMenu(const QPoint& anchor, QActionVideoButton* bu
             QMessageBox box(QMessageBox::Question, tr("Remove action"), tr("Do you really want to delete this action?"),
                             QMessageBox::Ok | QMessageBox::Cancel, nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
             QHuxUtils::placeOnScreenOf(&box, nullptr);
-            confirmed = box.exec() == QMessageBox::Ok;
+            confirmed = QModalLoops::execDialog(&box) == QMessageBox::Ok;
         }
         lock.relock();
         // The panel may have changed while the question was open.

@@ -1,4 +1,5 @@
 #include "video/layers/qvideolayercamera.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/admininterface.h"
@@ -147,7 +148,7 @@ void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
     if (!name.startsWith(QLatin1String("video.")))
         return;
     QViewHostDialog dialog(QStringLiteral("AudioPlaybackConfigView.") + name, tr("Audio playback configuration"), m_app);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     reselect(name);
 }
 
@@ -166,7 +167,7 @@ void QVideoLayerCamera::changeFisheyeConfiguration(int area, const QString& name
     if (!name.startsWith(QLatin1String("video.")))
         return;
     QViewHostDialog dialog(QStringLiteral("FisheyeConfigView.") + name, tr("Fisheye configuration"), m_app);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
     {
         // The dialog may have moved the lens circle.
         QMutexLocker lock(m_display->mutex());

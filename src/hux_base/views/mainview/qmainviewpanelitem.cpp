@@ -1,4 +1,5 @@
 #include "views/mainview/qmainviewpanelitem.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
@@ -177,7 +178,7 @@ bool QMainViewPanelItem::ask(QWidget* parent, const QString& title, const QStrin
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, nullptr,
         Qt::Dialog | Qt::WindowStaysOnTopHint);
     QHuxUtils::placeOnScreenOf(&box, parent);
-    return box.exec() == QMessageBox::Ok;
+    return QModalLoops::execDialog(&box) == QMessageBox::Ok;
 }
 
 void QMainViewPanelItem::addView(
@@ -215,7 +216,7 @@ bool QMainViewPanelItem::addViewFromDialog()
         accepted = chooser()(&type, &title, &params);
     } else {
         QControlDialog dialog(m_app, this, 1);
-        accepted = dialog.exec() == QDialog::Accepted;
+        accepted = QModalLoops::execDialog(&dialog) == QDialog::Accepted;
         if (accepted) {
             type = dialog.type();
             title = dialog.name();

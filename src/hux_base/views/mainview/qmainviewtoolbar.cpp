@@ -1,4 +1,5 @@
 #include "views/mainview/qmainviewtoolbar.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/cmdlineinterface.h"
@@ -150,7 +151,7 @@ void QMainViewToolBar::showMenu()
 void QMainViewToolBar::about()
 {
     QAboutDialog dialog(m_app, this);
-    dialog.exec();
+    QModalLoops::execDialog(&dialog);
 }
 
 void QMainViewToolBar::showAdministratorToolTip()

@@ -1,4 +1,5 @@
 #include "views/mainview/qmainviewwidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/connectionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -186,7 +187,7 @@ void QMainViewWidget::editTabs()
         accepted = tabChooser()(current, &checked);
     } else {
         QMainViewTabDialog dialog(current, m_app, this);
-        accepted = dialog.exec() == QDialog::Accepted;
+        accepted = QModalLoops::execDialog(&dialog) == QDialog::Accepted;
         checked = dialog.views();
     }
     if (!accepted)
