@@ -211,14 +211,12 @@ TEST_F(KolsExportAviDialogTest, TheRangeBecomesAFileOfItsDuration)
     EXPECT_EQ(video.value("codec_type").toString(), QStringLiteral("video"));
     EXPECT_EQ(video.value("width").toInt(), 176);
     EXPECT_EQ(video.value("height").toInt(), 144);
-    // Four seconds at 25 frames a second, give or take the key frame before the start and the first
-    // frame past the end.
+    // Frames 50 to 150, both ends in: the start is a key frame, and no frame past the end is written.
     const int frames = video.value("nb_read_frames").toString().toInt();
-    EXPECT_GE(frames, 100);
-    EXPECT_LE(frames, 127);
+    EXPECT_EQ(frames, 101);
     const double seconds = probed.value("format").toObject().value("duration").toString().toDouble();
-    EXPECT_GE(seconds, 3.9);
-    EXPECT_LE(seconds, 5.2);
+    EXPECT_GE(seconds, 3.99);
+    EXPECT_LE(seconds, 4.09);
     // The camera was read from its seek to the start of the range.
     fake.poll();
     const QVector<QJsonObject> seeks = fake.events(QStringLiteral("seek"));

@@ -204,14 +204,13 @@ TEST_F(KolsExportDialogTest, TwoCamerasBecomeTwoFilesOfTheAskedRange)
         // The writer takes its container from the name the pattern gave: ".mp4" was appended.
         EXPECT_TRUE(probed.value("format").toObject().value("format_name").toString().contains(QLatin1String("mp4")))
             << probed.value("format").toObject().value("format_name").toString().toStdString();
-        // Four seconds at 25 frames a second, give or take the key frame before the start and the
-        // first frame past the end.
+        // Frames 75 to 175 (two seconds either side of the event), both ends in: the start is a key
+        // frame, and no frame past the end is written.
         const int frames = video.value("nb_read_frames").toString().toInt();
-        EXPECT_GE(frames, 100);
-        EXPECT_LE(frames, 127);
+        EXPECT_EQ(frames, 101);
         const double seconds = probed.value("format").toObject().value("duration").toString().toDouble();
-        EXPECT_GE(seconds, 3.9);
-        EXPECT_LE(seconds, 5.2);
+        EXPECT_GE(seconds, 3.99);
+        EXPECT_LE(seconds, 4.09);
     }
     // Each camera was read from its own seek to the start of the range.
     fake.poll();
