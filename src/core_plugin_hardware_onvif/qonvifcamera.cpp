@@ -285,6 +285,7 @@ void QOnvifCamera::changeAddress(const QString& address, std::function<void(bool
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     request.setRawHeader("Content-Type", "application/soap+xml; charset=utf-8");
     QNetworkReply* reply = m_addressManager->post(request, body);
+    watchSize(reply);
     connect(reply, &QNetworkReply::finished, this, [this, reply, address] { onAddressReply(reply, address); });
     m_addressTimer = new QTimer(reply);
     m_addressTimer->setSingleShot(true);
@@ -298,7 +299,8 @@ void QOnvifCamera::onAddressReply(QNetworkReply* reply, const QString& address)
     m_addressTimer = nullptr;
     if (!m_addressDone)
         return;
-    const QByteArray body = reply->bytesAvailable() <= MaxReplyBytes ? reply->readAll() : QByteArray();
+    bool tooLarge = false;
+    const QByteArray body = takeBody(reply, tooLarge);
     QOnvifMessageParser parser(body);
     if (reply->error() != QNetworkReply::NoError) {
         const QString reason = parser.value(QStringLiteral("//*:Fault/*:Reason/*:Text"));

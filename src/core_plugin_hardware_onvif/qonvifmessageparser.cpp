@@ -9,6 +9,10 @@
 #include <QtNetwork/QNetworkRequest>
 #include <QtXmlPatterns/QXmlSerializer>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace {
 
 // The prefixes any query may use.
@@ -86,6 +90,39 @@ QString decodeEntities(QString text)
     return text;
 }
 
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool startsWith(const char* p, const char* end, const char* text)
+{
+    const size_t n = std::strlen(text);
+    return size_t(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+// Just past the first marker at or after p, or end.
+const char* past(const char* p, const char* end, const char* marker)
+{
+    const char* const m = marker + std::strlen(marker);
+    const char* found = std::search(p, end, marker, m);
+    return found == end ? end : found + (m - marker);
+}
+
+// An attribute name "xmlns" or "xmlns:prefix".
+bool isDeclaration(const char* p, const char* end)
+{
+    return startsWith(p, end, "xmlns") && (p + 5 == end || p[5] == ':' || p[5] == '=' || isSpace(p[5]));
+}
+
+// Encodings in which every markup character is its own single byte, as the scan reads them.
+bool isByteMarkupEncoding(const QStringRef& name)
+{
+    static const char* const names[] = { "UTF-8", "UTF8", "US-ASCII", "ASCII", "ISO-8859-1", "ISO_8859-1",
+        "LATIN1", "ISO-8859-15", "WINDOWS-1252" };
+    for (const char* known : names)
+        if (name.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void QOnvifParserMessageHandler::handleMessage(
@@ -107,13 +144,93 @@ const QString& QOnvifMessageParser::namespaceProlog()
     return prolog;
 }
 
+QString QOnvifMessageParser::scanMarkup(const QByteArray& body)
+{
+    const char* p = body.constData();
+    const char* const end = p + body.size();
+    // UTF-16 and UTF-32 put a zero byte beside every markup character; UTF-8 XML holds none.
+    if (std::memchr(p, 0, size_t(body.size())) || startsWith(p, end, "\xfe\xff") || startsWith(p, end, "\xff\xfe"))
+        return QStringLiteral("is not UTF-8 text");
+    std::vector<int> scopes; // the declarations of each open element
+    int inScope = 0;
+    int tokens = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (!p || ++p == end)
+            break;
+        if (startsWith(p, end, "!--")) {
+            p = past(p + 3, end, "-->");
+        } else if (startsWith(p, end, "![CDATA[")) {
+            p = past(p + 8, end, "]]>");
+        } else if (startsWith(p, end, "!DOCTYPE")) {
+            return QStringLiteral("declares a document type");
+        } else if (*p == '?') {
+            p = past(p + 1, end, "?>");
+        } else if (*p == '/') {
+            if (!scopes.empty()) {
+                inScope -= scopes.back();
+                scopes.pop_back();
+            }
+            p = past(p, end, ">");
+        } else if (*p != '!') {
+            // A start tag: names after a blank outside quoted values are its attributes.
+            int attributes = 0;
+            int declarations = 0;
+            char quote = 0;
+            bool blank = false;
+            bool slash = false;
+            for (; p < end; ++p) {
+                const char c = *p;
+                if (quote) {
+                    if (c == quote)
+                        quote = 0;
+                    continue;
+                }
+                if (c == '>')
+                    break;
+                slash = c == '/';
+                if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (isSpace(c)) {
+                    blank = true;
+                    continue;
+                } else if (blank && c != '=' && !slash) {
+                    if (++attributes > MaxAttributes)
+                        return QStringLiteral("holds more than %1 attributes on one element").arg(MaxAttributes);
+                    if (isDeclaration(p, end))
+                        ++declarations;
+                }
+                blank = false;
+            }
+            tokens += 1 + attributes;
+            if (tokens > MaxTokens)
+                return QStringLiteral("holds more than %1 elements and attributes").arg(MaxTokens);
+            if (inScope + declarations > MaxNamespacesInScope)
+                return QStringLiteral("declares more than %1 namespaces in scope").arg(MaxNamespacesInScope);
+            if (!slash) {
+                scopes.push_back(declarations);
+                inScope += declarations;
+            }
+        }
+    }
+    return QString();
+}
+
 QString QOnvifMessageParser::checkBody(const QByteArray& body)
 {
+    const QString scanned = scanMarkup(body);
+    if (!scanned.isEmpty())
+        return scanned;
     QXmlStreamReader reader(body);
     int depth = 0;
     int elements = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            // Read in another encoding, the rest would not be the markup the scan counted.
+            if (!reader.documentEncoding().isEmpty() && !isByteMarkupEncoding(reader.documentEncoding()))
+                return QStringLiteral("is not UTF-8 text (%1)").arg(reader.documentEncoding().toString());
+            break;
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth)
                 return QStringLiteral("nests deeper than %1 levels").arg(MaxDepth);

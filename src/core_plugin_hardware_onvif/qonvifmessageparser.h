@@ -6,7 +6,10 @@
 // never reach a local file or the network, whatever text it holds.
 // The query engine recurses per level of the document: a body is first scanned by the stream
 // reader, which does not, and one that is not well-formed, nests too deep, holds too many elements
-// or declares a document type is refused (every query then answers nothing).
+// or declares a document type is refused (every query then answers nothing). The stream reader
+// itself spends the square of an element's attributes on it and walks every namespace declaration
+// in scope per prefixed name: a scan of the bytes bounds both before it reads anything, so that a
+// refusal takes linear time whatever the body holds.
 
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
@@ -32,6 +35,9 @@ class QOnvifMessageParser
 public:
     static constexpr int MaxDepth = 64;
     static constexpr int MaxElements = 100000;
+    static constexpr int MaxAttributes = 256; // on one element, namespace declarations included
+    static constexpr int MaxTokens = 300000; // elements and attributes of one body
+    static constexpr int MaxNamespacesInScope = 256;
 
     explicit QOnvifMessageParser(const QByteArray& reply);
     ~QOnvifMessageParser();
@@ -53,6 +59,9 @@ public:
 
     // The scan every body passes first, without recursion: empty when the body may be queried.
     static QString checkBody(const QByteArray& body);
+    // The byte scan checkBody runs first: the attribute, token and namespace bounds, and the
+    // encoding (UTF-8 or a single-byte one, in which the markup reads as its bytes).
+    static QString scanMarkup(const QByteArray& body);
 
     // The declarations put before every query; built once.
     static const QString& namespaceProlog();

@@ -16,6 +16,19 @@
 namespace {
 
 const char kTooLarge[] = "onvifTooLarge";
+const char kBodyCollector[] = "onvifBody";
+
+// The body read so far, a child of its reply (found by its name: only this file makes one).
+class BodyCollector : public QObject
+{
+public:
+    explicit BodyCollector(QObject* reply)
+        : QObject(reply)
+    {
+        setObjectName(QLatin1String(kBodyCollector));
+    }
+    QByteArray bytes;
+};
 // The transfer time-out a request was posted with and when (monotonic ms), for the line of a
 // request it ended: a request aborted on purpose ends sooner (Qt's coarse timer may fire up to 5 %
 // early).
@@ -182,15 +195,45 @@ void QOnvifService::readTag(QNetworkReply* reply, int& kind, QVariant& extra) co
     }
 }
 
-// A camera that sends without end would otherwise fill the memory.
+// A camera that sends without end would otherwise fill the memory: the body is taken as it arrives
+// (Qt reports progress only every 100 ms, by when hundreds of MB may have come over a fast link),
+// and the reply buffers no more than a chunk of it while this thread is busy.
 void QOnvifService::watchSize(QNetworkReply* reply)
 {
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if ((received > MaxReplyBytes || total > MaxReplyBytes) && !reply->property(kTooLarge).toBool()) {
-            reply->setProperty(kTooLarge, true);
-            reply->abort();
+    reply->setReadBufferSize(ReadChunkBytes);
+    auto* collector = new BodyCollector(reply);
+    const auto tooLarge = [reply] {
+        if (reply->property(kTooLarge).toBool())
+            return;
+        reply->setProperty(kTooLarge, true);
+        reply->abort();
+    };
+    connect(reply, &QNetworkReply::readyRead, collector, [reply, collector, tooLarge] {
+        if (reply->property(kTooLarge).toBool())
+            return;
+        if (collector->bytes.size() + reply->bytesAvailable() > MaxReplyBytes) {
+            tooLarge();
+            return;
         }
+        collector->bytes += reply->readAll();
     });
+    connect(reply, &QNetworkReply::downloadProgress, reply, [tooLarge](qint64 received, qint64 total) {
+        if (received > MaxReplyBytes || total > MaxReplyBytes)
+            tooLarge();
+    });
+}
+
+QByteArray QOnvifService::takeBody(QNetworkReply* reply, bool& tooLarge)
+{
+    QByteArray body;
+    if (QObject* found = reply->findChild<QObject*>(QLatin1String(kBodyCollector), Qt::FindDirectChildrenOnly))
+        body = std::move(static_cast<BodyCollector*>(found)->bytes);
+    tooLarge = reply->property(kTooLarge).toBool() || body.size() + reply->bytesAvailable() > MaxReplyBytes;
+    if (tooLarge)
+        return QByteArray();
+    if (reply->isOpen())
+        body += reply->readAll();
+    return body;
 }
 
 // Qt answers a Digest challenge marked stale by itself, without asking: every send of the body
@@ -245,9 +288,8 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
     int kind = 0;
     QVariant extra;
     readTag(reply, kind, extra);
-    // The whole body may also have arrived before any progress report.
-    const bool tooLarge = reply->property(kTooLarge).toBool() || reply->bytesAvailable() > MaxReplyBytes;
-    const QByteArray body = tooLarge || !reply->isOpen() ? QByteArray() : reply->readAll();
+    bool tooLarge = false;
+    const QByteArray body = takeBody(reply, tooLarge);
     QOnvifMessageParser parser(body);
     if (m_debugTrace)
         trace(body);
@@ -261,7 +303,10 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
     QStringList errors;
     const bool failed = tooLarge || reply->error() != QNetworkReply::NoError;
     if (tooLarge) {
-        errors << QStringLiteral("Reply larger than %1 bytes").arg(MaxReplyBytes);
+        const QString url = reply->url().toString(QUrl::RemoveUserInfo);
+        errors << (m_cameraName.isEmpty()
+                ? QStringLiteral("Reply from %1 larger than %2 bytes").arg(url).arg(MaxReplyBytes)
+                : QStringLiteral("Reply from %1 of camera %2 larger than %3 bytes").arg(url, m_cameraName).arg(MaxReplyBytes));
     } else if (failed && reply->error() == QNetworkReply::OperationCanceledError
         && !reply->property(kAuthenticationFailed).toBool()
         && (monotonicMsec() - reply->property(kPostedAt).toLongLong()) * 10 >= reply->property(kTimeoutMsec).toInt() * 9) {

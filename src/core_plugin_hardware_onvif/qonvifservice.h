@@ -42,6 +42,8 @@ public:
 
     // A body larger than this is aborted and handled as a network error.
     static constexpr qint64 MaxReplyBytes = 16 * 1024 * 1024;
+    // What a reply holds unread before the transfer waits for this thread.
+    static constexpr qint64 ReadChunkBytes = 1024 * 1024;
     // A request that transfers nothing for this long is aborted and handled as a network error.
     static constexpr int TransferTimeoutMsec = 30000;
     // The answers to HTTP challenges one request gets; the next challenge ends it.
@@ -86,6 +88,10 @@ public:
     static QString traceText(const QByteArray& body);
     // "%1 %2" of the SOAP 1.2 fault reason and detail, or empty.
     QString faultText(QOnvifMessageParser& parser) const;
+    // Caps a reply's body as its bytes arrive (beyond MaxReplyBytes the reply is aborted), for
+    // replies of other managers too; takeBody then gives the whole body, or nothing when too large.
+    static void watchSize(QNetworkReply* reply);
+    static QByteArray takeBody(QNetworkReply* reply, bool& tooLarge);
 
 signals:
     // After every reply handled (for owners that wait on replies, and for tests).
@@ -110,7 +116,6 @@ private slots:
 private:
     void tag(QNetworkReply* reply, int kind, const QVariant& extra, const QString& url) const;
     void readTag(QNetworkReply* reply, int& kind, QVariant& extra) const;
-    void watchSize(QNetworkReply* reply);
     void watchAttempts(QNetworkReply* reply);
     void authenticationFailed(QNetworkReply* reply);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtXmlPatterns/QXmlResultItems>
@@ -213,4 +214,99 @@ TEST(OnvifMessageParser, DeepAndLargeBodiesAreRefusedBeforeAnyQuery)
         EXPECT_EQ(p.value("/descendant::*:a[last()]"), c.readable && c.body.contains("deep") ? QString("deep") : QString());
         EXPECT_EQ(p.value("//*:a[1]", false).isEmpty(), !c.readable);
     }
+}
+
+namespace {
+// A device information reply whose Model carries n attributes, each after the Body's own.
+QByteArray wideModel(int n, const QByteArray& extra = QByteArray())
+{
+    QByteArray body = "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+                      "xmlns:tt=\"http://www.onvif.org/ver10/schema\"><env:Body><tt:GetDeviceInformationResponse>"
+                      "<tt:Model";
+    body.reserve(body.size() + n * 14);
+    for (int i = 0; i < n; ++i)
+        body += " a" + QByteArray::number(i) + "=\"v\"";
+    return body + extra + ">m</tt:Model></tt:GetDeviceInformationResponse></env:Body></env:Envelope>";
+}
+
+// depth elements inside each other, each declaring perLevel prefixes, around count uses of the first.
+QByteArray declaring(int depth, int perLevel, int count = 1)
+{
+    QByteArray body;
+    for (int d = 0; d < depth; ++d) {
+        body += "<n" + QByteArray::number(d);
+        for (int k = 0; k < perLevel; ++k)
+            body += " xmlns:p" + QByteArray::number(d) + "x" + QByteArray::number(k) + "=\"urn:" + QByteArray::number(k) + "\"";
+        body += ">";
+    }
+    body += QByteArray("<p0x0:a/>").repeated(count);
+    for (int d = depth - 1; d >= 0; --d)
+        body += "</n" + QByteArray::number(d) + ">";
+    return body;
+}
+
+// The same text in UTF-16LE, as a camera that ignored its content type might send it.
+QByteArray utf16(const QByteArray& latin)
+{
+    QByteArray out;
+    for (char c : latin)
+        out += c, out += '\0';
+    return out;
+}
+} // namespace
+
+// The stream reader spends the square of one element's attributes on it, and a walk through every
+// declaration in scope on each prefixed name: the byte scan bounds both, so that every row, the
+// refused ones above all, is decided in about the time its bytes take to read.
+TEST(OnvifMessageParser, WideBodiesAreRefusedInLinearTime)
+{
+    const struct
+    {
+        QByteArray body;
+        const char* refusal; // empty: readable
+    } cases[] = {
+        { wideModel(QOnvifMessageParser::MaxAttributes), "" },
+        { wideModel(QOnvifMessageParser::MaxAttributes + 1), "holds more than 256 attributes on one element" },
+        // 11.9 MB, under the reply cap: minutes of the network thread before the bound.
+        { wideModel(1000000), "holds more than 256 attributes on one element" },
+        // What looks like attributes inside a quoted value, a comment, a CDATA section or an
+        // instruction is none.
+        { wideModel(1, " b=\"> c d e f g h i j k l m n o p q r s t u v w x y z " + QByteArray("z ").repeated(300) + "\""), "" },
+        { "<r><!-- <a " + QByteArray("b=\"1\" ").repeated(300) + "> --><a/></r>", "" },
+        { "<r><![CDATA[<a " + QByteArray("b=\"1\" ").repeated(300) + ">]]><a/></r>", "" },
+        { "<?pi <a " + QByteArray("b=\"1\" ").repeated(300) + "?><r><a/></r>", "" },
+        { "<r><a " + QByteArray("b='1\"' ").repeated(1) + QByteArray("c").repeated(10) + "='>'/></r>", "" },
+        // Declarations leave the scope with their element.
+        { "<r>" + declaring(1, 200).repeated(20) + "</r>", "" },
+        { declaring(2, 128), "" },
+        { declaring(3, 86), "declares more than 256 namespaces in scope" },
+        { declaring(60, 200, 200000), "declares more than 256 namespaces in scope" },
+        { "<r>" + QByteArray("<a b=\"1\" c=\"2\"/>").repeated(QOnvifMessageParser::MaxTokens / 3 - 1) + "</r>", "" },
+        { "<r>" + QByteArray("<a b=\"1\" c=\"2\"/>").repeated(QOnvifMessageParser::MaxTokens / 3) + "</r>",
+            "holds more than 300000 elements and attributes" },
+        { "<r>" + QByteArray("<a b=\"1\" c=\"2\" d=\"3\" e=\"4\"/>").repeated(1000000) + "</r>",
+            "holds more than 300000 elements and attributes" },
+        // The reader would read these as other markup than the bytes show.
+        { utf16("<r><a/></r>"), "is not UTF-8 text" },
+        { "\xff\xfe" + utf16("<r><a/></r>"), "is not UTF-8 text" },
+        { "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r><a/></r>", "is not UTF-8 text (UTF-16)" },
+        { "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><a>\xe9</a></r>", "" },
+        { "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"utf-8\"?><r><a/></r>", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.left(120).toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const QString refusal = QOnvifMessageParser::checkBody(c.body);
+        // Seconds where the square took minutes, with room for a sanitised build on a busy machine.
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_EQ(refusal, QString::fromLatin1(c.refusal));
+        if (refusal.isEmpty() && c.body.size() < 100000) {
+            QOnvifMessageParser p(c.body);
+            EXPECT_TRUE(p.exists("//*[local-name() = 'Model' or local-name() = 'a']")) << "a readable body still answers";
+        }
+    }
+    QOnvifMessageParser p(wideModel(QOnvifMessageParser::MaxAttributes));
+    EXPECT_EQ(p.value("//tt:Model/@a255"), QString("v"));
+    EXPECT_EQ(p.value("//tt:Model"), QString("m"));
 }

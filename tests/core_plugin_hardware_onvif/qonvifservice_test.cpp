@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkReply>
@@ -351,8 +353,34 @@ TEST_F(OnvifPosting, OversizedReplyIsANetworkError)
     ASSERT_TRUE(m_service->waitFor(1));
     EXPECT_TRUE(m_service->handled[0].failed);
     EXPECT_TRUE(m_service->handled[0].response.isEmpty());
-    EXPECT_TRUE(logTexts().join('\n').contains("Reply larger than 16777216 bytes"))
+    EXPECT_TRUE(logTexts().join('\n').contains(
+        QStringLiteral("Reply from %1 larger than 16777216 bytes").arg(m_camera.url())))
         << logTexts().join('\n').toStdString();
+}
+
+// A body that never ends is cut at the cap as its bytes arrive, not when Qt next reports progress;
+// the line names the address and the camera.
+TEST_F(OnvifPosting, AnEndlessReplyIsCutAtTheCapAsItArrives)
+{
+    make({ "OnvifCamera", QOnvifService::Tagging::ReplyType, false, true });
+    run([&] { m_service->setCameraName("onvifcamera.3"); });
+    m_camera.control({ { "action", "script" }, { "answers", QJsonArray { QJsonObject { { "kind", "endless" } } } } });
+    post(systemLog(), 1);
+    ASSERT_TRUE(m_service->waitFor(1));
+    EXPECT_TRUE(m_service->handled[0].failed);
+    EXPECT_TRUE(m_service->handled[0].response.isEmpty());
+    EXPECT_TRUE(logTexts().join('\n').contains(
+        QStringLiteral("Reply from %1 of camera onvifcamera.3 larger than 16777216 bytes").arg(m_camera.url())))
+        << logTexts().join('\n').toStdString();
+    // What the camera could send past the cap: the reply's chunk and what the system's socket
+    // buffers hold at most on either side (loopback grows the reader's to tcp_rmem's maximum).
+    const auto maximum = [](const char* file) {
+        QFile f(QString::fromLatin1(file));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(2).toDouble() : 0.0;
+    };
+    const double buffers = maximum("/proc/sys/net/ipv4/tcp_rmem") + maximum("/proc/sys/net/ipv4/tcp_wmem");
+    const double streamed = m_camera.control({ { "action", "stats" } }).value("streamed").toDouble();
+    EXPECT_LT(streamed, double(QOnvifService::MaxReplyBytes + QOnvifService::ReadChunkBytes) + buffers + 1024 * 1024);
 }
 
 TEST_F(OnvifPosting, TraceIndentsAndMasksSecrets)
@@ -424,6 +452,7 @@ TEST_F(OnvifPosting, UnreadableRepliesAreWarnedWithAddressAndCamera)
     } cases[] = {
         { QJsonObject { { "kind", "nonxml" } }, "not well-formed XML" },
         { QJsonObject { { "kind", "deep" }, { "depth", 200000 } }, "nests deeper than 64 levels" },
+        { QJsonObject { { "kind", "wide" }, { "attributes", 1000000 } }, "holds more than 256 attributes on one element" },
         { QJsonObject { { "kind", "status" }, { "status", 200 }, { "body", "<a><b>cut" } }, "Premature end of document" },
         { QJsonObject { { "kind", "status" }, { "status", 200 },
               { "body", "<!DOCTYPE a [<!ENTITY x \"y\">]><a>&x;</a>" } },

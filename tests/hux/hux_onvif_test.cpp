@@ -427,6 +427,66 @@ void deepSubscriptionAnswerIsRefused()
     }
 }
 
+// A camera whose device information holds a Model with a million attributes (11.9 MB, under the
+// cap) at every ask: each answer is refused at once with a warning, the engine still answers, and
+// SIGTERM ends the program within its bound while the camera goes on answering so.
+void wideDeviceAnswerIsRefused()
+{
+    Camera camera;
+    ASSERT_TRUE(camera.start({}));
+    const QString http = QStringLiteral("http://127.0.0.1:{http}/onvif/");
+    ASSERT_TRUE(camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetSystemDateAndTime" } } }));
+    ASSERT_TRUE(camera.control({ { "action", "device" },
+        { "clock", QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } },
+        { "info", QJsonObject { { "manufacturer", "Acme" }, { "model", "FC-1" }, { "firmware", "2.5" } } },
+        { "capabilities", QJsonObject { { "device", http + "device_service" }, { "media", http + "media_service" } } },
+        { "video_sources", QJsonArray { "VS1" } },
+        { "profiles",
+            QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" }, { "uri", "/h264" } } } } }));
+    QJsonArray wide;
+    for (int i = 0; i < 20; ++i)
+        wide << QJsonObject { { "kind", "wide" }, { "attributes", 1000000 }, { "op", "GetDeviceInformation" } };
+    ASSERT_TRUE(camera.control({ { "action", "script" }, { "answers", wide } }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    {
+        QSettings ini(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        ini.setValue("HttpConfig/httpEnabled", true);
+        ini.setValue("HttpConfig/httpPort", port);
+        ini.setValue("HttpConfig/httpAPI", true);
+        ini.setValue("HttpConfig/httpAllowAnonymous", true);
+    }
+    QOnvifCameraData made;
+    made.address = QStringLiteral("127.0.0.1");
+    made.xaddrs = QStringList { camera.deviceService() };
+    made.manufacturer = QStringLiteral("Acme");
+    made.model = QStringLiteral("FC-1");
+    made.login = QStringLiteral("admin");
+    made.password = QStringLiteral("secret");
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    ASSERT_TRUE(waitUntil([&] {
+        return local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } }) == 200;
+    }));
+    QHash<QString, QJsonObject> cameras;
+    ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
+    const QString hardwareId = cameras.keys().value(0);
+    EXPECT_TRUE(hux.waitFor(QStringLiteral("Unreadable reply from http://127.0.0.1:%1/onvif/device_service of camera %2: "
+                                           "holds more than 256 attributes on one element")
+                                .arg(camera.port())
+                                .arg(hardwareId),
+        60000))
+        << hux.runTexts().filter("Onvif").join('\n').toStdString();
+    // The network thread is free: another command it answers comes back.
+    EXPECT_EQ(local(port, "object.hardware", "OnvifGetCameraData", { { "hardwareId", hardwareId } }), 200);
+    EXPECT_EQ(hux.process().state(), QProcess::Running);
+    hux.signal(SIGTERM);
+    EXPECT_TRUE(hux.finish() && hux.process().exitStatus() == QProcess::NormalExit && hux.process().exitCode() == 0);
+    EXPECT_TRUE(hux.runTexts().filter(QStringLiteral("is hunged")).isEmpty()) << hux.runTexts().filter("hunged").join('\n').toStdString();
+}
+
 } // namespace
 
 TEST(HuxOnvif, ADeepSubscriptionAnswerLeavesTheProgramRunning)
@@ -435,6 +495,13 @@ TEST(HuxOnvif, ADeepSubscriptionAnswerLeavesTheProgramRunning)
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is missing";
     deepSubscriptionAnswerIsRefused();
+}
+
+TEST(HuxOnvif, AWideDeviceAnswerIsRefusedAndTheProgramEndsAtOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "curl is missing";
+    wideDeviceAnswerIsRefused();
 }
 
 TEST(HuxOnvif, ADiscoveredCameraStreamsAndComesBackInTheNextRun)

@@ -14,7 +14,7 @@ counts its challenges. The scenario is data posted as JSON to /_control:
                                                ("stale": every Digest challenge says stale=true)
   {"action": "script", "answers": [answer, ...]}  answers for the next requests, in order
   {"action": "release"}                        lets held answers go
-  {"action": "stats"}                          -> {"challenges": n, "requests": n}
+  {"action": "stats"}                          -> {"challenges": n, "requests": n, "streamed": n}
 
   {"action": "device", ...}                    the camera's own model (below); keys given replace
                                                those held
@@ -57,7 +57,9 @@ a clock Range, with ONVIF replay support). The SETUP and PLAY requests of every 
 
 An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "body"), "fault12"
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
-"body"), "deep" (an envelope whose Body nests "depth" elements); any answer may carry "hold": true
+"body"), "deep" (an envelope whose Body nests "depth" elements), "wide" (device information whose
+Model carries "attributes" attributes), "endless" (a body without a length that goes on until the
+client closes; "stats" counts its bytes as "streamed"); any answer may carry "hold": true
 to wait for "release" before it is sent, and "op": an operation's name, so that only a request of
 that operation takes it (others pass it by, in the order they come).
 With --discovery it also answers WS-Discovery Probes on UDP: on 127.0.0.1 with a free port, printed
@@ -98,7 +100,7 @@ def reset():
     state.update(requests=[], answers=[], challenges=0, user="admin", password="secret",
                  required=True, exempt=["GetSystemDateAndTime"], window=300, nonces=set(),
                  http_mode="none", always_fail=False, stale=False, releases=0, device={}, notifications=[], subscriptions=0,
-                 rtsp=[])
+                 rtsp=[], streamed=0)
 
 
 ports = {"http": 0, "rtsp": 0}
@@ -670,6 +672,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send(200, envelope("<a>" * depth + "</a>" * depth))
         elif kind == "large":
             self.send(200, b"<a>" + b"x" * int(answer.get("size", 1)) + b"</a>")
+        elif kind == "wide":
+            attributes = "".join(' a%d="v"' % i for i in range(int(answer.get("attributes", 1))))
+            self.send(200, envelope('<tds:GetDeviceInformationResponse><tds:Manufacturer>Acme</tds:Manufacturer>'
+                                    '<tds:Model%s>m</tds:Model></tds:GetDeviceInformationResponse>' % attributes))
+        elif kind == "endless":
+            self.send_response(200)
+            self.send_header("Content-Type", "application/soap+xml; charset=utf-8")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            chunk = b"<a>" + b"x" * 65533
+            try:
+                while True:
+                    self.wfile.write(chunk)
+                    state["streamed"] += len(chunk)
+            except OSError:
+                pass
         else:
             self.send(int(answer.get("status", 200)), answer.get("body", "").encode())
 
@@ -709,7 +728,8 @@ class Handler(BaseHTTPRequestHandler):
             elif action == "probes":
                 reply = {"probes": discovery["probes"]}
             elif action == "stats":
-                reply = {"challenges": state["challenges"], "requests": len(state["requests"])}
+                reply = {"challenges": state["challenges"], "requests": len(state["requests"]),
+                         "streamed": state["streamed"]}
         self.send(200, json.dumps(reply).encode(), "application/json")
 
 
