@@ -30,6 +30,7 @@ const char NoCache[]
     = "Cache-Control: no-cache, no-store, must-revalidate\r\nPragma: no-cache\r\nExpires: 0\r\n\r\n";
 const char Answered[] = "grovantAnswered";
 const char IdleTimer[] = "grovantIdleTimer";
+const char ServeQueued[] = "grovantServeQueued";
 
 const char* connectionHeader(bool keepAlive)
 {
@@ -278,11 +279,28 @@ void QGrovantHttpServer::log(const QString& text) const
 
 void QGrovantHttpServer::readClient()
 {
-    auto* socket = qobject_cast<QTcpSocket*>(sender());
-    if (!socket)
-        return;
-    // A kept connection may bring several requests at once: each is answered in turn.
-    while (socket->state() == QAbstractSocket::ConnectedState) {
+    if (auto* socket = qobject_cast<QTcpSocket*>(sender()))
+        serve(socket);
+}
+
+void QGrovantHttpServer::serve(QTcpSocket* socket)
+{
+    // A kept connection may bring several requests at once: each is answered in turn, a few now and
+    // the rest after whatever else the thread has to do.
+    for (int taken = 0; socket->state() == QAbstractSocket::ConnectedState; ++taken) {
+        if (taken >= m_requestsPerRead) {
+            if (!socket->property(ServeQueued).toBool()) {
+                socket->setProperty(ServeQueued, true);
+                QMetaObject::invokeMethod(
+                    socket,
+                    [this, socket] {
+                        socket->setProperty(ServeQueued, false);
+                        serve(socket);
+                    },
+                    Qt::QueuedConnection);
+            }
+            return;
+        }
         if (socket->property(Answered).toBool()) {
             // Answered: whatever else the client sends is dropped until it closes or its time is up.
             socket->readAll();
@@ -333,6 +351,8 @@ bool QGrovantHttpServer::takeKeepAliveHead(QTcpSocket* socket, const QByteArray&
 void QGrovantHttpServer::keep(QTcpSocket* socket, const QByteArray& bytes)
 {
     socket->write(bytes);
+    // Out now, not once the requests behind it have run.
+    socket->flush();
     startIdleTimer(socket, m_keepAliveMs);
 }
 

@@ -48,8 +48,11 @@ private:
 // starts archive player 0; without a query it answers the index page. A client that asks for it
 // ("Connection: keep-alive" in a head that has arrived whole with its request line, no body) keeps
 // its connection for further requests after a successful answer. Lives on its own thread; the GUI
-// steps run on the GUI thread, one request at a time. Nothing checks who connects, so a client must
-// send its request line within the first-line time, and a full server closes new clients at once.
+// steps run on the GUI thread, one request at a time. Requests a client sends ahead are taken a
+// few at a time, each answer written as soon as it is made, and the rest later, so that one
+// client's batch never keeps the others (or its own first answer) waiting. Nothing checks who
+// connects, so a client must send its request line within the first-line time, and a full server
+// closes new clients at once.
 class QGrovantHttpServer : public QTcpServer
 {
     Q_OBJECT
@@ -76,6 +79,9 @@ public:
     void setMaxClients(int count) { m_maxClients = count; }
     static constexpr int FirstLineMs = 5000;
     static constexpr int MaxClients = 32;
+    // How many requests of one client are answered before the others get their turn. Tests lower it.
+    void setRequestsPerRead(int count) { m_requestsPerRead = count; }
+    static constexpr int RequestsPerRead = 4;
 
     // The answers' bytes.
     static QByteArray okAnswer(const QString& message, bool keepAlive = false);
@@ -103,6 +109,7 @@ private slots:
     void closeIdleClient();
 
 private:
+    void serve(QTcpSocket* socket);
     QByteArray processCmd(const QUrlQuery& query, bool keepAlive, bool* kept);
     const QByteArray* indexPage(bool keepAlive);
     bool takeKeepAliveHead(QTcpSocket* socket, const QByteArray& line);
@@ -122,6 +129,7 @@ private:
     int m_keepAliveMs = 5000;
     int m_firstLineMs = FirstLineMs;
     int m_maxClients = MaxClients;
+    int m_requestsPerRead = RequestsPerRead;
     int m_clients = 0;
     // The refusal of a full server is logged once until a place frees.
     bool m_fullLogged = false;

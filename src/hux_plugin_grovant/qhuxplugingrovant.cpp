@@ -2,6 +2,7 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
+#include "interfaces/cmdlineinterface.h"
 #include "interfaces/connectionmanagerinterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -55,6 +56,16 @@ bool QHuxPluginGrovant::initialize(const QString&, HuxInterface* app)
     if (QObject* connection = app ? dynamic_cast<QObject*>(app->connection()) : nullptr)
         Q_VERIFY(connect(
             connection, SIGNAL(connectionStateChanged(bool)), this, SLOT(onConnectionStateChanged(bool))));
+    // A test of the real program lowers the share of one client's requests and serves a page of
+    // its own.
+    if (CmdLineInterface* options = app ? app->cmdLine() : nullptr) {
+        if (options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
+            m_requestsPerRead = options->value(QStringLiteral("debug.grovant.requestsPerRead"), 0).toInt();
+            const QString page = options->value(QStringLiteral("debug.grovant.pageFile")).toString();
+            if (!page.isEmpty())
+                m_pageFile = page;
+        }
+    }
     m_gui = std::make_unique<QGrovantGuiCaller>(app ? app->guiThread() : nullptr);
     m_thread = std::make_unique<QCoreTaskScheduler3>(this, nullptr);
     m_thread->setObjectName(QStringLiteral("grovantHttpServerThread"));
@@ -115,6 +126,8 @@ void QHuxPluginGrovant::started()
         m_server->setFirstLineTime(m_firstLineMs);
     if (m_maxClients > 0)
         m_server->setMaxClients(m_maxClients);
+    if (m_requestsPerRead > 0)
+        m_server->setRequestsPerRead(m_requestsPerRead);
     if (!ok || port < 1 || port > 65535) {
         logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
                        .arg(m_settings->value(QStringLiteral("httpPort")).toString(),

@@ -36,12 +36,14 @@ public:
     void stopped() override;
 
     // For tests: the index page's file, the refused clients' drain time, the kept connections'
-    // idle time, the first line's time and the client limit, given to each server made from now on.
+    // idle time, the first line's time, the client limit and the requests taken a turn, given to
+    // each server made from now on.
     void setPageFile(const QString& path) { m_pageFile = path; }
     void setDrainTime(int ms) { m_drainMs = ms; }
     void setKeepAliveTime(int ms) { m_keepAliveMs = ms; }
     void setFirstLineTime(int ms) { m_firstLineMs = ms; }
     void setMaxClients(int count) { m_maxClients = count; }
+    void setRequestsPerRead(int count) { m_requestsPerRead = count; }
     // Whether the server listens (between a connection and a disconnection).
     bool isListening() const;
     bool isServing() const;
@@ -68,4 +70,5 @@ private:
     int m_keepAliveMs = 0;
     int m_firstLineMs = 0;
     int m_maxClients = 0;
+    int m_requestsPerRead = 0;
 };

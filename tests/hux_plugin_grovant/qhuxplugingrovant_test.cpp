@@ -183,11 +183,12 @@ public:
     qint64 mapEnd() const override { return 0; }
     void setMapRange(qint64, qint64) override { }
     void setPlaybackSpeed(Speed s) override { calls << QStringLiteral("speed %1").arg(s); }
-    void seek(qint64 t) override { calls << QStringLiteral("seek"), sought = t; }
+    void seek(qint64 t) override { calls << QStringLiteral("seek"), sought = t, seeks << t; }
     void playForw() override { calls << QStringLiteral("playForw"); }
     void stop() override { calls << QStringLiteral("stop"); }
     QStringList calls;
     qint64 sought = 0;
+    QList<qint64> seeks;
 };
 
 class Archive : public ArchiveInterface
@@ -733,6 +734,47 @@ TEST(GrovantServer, AClientThatAsksKeepsItsConnectionForMoreRequests)
         SCOPED_TRACE(k.why);
         EXPECT_EQ(e.send(k.request).bytes, k.answer);
     }
+}
+
+// A client that sends a batch of commands at once does not hold the server: another client's
+// command runs before the batch is through (the server takes two requests of one client a turn
+// here), and the batch's answers all come, in order.
+TEST(GrovantServer, APipelinedBatchIsAnsweredAsItRunsAndOthersGetTheirTurn)
+{
+    Engine e;
+    e.start();
+    e.connections.disconnect();
+    e.plugin->setRequestsPerRead(2);
+    e.connections.connect(QString(), QString());
+    const QByteArray kept = keptAnswer(Started);
+    const int batch = 8;
+    Client a(e.port);
+    Client b(e.port);
+    a.socket.write(QByteArray("GET /hux4?zz HTTP/1.0\r\nConnection: keep-alive\r\n\r\n").repeated(batch));
+    a.socket.flush();
+    // The batch's first command waits for the GUI, which runs nothing until the other client asks.
+    ASSERT_TRUE(e.root.gui.waitQueued(1));
+    // The other client's command is told apart by its time.
+    const qint64 mark = 1700000000000;
+    b.socket.write("GET /hux4?zz&t=1700000000000 HTTP/1.0\r\n\r\n");
+    b.socket.flush();
+    QByteArray toA;
+    QByteArray toB;
+    ASSERT_TRUE(waitFor([&] {
+        toA += a.socket.readAll();
+        toB += b.socket.readAll();
+        return toB == Started && e.player().seeks.size() == batch + 1;
+    }));
+    // The commands of the batch that ran before the other client's.
+    const int before = int(e.player().seeks.indexOf(mark));
+    EXPECT_GE(before, 1);
+    EXPECT_LT(before, batch) << "the other client waited for the whole batch";
+    ASSERT_TRUE(waitFor([&] {
+        toA += a.socket.readAll();
+        return toA.size() >= batch * kept.size();
+    }));
+    EXPECT_EQ(toA, kept.repeated(batch));
+    EXPECT_EQ(a.socket.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST(GrovantServer, AKeptConnectionIdleForItsTimeIsClosed)
