@@ -459,3 +459,38 @@ TEST(GuiMessages, JqReadsTheJsonForms)
     EXPECT_EQ(MessageTestKit::jqValue(toJson(QGuiArchivePlayReq()), QStringLiteral(".speed")).toInt(), 4);
     EXPECT_EQ(MessageTestKit::jqValue(toJson(QGuiSetAutoShowPanelsReq()), QStringLiteral(".enable")).toBool(), true);
 }
+
+// The extended layout comes from controllers nobody logged in: counts the bytes cannot hold, or a
+// body cut inside a field, make it unreadable (the command is then malformed and nothing runs),
+// while a body that ends where a field begins still reads with the rest default.
+TEST(GuiMessages, AnExtendedLayoutWithCountsTheBytesCannotHoldIsUnreadable)
+{
+    const QByteArray head = LeBytes().i32(1).str(QStringLiteral("l")).b;
+    const QByteArray rect = LeBytes().i32(1).i32(2).i32(3).i32(4).b;
+    const struct
+    {
+        const char* why;
+        QByteArray bytes;
+        bool ok;
+        int views;
+    } cases[] = {
+        { "whole", head + LeBytes().i32(1).str(QStringLiteral("a")).i32(1).b + rect, true, 1 },
+        { "ends where the views begin", head, true, 0 },
+        { "ends where the rectangles begin", head + LeBytes().i32(1).str(QStringLiteral("a")).b, true, 1 },
+        { "0x7fffffff views, one there", head + LeBytes().i32(0x7fffffff).str(QStringLiteral("a")).b, false, 0 },
+        { "-1 views", head + LeBytes().i32(-1).str(QStringLiteral("a")).i32(0).b, false, 0 },
+        { "two views, one there", head + LeBytes().i32(2).str(QStringLiteral("a")).b, false, 0 },
+        { "two rectangles, one there", head + LeBytes().i32(0).i32(2).b + rect, false, 0 },
+        { "a view cut inside", head + LeBytes().i32(1).i32(3).b + QByteArray("a\0", 2), false, 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QGuiSetLayoutExReq r;
+        EXPECT_EQ(fromBinary(c.bytes, r), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.monitor, 1);
+            EXPECT_EQ(r.layout.id, QStringLiteral("l"));
+            EXPECT_EQ(r.layout.views.size(), c.views);
+        }
+    }
+}
