@@ -80,10 +80,11 @@ void QCmdServer::setBufferByteLimit(qint64 bytes) { m_bufferByteLimit = bytes; }
 
 quint16 QCmdServer::boundPort() const { return m_server ? m_server->port() : 0; }
 
-void QCmdServer::setClientLimits(int maxClients, int firstFrameMs)
+void QCmdServer::setClientLimits(int maxClients, int firstFrameMs, int idleMs)
 {
     m_maxClients = qMax(0, maxClients);
     m_firstFrameMs = qMax(0, firstFrameMs);
+    m_idleMs = qMax(0, idleMs);
 }
 
 int QCmdServer::clientCount() const
@@ -117,6 +118,7 @@ void QCmdServer::init(
     m_maintenance->set(this, &QCmdServer::expireBuffers);
     m_silenceCheck.reset(new QCoreTask(scheduler));
     m_silenceCheck->set(this, &QCmdServer::closeSilentClients);
+    m_silenceArmed = false;
 
     if (!m_objectId.isEmpty()) {
         m_proxy.reset(new QObjectProxyObserver(scheduler, m_deviceId));
@@ -280,35 +282,54 @@ void QCmdServer::newConnection(IfCmdSocket* socket)
     }
     clientConnected(socket->id());
     log(QStringLiteral("Client connected"), userDisplayName(nullptr, socket->remoteAddress()));
-    if (m_firstFrameMs > 0 && m_silenceCheck)
-        m_silenceCheck->schedule(m_firstFrameMs);
+    armSilenceCheck();
 }
 
 void QCmdServer::markHeard(quint32 socketId)
 {
+    const qint64 t = now();
     QMutexLocker lock(&m_mutex);
     const auto it = m_clients.find(socketId);
-    if (it != m_clients.end())
+    if (it != m_clients.end()) {
         it->heard = true;
+        it->lastHeard = t;
+    }
+}
+
+void QCmdServer::armSilenceCheck()
+{
+    const int first = m_firstFrameMs > 0 ? m_firstFrameMs : m_idleMs;
+    const int shorter = m_idleMs > 0 ? qMin(first, m_idleMs) : first;
+    if (shorter <= 0 || !m_silenceCheck || m_silenceArmed.exchange(true))
+        return;
+    m_silenceCheck->schedule(qMax(1, shorter / 4));
 }
 
 void QCmdServer::closeSilentClients()
 {
-    // Each connection scheduled a check at its own deadline; one still short of it (a timer a
-    // little early) is looked at again when it is due.
+    // Clients are looked at a quarter of the shorter time apart, by one chain of checks (a check
+    // per connection would pile up while a polling client keeps the server busy).
+    m_silenceArmed = false;
     const qint64 t = now();
     QList<QIfPtr<IfCmdSocket>> silent;
-    qint64 next = -1;
+    QList<QIfPtr<IfCmdSocket>> idle;
+    bool watched = false;
     {
         QMutexLocker lock(&m_mutex);
         for (const Client& client : qAsConst(m_clients)) {
-            if (client.heard || !client.socket)
+            if (!client.socket)
                 continue;
-            const qint64 left = client.connectTime + m_firstFrameMs - t;
-            if (left <= 0)
-                silent << client.socket;
-            else
-                next = next < 0 ? left : qMin(next, left);
+            if (!client.heard && m_firstFrameMs > 0) {
+                if (t - client.connectTime >= m_firstFrameMs)
+                    silent << client.socket;
+                else
+                    watched = true;
+            } else if (client.heard && m_idleMs > 0) {
+                if (t - client.lastHeard >= m_idleMs)
+                    idle << client.socket;
+                else
+                    watched = true;
+            }
         }
     }
     for (const QIfPtr<IfCmdSocket>& socket : qAsConst(silent)) {
@@ -316,8 +337,13 @@ void QCmdServer::closeSilentClients()
             userDisplayName(nullptr, socket->remoteAddress()));
         drop(socket.get());
     }
-    if (next > 0 && m_silenceCheck)
-        m_silenceCheck->schedule(next);
+    for (const QIfPtr<IfCmdSocket>& socket : qAsConst(idle)) {
+        log(QStringLiteral("Closing a client that sent nothing for %1 ms").arg(m_idleMs),
+            userDisplayName(nullptr, socket->remoteAddress()));
+        drop(socket.get());
+    }
+    if (watched)
+        armSilenceCheck();
 }
 
 void QCmdServer::admitClient(quint32 socketId, IfUserEx* user, quint32 frameLimit)

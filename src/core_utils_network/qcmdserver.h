@@ -9,6 +9,7 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -98,8 +99,10 @@ public:
     int clientCount() const;
     // For servers that take clients without a login (and for tests): at most maxClients at a time,
     // further ones closed at once with one log line until a place frees; a client that has sent
-    // no frame within firstFrameMs of connecting is closed. 0 leaves a limit off (the default).
-    void setClientLimits(int maxClients, int firstFrameMs);
+    // no frame within firstFrameMs of connecting is closed, and one that has sent none for idleMs
+    // since its last. 0 leaves a limit off (the default). A time is kept within a quarter of the
+    // shorter one.
+    void setClientLimits(int maxClients, int firstFrameMs, int idleMs = 0);
     // Whether answers to clients' commands go without stored passwords (the default, see
     // QCmdSocket); a server whose purpose is to hand out credentials turns it off.
     void setHidesResponsePasswords(bool on) { m_hidePasswords = on; }
@@ -123,8 +126,9 @@ private:
         std::shared_ptr<QAuthServer> auth;
         QString clientId;
         qint64 connectTime = 0;
-        // A frame has come from the client.
+        // A frame has come from the client, the last one then.
         bool heard = false;
+        qint64 lastHeard = 0;
         bool isLoggedIn() const { return loginTime > 0; }
     };
 
@@ -139,6 +143,8 @@ private:
     void drop(IfCmdSocket* socket);
     void markHeard(quint32 socketId);
     void closeSilentClients();
+    // One check at a time looks at every client and arms the next while any is watched.
+    void armSilenceCheck();
     void login(quint32 socketId, const QNetLoginData& data);
     void refuseLogin(quint32 socketId, const QString& text, bool countFailure, const QString& login);
     void sendLoginStatus(
@@ -171,6 +177,8 @@ private:
     std::unique_ptr<QCoreTask> m_silenceCheck;
     int m_maxClients = 0;
     int m_firstFrameMs = 0;
+    int m_idleMs = 0;
+    std::atomic<bool> m_silenceArmed { false };
     bool m_fullLogged = false;
     bool m_hidePasswords = true;
     QNotify m_notify;

@@ -28,8 +28,15 @@ bool QHuxPluginVideoWall::initialize(const QString&, HuxInterface* app)
         network->addPlugin(m_server.get());
     m_settings = std::make_unique<QVideoWallSettingsManager>(app, m_deviceId);
     if (CmdLineInterface* options = app ? app->cmdLine() : nullptr) {
-        if (options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool())
+        if (options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool()) {
             m_settings->setPollInterval(options->value(QStringLiteral("debug.videoWall.pollIntervalMs"), 0).toInt());
+            // A test of the real program lowers the server's client limits.
+            const int clients = options->value(QStringLiteral("debug.videoWall.maxClients"), 0).toInt();
+            const int idle = options->value(QStringLiteral("debug.videoWall.idleMs"), 0).toInt();
+            if (clients > 0 || idle > 0)
+                m_server->setClientLimits(clients > 0 ? clients : QVideoWallCmdServer::MaxClients,
+                    QVideoWallCmdServer::FirstFrameMs, idle > 0 ? idle : QVideoWallCmdServer::IdleMs);
+        }
     }
     m_factory = std::make_unique<QGenericViewFactory1<QVideoWallConfigurationView, QVideoWallSettingsManager*>>(
         app, 0, m_settings.get());

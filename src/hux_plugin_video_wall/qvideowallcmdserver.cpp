@@ -70,7 +70,7 @@ QVideoWallCmdServer::QVideoWallCmdServer(IfApp* app, const QString& deviceId)
     , m_apiObject(QConfigItemInfo(QStringLiteral("object.api"), deviceId).name())
     , m_user(new QVideoWallUser(deviceId))
 {
-    setClientLimits(MaxClients, FirstFrameMs);
+    setClientLimits(MaxClients, FirstFrameMs, IdleMs);
 }
 
 QVideoWallCmdServer::~QVideoWallCmdServer() = default;
@@ -86,6 +86,15 @@ bool QVideoWallCmdServer::authorize(quint32, const QAuthCredentials&, IfUserEx**
 
 void QVideoWallCmdServer::clientConnected(quint32 socketId) { admitClient(socketId, m_user.get(), FrameLimit); }
 
+void QVideoWallCmdServer::clientDisconnected(quint32 socketId)
+{
+    {
+        QMutexLocker lock(&m_seenMutex);
+        m_seen.remove(socketId);
+    }
+    QCmdServer::clientDisconnected(socketId);
+}
+
 void QVideoWallCmdServer::listening(const QString&, int port)
 {
     logInfo(QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(port));
@@ -98,6 +107,14 @@ void QVideoWallCmdServer::commandReceived(quint32 socketId, const QString& objec
     if (objectName != m_apiObject || !isRemoteGuiCommand(cmd)) {
         cmd->setError(IfCmdBase::PermissionDenied);
         return;
+    }
+    {
+        QMutexLocker lock(&m_seenMutex);
+        QSet<QGuid>& seen = m_seen[socketId];
+        if (seen.contains(*cmd->interfaceId()))
+            cmd->setRepeated();
+        else
+            seen.insert(*cmd->interfaceId());
     }
     QCmdServer::commandReceived(socketId, objectName, cmd);
 }

@@ -29,6 +29,7 @@
 #include <chrono>
 
 #include <QtCore/QJsonArray>
+#include <QtNetwork/QTcpSocket>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -393,4 +394,70 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
     monitor.signal(SIGTERM);
     ASSERT_TRUE(monitor.finish());
     EXPECT_EQ(monitor.process().exitCode(), 0);
+}
+
+// Controllers that send a command and go quiet lose their places after the idle time, while one
+// that polls keeps its own however long; a full server closes a new controller at once; the polls'
+// successes leave no line each. The test has the program take three clients and close them after
+// 1500 ms of silence.
+TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    const int wallPort = freePort();
+    ASSERT_GT(wallPort, 0);
+    {
+        const QString group = QStringLiteral("object_network_videoWallServer__hux");
+        QSettings server(hux.settingsPath() + "/core/global/local/" + group + ".ini", QSettings::IniFormat);
+        server.setValue(group + "/enabled", true);
+        server.setValue(group + "/port", wallPort);
+        server.setValue(group + "/interface", "127.0.0.1");
+    }
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1", "-debug.videoWall.maxClients", "3",
+        "-debug.videoWall.idleMs", "1500" }));
+    ASSERT_TRUE(hux.waitFor(
+        QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(wallPort),
+        60000))
+        << hux.runTexts().join("\n").toStdString();
+    const QString api = QStringLiteral("object.api..hux");
+    Controller quiet1;
+    Controller quiet2;
+    Controller polling;
+    for (Controller* c : { &quiet1, &quiet2, &polling }) {
+        ASSERT_TRUE(c->open(wallPort));
+        auto list = c->make<IfGuiGetCameraList>();
+        EXPECT_EQ(c->send(api, list.get()), int(IfCmdBase::Success));
+    }
+    {
+        // A fourth is closed at once.
+        QTcpSocket refused;
+        refused.connectToHost(QStringLiteral("127.0.0.1"), quint16(wallPort));
+        EXPECT_TRUE(refused.state() == QAbstractSocket::UnconnectedState || refused.waitForDisconnected(10000));
+    }
+    int polls = 0;
+    EXPECT_TRUE(polling.waitFor(
+        [&] {
+            auto poll = polling.make<IfGuiGetCameraList>();
+            EXPECT_EQ(polling.send(api, poll.get()), int(IfCmdBase::Success));
+            ++polls;
+            quiet1.spin(1);
+            quiet2.spin(1);
+            return quiet1.socket->state() != IfMsgSocket::Connected && quiet2.socket->state() != IfMsgSocket::Connected;
+        },
+        60000));
+    EXPECT_EQ(polling.socket->state(), IfMsgSocket::Connected)
+        << polls << " polls\n" << hux.runTexts().filter(QStringLiteral("VideoWall")).join('\n').toStdString();
+    Controller next;
+    ASSERT_TRUE(next.open(wallPort));
+    auto list = next.make<IfGuiGetCameraList>();
+    EXPECT_EQ(next.send(api, list.get()), int(IfCmdBase::Success));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+    // One line for each connection's first list, none for the polls after it.
+    const QStringList lines
+        = hux.runTexts().filter(QStringLiteral("`GuiGetCameraList`")).filter(QStringLiteral("completed successfully"));
+    EXPECT_EQ(lines.size(), 4) << polls << " polls\n" << lines.join('\n').toStdString();
+    EXPECT_GE(hux.runTexts().filter(QStringLiteral("Closing a client that sent nothing for 1500 ms")).size(), 2);
 }

@@ -41,6 +41,12 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_pings;
     }
+    // The commands handled, each as its name and whether it came marked as a poll.
+    QStringList marks() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_marks;
+    }
 
 private:
     void onActivate(int, IfGuiActivateWindow* cmd)
@@ -49,6 +55,7 @@ private:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_users << (user ? user->login() : QStringLiteral("<none>"));
+            m_marks << QStringLiteral("activate%1").arg(cmd->isRepeated() ? " repeated" : "");
         }
         cmd->setResult(user && user->hasAccess(QStringLiteral("hux")) && !user->hasAccess(QStringLiteral("dvr.1")));
     }
@@ -56,6 +63,10 @@ private:
     void onCameras(int, IfGuiGetCameraList* cmd)
     {
         QIfPtr<IfUserEx> user = QIfPtr<IfUnknownObject>(cmd->user()).query<IfUserEx>();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_marks << QStringLiteral("cameras%1").arg(cmd->isRepeated() ? " repeated" : "");
+        }
         for (const char* device : { "hux", "dvr.1" })
             for (int channel = 0; channel < 2; ++channel)
                 if (user && user->hasRightByIndex(QString::fromLatin1(device), 0, channel))
@@ -72,6 +83,7 @@ private:
     }
     mutable std::mutex m_mutex;
     QStringList m_users;
+    QStringList m_marks;
     int m_pings = 0;
     QObjectProxyObserver m_observer;
 };
@@ -279,4 +291,48 @@ TEST_F(VideoWallCmdServerTest, IdleClientsAreCappedAndClosedAtTheFirstFrameTime)
     Client* over = connectClient();
     EXPECT_TRUE(loop.waitFor([&] { return over->socket->state() != IfMsgSocket::Connected; }));
     EXPECT_EQ(logged(QStringLiteral("Too many clients (2)")), 2);
+}
+
+// A client that sent a command and went quiet loses its place after the idle time, while one that
+// keeps polling keeps it however long that takes.
+TEST_F(VideoWallCmdServerTest, AClientThatStopsSendingIsClosedAfterTheIdleTime)
+{
+    server->setClientLimits(2, 300, 400);
+    switchOn();
+    Client* quiet = open();
+    Client* polling = open();
+    auto first = make<IfGuiGetCameraList>();
+    EXPECT_EQ(send(quiet, QStringLiteral("object.api..hux"), first.get()), int(IfCmdBase::Success));
+    int polls = 0;
+    EXPECT_TRUE(loop.waitFor([&] {
+        auto poll = make<IfGuiGetCameraList>();
+        EXPECT_EQ(send(polling, QStringLiteral("object.api..hux"), poll.get()), int(IfCmdBase::Success));
+        ++polls;
+        return quiet->socket->state() != IfMsgSocket::Connected;
+    }));
+    EXPECT_EQ(logged(QStringLiteral("Closing a client that sent nothing for 400 ms")), 1);
+    EXPECT_EQ(polling->socket->state(), IfMsgSocket::Connected) << polls << " polls";
+    // Its place takes a new client.
+    connectClient();
+    EXPECT_TRUE(loop.waitFor([&] { return server->clientCount() == 2; }));
+}
+
+// A client's second command of a kind, and every later one, is logged as a poll is (its successes
+// leave no line); another kind, or the same kind on a new connection, is logged.
+TEST_F(VideoWallCmdServerTest, RepeatedCommandsOfAClientAreLoggedAsPolls)
+{
+    switchOn();
+    Client* c = open();
+    const QString object = QStringLiteral("object.api..hux");
+    for (int i = 0; i < 3; ++i) {
+        auto activate = make<IfGuiActivateWindow>();
+        EXPECT_EQ(send(c, object, activate.get()), int(IfCmdBase::Success));
+    }
+    auto cameras = make<IfGuiGetCameraList>();
+    EXPECT_EQ(send(c, object, cameras.get()), int(IfCmdBase::Success));
+    Client* d = open();
+    auto fresh = make<IfGuiActivateWindow>();
+    EXPECT_EQ(send(d, object, fresh.get()), int(IfCmdBase::Success));
+    EXPECT_EQ(api->marks(),
+        (QStringList { "activate", "activate repeated", "activate repeated", "cameras", "activate" }));
 }
