@@ -102,11 +102,16 @@ int acks(FakeKolsServer& fake, const QString& command)
     return n;
 }
 
-bool lprStore(FakeKolsServer& fake, const QJsonArray& events, bool pictures = true)
+// total, when not negative, is the number of matches the server announces, whatever it holds.
+bool lprStore(FakeKolsServer& fake, const QJsonArray& events, bool pictures = true, qint64 total = -1)
 {
     const int before = acks(fake, "lpr_store");
-    fake.command({ { "cmd", "lpr_store" }, { "query_iid", hex(IfLprQuery::IID) }, { "query_ex_iid", hex(IfLprQueryEx::IID) },
-        { "details_iid", hex(IfLprGetDetails::IID) }, { "events", events }, { "pictures", pictures } });
+    QJsonObject command { { "cmd", "lpr_store" }, { "query_iid", hex(IfLprQuery::IID) },
+        { "query_ex_iid", hex(IfLprQueryEx::IID) }, { "details_iid", hex(IfLprGetDetails::IID) }, { "events", events },
+        { "pictures", pictures } };
+    if (total >= 0)
+        command.insert("total", double(total));
+    fake.command(command);
     return fake.waitFor([&] { return acks(fake, "lpr_store") > before; });
 }
 
@@ -747,6 +752,68 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
             pictured << cells.at(0).toInt();
     }
     EXPECT_EQ(pictured.size(), pdfPages) << "pages without a plate picture";
+
+    // A server that announces 2,000,000,000 plates and holds 150: "Export to CSV file ..." over the
+    // file of the whole export, and Abort in its progress. No box opens for the empty pages, the
+    // closing box is the export's, and the file is the one written before, not the 150 walked.
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray wholeExport = written.readAll();
+    written.close();
+    QJsonArray held;
+    for (int i = 0; i < 150; ++i)
+        held << stored.at(i);
+    ASSERT_TRUE(lprStore(fake, held, false, 2000000000));
+    bool walking = false;
+    for (int attempt = 0; attempt < 3 && !walking; ++attempt) {
+        schemaAgain();
+        huxdesktop::activateWindow(display3, "Desk");
+        xdotool(display3, { "mousemove", "1000", "30", "sleep", "0.8" });
+        if (!openBrowserMenu(display3))
+            continue;
+        ASSERT_TRUE(xdotool(display3, { "key", "Down", "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "Down",
+            "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "Return" }));
+        walking = hand::waitForWindow(display3, "Export table", 10000);
+        if (!walking)
+            xdotool(display3, { "key", "Escape", "sleep", "0.5", "key", "Escape" });
+    }
+    ASSERT_TRUE(walking) << "no file dialog" << describe(third);
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display3, { "key", "ctrl+a", "type", "--delay", "20", csv }));
+    ASSERT_TRUE(xdotool(display3, { "key", "Return" }));
+    // The file is there: the dialog asks whether to replace it (a box of the same title over it).
+    bool replaced = false;
+    for (QDeadlineTimer asked = hux_test::scaledDeadline(10000); !replaced && !asked.hasExpired();) {
+        QByteArray found;
+        xdotool(display3, { "search", "--onlyvisible", "--name", "^Export table$" }, &found);
+        if (found.trimmed().split('\n').size() >= 2) {
+            xdotool(display3, { "key", "alt+y" });
+            replaced = true;
+        } else {
+            QThread::msleep(200);
+        }
+    }
+    ASSERT_TRUE(hand::waitForWindowGone(display3, "Export table"))
+        << (desktop3.screenshot().save(desk.folder() + "/abort-dialog.png"), "") << describe(third);
+    // The progress shows once the walk has run a while; Escape is its Abort.
+    ASSERT_TRUE(hand::waitForWindow(display3, "^Export to CSV$", 60000))
+        << (desktop3.screenshot().save(desk.folder() + "/abort-noprogress.png"), "") << describe(third);
+    EXPECT_FALSE(hand::windowShown(display3, "^LPR$")) << "a box for an empty page";
+    const int walked = reported(fake, "lpr_query_ex").size();
+    ASSERT_TRUE(pressIn(display3, "^Export to CSV$", "Escape"));
+    ASSERT_TRUE(hand::waitForWindow(display3, "^Export$", 30000))
+        << (desktop3.screenshot().save(desk.folder() + "/abort-nobox.png"), "") << describe(third);
+    desktop3.screenshot().save(desk.folder() + "/abort-box.png");
+    EXPECT_FALSE(hand::windowShown(display3, "^LPR$")) << "a box for an empty page";
+    QThread::msleep(500);
+    pressIn(display3, "^Export$", "Return");
+    ASSERT_TRUE(hand::waitForWindowGone(display3, "^Export$"));
+    EXPECT_GT(walked, 3) << "the walk went past the pages the server holds";
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), wholeExport) << "the aborted export replaced the file";
+    written.close();
+    EXPECT_EQ(QDir(desk.folder()).entryList({ "plates.csv*" }, QDir::Files | QDir::Hidden), QStringList { "plates.csv" })
+        << "a temporary file was left";
 
     third.signal(SIGTERM);
     ASSERT_TRUE(third.finish());
