@@ -913,7 +913,17 @@ void QKolsConnection::ptzList(const char* data, quint32 size)
     if (!msg)
         return;
     int camera = -1;
-    const int count = int(size / quint32(QKolsPtzEntry::Size));
+    const quint32 listed = size / quint32(QKolsPtzEntry::Size);
+    // A command goes to the recorder by its number's low 16 bits: entries beyond them could never
+    // be sent, and a recorder's endless list would only fill the memory.
+    const int count = int(qMin<quint32>(listed, quint32(MaxPtzCommands)));
+    if (listed > quint32(count)) {
+        if (IfAppLog* appLog = m_app ? m_app->log() : nullptr)
+            appLog->warning(QStringLiteral("PTZ command list of %1 entries: only the first %2 are kept")
+                                .arg(listed)
+                                .arg(MaxPtzCommands),
+                QStringLiteral("DvrConnect"), relayTarget(m_server.address));
+    }
     for (int k = 0; k < count; ++k) {
         const QKolsPtzEntry entry = QKolsPtzEntry::read(data + k * QKolsPtzEntry::Size, QKolsPtzEntry::Size);
         QPtzCmdListItem item;

@@ -197,6 +197,8 @@ private:
     void event(const char* data, quint32 size);
     void audio(const char* data, quint32 size);
     void channelStates(const char* data, quint32 size);
+    // The PTZ commands a list may hold: their numbers reach the recorder in 16 bits.
+    static constexpr int MaxPtzCommands = 0x10000;
     void ptzList(const char* data, quint32 size);
     void serverPresence(const char* data, quint32 size);
     void userPresence(IfUserPresenceMsg* msg);

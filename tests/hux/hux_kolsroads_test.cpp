@@ -130,6 +130,27 @@ template <class If> QIfPtr<If> requestAs(const QIfPtr<IfCmd>& cmd)
 
 } // namespace
 
+// A recorder that lists more PTZ commands than their numbers' low 16 bits reach: the list keeps
+// the first 65536, one warning says so for the list, and the program goes on.
+TEST(HuxKols, ARecordersOverlongPtzCommandListIsCutWithOneWarning)
+{
+    KolsSchedulerRoad road;
+    ASSERT_TRUE(road.start(QByteArray(), {}));
+    QVector<FakeKolsServer::PtzCommand> commands;
+    for (int i = 0; i < 70000; ++i)
+        commands.append({ 40 + i % 8, false, QStringLiteral("c%1").arg(i) });
+    road.fake().ptz(0, QStringLiteral("Dome"), commands);
+    const QString warning = QStringLiteral("PTZ command list of 70000 entries: only the first 65536 are kept");
+    ASSERT_TRUE(road.hux().waitFor(warning, 60000)) << road.hux().runTexts().join('\n').toStdString();
+    // The list again: one more warning for it, not one per dropped entry.
+    const int once = road.hux().runTexts().filter(warning).size();
+    road.fake().ptz(0, QStringLiteral("Dome"), commands);
+    EXPECT_TRUE(road.hux().waitFor(warning, 60000, once + 1));
+    EXPECT_LE(road.hux().runTexts().filter(warning).size(), 2 * once);
+    EXPECT_EQ(road.hux().process().state(), QProcess::Running);
+    EXPECT_TRUE(road.finish());
+}
+
 // The alarm-panel road through a recording server: a task written by hand (zone 0 of the server armed
 // runs the door action on its door 3, opening it, and the door closes a second after the task ends).
 // The server's zone reports itself armed; the action's DoorSetMode reaches the server's door object,
