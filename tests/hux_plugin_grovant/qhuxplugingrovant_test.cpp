@@ -739,7 +739,7 @@ TEST(GrovantServer, AClientThatAsksKeepsItsConnectionForMoreRequests)
 // A client that sends a batch of commands at once does not hold the server: another client's
 // command runs before the batch is through (the server takes two requests of one client a turn
 // here), and the batch's answers all come, in order.
-TEST(GrovantServer, APipelinedBatchIsAnsweredAsItRunsAndOthersGetTheirTurn)
+TEST(GrovantServer, APipelinedBatchLetsAnotherClientsCommandRunBeforeItIsThrough)
 {
     Engine e;
     e.start();
