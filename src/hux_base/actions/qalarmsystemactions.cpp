@@ -1,4 +1,5 @@
 #include "actions/qalarmsystemactions.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
@@ -195,7 +196,7 @@ QList<QAction*> QAlarmSystemZoneAction::menuActions()
 void QAlarmSystemZoneAction::menuExec()
 {
     if (m_zone && m_zone->isConnected())
-        m_menu.exec(QCursor::pos());
+        QModalLoops::execMenu(&m_menu, QCursor::pos());
 }
 
 void QAlarmSystemZoneAction::onMenuTriggered(QAction* entry)
@@ -373,7 +374,7 @@ QList<QAction*> QAlarmSystemSensorAction::menuActions()
 void QAlarmSystemSensorAction::menuExec()
 {
     if (m_sensor && m_sensor->isConnected() && menu())
-        m_menu.exec(QCursor::pos());
+        QModalLoops::execMenu(&m_menu, QCursor::pos());
 }
 
 void QAlarmSystemSensorAction::onMenuTriggered(QAction* entry)

@@ -476,7 +476,7 @@ void QPtzAutopanAction::performAction()
 QPtzMenuAction::QPtzMenuAction(HuxInterface* app, const QString&, const QContextData&, QObject* parent)
     : QAction(parent)
     , m_app(app)
-    , m_runMenu([](QMenu* menu) { menu->exec(QCursor::pos()); })
+    , m_runMenu([](QMenu* menu) { QModalLoops::execMenu(menu, QCursor::pos()); })
 {
     setText(tr("PTZ menu"));
     setIcon(iconOf(app, QStringLiteral("menu")));

@@ -1,4 +1,5 @@
 #include "archive/qarchmapwidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/archiveinterface.h"
@@ -713,7 +714,7 @@ void QArchMapBarWidget::showContextMenu(const QPoint& pos)
     }
     if (menu.actions().isEmpty())
         return;
-    menu.exec(mapToGlobal(pos));
+    QModalLoops::execMenu(&menu, mapToGlobal(pos));
 }
 
 void QArchMapBarWidget::resizeEvent(QResizeEvent* event)

@@ -482,5 +482,5 @@ void QHuxArchivePlayerView::showMenu()
 {
     QMenu menu;
     fillMenu(&menu);
-    menu.exec(QCursor::pos());
+    QModalLoops::execMenu(&menu, QCursor::pos());
 }

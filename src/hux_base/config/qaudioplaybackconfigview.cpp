@@ -1,4 +1,5 @@
 #include "config/qaudioplaybackconfigview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/audioplayerinterface.h"
 #include "interfaces/currentiteminterface.h"
@@ -338,7 +339,7 @@ void QAudioPlaybackConfigView::showAudioContextMenu(const QPoint& position)
         QMenu menu(this);
         QAction* all = menu.addAction(tr("Select all"));
         QAction* none = menu.addAction(tr("Clear selection"));
-        QAction* chosen = menu.exec(global);
+        QAction* chosen = QModalLoops::execMenu(&menu, global);
         choice = chosen == all ? MenuChoice::SelectAll
             : chosen == none   ? MenuChoice::ClearSelection
                                : MenuChoice::None;

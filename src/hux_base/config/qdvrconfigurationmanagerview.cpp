@@ -1,4 +1,5 @@
 #include "config/qdvrconfigurationmanagerview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
@@ -34,7 +35,7 @@ void startSingleShot(QObject* owner, int ms, std::function<void()> fire)
     QTimer::singleShot(ms, owner, std::move(fire));
 }
 
-QAction* execMenu(QMenu* menu, const QPoint& at) { return menu->exec(at); }
+QAction* execMenu(QMenu* menu, const QPoint& at) { return QModalLoops::execMenu(menu, at); }
 
 QDvrConfigurationManagerView::TimerStarter& timerStarter()
 {

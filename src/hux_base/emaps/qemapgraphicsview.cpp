@@ -277,7 +277,7 @@ void QEmapGraphicsView::contextMenuEvent(QContextMenuEvent* event)
 {
     std::unique_ptr<QMenu> menu(createContextMenu(event->pos()));
     if (menu)
-        menu->exec(event->globalPos());
+        QModalLoops::execMenu(menu.get(), event->globalPos());
     event->accept();
 }
 

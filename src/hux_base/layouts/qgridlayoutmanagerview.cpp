@@ -363,7 +363,7 @@ void QGridLayoutManagerView::showLayoutOnMonitor(const QString& layout)
             entry->setIcon(icons->icon(main ? main->icon() : windows->icon(window)));
         entry->setData(window);
     }
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = QModalLoops::execMenu(&menu, QCursor::pos());
     if (!chosen)
         return;
     if (WindowStateInterface* state = windows->windowState(chosen->data().toString()))
@@ -523,7 +523,7 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
     }
     if (menu.isEmpty())
         return;
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = QModalLoops::execMenu(&menu, QCursor::pos());
     if (!chosen)
         return;
     if (auto* type = qobject_cast<QXmlAction*>(chosen)) {

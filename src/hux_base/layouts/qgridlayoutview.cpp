@@ -593,7 +593,7 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     QPointer<QGridLayoutSettings> settings(m_settings);
-    menu->exec(event->globalPos());
+    QModalLoops::execMenu(menu, event->globalPos());
     if (!menu)
         return; // gone with the view: nothing of the view may be touched
     if (area >= 0 && settings && settings == m_settings)

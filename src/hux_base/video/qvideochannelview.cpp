@@ -1,4 +1,5 @@
 #include "video/qvideochannelview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/currentiteminterface.h"
 #include "interfaces/huxinterface.h"
@@ -317,7 +318,7 @@ void QVideoChannelView::contextMenuEvent(QContextMenuEvent* event)
 {
     auto* menu = new QMenu(this);
     menu->addActions(menuActions());
-    QAction* chosen = menu->exec(event->globalPos());
+    QAction* chosen = QModalLoops::execMenu(menu, event->globalPos());
     streamChosen(chosen);
     delete menu;
 }

@@ -291,7 +291,7 @@ void QBrowserViewWidget::showConfigMenu()
     hide->setCheckable(true);
     hide->setChecked(m_hideOnLogout);
     connect(hide, &QAction::toggled, this, &QBrowserViewWidget::toggleHidingButtonsOnLogout);
-    menu.exec(QCursor::pos());
+    QModalLoops::execMenu(&menu, QCursor::pos());
 }
 
 void QBrowserViewWidget::toggleHidingButtonsOnLogout(bool on)

@@ -147,7 +147,7 @@ void QServersView::contextMenuForItem(const QString& object)
     QAction* shortcut = nullptr;
     if (entries.size() > 1)
         shortcut = menu.addAction(icons ? icons->icon(QStringLiteral("keyboard"), 0, 0) : QIcon(), entries.at(1));
-    QAction* chosen = menu.exec(QCursor::pos());
+    QAction* chosen = QModalLoops::execMenu(&menu, QCursor::pos());
     if (!chosen)
         return;
     if (chosen == icon)

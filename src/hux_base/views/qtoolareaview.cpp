@@ -478,7 +478,7 @@ void QToolAreaView::displayObjectContextMenu(QObject* object, const QPoint& glob
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     QAction* remove = menu.addAction(icons ? icons->icon(QStringLiteral("close")) : QIcon(), tr("Remove this action"));
     QPointer<QWidget> guard(widget);
-    QAction* chosen = menu.exec(globalPos);
+    QAction* chosen = QModalLoops::execMenu(&menu, globalPos);
     if (!chosen || !guard || !m_items.contains(widget))
         return;
     if (chosen == remove) {

@@ -326,7 +326,7 @@ void QToolboxView::contextMenuForItem(const QString& object)
     IconManagerInterface* icons = m_app->icons();
     QMenu menu(this);
     QAction* change = menu.addAction(icons ? icons->icon(QStringLiteral("icon"), 0, 0) : QIcon(), entries.at(0));
-    if (menu.exec(QCursor::pos()) == change)
+    if (QModalLoops::execMenu(&menu, QCursor::pos()) == change)
         changeItemIcon(object);
 }
 

@@ -79,7 +79,7 @@ void QWindowListWidget::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* count = menu.addAction(tr("Change number of available windows ..."));
     QAction* properties = menu.addAction(tr("Window properties ..."));
-    QAction* chosen = menu.exec(event->globalPos());
+    QAction* chosen = QModalLoops::execMenu(&menu, event->globalPos());
     if (chosen == count)
         changeWindowCount();
     else if (chosen == properties)

@@ -1,4 +1,5 @@
 #include "app/connection/qconnectionlistitemwidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/admininterface.h"
 #include "interfaces/huxinterface.h"
@@ -194,7 +195,7 @@ void QConnectionListItemWidget::contextMenuEvent(QContextMenuEvent* event)
         = menu.addAction(icons ? icons->icon(QStringLiteral("config")) : QIcon(), tr("Edit properties ..."));
     QAction* remove
         = menu.addAction(icons ? icons->icon(QStringLiteral("delete")) : QIcon(), tr("Delete profile"));
-    QAction* chosen = menu.exec(event->globalPos());
+    QAction* chosen = QModalLoops::execMenu(&menu, event->globalPos());
     if (!chosen || !m_app || !m_app->admin() || !m_app->admin()->checkAccess(parentWidget()))
         return;
     if (chosen == edit)

@@ -401,7 +401,7 @@ void QVideoLayerActions::buttonMenu(const QPoint& anchor, QActionVideoButton* bu
     const QIcon close = m_app && m_app->icons() ? m_app->icons()->icon(QStringLiteral("close")) : QIcon();
     QAction* removeAction = menu.addAction(close, tr("Remove this action"));
     lock.unlock();
-    QAction* chosen = m_runMenu ? m_runMenu(&menu) : menu.exec(QCursor::pos());
+    QAction* chosen = m_runMenu ? m_runMenu(&menu) : QModalLoops::execMenu(&menu, QCursor::pos());
     if (!chosen)
         return;
     if (chosen == removeAction) {

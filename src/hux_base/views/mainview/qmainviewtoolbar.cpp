@@ -143,7 +143,7 @@ void QMainViewToolBar::showMenu()
     // The menu's own loop may see the program close (a signal, an action that ends the session),
     // which deletes the tool bar with its window before exec returns.
     const QPointer<QMainViewToolBar> self(this);
-    menu->exec(QCursor::pos());
+    QModalLoops::execMenu(menu.get(), QCursor::pos());
     if (self)
         update();
 }
