@@ -1,4 +1,5 @@
 #include "qviewhelper.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/archiveinterface.h"
 #include "qhuxutils.h"
@@ -76,7 +77,7 @@ void QViewHelper::showTimeMenu()
     useArchive->setCheckable(true);
     useArchive->setChecked(m_useArchiveRange);
     const QPoint at = m_timeMenuButton ? m_timeMenuButton->mapToGlobal(QPoint(5, 5)) : QPoint(5, 5);
-    QAction* chosen = g_menuRunner ? g_menuRunner(&menu, at) : menu.exec(at);
+    QAction* chosen = g_menuRunner ? g_menuRunner(&menu, at) : QModalLoops::execMenu(&menu, at);
     if (!chosen)
         return;
 

@@ -1,6 +1,7 @@
 #include "widgets/qserialportterminal.h"
-#include "qserialpercent.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
+#include "qserialpercent.h"
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -350,7 +351,7 @@ QMenu* QSerialPortTerminal::createContextMenu()
 void QSerialPortTerminal::showConntextMenu(const QPoint& position)
 {
     QMenu* menu = createContextMenu();
-    menu->exec(m_readEdit->mapToGlobal(position));
+    QModalLoops::execMenu(menu, m_readEdit->mapToGlobal(position));
     delete menu;
 }
 
