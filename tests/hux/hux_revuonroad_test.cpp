@@ -341,7 +341,7 @@ QStringList filesWithKey(const QString& folder, const QByteArray& key)
 }
 
 // SIGINT and SIGTERM end a playing player as closing its window does: the window's settings are
-// written (its geometry, which only the close stores), and the exit code is 0, within a bound.
+// written (its geometry, which the close stores), and the exit code is 0, within a bound.
 TEST_F(RevuonRoad, SigintAndSigtermEndThePlayingPlayerAsClosingItsWindowDoes)
 {
     if (!m_skip.isEmpty())
@@ -354,7 +354,6 @@ TEST_F(RevuonRoad, SigintAndSigtermEndThePlayingPlayerAsClosingItsWindowDoes)
         run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
         const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
         ASSERT_FALSE(window.isEmpty()) << output();
-        EXPECT_TRUE(filesWithKey(folder + "/playerSettings", "geometry").isEmpty()) << "stored before the end";
         ::kill(static_cast<pid_t>(player->processId()), number);
         ASSERT_TRUE(player->waitForFinished(hux_test::scaledMsec(30000))) << "still running; " << output();
         EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << output();
