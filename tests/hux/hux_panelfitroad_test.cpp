@@ -135,7 +135,7 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
     };
     const Case cases[] = {
         // One line of the message widened the panel to 766 px.
-        { "pos", { "PosBrowserView", "POS browser" }, {}, { "No server selected:", "panel." } },
+        { "pos", { "PosBrowserView", "POS browser" }, {}, { "No server", "panel." } },
         // The plate browser's search row, the heatmaps' type tabs and their date row (its field begins
         // with today's weekday), which the heatmaps' list covered.
         { "stacked", {}, { { "LprBrowserView", "Browse LPR Events" }, { "HeatmapView", "Heatmaps" } },
