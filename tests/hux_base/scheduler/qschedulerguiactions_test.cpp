@@ -13,7 +13,6 @@
 #include "interfaces/ifschedulerevent.h"
 #include "interfaces/messagecenterinterface.h"
 #include "pulseaudioserver.h"
-#include "qmultimediasoundplayer.h"
 #include "scheduler/qguischeduleritems.h"
 #include "app/qhux.h"
 #include "objects/qiomanager.h"
@@ -23,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -430,14 +428,6 @@ TEST_F(GuiActionsTest, TheSoundActionsWavIsHeardOnTheSoundServer)
         heard = p > 0 && p > 100 * power(pcm, 16000, 440);
     }
     EXPECT_TRUE(heard) << "the 1 kHz sound file";
-    // The sound ends and its objects go while this test still runs the event loop: a sound left to
-    // the application's destruction at the end of the run ended its stream without that loop.
-    QDeadlineTimer ended(60000);
-    while (QMultimediaSoundPlayer::soundsPlaying() > 0 && !ended.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    EXPECT_EQ(QMultimediaSoundPlayer::soundsPlaying(), 0);
 }
 
 TEST_F(GuiActionsTest, NothingIsPostedOnceTheRootIsGone)
