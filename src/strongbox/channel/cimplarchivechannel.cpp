@@ -128,10 +128,11 @@ int32_t CImplArchiveChannel::CreateMapReader(IArchiveMapReader** out, int32_t me
     *out = nullptr;
     IUnknown* self = static_cast<IArchiveChannel*>(this);
     std::string root = m_location ? m_location->Folder() : std::string();
+    CArchDayMapFile::Refused refused = m_location ? m_location->MapSet().RefusedReport() : CArchDayMapFile::Refused();
     if (merging && m_number < AlternateChannelOffset) {
-        CImplArchiveMapReader* main = owned(new (std::nothrow) CImplArchiveMapReader(self, m_number, root));
-        CImplArchiveMapReader* alternate =
-            owned(new (std::nothrow) CImplArchiveMapReader(nullptr, m_number + AlternateChannelOffset, root));
+        CImplArchiveMapReader* main = owned(new (std::nothrow) CImplArchiveMapReader(self, m_number, root, refused));
+        CImplArchiveMapReader* alternate = owned(
+            new (std::nothrow) CImplArchiveMapReader(nullptr, m_number + AlternateChannelOffset, root, refused));
         if (main)
             *out = createObject<CImplArchiveMapReaderEx, IArchiveMapReader>(
                 new (std::nothrow) CImplArchiveMapReaderEx(self, m_number, main, alternate), IID_IArchiveMapReader);
@@ -143,7 +144,7 @@ int32_t CImplArchiveChannel::CreateMapReader(IArchiveMapReader** out, int32_t me
         return 0;
     }
     *out = createObject<CImplArchiveMapReader, IArchiveMapReader>(
-        new (std::nothrow) CImplArchiveMapReader(self, m_number, root), IID_IArchiveMapReader);
+        new (std::nothrow) CImplArchiveMapReader(self, m_number, root, refused), IID_IArchiveMapReader);
     return 0;
 }
 

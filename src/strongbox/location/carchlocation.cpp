@@ -136,6 +136,7 @@ CArchLocation::CArchLocation(IFrameAllocator* allocator) : m_allocator(allocator
         m_allocator->AddRef();
     m_index.SetFullSync(readSetting("arch_full_index_sync", 0));
     setVerboseFlag(0);
+    m_maps.SetRefusedLog([this](const std::string& line) { m_reporter.Report(line.c_str(), 2, true); });
 }
 
 CArchLocation::~CArchLocation()

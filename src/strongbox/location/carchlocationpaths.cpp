@@ -296,7 +296,7 @@ IArchiveMapWriter* CArchLocationMaps::MapWriter(int32_t channel) noexcept
             m_writers.resize(size_t(channel) + 1, nullptr);
         auto*& slot = m_writers[size_t(channel)];
         if (!slot) {
-            slot = new CImplArchiveMapWriter(this, channel, m_folder);
+            slot = new CImplArchiveMapWriter(this, channel, m_folder, RefusedReport());
             slot->m_base.m_owned = 1;
             slot->AddRef();
         }
@@ -324,6 +324,31 @@ std::string CArchLocationMaps::GetFolder()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_folder;
+}
+
+void CArchLocationMaps::SetRefusedLog(std::function<void(const std::string& line)> log)
+{
+    std::lock_guard<std::mutex> lock(m_refusedLock);
+    m_refusedLog = std::move(log);
+}
+
+std::function<void(const std::string& path)> CArchLocationMaps::RefusedReport()
+{
+    return [this](const std::string& path) { noteRefused(path); };
+}
+
+void CArchLocationMaps::noteRefused(const std::string& path)
+{
+    // Planted names are outside input: past this many, the rest go unsaid rather than fill memory.
+    constexpr size_t MaxSaid = 1024;
+    std::function<void(const std::string&)> log;
+    {
+        std::lock_guard<std::mutex> lock(m_refusedLock);
+        if (!m_refusedLog || m_refusedSaid.size() >= MaxSaid || !m_refusedSaid.insert(path).second)
+            return;
+        log = m_refusedLog;
+    }
+    log("Skipping day map. A link or a second name: " + path);
 }
 
 size_t CArchLocationMaps::SlotCount()

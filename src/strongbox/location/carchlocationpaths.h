@@ -4,8 +4,10 @@
 // path.vlock), the composer that names a file record's media file, and the per-channel day-map
 // writers of the location.
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -129,11 +131,21 @@ public:
     std::string GetFolder();
     size_t SlotCount();
 
+    // The line for a day map or day folder refused as a link or a second name goes to `log` once
+    // a path: writers retry every second and readers read at every timeline scan.
+    void SetRefusedLog(std::function<void(const std::string& line)> log);
+    // What the location's day map readers and writers are given to tell a refused path.
+    std::function<void(const std::string& path)> RefusedReport();
+
 private:
     void dropWriters();
+    void noteRefused(const std::string& path);
     std::mutex m_lock;
     std::string m_folder;
     std::vector<CImplArchiveMapWriter*> m_writers;
+    std::mutex m_refusedLock;
+    std::function<void(const std::string&)> m_refusedLog;
+    std::set<std::string> m_refusedSaid;
 };
 
 } // namespace strongbox

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -57,7 +58,18 @@ std::vector<std::string> subfolders(const std::string& maps)
 
 } // namespace
 
-CArchDayMapFile::CArchDayMapFile(const std::string& root, int32_t channel) : m_root(root), m_channel(channel) {}
+CArchDayMapFile::CArchDayMapFile(const std::string& root, int32_t channel, Refused refused)
+    : m_root(root), m_channel(channel), m_refused(std::move(refused))
+{
+}
+
+// The errors of the archive file rules: a symbolic link, a second name, not a regular file.
+void CArchDayMapFile::noteRefusedOpen(const std::string& path) const
+{
+    const int e = archiveos::lastError();
+    if (m_refused && (e == ELOOP || e == EMLINK || e == EINVAL))
+        m_refused(path);
+}
 
 CArchDayMapFile::~CArchDayMapFile() { archiveos::closeHandle(m_file); }
 
@@ -102,8 +114,13 @@ bool CArchDayMapFile::SelectDayForWriting(int64_t time)
         archiveos::createFolder(folder);
     // O_NOFOLLOW guards only the file's own name: a day folder planted as a link is not written into.
     struct stat st{};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::lstat(folder.c_str(), &st) != 0)
         return false;
+    if (!S_ISDIR(st.st_mode)) {
+        if (m_refused)
+            m_refused(folder);
+        return false;
+    }
     // Shared for reading, writing and deleting: no lock. A new file gets its 16-byte head.
     const int access = archiveos::AccessReadWrite | archiveos::AccessPlain;
     if (archiveos::openWithOptions(m_file, m_path, access, archiveos::Disposition::CreateNew, archiveos::Lock::None)) {
@@ -114,8 +131,11 @@ bool CArchDayMapFile::SelectDayForWriting(int64_t time)
         }
         return true;
     }
-    return archiveos::openWithOptions(m_file, m_path, access, archiveos::Disposition::OpenExisting,
-                                      archiveos::Lock::None);
+    if (archiveos::openWithOptions(m_file, m_path, access, archiveos::Disposition::OpenExisting,
+                                   archiveos::Lock::None))
+        return true;
+    noteRefusedOpen(m_path);
+    return false;
 }
 
 void CArchDayMapFile::SelectDayForReading(int64_t time)
@@ -175,8 +195,10 @@ bool CArchDayMapFile::ClearRange(int64_t from, int64_t to)
         return false;
     archiveos::Handle h;
     if (!archiveos::openWithOptions(h, m_path, archiveos::AccessReadWrite | archiveos::AccessPlain,
-                                    archiveos::Disposition::OpenExisting, archiveos::Lock::None))
+                                    archiveos::Disposition::OpenExisting, archiveos::Lock::None)) {
+        noteRefusedOpen(m_path);
         return false;
+    }
     int64_t a = RoundDown(from, FineSlot), b = RoundDown(to, FineSlot);
     int64_t ia = std::max<int64_t>(0, (a - m_day) / FineSlot);
     int64_t ib = std::min<int64_t>(FineSlotsPerDay - 1, (b - m_day) / FineSlot);
@@ -217,9 +239,13 @@ bool CArchDayMapFile::read(int64_t time, uint8_t* out, int32_t n, int64_t slot, 
         return false;
     std::memset(out + skip, 0, size_t(len));
     archiveos::Handle h;
-    if (m_path.empty() || !archiveos::openWithOptions(h, m_path, archiveos::AccessRead | archiveos::AccessPlain,
-                                                      archiveos::Disposition::OpenExisting, archiveos::Lock::None))
-        return true; // no file: no activity
+    if (m_path.empty())
+        return true;
+    if (!archiveos::openWithOptions(h, m_path, archiveos::AccessRead | archiveos::AccessPlain,
+                                    archiveos::Disposition::OpenExisting, archiveos::Lock::None)) {
+        noteRefusedOpen(m_path);
+        return true; // no file, or a refused one: no activity
+    }
     if (archiveos::seek(h, base + idx) == base + idx)
         archiveos::read(h, out + skip, size_t(len)); // a short file leaves zeros
     archiveos::closeHandle(h);

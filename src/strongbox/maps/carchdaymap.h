@@ -5,6 +5,7 @@
 // the time value itself (archive times already hold local wall-clock time).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@ constexpr int32_t DayMapFineOffset = 8192;
 
 class CArchDayMapFile {
 public:
-    CArchDayMapFile(const std::string& root, int32_t channel);
+    // Told the path of a day map or day folder refused as a link or a second name (the caller
+    // logs it); called again on each refused access, so the caller says it once.
+    using Refused = std::function<void(const std::string& path)>;
+
+    CArchDayMapFile(const std::string& root, int32_t channel, Refused refused = {});
     ~CArchDayMapFile();
     CArchDayMapFile(const CArchDayMapFile&) = delete;
     CArchDayMapFile& operator=(const CArchDayMapFile&) = delete;
@@ -49,6 +54,7 @@ private:
     bool writeAt(int64_t offset, const uint8_t* bytes, int32_t n);
     bool readAt(int64_t offset, uint8_t* out, int32_t n);
     bool read(int64_t time, uint8_t* out, int32_t n, int64_t slot, int32_t slots, int64_t base);
+    void noteRefusedOpen(const std::string& path) const;
 
     std::string m_root;
     int32_t m_channel;
@@ -56,6 +62,7 @@ private:
     std::string m_path;
     archiveos::Handle m_file;
     std::vector<int64_t> m_days; // for pruning, in the order the folder listed them
+    Refused m_refused;
 };
 
 } // namespace strongbox

@@ -16,8 +16,9 @@ int64_t roundUpFine(int64_t t) { return RoundDown(t + FineSlot - 1, FineSlot); }
 
 // ---------------------------------------------------------------- plain reader
 
-CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root)
-    : m_channelObject(channelObject), m_root(root), m_day(root, channel)
+CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root,
+                                             CArchDayMapFile::Refused refused)
+    : m_channelObject(channelObject), m_root(root), m_day(root, channel, std::move(refused))
 {
 }
 
@@ -155,8 +156,9 @@ int32_t CImplArchiveMapReaderEx::Read(int64_t from, int64_t to, uint8_t* buffer,
 
 // ---------------------------------------------------------------- writer
 
-CImplArchiveMapWriter::CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root)
-    : m_owner(owner), m_root(root), m_writeDay(root, channel), m_clearDay(root, channel)
+CImplArchiveMapWriter::CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root,
+                                             CArchDayMapFile::Refused refused)
+    : m_owner(owner), m_root(root), m_writeDay(root, channel, refused), m_clearDay(root, channel, refused)
 {
 }
 

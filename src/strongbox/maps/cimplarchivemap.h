@@ -19,7 +19,8 @@ constexpr int32_t AlternateChannelOffset = 1024;
 
 class CImplArchiveMapReader : public TObject<IArchiveMapReader> {
 public:
-    CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root);
+    CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root,
+                          CArchDayMapFile::Refused refused = {});
     IUnknown* Channel() noexcept override { return m_channelObject; }
     int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept override;
     int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
@@ -56,7 +57,8 @@ private:
 
 class CImplArchiveMapWriter : public TObject<IArchiveMapWriter> {
 public:
-    CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root);
+    CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root,
+                          CArchDayMapFile::Refused refused = {});
     void* Owner() noexcept override { return m_owner; }
     int32_t Write(int64_t time, const uint8_t* flags, int32_t count) noexcept override;
     int32_t Clear(int64_t from, int64_t to) noexcept override;

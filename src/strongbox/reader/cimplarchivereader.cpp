@@ -317,8 +317,9 @@ CImplArchiveReaderMap::CImplArchiveReaderMap(IUnknown* storage, CArchLocation* l
     : m_storage(storage)
 {
     std::string root = location ? location->Folder() : std::string();
+    CArchDayMapFile::Refused refused = location ? location->MapSet().RefusedReport() : CArchDayMapFile::Refused();
     auto plain = [&](int32_t channel) {
-        auto* r = new (std::nothrow) CImplArchiveMapReader(nullptr, channel, root);
+        auto* r = new (std::nothrow) CImplArchiveMapReader(nullptr, channel, root, refused);
         if (r) {
             r->m_base.m_owned = 1;
             r->AddRef();

@@ -12,6 +12,7 @@
 #include "location/carchlocation.h"
 #include "maps/carchdaymap.h"
 #include "maps/cimplarchivemap.h"
+#include "reader/cimplarchivereader.h"
 #include "testutil.h"
 
 using namespace strongbox;
@@ -350,6 +351,48 @@ TEST_F(LocationFixture, IndexUpToDateWithinTenSeconds)
     ASSERT_EQ(touch(dir.file("p1/data/00001/m001.5.vsd"), "2026-03-01 12:00:30"), "0");
     ASSERT_EQ(touch(dir.file("p1/data/00001"), "2026-03-01 11:00:00"), "0");
     EXPECT_TRUE(loc.IndexUpToDate()) << "only entries directly inside data count";
+    loc.Close();
+}
+
+// A day map planted as a symbolic link or as a second name of a file outside takes no byte; the
+// log names each refused path once, however often the recording and the timeline come back to it.
+TEST_F(LocationFixture, RefusedDayMapIsLoggedOnceAPath)
+{
+    writeMaster("");
+    CArchLocation loc(&allocator);
+    ASSERT_EQ(loc.Open(dir.file("loc"), false, false, false, &log), 0);
+    const int64_t t = 130000000010000000LL;
+    const int64_t day = CArchDayMapFile::DayOf(t);
+    TempDir outside;
+    const std::string target = outside.file("target.bin");
+    const std::string original(DayMapFileSize, 'o');
+    sbtest::writeFile(target, original);
+    ASSERT_TRUE(archiveos::createFolder(CArchDayMapFile::MapsFolder(dir.file("loc"))));
+    ASSERT_TRUE(archiveos::createFolder(CArchDayMapFile::DayFolder(dir.file("loc"), day)));
+    const std::string linked = CArchDayMapFile::DayFile(dir.file("loc"), day, 2);
+    const std::string second = CArchDayMapFile::DayFile(dir.file("loc"), day, 3);
+    ASSERT_EQ(::symlink(target.c_str(), linked.c_str()), 0);
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    const auto said = [&](const std::string& path) {
+        return log.count("Skipping day map. A link or a second name: " + path);
+    };
+
+    CImplArchiveReaderMap masks(nullptr, &loc, 0);
+    const uint8_t flags[2] = {0x81, 0x81};
+    for (int scan = 0; scan < 2; ++scan) {
+        SCOPED_TRACE(scan);
+        int32_t a[4] = {}, b[4] = {}, c[4] = {};
+        ASSERT_EQ(masks.ReadMasks(4, day, day + DayUnits, a, b, c), 1);
+        EXPECT_EQ(said(linked), 1) << "the timeline's read through the link is refused";
+        for (int32_t channel : {2, 3}) {
+            IArchiveMapWriter* w = loc.MapSet().MapWriter(channel);
+            ASSERT_NE(w, nullptr);
+            w->Write(t, flags, 2);
+        }
+        EXPECT_EQ(said(linked), 1);
+        EXPECT_EQ(said(second), 1) << "the writer refuses the second name";
+    }
+    EXPECT_EQ(sbtest::readFile(target), original);
     loc.Close();
 }
 
