@@ -219,7 +219,7 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
 // in Warsaw it starts at 02:58:50 summer time on 2027-10-31, and at 03:00 the clock is put back to
 // 02:00. The camera is recorded into one media file across the change; once the file holds
 // pictures of the second pass (local times an hour back), the status gives the first picture's
-// instant and an end in the second pass that is not in the future.
+// instant and an end in the second pass that is not in the future; so it does after a restart.
 TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
 {
     if (!RtspTestServer::available())
@@ -337,6 +337,29 @@ TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
     EXPECT_GE(time2, lastUtc - 2000) << shown;
     EXPECT_GE(time2, change) << shown;
     EXPECT_LE(time2, now + 1000) << "an end in the future: " << shown;
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(6000).toStdString();
+
+    // After a restart the span is read back from the files: the recording goes on into a file begun
+    // in the second pass, which sorts before the one across the change by its local start, and the
+    // first picture is still the first recorded.
+    const qint64 restarted = fakeStart + running.elapsed();
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env));
+    deadline = hux_test::scaledDeadline(120000);
+    do {
+        state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
+        now = fakeStart + running.elapsed();
+        if (state.value("time1").toDouble() > 0 && qint64(state.value("time2").toDouble()) >= restarted + 3000)
+            break;
+        QThread::msleep(500);
+    } while (!deadline.hasExpired());
+    ASSERT_EQ(http, 200);
+    const std::string again = QJsonDocument(state).toJson().toStdString();
+    EXPECT_NEAR(qint64(state.value("time1").toDouble()), firstUtc, 2000) << again;
+    EXPECT_GE(qint64(state.value("time2").toDouble()), restarted + 3000)
+        << "the recording after the restart: " << again;
+    EXPECT_LE(qint64(state.value("time2").toDouble()), now + 1000) << "an end in the future: " << again;
     server.stop();
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

@@ -141,6 +141,10 @@ public:
     // The newest written time followed a put-back clock: it is newer than the later local times
     // of files written before the change.
     bool WrittenAfterPutBack() const { return m_putBack.load(); }
+    // Zones put their clocks back by half an hour to two hours; frames of one recorder are not
+    // this far apart otherwise.
+    static constexpr int64_t PutBackLeast = 20LL * 60 * 10000000;
+    static constexpr int64_t PutBackMost = 2LL * 3600 * 10000000 + 60LL * 10000000;
 
 private:
     std::string iniName();
@@ -172,10 +176,6 @@ private:
     // The newest time before the clock was put back: another channel's frames up to it are late
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;
-    // Zones put their clocks back by half an hour to two hours; frames of one recorder are not
-    // this far apart otherwise.
-    static constexpr int64_t PutBackLeast = 20LL * 60 * 10000000;
-    static constexpr int64_t PutBackMost = 2LL * 3600 * 10000000 + 60LL * 10000000;
 };
 
 } // namespace strongbox

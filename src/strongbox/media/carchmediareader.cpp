@@ -414,6 +414,28 @@ bool CArchMediaReader::TimeRange(int64_t& begin, int64_t& end) const
     return begin > 0 && end > 0;
 }
 
+bool CArchMediaReader::LastWrittenKeyTime(int64_t& time)
+{
+    time = 0;
+    for (int32_t i = m_dir.SegmentCount() - 1; i >= 0; --i) {
+        CArchMediaFileReaderChunkSL keys;
+        KeyEntry last;
+        // The final key list, or the interim one of a segment still being written.
+        if (!m_dir.SetCurrSegment(i))
+            continue;
+        if ((!m_dir.FindChunk(ChunkSL, keys) || keys.Count() <= 0) && !m_dir.FindChunk(ChunkST, keys))
+            continue;
+        if (keys.Count() > 0 && keys.ReadEntry(keys.Count() - 1, last) && last.time > 0) {
+            time = last.time;
+            break;
+        }
+    }
+    const bool found = time > 0;
+    // No segment stays current: the first seek opens its own.
+    m_dir.SetCurrSegment(-1);
+    return found;
+}
+
 bool CArchMediaReader::openSegmentReaders()
 {
     m_sd.Close();

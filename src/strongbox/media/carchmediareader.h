@@ -121,6 +121,11 @@ public:
     bool OpenDescriptor(int fd);
     void Close();
     bool TimeRange(int64_t& begin, int64_t& end) const;
+    // The time of the last key picture in the order the file was written, an open segment's too:
+    // older than the file's start when the clock was put back while it was written, where the
+    // header's end (the last closed segment's, never below the earliest segment start) may not
+    // tell it. Call it before reading; false when no segment lists a key picture.
+    bool LastWrittenKeyTime(int64_t& time);
     bool Seek(int64_t time, int32_t mode);
     // With `view`, the payload may be left where it was read ahead (not copied into `payload`):
     // *view points at its bytes either way, until the next read.

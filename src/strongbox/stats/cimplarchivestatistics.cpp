@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "clock.h"
 #include "files.h"
@@ -79,30 +80,157 @@ void CImplArchiveStatistics::refreshLocked()
     refreshSizes();
 }
 
+namespace {
+// What a channel's file holds: the header's end (that of its last closed segment) and its last key
+// picture in the order written; false when the file cannot be read.
+struct Written {
+    int64_t end = 0;
+    int64_t lastKey = 0;
+};
+
+bool readWritten(CArchLocation* location, const IArchive::FILE_STRUCT& row, Written& out)
+{
+    CArchMediaReader file(row.channel);
+    int64_t begin = 0;
+    if (!file.Open(location->FileName(row)) || !file.TimeRange(begin, out.end))
+        return false;
+    if (!file.LastWrittenKeyTime(out.lastKey))
+        out.lastKey = 0;
+    return true;
+}
+
+// The file was being written when the clock was put back: its last picture reads as before its start.
+bool acrossPutBack(const IArchive::FILE_STRUCT& row, const Written& w)
+{
+    return w.lastKey != 0 && w.lastKey < row.time - CArchLocation::PutBackLeast &&
+           w.lastKey >= row.time - CArchLocation::PutBackMost;
+}
+
+// Rows of a channel read around the file written across the change.
+constexpr int32_t Window = 48;
+// A file of a continuous recording begins at the picture after the last of the file before it.
+constexpr int64_t ChainGap = 60LL * 10000000;
+
+struct Row {
+    IArchive::FILE_STRUCT row{};
+    Written written;
+    bool readable = false;
+};
+
+// Rows sort by their local starts: after the clock was put back, the files begun in the repeated
+// hour sort among those of the hour before, though they came after the file that was being written
+// across the change. Of the rows before `across` (ascending), the files recorded before it: those
+// that start before its last picture (no later file does), and the files of the recording that
+// led up to it, each ending where the next begins. The others came after it.
+std::vector<bool> recordedBefore(const std::vector<Row>& rows, size_t across)
+{
+    std::vector<bool> before(across, false);
+    const int64_t lastKey = rows[across].written.lastKey;
+    int64_t chainStart = rows[across].row.time;
+    for (size_t k = across; k-- > 0;) {
+        const Row& r = rows[k];
+        if (r.row.time < lastKey) {
+            before[k] = true;
+        } else if (r.readable && r.written.end <= chainStart && r.written.end >= chainStart - ChainGap) {
+            before[k] = true;
+            chainStart = r.row.time;
+        }
+    }
+    return before;
+}
+
+std::vector<Row> readRows(CArchLocation* location, const IArchive::FILE_STRUCT* rows, int32_t n)
+{
+    std::vector<Row> out(size_t(std::max(n, 0)));
+    for (int32_t i = 0; i < n; ++i) {
+        out[size_t(i)].row = rows[i];
+        out[size_t(i)].readable = readWritten(location, rows[i], out[size_t(i)].written);
+    }
+    return out;
+}
+} // namespace
+
+int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c)
+{
+    IArchiveLocationIndex* index = m_location->Index();
+    FILE_STRUCT found[Window];
+    int32_t n = index->QueryForward(c, FirstRealTime, Window, found, 0);
+    if (n <= 0)
+        return 0;
+    while (n > 1 && found[n - 1].time >= found[0].time + CArchLocation::PutBackMost)
+        --n;
+    const std::vector<Row> rows = readRows(m_location, found, n);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].readable || !acrossPutBack(rows[i].row, rows[i].written))
+            continue;
+        const std::vector<bool> before = recordedBefore(rows, i);
+        for (size_t k = 0; k < i; ++k)
+            if (before[k])
+                return rows[k].row.time;
+        return rows[i].row.time;
+    }
+    return found[0].time;
+}
+
+int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
+{
+    // A row's time is its file's start: the newest frame is the end its file's header tells (a
+    // finished file; one being written tells it through the recorders).
+    IArchiveLocationIndex* index = m_location->Index();
+    FILE_STRUCT last{};
+    if (index->QueryBackward(c, INT64_MAX, 1, &last, 0) <= 0 || last.time < FirstRealTime)
+        return 0;
+    Written w;
+    if (!readWritten(m_location, last, w))
+        return last.time;
+    if (!acrossPutBack(last, w))
+        return std::max(last.time, w.end);
+    // The file that sorts last was written across the clock put back: the newest is the last file
+    // recorded after it, or else its own last picture.
+    FILE_STRUCT found[Window];
+    const int32_t n = index->QueryBackward(c, last.time, Window, found, 0);
+    std::vector<Row> rows = readRows(m_location, found, n);
+    if (rows.empty() || rows.back().row.time != last.time)
+        return w.lastKey;
+    const std::vector<bool> before = recordedBefore(rows, rows.size() - 1);
+    for (size_t k = rows.size() - 1; k-- > 0;)
+        if (!before[k])
+            return rows[k].readable ? std::max(rows[k].row.time, rows[k].written.end) : rows[k].row.time;
+    return w.lastKey;
+}
+
 void CImplArchiveStatistics::refreshTimes()
 {
     IArchiveLocationIndex* index = m_location->Index();
     FILE_STRUCT r{};
-    if (index->QueryForward(ChannelAll, FirstRealTime, 1, &r, 0) > 0)
-        m_oldest = r.time;
+    // The channels 0..31 are read through their own files; rows of other channels by their starts.
+    const auto ownChannel = [](int32_t c) { return c >= 0 && c < 32; };
+    int64_t oldest = 0, newest = 0;
+    if (index->QueryForward(ChannelAll, FirstRealTime, 1, &r, 0) > 0 && !ownChannel(r.channel))
+        oldest = r.time;
+    if (index->QueryForward(ChannelMulti, FirstRealTime, 1, &r, 0) > 0 && (oldest == 0 || r.time < oldest))
+        oldest = r.time;
     // Free preallocated files sort below every recording, their "time" being a serial number: the
     // newest row is one of them only when nothing is recorded.
-    if (index->QueryBackward(ChannelAll, INT64_MAX, 1, &r, 0) > 0 && r.time >= FirstRealTime)
-        m_newest = r.time;
+    if (index->QueryBackward(ChannelAll, INT64_MAX, 1, &r, 0) > 0 && r.time >= FirstRealTime &&
+        !ownChannel(r.channel))
+        newest = r.time;
     for (int32_t c = 0; c < 32; ++c) {
         if (index->ChannelHasFiles(c))
             m_mask |= 1u << c;
         else
             m_mask &= ~(1u << c);
-        // A row's time is its file's start: the newest frame is the end its file's header tells
-        // (a finished file; one being written tells it through the recorders).
-        FILE_STRUCT last{};
-        int64_t begin = 0, end = 0;
-        CArchMediaReader file(c);
-        if ((m_mask & (1u << c)) && index->QueryBackward(c, INT64_MAX, 1, &last, 0) > 0 &&
-            last.time >= FirstRealTime && file.Open(m_location->FileName(last)) && file.TimeRange(begin, end))
-            m_newest = std::max(m_newest, end);
+        if (!(m_mask & (1u << c)))
+            continue;
+        const int64_t first = oldestOfChannel(c);
+        if (first != 0 && (oldest == 0 || first < oldest))
+            oldest = first;
+        newest = std::max(newest, newestOfChannel(c));
     }
+    if (oldest != 0)
+        m_oldest = oldest;
+    if (newest != 0)
+        m_newest = newest;
 }
 
 void CImplArchiveStatistics::refreshSizes()

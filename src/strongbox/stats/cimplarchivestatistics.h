@@ -46,6 +46,10 @@ private:
     void refreshIfDue();
     void refreshLocked();
     void refreshTimes();
+    // A channel's first and last recorded times (local file times; 0: none), also across the clock
+    // put back, from its files' own pictures.
+    int64_t oldestOfChannel(int32_t channel);
+    int64_t newestOfChannel(int32_t channel);
     void refreshSizes();
 
     std::mutex m_lock;

@@ -635,3 +635,40 @@ TEST(MediaReader, ASegmentCutOffWhileItClosedReadsFromItsFirstRecord)
         }
     }
 }
+
+// The last key picture in the order written: that of the last segment listing one (an open segment's
+// interim list too), also when its time is older than the file's others (the clock was put back);
+// the reader then seeks and reads from the start as before.
+TEST(MediaReader, TheLastWrittenKeyPictureIsTheLastSegmentsLastListedOne)
+{
+    TempDir dir;
+    const std::string spec = R"({"channel": 2, "begin": 130000036000000000, "segments": [
+        {"frames": [{"kind": 1, "time": 130000036000000000, "payload": "aa"},
+                    {"kind": 1, "time": 130000036300000000, "payload": "bb"},
+                    {"kind": 1, "time": 130000000100000000, "payload": "cc"},
+                    {"kind": 2, "time": 130000000110000000, "payload": "dd"}]},
+        {"frames": [{"kind": 2, "time": 130000000200000000, "payload": "ee"}]},
+        {"frames": [{"kind": 1, "time": 130000000300000000, "payload": "ff"},
+                    {"kind": 1, "time": 130000000400000000, "payload": "11"},
+                    {"kind": 2, "time": 130000000410000000, "payload": "22"}], "closed": false}]})";
+    CArchMediaReader r(2);
+    ASSERT_TRUE(r.Open(pyWrite(dir, spec)));
+    int64_t last = 0;
+    ASSERT_TRUE(r.LastWrittenKeyTime(last));
+    EXPECT_EQ(last, 130000000400000000LL) << "the open segment's interim list";
+    int64_t begin = 0, end = 0;
+    ASSERT_TRUE(r.TimeRange(begin, end));
+    EXPECT_EQ(end, 130000000200000000LL) << "the header ends with the last closed segment";
+    ASSERT_TRUE(r.Seek(0, 1));
+    Record rd;
+    ASSERT_TRUE(readRecord(r, rd, false));
+    EXPECT_EQ(rd.time, 130000036000000000LL);
+
+    // A file whose segments list no key picture has none.
+    const std::string keyless = R"({"channel": 2, "begin": 130000000000000000, "segments": [
+        {"frames": [{"kind": 2, "time": 130000000100000000, "payload": "aa"}]}]})";
+    CArchMediaReader k(2);
+    ASSERT_TRUE(k.Open(pyWrite(dir, keyless, "keyless.vsd")));
+    EXPECT_FALSE(k.LastWrittenKeyTime(last));
+    EXPECT_EQ(last, 0);
+}

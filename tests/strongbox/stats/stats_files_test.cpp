@@ -2,6 +2,8 @@
 // channel mask), file access of a growing archive and the archive info.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "fakestrongboxhost.h"
 #include "files.h"
 #include "files/cimplarchivefiles.h"
@@ -321,4 +323,64 @@ TEST_F(StatsFixture, TheNewestTimeFollowsTheFramesWrittenAcrossTheClockPutBack)
     location.Close();
     EXPECT_EQ(location.NewestWritten(), 0);
     EXPECT_FALSE(location.WrittenAfterPutBack());
+}
+
+// The span read back from the files after a restart, across the clock put back an hour. Times
+// count from 02:00 local, the start of the repeated hour: the file begun at 02:57 of the first pass
+// was written on into the second pass (its pictures go back to 02:00:10), so the files begun after
+// it sort before it. The oldest is what was recorded first and the newest what was recorded last,
+// not the smallest and largest local times.
+TEST_F(StatsFixture, TheSpanOfFilesRecordedAcrossTheClockPutBackComesFromTheirPictures)
+{
+    open(false);
+    constexpr int64_t S = 10000000;
+    constexpr int64_t M = 60 * S;
+    struct File {
+        int32_t channel;
+        std::vector<int64_t> times; // the key pictures in the order written, from 02:00 local
+    };
+    const File across{0, {57 * M, 58 * M, 59 * M, 59 * M + 50 * S, 10 * S, 20 * S}};
+    const File after{0, {30 * S, 5 * M, 10 * M}};
+    const File later{0, {20 * M, 25 * M}};
+    const File leadingUp{0, {40 * M, 50 * M, 56 * M + 59 * S}}; // the file before it, rolled over
+    const File beforeHour{0, {-30 * M, -25 * M}};
+    const File otherChannel{1, {-40 * M, -35 * M}};
+    struct Case {
+        const char* what;
+        std::vector<File> files;
+        int64_t oldest;
+        int64_t newest;
+    };
+    const Case cases[] = {
+        {"the file across the change alone", {across}, 57 * M, 20 * S},
+        {"a file after it", {across, after}, 57 * M, 10 * M},
+        {"the recording that led up to it and two files after it", {leadingUp, across, after, later}, 40 * M, 25 * M},
+        {"a file before the repeated hour", {beforeHour, leadingUp, across, after}, -30 * M, 10 * M},
+        {"another channel's earlier file", {across, after, otherChannel}, -40 * M, 10 * M},
+        {"no change of the clock", {beforeHour, leadingUp}, -30 * M, 56 * M + 59 * S},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IArchive::FILE_STRUCT> rows;
+        for (const File& f : c.files) {
+            const IArchive::FILE_STRUCT row{T0 + f.times.front(), 0, f.channel, 0, 0};
+            std::string frames;
+            for (int64_t t : f.times)
+                frames += std::string(frames.empty() ? "" : ",") + "{\"kind\": 1, \"time\": " + std::to_string(T0 + t) +
+                          ", \"payload\": \"aabb\"}";
+            const std::string written = sbmedia::pyWrite(
+                dir, "{\"channel\": " + std::to_string(f.channel) + ", \"begin\": " + std::to_string(row.time) +
+                         ", \"segments\": [{\"frames\": [" + frames + "]}]}");
+            const std::string name = location.FileName(row);
+            ASSERT_EQ(std::rename(written.c_str(), name.c_str()), 0) << name;
+            rows.push_back(row);
+        }
+        add(rows);
+        stats.Reset();
+        EXPECT_EQ(stats.OldestTime(), T0 + c.oldest);
+        EXPECT_EQ(stats.NewestTime(), T0 + c.newest);
+        ASSERT_EQ(location.IndexDb().DeleteFiles(rows.data(), int32_t(rows.size()), nullptr), int32_t(rows.size()));
+        for (const IArchive::FILE_STRUCT& row : rows)
+            std::remove(location.FileName(row).c_str());
+    }
 }
