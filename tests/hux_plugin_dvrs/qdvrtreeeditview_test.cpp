@@ -317,7 +317,11 @@ TEST_F(DvrTreeEditViewTest, AChangedChoiceIsNotCheckedWhenTheHostEndsOtherwise)
     for (const bool rejected : { true, false }) {
         auto host = openHosted();
         row(*hosted(*host), "kols.b")->setCheckState(0, Qt::Checked);
+        const int polled = states.queries();
         EXPECT_TRUE(hooks.timers.fire(QDvrTreeEditView::ServersToConnectDelay));
+        // The state poll has the same interval and fired too; its query is answered on the
+        // network's thread, so it is counted before the baseline of what the host's end asks.
+        ASSERT_TRUE(waitUntil([&] { return states.queries() > polled; }));
         const int queries = states.queries();
         if (rejected)
             host->reject();
