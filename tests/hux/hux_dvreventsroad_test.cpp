@@ -28,12 +28,12 @@ namespace {
 // Beside the desk's places: the "Recent system events" and "Browse events" rows under "Server" in the
 // "Add a new tab" dialog's type chooser, and the panel's new tab at its foot.
 const QPoint kBrowseTab(283, 1062);
-// The browser squeezed into the panel of 320 px (the live view beside it no longer widens it): its
-// search button at the row's right end, its searches' menu button, and the "Normal" check box of the
-// severities.
-const QPoint kSearchButton(292, 139);
-const QPoint kSearchesMenu(77, 142);
-const QPoint kNormalSeverity(245, 290);
+// The browser in the panel of 320 px, its search row and filters wrapped onto lines of their own: its
+// search button on the line under the range, its searches' menu button at the first line's end, and
+// the "Normal" check box of the severities under the event types.
+const QPoint kSearchButton(90, 236);
+const QPoint kSearchesMenu(168, 139);
+const QPoint kNormalSeverity(26, 694);
 const QPoint kEventsTab(113, 1060);
 // The live view's rows in the panel: the message column's cells from the top of the table.
 const QRect kTable(2, 120, 280, 300);
@@ -42,7 +42,7 @@ const QRect kTable(2, 120, 280, 300);
 // The live list's headings. Its columns are as wide as the list's last filling made them (before or
 // after the first events came), so the server column is found by its heading.
 const QRect kLiveHeadings(15, 210, 300, 22);
-const QRect kBrowserServers(40, 215, 100, 65);
+const QRect kBrowserServers(40, 315, 100, 60);
 const QRect kChooserList(0, 30, 700, 300);
 
 using huxconfigtree::programTextPlaces;
