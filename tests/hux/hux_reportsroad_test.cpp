@@ -307,7 +307,7 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
                      "v(5,1), v(6,1), v(6,2))",
                   folder.path() + "/report.xlsx")
                   .toStdString(),
-        "True True None : Motion events: Count - by weekday DVR North gate 4242");
+        "True True None Central: Motion events: Count - by weekday DVR North gate 4242");
 
     // A restart: the tab shows the kept report again.
     hux.signal(SIGTERM);
