@@ -360,9 +360,13 @@ void QKolsConnection::mainStateChanged(int state)
     case IfMsgSocket::Connecting:
         m_stateText = kolsSocketStateText(state);
         publish(m_stateText);
-        log(m_stateText);
+        // A reconnect after an error says only its outcome, and that only when it changes.
+        if (!m_mainErrors.failing())
+            log(m_stateText);
         break;
     case IfMsgSocket::Connected:
+        for (const QString& line : m_mainErrors.succeeded())
+            log(line);
         m_stateText = QStringLiteral("Logging in...");
         m_mainLogin.setup(m_mainSocket.get(), m_server.address, m_server.login, m_server.password, mainLoginCode,
             m_app ? m_app->cmdLine() : nullptr);
@@ -387,7 +391,8 @@ void QKolsConnection::mainStateChanged(int state)
         const bool relayEof = isRelayAddress(m_server.address) && eof;
         if (m_lastError.isEmpty() && !relayEof)
             publish(m_stateText);
-        log(m_stateText);
+        for (const QString& line : m_mainErrors.failed(m_stateText))
+            log(line);
         dropDeviceSettings();
         break;
     }

@@ -4,6 +4,7 @@
 #include "kols/qkolsrecords.h"
 #include "callbacks/qcorecallback.h"
 #include "tasks/qcoretask.h"
+#include "texts/qrepeatedline.h"
 #include "devices/qdeviceclient.h"
 #include "qkolsconnectionutils.h"
 #include "qkolslogin.h"
@@ -113,6 +114,8 @@ public:
     bool hasMainSocket() const { return bool(m_mainSocket); }
     bool hasEventSocket() const { return bool(m_eventSocket); }
     bool hasDeviceSettings() const { return m_deviceSettings != nullptr; }
+    // How often the main socket's last error came in a row (0 once it connected again).
+    int repeatedMainErrors() const { return m_mainErrors.count(); }
 
     // Moves camera channel's dome to an absolute position (command 24), for the panorama capture.
     void panoramaMove(int channel, double x, double y) override;
@@ -226,6 +229,8 @@ private:
     QIfPtr<QNetPeerUser> m_serverUser;
     IfSettings* m_serverSettings = nullptr;
     QCoreTask m_mainReconnect;
+    // The main socket's errors of its reconnects: a repeated one is logged once, with its count.
+    QRepeatedLine m_mainErrors;
     QCoreTask m_eventReconnect;
     QCoreTask m_watchdog;
     QString m_serverName;

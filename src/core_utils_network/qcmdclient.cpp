@@ -147,6 +147,7 @@ bool QCmdClient::readUserData(const QByteArray& userData, QUserData* user, QUser
 void QCmdClient::setState(int state, int error, const QString& text)
 {
     QString stored;
+    QStringList lines;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (state == m_state && error == m_error && text == m_statusText)
@@ -157,10 +158,16 @@ void QCmdClient::setState(int state, int error, const QString& text)
         if (error != NoError && m_statusText.isEmpty())
             m_statusText = errorText(error);
         stored = m_statusText;
+        // The reconnects after an error say only their outcome, a repeated one once with its count.
+        const QString line = stateName(state) + QLatin1Char(' ') + errorText(error) + QLatin1Char(' ') + text;
+        if (state == Error)
+            lines = m_errors.failed(line);
+        else if (state != Connecting || !m_errors.failing())
+            lines = m_errors.succeeded() << line;
     }
     if (IfAppLog* appLog = m_app ? m_app->log() : nullptr)
-        appLog->info(stateName(state) + QLatin1Char(' ') + errorText(error) + QLatin1Char(' ') + text,
-            QString::fromLatin1(name()), m_address);
+        for (const QString& line : lines)
+            appLog->info(line, QString::fromLatin1(name()), m_address);
     // Observers run outside the lock, so that they may read the state back.
     const QIfPtr<QNotifyParamStatus> param(new QNotifyParamStatus(state, error, stored, QVariantHash()));
     m_notify.notify(param.get(), state);

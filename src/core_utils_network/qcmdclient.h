@@ -3,6 +3,7 @@
 #include "ifnetworkplugin.h"
 #include "devices/qdeviceclient.h"
 #include "qnotify.h"
+#include "texts/qrepeatedline.h"
 
 #include <memory>
 #include <mutex>
@@ -119,6 +120,7 @@ private:
     int m_state = Disconnected;
     int m_error = NoError;
     QString m_statusText;
+    QRepeatedLine m_errors; // under m_mutex
     std::unique_ptr<QDeviceClient> m_deviceClient;
     QIfPtr<IfCmdSocket> m_socket;
     IfTaskScheduler* m_scheduler = nullptr;

@@ -553,6 +553,39 @@ TEST_F(Connection, AnOversizedFrameHeaderIsAnErrorAndTheSocketReconnects)
     }
 }
 
+// A recorder that is gone refuses every reconnect: its error is one line, not one per retry, and
+// "Connecting..." is said once. A connection ends the run with a line of its count; the next
+// refusal is a line again.
+TEST_F(Connection, ARepeatedReconnectErrorIsLoggedOnceWithItsCount)
+{
+    timing.reconnectMs = 1;
+    fake.stop();
+    const QString refused = QStringLiteral("No connection to 127.0.0.1 port %1: Connection refused").arg(server.port);
+    const auto count = [&](const std::function<bool(const QString&)>& match) {
+        int n = 0;
+        for (const FakeLog::Line& line : log.lines())
+            n += line.source == QLatin1String("DvrConnect") && match(line.text) ? 1 : 0;
+        return n;
+    };
+    const auto exactly = [&](const QString& text) { return count([&](const QString& t) { return t == text; }); };
+    const auto runCount = [&] {
+        return count([&](const QString& t) { return t.startsWith(refused + QStringLiteral(" (")) && t.endsWith(QStringLiteral(" times in a row)")); });
+    };
+    open();
+    ASSERT_TRUE(loop.waitFor([&] { return connection->repeatedMainErrors() >= 12; }))
+        << connection->stateText().toStdString();
+    EXPECT_EQ(exactly(refused), 1);
+    EXPECT_EQ(exactly(QStringLiteral("Connecting...")), 1);
+    EXPECT_EQ(runCount(), 0);
+
+    // The socket's connection as the recorder comes back; the retry after it is refused again.
+    const int run = connection->repeatedMainErrors();
+    connection->stateChanged(QKolsConnection::MainSocket, IfMsgSocket::Connected);
+    EXPECT_EQ(runCount(), 1);
+    EXPECT_EQ(exactly(refused + QStringLiteral(" (%1 times in a row)").arg(run)), 1);
+    ASSERT_TRUE(loop.waitFor([&] { return exactly(refused) == 2; }));
+}
+
 TEST_F(Connection, TheWatchdogReconnectsASilentServerAndKeepsOneThatReports)
 {
     timing.aliveWatchdogMs = 400;

@@ -366,6 +366,58 @@ TEST(CmdClientStateTest, RepeatedStatesNotifyOnceUnlessTheErrorFillsTheText)
     client.notifier()->disconnect(recorder.get(), nullptr);
 }
 
+// A reconnect that fails the same way each time (a server that refuses, every 3 s) is one line, its
+// run's count a line of its own once another failure or a success ends it; a failure after a
+// success is a line again.
+TEST(CmdClientStateTest, AReconnectsRepeatedErrorIsLoggedOnceWithItsCount)
+{
+    FakeLog log;
+    FakeApp app;
+    app.setLog(&log);
+    ManualSocketFactory sockets;
+    QCmdClient client(&app, QStringLiteral("#a"), QStringLiteral("srv1"), QString(), true);
+    client.init(&sockets.loop.scheduler, &sockets, nullptr);
+    client.setReconnectInterval(1);
+    client.setServer(QStringLiteral("127.0.0.1"), 1);
+    client.setEnabled(true);
+    client.connectToServer();
+    const QString refused = QStringLiteral("No connection to 127.0.0.1 port 1: Connection refused");
+    const QString unknown = QStringLiteral("No address for the host name \"a:1\"");
+    // Each retry: the reconnect's socket, then its error.
+    const auto fail = [&](const QString& text) {
+        ASSERT_TRUE(sockets.loop.waitFor([&] { return client.hasSocket(); }));
+        sockets.msgSocket->error = text;
+        client.stateChanged(0, IfMsgSocket::Error);
+    };
+    const auto count = [&](const QString& text) {
+        int n = 0;
+        for (const FakeLog::Line& line : log.lines())
+            n += line.text.contains(text) ? 1 : 0;
+        return n;
+    };
+    for (int n = 0; n < 12; ++n)
+        fail(refused);
+    EXPECT_EQ(count(refused), 1);
+    EXPECT_EQ(count(QStringLiteral("Connecting")), 1);
+    EXPECT_EQ(count(QStringLiteral("times in a row")), 0);
+
+    fail(unknown);
+    fail(unknown);
+    EXPECT_EQ(count(refused + QStringLiteral(" (12 times in a row)")), 1);
+    EXPECT_EQ(count(unknown), 1);
+
+    ASSERT_TRUE(sockets.loop.waitFor([&] { return client.hasSocket(); }));
+    client.stateChanged(0, IfMsgSocket::Connected);
+    EXPECT_EQ(count(unknown + QStringLiteral(" (2 times in a row)")), 1);
+    EXPECT_EQ(count(QStringLiteral("Logging")), 1);
+    // Without a message factory the login is not sent and the client closes: connect again.
+    client.connectToServer();
+    fail(refused);
+    EXPECT_EQ(count(QStringLiteral("Connecting")), 2);
+    EXPECT_EQ(count(refused), 3) << "the first, its run's count and the one after the success";
+    client.exit();
+}
+
 // Domain login against a throw-away Kerberos realm: the client's ticket reaches the server's keytab.
 TEST_F(CmdClientTest, DomainLoginWithKerberos)
 {
