@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CArchMediaReader r(1);
         if (r.OpenDescriptor(fd)) {
-            int64_t b, e;
+            int64_t b, e, lastKey;
             r.TimeRange(b, e);
+            r.LastWrittenKeyTime(lastKey);
             std::vector<uint8_t> payload, extra, act;
             int64_t t = 0, first = 0;
             int32_t len = 0, kind = 0;
