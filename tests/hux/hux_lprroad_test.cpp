@@ -801,13 +801,26 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_FALSE(hand::windowShown(display3, "^LPR$")) << "a box for an empty page";
     const int walked = reported(fake, "lpr_query_ex").size();
     ASSERT_TRUE(pressIn(display3, "^Export to CSV$", "Escape"));
-    ASSERT_TRUE(hand::waitForWindow(display3, "^Export$", 30000))
-        << (desktop3.screenshot().save(desk.folder() + "/abort-nobox.png"), "") << describe(third);
+    // A page that takes longer than the silent wait shows its own wait dialog over the progress, and
+    // the key may land there: it cancels that page's query, and the walk ends as failed with the
+    // query's box ("LprQueryEx") instead of the export's "Export canceled". Either way nothing is
+    // written over the file.
+    QString ended;
+    for (QDeadlineTimer boxed = hux_test::scaledDeadline(30000); ended.isEmpty() && !boxed.hasExpired();) {
+        for (const char* title : { "^Export$", "^LprQueryEx$" }) {
+            if (hand::windowShown(display3, title))
+                ended = QString::fromLatin1(title);
+        }
+        if (ended.isEmpty())
+            QThread::msleep(200);
+    }
+    ASSERT_FALSE(ended.isEmpty()) << (desktop3.screenshot().save(desk.folder() + "/abort-nobox.png"), "")
+                                  << describe(third);
     desktop3.screenshot().save(desk.folder() + "/abort-box.png");
     EXPECT_FALSE(hand::windowShown(display3, "^LPR$")) << "a box for an empty page";
     QThread::msleep(500);
-    pressIn(display3, "^Export$", "Return");
-    ASSERT_TRUE(hand::waitForWindowGone(display3, "^Export$"));
+    pressIn(display3, ended, "Return");
+    ASSERT_TRUE(hand::waitForWindowGone(display3, ended));
     EXPECT_GT(walked, 3) << "the walk went past the pages the server holds";
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), wholeExport) << "the aborted export replaced the file";
