@@ -429,7 +429,9 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     do {
         hand::click(second, kThirdTab);
         shot = desktop.screenshot();
-    } while (!hand::hasText(shot, kWideGateLabel) && !reopened.hasExpired() && (QThread::msleep(500), true));
+        // The list's ticks may be drawn a frame after its labels.
+    } while (!(hand::hasText(shot, kWideGateLabel) && hand::hasText(shot, kFirstDoorTick)) && !reopened.hasExpired()
+        && (QThread::msleep(500), true));
     ASSERT_TRUE(hand::hasText(shot, kWideGateLabel)) << (shot.save(desk.folder() + "/browser2.png"), "no door list");
     ASSERT_TRUE(hand::hasText(shot, kFirstDoorTick)) << (shot.save(desk.folder() + "/browser2.png"), "every door checked at first");
     bool night = false;
