@@ -372,15 +372,17 @@ TEST_F(OnvifPosting, AnEndlessReplyIsCutAtTheCapAsItArrives)
     EXPECT_TRUE(logTexts().join('\n').contains(
         QStringLiteral("Reply from %1 of camera onvifcamera.3 larger than 16777216 bytes").arg(m_camera.url())))
         << logTexts().join('\n').toStdString();
-    // What the camera could send past the cap: the reply's chunk and what the system's socket
-    // buffers hold at most on either side (loopback grows the reader's to tcp_rmem's maximum).
+    // What the camera could send past the cap: the reply's chunk, what the system's socket buffers
+    // hold at most on either side (loopback grows the reader's to tcp_rmem's maximum), and what Qt's
+    // HTTP thread has read ahead and queued to the reply's thread meanwhile (3.5 MB seen under load).
+    // Collected only at the end, the reply took 88 MB here.
     const auto maximum = [](const char* file) {
         QFile f(QString::fromLatin1(file));
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(2).toDouble() : 0.0;
     };
     const double buffers = maximum("/proc/sys/net/ipv4/tcp_rmem") + maximum("/proc/sys/net/ipv4/tcp_wmem");
     const double streamed = m_camera.control({ { "action", "stats" } }).value("streamed").toDouble();
-    EXPECT_LT(streamed, double(QOnvifService::MaxReplyBytes + QOnvifService::ReadChunkBytes) + buffers + 1024 * 1024);
+    EXPECT_LT(streamed, double(QOnvifService::MaxReplyBytes + QOnvifService::ReadChunkBytes) + buffers + 8 * 1024 * 1024);
 }
 
 TEST_F(OnvifPosting, TraceIndentsAndMasksSecrets)
