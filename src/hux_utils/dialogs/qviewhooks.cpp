@@ -1,9 +1,9 @@
 #include "dialogs/qviewhooks.h"
 
 #include "dialogs/qmodalloops.h"
+#include "dialogs/qmodalprompts.h"
 #include "qhuxutils.h"
 
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QInputDialog>
@@ -40,13 +40,10 @@ QAction* execMenu(QMenu* menu, const QPoint& at) { return QModalLoops::execMenu(
 // As QInputDialog::getText, on the heap: the parent's deletion may take the dialog with it.
 bool inputText(QWidget* parent, const QString& title, const QString& label, QString& text)
 {
-    QPointer<QInputDialog> dialog = makeTextPrompt(parent, title, label, text);
-    const bool ok = QModalLoops::execDialog(dialog) == QDialog::Accepted && dialog;
-    if (!dialog)
-        return false;
+    bool ok = false;
+    const QString answer = QModalPrompts::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     if (ok)
-        text = dialog->textValue();
-    delete dialog.data();
+        text = answer;
     return ok;
 }
 
