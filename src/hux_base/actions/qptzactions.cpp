@@ -23,11 +23,11 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qviewhostdialog.h"
 #include "interfaces/viewmanagerinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCursor>
 #include <QtGui/QPainter>
-#include <QtWidgets/QInputDialog>
 
 #include <cmath>
 
@@ -601,7 +601,7 @@ QPtzPresetNumberAction::QPtzPresetNumberAction(HuxInterface* app, const QString&
     , m_channel(QPtzActionId::channelOnly(name).channel)
     , m_ask([](int* number) {
         bool ok = false;
-        *number = QInputDialog::getInt(nullptr, QPtzPresetNumberAction::tr("Recall preset"),
+        *number = QModalPrompts::getInt(nullptr, QPtzPresetNumberAction::tr("Recall preset"),
             QPtzPresetNumberAction::tr("Preset number:"), 0, 0, 999, 1, &ok);
         return ok;
     })

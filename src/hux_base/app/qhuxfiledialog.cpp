@@ -3,11 +3,11 @@
 
 #include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QDesktopServices>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
 #include <memory>
@@ -26,19 +26,19 @@ QHuxFileDialog::Prompts defaultPrompts()
 {
     QHuxFileDialog::Prompts p;
     p.existingDirectory = [](QWidget* parent, const QString& caption, const QString& dir, QFileDialog::Options o) {
-        return QFileDialog::getExistingDirectory(parent, caption, dir, o);
+        return QModalPrompts::existingDirectory(parent, caption, dir, o);
     };
     p.openFileName = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                          QString* selected, QFileDialog::Options o) {
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter, selected, o);
+        return QModalPrompts::openFileName(parent, caption, dir, filter, selected, o);
     };
     p.saveFileName = [](QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
                          QString* selected, QFileDialog::Options o) {
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter, selected, o);
+        return QModalPrompts::saveFileName(parent, caption, dir, filter, selected, o);
     };
     p.item = [](QWidget* parent, const QString& title, const QString& label, const QStringList& items) {
         bool ok = false;
-        const QString answer = QInputDialog::getItem(parent, title, label, items, 0, true, &ok);
+        const QString answer = QModalPrompts::getItem(parent, title, label, items, 0, true, &ok);
         return ok ? answer : QString();
     };
     p.information = [](QWidget* parent, const QString& title, const QString& text) {

@@ -22,13 +22,13 @@
 #include "widgets/qxmlmenu.h"
 #include "widgets/qxmltreewidget.h"
 #include "interfaces/windowmanagerinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QCursor>
 #include <QtGui/QKeySequence>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -536,7 +536,7 @@ void QGridLayoutManagerView::contextMenuForItem(const QString& id)
         break;
     case DisplayTime: {
         bool ok = false;
-        const int seconds = QInputDialog::getInt(this, tr("Layout display time"),
+        const int seconds = QModalPrompts::getInt(this, tr("Layout display time"),
             tr("When the group is selected and administrator mode is off, \nall layouts in this group are displayed in "
                "sequence. \nEnter number of seconds this layout should be displayed:"),
             layouts->time(id), 0, 2147483647, 1, &ok);
@@ -586,7 +586,7 @@ void QGridLayoutManagerView::runServerCommand(Command command, const QString& na
     case EditGroup: {
         const bool add = command == AddGroup;
         bool ok = false;
-        const QString text = QInputDialog::getText(this, add ? tr("New group") : tr("Edit group"), tr("Group name:"),
+        const QString text = QModalPrompts::getText(this, add ? tr("New group") : tr("Edit group"), tr("Group name:"),
             QLineEdit::Normal, add ? QString() : itemText, &ok);
         if (!ok || text.isEmpty())
             return;

@@ -1,11 +1,12 @@
 #include "views/qbrowserfavorites.h"
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
+#include "dialogs/qmodalprompts.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -98,7 +99,11 @@ void QBrowserFavoritesDialog::updateRemoveButtonStatus() { m_remove->setEnabled(
 void QBrowserFavoritesDialog::addNewFavorite()
 {
     const QString title = tr("Bookmark manager");
-    const QString name = QInputDialog::getText(this, title, tr("Enter bookmark name: "));
+    // A prompt ended by the closing, or under which the dialog went, is answered by no box.
+    QPointer<QBrowserFavoritesDialog> self(this);
+    const QString name = QModalPrompts::getText(this, title, tr("Enter bookmark name: "));
+    if (!self || QModalLoops::ending())
+        return;
     if (name.isEmpty()) {
         QHuxUtils::showMessage(QMessageBox::Critical, this, title, tr("This field should not be empty !"));
         return;
@@ -108,7 +113,9 @@ void QBrowserFavoritesDialog::addNewFavorite()
             QMessageBox::Critical, this, title, tr("A bookmark with this name already exists !"));
         return;
     }
-    const QString address = QInputDialog::getText(this, title, tr("Enter URL: "));
+    const QString address = QModalPrompts::getText(this, title, tr("Enter URL: "));
+    if (!self || QModalLoops::ending())
+        return;
     if (address.isEmpty()) {
         QHuxUtils::showMessage(QMessageBox::Critical, this, title, tr("This field should not be empty !"));
         return;

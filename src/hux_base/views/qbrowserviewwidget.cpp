@@ -8,10 +8,10 @@
 #include "qbrowserhost.h"
 #include "qgenericviewfactory.h"
 #include "interfaces/settingsinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtGui/QCursor>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
@@ -214,7 +214,7 @@ void QBrowserViewWidget::addToFavorites()
     const QString title = m_browser->dynamicCall("LocationName()").toString();
     const QString url = m_browser->dynamicCall("LocationURL()").toString();
     bool accepted = false;
-    const QString name = QInputDialog::getText(
+    const QString name = QModalPrompts::getText(
         this, tr("Web browser"), tr("Enter name of your bookmark:"), QLineEdit::Normal, title, &accepted);
     if (addToFavorites(name, url))
         return;

@@ -11,9 +11,9 @@
 #include "app/qhux.h"
 #include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtGui/QCursor>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolButton>
@@ -137,7 +137,7 @@ void QLogView::setFilter()
 {
     bool ok = false;
     const QString text
-        = QInputDialog::getText(this, tr("Filter with text"), tr("Filter:"), QLineEdit::Normal, m_filter, &ok);
+        = QModalPrompts::getText(this, tr("Filter with text"), tr("Filter:"), QLineEdit::Normal, m_filter, &ok);
     if (ok)
         applyFilter(text);
 }

@@ -4,11 +4,11 @@
 #include "qassert.h"
 #include "windows/qmainapplicationwindow.h"
 #include "windows/qwindowsettingsdialog.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QToolTip>
 
@@ -110,7 +110,7 @@ void QWindowListWidget::editWindowProperties()
 int QWindowListWidget::askWindowCount(int value, int minimum, int maximum)
 {
     bool ok = false;
-    const int n = QInputDialog::getInt(this, tr("Hux wizard"), tr("Enter number of windows :"), value, minimum, maximum, 1, &ok);
+    const int n = QModalPrompts::getInt(this, tr("Hux wizard"), tr("Enter number of windows :"), value, minimum, maximum, 1, &ok);
     return ok ? n : value;
 }
 

@@ -2,11 +2,11 @@
 #include "qhuxutils.h"
 
 #include "texts/qfilenames.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -78,7 +78,7 @@ void QPhotoDialog::save()
     const QString filter = QCoreApplication::translate("QPhotoDialog", "Images (*.jpg)");
     const QString path = proposedPath(m_name);
     const QString fileName
-        = g_ask ? g_ask(this, caption, path, filter) : QFileDialog::getSaveFileName(this, caption, path, filter);
+        = g_ask ? g_ask(this, caption, path, filter) : QModalPrompts::saveFileName(this, caption, path, filter);
     if (fileName.isEmpty())
         return;
     if (!m_image.save(fileName, "JPG"))

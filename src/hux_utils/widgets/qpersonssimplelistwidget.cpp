@@ -2,11 +2,11 @@
 
 #include "interfaces/personcontrollerinterface.h"
 #include "qassert.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMap>
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpacerItem>
@@ -22,7 +22,7 @@ QPersonsSimpleListWidget::Chooser g_chooser;
 QString askName(QWidget* parent, const QString& title, const QString& label, const QStringList& names)
 {
     bool ok = false;
-    const QString chosen = QInputDialog::getItem(parent, title, label, names, 0, false, &ok);
+    const QString chosen = QModalPrompts::getItem(parent, title, label, names, 0, false, &ok);
     return ok ? chosen : QString();
 }
 

@@ -11,12 +11,12 @@
 #include "dialogs/qcmddialog.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "serial/qserialmessages.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QFile>
 #include <QtGui/QKeySequence>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -34,7 +34,7 @@ namespace {
 
 QString askSaveName(QWidget* parent, const QString& caption, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(parent, caption, QString(), filter);
+    return QModalPrompts::saveFileName(parent, caption, QString(), filter);
 }
 
 QSerialPortTerminal::SaveFileName g_askSaveName;

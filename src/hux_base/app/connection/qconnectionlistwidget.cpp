@@ -10,12 +10,12 @@
 #include "app/connection/qconnectionlistitemwidget.h"
 #include "app/connection/qconnectionmanager.h"
 #include "qcoreutils.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -93,7 +93,7 @@ bool QConnectionListWidget::checkProfilePassword(QWidget* parent, const QConnect
         return true;
     for (;;) {
         bool ok = false;
-        const QString text = QInputDialog::getText(parent, tr("This profile is password protected."),
+        const QString text = QModalPrompts::getText(parent, tr("This profile is password protected."),
             tr("Enter password:"), QLineEdit::Password, QString(), &ok,
             Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
         if (!ok || text.isEmpty())
