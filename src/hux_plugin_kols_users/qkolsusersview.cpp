@@ -15,13 +15,13 @@
 #include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 #include "widgets/qtimetablewidget.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
@@ -522,7 +522,7 @@ bool QKolsUsersView::ask(const QString& title, const QString& label, QLineEdit::
     if (promptHook())
         return promptHook()(this, title, label, echo, text);
     bool ok = false;
-    const QString answer = QInputDialog::getText(this, title, label, echo, text, &ok);
+    const QString answer = QModalPrompts::getText(this, title, label, echo, text, &ok);
     if (ok)
         text = answer;
     return ok;

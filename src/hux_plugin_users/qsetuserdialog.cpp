@@ -10,6 +10,7 @@
 #include "qassert.h"
 #include "users/qusermessages.h"
 #include "widgets/qtimetablewidget.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -17,7 +18,6 @@
 #include <QtWidgets/QFrame>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -321,7 +321,7 @@ void QSetUserDialog::addIpAddress()
 {
     bool ok = false;
     const QString text
-        = QInputDialog::getText(this, tr("Add IP Address"), tr("Address"), QLineEdit::Normal, QString(), &ok);
+        = QModalPrompts::getText(this, tr("Add IP Address"), tr("Address"), QLineEdit::Normal, QString(), &ok);
     if (!ok || text.isEmpty())
         return;
     // A text that is no IPv4 address would be stored as 0.0.0.0.

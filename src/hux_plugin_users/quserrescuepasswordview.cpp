@@ -9,9 +9,9 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "users/qusermessages.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QGridLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -74,7 +74,7 @@ QUserRescuePasswordView::QUserRescuePasswordView(HuxInterface* app, const QStrin
 void QUserRescuePasswordView::applyChanges()
 {
     bool ok = false;
-    const QString password = QInputDialog::getText(
+    const QString password = QModalPrompts::getText(
         this, tr("Set password"), tr("Enter password:"), QLineEdit::PasswordEchoOnEdit, QString(), &ok);
     if (!ok)
         return;
