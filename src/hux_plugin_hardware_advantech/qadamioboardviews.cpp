@@ -13,11 +13,11 @@
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
 #include "widgets/qconfigheaderlabel.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -166,7 +166,7 @@ void QAdamIoBoardAddView::applyChanges()
 void QAdamIoBoardAddView::addOtherAddress()
 {
     const QString ip
-        = QInputDialog::getText(this, tr("Add I/O module"), tr("IP address:"), QLineEdit::Normal, QString());
+        = QModalPrompts::getText(this, tr("Add I/O module"), tr("IP address:"), QLineEdit::Normal, QString());
     if (ip.isEmpty())
         return;
     sendAdd({ ip });

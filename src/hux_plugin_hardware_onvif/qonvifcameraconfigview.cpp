@@ -12,7 +12,10 @@
 #include "qassert.h"
 #include "qhuxutils.h"
 #include "interfaces/settingsinterface.h"
+#include "dialogs/qmodalloops.h"
+#include "dialogs/qmodalprompts.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QSignalBlocker>
 #include <QtGui/QStandardItemModel>
 #include <QtGui/QValidator>
@@ -23,7 +26,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -531,8 +533,12 @@ void QOnvifCameraConfigView::addPreset()
     if (!cmd)
         return;
     bool ok = false;
-    QString name = QInputDialog::getText(
+    // A prompt ended by the closing, or under which the view went, is answered by no box.
+    QPointer<QOnvifCameraConfigView> self(this);
+    QString name = QModalPrompts::getText(
         this, tr("Add preset"), tr("Preset name:"), QLineEdit::Normal, QString(), &ok);
+    if (!self || QModalLoops::ending())
+        return;
     if (!ok)
         name.clear();
     if (name.isEmpty()) {

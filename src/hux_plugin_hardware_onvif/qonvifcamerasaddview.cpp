@@ -10,6 +10,7 @@
 #include "qhuxutils.h"
 #include "widgets/qxmltreewidget.h"
 #include "interfaces/settingsinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -18,7 +19,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -294,7 +294,7 @@ void QOnvifCamerasAddView::addCamera()
     proposal.setPort(80);
     proposal.setPath(QStringLiteral("/onvif/device_service"));
     bool ok = false;
-    const QString text = QInputDialog::getText(
+    const QString text = QModalPrompts::getText(
         this, tr("Add camera"), tr("URI:"), QLineEdit::Normal, proposal.toString(), &ok);
     if (!ok || text.isEmpty())
         return;

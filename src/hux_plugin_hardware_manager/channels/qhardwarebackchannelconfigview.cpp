@@ -10,10 +10,10 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifframe.h"
 #include "qframeutils.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
@@ -30,7 +30,7 @@ namespace {
 
 QString chooseFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter)
 {
-    return QFileDialog::getOpenFileName(parent, title, folder, filter);
+    return QModalPrompts::openFileName(parent, title, folder, filter);
 }
 
 QHardwareBackChannelConfigView::FileChooser& fileChooser()

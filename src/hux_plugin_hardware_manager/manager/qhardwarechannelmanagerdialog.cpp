@@ -5,9 +5,9 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifdeviceinfo.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -19,7 +19,7 @@ namespace {
 int askNumber(QWidget* parent, const QString& title, const QString& label, int value, int minimum, int maximum,
     bool* ok)
 {
-    return QInputDialog::getInt(parent, title, label, value, minimum, maximum, 1, ok);
+    return QModalPrompts::getInt(parent, title, label, value, minimum, maximum, 1, ok);
 }
 
 QHardwareChannelManagerDialog::NumberInput& numberInput()
