@@ -16,6 +16,7 @@
 #include "qassert.h"
 #include "qhuxutils.h"
 #include "widgets/qxmltreewidget.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QStorageInfo>
@@ -25,7 +26,6 @@
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QProgressBar>
@@ -420,7 +420,7 @@ void QArchiveStorageView::changeSize()
                                .arg(volume.bytesAvailable() / gb)
                                .arg(volume.bytesTotal() / gb);
     bool ok = false;
-    const int entered = QInputDialog::getInt(
+    const int entered = QModalPrompts::getInt(
         this, tr("Enter new path size:"), prompt, sizeDialogStartGb(sizeMb), 0, 2147483647, 1, &ok);
     if (!ok)
         return;

@@ -17,13 +17,13 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QTextCursor>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
@@ -47,7 +47,7 @@ QCentralServerConsoleView::Prompts defaultPrompts()
     p.item = [](QWidget* parent, const QString& title, const QString& label, const QStringList& items,
                  int current) {
         bool ok = false;
-        const QString answer = QInputDialog::getItem(parent, title, label, items, current, false, &ok);
+        const QString answer = QModalPrompts::getItem(parent, title, label, items, current, false, &ok);
         return ok ? answer : QString();
     };
     p.warning = [](QWidget* parent, const QString& title, const QString& text) {

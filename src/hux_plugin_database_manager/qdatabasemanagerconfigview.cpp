@@ -14,6 +14,7 @@
 #include "qhuxplugindatabasemanager.h"
 #include "qhuxutils.h"
 #include "widgets/qconfigheaderlabel.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -23,7 +24,6 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -385,7 +385,7 @@ bool QDatabaseManagerConfigView::isModified() const
 void QDatabaseManagerConfigView::cleanDatabase()
 {
     bool ok = false;
-    const int days = QInputDialog::getInt(
+    const int days = QModalPrompts::getInt(
         this, tr("Cleanup database"), tr("Remove entries older than (days):"), 0, 1, 99999, 1, &ok);
     if (!ok || days <= 0)
         return;
@@ -410,7 +410,7 @@ void QDatabaseManagerConfigView::convertDatabase()
     IfDbConvertAccessDatabase* cmd = create<IfDbConvertAccessDatabase>();
     if (!cmd)
         return;
-    const QString folder = QInputDialog::getText(this, tr("Database"), tr("Path:"), QLineEdit::Normal,
+    const QString folder = QModalPrompts::getText(this, tr("Database"), tr("Path:"), QLineEdit::Normal,
         m_plugin ? m_plugin->convertFolder() : QString());
     if (folder.isEmpty()) {
         cmd->release();

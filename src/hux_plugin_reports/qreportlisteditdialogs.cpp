@@ -11,9 +11,9 @@
 #include "interfaces/apploginterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -31,7 +31,7 @@ QReportListEditDialog::Prompts defaultPrompts()
     };
     p.reportName = [](QWidget* parent, QString& name) {
         bool ok = false;
-        name = QInputDialog::getText(parent, QReportListEditDialog::tr("Add new report"),
+        name = QModalPrompts::getText(parent, QReportListEditDialog::tr("Add new report"),
             QReportListEditDialog::tr("Report name:"), QLineEdit::Normal, QString(), &ok);
         return ok;
     };

@@ -16,6 +16,7 @@
 #include "qhuxutils.h"
 #include "qsnapshotdialog.h"
 #include "texts/qtimestamp.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -24,7 +25,6 @@
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
@@ -272,7 +272,7 @@ void QSnapshotView::renameCurrentItem()
         return;
     const SnapshotInfo info = record(item);
     bool ok = false;
-    const QString text = QInputDialog::getText(
+    const QString text = QModalPrompts::getText(
         this, tr("Enter new snapshot name"), tr("New name:"), QLineEdit::Normal, info.name, &ok);
     if (!ok)
         return;
