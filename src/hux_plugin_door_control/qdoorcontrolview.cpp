@@ -13,6 +13,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qbrowserhost.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -22,7 +23,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
@@ -60,7 +60,7 @@ QDoorControlView::Hooks QDoorControlView::defaultHooks()
     h.runMenu = [](QMenu* menu, const QPoint& global) { return QModalLoops::execMenu(menu, global); };
     h.askAddress = [](QWidget* parent, const QString& old, QString* text) {
         bool ok = false;
-        *text = QInputDialog::getText(parent, QDoorControlView::tr("Change IP address"), QDoorControlView::tr("Address"),
+        *text = QModalPrompts::getText(parent, QDoorControlView::tr("Change IP address"), QDoorControlView::tr("Address"),
             QLineEdit::Normal, old, &ok);
         return ok;
     };

@@ -15,13 +15,13 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "widgets/qxmlcombobox.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
@@ -41,7 +41,7 @@ QString askText(QWidget* parent, const QString& title, const QString& label, con
     if (prompts().text)
         return prompts().text(parent, title, label, text);
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    const QString answer = QModalPrompts::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     return ok ? answer : QString();
 }
 

@@ -9,9 +9,9 @@
 #include "interfaces/apploginterface.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/settingsinterface.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 
@@ -77,7 +77,7 @@ void QVcaDataView::addRequest()
         name = prompts().text(this, title, tr("Name:"), m_requestBox->currentText());
     } else {
         bool ok = false;
-        name = QInputDialog::getText(this, title, tr("Name:"), QLineEdit::Normal, m_requestBox->currentText(), &ok);
+        name = QModalPrompts::getText(this, title, tr("Name:"), QLineEdit::Normal, m_requestBox->currentText(), &ok);
         if (!ok)
             name.clear();
     }

@@ -2,9 +2,9 @@
 #include "dialogs/qmodalloops.h"
 
 #include "qhuxutils.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtWidgets/QDialog>
-#include <QtWidgets/QInputDialog>
 
 namespace {
 
@@ -33,7 +33,7 @@ bool QPosConfigHooks::askText(QWidget* parent, const QString& title, const QStri
     if (hooks().text)
         return hooks().text(parent, title, label, text);
     bool ok = false;
-    const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    const QString answer = QModalPrompts::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     if (ok)
         text = answer;
     return ok;
@@ -45,7 +45,7 @@ bool QPosConfigHooks::askNumber(QWidget* parent, const QString& title, const QSt
     if (hooks().number)
         return hooks().number(parent, title, label, value, min, max);
     bool ok = false;
-    const int answer = QInputDialog::getInt(parent, title, label, value, min, max, 1, &ok);
+    const int answer = QModalPrompts::getInt(parent, title, label, value, min, max, 1, &ok);
     if (ok)
         value = answer;
     return ok;

@@ -6,6 +6,7 @@
 
 #include "editors/qvcazoneeditdialog.h"
 #include "qvcaudpchannelcontroller.h"
+#include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QButtonGroup>
@@ -16,7 +17,6 @@
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -558,7 +558,7 @@ void QVcaCameraConfigurationDialog::addClass()
             tr("Maximum number of supported VCA classes is used."), QMessageBox::Ok);
         return;
     }
-    const QString name = QInputDialog::getText(this, tr("Add object"), tr("Name:"));
+    const QString name = QModalPrompts::getText(this, tr("Add object"), tr("Name:"));
     if (name.isEmpty())
         return;
     QVcaUdpClass c;
