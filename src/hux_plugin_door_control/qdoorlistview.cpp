@@ -1,4 +1,5 @@
 #include "qdoorlistview.h"
+#include "dialogs/qmodalloops.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -34,7 +35,7 @@ QDoorListView::QDoorListView(HuxInterface* app, const QString&, LocalSettingsInt
     , m_deviceCallbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
     , m_doorCallbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
     , m_buttons([] { return QApplication::mouseButtons(); })
-    , m_runDrag([](QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); })
+    , m_runDrag([](QDrag* drag) { QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction); })
 {
     delete localSettings;
     delete globalSettings;

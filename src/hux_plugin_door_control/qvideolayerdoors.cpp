@@ -21,6 +21,7 @@
 #include "qdoorvideoaction.h"
 #include "tasks/qcoretask.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QMimeData>
 #include <QtCore/QMutexLocker>
 #include <QtGui/QCursor>
@@ -51,7 +52,7 @@ QVideoLayerDoors::QVideoLayerDoors(HuxInterface* app, QWidget* widget, VideoDisp
     , m_renderer(display ? display->glRenderer() : nullptr)
     , m_display(display)
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
-    , m_runDrag([](QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); })
+    , m_runDrag([](QDrag* drag) { QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction); })
 {
     // Converted once to the textures' byte order.
     if (IconManagerInterface* icons = app ? app->icons() : nullptr) {
@@ -569,7 +570,10 @@ void QVideoLayerDoors::dragStart()
         openMenu(menuFor);
         return;
     }
+    QPointer<QVideoLayerDoors> self(this);
     m_runDrag(drag);
+    if (!self)
+        return;
     // A drag that ended anywhere but on a valid place of the cell leaves the group where it was.
     QMutexLocker lock(m_display->mutex());
     if (m_dragItem && !m_placeItem)

@@ -1,4 +1,5 @@
 #include "qposbrowserresults.h"
+#include "dialogs/qmodalloops.h"
 
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
@@ -20,6 +21,7 @@
 #include "qposimagesclient.h"
 #include "qpossearchform.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QFile>
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
@@ -529,8 +531,10 @@ void QPosBrowserResults::startDrag(QTreeWidgetItem* item, int column)
     if (IconManagerInterface* icons = m_app->icons())
         drag->setPixmap(icons->icon(channel).pixmap(24, 24));
     drag->setHotSpot(QPoint(12, 12));
-    drag->exec(Qt::CopyAction | Qt::MoveAction);
-    drag->deleteLater();
+    QPointer<QDrag> guard(drag);
+    QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction);
+    if (guard)
+        guard->deleteLater();
 }
 
 void QPosBrowserResults::showEventLayout(int posIndex)

@@ -17,7 +17,9 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/windowmanagerinterface.h"
 #include "qhuxutils.h"
+#include "dialogs/qmodalprompts.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -27,7 +29,6 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
@@ -803,15 +804,17 @@ void QVcaDataView::startDrag(QTreeWidgetItem* item, int column)
     if (icons)
         drag->setPixmap(icons->icon(channel).pixmap(24, 24, QIcon::Normal, QIcon::Off));
     drag->setHotSpot(QPoint(12, 12));
-    drag->exec(Qt::CopyAction | Qt::MoveAction);
-    drag->deleteLater();
+    QPointer<QDrag> guard(drag);
+    QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction);
+    if (guard)
+        guard->deleteLater();
 }
 
 void QVcaDataView::exportCSV()
 {
     const QString name = prompts().saveFileName
         ? prompts().saveFileName(this)
-        : QFileDialog::getSaveFileName(this, tr("Export table"),
+        : QModalPrompts::saveFileName(this, tr("Export table"),
             QHuxUtils::exportFilePath(QStringLiteral("vcaData"), QStringLiteral("csv")),
             tr("CSV files (*.csv)"));
     if (name.isEmpty())

@@ -359,8 +359,9 @@ void QToolAreaView::startDrag(QWidget* item)
     m_pressed = nullptr;
     item->hide();
     QPointer<QWidget> guard(item);
-    const Qt::DropAction result = drag->exec(Qt::CopyAction | Qt::MoveAction);
-    if (guard)
+    QPointer<QToolAreaView> self(this);
+    const Qt::DropAction result = QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction);
+    if (self && guard)
         finishDrag(item, result);
 }
 

@@ -1,4 +1,5 @@
 #include "qdooreventbrowser.h"
+#include "dialogs/qmodalloops.h"
 
 #include "channels/qchannelinfo.h"
 #include "devices/qdevicechannelsettings.h"
@@ -51,7 +52,7 @@ QDoorEventBrowser::Hooks defaultHooks()
 {
     QDoorEventBrowser::Hooks h;
     h.later = [](QObject* owner, int ms, std::function<void()> fn) { QTimer::singleShot(ms, owner, fn); };
-    h.runDrag = [](QDrag* drag) { drag->exec(Qt::CopyAction | Qt::MoveAction); };
+    h.runDrag = [](QDrag* drag) { QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction); };
     h.clock = [] { return QDateTime::currentDateTime(); };
     return h;
 }

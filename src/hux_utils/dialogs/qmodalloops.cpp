@@ -2,12 +2,15 @@
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
+#include <QtGui/QDrag>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 
 #include <algorithm>
+#include <utility>
 
 namespace QModalLoops {
 
@@ -18,6 +21,43 @@ QList<const QWidget*>& seamLoops()
 {
     static QList<const QWidget*> loops;
     return loops;
+}
+
+// The drags of the seam now running, innermost last: the source they are ended by, how many loops of
+// the seam ran outside each when it began, and whether it was cancelled already (GUI thread only).
+struct Drag
+{
+    QPointer<QWidget> source;
+    int outside;
+    bool cancelled;
+};
+QList<Drag>& drags()
+{
+    static QList<Drag> running;
+    return running;
+}
+
+DragRunner& dragRunner()
+{
+    static DragRunner run;
+    return run;
+}
+
+std::function<void()>& dragCanceller()
+{
+    static std::function<void()> cancel;
+    return cancel;
+}
+
+// Cancels the innermost drag of the seam, once.
+void cancelDrag()
+{
+    if (drags().isEmpty() || std::exchange(drags().last().cancelled, true))
+        return;
+    if (dragCanceller())
+        dragCanceller()();
+    else
+        QDrag::cancel();
 }
 
 // The pauses now running (GUI thread only).
@@ -65,6 +105,9 @@ void step(int number, const QPointer<QObject>& context, int intervalMs, const st
         if (ended)
             ended(widget);
         end(widget);
+    } else if (!drags().isEmpty()) {
+        // A drag whose source went meanwhile.
+        cancelDrag();
     } else if (!running()) {
         done(number);
         if (then)
@@ -98,6 +141,20 @@ QAction* execMenu(QMenu* menu, const QPoint& globalPos)
     return menu->exec(globalPos);
 }
 
+Qt::DropAction execDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
+{
+    drags().append({ qobject_cast<QWidget*>(drag->source()), int(seamLoops().size()), false });
+    const auto leave = qScopeGuard([] { drags().removeLast(); });
+    const DragRunner run = dragRunner();
+    return run ? run(drag, supported, defaultAction) : drag->exec(supported, defaultAction);
+}
+
+void setDragRunner(DragRunner run, std::function<void()> cancel)
+{
+    dragRunner() = std::move(run);
+    dragCanceller() = std::move(cancel);
+}
+
 bool wait(QObject* owner, int ms)
 {
     if (!owner || ending())
@@ -114,7 +171,7 @@ bool wait(QObject* owner, int ms)
     return code == 0;
 }
 
-bool running() { return !seamLoops().isEmpty() || !pauses().isEmpty() || innermost(); }
+bool running() { return !seamLoops().isEmpty() || !drags().isEmpty() || !pauses().isEmpty() || innermost(); }
 
 bool ending()
 {
@@ -126,15 +183,25 @@ bool ending()
 
 QWidget* innermost()
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (qobject_cast<QDialog*>(modal) || qobject_cast<QMenu*>(modal))
-        return modal;
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QWidget* open = QApplication::activeModalWidget();
+    if (!qobject_cast<QDialog*>(open) && !qobject_cast<QMenu*>(open))
+        open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!drags().isEmpty()) {
+        // A dialog or menu is inside the drag only when the seam ran it after the drag began (a
+        // drop's menu); one the seam does not know is taken as the one the drag was started from.
+        const Drag& drag = drags().last();
+        const bool inside = open && seamLoops().lastIndexOf(open) >= drag.outside;
+        if (!inside && drag.source && !drag.cancelled)
+            return drag.source;
+    }
+    return open;
 }
 
 void end(QWidget* widget)
 {
-    if (auto* dialog = qobject_cast<QDialog*>(widget))
+    if (widget && !drags().isEmpty() && drags().last().source == widget && !drags().last().cancelled)
+        cancelDrag();
+    else if (auto* dialog = qobject_cast<QDialog*>(widget))
         dialog->reject();
     else if (widget)
         widget->close();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QtCore/QtGlobal>
+#include <QtCore/qnamespace.h>
 
 #include <functional>
 
 class QAction;
 class QDialog;
+class QDrag;
 class QMenu;
 class QObject;
 class QPoint;
@@ -34,6 +36,16 @@ private:
 int execDialog(QDialog* dialog);
 QAction* execMenu(QMenu* menu, const QPoint& globalPos);
 
+// Runs a drag's loop (QDrag::exec) as a loop of the seam: end and endAll cancel it (QDrag::cancel).
+// A drop may delete views, the drag's source too: the caller touches only what it holds by QPointer
+// after the return.
+Qt::DropAction execDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction = Qt::IgnoreAction);
+
+// For tests: what runs a drag's loop and what cancels the running one (null restores QDrag::exec
+// and QDrag::cancel; the offscreen platform returns from QDrag::exec at once).
+using DragRunner = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)>;
+void setDragRunner(DragRunner run, std::function<void()> cancel);
+
 // A pause of up to ms in which events go on (a progress paints, answers arrive), held like a loop
 // of the seam: true when the time passed; false at once when an endAll ends it or already ends the
 // loops, or when owner goes meanwhile (the caller then touches nothing of it).
@@ -46,12 +58,13 @@ bool running();
 // wait or command of its own.
 bool ending();
 
-// The one to end next: the active modal dialog, else the open popup menu; null when neither is
-// open. end rejects a dialog and closes the rest.
+// The one to end next: the active modal dialog, else the open popup menu, else null; a drag of the
+// seam comes first unless that dialog or menu was run through the seam from inside it, and is given
+// by its source widget. end cancels such a drag, rejects a dialog and closes the rest.
 QWidget* innermost();
 void end(QWidget* widget);
 
-// Ends every open modal dialog and popup menu, one each interval as innermost gives them (nested
+// Ends every drag of the seam, open modal dialog and popup menu, one each interval as innermost gives them (nested
 // ones return in turn; one opened meanwhile is ended too), then, once none is open and no loop of the seam runs, calls then:
 // at once when none was there, else from a later turn of the event loop, and not at all when
 // context went first. ended hears of each one before it is ended.

@@ -1,4 +1,5 @@
 #include "widgets/qxmltreewidget.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/iconmanagerinterface.h"
 #include "qassert.h"
@@ -379,7 +380,7 @@ void QXmlTreeWidget::startDrag(Qt::DropActions)
     drag->setMimeData(data);
     drag->setPixmap(item->icon(0).pixmap(16, 16));
     drag->setHotSpot(QPoint(8, 8));
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    QModalLoops::execDrag(drag, Qt::CopyAction, Qt::CopyAction);
 }
 
 bool QXmlTreeWidget::acceptsDrop(const QString& text)

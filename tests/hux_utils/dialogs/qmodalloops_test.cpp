@@ -6,9 +6,11 @@
 #include "qhuxutils.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QMimeData>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
+#include <QtGui/QDrag>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -201,4 +203,93 @@ TEST(QModalLoops, AnEndWhoseContextWentIsNotEndingAnyMore)
     });
     ASSERT_TRUE(runInLoop([&] { QModalLoops::execDialog(&dialog); }, done));
     EXPECT_FALSE(endingAfter);
+}
+
+namespace {
+
+// Stands for the platform's drag loop (the offscreen platform's QDrag::exec returns at once): runs
+// until cancelled, as QDrag::exec does under X11 until the drop or QDrag::cancel.
+struct FakeDragLoop
+{
+    QEventLoop* loop = nullptr;
+    int cancels = 0;
+
+    FakeDragLoop()
+    {
+        QModalLoops::setDragRunner(
+            [this](QDrag*, Qt::DropActions, Qt::DropAction) {
+                QEventLoop running;
+                loop = &running;
+                running.exec();
+                loop = nullptr;
+                return Qt::IgnoreAction;
+            },
+            [this] {
+                ++cancels;
+                if (loop)
+                    loop->exit();
+            });
+    }
+    ~FakeDragLoop() { QModalLoops::setDragRunner(nullptr, nullptr); }
+};
+
+} // namespace
+
+// A drag of the seam started from a view inside a dialog: the end cancels the drag first (once, by
+// its source) and the dialog next, and goes on only once both loops have returned. With its source
+// deleted meanwhile, the drag is cancelled all the same.
+TEST(QModalLoops, ADragOfTheSeamIsEndedFirstAndHoldsTheEndUntilItReturns)
+{
+    for (const bool sourceGoes : { false, true }) {
+        SCOPED_TRACE(sourceGoes ? "source deleted under the drag" : "source kept");
+        FakeDragLoop fake;
+        QObject context;
+        QStringList order;
+        bool went = false;
+        bool dragReturned = false;
+        bool runningInDrag = false;
+        bool wentAfterReturn = false;
+        QDialog outer;
+        outer.setObjectName("outer");
+        QPointer<QWidget> source = new QWidget(&outer);
+        source->setObjectName("source");
+        ASSERT_TRUE(runInLoop(
+            [&] {
+                QTimer::singleShot(0, &outer, [&] {
+                    QTimer::singleShot(0, &context, [&] {
+                        runningInDrag = QModalLoops::running() && QModalLoops::innermost() == source;
+                        if (sourceGoes)
+                            delete source;
+                        QModalLoops::endAll(
+                            &context, 5,
+                            [&] {
+                                went = true;
+                                wentAfterReturn = dragReturned;
+                            },
+                            [&](QWidget* widget) { order << widget->objectName(); });
+                    });
+                    auto* drag = new QDrag(source);
+                    QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction);
+                    dragReturned = true;
+                });
+                QModalLoops::execDialog(&outer);
+            },
+            went));
+        EXPECT_TRUE(runningInDrag) << "the drag's source is the innermost loop while it runs";
+        EXPECT_EQ(fake.cancels, 1);
+        EXPECT_EQ(order, sourceGoes ? QStringList { "outer" } : (QStringList { "source", "outer" }));
+        EXPECT_TRUE(wentAfterReturn) << "went on before the drag returned";
+        EXPECT_FALSE(QModalLoops::running());
+    }
+}
+
+// With no runner set the drag is Qt's own; on the offscreen platform it returns at once, and a drag
+// that is not running is not a loop.
+TEST(QModalLoops, QtsOwnDragLeavesNothingRunning)
+{
+    QWidget source;
+    auto* drag = new QDrag(&source);
+    drag->setMimeData(new QMimeData);
+    QModalLoops::execDrag(drag, Qt::CopyAction);
+    EXPECT_FALSE(QModalLoops::running());
 }

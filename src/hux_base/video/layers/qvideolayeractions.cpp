@@ -14,6 +14,7 @@
 #include "video/qvideodisplaygridlayout.h"
 #include "interfaces/videorendererglinterface.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QDateTime>
 #include <QtCore/QMimeData>
 #include <QtCore/QMutexLocker>
@@ -283,13 +284,14 @@ bool QVideoLayerActions::press(QMouseEvent* event)
     m_clickFlag = false;
     m_pressTime = now();
     lock.unlock();
-    dragButton(anchor, button);
+    if (!dragButton(anchor, button))
+        return true;
     lock.relock();
     m_pressTime = -1;
     return !m_clickFlag;
 }
 
-void QVideoLayerActions::dragButton(const QPoint& anchor, QActionVideoButton* button)
+bool QVideoLayerActions::dragButton(const QPoint& anchor, QActionVideoButton* button)
 {
     QMutexLocker lock(m_display->mutex());
     m_draggedButton = button;
@@ -302,7 +304,15 @@ void QVideoLayerActions::dragButton(const QPoint& anchor, QActionVideoButton* bu
     drag->setHotSpot(QPoint(12, 12));
     m_dropped = false;
     lock.unlock();
-    const Qt::DropAction result = m_runDrag ? m_runDrag(drag) : drag->exec(Qt::CopyAction | Qt::MoveAction);
+    // A drop may delete the display with its layers, and the drag with it.
+    QPointer<QVideoLayerActions> self(this);
+    QPointer<QDrag> guard(drag);
+    const Qt::DropAction result
+        = m_runDrag ? m_runDrag(drag) : QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction);
+    if (!self) {
+        delete guard.data();
+        return false;
+    }
     lock.relock();
     if (result == Qt::IgnoreAction)
         button->button()->setVisible(true);
@@ -311,7 +321,8 @@ void QVideoLayerActions::dragButton(const QPoint& anchor, QActionVideoButton* bu
         remove(anchor, button);
     m_draggedButton = nullptr;
     m_dragOrigin = QPoint();
-    delete drag;
+    delete guard.data();
+    return true;
 }
 
 bool QVideoLayerActions::dragEnter(QDragEnterEvent* event)

@@ -110,7 +110,8 @@ private:
     bool dragMove(QDragMoveEvent* event);
     bool dragLeave();
     bool drop(QDropEvent* event);
-    void dragButton(const QPoint& anchor, QActionVideoButton* button);
+    // False when the layer went during the drag.
+    bool dragButton(const QPoint& anchor, QActionVideoButton* button);
     void buttonMenu(const QPoint& anchor, QActionVideoButton* button);
     void remove(const QPoint& anchor, QActionVideoButton* button);
     void updateCells();

@@ -1,4 +1,5 @@
 #include "video/layers/qvideolayerchanneleditor.h"
+#include "dialogs/qmodalloops.h"
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -16,6 +17,7 @@
 #include "video/renderer/qvideoutils.h"
 #include "interfaces/videorendererglinterface.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QMimeData>
 #include <QtCore/QMutexLocker>
 #include <QtGui/QColor>
@@ -172,11 +174,13 @@ bool QVideoLayerChannelEditor::startDrag(int area)
     if (m_widget)
         m_widget->unsetCursor();
     lock.unlock();
+    // A drop may delete the display, and the drag with it.
+    QPointer<QDrag> guard(drag);
     if (m_runDrag)
         m_runDrag(drag);
     else
-        drag->exec(Qt::CopyAction | Qt::MoveAction);
-    delete drag;
+        QModalLoops::execDrag(drag, Qt::CopyAction | Qt::MoveAction);
+    delete guard.data();
     return true;
 }
 
