@@ -11,8 +11,9 @@
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qexportprogresspoll.h"
 #include "dialogs/qmodalloops.h"
-#include "tasks/qcmdwait.h"
+#include "dialogs/qmodalprompts.h"
 #include "devices/qconfigiteminfo.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "texts/qfilenames.h"
@@ -47,6 +48,7 @@ static void initResources() { Q_INIT_RESOURCE(hux_utils); }
 namespace {
 
 std::atomic<int> g_pollInterval { QExportVideoSequencesDialog::DefaultPollInterval };
+std::atomic<int> g_progressTimeout { QExportProgressPoll::DefaultTimeout };
 QExportVideoSequencesDialog::DirectoryChooser g_chooseDirectory;
 QExportVideoSequencesDialog::ColorChooser g_chooseColor;
 
@@ -64,6 +66,10 @@ QExportVideoSequencesDialog::QExportVideoSequencesDialog(
     static const bool resourcesReady = (initResources(), true);
     (void)resourcesReady;
     m_callbacks.reset(new QCoreCallback(app ? app->guiThread() : nullptr));
+    m_progress.reset(new QExportProgressPoll(app ? app->guiThread() : nullptr, [this](int percent) {
+        if (m_exporting)
+            exportProgressBar->setValue(percent);
+    }));
     buildForm();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     if (m_settings) {
@@ -88,6 +94,7 @@ QExportVideoSequencesDialog::~QExportVideoSequencesDialog()
 {
     if (m_timerId)
         killTimer(m_timerId);
+    m_progress.reset();
     m_callbacks->disconnectAll();
     m_callbacks.reset();
     if (m_proxy)
@@ -95,6 +102,12 @@ QExportVideoSequencesDialog::~QExportVideoSequencesDialog()
 }
 
 void QExportVideoSequencesDialog::setPollInterval(int msec) { g_pollInterval = msec > 0 ? msec : DefaultPollInterval; }
+void QExportVideoSequencesDialog::setProgressTimeout(int msec)
+{
+    g_progressTimeout = msec > 0 ? msec : QExportProgressPoll::DefaultTimeout;
+}
+bool QExportVideoSequencesDialog::isProgressPending() const { return m_progress->isPending(); }
+int QExportVideoSequencesDialog::progressRequestsSent() const { return m_progress->sent(); }
 void QExportVideoSequencesDialog::setDirectoryChooser(DirectoryChooser choose) { g_chooseDirectory = std::move(choose); }
 void QExportVideoSequencesDialog::setColorChooser(ColorChooser choose) { g_chooseColor = std::move(choose); }
 
@@ -281,6 +294,8 @@ void QExportVideoSequencesDialog::accept()
 
 void QExportVideoSequencesDialog::bind(const QString& channel)
 {
+    // A progress request out belongs to the camera before.
+    m_progress->drop();
     m_callbacks->disconnectAll();
     if (m_proxy) {
         m_proxy->release();
@@ -356,15 +371,9 @@ void QExportVideoSequencesDialog::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
-    if (!m_proxy || !m_app || !m_app->core() || !m_app->core()->ioManager())
-        return;
-    IfKolsExportAviProgress* cmd = nullptr;
-    if (!m_app->core()->ioManager()->create(&cmd) || !cmd)
-        return;
-    const QIfPtr<IfKolsExportAviProgress> held = QIfPtr<IfKolsExportAviProgress>::adopt(cmd);
-    m_proxy->send(cmd);
-    if (QCmdWait::execute(cmd, m_app->core()->log(), 60000, true) && cmd->isSuccess())
-        exportProgressBar->setValue(cmd->res().progress);
+    // Answered when the answer comes: the GUI goes on meanwhile, and one request is out at a time.
+    IfIoManager* messages = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
+    m_progress->tick(messages, m_proxy, g_pollInterval.load(), g_progressTimeout.load());
 }
 
 void QExportVideoSequencesDialog::onMessage(IfUnknownObject* message)
@@ -392,6 +401,7 @@ void QExportVideoSequencesDialog::onMessage(IfUnknownObject* message)
 void QExportVideoSequencesDialog::stopExporting()
 {
     m_cancel.clear();
+    m_progress->drop();
     m_channels.clear();
     if (m_timerId)
         killTimer(m_timerId);
@@ -422,7 +432,7 @@ QString QExportVideoSequencesDialog::chooseDirectory(QLineEdit* edit)
     const QString caption = tr("File export directory");
     if (g_chooseDirectory)
         return g_chooseDirectory(this, caption, edit->text());
-    return QFileDialog::getExistingDirectory(this, caption, edit->text(), QFileDialog::ShowDirsOnly);
+    return QModalPrompts::existingDirectory(this, caption, edit->text(), QFileDialog::ShowDirsOnly);
 }
 
 void QExportVideoSequencesDialog::getExistingDir1()

@@ -16,6 +16,7 @@ class IfUnknownObject;
 class QCheckBox;
 class QCoreCallback;
 class QDialogButtonBox;
+class QExportProgressPoll;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -55,12 +56,17 @@ public:
     // A cancel was sent and the running export's end is awaited (within QExportCancel's bound).
     bool isCancelling() const { return m_cancel.isPending(); }
     bool isPolling() const { return m_timerId != 0; }
+    // Whether a progress request is unanswered, and how many were sent since construction.
+    bool isProgressPending() const;
+    int progressRequestsSent() const;
     QStringList channels() const { return m_channels; }
     QColor textColor() const { return m_textColor; }
 
-    // For tests: the progress poll's interval (0 restores the default), and how a directory and a
+    // For tests: the progress poll's interval and the bound on an unanswered progress request (0
+    // restores the defaults), and how a directory and a
     // colour are asked for (defaults: the standard dialogs).
     static void setPollInterval(int msec);
+    static void setProgressTimeout(int msec);
     using DirectoryChooser = std::function<QString(QWidget*, const QString& caption, const QString& start)>;
     static void setDirectoryChooser(DirectoryChooser choose);
     using ColorChooser = std::function<QColor(QWidget*, const QColor& initial)>;
@@ -93,6 +99,7 @@ private:
     IfObjectProxy* m_proxy = nullptr;
     QString m_exportObject;
     std::unique_ptr<QCoreCallback> m_callbacks;
+    std::unique_ptr<QExportProgressPoll> m_progress;
     qint64 m_eventTime = 0;
     QStringList m_channels;
     QStringList m_captions;

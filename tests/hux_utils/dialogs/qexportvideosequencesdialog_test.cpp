@@ -16,6 +16,8 @@
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
 #include "interfaces/settingsinterface.h"
+#include "interfaces/iftask.h"
+#include "ifunknown.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,8 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
 
+#include <functional>
+#include <future>
 #include <memory>
 
 namespace {
@@ -69,6 +73,56 @@ public:
     QHash<QString, QVariant> values() override { return values_; }
     QHash<QString, QVariant> values_;
     QStringList keys;
+};
+
+class Task : public QRefCounted<IfTask>
+{
+public:
+    explicit Task(std::function<void()> fn)
+        : m_fn(std::move(fn))
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    void run() override { m_fn(); }
+
+private:
+    std::function<void()> m_fn;
+};
+
+// Holds the engine thread (and so every answer of the export object) until released.
+class EngineStall
+{
+public:
+    explicit EngineStall(QCoreTaskScheduler3& engine)
+    {
+        std::promise<void> stalled;
+        std::shared_future<void> released = m_release.get_future().share();
+        QIfPtr<IfTask> stall(new Task([&stalled, released] {
+            stalled.set_value();
+            released.wait();
+        }));
+        m_queued = engine.queue(stall.get());
+        if (m_queued)
+            stalled.get_future().wait();
+    }
+    ~EngineStall() { release(); }
+    bool queued() const { return m_queued; }
+    void release()
+    {
+        if (m_queued && !std::exchange(m_released, true))
+            m_release.set_value();
+    }
+
+private:
+    std::promise<void> m_release;
+    bool m_queued = false;
+    bool m_released = false;
 };
 
 // Closes each message box as it opens, keeping its title and text.
@@ -120,6 +174,7 @@ protected:
         engine.stop();
         io.exit();
         QExportVideoSequencesDialog::setPollInterval(0);
+        QExportVideoSequencesDialog::setProgressTimeout(0);
         QExportVideoSequencesDialog::setDirectoryChooser(nullptr);
         QExportVideoSequencesDialog::setColorChooser(nullptr);
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
@@ -373,4 +428,68 @@ TEST_F(ExportDialogTest, SettingsAreLoadedAndStored)
     settings.keys.clear();
     d.saveSettings();
     EXPECT_EQ(settings.keys, QStringList({ "fileName", "directory1", "directory2", "color" }));
+}
+
+// The export object's answers held back: the GUI goes on (a zero-time timer keeps firing) with one
+// progress request out and never a second; past its timeout the next tick asks again; and once
+// released the bar follows.
+TEST_F(ExportDialogTest, TheProgressPollNeverBlocksAndAsksOneAtATime)
+{
+    QExportVideoSequencesDialog d(&hux, nullptr, kBase);
+    d.showForEvent(eventTime(), { kGate }, {}, {}, {}, {});
+    ok(d)->click();
+    ASSERT_TRUE(d.isExporting());
+    server->setProgress(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.exportProgressBar->value() == 30; }));
+
+    EngineStall stall(engine);
+    ASSERT_TRUE(stall.queued());
+    const int before = d.progressRequestsSent();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.isProgressPending() && d.progressRequestsSent() == before + 1; }));
+    int ticks = 0;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++ticks; });
+    counter.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 50; })) << "the GUI thread is held by the poll";
+    EXPECT_EQ(d.progressRequestsSent(), before + 1) << "no second request while one waits";
+
+    QExportVideoSequencesDialog::setProgressTimeout(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.progressRequestsSent() == before + 2; }));
+    server->setProgress(60);
+    stall.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return d.exportProgressBar->value() == 60; }));
+
+    BoxCloser closer;
+    ASSERT_TRUE(server->finish(QStringLiteral("Export finished")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.isEmpty(); }));
+    EXPECT_FALSE(d.isProgressPending()) << "the end drops a waiting request";
+}
+
+// The answer to a progress request made while the GUI thread is busy, its delivery queued to the GUI
+// thread, and the dialog deleted before the queue runs: the delivery touches nothing of it (ASan sees
+// any use of the freed dialog).
+TEST_F(ExportDialogTest, AProgressAnswerQueuedWhenTheDialogGoesTouchesNothing)
+{
+    auto d = std::make_unique<QExportVideoSequencesDialog>(&hux, nullptr, kBase);
+    d->showForEvent(eventTime(), { kGate }, {}, {}, {}, {});
+    ok(*d)->click();
+    ASSERT_TRUE(d->isExporting());
+    server->setProgress(80);
+    int seen = 0;
+    {
+        EngineStall stall(engine);
+        ASSERT_TRUE(stall.queued());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d->isProgressPending(); }));
+        seen = server->progressRequests();
+    }
+    // No GUI event runs from here to the deletion: the engine answers, and a task queued behind the
+    // answer has run once the answer's delivery is queued.
+    EngineStall after(engine);
+    ASSERT_TRUE(after.queued());
+    after.release();
+    ASSERT_GT(server->progressRequests(), seen) << "the held request was not answered";
+    EXPECT_TRUE(d->isProgressPending()) << "its delivery already ran";
+    d.reset();
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(2);
 }
