@@ -62,6 +62,13 @@ public:
         ServerBusy = 11,
     };
 
+    // A failure with a line for the sender (why its input was refused), kept only when this call
+    // completes the command. The line is no part of any encoding: a peer gets the status alone.
+    using IfMsgBase::setError;
+    virtual int setError(int status, const QString& text) = 0;
+    // The line of the failure that completed the command; empty for every other completion.
+    virtual QString errorText() const = 0;
+
     virtual IfNotify* notifier() = 0;
     virtual int state() const = 0;
     virtual bool isFinished() const = 0;

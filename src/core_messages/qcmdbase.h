@@ -8,6 +8,7 @@
 #include "qnotify.h"
 
 #include <atomic>
+#include <mutex>
 
 // The object model, identity, state machine and interface lookup of every command type. If is the
 // type's own interface (If<Name>, derived from IfCmd); the records come with QCmd, the registry name
@@ -58,6 +59,17 @@ public:
             error = IfCmdBase::Failed;
         return complete(error);
     }
+    int setError(int error, const QString& text) override
+    {
+        if (!Q_ASSERTL(error != IfCmdBase::Ready))
+            error = IfCmdBase::Failed;
+        return complete(error, &text);
+    }
+    QString errorText() const override
+    {
+        std::lock_guard<std::mutex> lock(m_errorTextMutex);
+        return m_errorText;
+    }
     int setResult(bool ok) override { return complete(ok ? IfCmdBase::Success : IfCmdBase::Failed); }
 
     IfNotify* notifier() override { return &m_notify; }
@@ -70,11 +82,20 @@ public:
 private:
     // The first completion wins by one compare-and-set; the log and the observers hear of it once,
     // on the completing thread. Later completions answer the state they found.
-    int complete(int status)
+    // The line is stored under the lock that the completion is won under, so that no reader sees
+    // the status without it and a losing caller's line is never kept.
+    int complete(int status, const QString* text = nullptr)
     {
         int found = IfCmdBase::Ready;
-        if (!m_state.compare_exchange_strong(found, status, std::memory_order_acq_rel))
-            return found;
+        {
+            std::unique_lock<std::mutex> lock(m_errorTextMutex, std::defer_lock);
+            if (text)
+                lock.lock();
+            if (!m_state.compare_exchange_strong(found, status, std::memory_order_acq_rel))
+                return found;
+            if (text)
+                m_errorText = *text;
+        }
         if (m_log)
             m_log->logCommand(this);
         return m_notify.notify(nullptr, 0) ? 1 : 0;
@@ -85,4 +106,6 @@ private:
     std::atomic<bool> m_repeated { false };
     QMsgIdentity m_identity;
     IfAppLog* const m_log;
+    mutable std::mutex m_errorTextMutex;
+    QString m_errorText;
 };

@@ -41,15 +41,17 @@ void writeStream(IfSettings* s, const QString& prefix, const QRtspStreamConfig& 
 
 } // namespace
 
-bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& source)
+bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& source, IfCmdBase* cmd)
 {
     const QRtspAddressProblem problem = rtspAddressProblem(address);
     if (problem == QRtspAddressProblem::None)
         return true;
+    const QString line
+        = QStringLiteral("Camera address refused: %1").arg(QLatin1String(rtspAddressProblemText(problem)));
     if (app && app->log())
-        app->log()->warning(
-            QStringLiteral("Camera address refused: %1").arg(QLatin1String(rtspAddressProblemText(problem))), source,
-            QString());
+        app->log()->warning(line, source, QString());
+    if (cmd)
+        cmd->setError(IfCmdBase::InvalidArgument, line);
     return false;
 }
 
@@ -366,10 +368,8 @@ void QRtspCamera::getConfig(int, IfRtspGetConfig* cmd)
 void QRtspCamera::setConfig(int, IfRtspSetConfig* cmd)
 {
     QRtspCameraConfig config = cmd->req().config;
-    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspCamera"))) {
-        cmd->setError(IfCmdBase::InvalidArgument);
+    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspCamera"), cmd))
         return;
-    }
     // A peer that read the configuration got no password: sending it back unchanged keeps it.
     if (cmd->user() && config.password.isEmpty())
         config.password = m_config.password;

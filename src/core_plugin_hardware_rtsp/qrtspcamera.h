@@ -12,6 +12,7 @@ class IfApp;
 class IfHardwareManager;
 class IfNetworkRtsp;
 class IfNetworkRtspSessionConnectionNotify;
+class IfCmdBase;
 class QCoreCallback;
 class IfSettings;
 class IfTaskScheduler;
@@ -21,8 +22,9 @@ class IfTaskScheduler;
 void restrictRtspSettingsFile(IfApp* app);
 
 // Whether a camera address from a command may be kept (see rtspAddressProblem); a refused one is
-// logged with its reason as a warning of `source`, never with its text, which may hold a password.
-bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& source);
+// logged with its reason as a warning of `source`, never with its text, which may hold a password,
+// and completes cmd with status 5 and that line, for the sender.
+bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& source, IfCmdBase* cmd);
 
 // One generic RTSP camera: its configuration in its subgroup of "rtspHardwareManager", its device
 // record with the hardware manager, one video and one audio channel, and up to three RTSP sessions

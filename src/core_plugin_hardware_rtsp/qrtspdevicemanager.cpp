@@ -128,10 +128,8 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
-    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspDeviceManager"))) {
-        cmd->setError(IfCmdBase::InvalidArgument);
+    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspDeviceManager"), cmd))
         return;
-    }
     // Without the settings group the camera could not be kept: nothing is created.
     if (!m_settings) {
         cmd->setResult(false);

@@ -269,6 +269,14 @@ void HttpRequestHandlerCmd::onCommandFinished()
                 m_response->setStatus(500, "Internal server error");
             }
             m_response->write(body, true);
+        } else {
+            // A failure that says why (a refused camera address) tells the client too; one without
+            // a line keeps its empty body.
+            const QString text = m_command->errorText();
+            if (!text.isEmpty()) {
+                m_response->setHeader("Content-Type", "text/plain; charset=utf-8");
+                m_response->write(text.toUtf8() + "\r\n", true);
+            }
         }
     }
     m_callback.disconnect(m_command->notifier());

@@ -130,8 +130,11 @@ TEST_F(CmdTest, CompletionSetsStateOnceAndTellsLogThenObservers)
         const char* what;
         std::function<int(IfCmd*)> complete;
         int state;
+        const char* text = "";
     };
     const std::vector<Case> cases = {
+        { "setError(5, line)", [](IfCmd* c) { return c->setError(5, QStringLiteral("Address refused")); }, 5,
+            "Address refused" },
         { "setResult(true)", [](IfCmd* c) { return c->setResult(true); }, 1 },
         { "setResult(false)", [](IfCmd* c) { return c->setResult(false); }, 2 },
         { "cancel", [](IfCmd* c) { return c->cancel(); }, 3 },
@@ -158,12 +161,15 @@ TEST_F(CmdTest, CompletionSetsStateOnceAndTellsLogThenObservers)
         EXPECT_EQ(log.commands().first().cmd, static_cast<IfCmdBase*>(cmd.get()));
         EXPECT_EQ(log.commands().first().name, QByteArray("TestPing"));
         EXPECT_EQ(log.commands().first().state, c.state);
+        EXPECT_EQ(cmd->errorText(), QLatin1String(c.text));
 
         // Later completions of any kind answer the state found and change nothing.
         EXPECT_EQ(cmd->cancel(), c.state);
         EXPECT_EQ(cmd->setResult(true), c.state);
         EXPECT_EQ(cmd->setError(6), c.state);
+        EXPECT_EQ(cmd->setError(2, QStringLiteral("Too late")), c.state);
         EXPECT_EQ(cmd->state(), c.state);
+        EXPECT_EQ(cmd->errorText(), QLatin1String(c.text));
         EXPECT_EQ(observer->calls.load(), 1);
         EXPECT_EQ(log.commandCount(), 1);
 
@@ -223,8 +229,8 @@ TEST_F(CmdTest, RacingCompletionsCompleteExactlyOnce)
             threads.emplace_back([&, i] {
                 gate.wait();
                 // Distinct final states 4..11, so the winner is known; observers answer false, so
-                // only the winner returns 0.
-                results[i] = cmd->setError(4 + i);
+                // only the winner returns 0. Half of them give a line, which only a winner's keeps.
+                results[i] = i % 2 ? cmd->setError(4 + i, QString::number(4 + i)) : cmd->setError(4 + i);
             });
         }
         gate.open();
@@ -244,6 +250,7 @@ TEST_F(CmdTest, RacingCompletionsCompleteExactlyOnce)
             }
         }
         EXPECT_EQ(winners, 1);
+        EXPECT_EQ(cmd->errorText(), (state - 4) % 2 ? QString::number(state) : QString());
         EXPECT_EQ(first->calls.load(), 1);
         EXPECT_EQ(second->calls.load(), 1);
         ASSERT_EQ(log.commandCount(), 1);

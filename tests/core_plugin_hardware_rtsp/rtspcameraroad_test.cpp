@@ -131,13 +131,15 @@ protected:
         c.enabled = true;
         return c;
     }
-    QString add(const QRtspCameraConfig& config, int* state = nullptr)
+    QString add(const QRtspCameraConfig& config, int* state = nullptr, QString* errorText = nullptr)
     {
         auto cmd = make<IfRtspAddCamera>();
         cmd->req().config = config;
         const int s = send(kHardware, cmd.get());
         if (state)
             *state = s;
+        if (errorText)
+            *errorText = cmd->errorText();
         return cmd->res().hardwareId;
     }
     // The device channel of a hardware channel; -1 for none.
@@ -329,14 +331,28 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
         EXPECT_TRUE(add(c.config, &state).isEmpty()) << c.what;
         EXPECT_EQ(state, c.state) << c.what;
     }
-    // User information, a port or no host at all in the address: refused, and the password that
-    // stood in the address reaches neither the settings nor the log.
-    for (const char* address : { "user:Pw-in-address@127.0.0.1", "127.0.0.1:99999", "not an address" }) {
+    // User information, a port or no host at all in the address: refused with the reason for the
+    // sender, and the password that stood in the address reaches neither the settings nor the log.
+    const struct
+    {
+        const char* address;
+        const char* line;
+    } refusals[] = {
+        { "user:Pw-in-address@127.0.0.1",
+            "Camera address refused: The network address must not hold a login or password; they have "
+            "fields of their own." },
+        { "127.0.0.1:99999",
+            "Camera address refused: The network address must not hold a port; each stream has its port field." },
+        { "not an address", "Camera address refused: The network address is no host name or IP address." },
+    };
+    for (const auto& r : refusals) {
         QRtspCameraConfig config = camera();
-        config.address = QLatin1String(address);
+        config.address = QLatin1String(r.address);
         int state = 0;
-        EXPECT_TRUE(add(config, &state).isEmpty()) << address;
-        EXPECT_EQ(state, IfCmdBase::InvalidArgument) << address;
+        QString line;
+        EXPECT_TRUE(add(config, &state, &line).isEmpty()) << r.address;
+        EXPECT_EQ(state, IfCmdBase::InvalidArgument) << r.address;
+        EXPECT_EQ(line, QLatin1String(r.line)) << r.address;
     }
     EXPECT_TRUE(storedCameras().isEmpty());
     EXPECT_TRUE(cameraIds().isEmpty());
@@ -363,6 +379,7 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
     auto set = make<IfRtspSetConfig>();
     set->req().config = withLogin;
     EXPECT_EQ(send(channelObject(QStringLiteral("video"), video), set.get()), IfCmdBase::InvalidArgument);
+    EXPECT_EQ(set->errorText(), QLatin1String(refusals[0].line));
     auto get = make<IfRtspGetConfig>();
     ASSERT_EQ(send(channelObject(QStringLiteral("video"), video), get.get()), IfCmdBase::Success);
     EXPECT_EQ(get->res().config.address, "127.0.0.1");

@@ -154,6 +154,39 @@ TEST_F(HttpCommands, AJsonBodyThatLacksAFieldIsRefusedNamingIt)
     EXPECT_TRUE(service->notified.isEmpty());
 }
 
+TEST_F(HttpCommands, AFailureThatSaysWhyCarriesItsLineAsTheBody)
+{
+    startServer();
+    const QByteArray xml = "application/xml; charset=utf-8";
+    const QByteArray text = "text/plain; charset=utf-8";
+    const struct
+    {
+        QString line;
+        QByteArray accept;
+        QByteArray body;
+        QByteArray type;
+    } cases[] = {
+        { QStringLiteral("Camera address refused: The network address is no host name or IP address."),
+            "application/json", "Camera address refused: The network address is no host name or IP address.\r\n",
+            text },
+        { QStringLiteral("Camera address refused: Adresse refus\u00e9e"), QByteArray(),
+            "Camera address refused: Adresse refus\xc3\xa9" "e\r\n", text },
+        // No line: the answer stays as it was, an empty body of the XML type.
+        { QString(), "application/json", QByteArray(), xml },
+        { QString(), QByteArray(), QByteArray(), xml },
+    };
+    for (const auto& c : cases) {
+        // XML in both modes: JSON mode reads it too.
+        const QByteArray body = "<TestPingReq><value>-1</value><text>" + c.line.toUtf8() + "</text></TestPingReq>";
+        const HttpReply reply = post(QStringLiteral("/api/TestPing?object=object.test"), body, c.accept);
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, 400) << c.line.toStdString();
+        EXPECT_EQ(reply.body, c.body) << c.line.toStdString();
+        EXPECT_EQ(reply.header("Content-Type"), c.type) << c.line.toStdString();
+        EXPECT_EQ(reply.header("Cache-Control"), QByteArray("no-cache, no-store, max-age=0, must-revalidate"));
+    }
+}
+
 TEST(HttpRequestHandlerCmd, JsonFieldProblemsNameTheFirstFieldByItsPath)
 {
     const auto object = [](const char* text) { return QJsonDocument::fromJson(text).object(); };

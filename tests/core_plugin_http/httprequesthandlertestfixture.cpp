@@ -48,6 +48,11 @@ void HttpTestService::onPing(int, IfTestPing* command)
         held.append(QIfPtr<IfTestPing>(command));
         return;
     }
+    // A refusal that says why, as the camera plugins refuse an address: the request's text is the line.
+    if (command->req().value < 0) {
+        command->setError(IfCmdBase::InvalidArgument, command->req().text);
+        return;
+    }
     command->res().echoed = 2 * qint64(command->req().value);
     command->setResult(true);
 }

@@ -1,5 +1,6 @@
 // The HTTP API of the real program on the colour desk: /api/mjpeg shows each camera in the colours
-// ffmpeg decodes from the camera itself, and the RTSP camera plugin's own object takes commands.
+// ffmpeg decodes from the camera itself, and the RTSP camera plugin's own object takes commands and
+// says why it refuses one.
 
 #include "huxcolourdesk.h"
 
@@ -103,6 +104,13 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
         QJsonDocument(QJsonObject { { "config", lacking } }).toJson(QJsonDocument::Compact));
     EXPECT_EQ(refused, QByteArray("Missing field \"config.address\"\r\n\n400"));
     EXPECT_TRUE(hux.texts().join("\n").contains("Missing field \"config.address\""));
+    // An address the plugin refuses is answered with the reason.
+    QJsonObject url = config;
+    url.insert("address", "rtsp://127.0.0.1/colour");
+    const QByteArray refusedAddress = curlStatusAndBody(port, "/api/RtspAddCamera?object=object.rtsp.camera",
+        QJsonDocument(QJsonObject { { "config", url } }).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(refusedAddress,
+        QByteArray("Camera address refused: The network address is no host name or IP address.\r\n\n400"));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
