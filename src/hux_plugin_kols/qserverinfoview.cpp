@@ -25,7 +25,6 @@ QServerInfoView::QServerInfoView(QWidget* parent)
 {
     setObjectName(QStringLiteral("QServerInfoView"));
     resize(890, 50);
-    setMaximumHeight(50);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

@@ -10,12 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QMap>
+#include <QtGui/QHelpEvent>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpinBox>
+#include <QtWidgets/QToolTip>
 
 namespace {
 
@@ -659,4 +661,93 @@ TEST_F(KolsManagerView, AStateChangeMovesNoFieldAndTheRowsLineUp)
     answer(*fresh, { narrow, narrow, narrow });
     EXPECT_EQ(fields(view->rows().at(0)), fields(fresh->rows().at(0)));
     EXPECT_NE(fields(view->rows().at(0)), placed);
+}
+
+namespace {
+
+// The rows of an image holding text: pixels far from the label's background.
+QPair<int, int> inkRows(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAbs(qGray(image.pixel(x, y)) - qGray(background)) > 60) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+    return { first, last };
+}
+
+} // namespace
+
+// Why a recorder is not connected is a long text: its row grows to show it, three lines at most, the
+// last one elided and the whole text in the label's tooltip; nothing is cut at the row's edges.
+TEST_F(KolsManagerView, ALongReasonIsDrawnWholeInItsGrownRowOrElidedWithItInTheTooltip)
+{
+    const QString reason
+        = QStringLiteral("No address for the host name \"127.0.0.1:44010\": Host not found (authoritative)");
+    const QStringList texts { QStringLiteral("Connected"), reason, reason + QStringLiteral(" / ") + reason };
+    QStringList ids;
+    for (int n = 1; n <= texts.size(); ++n) {
+        ids << QKolsConfigurationView::serverId(n);
+        manager.addServer(ids.last(), QStringLiteral("10.0.0.%1").arg(n));
+    }
+    manager.setStates(ids, texts);
+    for (int width : { 620, 914, 1366 }) {
+        SCOPED_TRACE(width);
+        auto view = open();
+        view->resize(width, 550);
+        view->show();
+        QCoreApplication::processEvents();
+        tick(*view);
+        tick(*view);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        int elided = 0;
+        for (int r = 0; r < texts.size(); ++r) {
+            SCOPED_TRACE(r);
+            QServerInfoView* row = view->rows().at(r);
+            QServerStateLabel* label = row->stateLabel();
+            ASSERT_EQ(label->text(), texts.at(r));
+            // The lines a plain label lays the whole text out in at this width.
+            QLabel plain;
+            plain.setFont(label->font());
+            plain.setWordWrap(true);
+            plain.setMargin(label->margin());
+            plain.setText(texts.at(r));
+            const QFontMetrics metrics(label->font());
+            const int textWidth = label->width() - 2 * label->margin() - label->indent();
+            const int lines = (plain.heightForWidth(textWidth + 2 * label->margin()) - 2 * label->margin()
+                                  - metrics.height())
+                    / metrics.lineSpacing()
+                + 1;
+            const int shown = qMin(lines, int(QServerStateLabel::MaxLines));
+            // The label has the height it asks for, inside its row, which the next one does not overlap.
+            EXPECT_LE(label->heightForWidth(label->width()), label->height());
+            EXPECT_TRUE(
+                QRect(QPoint(), row->size()).contains(QRect(label->mapTo(row, QPoint()), label->size())));
+            if (r + 1 < texts.size())
+                EXPECT_LE(row->geometry().bottom(), view->rows().at(r + 1)->geometry().top());
+            // Drawn: clear of the label's top and bottom, as many lines as it shows.
+            const QPair<int, int> ink = inkRows(label->grab().toImage());
+            ASSERT_GE(ink.first, 0) << "no text drawn";
+            EXPECT_GE(ink.first, label->margin());
+            EXPECT_LT(ink.second, label->height() - label->margin());
+            EXPECT_GT(ink.second - ink.first, (shown - 1) * metrics.lineSpacing()) << shown << " lines";
+            EXPECT_LT(ink.second - ink.first, shown * metrics.lineSpacing()) << shown << " lines";
+            // The tooltip holds the whole text where it is elided, and there is none where it is not.
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+            QCoreApplication::sendEvent(label, &help);
+            EXPECT_EQ(label->isElided(), lines > shown);
+            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
+                lines > shown ? texts.at(r) : QString());
+            elided += lines > shown;
+        }
+        QToolTip::hideText();
+        // Both reasons are elided at the narrow widths; only their pair at the widest.
+        EXPECT_EQ(elided, width < 1366 ? 2 : 1);
+    }
 }

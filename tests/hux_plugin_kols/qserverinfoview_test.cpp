@@ -76,6 +76,8 @@ void configureLike(QLabel* reference, const QLabel* label)
 
 } // namespace
 
+// The kept answers are what a label measuring the text afresh answers: a plain label's, but for a
+// text past MaxLines lines at a width, which is made no taller than those lines.
 TEST(ServerStateLabel, AnswersWhatAPlainLabelGoingThroughTheSameTextsAnswers)
 {
     QServerInfoView row;
@@ -85,15 +87,32 @@ TEST(ServerStateLabel, AnswersWhatAPlainLabelGoingThroughTheSameTextsAnswers)
     configureLike(&reference, label);
     const QStringList texts { "Connected", "Connecting...", kLong, "", "Connected", kLong, "",
         "Connecting..." };
+    int capped = 0;
     for (const QString& text : texts) {
         SCOPED_TRACE(text.toStdString());
         row.setState(text);
         reference.setText(text);
-        EXPECT_EQ(label->sizeHint(), reference.sizeHint());
+        // A label that lost its text answers as the plain one that did (no text is kept).
+        QServerStateLabel freshLabel;
+        configureLike(&freshLabel, label);
+        freshLabel.setText(text);
+        QLabel& fresh = text.isEmpty() ? reference : freshLabel;
+        EXPECT_EQ(label->sizeHint(), fresh.sizeHint());
+        EXPECT_EQ(label->sizeHint().width(), reference.sizeHint().width());
+        EXPECT_LE(label->sizeHint().height(), reference.sizeHint().height());
         EXPECT_EQ(label->minimumSizeHint(), reference.minimumSizeHint());
-        for (int width : { 60, 120, 400, 120 })
-            EXPECT_EQ(label->heightForWidth(width), reference.heightForWidth(width)) << width;
+        for (int width : { 60, 120, 400, 120 }) {
+            EXPECT_EQ(label->heightForWidth(width), fresh.heightForWidth(width)) << width;
+            const QFontMetrics metrics(label->font());
+            const int plain = reference.heightForWidth(width);
+            const int most = 2 * label->margin() + metrics.height()
+                + (QServerStateLabel::MaxLines - 1) * metrics.lineSpacing();
+            EXPECT_EQ(label->heightForWidth(width), qMin(plain, most)) << width;
+            capped += plain > most;
+        }
     }
+    // kLong is cut at 60 and at 120 (asked twice), each of the two times it is shown.
+    EXPECT_EQ(capped, 2 * 3);
 }
 
 TEST(ServerStateLabel, ARecorderSendingEverNewTextsKeepsTheCacheBounded)
