@@ -3,8 +3,11 @@
 // menu entry that hands on its address.
 #include "views/qbrowserfavorites.h"
 
+#include "dialogs/qmodalloops.h"
+
 #include <gtest/gtest.h>
 
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
@@ -138,6 +141,39 @@ TEST(BrowserFavoritesTest, AddingAsksForNameThenAddressAndRefusesEmptyOrTakenNam
         if (c.count == 4) {
             EXPECT_EQ(answers.labels, QStringList({ "Enter bookmark name: ", "Enter URL: " }));
         }
+    }
+}
+
+// The name prompt ended by the closing, or the dialog deleted while it is open: no box follows, and
+// nothing of a gone dialog is touched (ASan).
+TEST(BrowserFavoritesTest, ANamePromptEndedByTheClosingOrTheDialogsGoingShowsNoBox)
+{
+    for (const bool deleted : { false, true }) {
+        QPointer<QBrowserFavoritesDialog> dialog = new QBrowserFavoritesDialog(threeBookmarks(), nullptr);
+        QObject context;
+        QStringList boxes;
+        bool ended = false;
+        QTimer poll;
+        poll.setInterval(0);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                boxes << box->text();
+                box->reject();
+            } else if (qobject_cast<QInputDialog*>(modal) && !ended) {
+                ended = true;
+                if (deleted)
+                    delete dialog.data();
+                else
+                    QModalLoops::endAll(&context, 5, nullptr);
+            }
+        });
+        poll.start();
+        dialog->addButton()->click();
+        EXPECT_TRUE(ended) << deleted;
+        EXPECT_TRUE(boxes.isEmpty()) << deleted << " " << boxes.join('|').toStdString();
+        EXPECT_EQ(dialog.isNull(), deleted);
+        delete dialog.data();
     }
 }
 
