@@ -11,6 +11,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 QKolsStorageReader::QKolsStorageReader(
     IfArchiveStorage* storage, const QString& channel, IArchiveReader* reader, CFrameAllocatorWrapper* allocator)
     : m_storage(storage)
@@ -82,14 +86,105 @@ quint32 QKolsStorageMapReader::colour(quint8 flags)
     return 0xFF0000FFu;
 }
 
+namespace {
+
+// A stretch of a map's range with one zone offset; `later` when its local times are the second
+// pass of a repeated hour.
+struct MapPiece
+{
+    qint64 from;
+    qint64 to;
+    bool later;
+};
+
+qint64 zoneOffsetMs(qint64 ms) { return QTimestamp::utcToLocal(ms) - ms; }
+
+// The first millisecond of (a, b] with b's offset; a and b differ in offset.
+qint64 changeBetween(qint64 a, qint64 b)
+{
+    const qint64 target = zoneOffsetMs(b);
+    while (b - a > 1) {
+        const qint64 m = a + (b - a) / 2;
+        (zoneOffsetMs(m) == target ? b : a) = m;
+    }
+    return b;
+}
+
+// [from, to] cut where the zone's offset changes (looked at every 6 hours: no zone changes twice
+// in that time), the first hour after a change back cut off as the repeated local times' second
+// pass. The look starts 6 hours early, so that a range beginning inside a second pass is told so.
+std::vector<MapPiece> mapPieces(qint64 from, qint64 to)
+{
+    constexpr qint64 Step = 6 * 3600 * 1000LL;
+    std::vector<MapPiece> pieces;
+    const qint64 early = from - Step;
+    qint64 start = early;
+    for (qint64 a = early; a < to;) {
+        const qint64 b = std::min(to, a + Step);
+        const qint64 before = zoneOffsetMs(a), after = zoneOffsetMs(b);
+        if (before != after) {
+            const qint64 change = changeBetween(a, b);
+            pieces.push_back({ start, change, false });
+            start = change;
+            if (after < before) {
+                const qint64 repeatedEnd = std::min(to, change + (before - after));
+                pieces.push_back({ change, repeatedEnd, true });
+                start = repeatedEnd;
+            }
+        }
+        a = b;
+    }
+    if (start < to)
+        pieces.push_back({ start, to, false });
+    std::vector<MapPiece> inRange;
+    for (const MapPiece& piece : pieces)
+        if (piece.to > from && piece.from < to)
+            inRange.push_back({ std::max(from, piece.from), std::min(to, piece.to), piece.later });
+    return inRange;
+}
+
+quint8 mergeFlags(quint8 x, quint8 y) { return quint8(((x | y) & 0xF0) | std::max(x & 0x0F, y & 0x0F)); }
+
+} // namespace
+
+// The library's map is kept in local times; each stretch of one offset is read at its own local
+// times into its share of the buckets, the second pass of a repeated hour from the library's
+// companion of it (a library without one gives the day map's slots, as before).
+bool QKolsStorageMapReader::readFlags(qint64 from, qint64 to, uint8_t* flags, int n)
+{
+    const std::vector<MapPiece> pieces = to > from && n > 0 ? mapPieces(from, to) : std::vector<MapPiece>();
+    if (pieces.empty() || (pieces.size() == 1 && !pieces.front().later))
+        return m_reader->Read(QTimestamp::toWindowsTime(from), QTimestamp::toWindowsTime(to), flags, n) != 0;
+    std::memset(flags, 0, size_t(n));
+    const qint64 span = to - from;
+    std::vector<uint8_t> part;
+    for (const MapPiece& piece : pieces) {
+        const int first = int(std::min<qint64>(n - 1, (piece.from - from) * n / span));
+        const int last = int(std::max<qint64>(first + 1, ((piece.to - from) * n + span - 1) / span));
+        const int count = std::min(n, last) - first;
+        if (count <= 0)
+            continue;
+        part.assign(size_t(count), 0);
+        const qint64 localFrom = QTimestamp::toWindowsTime(piece.from);
+        const qint64 localTo = localFrom + (piece.to - piece.from) * 10000;
+        const bool read = piece.later && m_reader->ReadLater(localFrom, localTo, part.data(), count)
+            ? true
+            : m_reader->Read(localFrom, localTo, part.data(), count) != 0;
+        if (!read)
+            return false;
+        for (int i = 0; i < count; ++i)
+            flags[first + i] = mergeFlags(flags[first + i], part[size_t(i)]);
+    }
+    return true;
+}
+
 bool QKolsStorageMapReader::read(qint64 from, qint64 to, QVector<quint32>& colours)
 {
     if (!m_reader)
         return false;
     const int n = colours.size();
     QByteArray flags(n, '\0');
-    if (!m_reader->Read(QTimestamp::toWindowsTime(from), QTimestamp::toWindowsTime(to),
-            reinterpret_cast<uint8_t*>(flags.data()), n))
+    if (!readFlags(from, to, reinterpret_cast<uint8_t*>(flags.data()), n))
         return false;
     for (int i = 0; i < n; ++i)
         colours[i] = colour(quint8(flags[i]));

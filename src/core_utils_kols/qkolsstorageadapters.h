@@ -61,6 +61,8 @@ public:
     static quint32 colour(quint8 flags);
 
 private:
+    bool readFlags(qint64 from, qint64 to, uint8_t* flags, int n);
+
     IfArchiveStorage* const m_storage;
     const QString m_channel;
     IArchiveMapReader* const m_reader;

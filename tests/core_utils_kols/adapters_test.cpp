@@ -7,6 +7,7 @@
 #include "fakelog.h"
 #include "fakestrongboxhost.h"
 #include "location/carchlocation.h"
+#include "maps/cimplarchivemap.h"
 #include "media/carchio.h"
 #include "media/carchmediawriter.h"
 #include "qkolsstorageadapters.h"
@@ -18,13 +19,16 @@
 #include "writer/cimplarchivewriter.h"
 
 #include "files.h"
+#include "filetime.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -111,6 +115,83 @@ TEST(MapReaderAdapter, ColoursByFlagInTestOrder)
     }
     EXPECT_EQ(library->refs, 0); // the adapter released the reference it was given
     delete library;
+}
+
+// The zone of the process for one test (QTimestamp and the library read TZ).
+class ZoneForTest
+{
+public:
+    explicit ZoneForTest(const char* zone)
+        : m_had(qEnvironmentVariableIsSet("TZ"))
+        , m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ZoneForTest()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The half-second buckets of UTC 00:00-02:00 on 2027-10-31 (Warsaw puts its clock back at 01:00)
+// that show recording.
+std::vector<int> recordedBuckets(const std::string& root)
+{
+    auto* library = new CImplArchiveMapReader(nullptr, 6, root);
+    library->m_base.m_owned = 1;
+    library->AddRef();
+    QKolsStorageMapReader reader(nullptr, QStringLiteral("cam"), library);
+    const qint64 from = QDateTime(QDate(2027, 10, 31), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    QVector<quint32> colours(4 * 3600, 0);
+    EXPECT_TRUE(reader.read(from, from + 2 * 3600 * 1000, colours));
+    std::vector<int> out;
+    for (int i = 0; i < colours.size(); ++i)
+        if (colours[i] != 0xFF0000FFu)
+            out.push_back(i);
+    return out;
+}
+
+TEST(MapReaderAdapter, EachPassOfTheRepeatedHourIsDrawnAtItsOwnInstants)
+{
+    ZoneForTest zone("Europe/Warsaw");
+    auto local = [](int h, int m) { return archiveos::fileTimeFromFields(2027, 10, 31, h, m, 0, 0); };
+    const int at0058 = 58 * 120, at0001 = 120, at0101 = 61 * 120; // UTC minutes as buckets
+    {
+        // Recorded across the change: 02:58 CEST (00:58 UTC), then 02:01 CET (01:01 UTC).
+        sbtest::TempDir dir;
+        auto* writer = new CImplArchiveMapWriter(nullptr, 6, dir.path());
+        writer->m_base.m_owned = 1;
+        writer->AddRef();
+        {
+            CArchMapUpdateBuffer marks(6, writer);
+            marks.Add(local(2, 58), FrameKey);
+            marks.Add(local(2, 1), FrameKey);
+        }
+        EXPECT_EQ(recordedBuckets(dir.path()), (std::vector<int> { at0058, at0101 }));
+        writer->Release();
+    }
+    {
+        // A day map of the change day without the second pass's own room (an older recorder's): its
+        // slots read as the first pass, as before.
+        sbtest::TempDir dir;
+        auto* writer = new CImplArchiveMapWriter(nullptr, 6, dir.path());
+        writer->m_base.m_owned = 1;
+        writer->AddRef();
+        const uint8_t on = 0x01;
+        writer->Write(local(2, 58), &on, 1);
+        writer->Write(local(2, 1), &on, 1);
+        EXPECT_EQ(recordedBuckets(dir.path()), (std::vector<int> { at0001, at0058 }));
+        writer->Release();
+    }
 }
 
 class RecordingTest : public ::testing::Test

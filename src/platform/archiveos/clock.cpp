@@ -53,4 +53,16 @@ int64_t localOffsetSeconds(int64_t utcFileTime)
     return local.tm_gmtoff;
 }
 
+bool repeatedLocalFileTime(int64_t localFileTime, int64_t& firstUtc, int64_t& laterUtc)
+{
+    // The offsets a day either side stand for the two sides of a change within the day.
+    const int64_t before = localOffsetSeconds(localFileTime - FileTimePerDay);
+    const int64_t after = localOffsetSeconds(localFileTime + FileTimePerDay);
+    if (before <= after)
+        return false;
+    firstUtc = localFileTime - before * FileTimePerSecond;
+    laterUtc = localFileTime - after * FileTimePerSecond;
+    return localOffsetSeconds(firstUtc) == before && localOffsetSeconds(laterUtc) == after;
+}
+
 } // namespace archiveos

@@ -32,5 +32,8 @@ constexpr int64_t FileTimePerDay = 864000000000LL;
 
 // Local offset from UTC, in seconds, at a UTC file time (0 when it cannot be told).
 int64_t localOffsetSeconds(int64_t utcFileTime);
+// Whether the zone shows a local file time twice (the hour repeated when the clock is put back);
+// then the UTC file times of its first and of its second showing.
+bool repeatedLocalFileTime(int64_t localFileTime, int64_t& firstUtc, int64_t& laterUtc);
 
 } // namespace archiveos

@@ -58,8 +58,8 @@ std::vector<std::string> subfolders(const std::string& maps)
 
 } // namespace
 
-CArchDayMapFile::CArchDayMapFile(const std::string& root, int32_t channel, Refused refused)
-    : m_root(root), m_channel(channel), m_refused(std::move(refused))
+CArchDayMapFile::CArchDayMapFile(const std::string& root, int32_t channel, Refused refused, bool later)
+    : m_root(root), m_channel(channel), m_later(later), m_refused(std::move(refused))
 {
 }
 
@@ -87,13 +87,13 @@ std::string CArchDayMapFile::DayFolder(const std::string& root, int64_t day)
     return MapsFolder(root) + name;
 }
 
-std::string CArchDayMapFile::DayFile(const std::string& root, int64_t day, int32_t channel)
+std::string CArchDayMapFile::DayFile(const std::string& root, int64_t day, int32_t channel, bool later)
 {
     std::string folder = DayFolder(root, day);
     if (folder.empty())
         return folder;
     char name[32];
-    std::snprintf(name, sizeof name, "/map%03d.vmap", channel);
+    std::snprintf(name, sizeof name, later ? "/map%03d.later.vmap" : "/map%03d.vmap", channel);
     return folder + name;
 }
 
@@ -104,7 +104,7 @@ bool CArchDayMapFile::SelectDayForWriting(int64_t time)
         return true;
     archiveos::closeHandle(m_file);
     m_day = day;
-    m_path = DayFile(m_root, day, m_channel);
+    m_path = DayFile(m_root, day, m_channel, m_later);
     if (m_path.empty())
         return false;
     std::string maps = MapsFolder(m_root), folder = DayFolder(m_root, day);
@@ -145,7 +145,7 @@ void CArchDayMapFile::SelectDayForReading(int64_t time)
         return;
     archiveos::closeHandle(m_file);
     m_day = day;
-    m_path = DayFile(m_root, day, m_channel);
+    m_path = DayFile(m_root, day, m_channel, m_later);
 }
 
 bool CArchDayMapFile::writeAt(int64_t offset, const uint8_t* bytes, int32_t n)
@@ -264,7 +264,7 @@ bool CArchDayMapFile::ReadCoarse(int64_t time, uint8_t* out, int32_t n)
 
 bool CArchDayMapFile::DayFileExists(int64_t day) const
 {
-    std::string path = DayFile(m_root, DayOf(day), m_channel);
+    std::string path = DayFile(m_root, DayOf(day), m_channel, m_later);
     return !path.empty() && archiveos::exists(path);
 }
 

@@ -2,7 +2,10 @@
 
 // Day map files: under a map root, "map/<yyyy-mm-dd>/map<ccc>.vmap", one per channel and day, with
 // a coarse map (12 s slots) at 16 and a fine map (0.5 s slots) at 8192. The day of a time is that of
-// the time value itself (archive times already hold local wall-clock time).
+// the time value itself (archive times already hold local wall-clock time). Where a channel's times
+// went back as the clock is put back, the repeated local times of the second pass are kept in a
+// companion of the same layout, "map<ccc>.later.vmap", written only then: the day map's own bytes
+// stay those of the first pass, so that older readers read it as they always have.
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +26,7 @@ public:
     // logs it); called again on each refused access, so the caller says it once.
     using Refused = std::function<void(const std::string& path)>;
 
-    CArchDayMapFile(const std::string& root, int32_t channel, Refused refused = {});
+    CArchDayMapFile(const std::string& root, int32_t channel, Refused refused = {}, bool later = false);
     ~CArchDayMapFile();
     CArchDayMapFile(const CArchDayMapFile&) = delete;
     CArchDayMapFile& operator=(const CArchDayMapFile&) = delete;
@@ -31,7 +34,8 @@ public:
     static int64_t DayOf(int64_t time);
     static std::string MapsFolder(const std::string& root);
     static std::string DayFolder(const std::string& root, int64_t day);
-    static std::string DayFile(const std::string& root, int64_t day, int32_t channel);
+    // The day map, or with `later` its companion of the repeated hour's second pass.
+    static std::string DayFile(const std::string& root, int64_t day, int32_t channel, bool later = false);
 
     bool SelectDayForWriting(int64_t time);
     void SelectDayForReading(int64_t time);
@@ -58,6 +62,7 @@ private:
 
     std::string m_root;
     int32_t m_channel;
+    bool m_later;
     int64_t m_day = -1;
     std::string m_path;
     archiveos::Handle m_file;

@@ -18,7 +18,8 @@ int64_t roundUpFine(int64_t t) { return RoundDown(t + FineSlot - 1, FineSlot); }
 
 CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root,
                                              CArchDayMapFile::Refused refused)
-    : m_channelObject(channelObject), m_root(root), m_day(root, channel, std::move(refused))
+    : m_channelObject(channelObject), m_root(root), m_day(root, channel, refused),
+      m_later(root, channel, std::move(refused), true)
 {
 }
 
@@ -27,31 +28,31 @@ HRESULT CImplArchiveMapReader::_QueryInterface(const GUID& iid, void** out) noex
     return answerQuery(static_cast<IArchiveMapReader*>(this), iid, out, {IID_IUnknown, IID_IArchiveMapReader});
 }
 
-void CImplArchiveMapReader::readFine(int64_t time, uint8_t* buffer, int64_t count)
+void CImplArchiveMapReader::readFine(CArchDayMapFile& day, int64_t time, uint8_t* buffer, int64_t count)
 {
     int64_t c = RoundDown(time, FineSlot), end = c + count * FineSlot;
     for (int64_t d = c; d < end; d = NextMidnight(d)) {
         int64_t stop = std::min(end, NextMidnight(d));
         int64_t n = (stop - d) / FineSlot;
         // Days without a file leave their buckets as they are.
-        if (n <= 0 || !m_day.DayFileExists(d))
+        if (n <= 0 || !day.DayFileExists(d))
             continue;
-        m_day.SelectDayForReading(d);
-        m_day.ReadFine(d, buffer + (d - c) / FineSlot, int32_t(n));
+        day.SelectDayForReading(d);
+        day.ReadFine(d, buffer + (d - c) / FineSlot, int32_t(n));
     }
 }
 
-void CImplArchiveMapReader::readCoarse(int64_t time, uint8_t* buffer, int64_t count)
+void CImplArchiveMapReader::readCoarse(CArchDayMapFile& day, int64_t time, uint8_t* buffer, int64_t count)
 {
     int64_t c = RoundDown(time, CoarseSlot), end = c + count * CoarseSlot;
     for (int64_t d = c; d < end; d = NextMidnight(d)) {
         int64_t stop = std::min(end, NextMidnight(d));
         int64_t n = (stop - d + CoarseSlot - 1) / CoarseSlot;
-        if (n <= 0 || !m_day.DayFileExists(d))
+        if (n <= 0 || !day.DayFileExists(d))
             continue;
-        m_day.SelectDayForReading(d);
+        day.SelectDayForReading(d);
         int64_t at = (d - c) / CoarseSlot;
-        m_day.ReadCoarse(d, buffer + at, int32_t(std::min(n, count - at)));
+        day.ReadCoarse(d, buffer + at, int32_t(std::min(n, count - at)));
     }
 }
 
@@ -59,34 +60,46 @@ int32_t CImplArchiveMapReader::ReadFine(int64_t time, uint8_t* buffer, int32_t c
 {
     std::lock_guard<std::mutex> g(m_lock);
     if (buffer && count > 0)
-        readFine(time, buffer, count);
+        readFine(m_day, time, buffer, count);
     return 1;
+}
+
+void CImplArchiveMapReader::read(CArchDayMapFile& day, int64_t from, int64_t to, uint8_t* buffer, int32_t count)
+{
+    if (!buffer || count <= 0)
+        return;
+    std::memset(buffer, 0, size_t(count));
+    int64_t c = RoundDown(from, FineSlot), e = roundUpFine(to);
+    if (e <= c)
+        return;
+    std::vector<uint8_t> scratch;
+    if ((e - c) / CoarseSlot < count) {
+        int64_t n = (e - c) / FineSlot;
+        if (n <= 0 || n > MaxScratch)
+            return;
+        scratch.assign(size_t(n), 0);
+        readFine(day, c, scratch.data(), n);
+    } else {
+        int64_t n = (e - c) / CoarseSlot;
+        if (n <= 0 || n > MaxScratch)
+            return;
+        scratch.assign(size_t(n), 0);
+        readCoarse(day, c, scratch.data(), n);
+    }
+    ResampleActivity(scratch.data(), int32_t(scratch.size()), buffer, count);
 }
 
 int32_t CImplArchiveMapReader::Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    if (!buffer || count <= 0)
-        return 1;
-    std::memset(buffer, 0, size_t(count));
-    int64_t c = RoundDown(from, FineSlot), e = roundUpFine(to);
-    if (e <= c)
-        return 1;
-    std::vector<uint8_t> scratch;
-    if ((e - c) / CoarseSlot < count) {
-        int64_t n = (e - c) / FineSlot;
-        if (n <= 0 || n > MaxScratch)
-            return 1;
-        scratch.assign(size_t(n), 0);
-        readFine(c, scratch.data(), n);
-    } else {
-        int64_t n = (e - c) / CoarseSlot;
-        if (n <= 0 || n > MaxScratch)
-            return 1;
-        scratch.assign(size_t(n), 0);
-        readCoarse(c, scratch.data(), n);
-    }
-    ResampleActivity(scratch.data(), int32_t(scratch.size()), buffer, count);
+    read(m_day, from, to, buffer, count);
+    return 1;
+}
+
+int32_t CImplArchiveMapReader::ReadLater(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    read(m_later, from, to, buffer, count);
     return 1;
 }
 
@@ -154,11 +167,25 @@ int32_t CImplArchiveMapReaderEx::Read(int64_t from, int64_t to, uint8_t* buffer,
     return 1;
 }
 
+int32_t CImplArchiveMapReaderEx::ReadLater(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_main || !m_main->ReadLater(from, to, buffer, count))
+        return 0;
+    if (m_alternate && buffer && count > 0) {
+        m_scratch.assign(size_t(count), 0);
+        m_alternate->ReadLater(from, to, m_scratch.data(), count);
+        overlay(buffer, count);
+    }
+    return 1;
+}
+
 // ---------------------------------------------------------------- writer
 
 CImplArchiveMapWriter::CImplArchiveMapWriter(void* owner, int32_t channel, const std::string& root,
                                              CArchDayMapFile::Refused refused)
-    : m_owner(owner), m_root(root), m_writeDay(root, channel, refused), m_clearDay(root, channel, refused)
+    : m_owner(owner), m_root(root), m_writeDay(root, channel, refused), m_clearDay(root, channel, refused),
+      m_writeLater(root, channel, refused, true), m_clearLater(root, channel, refused, true)
 {
 }
 
@@ -167,29 +194,47 @@ HRESULT CImplArchiveMapWriter::_QueryInterface(const GUID& iid, void** out) noex
     return answerQuery(static_cast<IArchiveMapWriter*>(this), iid, out, {IID_IUnknown, IID_IArchiveMapWriter});
 }
 
-int32_t CImplArchiveMapWriter::Write(int64_t time, const uint8_t* flags, int32_t count) noexcept
+void CImplArchiveMapWriter::write(CArchDayMapFile& day, int64_t time, const uint8_t* flags, int32_t count)
 {
-    std::lock_guard<std::mutex> g(m_lock);
     if (!flags || count <= 0)
-        return 1;
+        return;
     int64_t c = RoundDown(time, FineSlot), end = c + int64_t(count) * FineSlot;
     // Each day gets the write with the range's own start; the day file cuts what is not its own.
     for (int64_t d = c; d < end; d = NextMidnight(d))
-        if (m_writeDay.SelectDayForWriting(d))
-            m_writeDay.Write(c, flags, count);
+        if (day.SelectDayForWriting(d))
+            day.Write(c, flags, count);
+}
+
+void CImplArchiveMapWriter::clear(CArchDayMapFile& day, int64_t from, int64_t to)
+{
+    for (int64_t d = from; d < to; d = NextMidnight(d)) {
+        if (!day.DayFileExists(d))
+            continue;
+        day.SelectDayForReading(d);
+        day.ClearRange(std::max(from, CArchDayMapFile::DayOf(d)), std::min(to, NextMidnight(d) - FineSlot));
+    }
+}
+
+int32_t CImplArchiveMapWriter::Write(int64_t time, const uint8_t* flags, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    write(m_writeDay, time, flags, count);
     return 1;
 }
 
+int32_t CImplArchiveMapWriter::WriteLater(int64_t time, const uint8_t* flags, int32_t count) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    write(m_writeLater, time, flags, count);
+    return 1;
+}
+
+// A range of local times is cleared in both passes: a file's times alone do not say which it holds.
 int32_t CImplArchiveMapWriter::Clear(int64_t from, int64_t to) noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    for (int64_t d = from; d < to; d = NextMidnight(d)) {
-        if (!m_clearDay.DayFileExists(d))
-            continue;
-        m_clearDay.SelectDayForReading(d);
-        m_clearDay.ClearRange(std::max(from, CArchDayMapFile::DayOf(d)),
-                              std::min(to, NextMidnight(d) - FineSlot));
-    }
+    clear(m_clearDay, from, to);
+    clear(m_clearLater, from, to);
     return 1;
 }
 

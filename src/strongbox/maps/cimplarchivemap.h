@@ -25,14 +25,17 @@ public:
     int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept override;
     int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+    int32_t ReadLater(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
 
 private:
-    void readFine(int64_t time, uint8_t* buffer, int64_t count);
-    void readCoarse(int64_t time, uint8_t* buffer, int64_t count);
+    void read(CArchDayMapFile& day, int64_t from, int64_t to, uint8_t* buffer, int32_t count);
+    void readFine(CArchDayMapFile& day, int64_t time, uint8_t* buffer, int64_t count);
+    void readCoarse(CArchDayMapFile& day, int64_t time, uint8_t* buffer, int64_t count);
     std::mutex m_lock;
     IUnknown* m_channelObject;
     std::string m_root;
     CArchDayMapFile m_day;
+    CArchDayMapFile m_later;
 };
 
 class CImplArchiveMapReaderEx : public TObject<IArchiveMapReader> {
@@ -45,6 +48,7 @@ public:
     int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept override;
     int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+    int32_t ReadLater(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
 
 private:
     void overlay(uint8_t* buffer, int32_t count);
@@ -63,13 +67,19 @@ public:
     int32_t Write(int64_t time, const uint8_t* flags, int32_t count) noexcept override;
     int32_t Clear(int64_t from, int64_t to) noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+    // As Write, into the companion of the repeated hour's second pass.
+    int32_t WriteLater(int64_t time, const uint8_t* flags, int32_t count) noexcept;
 
 private:
+    static void write(CArchDayMapFile& day, int64_t time, const uint8_t* flags, int32_t count);
+    static void clear(CArchDayMapFile& day, int64_t from, int64_t to);
     std::mutex m_lock;
     void* m_owner;
     std::string m_root;
     CArchDayMapFile m_writeDay;
     CArchDayMapFile m_clearDay;
+    CArchDayMapFile m_writeLater;
+    CArchDayMapFile m_clearLater;
 };
 
 // Midnight after the day of t.

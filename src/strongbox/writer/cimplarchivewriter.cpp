@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "files.h"
 #include "location/carchlocation.h"
+#include "maps/cimplarchivemap.h"
 #include "media/carchio.h"
 #include "settings/modulesettings.h"
 
@@ -108,12 +109,42 @@ size_t CArchStagingList::StagedCount()
 }
 
 CArchMapUpdateBuffer::CArchMapUpdateBuffer(int32_t channel, IArchiveMapWriter* writer)
-    : m_channel(channel), m_map(ActivityMapCapacity), m_writer(writer)
+    : m_channel(channel), m_map(ActivityMapCapacity), m_writer(writer),
+      m_laterWriter(dynamic_cast<CImplArchiveMapWriter*>(writer))
 {
+}
+
+bool CArchMapUpdateBuffer::laterPass(int64_t time)
+{
+    const int64_t day = RoundDown(time, DayUnits);
+    if (day != m_checkedDay) {
+        // Only a day the zone puts the clock back on (or next to one) is looked at frame by frame.
+        m_checkedDay = day;
+        m_dayMayRepeat = archiveos::localOffsetSeconds(day - DayUnits) > archiveos::localOffsetSeconds(day + 2 * DayUnits);
+    }
+    int64_t first = 0, later = 0;
+    if (!m_dayMayRepeat || !archiveos::repeatedLocalFileTime(time, first, later)) {
+        m_wentBack = false;
+        return false;
+    }
+    if (m_newest != 0 && time < m_newest - CArchLocation::PutBackLeast && time >= m_newest - CArchLocation::PutBackMost)
+        m_wentBack = true;
+    if (m_wentBack)
+        return true;
+    // Live pictures: the clock tells the pass (half the change's length either way).
+    const int64_t now = archiveos::clock().nowUtcFileTime();
+    return now >= first + (later - first) / 2 && now <= later + CArchLocation::PutBackMost;
 }
 
 void CArchMapUpdateBuffer::Add(int64_t time, int32_t frameType)
 {
+    const bool later = laterPass(time);
+    if (later != m_later) {
+        Flush();
+        m_later = later;
+    }
+    if (!later)
+        m_newest = std::max(m_newest, time);
     if (m_map.Length() == 0)
         m_map.Place(time);
     else if (m_map.SlotIndex(time) > RestartSlots) {
@@ -142,7 +173,9 @@ int64_t CArchMapUpdateBuffer::DueInMs() const
 
 void CArchMapUpdateBuffer::write()
 {
-    if (m_map.Length() > 0 && m_writer)
+    if (m_map.Length() > 0 && m_later && m_laterWriter)
+        m_laterWriter->WriteLater(m_map.FirstTime(), m_map.Bytes().data(), m_map.Length());
+    else if (m_map.Length() > 0 && m_writer)
         m_writer->Write(m_map.FirstTime(), m_map.Bytes().data(), m_map.Length());
     m_pending = false;
 }

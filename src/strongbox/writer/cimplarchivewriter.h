@@ -55,6 +55,10 @@ private:
 // asks between its waits): a map written only with a later frame, every 20 s, ended the recorded
 // stretch up to 20 s before the last frame stored, and for good once the camera stopped. Each
 // write is of the whole buffer, so a twelve-second slot is never written from part of its marks.
+// Marks of the second pass of a repeated local hour (the clock put back) go to the day maps' later
+// companion: those of a channel whose times went back into that hour, or, after a restart, those
+// the clock now shows to be of the second pass.
+class CImplArchiveMapWriter;
 class CArchMapUpdateBuffer {
 public:
     static constexpr int64_t WriteIntervalMs = 1000;
@@ -71,13 +75,23 @@ public:
     const CArchActivityMap& Map() const { return m_map; }
     int32_t Channel() const { return m_channel; }
 
+    // Whether the marks now collected are of a repeated hour's second pass.
+    bool LaterPass() const { return m_later; }
+
 private:
     void write();
+    bool laterPass(int64_t time);
     bool m_pending = false;
     int64_t m_pendingSince = 0;
     int32_t m_channel;
     CArchActivityMap m_map;
     IArchiveMapWriter* m_writer;
+    CImplArchiveMapWriter* m_laterWriter; // null for another writer: everything goes to Write
+    bool m_later = false;
+    bool m_wentBack = false;
+    int64_t m_newest = 0; // of the marks outside a second pass
+    int64_t m_checkedDay = -1;
+    bool m_dayMayRepeat = false;
 };
 
 class CImplArchiveWriter final : public TObject<IArchiveWriter>, public IArchive {

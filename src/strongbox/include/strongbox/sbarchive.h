@@ -292,6 +292,9 @@ public:
     virtual int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept = 0;
     virtual ~IArchiveMapReader() = default;
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+    // As Read, of the second pass of local times the clock repeated when it was put back, kept
+    // apart from the day map (whose slots hold the first). 0: this reader keeps no second pass.
+    virtual int32_t ReadLater(int64_t, int64_t, uint8_t*, int32_t) noexcept { return 0; }
 };
 
 class IArchiveMapWriter : public IUnknown {
