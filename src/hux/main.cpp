@@ -86,6 +86,7 @@
 #include "app/qhux.h"
 #include "scheduler/qguischeduleritems.h"
 #include "app/qhuxwizard.h"
+#include "dialogs/qmodalloops.h"
 #include "qhuxplugindvralarms.h"
 #include "qhuxpluginoverlay.h"
 #include "qhuxpluginpos.h"
@@ -448,7 +449,8 @@ int main(int argc, char** argv)
         // The first-run wizard (or the one asked for) before the splash and the windows.
         if (QHuxWizard::isWizardRequested(hux->cmdLine())) {
             QHuxWizard wizard(hux);
-            wizard.exec();
+            // Through the seam: a signal over it ends it, and the closing knows its loop until it returns.
+            QModalLoops::execDialog(&wizard);
         }
         if (!hux->isClosing()) {
             showSplashScreen(hux->dealers());

@@ -5,6 +5,8 @@
 #include "huxdesktop.h"
 #include "huxtestkit.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
@@ -139,7 +141,7 @@ QRect windowGeometry(const QString& display, const QString& title)
 
 // A signal while the program waits in a loop of its own before the application's: the first-run
 // wizard, the connection dialog of a profile without a password, the login to a central server
-// that never answers. Each ends at the signal, with exit code 0.
+// that never answers. Each ends at the signal, with exit code 0 and no minidump.
 TEST(HuxFirstRun, ASignalEndsTheWizardTheConnectionDialogAndTheLogin)
 {
     if (!toolsPresent())
@@ -177,6 +179,9 @@ TEST(HuxFirstRun, ASignalEndsTheWizardTheConnectionDialogAndTheLogin)
         ASSERT_TRUE(run.finish()) << "still running after the signal";
         EXPECT_EQ(run.process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(run.process().exitCode(), 0) << errorReport(run.process());
+        const QStringList dumps
+            = QDir(QFileInfo(run.logFile()).path()).entryList({ QStringLiteral("minidump-*") }, QDir::Files);
+        EXPECT_TRUE(dumps.isEmpty()) << dumps.join(", ").toStdString();
         EXPECT_FALSE(run.texts().contains("> load"));
     }
 }
