@@ -1,5 +1,6 @@
 #include "qposbrowserview.h"
 #include "dialogs/qmodalloops.h"
+#include "dialogs/qmodalprompts.h"
 
 #include "browser/qexportwalk.h"
 #include "dialogs/qcmddialog.h"
@@ -26,7 +27,6 @@
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -536,7 +536,7 @@ void QPosBrowserView::exportList()
     const QString filter = tr("CSV files (*.csv)");
     const QString fileName = Hooks::store().saveFileName
         ? Hooks::store().saveFileName(this, tr("Export list"), filter)
-        : QFileDialog::getSaveFileName(this, tr("Export list"),
+        : QModalPrompts::saveFileName(this, tr("Export list"),
             QHuxUtils::exportFilePath(QStringLiteral("posEvents"), QStringLiteral("csv")), filter);
     if (fileName.isEmpty())
         return;
