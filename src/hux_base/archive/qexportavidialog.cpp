@@ -15,6 +15,7 @@
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qexportprogresspoll.h"
 #include "dialogs/qmodalloops.h"
 #include "devices/qconfigiteminfo.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -63,7 +64,10 @@ QExportAviDialog::QExportAviDialog(HuxInterface* app, ArchivePlayerInterface* pl
     , m_player(player)
 {
     m_callbacks.reset(new QCoreCallback(app ? app->guiThread() : nullptr));
-    m_progressCallbacks.reset(new QCoreCallback(app ? app->guiThread() : nullptr));
+    m_progress.reset(new QExportProgressPoll(app ? app->guiThread() : nullptr, [this](int percent) {
+        if (m_exporting)
+            progressBar->setValue(percent);
+    }));
     buildForm();
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     updateColorSwatch();
@@ -80,8 +84,7 @@ QExportAviDialog::~QExportAviDialog()
     if (m_timerId)
         killTimer(m_timerId);
     releaseUserPresence();
-    dropProgressRequest();
-    m_progressCallbacks.reset();
+    m_progress.reset();
     m_callbacks->disconnectAll();
     m_callbacks.reset();
     if (m_proxy)
@@ -91,6 +94,8 @@ QExportAviDialog::~QExportAviDialog()
 int QExportAviDialog::exportCounter() { return g_exportCounter.load(); }
 void QExportAviDialog::setPollInterval(int msec) { g_pollInterval = msec > 0 ? msec : DefaultPollInterval; }
 void QExportAviDialog::setProgressTimeout(int msec) { g_progressTimeout = msec > 0 ? msec : ProgressTimeout; }
+int QExportAviDialog::progressRequestsSent() const { return m_progress->sent(); }
+bool QExportAviDialog::isProgressPending() const { return m_progress->isPending(); }
 void QExportAviDialog::resetExportCounter() { g_exportCounter = 1; }
 
 void QExportAviDialog::buildForm()
@@ -461,19 +466,7 @@ void QExportAviDialog::stopProgress()
     if (m_timerId)
         killTimer(m_timerId);
     m_timerId = 0;
-    dropProgressRequest();
-}
-
-void QExportAviDialog::dropProgressRequest()
-{
-    if (!m_progress)
-        return;
-    if (m_progressCallbacks)
-        m_progressCallbacks->disconnect(m_progress->notifier());
-    m_progress->cancel();
-    m_progress->release();
-    m_progress = nullptr;
-    m_progressTicks = 0;
+    m_progress->drop();
 }
 
 void QExportAviDialog::timerEvent(QTimerEvent* event)
@@ -482,31 +475,9 @@ void QExportAviDialog::timerEvent(QTimerEvent* event)
         QDialog::timerEvent(event);
         return;
     }
-    // One request at a time: while one is unanswered the tick only counts towards its timeout.
-    if (m_progress) {
-        if (qint64(++m_progressTicks) * g_pollInterval.load() < g_progressTimeout.load())
-            return;
-        dropProgressRequest();
-    }
-    if (!m_proxy || !m_app || !m_app->core() || !m_app->core()->ioManager())
-        return;
-    IfKolsExportAviProgress* cmd = nullptr;
-    if (!m_app->core()->ioManager()->create(&cmd) || !cmd)
-        return;
-    m_progress = cmd;
-    m_progressTicks = 0;
-    ++m_progressSent;
-    m_progressCallbacks->connectEmpty(cmd->notifier(), this, &QExportAviDialog::onProgressDone);
-    m_proxy->send(cmd);
-}
-
-void QExportAviDialog::onProgressDone()
-{
-    if (!m_progress || !m_progress->isFinished())
-        return;
-    if (m_exporting && m_progress->isSuccess())
-        progressBar->setValue(m_progress->res().progress);
-    dropProgressRequest();
+    // One request at a time, answered without blocking the GUI thread.
+    IfIoManager* messages = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;
+    m_progress->tick(messages, m_proxy, g_pollInterval.load(), g_progressTimeout.load());
 }
 
 void QExportAviDialog::onExportMessage(IfUnknownObject* message)

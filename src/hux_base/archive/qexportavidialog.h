@@ -10,12 +10,12 @@
 
 class ArchivePlayerInterface;
 class HuxInterface;
-class IfKolsExportAviProgress;
 class IfObjectProxy;
 class IfUnknownObject;
 class QButtonGroup;
 class QCheckBox;
 class QCoreCallback;
+class QExportProgressPoll;
 class QDateTimeEdit;
 class QDialogButtonBox;
 class QLabel;
@@ -59,8 +59,8 @@ public:
     static int exportCounter();
 
     // Progress requests sent since construction, and whether one is unanswered.
-    int progressRequestsSent() const { return m_progressSent; }
-    bool isProgressPending() const { return m_progress != nullptr; }
+    int progressRequestsSent() const;
+    bool isProgressPending() const;
 
     // For tests: the poll interval and the progress timeout (0 restores the default); the counter
     // back to 1.
@@ -88,9 +88,7 @@ private:
     // The cancel had no answer within its bound.
     void giveUp();
     void showProgressPage();
-    void dropProgressRequest();
     void onExportMessage(IfUnknownObject* message);
-    void onProgressDone();
     void blockUserPresence();
     void releaseUserPresence();
 
@@ -101,10 +99,7 @@ private:
     QString m_cameraName;
     QColor m_color = Qt::green;
     std::unique_ptr<QCoreCallback> m_callbacks;
-    std::unique_ptr<QCoreCallback> m_progressCallbacks;
-    IfKolsExportAviProgress* m_progress = nullptr;
-    int m_progressTicks = 0;
-    int m_progressSent = 0;
+    std::unique_ptr<QExportProgressPoll> m_progress;
     bool m_exporting = false;
     int m_timerId = 0;
     QExportCancel m_cancel { this };
