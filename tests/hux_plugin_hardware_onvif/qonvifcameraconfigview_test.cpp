@@ -390,3 +390,25 @@ TEST_F(OnvifCameraConfigViewTest, AStreamTabFirstShownByTheUserShowsWhatLoadingC
     EXPECT_TRUE(edits[4]->isEnabled());
     EXPECT_EQ(edits[4]->text(), "239.1.1.1");
 }
+
+// The view deleted while its preset prompt is open: no box follows, nothing is sent and nothing of
+// the gone view is touched (ASan).
+TEST_F(OnvifCameraConfigViewTest, AViewDeletedUnderItsPresetPromptShowsNoBoxAndSendsNothing)
+{
+    auto view = open();
+    bench.fake.clearReceived();
+    bool prompted = false;
+    bench.modals.then([&](QWidget* w) {
+        if (!qobject_cast<QInputDialog*>(w))
+            return false;
+        prompted = true;
+        view.reset();
+        return true;
+    });
+    QOnvifCameraConfigView* raw = view.get();
+    raw->addPreset();
+    EXPECT_TRUE(bench.settle());
+    EXPECT_TRUE(prompted);
+    EXPECT_FALSE(view);
+    EXPECT_TRUE(bench.fake.received().isEmpty());
+}
