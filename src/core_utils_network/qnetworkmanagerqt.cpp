@@ -150,6 +150,9 @@ void QNetworkManagerQt::run()
 
     exec();
 
+    // A disconnection the closing gave up waiting for, and that the ending loop dropped unrun.
+    if (m_disconnectLate.exchange(false) && m_state == StateConnected)
+        disconnectAll();
     for (IfNetworkPlugin* plugin : qAsConst(list)) {
         plugin->exit();
         info(QStringLiteral("Network plugin: %1 exited").arg(pluginName(plugin)));
@@ -173,15 +176,21 @@ bool QNetworkManagerQt::connectAll()
     for (IfNetworkPlugin* plugin : plugins())
         plugin->connect();
     m_state = StateConnected;
+    // A late disconnection queued before this one has run by now.
+    m_disconnectLate = false;
     return true;
 }
 
 bool QNetworkManagerQt::disconnectAll()
 {
     const QList<IfNetworkPlugin*> list = plugins();
-    for (int k = list.size() - 1; k >= 0; --k)
+    m_disconnected = 0;
+    for (int k = list.size() - 1; k >= 0; --k) {
         list[k]->disconnect();
+        ++m_disconnected;
+    }
     m_state = StateDisconnected;
+    m_disconnectLate = false;
     return true;
 }
 
@@ -202,7 +211,24 @@ bool QNetworkManagerQt::disconnectPlugins()
 {
     Q_ASSERTL(m_state == StateConnected);
     info(QStringLiteral("Disconnecting network plugins ..."));
-    const bool ok = isRunning() && m_function && m_function->call(this, &QNetworkManagerQt::disconnectAll);
+    bool late = false;
+    m_disconnected = 0;
+    const bool ok = isRunning() && m_function
+        && m_function->callWithin(
+            quint32(qMax(0, m_disconnectWaitMsec)), &late, this, &QNetworkManagerQt::disconnectAll);
+    if (late) {
+        // The thread owns the plugins' objects: they are left to it, and the closing goes on.
+        m_disconnectLate = true;
+        const QList<IfNetworkPlugin*> list = plugins();
+        QStringList pending;
+        for (int k = 0; k < list.size() - m_disconnected.load(); ++k)
+            pending << pluginName(list[k]);
+        warning(
+            QStringLiteral("Network plugins not disconnected within %1 ms, left to the network thread: %2")
+                .arg(m_disconnectWaitMsec)
+                .arg(pending.join(QStringLiteral(", "))));
+        return false;
+    }
     if (ok)
         info(QStringLiteral("Network plugins disconnected sucessfully."));
     else

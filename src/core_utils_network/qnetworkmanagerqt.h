@@ -20,7 +20,8 @@ class QNetworkSocketFactoryQt;
 // The Qt network thread "networkManagerQt": a Qt event loop for network plugins that use Qt's network
 // classes. Its scheduler, factories and function runner are made on the thread. Plugins are added and
 // removed only while the thread does not run; start, stop, connectPlugins and disconnectPlugins are
-// called from one controlling thread (the plugin stages) and block until the thread has done the work.
+// called from one controlling thread (the plugin stages) and block until the thread has done the work
+// (disconnectPlugins for at most its wait).
 class QNetworkManagerQt : public QThread, public IfNetworkManager
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ class QNetworkManagerQt : public QThread, public IfNetworkManager
 
 public:
     enum State { StateConnected = 0, StateDisconnected = 1 };
+    // How long disconnectPlugins waits for the thread, which may be held by a plugin's long task.
+    static constexpr int DisconnectWaitMsec = 5000;
 
     explicit QNetworkManagerQt(IfApp* app, QObject* parent = nullptr);
     ~QNetworkManagerQt() override;
@@ -44,7 +47,11 @@ public:
     // Ends the event loop (pending tasks are dropped unrun) and waits for the plugins to exit.
     void stop();
     bool connectPlugins();
+    // False, with a warning naming the plugins not disconnected yet, when the thread has not done
+    // it within the wait: the work stays queued there (a later connectPlugins runs after it), and
+    // what is still connected at the thread's end is disconnected there before the plugins exit.
     bool disconnectPlugins();
+    void setDisconnectWait(int msec) { m_disconnectWaitMsec = msec; }
 
     int state() const { return m_state.load(); }
     bool isThreadRunning() const { return m_running.load(); }
@@ -73,6 +80,10 @@ private:
     std::unique_ptr<QNetworkServerFactoryQt> m_serverFactory;
     std::atomic<bool> m_running { false };
     std::atomic<int> m_state { StateDisconnected };
+    int m_disconnectWaitMsec = DisconnectWaitMsec;
+    // Plugins disconnected so far by the running disconnectAll (from the list's end).
+    std::atomic<int> m_disconnected { 0 };
+    std::atomic<bool> m_disconnectLate { false };
     std::condition_variable m_readyCondition;
     bool m_ready = false;
 };

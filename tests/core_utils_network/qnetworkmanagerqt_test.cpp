@@ -6,11 +6,14 @@
 #include "assertcapture.h"
 #include "fakeapp.h"
 #include "fakelog.h"
+#include "tasks/qcorefunction.h"
 
 #include <QtCore/QThread>
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -49,6 +52,8 @@ public:
     void disconnect() override
     {
         record("disconnect");
+        if (duringDisconnect)
+            duringDisconnect();
         for (auto& socket : m_accepted)
             socket->abort();
         m_accepted.clear();
@@ -98,6 +103,7 @@ public:
     }
 
     bool echo = false;
+    std::function<void()> duringDisconnect;
 
 private:
     void record(const char* stage)
@@ -251,6 +257,89 @@ TEST_F(NetworkManagerQtTest, ConnectWithoutThreadFails)
     }
     EXPECT_EQ(asserts.count(), 1);
     EXPECT_TRUE(a.calls().contains("connect"));
+}
+
+// Holds whichever thread calls hold until the test releases it.
+class Latch
+{
+public:
+    void hold()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_held = true;
+        m_condition.notify_all();
+        m_condition.wait(lock, [this] { return m_released; });
+    }
+    bool holdTask()
+    {
+        hold();
+        return true;
+    }
+    void waitHeld()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_condition.wait(lock, [this] { return m_held; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_condition.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_held = false;
+    bool m_released = false;
+};
+
+// The closing does not wait without bound on a thread held by a plugin (its own disconnect, or an
+// earlier task of its): it goes on after the wait, and each plugin is still disconnected once, on the
+// thread, before it exits.
+TEST_F(NetworkManagerQtTest, ADisconnectionTheThreadDoesNotReachInTimeIsLeftToIt)
+{
+    for (const bool inDisconnect : { true, false }) {
+        SCOPED_TRACE(inDisconnect ? "held in a disconnect" : "held by an earlier task");
+        log.clear();
+        Latch latch;
+        FakeQtNetworkPlugin a("A");
+        FakeQtNetworkPlugin b("B");
+        QAssertCapture asserts;
+        {
+            QNetworkManagerQt manager(&app);
+            manager.setDisconnectWait(50);
+            manager.addPlugin(&a);
+            manager.addPlugin(&b);
+            if (inDisconnect)
+                b.duringDisconnect = [&latch] { latch.hold(); };
+            manager.start();
+            ASSERT_TRUE(manager.connectPlugins());
+            QIfPtr<QCoreFunctionTaskBase<bool>> blocker(
+                new QCoreFunctionTask0<Latch>(&latch, &Latch::holdTask));
+            if (!inDisconnect) {
+                ASSERT_TRUE(manager.scheduler()->queue(blocker.get()));
+                latch.waitHeld();
+            }
+            // Returns while the thread is still held: the wait has its bound.
+            EXPECT_FALSE(manager.disconnectPlugins());
+            if (inDisconnect)
+                latch.waitHeld();
+            ASSERT_EQ(log.warnings().size(), 1);
+            EXPECT_EQ(log.warnings()[0].text,
+                QStringLiteral(
+                    "Network plugins not disconnected within 50 ms, left to the network thread: A, B"));
+            EXPECT_EQ(manager.state(), QNetworkManagerQt::StateConnected);
+            latch.release();
+            manager.stop();
+            EXPECT_EQ(manager.state(), QNetworkManagerQt::StateDisconnected);
+        }
+        // The destructor found the plugins disconnected.
+        EXPECT_EQ(asserts.count(), 0);
+        for (FakeQtNetworkPlugin* plugin : { &a, &b })
+            EXPECT_EQ(plugin->calls(), QStringList({ "init", "connect", "disconnect", "exit" }));
+        EXPECT_FALSE(infoTexts().contains(QStringLiteral("Network plugins disconnected sucessfully.")));
+    }
 }
 
 // A plugin serves connections on the Qt thread while the test's Asio client talks to it.

@@ -6,7 +6,7 @@ QCoreFunction::QCoreFunction(IfTaskQueue* queue)
     Q_ASSERTL(queue);
 }
 
-bool QCoreFunction::run(QCoreFunctionTaskBase<bool>* task)
+bool QCoreFunction::run(QCoreFunctionTaskBase<bool>* task, quint32 msec, bool* late)
 {
     QIfPtr<QCoreFunctionTaskBase<bool>> hold(task);
     if (!Q_ASSERTL(m_queue))
@@ -14,5 +14,6 @@ bool QCoreFunction::run(QCoreFunctionTaskBase<bool>* task)
     // A queue that refuses the task (stopped, not started) will never run it: waiting would hang.
     if (!m_queue->invoke(task))
         return false;
-    return task->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
+    // The queue keeps its own reference to a task left to it.
+    return task->wait(msec, false, late);
 }

@@ -27,9 +27,12 @@ public:
 
     void run() override
     {
+        // The call runs outside the lock: a waiter with a time limit must be able to give up on it.
+        const bool cancelled = m_cancelled.load(std::memory_order_acquire);
+        R result = cancelled ? R {} : call();
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_cancelled.load(std::memory_order_acquire))
-            m_result = call();
+        if (!cancelled)
+            m_result = result;
         m_done = true;
         m_condition.notify_all();
     }
@@ -45,9 +48,12 @@ public:
     }
 
     // The method's result once the task has run uncancelled; else, after msec, the default.
-    R wait(quint32 msec, R defaultValue)
+    // *late (when given) tells that the task had neither run nor been dropped when the wait ended.
+    R wait(quint32 msec, R defaultValue, bool* late = nullptr)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
+        if (late)
+            *late = false;
         if (m_cancelled.load(std::memory_order_acquire))
             return defaultValue;
         auto over = [this] { return m_done || m_dropped; };
@@ -55,6 +61,8 @@ public:
             m_condition.wait(lock, over);
         else
             m_condition.wait_for(lock, std::chrono::milliseconds(msec), over);
+        if (late)
+            *late = !over();
         if (m_cancelled.load(std::memory_order_acquire) || !m_done)
             return defaultValue;
         return m_result;
@@ -200,9 +208,20 @@ public:
         return run(new QCoreFunctionTask3<T, A1, A2, A3>(object, method, a1, a2, a3));
     }
 
+    // As call, waiting at most msec: a task not done by then is left to the queue (it still runs
+    // there in turn, or is dropped with the queue), the answer is false and *late true.
+    template <class T> bool callWithin(quint32 msec, bool* late, T* object, bool (T::*method)())
+    {
+        *late = false;
+        if (!Q_ASSERTL(object && method))
+            return false;
+        return run(new QCoreFunctionTask0<T>(object, method), msec, late);
+    }
+
 private:
     // Takes the task's first reference.
-    bool run(QCoreFunctionTaskBase<bool>* task);
+    bool run(QCoreFunctionTaskBase<bool>* task, quint32 msec = QCoreFunctionTaskBase<bool>::Infinite,
+        bool* late = nullptr);
 
     IfTaskQueue* m_queue;
 };

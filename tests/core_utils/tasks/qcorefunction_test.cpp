@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 using namespace tasktest;
 
 namespace {
@@ -229,6 +234,63 @@ TEST(QCoreFunctionTask, WaitWithALimitGivesTheDefaultWhenNotRun)
     std::thread runner([&] { task->run(); });
     EXPECT_TRUE(task->wait(QCoreFunctionTaskBase<bool>::Infinite, false));
     runner.join();
+}
+
+// The call runs outside the task's lock: a waiter with a limit gives up on a call in progress.
+TEST(QCoreFunctionTask, WaitWithALimitGivesUpOnACallInProgress)
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool inCall = false;
+    bool released = false;
+    struct Blocking
+    {
+        std::function<void()> body;
+        bool run()
+        {
+            body();
+            return true;
+        }
+    } blocking { [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        inCall = true;
+        condition.notify_all();
+        condition.wait(lock, [&] { return released; });
+    } };
+    QIfPtr<QCoreFunctionTask0<Blocking>> task(new QCoreFunctionTask0<Blocking>(&blocking, &Blocking::run));
+    std::thread runner([&] { task->run(); });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        condition.wait(lock, [&] { return inCall; });
+    }
+    bool late = false;
+    EXPECT_FALSE(task->wait(20, false, &late));
+    EXPECT_TRUE(late);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    condition.notify_all();
+    EXPECT_TRUE(task->wait(QCoreFunctionTaskBase<bool>::Infinite, false, &late));
+    EXPECT_FALSE(late);
+    runner.join();
+}
+
+// callWithin leaves a task its queue has not run in time to the queue, which runs it in turn.
+TEST(QCoreFunction, CallWithinLeavesALateTaskToItsQueue)
+{
+    Harness h(Kind::OwnLoop);
+    Target target;
+    QCoreFunction f(h.scheduler());
+    bool late = true;
+    EXPECT_TRUE(f.callWithin(QCoreFunctionTaskBase<bool>::Infinite, &late, &target, &Target::none));
+    EXPECT_FALSE(late);
+    h.hold();
+    EXPECT_FALSE(f.callWithin(20, &late, &target, &Target::none));
+    EXPECT_TRUE(late);
+    EXPECT_EQ(target.calls.load(), 1);
+    h.release();
+    EXPECT_TRUE(waitUntil([&] { return target.calls.load() == 2; }, false));
 }
 
 TEST(QCoreFunctionTask, InterfaceLookup)
