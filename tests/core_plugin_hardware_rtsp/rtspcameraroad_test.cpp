@@ -342,7 +342,8 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
             "Camera address refused: The network address must not hold a login or password; they have "
             "fields of their own." },
         { "127.0.0.1:99999",
-            "Camera address refused: The network address must not hold a port; each stream has its port field." },
+            "Camera address refused: The network address must not hold a port; each stream has its port "
+            "field." },
         { "not an address", "Camera address refused: The network address is no host name or IP address." },
     };
     for (const auto& r : refusals) {

@@ -167,23 +167,27 @@ TEST_F(HttpCommands, AFailureThatSaysWhyCarriesItsLineAsTheBody)
         QByteArray type;
     } cases[] = {
         { QStringLiteral("Camera address refused: The network address is no host name or IP address."),
-            "application/json", "Camera address refused: The network address is no host name or IP address.\r\n",
-            text },
+            "application/json",
+            "Camera address refused: The network address is no host name or IP address.\r\n", text },
         { QStringLiteral("Camera address refused: Adresse refus\u00e9e"), QByteArray(),
-            "Camera address refused: Adresse refus\xc3\xa9" "e\r\n", text },
+            "Camera address refused: Adresse refus\xc3\xa9"
+            "e\r\n",
+            text },
         // No line: the answer stays as it was, an empty body of the XML type.
         { QString(), "application/json", QByteArray(), xml },
         { QString(), QByteArray(), QByteArray(), xml },
     };
     for (const auto& c : cases) {
         // XML in both modes: JSON mode reads it too.
-        const QByteArray body = "<TestPingReq><value>-1</value><text>" + c.line.toUtf8() + "</text></TestPingReq>";
+        const QByteArray body
+            = "<TestPingReq><value>-1</value><text>" + c.line.toUtf8() + "</text></TestPingReq>";
         const HttpReply reply = post(QStringLiteral("/api/TestPing?object=object.test"), body, c.accept);
         ASSERT_TRUE(reply.ran);
         EXPECT_EQ(reply.status, 400) << c.line.toStdString();
         EXPECT_EQ(reply.body, c.body) << c.line.toStdString();
         EXPECT_EQ(reply.header("Content-Type"), c.type) << c.line.toStdString();
-        EXPECT_EQ(reply.header("Cache-Control"), QByteArray("no-cache, no-store, max-age=0, must-revalidate"));
+        EXPECT_EQ(
+            reply.header("Cache-Control"), QByteArray("no-cache, no-store, max-age=0, must-revalidate"));
     }
 }
 
