@@ -11,7 +11,8 @@
 // with its response once it completes. A command that does not complete within the time limit
 // ("httpServer.commandTimeout", default 60000 ms) ends with status 6. A JSON answer is sent as
 // "application/json"; a JSON body that lacks a field of the message, or gives it in another JSON
-// type, is answered 400 with a line naming that field, which also goes to the log.
+// type, is answered 400 with a line naming that field, which also goes to the log. A command that
+// fails with a line (errorText) has it as the answer's text/plain body.
 class HttpRequestHandlerCmd : public HttpRequestHandlerBase
 {
     Q_OBJECT
