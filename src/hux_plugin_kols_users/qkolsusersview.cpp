@@ -2,6 +2,7 @@
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qmodalloops.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
@@ -17,6 +18,7 @@
 #include "widgets/qtimetablewidget.h"
 #include "dialogs/qmodalprompts.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -543,10 +545,16 @@ void QKolsUsersView::addUser()
         showError(loginProblem);
         return;
     }
+    // A cancelled password prompt is an empty password; but one ended by the closing, or under
+    // which the view went, ends the adding.
+    QPointer<QKolsUsersView> self(this);
+    const auto gone = [&self] { return !self || QModalLoops::ending(); };
     QString password;
     for (;;) {
         password.clear();
         ask(tr("Add user"), tr("Enter password:"), QLineEdit::Password, password);
+        if (gone())
+            return;
         const QString problem = passwordError(password);
         if (!problem.isEmpty()) {
             showError(problem);
@@ -554,6 +562,8 @@ void QKolsUsersView::addUser()
         }
         QString repeat;
         ask(tr("Add user"), tr("Repeat password:"), QLineEdit::Password, repeat);
+        if (gone())
+            return;
         if (repeat != password) {
             showError(tr("Passwords don't match!"));
             continue;

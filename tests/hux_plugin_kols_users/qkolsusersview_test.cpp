@@ -238,6 +238,28 @@ TEST_F(UsersViewTest, ReadsTheListShowsTheFirstAndSendsShownAccountsAsRead)
     EXPECT_TRUE(boxes.boxes.isEmpty()) << boxes.boxes.join("; ").toStdString();
 }
 
+// The view deleted under its password prompt (its host dialog goes meanwhile): the adding ends
+// there, no further prompt comes and nothing of the gone view is touched (ASan).
+TEST_F(UsersViewTest, AddingEndsWhenTheViewGoesUnderItsPasswordPrompt)
+{
+    auto host = open();
+    ASSERT_TRUE(view);
+    QKolsUsersView::setPrompt(
+        [&](QWidget*, const QString&, const QString& label, QLineEdit::EchoMode, QString& text) {
+            prompts << label;
+            if (label == "Enter login:") {
+                text = "late";
+                return true;
+            }
+            host.reset();
+            return false;
+        });
+    QKolsUsersView* raw = view;
+    raw->addUser();
+    EXPECT_EQ(prompts, (QStringList { "Enter login:", "Enter password:" }));
+    EXPECT_FALSE(host);
+}
+
 TEST_F(UsersViewTest, AddingChecksTheLoginAndLoopsUntilAPasswordIsRepeated)
 {
     users->setUsers({ guardUser() });
