@@ -287,9 +287,39 @@ TEST(QModalLoops, ADragOfTheSeamIsEndedFirstAndHoldsTheEndUntilItReturns)
 // that is not running is not a loop.
 TEST(QModalLoops, QtsOwnDragLeavesNothingRunning)
 {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "a drag loop runs on " << qPrintable(QGuiApplication::platformName());
     QWidget source;
     auto* drag = new QDrag(&source);
     drag->setMimeData(new QMimeData);
     QModalLoops::execDrag(drag, Qt::CopyAction);
+    EXPECT_FALSE(QModalLoops::running());
+}
+
+// Qt's own drag where the platform runs one (X11: its loop runs until the drop or QDrag::cancel): the
+// end cancels it and goes on once it has returned. The suite runs offscreen, where no drag loop
+// runs; under QT_QPA_PLATFORM=xcb on a display this row runs the real one.
+TEST(QModalLoops, QtsOwnDragUnderX11IsCancelledByTheEnd)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no drag loop on " << qPrintable(QGuiApplication::platformName());
+    QObject context;
+    bool went = false;
+    bool returned = false;
+    QWidget source;
+    source.setObjectName("source");
+    source.show();
+    ASSERT_TRUE(runInLoop(
+        [&] {
+            QTimer::singleShot(50, &context, [&] {
+                QModalLoops::endAll(&context, 5, [&] { went = returned; });
+            });
+            auto* drag = new QDrag(&source);
+            drag->setMimeData(new QMimeData);
+            QModalLoops::execDrag(drag, Qt::CopyAction);
+            returned = true;
+        },
+        went));
+    EXPECT_TRUE(went) << "went on before the drag returned";
     EXPECT_FALSE(QModalLoops::running());
 }
