@@ -7,6 +7,7 @@
 #include "interfaces/ifdeviceinfo.h"
 #include "dialogs/qmodalprompts.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTreeWidget>
@@ -141,8 +142,12 @@ void QHardwareChannelManagerDialog::itemDoubleClicked(QTreeWidgetItem* item, int
     m_result = item->data(0, Qt::UserRole).toInt();
     if (m_result == AddNewValue) {
         bool ok = false;
+        // The dialog may go while the prompt runs (its parent is deleted): nothing more is set.
+        QPointer<QHardwareChannelManagerDialog> self(this);
         const int number = numberInput()(this, tr("Enter channel number"), tr("Element number:"),
             m_tree->topLevelItemCount() - 1, 1, std::max(1, m_limit), &ok);
+        if (!self)
+            return;
         if (!ok) {
             m_result = TurnOffValue;
             return;
