@@ -4,6 +4,7 @@
 #include "app/qhuxstartup.h"
 #include "core_base/app/qappmakers.h"
 #include "crash_report/qcrashhandler.h"
+#include "dialogs/qmodalloops.h"
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "huxsignals.h"
@@ -28,7 +29,17 @@ int main(int argc, char** argv)
         return 1;
 
     const QString programFolder = QHuxStartup::programFolder();
-    const QString folder = QPlayerStartup::chooseArchiveFolder(QCoreApplication::arguments(), programFolder);
+    QString folder;
+    {
+        // A signal over the folder chooser (before hux's closing exists) ends it as its Cancel does:
+        // no folder, and the window then closes itself once connected.
+        QObject chooser;
+        huxsignals::watch(&chooser, [&chooser](const QByteArray& bytes) {
+            if (bytes.contains(huxsignals::QuitByte))
+                QModalLoops::endAll(&chooser, 10, [] {});
+        });
+        folder = QPlayerStartup::chooseArchiveFolder(QCoreApplication::arguments(), programFolder);
+    }
     const QStringList arguments = QPlayerStartup::playerArguments(QCoreApplication::arguments(), folder);
 
     int status = 0;

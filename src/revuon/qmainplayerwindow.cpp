@@ -1,6 +1,8 @@
 #include "qmainplayerwindow.h"
 
 #include "archive/qarchivemessages.h"
+#include "dialogs/qmodalloops.h"
+#include "dialogs/qviewhooks.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/archiveinterface.h"
@@ -16,7 +18,7 @@
 #include "tasks/qcmdwait.h"
 #include "views/mainview/qmainviewwidget.h"
 
-#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtWidgets/QApplication>
@@ -176,32 +178,30 @@ void QMainPlayerWindow::onConnectionStateChanged()
         openFolder();
 }
 
-void QMainPlayerWindow::waitForArchiveModule()
+bool QMainPlayerWindow::waitForArchiveModule()
 {
     if (!m_storage || m_storage->isConnected())
-        return;
+        return true;
     QProgressDialog wait(tr("Loading archive module ..."), tr("Cancel"), 0, 0);
     wait.setWindowModality(Qt::ApplicationModal);
     wait.setMinimumDuration(0);
     wait.show();
-    QEventLoop loop;
-    QTimer step;
-    step.setInterval(10);
-    connect(&step, &QTimer::timeout, &loop, [&] {
-        if (m_storage->isConnected() || wait.wasCanceled())
-            loop.quit();
-        else
-            wait.setValue(wait.value() + 1);
-    });
-    step.start();
-    loop.exec();
+    // Paused through the loop seam: the closing (a signal) ends the pause, and the window going
+    // meanwhile ends it too, before anything of it is touched.
+    while (!m_storage->isConnected() && !wait.wasCanceled()) {
+        if (!QModalLoops::wait(this, 10))
+            return false;
+        wait.setValue(wait.value() + 1);
+    }
+    return true;
 }
 
 void QMainPlayerWindow::closeLater() { QTimer::singleShot(0, this, &QWidget::close); }
 
 void QMainPlayerWindow::openFolder()
 {
-    waitForArchiveModule();
+    if (!waitForArchiveModule())
+        return;
     if (m_folder.isEmpty()) {
         closeLater();
         return;
@@ -239,8 +239,11 @@ void QMainPlayerWindow::openCheckProgress()
         showArchive();
         return;
     }
-    QMessageBox::critical(this, tr("Error !"), statusText(), QMessageBox::Ok);
-    closeLater();
+    // Through the box seam, so that the closing knows the box's loop and ends it first.
+    QPointer<QMainPlayerWindow> self(this);
+    QViewHooks::message(QMessageBox::Critical, this, tr("Error !"), statusText(), QMessageBox::Ok);
+    if (self)
+        closeLater();
 }
 
 bool QMainPlayerWindow::queryStatus(QArchiveGetStatusRes* answer)

@@ -76,7 +76,8 @@ protected:
 
 private:
     void openFolder();
-    void waitForArchiveModule();
+    // False when the closing ended the wait (or the window went meanwhile): nothing more is done.
+    bool waitForArchiveModule();
     // The status object's text, or "Unknown error !".
     QString statusText();
     bool queryStatus(QArchiveGetStatusRes* answer);

@@ -6,6 +6,7 @@
 #include "app/qpluginmanager.h"
 #include "core_plugin_archive_file/qpluginarchivefile.h"
 #include "core_plugin_motion_search/qcorepluginmotionsearch.h"
+#include "dialogs/qmodalprompts.h"
 #include "hux_plugin_archive/qhuxpluginarchive.h"
 #include "hux_plugin_motion_search/qhuxpluginmotionsearch.h"
 #include "hux_plugin_snapshots/qhuxpluginsnapshots.h"
@@ -17,7 +18,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtWidgets/QFileDialog>
 
 namespace {
 
@@ -37,8 +37,10 @@ namespace QPlayerStartup {
 
 QString showFolderChooser()
 {
-    return QFileDialog::getExistingDirectory(nullptr, QCoreApplication::translate("QPlayerStartup", "Open video logs"),
-        QDir::currentPath(), QFileDialog::ShowDirsOnly);
+    // On the heap through the loop seam, so that a signal at start-up ends it (an empty answer).
+    return QModalPrompts::existingDirectory(nullptr,
+        QCoreApplication::translate("QPlayerStartup", "Open video logs"), QDir::currentPath(),
+        QFileDialog::ShowDirsOnly);
 }
 
 QString chooseArchiveFolder(const QStringList& arguments, const QString& programFolder, const FolderChooser& chooser)

@@ -8,7 +8,8 @@
 // camera's colour in the first cell of the last layout; hux's files stay as they were.
 // A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
 // Hux's "Browse archive from disk..." starts the revuon built beside it. SIGINT and SIGTERM end a
-// playing player with exit code 0 and its window's settings written.
+// playing player with exit code 0 and its window's settings written, SIGTERM a player showing its
+// error box or its folder chooser too.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -360,6 +361,53 @@ TEST_F(RevuonRoad, SigintAndSigtermEndThePlayingPlayerAsClosingItsWindowDoes)
         EXPECT_EQ(player->exitCode(), 0) << output();
         EXPECT_FALSE(filesWithKey(folder + "/playerSettings", "geometry").isEmpty())
             << "the window's settings were not written";
+    }
+}
+
+// SIGTERM while a box or the folder chooser is open ends the player as closing does: the box's or the
+// chooser's loop is ended first, the engine stops in order and the exit code is 0 within a bound.
+// Over the box of a copy with a cut index the window's settings are written in the folder; the
+// chooser ends as its Cancel does, with no folder to keep settings in (and none written elsewhere).
+TEST_F(RevuonRoad, SigtermOverTheErrorBoxOrTheFolderChooserEndsThePlayerAsClosingDoes)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    const QString broken = dir.path() + "/broken";
+    QDir().mkpath(broken);
+    for (const char* name : { "archive.vini", "location.ini", "index.vdb" })
+        ASSERT_TRUE(QFile::copy(folder + "/" + name, broken + "/" + name));
+    QFile index(broken + "/index.vdb");
+    ASSERT_TRUE(index.resize(1000));
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QString window;
+        QString settings;
+    } cases[] = {
+        { "the error box", { "-path", broken }, QStringLiteral("^Error !$"), broken + "/playerSettings" },
+        { "the folder chooser", {}, QStringLiteral("^Open video logs$"), QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.settings.isEmpty())
+            QDir(c.settings).removeRecursively();
+        QFile::remove(dir.path() + "/logs/log1.txt");
+        run(QStringLiteral(REVUON_BINARY), c.arguments);
+        const QString window = findWindow(xvfb->display(), c.window);
+        ASSERT_FALSE(window.isEmpty()) << output();
+        ::kill(static_cast<pid_t>(player->processId()), SIGTERM);
+        ASSERT_TRUE(player->waitForFinished(hux_test::scaledMsec(30000))) << "still running; " << output();
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << output();
+        EXPECT_EQ(player->exitCode(), 0) << output();
+        QFile log(dir.path() + "/logs/log1.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << output();
+        EXPECT_TRUE(log.readAll().contains("Core app exited")) << output();
+        if (!c.settings.isEmpty())
+            EXPECT_FALSE(filesWithKey(c.settings, "geometry").isEmpty())
+                << "the window's settings were not written; " << output();
     }
 }
 
