@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
 #include <QtCore/QMap>
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
@@ -691,4 +693,207 @@ TEST_F(SchedulerMessages, JsonOfEveryRecordReadsTheSameInJq)
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(MessageTestKit::jqValue(all, c.filter), QJsonValue(c.expected));
     }
+}
+
+namespace {
+
+// What every record of the family wrote, new and filled, as first 16 hex digits of the SHA-256 of
+// its binary, XML (plain and qualified) and compact JSON forms: the records are declared through
+// shared shapes, and these pin each one's bytes to the forms it had when each was written out by hand.
+struct FormsRow
+{
+    const char* record;
+    qint64 filledSize;
+    const char* binary;
+    const char* xml;
+    const char* json;
+};
+
+const FormsRow kForms[] = {
+    { "SchedulerTasksReq", 0, "cbe5cfdf7c2118a9", "66178c555fbd7925", "fd88317398c9c341" },
+    { "SchedulerTasksRes", 182, "82e523733bf95434", "f48040733a38de5b", "e277fbb65d488fb9" },
+    { "SchedulerFactoryListReq", 0, "cbe5cfdf7c2118a9", "26b63fb3c586c4ec", "fd88317398c9c341" },
+    { "SchedulerFactoryListRes", 132, "89c6b26edb70c28f", "be1ef0197bc8462f", "6646a64e6be8061e" },
+    { "SchedulerSetTaskItemReq", 89, "24a7be95a6143bd8", "9c5e929f7194dd32", "09007e6d17eb4b20" },
+    { "SchedulerSetTaskItemRes", 0, "cbe5cfdf7c2118a9", "1443c34807a60ed1", "fd88317398c9c341" },
+    { "SchedulerDelTaskItemReq", 44, "6ebc4371df5ddcb7", "264c54fd61b694b1", "19de17a11a023c44" },
+    { "SchedulerDelTaskItemRes", 0, "cbe5cfdf7c2118a9", "ed6f2669fc4904f6", "fd88317398c9c341" },
+    { "SchedulerGetTaskItemReq", 44, "6ebc4371df5ddcb7", "7af11c0a1f89d882", "19de17a11a023c44" },
+    { "SchedulerGetTaskItemRes", 408, "8f42ddaebf7ad72b", "479d6a9569719c02", "d087f8782b6282b0" },
+    { "SchedulerTestTaskItemReq", 89, "24a7be95a6143bd8", "b681a3e81e4f7620", "b71534913a1f9a38" },
+    { "SchedulerTestTaskItemRes", 0, "cbe5cfdf7c2118a9", "8c8a7344fb639182", "fd88317398c9c341" },
+    { "SchedulerAddEventReq", 88, "67f311c6e85e2213", "2ed61ca089176991", "888e512efbff97bd" },
+    { "SchedulerAddEventRes", 44, "6ebc4371df5ddcb7", "56789e0a6ae5d90e", "b4e8a8f0b93a2b2e" },
+    { "SchedulerDelEventReq", 88, "67f311c6e85e2213", "82cb6ca80e3aa4e1", "fd725d663112e15d" },
+    { "SchedulerDelEventRes", 0, "cbe5cfdf7c2118a9", "7e038cd2476f962c", "fd88317398c9c341" },
+    { "SchedulerAddConditionReq", 88, "67f311c6e85e2213", "139743d969a321aa", "888e512efbff97bd" },
+    { "SchedulerAddConditionRes", 44, "6ebc4371df5ddcb7", "5d687d2dbdd6b1fa", "45a68924aa00cb6c" },
+    { "SchedulerDelConditionReq", 88, "67f311c6e85e2213", "a9c5f6b7b4adc523", "10839613ee489b88" },
+    { "SchedulerDelConditionRes", 0, "cbe5cfdf7c2118a9", "96d4afecf3f8c076", "fd88317398c9c341" },
+    { "SchedulerAddActionReq", 88, "67f311c6e85e2213", "6f8f5456c36e7677", "888e512efbff97bd" },
+    { "SchedulerAddActionRes", 44, "6ebc4371df5ddcb7", "6d5a3fab5e6ce8e0", "eeb9d5e3e9ccf0a9" },
+    { "SchedulerDelActionReq", 88, "67f311c6e85e2213", "479b768ad543c27c", "d7061125a422743a" },
+    { "SchedulerDelActionRes", 0, "cbe5cfdf7c2118a9", "8b9d8fc41671a34b", "fd88317398c9c341" },
+    { "SchedulerSetOutputEventReq", 137, "58683d1240d8a53c", "7003eb738d398485", "df44007f189de092" },
+    { "SchedulerSetOutputEventRes", 0, "cbe5cfdf7c2118a9", "061d0e5a15738c9a", "fd88317398c9c341" },
+    { "SchedulerGetOutputEventReq", 88, "67f311c6e85e2213", "6337e139e459ccc5", "fd725d663112e15d" },
+    { "SchedulerGetOutputEventRes", 93, "80febb7dc77d7d2c", "a4415abfbf8d1b78", "18cee7809c7dabfd" },
+    { "SchedulerSetOutputActionReq", 138, "c81b61936b7cc3d9", "ffde0b95fcbc892a", "69bc3a02158d46ac" },
+    { "SchedulerSetOutputActionRes", 0, "cbe5cfdf7c2118a9", "b11855202b78d8a9", "fd88317398c9c341" },
+    { "SchedulerGetOutputActionReq", 88, "67f311c6e85e2213", "58a12a0e164b87f9", "d7061125a422743a" },
+    { "SchedulerGetOutputActionRes", 94, "3b4b48549c7206dc", "73684e884fc17da9", "ffcdf5ab8be00661" },
+    { "SchedulerSetInputEventReq", 137, "58683d1240d8a53c", "07f0c08c0ec94ca0", "db22ed91ad12a725" },
+    { "SchedulerSetInputEventRes", 0, "cbe5cfdf7c2118a9", "d01e9642f2631003", "fd88317398c9c341" },
+    { "SchedulerGetInputEventReq", 88, "67f311c6e85e2213", "9b9e6fbcf80a1ea2", "fd725d663112e15d" },
+    { "SchedulerGetInputEventRes", 93, "80febb7dc77d7d2c", "c8782c4157cad208", "11bd7cbe975c08f7" },
+    { "SchedulerSetVideoMotionEventReq", 140, "d5d2731ba07e7917", "c7d47a185225563b", "5b5fa932f2624536" },
+    { "SchedulerSetVideoMotionEventRes", 0, "cbe5cfdf7c2118a9", "2a9af2e91d2a3787", "fd88317398c9c341" },
+    { "SchedulerGetVideoMotionEventReq", 88, "67f311c6e85e2213", "c1179a962689b2af", "fd725d663112e15d" },
+    { "SchedulerGetVideoMotionEventRes", 96, "b6d7e86473fc4608", "5fa4b7736fa56c12", "212d96ae225227a1" },
+    { "SchedulerSetVideoNoSignalEventReq", 136, "13bc90891f93d855", "39ee71519901d539", "efec624a11c25d33" },
+    { "SchedulerSetVideoNoSignalEventRes", 0, "cbe5cfdf7c2118a9", "94bd6d616f51dc9f", "fd88317398c9c341" },
+    { "SchedulerGetVideoNoSignalEventReq", 88, "67f311c6e85e2213", "0549a8c78a7021cc", "fd725d663112e15d" },
+    { "SchedulerGetVideoNoSignalEventRes", 92, "8d2761ff13845efb", "63ed5c662bfef671", "f886f3d223d3a719" },
+    { "SchedulerSetTaskDatesReq", 104, "3fc259abfbbed405", "a9e78c973a0b8284", "ae34f1f1a7c01052" },
+    { "SchedulerSetTaskDatesRes", 0, "cbe5cfdf7c2118a9", "e15d96853e60b249", "fd88317398c9c341" },
+    { "SchedulerGetTaskDatesReq", 88, "67f311c6e85e2213", "80aa340d853d6f75", "fd725d663112e15d" },
+    { "SchedulerGetTaskDatesRes", 16, "95fa4fd0ee3fe301", "be2a8144ece2da04", "c4c37bb7ca5afd28" },
+    { "SchedulerSetTimeTableReq", 804, "57a555d2bb99902d", "a9419d9d34500eae", "256cef3384d5a654" },
+    { "SchedulerSetTimeTableRes", 0, "cbe5cfdf7c2118a9", "b8db2532c5bae909", "fd88317398c9c341" },
+    { "SchedulerGetTimeTableReq", 88, "67f311c6e85e2213", "88767e466b875b7f", "fd725d663112e15d" },
+    { "SchedulerGetTimeTableRes", 716, "d842f67d20d5cdc6", "3fdc66254a68fb9b", "aec3f726df09a84d" },
+    { "SchedulerSetTimeEventReq", 112, "74890726eb1a3495", "e498a5d6693ba3b6", "ed6ebf486c92707d" },
+    { "SchedulerSetTimeEventRes", 0, "cbe5cfdf7c2118a9", "9e49aa6fdbb91b3f", "fd88317398c9c341" },
+    { "SchedulerGetTimeEventReq", 88, "67f311c6e85e2213", "cfd3bfb0e2afff7d", "fd725d663112e15d" },
+    { "SchedulerGetTimeEventRes", 24, "c6be4572aa18216d", "7043f6034fe0f740", "22b4b65883a84d0f" },
+    { "SchedulerSetPtzPresetsReq", 144, "80514485bdf602c9", "9d8f53ed9ee1aa22", "0af2d8bc17630984" },
+    { "SchedulerSetPtzPresetsRes", 0, "cbe5cfdf7c2118a9", "0d2eb7fc0d25b6e4", "fd88317398c9c341" },
+    { "SchedulerGetPtzPresetsReq", 88, "67f311c6e85e2213", "55cb9db5d76ad5a5", "d7061125a422743a" },
+    { "SchedulerGetPtzPresetsRes", 100, "76b57b34e30394f0", "fb4978a8c8d8ede5", "e0c7f16894760dfd" },
+    { "SchedulerSetPtzPresetReq", 140, "d5d2731ba07e7917", "c74c9fd7d56430f6", "0b33d255c43b605e" },
+    { "SchedulerSetPtzPresetRes", 0, "cbe5cfdf7c2118a9", "f8f75407008f59e8", "fd88317398c9c341" },
+    { "SchedulerGetPtzPresetReq", 88, "67f311c6e85e2213", "5e73db52ff162118", "d7061125a422743a" },
+    { "SchedulerGetPtzPresetRes", 96, "b6d7e86473fc4608", "fa1f7fe0460c0404", "c6cff92e3b634b4f" },
+    { "SchedulerSetNoDeviceEventReq", 136, "13bc90891f93d855", "aea80c402c53a29f", "077a62a706388a58" },
+    { "SchedulerSetNoDeviceEventRes", 0, "cbe5cfdf7c2118a9", "ab52a38f4681e117", "fd88317398c9c341" },
+    { "SchedulerGetNoDeviceEventReq", 88, "67f311c6e85e2213", "fde99fa6b074e645", "fd725d663112e15d" },
+    { "SchedulerGetNoDeviceEventRes", 92, "8d2761ff13845efb", "e498447d29bb18cd", "da49ecb844bff762" },
+    { "SchedulerSetStartProgramReq", 224, "896c47ba4dbb5b59", "71f3f10e7ae96784", "e7b9e5eeaced137d" },
+    { "SchedulerSetStartProgramRes", 0, "cbe5cfdf7c2118a9", "d986d472e8d98814", "fd88317398c9c341" },
+    { "SchedulerGetStartProgramReq", 88, "67f311c6e85e2213", "aa8ef630ee87567e", "d7061125a422743a" },
+    { "SchedulerGetStartProgramRes", 136, "926cc56b24fe9190", "192f163fb10674a7", "b751b3b872e5d238" },
+    { "SchedulerSetLayoutActionReq", 180, "23298de67b5d90ef", "89ac7cb42e2c988f", "a4f3e9ed130c8f6e" },
+    { "SchedulerSetLayoutActionRes", 0, "cbe5cfdf7c2118a9", "a78d88609270bd68", "fd88317398c9c341" },
+    { "SchedulerGetLayoutActionReq", 88, "67f311c6e85e2213", "67b6889886a28511", "d7061125a422743a" },
+    { "SchedulerGetLayoutActionRes", 92, "8d2761ff13845efb", "e254a2e9a29b1442", "2fb26db38f11c7a6" },
+    { "SchedulerSetCameraActionReq", 180, "23298de67b5d90ef", "561bdea768ec3a88", "a779b20d525ce483" },
+    { "SchedulerSetCameraActionRes", 0, "cbe5cfdf7c2118a9", "4556a66c84e54bae", "fd88317398c9c341" },
+    { "SchedulerGetCameraActionReq", 88, "67f311c6e85e2213", "21d12fe049a0e4bb", "d7061125a422743a" },
+    { "SchedulerGetCameraActionRes", 92, "8d2761ff13845efb", "c1e80772162e0c5b", "dae7e9be46cdeec6" },
+    { "SchedulerSetMessageActionReq", 176, "e7cdcf49581164a9", "f51d17e7ff740519", "9f7fd6ae24f2bfaa" },
+    { "SchedulerSetMessageActionRes", 0, "cbe5cfdf7c2118a9", "bb3fad0133805d05", "fd88317398c9c341" },
+    { "SchedulerGetMessageActionReq", 88, "67f311c6e85e2213", "6020e6e7fa3e85a8", "d7061125a422743a" },
+    { "SchedulerGetMessageActionRes", 88, "67f311c6e85e2213", "eb792d983129eb06", "ae6d0acf0ae4ff7a" },
+    { "SchedulerSetAudioActionReq", 180, "b313be0cb6dad82c", "2028a46bba523b14", "dca44798786ebc09" },
+    { "SchedulerSetAudioActionRes", 0, "cbe5cfdf7c2118a9", "4e3a6cddba4efc6c", "fd88317398c9c341" },
+    { "SchedulerGetAudioActionReq", 88, "67f311c6e85e2213", "b4b88d9ab2b1a5a3", "d7061125a422743a" },
+    { "SchedulerGetAudioActionRes", 136, "926cc56b24fe9190", "da6a1e44c9536781", "a377a31f7f4f395f" },
+    { "SchedulerSetPlaySoundActionReq", 132, "89c6b26edb70c28f", "7cdf4c77d5dec21d", "0376d59f92dfdcfc" },
+    { "SchedulerSetPlaySoundActionRes", 0, "cbe5cfdf7c2118a9", "1ea9d69fbac0e8c8", "fd88317398c9c341" },
+    { "SchedulerGetPlaySoundActionReq", 88, "67f311c6e85e2213", "3dbd9422d7557ff6", "d7061125a422743a" },
+    { "SchedulerGetPlaySoundActionRes", 44, "6ebc4371df5ddcb7", "f27e1b7c6a3c4738", "9d9447b224a24f4b" },
+    { "SchedulerSetBackChannelActionReq", 176, "e7cdcf49581164a9", "3eef96d707ad68b4", "e030c9e395cf8b34" },
+    { "SchedulerSetBackChannelActionRes", 0, "cbe5cfdf7c2118a9", "c5844697db8cc24b", "fd88317398c9c341" },
+    { "SchedulerGetBackChannelActionReq", 88, "67f311c6e85e2213", "54c4e2a905ebfb0b", "d7061125a422743a" },
+    { "SchedulerGetBackChannelActionRes", 132, "89c6b26edb70c28f", "19e2e54fa4542ccb", "16badd1a56a76de8" },
+    { "KolsSetServerManagerNewEventReq", 286, "4154c70540ff15d0", "71a0055a00df72f5", "2cda8ebdc4f0aecd" },
+    { "KolsSetServerManagerNewEventRes", 0, "cbe5cfdf7c2118a9", "98cc0260d0dc1dfd", "fd88317398c9c341" },
+    { "KolsGetServerManagerNewEventReq", 88, "67f311c6e85e2213", "a3f41b6249759751", "fd725d663112e15d" },
+    { "KolsGetServerManagerNewEventRes", 198, "8ddeb05b761760fb", "16c2aad1e9a8e01e", "f6a3a6b1db91baa2" },
+    { "KolsSetKolsServerManagerSendReportReq", 184, "5e0f02eedd0ba879", "6d2b31e55ce6f12c", "37a145561fc46d3e" },
+    { "KolsSetKolsServerManagerSendReportRes", 0, "cbe5cfdf7c2118a9", "c9b316564a330fe0", "fd88317398c9c341" },
+    { "KolsGetKolsServerManagerSendReportReq", 88, "67f311c6e85e2213", "999b477ab1fd5c71", "d7061125a422743a" },
+    { "KolsGetKolsServerManagerSendReportRes", 96, "6a01d1e44526cb5d", "8af52073a0baa1ae", "dc09ebce4dcfa312" },
+};
+
+QByteArray digest(const QByteArray& forms)
+{
+    return QCryptographicHash::hash(forms, QCryptographicHash::Sha256).toHex().left(16);
+}
+
+struct RecordForms
+{
+    QByteArray root;
+    qint64 size = 0;
+    QByteArray binary;
+    QByteArray xml;
+    QByteArray json;
+};
+
+RecordForms formsOf(const RecordOps& ops)
+{
+    RecordForms forms;
+    forms.size = ops.size();
+    QBinIoWriter w(forms.size);
+    EXPECT_TRUE(ops.writeBin(w));
+    forms.binary = w.bytes();
+    forms.xml = xmlText(ops.writeXml, false) + '\n' + xmlText(ops.writeXml, true);
+    QXmlStreamReader stream(forms.xml);
+    if (stream.readNextStartElement())
+        forms.root = stream.name().toUtf8();
+    forms.json = QJsonDocument(ops.toJson().toObject()).toJson(QJsonDocument::Compact);
+    return forms;
+}
+
+} // namespace
+
+TEST_F(SchedulerMessages, EveryRecordWritesTheFormsItWroteBefore)
+{
+    QMap<QByteArray, const FormsRow*> expected;
+    for (const FormsRow& row : kForms)
+        expected.insert(row.record, &row);
+    QByteArray missing;
+    int checked = 0;
+    for (const TypedRow& row : kTyped) {
+        SCOPED_TRACE(row.name);
+        auto fresh = create(row.name);
+        auto from = create(row.name);
+        auto to = create(row.name);
+        ASSERT_TRUE(fresh && from && to);
+        row.fill(from.get());
+        const std::pair<RecordOps, RecordOps> sides[] = {
+            { requestOps(fresh.get(), fresh.get()), requestOps(from.get(), to.get()) },
+            { responseOps(fresh.get(), fresh.get()), responseOps(from.get(), to.get()) },
+        };
+        for (const auto& side : sides) {
+            const RecordForms before = formsOf(side.first);
+            const RecordForms after = formsOf(side.second);
+            SCOPED_TRACE(after.root.constData());
+            ASSERT_EQ(before.root, after.root);
+            const QByteArray binary = digest(before.binary + '|' + after.binary);
+            const QByteArray xml = digest(before.xml + '|' + after.xml);
+            const QByteArray json = digest(before.json + '|' + after.json);
+            const FormsRow* want = expected.value(after.root);
+            if (!want) {
+                missing += "    { \"" + after.root + "\", " + QByteArray::number(after.size) + ", \"" + binary
+                    + "\", \"" + xml + "\", \"" + json + "\" },\n";
+                continue;
+            }
+            ++checked;
+            EXPECT_EQ(after.size, want->filledSize);
+            EXPECT_EQ(binary, want->binary) << after.binary.toHex().constData();
+            EXPECT_EQ(xml, want->xml) << after.xml.constData();
+            EXPECT_EQ(json, want->json) << after.json.constData();
+            // The filled binary form reads back into a fresh record that writes it again.
+            QBinIoReader reader(after.binary);
+            ASSERT_TRUE(side.second.readBin(reader));
+            EXPECT_TRUE(reader.atEnd());
+        }
+        const RecordForms backReq = formsOf(requestOps(to.get(), to.get()));
+        const RecordForms backRes = formsOf(responseOps(to.get(), to.get()));
+        EXPECT_EQ(backReq.binary, formsOf(requestOps(from.get(), from.get())).binary);
+        EXPECT_EQ(backRes.binary, formsOf(responseOps(from.get(), from.get())).binary);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "rows not in the table:\n" << missing.constData();
+    EXPECT_EQ(checked, 104);
 }
