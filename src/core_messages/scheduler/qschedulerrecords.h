@@ -23,6 +23,79 @@ constexpr int qSchedulerWeekSlot(int day, int hour, int minute)
         : (day - 1) * 96 + hour * 4 + minute / 15;
 }
 
+// ---- Shapes ----
+// Most records of the family share one of these shapes; each such record is one line naming it.
+
+// A record without fields: no bytes, an empty element, and any JSON value reads.
+#define Q_SCHEDULER_EMPTY_RECORD(T)                                                                          \
+    struct T                                                                                                 \
+    {                                                                                                        \
+        Q_DECLARE_RECORD(T)                                                                                  \
+        template <class V> void fields(V&) { }                                                               \
+    };
+
+// A record of one string field.
+#define Q_SCHEDULER_TEXT_RECORD(T, field)                                                                    \
+    struct T                                                                                                 \
+    {                                                                                                        \
+        QString field;                                                                                       \
+        Q_DECLARE_RECORD(T)                                                                                  \
+        template <class V> void fields(V& v) { v(#field, field); }                                           \
+    };
+
+// A request that names a task and one of its items (or the factory of a new item).
+#define Q_SCHEDULER_ITEM_RECORD(T, item)                                                                     \
+    struct T                                                                                                 \
+    {                                                                                                        \
+        QString taskId;                                                                                      \
+        QString item;                                                                                        \
+        Q_DECLARE_RECORD(T)                                                                                  \
+        template <class V> void fields(V& v) { v("taskId", taskId), v(#item, item); }                        \
+    };
+
+// The four records of an item kind's Set and Get commands, Prefix Set|Get Kind Req|Res, around
+// its settings, declared once as Prefix Kind Settings (the fields, their defaults and fields() in
+// wire order): the Set request is the task id, the item id and the settings, its response empty;
+// the Get request is the two ids, its response the settings, after the text of the choices
+// offered where the kind offers any.
+#define Q_SCHEDULER_SET_REQUEST(T, Settings, item)                                                           \
+    struct T : Settings                                                                                      \
+    {                                                                                                        \
+        QString taskId;                                                                                      \
+        QString item;                                                                                        \
+        Q_DECLARE_RECORD(T)                                                                                  \
+        template <class V> void fields(V& v)                                                                 \
+        {                                                                                                    \
+            v("taskId", taskId), v(#item, item);                                                             \
+            Settings::fields(v);                                                                             \
+        }                                                                                                    \
+    };
+
+#define Q_SCHEDULER_ITEM_RECORDS(Prefix, Kind, item)                                                         \
+    Q_SCHEDULER_SET_REQUEST(Prefix##Set##Kind##Req, Prefix##Kind##Settings, item)                            \
+    Q_SCHEDULER_EMPTY_RECORD(Prefix##Set##Kind##Res)                                                         \
+    Q_SCHEDULER_ITEM_RECORD(Prefix##Get##Kind##Req, item)                                                    \
+    struct Prefix##Get##Kind##Res : Prefix##Kind##Settings                                                   \
+    {                                                                                                        \
+        Q_DECLARE_RECORD(Prefix##Get##Kind##Res)                                                             \
+        template <class V> void fields(V& v) { Prefix##Kind##Settings::fields(v); }                          \
+    };
+
+#define Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(Prefix, Kind, item, choices)                                   \
+    Q_SCHEDULER_SET_REQUEST(Prefix##Set##Kind##Req, Prefix##Kind##Settings, item)                            \
+    Q_SCHEDULER_EMPTY_RECORD(Prefix##Set##Kind##Res)                                                         \
+    Q_SCHEDULER_ITEM_RECORD(Prefix##Get##Kind##Req, item)                                                    \
+    struct Prefix##Get##Kind##Res : Prefix##Kind##Settings                                                   \
+    {                                                                                                        \
+        QString choices;                                                                                     \
+        Q_DECLARE_RECORD(Prefix##Get##Kind##Res)                                                             \
+        template <class V> void fields(V& v)                                                                 \
+        {                                                                                                    \
+            v(#choices, choices);                                                                            \
+            Prefix##Kind##Settings::fields(v);                                                               \
+        }                                                                                                    \
+    };
+
 // ---- Nested records ----
 
 struct QSchedulerTaskInfo
@@ -52,11 +125,7 @@ struct QSchedulerEventParam
 
 // ---- Task level ----
 
-struct QSchedulerTasksReq
-{
-    Q_DECLARE_RECORD(QSchedulerTasksReq)
-    template <class V> void fields(V&) { }
-};
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerTasksReq)
 
 struct QSchedulerTasksRes
 {
@@ -66,11 +135,7 @@ struct QSchedulerTasksRes
     template <class V> void fields(V& v) { v("taskList", taskList); }
 };
 
-struct QSchedulerFactoryListReq
-{
-    Q_DECLARE_RECORD(QSchedulerFactoryListReq)
-    template <class V> void fields(V&) { }
-};
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerFactoryListReq)
 
 // Each text is an XML document of its own: an element "item" listing the registered factories.
 struct QSchedulerFactoryListRes
@@ -94,33 +159,10 @@ struct QSchedulerSetTaskItemReq
     template <class V> void fields(V& v) { v("info", info); }
 };
 
-struct QSchedulerSetTaskItemRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetTaskItemRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerDelTaskItemReq
-{
-    QString id;
-
-    Q_DECLARE_RECORD(QSchedulerDelTaskItemReq)
-    template <class V> void fields(V& v) { v("id", id); }
-};
-
-struct QSchedulerDelTaskItemRes
-{
-    Q_DECLARE_RECORD(QSchedulerDelTaskItemRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetTaskItemReq
-{
-    QString id;
-
-    Q_DECLARE_RECORD(QSchedulerGetTaskItemReq)
-    template <class V> void fields(V& v) { v("id", id); }
-};
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerSetTaskItemRes)
+Q_SCHEDULER_TEXT_RECORD(QSchedulerDelTaskItemReq, id)
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerDelTaskItemRes)
+Q_SCHEDULER_TEXT_RECORD(QSchedulerGetTaskItemReq, id)
 
 // The three texts are XML documents: an element "item" with one child "item" per item of the task.
 struct QSchedulerGetTaskItemRes
@@ -149,922 +191,228 @@ struct QSchedulerTestTaskItemReq
     template <class V> void fields(V& v) { v("id", id), v("actionId", actionId), v("enabled", enabled); }
 };
 
-struct QSchedulerTestTaskItemRes
-{
-    Q_DECLARE_RECORD(QSchedulerTestTaskItemRes)
-    template <class V> void fields(V&) { }
-};
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerTestTaskItemRes)
 
-struct QSchedulerAddEventReq
-{
-    QString taskId;
-    QString factoryId;
-
-    Q_DECLARE_RECORD(QSchedulerAddEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("factoryId", factoryId); }
-};
-
-struct QSchedulerAddEventRes
-{
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerAddEventRes)
-    template <class V> void fields(V& v) { v("eventId", eventId); }
-};
-
-struct QSchedulerDelEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerDelEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerDelEventRes
-{
-    Q_DECLARE_RECORD(QSchedulerDelEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerAddConditionReq
-{
-    QString taskId;
-    QString factoryId;
-
-    Q_DECLARE_RECORD(QSchedulerAddConditionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("factoryId", factoryId); }
-};
-
-struct QSchedulerAddConditionRes
-{
-    QString conditionId;
-
-    Q_DECLARE_RECORD(QSchedulerAddConditionRes)
-    template <class V> void fields(V& v) { v("conditionId", conditionId); }
-};
-
-struct QSchedulerDelConditionReq
-{
-    QString taskId;
-    QString conditionId;
-
-    Q_DECLARE_RECORD(QSchedulerDelConditionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("conditionId", conditionId); }
-};
-
-struct QSchedulerDelConditionRes
-{
-    Q_DECLARE_RECORD(QSchedulerDelConditionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerAddActionReq
-{
-    QString taskId;
-    QString factoryId;
-
-    Q_DECLARE_RECORD(QSchedulerAddActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("factoryId", factoryId); }
-};
-
-struct QSchedulerAddActionRes
-{
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerAddActionRes)
-    template <class V> void fields(V& v) { v("actionId", actionId); }
-};
-
-struct QSchedulerDelActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerDelActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerDelActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerDelActionRes)
-    template <class V> void fields(V&) { }
-};
+// The Add requests name the task and the factory of the new item; the response its id.
+Q_SCHEDULER_ITEM_RECORD(QSchedulerAddEventReq, factoryId)
+Q_SCHEDULER_TEXT_RECORD(QSchedulerAddEventRes, eventId)
+Q_SCHEDULER_ITEM_RECORD(QSchedulerDelEventReq, eventId)
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerDelEventRes)
+Q_SCHEDULER_ITEM_RECORD(QSchedulerAddConditionReq, factoryId)
+Q_SCHEDULER_TEXT_RECORD(QSchedulerAddConditionRes, conditionId)
+Q_SCHEDULER_ITEM_RECORD(QSchedulerDelConditionReq, conditionId)
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerDelConditionRes)
+Q_SCHEDULER_ITEM_RECORD(QSchedulerAddActionReq, factoryId)
+Q_SCHEDULER_TEXT_RECORD(QSchedulerAddActionRes, actionId)
+Q_SCHEDULER_ITEM_RECORD(QSchedulerDelActionReq, actionId)
+Q_SCHEDULER_EMPTY_RECORD(QSchedulerDelActionRes)
 
 // ---- Item level ----
 // Choices fields (outputs, inputs, channels, devices, backChannels) are XML texts of an element "item"
 // listing the objects that may be chosen; empty when the item offers none.
 
-struct QSchedulerSetOutputEventReq
+struct QSchedulerOutputEventSettings
 {
-    QString taskId;
-    QString eventId;
     QString output;
     qint32 activationTime = 0; // seconds the state must last
     bool activated = true; // the output state that fires the event
 
-    Q_DECLARE_RECORD(QSchedulerSetOutputEventReq)
     template <class V> void fields(V& v)
     {
-        v("taskId", taskId), v("eventId", eventId), v("output", output), v("activationTime", activationTime);
-        v("activated", activated);
+        v("output", output), v("activationTime", activationTime), v("activated", activated);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, OutputEvent, eventId, outputs)
 
-struct QSchedulerSetOutputEventRes
+struct QSchedulerOutputActionSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetOutputEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetOutputEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetOutputEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetOutputEventRes
-{
-    QString outputs;
-    QString output;
-    qint32 activationTime = 0;
-    bool activated = true;
-
-    Q_DECLARE_RECORD(QSchedulerGetOutputEventRes)
-    template <class V> void fields(V& v)
-    {
-        v("outputs", outputs), v("output", output), v("activationTime", activationTime);
-        v("activated", activated);
-    }
-};
-
-struct QSchedulerSetOutputActionReq
-{
-    QString taskId;
-    QString actionId;
     QString output;
     qint32 delayTime = 0; // seconds the new state is held unless persistent
     bool persistent = false;
     bool activate = true; // the state the action gives the output
 
-    Q_DECLARE_RECORD(QSchedulerSetOutputActionReq)
     template <class V> void fields(V& v)
     {
-        v("taskId", taskId), v("actionId", actionId), v("output", output), v("delayTime", delayTime);
-        v("persistent", persistent), v("activate", activate);
+        v("output", output), v("delayTime", delayTime), v("persistent", persistent), v("activate", activate);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, OutputAction, actionId, outputs)
 
-struct QSchedulerSetOutputActionRes
+struct QSchedulerInputEventSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetOutputActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetOutputActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetOutputActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetOutputActionRes
-{
-    QString outputs;
-    QString output;
-    qint32 delayTime = 0;
-    bool persistent = false;
-    bool activate = true;
-
-    Q_DECLARE_RECORD(QSchedulerGetOutputActionRes)
-    template <class V> void fields(V& v)
-    {
-        v("outputs", outputs), v("output", output), v("delayTime", delayTime), v("persistent", persistent);
-        v("activate", activate);
-    }
-};
-
-struct QSchedulerSetInputEventReq
-{
-    QString taskId;
-    QString eventId;
     QString input;
     qint32 activationTime = 0;
     bool activated = true;
 
-    Q_DECLARE_RECORD(QSchedulerSetInputEventReq)
     template <class V> void fields(V& v)
     {
-        v("taskId", taskId), v("eventId", eventId), v("input", input), v("activationTime", activationTime);
-        v("activated", activated);
+        v("input", input), v("activationTime", activationTime), v("activated", activated);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, InputEvent, eventId, inputs)
 
-struct QSchedulerSetInputEventRes
+struct QSchedulerVideoMotionEventSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetInputEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetInputEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetInputEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetInputEventRes
-{
-    QString inputs;
-    QString input;
-    qint32 activationTime = 0;
-    bool activated = true;
-
-    Q_DECLARE_RECORD(QSchedulerGetInputEventRes)
-    template <class V> void fields(V& v)
-    {
-        v("inputs", inputs), v("input", input), v("activationTime", activationTime),
-            v("activated", activated);
-    }
-};
-
-struct QSchedulerSetVideoMotionEventReq
-{
-    QString taskId;
-    QString eventId;
     QString video;
     qint32 activationTime = 0;
     qint32 windowMask = 0; // bit i watches window i; 0 watches every window
 
-    Q_DECLARE_RECORD(QSchedulerSetVideoMotionEventReq)
     template <class V> void fields(V& v)
     {
-        v("taskId", taskId), v("eventId", eventId), v("video", video), v("activationTime", activationTime);
-        v("windowMask", windowMask);
+        v("video", video), v("activationTime", activationTime), v("windowMask", windowMask);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, VideoMotionEvent, eventId, channels)
 
-struct QSchedulerSetVideoMotionEventRes
+struct QSchedulerVideoNoSignalEventSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetVideoMotionEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetVideoMotionEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetVideoMotionEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetVideoMotionEventRes
-{
-    QString channels;
-    QString video;
-    qint32 activationTime = 0;
-    qint32 windowMask = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetVideoMotionEventRes)
-    template <class V> void fields(V& v)
-    {
-        v("channels", channels), v("video", video), v("activationTime", activationTime);
-        v("windowMask", windowMask);
-    }
-};
-
-struct QSchedulerSetVideoNoSignalEventReq
-{
-    QString taskId;
-    QString eventId;
     QString video;
     qint32 activationTime = 0;
 
-    Q_DECLARE_RECORD(QSchedulerSetVideoNoSignalEventReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId), v("video", video), v("activationTime", activationTime);
-    }
+    template <class V> void fields(V& v) { v("video", video), v("activationTime", activationTime); }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, VideoNoSignalEvent, eventId, channels)
 
-struct QSchedulerSetVideoNoSignalEventRes
+struct QSchedulerTaskDatesSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetVideoNoSignalEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetVideoNoSignalEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetVideoNoSignalEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetVideoNoSignalEventRes
-{
-    QString channels;
-    QString video;
-    qint32 activationTime = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetVideoNoSignalEventRes)
-    template <class V> void fields(V& v)
-    {
-        v("channels", channels), v("video", video), v("activationTime", activationTime);
-    }
-};
-
-struct QSchedulerSetTaskDatesReq
-{
-    QString taskId;
-    QString eventId;
     qint64 begin = 0; // ms since 1970 UTC; the range is in force only when begin < end
     qint64 end = 0;
 
-    Q_DECLARE_RECORD(QSchedulerSetTaskDatesReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId), v("begin", begin), v("end", end);
-    }
-};
-
-struct QSchedulerSetTaskDatesRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetTaskDatesRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetTaskDatesReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetTaskDatesReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetTaskDatesRes
-{
-    qint64 begin = 0;
-    qint64 end = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetTaskDatesRes)
     template <class V> void fields(V& v) { v("begin", begin), v("end", end); }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, TaskDates, eventId)
 
-struct QSchedulerSetTimeTableReq
+struct QSchedulerTimeTableSettings
 {
-    QString taskId;
-    QString eventId;
     QString title;
     bool week[QSchedulerWeekSlots] = {}; // slot qSchedulerWeekSlot(...) set: the table is active then
 
-    Q_DECLARE_RECORD(QSchedulerSetTimeTableReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId), v("title", title), v("week", week);
-    }
-};
-
-struct QSchedulerSetTimeTableRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetTimeTableRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetTimeTableReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetTimeTableReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetTimeTableRes
-{
-    QString title;
-    bool week[QSchedulerWeekSlots] = {};
-
-    Q_DECLARE_RECORD(QSchedulerGetTimeTableRes)
     template <class V> void fields(V& v) { v("title", title), v("week", week); }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, TimeTable, eventId)
 
-struct QSchedulerSetTimeEventReq
+struct QSchedulerTimeEventSettings
 {
-    QString taskId;
-    QString eventId;
     qint32 hour = 0; // local time of day
     qint32 minute = 0;
     qint32 second = 0;
     QList<qint32> weekdays; // 1 = Monday .. 7 = Sunday
 
-    Q_DECLARE_RECORD(QSchedulerSetTimeEventReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId), v("hour", hour), v("minute", minute), v("second", second);
-        v("weekdays", weekdays);
-    }
-};
-
-struct QSchedulerSetTimeEventRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetTimeEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetTimeEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetTimeEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetTimeEventRes
-{
-    qint32 hour = 0;
-    qint32 minute = 0;
-    qint32 second = 0;
-    QList<qint32> weekdays;
-
-    Q_DECLARE_RECORD(QSchedulerGetTimeEventRes)
     template <class V> void fields(V& v)
     {
         v("hour", hour), v("minute", minute), v("second", second), v("weekdays", weekdays);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, TimeEvent, eventId)
 
-struct QSchedulerSetPtzPresetsReq
+struct QSchedulerPtzPresetsSettings
 {
-    QString taskId;
-    QString actionId;
     QString videoId;
     qint32 preset1 = 0; // recalled at once
     qint32 preset2 = 0; // recalled after waitTime seconds
     qint32 waitTime = 0;
 
-    Q_DECLARE_RECORD(QSchedulerSetPtzPresetsReq)
     template <class V> void fields(V& v)
     {
-        v("taskId", taskId), v("actionId", actionId), v("videoId", videoId), v("preset1", preset1);
-        v("preset2", preset2), v("waitTime", waitTime);
+        v("videoId", videoId), v("preset1", preset1), v("preset2", preset2), v("waitTime", waitTime);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, PtzPresets, actionId, channels)
 
-struct QSchedulerSetPtzPresetsRes
+struct QSchedulerPtzPresetSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetPtzPresetsRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetPtzPresetsReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetPtzPresetsReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetPtzPresetsRes
-{
-    QString channels;
-    QString videoId;
-    qint32 preset1 = 0;
-    qint32 preset2 = 0;
-    qint32 waitTime = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetPtzPresetsRes)
-    template <class V> void fields(V& v)
-    {
-        v("channels", channels), v("videoId", videoId), v("preset1", preset1), v("preset2", preset2);
-        v("waitTime", waitTime);
-    }
-};
-
-struct QSchedulerSetPtzPresetReq
-{
-    QString taskId;
-    QString actionId;
     QString videoId;
     qint32 preset = 0; // recalled after waitTime seconds
     qint32 waitTime = 0;
 
-    Q_DECLARE_RECORD(QSchedulerSetPtzPresetReq)
     template <class V> void fields(V& v)
     {
-        v("taskId", taskId), v("actionId", actionId), v("videoId", videoId), v("preset", preset);
-        v("waitTime", waitTime);
+        v("videoId", videoId), v("preset", preset), v("waitTime", waitTime);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, PtzPreset, actionId, channels)
 
-struct QSchedulerSetPtzPresetRes
+struct QSchedulerNoDeviceEventSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetPtzPresetRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetPtzPresetReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetPtzPresetReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetPtzPresetRes
-{
-    QString channels;
-    QString videoId;
-    qint32 preset = 0;
-    qint32 waitTime = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetPtzPresetRes)
-    template <class V> void fields(V& v)
-    {
-        v("channels", channels), v("videoId", videoId), v("preset", preset), v("waitTime", waitTime);
-    }
-};
-
-struct QSchedulerSetNoDeviceEventReq
-{
-    QString taskId;
-    QString eventId;
     QString device; // device id
     qint32 activationTime = 0;
 
-    Q_DECLARE_RECORD(QSchedulerSetNoDeviceEventReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId), v("device", device), v("activationTime", activationTime);
-    }
+    template <class V> void fields(V& v) { v("device", device), v("activationTime", activationTime); }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, NoDeviceEvent, eventId, devices)
 
-struct QSchedulerSetNoDeviceEventRes
+struct QSchedulerStartProgramSettings
 {
-    Q_DECLARE_RECORD(QSchedulerSetNoDeviceEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetNoDeviceEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QSchedulerGetNoDeviceEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QSchedulerGetNoDeviceEventRes
-{
-    QString devices;
-    QString device;
-    qint32 activationTime = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetNoDeviceEventRes)
-    template <class V> void fields(V& v)
-    {
-        v("devices", devices), v("device", device), v("activationTime", activationTime);
-    }
-};
-
-struct QSchedulerSetStartProgramReq
-{
-    QString taskId;
-    QString actionId;
     QString programName; // started detached, with programArgs
     QStringList programArgs;
 
-    Q_DECLARE_RECORD(QSchedulerSetStartProgramReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("programName", programName);
-        v("programArgs", programArgs);
-    }
-};
-
-struct QSchedulerSetStartProgramRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetStartProgramRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetStartProgramReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetStartProgramReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetStartProgramRes
-{
-    QString programName;
-    QStringList programArgs;
-
-    Q_DECLARE_RECORD(QSchedulerGetStartProgramRes)
     template <class V> void fields(V& v) { v("programName", programName), v("programArgs", programArgs); }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, StartProgram, actionId)
 
-struct QSchedulerSetLayoutActionReq
+struct QSchedulerLayoutActionSettings
 {
-    QString taskId;
-    QString actionId;
     QString monitor;
     QString layout;
     qint32 duration = 0; // seconds
 
-    Q_DECLARE_RECORD(QSchedulerSetLayoutActionReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("monitor", monitor), v("layout", layout);
-        v("duration", duration);
-    }
-};
-
-struct QSchedulerSetLayoutActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetLayoutActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetLayoutActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetLayoutActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetLayoutActionRes
-{
-    QString monitor;
-    QString layout;
-    qint32 duration = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetLayoutActionRes)
     template <class V> void fields(V& v)
     {
         v("monitor", monitor), v("layout", layout), v("duration", duration);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, LayoutAction, actionId)
 
-struct QSchedulerSetCameraActionReq
+struct QSchedulerCameraActionSettings
 {
-    QString taskId;
-    QString actionId;
     QString monitor;
     QString camera;
     qint32 duration = 0; // seconds
 
-    Q_DECLARE_RECORD(QSchedulerSetCameraActionReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("monitor", monitor), v("camera", camera);
-        v("duration", duration);
-    }
-};
-
-struct QSchedulerSetCameraActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetCameraActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetCameraActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetCameraActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetCameraActionRes
-{
-    QString monitor;
-    QString camera;
-    qint32 duration = 0;
-
-    Q_DECLARE_RECORD(QSchedulerGetCameraActionRes)
     template <class V> void fields(V& v)
     {
         v("monitor", monitor), v("camera", camera), v("duration", duration);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, CameraAction, actionId)
 
-struct QSchedulerSetMessageActionReq
+struct QSchedulerMessageActionSettings
 {
-    QString taskId;
-    QString actionId;
     QString message; // may hold event parameters
     QString action; // the GUI action offered with the message
 
-    Q_DECLARE_RECORD(QSchedulerSetMessageActionReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("message", message), v("action", action);
-    }
-};
-
-struct QSchedulerSetMessageActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetMessageActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetMessageActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetMessageActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetMessageActionRes
-{
-    QString message;
-    QString action;
-
-    Q_DECLARE_RECORD(QSchedulerGetMessageActionRes)
     template <class V> void fields(V& v) { v("message", message), v("action", action); }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, MessageAction, actionId)
 
-struct QSchedulerSetAudioActionReq
+struct QSchedulerAudioActionSettings
 {
-    QString taskId;
-    QString actionId;
     QStringList audio; // names of the audio channels
 
-    Q_DECLARE_RECORD(QSchedulerSetAudioActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId), v("audio", audio); }
+    template <class V> void fields(V& v) { v("audio", audio); }
 };
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, AudioAction, actionId, channels)
 
-struct QSchedulerSetAudioActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetAudioActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetAudioActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetAudioActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetAudioActionRes
-{
-    QString channels;
-    QStringList audio;
-
-    Q_DECLARE_RECORD(QSchedulerGetAudioActionRes)
-    template <class V> void fields(V& v) { v("channels", channels), v("audio", audio); }
-};
-
-struct QSchedulerSetPlaySoundActionReq
-{
-    QString taskId;
-    QString actionId;
-    QString mediaSource;
-
-    Q_DECLARE_RECORD(QSchedulerSetPlaySoundActionReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("mediaSource", mediaSource);
-    }
-};
-
-struct QSchedulerSetPlaySoundActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetPlaySoundActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetPlaySoundActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetPlaySoundActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetPlaySoundActionRes
+struct QSchedulerPlaySoundActionSettings
 {
     QString mediaSource;
 
-    Q_DECLARE_RECORD(QSchedulerGetPlaySoundActionRes)
     template <class V> void fields(V& v) { v("mediaSource", mediaSource); }
 };
+Q_SCHEDULER_ITEM_RECORDS(QScheduler, PlaySoundAction, actionId)
 
-struct QSchedulerSetBackChannelActionReq
+struct QSchedulerBackChannelActionSettings
 {
-    QString taskId;
-    QString actionId;
     QString backChannelId;
     QString soundName;
 
-    Q_DECLARE_RECORD(QSchedulerSetBackChannelActionReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("backChannelId", backChannelId);
-        v("soundName", soundName);
-    }
+    template <class V> void fields(V& v) { v("backChannelId", backChannelId), v("soundName", soundName); }
 };
-
-struct QSchedulerSetBackChannelActionRes
-{
-    Q_DECLARE_RECORD(QSchedulerSetBackChannelActionRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QSchedulerGetBackChannelActionReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QSchedulerGetBackChannelActionReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QSchedulerGetBackChannelActionRes
-{
-    QString backChannels;
-    QString backChannelId;
-    QString soundName;
-
-    Q_DECLARE_RECORD(QSchedulerGetBackChannelActionRes)
-    template <class V> void fields(V& v)
-    {
-        v("backChannels", backChannels), v("backChannelId", backChannelId), v("soundName", soundName);
-    }
-};
+Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES(QScheduler, BackChannelAction, actionId, backChannels)
 
 // Items of remote schedulers only: the filter of an event raised by a new server-manager event, and a
 // report sent to the server manager. Field names are the server manager's own.
-struct QKolsSetServerManagerNewEventReq
-{
-    QString taskId;
-    QString eventId;
-    qint32 severity_min = 0;
-    qint32 severity_max = 0;
-    qint32 category = 0;
-    qint32 type = 0;
-    qint64 area_id = 0;
-    qint64 brand_id = 0;
-    qint64 territory_id = 0;
-    qint64 city_id = 0;
-    qint64 station_id = 0;
-    qint32 source_num = 0;
-    QString source_name;
-    QString message;
-    QString ex_data;
-
-    Q_DECLARE_RECORD(QKolsSetServerManagerNewEventReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("eventId", eventId), v("severity_min", severity_min);
-        v("severity_max", severity_max), v("category", category), v("type", type), v("area_id", area_id);
-        v("brand_id", brand_id), v("territory_id", territory_id), v("city_id", city_id);
-        v("station_id", station_id), v("source_num", source_num), v("source_name", source_name);
-        v("message", message), v("ex_data", ex_data);
-    }
-};
-
-struct QKolsSetServerManagerNewEventRes
-{
-    Q_DECLARE_RECORD(QKolsSetServerManagerNewEventRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QKolsGetServerManagerNewEventReq
-{
-    QString taskId;
-    QString eventId;
-
-    Q_DECLARE_RECORD(QKolsGetServerManagerNewEventReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("eventId", eventId); }
-};
-
-struct QKolsGetServerManagerNewEventRes
+struct QKolsServerManagerNewEventSettings
 {
     qint32 severity_min = 0;
     qint32 severity_max = 0;
@@ -1080,7 +428,6 @@ struct QKolsGetServerManagerNewEventRes
     QString message;
     QString ex_data;
 
-    Q_DECLARE_RECORD(QKolsGetServerManagerNewEventRes)
     template <class V> void fields(V& v)
     {
         v("severity_min", severity_min), v("severity_max", severity_max), v("category", category);
@@ -1089,50 +436,26 @@ struct QKolsGetServerManagerNewEventRes
         v("source_name", source_name), v("message", message), v("ex_data", ex_data);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS(QKols, ServerManagerNewEvent, eventId)
 
-struct QKolsSetKolsServerManagerSendReportReq
+struct QKolsKolsServerManagerSendReportSettings
 {
-    QString taskId;
-    QString actionId;
     qint32 severity = 0; // 0 report, 1 normal, 2 warning, 3 critical
     qint32 source_num = 0;
     QString source_name;
     QString message;
 
-    Q_DECLARE_RECORD(QKolsSetKolsServerManagerSendReportReq)
-    template <class V> void fields(V& v)
-    {
-        v("taskId", taskId), v("actionId", actionId), v("severity", severity), v("source_num", source_num);
-        v("source_name", source_name), v("message", message);
-    }
-};
-
-struct QKolsSetKolsServerManagerSendReportRes
-{
-    Q_DECLARE_RECORD(QKolsSetKolsServerManagerSendReportRes)
-    template <class V> void fields(V&) { }
-};
-
-struct QKolsGetKolsServerManagerSendReportReq
-{
-    QString taskId;
-    QString actionId;
-
-    Q_DECLARE_RECORD(QKolsGetKolsServerManagerSendReportReq)
-    template <class V> void fields(V& v) { v("taskId", taskId), v("actionId", actionId); }
-};
-
-struct QKolsGetKolsServerManagerSendReportRes
-{
-    qint32 severity = 0;
-    qint32 source_num = 0;
-    QString source_name;
-    QString message;
-
-    Q_DECLARE_RECORD(QKolsGetKolsServerManagerSendReportRes)
     template <class V> void fields(V& v)
     {
         v("severity", severity), v("source_num", source_num), v("source_name", source_name);
         v("message", message);
     }
 };
+Q_SCHEDULER_ITEM_RECORDS(QKols, KolsServerManagerSendReport, actionId)
+
+#undef Q_SCHEDULER_ITEM_RECORDS_WITH_CHOICES
+#undef Q_SCHEDULER_ITEM_RECORDS
+#undef Q_SCHEDULER_SET_REQUEST
+#undef Q_SCHEDULER_ITEM_RECORD
+#undef Q_SCHEDULER_TEXT_RECORD
+#undef Q_SCHEDULER_EMPTY_RECORD
