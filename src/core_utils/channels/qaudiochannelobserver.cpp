@@ -15,7 +15,6 @@ QAudioChannelObserver::~QAudioChannelObserver()
     // The base destructor would only run its own disconnect.
     disconnect();
     m_callbacks.disconnectAll();
-    std::lock_guard<std::mutex> lock(m_handlerMutex);
     m_activationHandler.reset();
 }
 
@@ -105,11 +104,5 @@ bool QAudioChannelObserver::releaseRawRef()
 
 void QAudioChannelObserver::onActivityChanged(IfUnknownObject* sender, int argument)
 {
-    IfAudioChannelObserverHandler* handler = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        handler = m_activationHandler.get();
-    }
-    if (handler)
-        handler->call(key(), sender, argument);
+    m_activationHandler.call(key(), sender, argument);
 }

@@ -3,41 +3,12 @@
 #include "interfaces/ifaudiochannelservice.h"
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "channels/qchannelobserverhandler.h"
 
-#include <memory>
 #include <mutex>
 
 class IfApp;
 class IfFrame;
-
-// A provider's handler of the audio channel's activity notifier: called on the observer's queue with
-// the observer's key, the notifier's sender and its argument.
-class IfAudioChannelObserverHandler
-{
-public:
-    virtual ~IfAudioChannelObserverHandler() = default;
-    virtual void call(int key, IfUnknownObject* sender, int argument) = 0;
-};
-
-template <class T> class QAudioChannelObserverHandler : public IfAudioChannelObserverHandler
-{
-public:
-    using Method = void (T::*)(int, IfUnknownObject*, int);
-
-    QAudioChannelObserverHandler(T* object, Method method)
-        : m_object(object)
-        , m_method(method)
-    {
-    }
-    void call(int key, IfUnknownObject* sender, int argument) override
-    {
-        (m_object->*m_method)(key, sender, argument);
-    }
-
-private:
-    T* const m_object;
-    const Method m_method;
-};
 
 // Attaches an audio provider (a camera's audio, a microphone) to an audio channel object: the object
 // proxy observer, plus the channel's provider face for frames and its consumer face for the
@@ -56,13 +27,7 @@ public:
     template <class T>
     bool registerActivationHandler(T* object, void (T::*method)(int, IfUnknownObject*, int))
     {
-        if (!object || !method)
-            return false;
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        if (m_activationHandler)
-            return false;
-        m_activationHandler = std::make_unique<QAudioChannelObserverHandler<T>>(object, method);
-        return true;
+        return m_activationHandler.set(object, method);
     }
 
     // The channel has raw or encoded listeners; false while not connected.
@@ -85,7 +50,6 @@ private:
     mutable std::mutex m_mutex;
     IfAudioChannelService* m_audioChannelService = nullptr;
     IfAudioChannel* m_audioChannel = nullptr;
-    std::mutex m_handlerMutex;
-    std::unique_ptr<IfAudioChannelObserverHandler> m_activationHandler;
+    QChannelObserverHandlerSlot m_activationHandler;
     QCoreCallback m_callbacks;
 };

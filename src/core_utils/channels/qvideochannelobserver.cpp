@@ -21,7 +21,6 @@ QVideoChannelObserver1::~QVideoChannelObserver1()
     // The base destructor would only run its own disconnect.
     disconnect();
     m_callbacks.disconnectAll();
-    std::lock_guard<std::mutex> lock(m_handlerMutex);
     m_sizeHandler.reset();
     m_activationHandler.reset();
 }
@@ -155,29 +154,12 @@ quint32 QVideoChannelObserver1::capabilities()
     return videoChannel ? videoChannel->capabilities() : 0;
 }
 
-void QVideoChannelObserver1::callHandler(
-    IfVideoChannelObserverHandler* handler, IfUnknownObject* sender, int argument)
-{
-    if (handler)
-        handler->call(key(), sender, argument);
-}
-
 void QVideoChannelObserver1::onSizeChanged(IfUnknownObject* sender, int stream)
 {
-    IfVideoChannelObserverHandler* handler = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        handler = m_sizeHandler.get();
-    }
-    callHandler(handler, sender, stream);
+    m_sizeHandler.call(key(), sender, stream);
 }
 
 void QVideoChannelObserver1::onActivityChanged(IfUnknownObject* sender, int stream)
 {
-    IfVideoChannelObserverHandler* handler = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        handler = m_activationHandler.get();
-    }
-    callHandler(handler, sender, stream);
+    m_activationHandler.call(key(), sender, stream);
 }

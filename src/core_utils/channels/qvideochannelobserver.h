@@ -3,43 +3,14 @@
 #include "interfaces/ifvideochannelservice.h"
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "channels/qchannelobserverhandler.h"
 
 #include <QtCore/QSize>
 
-#include <memory>
 #include <mutex>
 
 class IfApp;
 class IfFrame;
-
-// A provider's handler of one video channel notifier: called on the observer's queue with the
-// observer's key, the notifier's sender and its argument (the stream number).
-class IfVideoChannelObserverHandler
-{
-public:
-    virtual ~IfVideoChannelObserverHandler() = default;
-    virtual void call(int key, IfUnknownObject* sender, int argument) = 0;
-};
-
-template <class T> class QVideoChannelObserverHandler : public IfVideoChannelObserverHandler
-{
-public:
-    using Method = void (T::*)(int, IfUnknownObject*, int);
-
-    QVideoChannelObserverHandler(T* object, Method method)
-        : m_object(object)
-        , m_method(method)
-    {
-    }
-    void call(int key, IfUnknownObject* sender, int argument) override
-    {
-        (m_object->*m_method)(key, sender, argument);
-    }
-
-private:
-    T* const m_object;
-    const Method m_method;
-};
 
 // Attaches a camera's provider to a video channel object: the object proxy observer, plus the
 // channel's provider face for frames, texts and state, and the channel's size and activity
@@ -60,8 +31,8 @@ public:
     // The largest picture size the stream's consumers asked for; invalid while not connected.
     virtual QSize streamSize(int stream);
 
-    // The provider's handlers of the size and the activity notifier; one each, set before connecting.
-    // False for a null object or method, or when one is set already.
+    // The provider's handlers of the size and the activity notifier, called with the stream number;
+    // one each, set before connecting. False for a null object or method, or when one is set already.
     template <class T> bool registerSizeHandler(T* object, void (T::*method)(int, IfUnknownObject*, int))
     {
         return setHandler(m_sizeHandler, object, method);
@@ -90,29 +61,21 @@ public:
 
 private:
     template <class T>
-    bool setHandler(std::unique_ptr<IfVideoChannelObserverHandler>& slot, T* object,
-        void (T::*method)(int, IfUnknownObject*, int))
+    bool setHandler(
+        QChannelObserverHandlerSlot& slot, T* object, void (T::*method)(int, IfUnknownObject*, int))
     {
-        if (!Q_ASSERTL(object) || !method)
-            return false;
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        if (slot)
-            return false;
-        slot = std::make_unique<QVideoChannelObserverHandler<T>>(object, method);
-        return true;
+        return Q_ASSERTL(object) && slot.set(object, method);
     }
 
     QIfPtr<IfVideoChannelService> service() const;
     void onSizeChanged(IfUnknownObject* sender, int stream);
     void onActivityChanged(IfUnknownObject* sender, int stream);
-    void callHandler(IfVideoChannelObserverHandler* handler, IfUnknownObject* sender, int argument);
 
     IfApp* const m_app;
     const int m_streamCount;
     mutable std::mutex m_mutex;
     IfVideoChannelService* m_videoChannel = nullptr;
-    std::mutex m_handlerMutex;
-    std::unique_ptr<IfVideoChannelObserverHandler> m_sizeHandler;
-    std::unique_ptr<IfVideoChannelObserverHandler> m_activationHandler;
+    QChannelObserverHandlerSlot m_sizeHandler;
+    QChannelObserverHandlerSlot m_activationHandler;
     QCoreCallback m_callbacks;
 };
