@@ -40,87 +40,132 @@ QList<QAlarmSystemActionItem> actionItems(const QMap<int, QString>& names)
 
 } // namespace
 
-// ---- zone action
+// ---- what both actions share
 
-QSchedulerZoneAction::QSchedulerZoneAction(
-    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
+template <class Item>
+QAlarmSystemItemAction<Item>::QAlarmSystemItemAction(IfApp* app, IfSettings* settings, const QString& id,
+    const QString& itemKey, const QString& choicesKind, const char* lookupWords,
+    const QMap<int, QString>& actionNames)
     : m_app(app)
     , m_settings(settings)
-    , m_id(itemId)
+    , m_id(id)
+    , m_itemKey(itemKey)
+    , m_choicesKind(choicesKind)
+    , m_lookupWords(lookupWords)
+    , m_actionNames(actionNames)
 {
-    if (m_settings)
+    if (m_settings) {
         m_settings->addRef();
-    m_actionNames.insert(ArmZone, tr("Arm zone"));
-    m_actionNames.insert(DisarmZone, tr("Disarm zone"));
-    // The stored name, spelling and all.
-    m_actionNames.insert(ConfirmAlarm, tr("Cear alarm"));
-    m_actionNames.insert(ForceArmZone, tr("Force arm zone"));
-    m_actionNames.insert(ForceDisarmZone, tr("Force disarm zone"));
-    readSettings();
-    connectZone();
+        m_itemId = m_settings->value(m_itemKey, QString()).toString();
+        m_actionType = m_settings->value(TypeKey, 0).toInt();
+    }
+    connectItem();
 }
 
-QSchedulerZoneAction::~QSchedulerZoneAction()
+template <class Item> QAlarmSystemItemAction<Item>::~QAlarmSystemItemAction()
 {
-    if (m_zone)
-        m_zone->release();
+    if (m_item)
+        m_item->release();
     if (m_settings)
         m_settings->release();
 }
 
-bool QSchedulerZoneAction::queryInterface(const QGuid& iid, void** out)
+template <class Item> bool QAlarmSystemItemAction<Item>::queryInterface(const QGuid& iid, void** out)
 {
     return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
-void QSchedulerZoneAction::readSettings()
+template <class Item> void QAlarmSystemItemAction<Item>::connectItem()
 {
-    if (!m_settings)
+    if (m_item)
+        m_item->release();
+    m_item = nullptr;
+    if (m_itemId.isEmpty() || !m_app || !m_app->objects() || m_app->objects()->object(m_itemId, &m_item))
         return;
-    m_zoneId = m_settings->value(ZoneKey, QString()).toString();
-    m_actionType = m_settings->value(TypeKey, 0).toInt();
-    m_persistent = m_settings->value(PersistentKey, false).toBool();
+    // A failed look-up is logged in the words the zone's and the sensor's have always had.
+    const QByteArray text
+        = QByteArray(m_lookupWords) + " failed at " __FILE__ ":" + QByteArray::number(__LINE__);
+    qAssertL(false, text.constData(), __FILE__, __LINE__);
 }
 
-void QSchedulerZoneAction::writeSettings()
+template <class Item> QString QAlarmSystemItemAction<Item>::description() const
 {
-    if (!m_settings)
-        return;
-    m_settings->setValue(ZoneKey, m_zoneId);
-    m_settings->setValue(TypeKey, int(m_actionType));
-    m_settings->setValue(PersistentKey, m_persistent);
-    m_settings->sync();
+    if (!m_item || !m_actionNames.contains(m_actionType))
+        return unconfiguredText();
+    return QStringLiteral("%1: %2").arg(m_item->channelName(), m_actionNames.value(m_actionType));
 }
 
-void QSchedulerZoneAction::connectZone()
+template <class Item>
+void QAlarmSystemItemAction<Item>::execute(IfSchedulerEvent*, const QEventParameters&, bool taskActive)
 {
-    if (m_zone)
-        m_zone->release();
-    m_zone = nullptr;
-    if (m_zoneId.isEmpty() || !m_app || !m_app->objects())
-        return;
-    Q_VERIFY(m_app->objects()->object(m_zoneId, &m_zone));
+    if (!taskActive)
+        start();
 }
 
-QString QSchedulerZoneAction::description() const
+template <class Item> void QAlarmSystemItemAction<Item>::configure(const QString& itemId, qint32 actionType)
 {
-    if (!m_zone || !m_actionNames.contains(m_actionType))
-        return tr("Zone action (item not configured)");
-    return QStringLiteral("%1: %2").arg(m_zone->channelName(), m_actionNames.value(m_actionType));
+    m_itemId = itemId;
+    m_actionType = actionType;
+    if (m_settings) {
+        m_settings->setValue(m_itemKey, m_itemId);
+        m_settings->setValue(TypeKey, int(m_actionType));
+        writeMore(m_settings);
+        m_settings->sync();
+    }
+    connectItem();
+}
+
+template <class Item>
+void QAlarmSystemItemAction<Item>::offer(
+    QString& choices, QList<QAlarmSystemActionItem>& actions, QString& itemId, qint32& actionType) const
+{
+    choices = schedulerItemChoices(m_app, m_choicesKind);
+    actions = actionItems(m_actionNames);
+    itemId = m_itemId;
+    actionType = m_actionType;
+}
+
+template class QAlarmSystemItemAction<IfAlarmSystemZone>;
+template class QAlarmSystemItemAction<IfAlarmSystemSensor>;
+
+// ---- zone action
+
+QSchedulerZoneAction::QSchedulerZoneAction(
+    IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
+    : QAlarmSystemItemAction(app, settings, itemId, ZoneKey, QStringLiteral("zone"),
+        "Q_VERIFY(m_app->objects()->object(m_zoneId, &m_zone))",
+        {
+            { ArmZone, tr("Arm zone") },
+            { DisarmZone, tr("Disarm zone") },
+            // The stored name, spelling and all.
+            { ConfirmAlarm, tr("Cear alarm") },
+            { ForceArmZone, tr("Force arm zone") },
+            { ForceDisarmZone, tr("Force disarm zone") },
+        })
+{
+    if (settings)
+        m_persistent = settings->value(PersistentKey, false).toBool();
+}
+
+QString QSchedulerZoneAction::unconfiguredText() const { return tr("Zone action (item not configured)"); }
+
+void QSchedulerZoneAction::writeMore(IfSettings* settings)
+{
+    settings->setValue(PersistentKey, m_persistent);
 }
 
 void QSchedulerZoneAction::arm(bool on, bool force)
 {
     // The command goes to the panel on its own; its outcome is not the action's business.
-    if (m_zone)
-        m_zone->arm(on, force);
+    if (item())
+        item()->arm(on, force);
 }
 
 void QSchedulerZoneAction::start()
 {
-    if (!m_zone)
+    if (!item())
         return;
-    switch (m_actionType) {
+    switch (actionType()) {
     case ArmZone:
         arm(true, false);
         break;
@@ -129,7 +174,7 @@ void QSchedulerZoneAction::start()
         break;
     case ConfirmAlarm:
         // Confirming, never clearing: the alarm's record stays with the panel.
-        m_zone->commit();
+        item()->commit();
         break;
     case ForceArmZone:
         arm(true, true);
@@ -144,9 +189,9 @@ void QSchedulerZoneAction::start()
 
 void QSchedulerZoneAction::stop()
 {
-    if (!m_zone || m_persistent)
+    if (!item() || m_persistent)
         return;
-    switch (m_actionType) {
+    switch (actionType()) {
     case ArmZone:
         arm(false, false);
         break;
@@ -164,32 +209,18 @@ void QSchedulerZoneAction::stop()
     }
 }
 
-void QSchedulerZoneAction::execute(IfSchedulerEvent*, const QEventParameters&, bool taskActive)
-{
-    if (!taskActive)
-        start();
-}
-
 void QSchedulerZoneAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfAlarmSystemSchedulerSetZoneAction> set
         = schedulerCommandAs<IfAlarmSystemSchedulerSetZoneAction>(command)) {
         const QAlarmSystemSchedulerSetZoneActionReq& req = set->req();
-        m_zoneId = req.zoneId;
-        m_actionType = req.actionType;
         m_persistent = req.persistent;
-        writeSettings();
-        connectZone();
+        configure(req.zoneId, req.actionType);
         set->setResult(true);
-        return;
-    }
-    if (const QIfPtr<IfAlarmSystemSchedulerGetZoneAction> get
+    } else if (const QIfPtr<IfAlarmSystemSchedulerGetZoneAction> get
         = schedulerCommandAs<IfAlarmSystemSchedulerGetZoneAction>(command)) {
         QAlarmSystemSchedulerGetZoneActionRes& res = get->res();
-        res.zones = schedulerItemChoices(m_app, QStringLiteral("zone"));
-        res.actions = actionItems(m_actionNames);
-        res.zoneId = m_zoneId;
-        res.actionType = m_actionType;
+        offer(res.zones, res.actions, res.zoneId, res.actionType);
         res.persistent = m_persistent;
         get->setResult(true);
     }
@@ -199,100 +230,34 @@ void QSchedulerZoneAction::processCommand(IfCmdBase* command)
 
 QSchedulerSensorAction::QSchedulerSensorAction(
     IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
-    : m_app(app)
-    , m_settings(settings)
-    , m_id(itemId)
+    : QAlarmSystemItemAction(app, settings, itemId, SensorKey, QStringLiteral("sensor"),
+        "Q_VERIFY(m_app->objects()->object(m_sensorId, &m_sensor))",
+        { { BlockSensor, tr("Block sensor") }, { IsolateSensor, tr("Block sensor permanently") } })
 {
-    if (m_settings)
-        m_settings->addRef();
-    m_actionNames.insert(BlockSensor, tr("Block sensor"));
-    m_actionNames.insert(IsolateSensor, tr("Block sensor permanently"));
-    readSettings();
-    connectSensor();
 }
 
-QSchedulerSensorAction::~QSchedulerSensorAction()
-{
-    if (m_sensor)
-        m_sensor->release();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QSchedulerSensorAction::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
-}
-
-void QSchedulerSensorAction::readSettings()
-{
-    if (!m_settings)
-        return;
-    m_sensorId = m_settings->value(SensorKey, QString()).toString();
-    m_actionType = m_settings->value(TypeKey, 0).toInt();
-}
-
-void QSchedulerSensorAction::writeSettings()
-{
-    if (!m_settings)
-        return;
-    m_settings->setValue(SensorKey, m_sensorId);
-    m_settings->setValue(TypeKey, int(m_actionType));
-    m_settings->sync();
-}
-
-void QSchedulerSensorAction::connectSensor()
-{
-    if (m_sensor)
-        m_sensor->release();
-    m_sensor = nullptr;
-    if (m_sensorId.isEmpty() || !m_app || !m_app->objects())
-        return;
-    Q_VERIFY(m_app->objects()->object(m_sensorId, &m_sensor));
-}
-
-QString QSchedulerSensorAction::description() const
-{
-    if (!m_sensor || !m_actionNames.contains(m_actionType))
-        return tr("Sensor action (item not configured)");
-    return QStringLiteral("%1: %2").arg(m_sensor->channelName(), m_actionNames.value(m_actionType));
-}
+QString QSchedulerSensorAction::unconfiguredText() const { return tr("Sensor action (item not configured)"); }
 
 void QSchedulerSensorAction::start()
 {
-    if (!m_sensor)
+    if (!item())
         return;
-    if (m_actionType == BlockSensor)
-        m_sensor->block(true);
-    else if (m_actionType == IsolateSensor)
-        m_sensor->isolate(true);
-}
-
-void QSchedulerSensorAction::execute(IfSchedulerEvent*, const QEventParameters&, bool taskActive)
-{
-    if (!taskActive)
-        start();
+    if (actionType() == BlockSensor)
+        item()->block(true);
+    else if (actionType() == IsolateSensor)
+        item()->isolate(true);
 }
 
 void QSchedulerSensorAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfAlarmSystemSchedulerSetSensorAction> set
         = schedulerCommandAs<IfAlarmSystemSchedulerSetSensorAction>(command)) {
-        const QAlarmSystemSchedulerSetSensorActionReq& req = set->req();
-        m_sensorId = req.sensorId;
-        m_actionType = req.actionType;
-        writeSettings();
-        connectSensor();
+        configure(set->req().sensorId, set->req().actionType);
         set->setResult(true);
-        return;
-    }
-    if (const QIfPtr<IfAlarmSystemSchedulerGetSensorAction> get
+    } else if (const QIfPtr<IfAlarmSystemSchedulerGetSensorAction> get
         = schedulerCommandAs<IfAlarmSystemSchedulerGetSensorAction>(command)) {
         QAlarmSystemSchedulerGetSensorActionRes& res = get->res();
-        res.sensors = schedulerItemChoices(m_app, QStringLiteral("sensor"));
-        res.actions = actionItems(m_actionNames);
-        res.sensorId = m_sensorId;
-        res.actionType = m_actionType;
+        offer(res.sensors, res.actions, res.sensorId, res.actionType);
         get->setResult(true);
     }
 }

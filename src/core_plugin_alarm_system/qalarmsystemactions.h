@@ -5,86 +5,105 @@
 #include "interfaces/ifscheduleraction.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QList>
 #include <QtCore/QMap>
 
+struct QAlarmSystemActionItem;
 class IfApp;
 class IfSchedulerTask;
 class IfSettings;
 class IfTaskScheduler;
 
+// What the zone and the sensor action share: the panel item named in the settings under itemKey (one
+// reference held while found), the action type and the names of its values, the reading and writing
+// of that configuration and its offer to the configuration view (the item choices of choicesKind).
+// lookupWords open the log line of an item that cannot be found.
+template <class Item> class QAlarmSystemItemAction : public IfSchedulerAction
+{
+public:
+    ~QAlarmSystemItemAction() override;
+    QAlarmSystemItemAction(const QAlarmSystemItemAction&) = delete;
+    QAlarmSystemItemAction& operator=(const QAlarmSystemItemAction&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_id; }
+    QString description() const override;
+    void execute(IfSchedulerEvent* event, const QEventParameters& parameters, bool taskActive) override;
+
+protected:
+    // Reads the item and the type and looks the item up.
+    QAlarmSystemItemAction(IfApp* app, IfSettings* settings, const QString& id, const QString& itemKey,
+        const QString& choicesKind, const char* lookupWords, const QMap<int, QString>& actionNames);
+
+    // The description of an action without an item or with a type of no name.
+    virtual QString unconfiguredText() const = 0;
+    // What a subclass stores beside the item and the type, before the settings are synced.
+    virtual void writeMore(IfSettings*) { }
+
+    // A set request's item and type: stored (with writeMore) and the item looked up again.
+    void configure(const QString& itemId, qint32 actionType);
+    // A get request's answer: the item choices, the action names, the item and the type.
+    void offer(
+        QString& choices, QList<QAlarmSystemActionItem>& actions, QString& itemId, qint32& actionType) const;
+
+    Item* item() const { return m_item; }
+    qint32 actionType() const { return m_actionType; }
+
+private:
+    void connectItem();
+
+    IfApp* const m_app;
+    IfSettings* const m_settings;
+    const QString m_id;
+    const QString m_itemKey;
+    const QString m_choicesKind;
+    const char* const m_lookupWords;
+    const QMap<int, QString> m_actionNames;
+    Item* m_item = nullptr;
+    QString m_itemId;
+    qint32 m_actionType = -1;
+};
+
 // "Change zone state": arms, disarms, force-arms or force-disarms one zone of an alarm panel, or
 // confirms its alarm. A non-persistent change is undone when the task's actions stop. The zone turns
 // each call into a panel command; the action never looks at the outcome.
-class QSchedulerZoneAction final : public IfSchedulerAction
+class QSchedulerZoneAction final : public QAlarmSystemItemAction<IfAlarmSystemZone>
 {
     Q_DECLARE_TR_FUNCTIONS(QSchedulerZoneAction)
 
 public:
     QSchedulerZoneAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
-    ~QSchedulerZoneAction() override;
-    QSchedulerZoneAction(const QSchedulerZoneAction&) = delete;
-    QSchedulerZoneAction& operator=(const QSchedulerZoneAction&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
-    QString description() const override;
     void start() override;
     void stop() override;
-    void execute(IfSchedulerEvent* event, const QEventParameters& parameters, bool taskActive) override;
     void processCommand(IfCmdBase* command) override;
 
 private:
-    void readSettings();
-    void writeSettings();
-    void connectZone();
+    QString unconfiguredText() const override;
+    void writeMore(IfSettings* settings) override;
     // The arm command of one row of the table (on, force); nothing without a zone.
     void arm(bool on, bool force);
 
-    IfApp* const m_app;
-    IfSettings* const m_settings;
-    const QString m_id;
-    IfAlarmSystemZone* m_zone = nullptr; // one reference held while found
-    QString m_zoneId;
-    qint32 m_actionType = -1;
     bool m_persistent = false;
-    QMap<int, QString> m_actionNames;
 };
 
 // "Block sensor": blocks one sensor of an alarm panel for a while or permanently.
-class QSchedulerSensorAction final : public IfSchedulerAction
+class QSchedulerSensorAction final : public QAlarmSystemItemAction<IfAlarmSystemSensor>
 {
     Q_DECLARE_TR_FUNCTIONS(QSchedulerSensorAction)
 
 public:
-    QSchedulerSensorAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
-        const QString& itemId);
-    ~QSchedulerSensorAction() override;
-    QSchedulerSensorAction(const QSchedulerSensorAction&) = delete;
-    QSchedulerSensorAction& operator=(const QSchedulerSensorAction&) = delete;
+    QSchedulerSensorAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
+        IfTaskScheduler* scheduler, const QString& itemId);
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
-    QString description() const override;
     void start() override;
     void stop() override { }
-    void execute(IfSchedulerEvent* event, const QEventParameters& parameters, bool taskActive) override;
     void processCommand(IfCmdBase* command) override;
 
 private:
-    void readSettings();
-    void writeSettings();
-    void connectSensor();
-
-    IfApp* const m_app;
-    IfSettings* const m_settings;
-    const QString m_id;
-    IfAlarmSystemSensor* m_sensor = nullptr; // one reference held while found
-    QString m_sensorId;
-    qint32 m_actionType = -1;
-    QMap<int, QString> m_actionNames;
+    QString unconfiguredText() const override;
 };
 
 // Add the category "AlarmSystem" (once) and the action types "SchedulerZoneAction" and

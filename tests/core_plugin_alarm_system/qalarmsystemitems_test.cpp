@@ -227,6 +227,31 @@ TEST_F(AlarmItemsTest, ZoneActionSetStoresAnUnknownTypeAndGetListsTheNames)
     EXPECT_EQ(getSensor->res().actions[1].name, QStringLiteral("Block sensor permanently"));
 }
 
+// The sensor's set goes through the same store and look-up as the zone's, with its own key and no
+// persistence.
+TEST_F(AlarmItemsTest, SensorActionSetStoresItsSensorAndTypeAndFindsTheSensor)
+{
+    Owned<QSchedulerSensorAction> action = make<QSchedulerSensorAction>({});
+    EXPECT_EQ(action->description(), QStringLiteral("Sensor action (item not configured)"));
+    const QIfPtr<IfAlarmSystemSchedulerSetSensorAction> set = bench.make<IfAlarmSystemSchedulerSetSensorAction>();
+    set->req().sensorId = kSensor;
+    set->req().actionType = 1;
+    action->processCommand(set.get());
+    EXPECT_TRUE(set->isSuccess());
+    EXPECT_EQ(settings->values(), (QVariantHash { { "sensorId", kSensor }, { "actionType", 1 } }));
+    EXPECT_EQ(settings->store()->syncs, 1);
+    EXPECT_EQ(action->description(), QStringLiteral("Boiler: Block sensor permanently"));
+    action->start();
+    EXPECT_EQ(sent(sensorProvider).size(), 1);
+
+    const QIfPtr<IfAlarmSystemSchedulerGetSensorAction> get = bench.make<IfAlarmSystemSchedulerGetSensorAction>();
+    action->processCommand(get.get());
+    EXPECT_TRUE(get->isSuccess());
+    EXPECT_EQ(get->res().sensorId, kSensor);
+    EXPECT_EQ(get->res().actionType, 1);
+    EXPECT_TRUE(get->res().sensors.startsWith(QStringLiteral("<item")));
+}
+
 TEST_F(AlarmItemsTest, UnknownObjectsAreReportedAtLookupAndSendNothing)
 {
     QAssertCapture asserts;
