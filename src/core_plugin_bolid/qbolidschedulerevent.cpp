@@ -1,47 +1,56 @@
 #include "qbolidschedulerevent.h"
 
+#include "devices/qconfigiteminfo.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdvrcontroller.h"
-#include "interfaces/ifobjectmanager.h"
-#include "interfaces/ifobjectproxy.h"
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/ifscheduleritemfactory.h"
 #include "interfaces/ifschedulertask.h"
 #include "interfaces/ifsettings.h"
 #include "qassert.h"
-#include "devices/qconfigiteminfo.h"
-#include "callbacks/qcorecallbackqueued.h"
-#include "texts/qeventparams.h"
-#include "texts/qeventtexts.h"
 #include "scheduler/items/qscheduleractionsupport.h"
 #include "scheduler/qschedulereventfactory.h"
+#include "texts/qeventtexts.h"
 
 namespace {
 
 const QString EventsObject = QStringLiteral("object.events");
 const QString CentralServer = QStringLiteral("centralServer");
 
+const QSchedulerDvrEventTexts Texts = {
+    "QBolidSchedulerEvent",
+    QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID event (item not configured)"),
+    QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID event: %1"),
+    {
+        QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID report received"),
+        QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID normal event received"),
+        QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID warning received"),
+        QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID critical event received"),
+    },
+    QT_TRANSLATE_NOOP("QBolidSchedulerEvent", "BOLID event received"),
+};
+
 } // namespace
 
-QBolidSchedulerEvent::QBolidSchedulerEvent(
-    IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
+QBolidSchedulerEvent::QBolidSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
+    IfTaskScheduler* scheduler, const QString& itemId)
     : m_app(app)
     , m_task(task)
     , m_settings(settings)
-    , m_callbacks(scheduler)
+    , m_feed(app, scheduler, [this](const QDvrEvent& event) { onDvrEvent(event); })
     , m_id(itemId)
 {
     if (m_settings)
         m_settings->addRef();
     loadSettings();
-    connectEvents();
+    m_feed.subscribe(m_deviceId);
 }
 
 QBolidSchedulerEvent::~QBolidSchedulerEvent()
 {
-    disconnectEvents();
+    m_feed.unsubscribe();
     if (m_settings)
         m_settings->release();
 }
@@ -92,86 +101,26 @@ void QBolidSchedulerEvent::saveSettings()
     m_settings->sync();
 }
 
-void QBolidSchedulerEvent::connectEvents()
+void QBolidSchedulerEvent::onDvrEvent(const QDvrEvent& event)
 {
-    if (m_deviceId.isEmpty() || !m_app || !m_app->objects())
-        return;
-    IfObjectProxy* proxy = nullptr;
-    if (!m_app->objects()->object(QConfigItemInfo(EventsObject, m_deviceId).name(), &proxy) || !proxy)
-        return;
-    m_proxy = proxy;
-    m_callbacks.connect(m_proxy->messageNotify(), this, &QBolidSchedulerEvent::onDvrEvent);
-}
-
-void QBolidSchedulerEvent::disconnectEvents()
-{
-    m_callbacks.disconnectAll();
-    if (m_proxy)
-        m_proxy->release();
-    m_proxy = nullptr;
-}
-
-void QBolidSchedulerEvent::onDvrEvent(IfMsg* message)
-{
-    IfDvrEventNotify* notify = nullptr;
-    if (!message || !message->queryInterface(IfDvrEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
-        return;
-    const QIfPtr<IfDvrEventNotify> held = QIfPtr<IfDvrEventNotify>::adopt(notify);
-    const QDvrEvent event = held->data().event;
-    if (!bolidEventMatches(m_filter, event) || event.time1 <= 0)
-        return;
-    if (m_task)
-        m_task->eventFired(this, taskParameters(event));
-}
-
-QEventParameters QBolidSchedulerEvent::taskParameters(const QDvrEvent& event) const
-{
-    QEventParameters parameters = eventParameters(m_app, m_deviceId, event.sourceType, event.source);
-    if (!event.sourceName.isEmpty())
-        parameters.insert(QStringLiteral("SourceName"), event.sourceName);
-    parameters.insert(QStringLiteral("DvrEventSeverity"), dvrEventSeverityName(event.severity));
-    parameters.insert(QStringLiteral("DvrEventUser"), event.user);
-    parameters.insert(QStringLiteral("DvrEventType"), dvrEventTypeName(event.type));
-    parameters.insert(QStringLiteral("DvrEventMessage"),
-        event.message.isEmpty() ? dvrEventTypeName(event.type) : event.message);
-    return parameters;
+    if (bolidEventMatches(m_filter, event) && m_task)
+        m_task->eventFired(this, schedulerDvrEventParameters(m_app, m_deviceId, event));
 }
 
 QString QBolidSchedulerEvent::description() const
 {
-    if (m_deviceId.isEmpty())
-        return tr("BOLID event (item not configured)");
-    const QString typeName = dvrEventTypeName(m_filter.type);
-    if (!typeName.isEmpty())
-        return tr("BOLID event: %1").arg(typeName);
-    switch (m_filter.severity) {
-    case 0:
-        return tr("BOLID report received");
-    case 1:
-        return tr("BOLID normal event received");
-    case 2:
-        return tr("BOLID warning received");
-    case 3:
-        return tr("BOLID critical event received");
-    default:
-        return tr("BOLID event received");
-    }
+    return schedulerDvrEventDescription(Texts, m_deviceId, m_filter.type, m_filter.severity);
 }
 
 QEventParameterTexts QBolidSchedulerEvent::parameters() const
 {
-    QEventParameterTexts texts = eventParameterDescriptions(false);
-    texts.insert(QStringLiteral("DvrEventMessage"), tr("DVR event message"));
-    texts.insert(QStringLiteral("DvrEventSeverity"), tr("DVR event severity"));
-    texts.insert(QStringLiteral("DvrEventUser"), tr("DVR event user"));
-    texts.insert(QStringLiteral("DvrEventType"), tr("DVR event type"));
-    return texts;
+    return schedulerDvrEventParameterTexts(Texts.context);
 }
 
 void QBolidSchedulerEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfBolidSetSchedulerEvent> set = schedulerCommandAs<IfBolidSetSchedulerEvent>(command)) {
-        disconnectEvents();
+        m_feed.unsubscribe();
         const QBolidSetSchedulerEventReq& req = set->req();
         m_deviceId = req.deviceId;
         m_filter.type = req.type;
@@ -185,7 +134,7 @@ void QBolidSchedulerEvent::processCommand(IfCmdBase* command)
         m_filter.addrDevice = req.addrDevice;
         m_filter.addrPult = req.addrPult;
         m_filter.addrPort = req.addrPort;
-        connectEvents();
+        m_feed.subscribe(m_deviceId);
         saveSettings();
         set->setResult(true);
         return;

@@ -3,13 +3,11 @@
 #include "bolid/qbolidmessages.h"
 #include "interfaces/ifschedulerevent.h"
 #include "qbolidmatch.h"
-#include "callbacks/qcorecallback.h"
+#include "scheduler/items/qschedulerdvrevents.h"
 
 #include <QtCore/QCoreApplication>
 
 class IfApp;
-class IfMsg;
-class IfObjectProxy;
 class IfSchedulerTask;
 class IfSettings;
 class IfTaskScheduler;
@@ -41,18 +39,14 @@ public:
 private:
     void loadSettings();
     void saveSettings();
-    void connectEvents();
-    void disconnectEvents();
-    void onDvrEvent(IfMsg* message);
-    QEventParameters taskParameters(const QDvrEvent& event) const;
+    void onDvrEvent(const QDvrEvent& event);
     QBolidDvrItem serverEntry(const QString& deviceId) const;
     QList<QBolidDvrItem> childDevices(const QString& deviceId) const;
 
     IfApp* const m_app;
     IfSchedulerTask* const m_task;
     IfSettings* const m_settings;
-    IfObjectProxy* m_proxy = nullptr; // one reference held while subscribed
-    QCoreCallback m_callbacks;
+    QSchedulerDvrEventFeed m_feed;
     const QString m_id;
     QString m_deviceId;
     QBolidFilter m_filter;

@@ -1,23 +1,18 @@
 #include "qdvrschedulerevent.h"
 
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifdvrcontroller.h"
-#include "interfaces/ifobjectmanager.h"
-#include "interfaces/ifobjectproxy.h"
 #include "interfaces/ifpluginmanager.h"
 #include "interfaces/ifscheduleritemfactory.h"
 #include "interfaces/ifschedulertask.h"
 #include "interfaces/ifsettings.h"
 #include "qassert.h"
-#include "channels/qchannelinfo.h"
-#include "devices/qconfigiteminfo.h"
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
-#include "texts/qeventparams.h"
-#include "texts/qeventtexts.h"
 #include "scheduler/qschedulereventfactory.h"
+#include "texts/qeventtexts.h"
 
 namespace {
 
@@ -29,6 +24,19 @@ const QString kUser = QStringLiteral("user");
 const QString kDvrId = QStringLiteral("dvrId");
 const QString kMessage = QStringLiteral("message");
 const QString kEvents = QStringLiteral("object.events");
+
+const QSchedulerDvrEventTexts Texts = {
+    "QDvrSchedulerEvent",
+    QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR event (item not configured)"),
+    QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR event: %1"),
+    {
+        QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR report received"),
+        QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR normal event received"),
+        QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR warning received"),
+        QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR critical event received"),
+    },
+    QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR event received"),
+};
 
 template <class I> QIfPtr<I> commandAs(IfCmdBase* command)
 {
@@ -51,18 +59,17 @@ QDvrSchedulerEvent::QDvrSchedulerEvent(
     , m_sink(sink)
     , m_settings(settings)
     , m_itemId(itemId)
-    , m_callbacks(new QCoreCallback(queue))
+    , m_feed(app, queue, [this](const QDvrEvent& event) { onEvent(event); })
 {
     if (m_settings)
         m_settings->addRef();
     load();
-    subscribe();
+    m_feed.subscribe(m_deviceId);
 }
 
 QDvrSchedulerEvent::~QDvrSchedulerEvent()
 {
-    unsubscribe();
-    m_callbacks.reset();
+    m_feed.unsubscribe();
     if (m_settings)
         m_settings->release();
 }
@@ -102,26 +109,6 @@ void QDvrSchedulerEvent::store()
     m_settings->sync();
 }
 
-void QDvrSchedulerEvent::subscribe()
-{
-    if (m_deviceId.isEmpty() || !m_app || !m_app->objects())
-        return;
-    IfObjectProxy* proxy = nullptr;
-    if (!m_app->objects()->object(QConfigItemInfo(kEvents, m_deviceId).name(), &proxy) || !proxy)
-        return;
-    m_eventsProxy = proxy;
-    m_callbacks->connect(m_eventsProxy->messageNotify(), this, &QDvrSchedulerEvent::onEvent);
-}
-
-void QDvrSchedulerEvent::unsubscribe()
-{
-    if (m_callbacks)
-        m_callbacks->disconnectAll();
-    if (m_eventsProxy)
-        m_eventsProxy->release();
-    m_eventsProxy = nullptr;
-}
-
 bool QDvrSchedulerEvent::matches(const QDvrEvent& event) const
 {
     if (m_source >= 0 && event.source != m_source)
@@ -140,63 +127,27 @@ bool QDvrSchedulerEvent::matches(const QDvrEvent& event) const
     return true;
 }
 
-void QDvrSchedulerEvent::onEvent(IfMsg* msg)
+void QDvrSchedulerEvent::onEvent(const QDvrEvent& event)
 {
-    IfDvrEventNotify* notify = nullptr;
-    if (!msg || !msg->queryInterface(IfDvrEventNotify::IID, reinterpret_cast<void**>(&notify)) || !notify)
-        return;
-    const QIfPtr<IfDvrEventNotify> held = QIfPtr<IfDvrEventNotify>::adopt(notify);
-    const QDvrEvent event = held->data().event;
-    if (!matches(event) || event.time1 <= 0)
-        return;
-    QEventParameters parameters = eventParameters(
-        m_app, m_dvrId.isEmpty() ? m_deviceId : m_dvrId, event.sourceType, event.source);
-    if (!event.sourceName.isEmpty())
-        parameters.insert(QStringLiteral("SourceName"), event.sourceName);
-    parameters.insert(QStringLiteral("DvrEventSeverity"), dvrEventSeverityName(event.severity));
-    parameters.insert(QStringLiteral("DvrEventUser"), event.user);
-    parameters.insert(QStringLiteral("DvrEventType"), dvrEventTypeName(event.type));
-    parameters.insert(QStringLiteral("DvrEventMessage"),
-        event.message.isEmpty() ? dvrEventTypeName(event.type) : event.message);
-    if (m_sink)
-        m_sink->eventFired(this, parameters);
+    if (matches(event) && m_sink)
+        m_sink->eventFired(
+            this, schedulerDvrEventParameters(m_app, m_dvrId.isEmpty() ? m_deviceId : m_dvrId, event));
 }
 
 QString QDvrSchedulerEvent::description() const
 {
-    if (m_deviceId.isEmpty())
-        return tr("DVR event (item not configured)");
-    const QString typeName = dvrEventTypeName(m_type);
-    if (!typeName.isEmpty())
-        return tr("DVR event: %1").arg(typeName);
-    switch (m_severity) {
-    case 0:
-        return tr("DVR report received");
-    case 1:
-        return tr("DVR normal event received");
-    case 2:
-        return tr("DVR warning received");
-    case 3:
-        return tr("DVR critical event received");
-    default:
-        return tr("DVR event received");
-    }
+    return schedulerDvrEventDescription(Texts, m_deviceId, m_type, m_severity);
 }
 
 QEventParameterTexts QDvrSchedulerEvent::parameters() const
 {
-    QEventParameterTexts texts = eventParameterDescriptions(false);
-    texts.insert(QStringLiteral("DvrEventMessage"), tr("DVR event message"));
-    texts.insert(QStringLiteral("DvrEventSeverity"), tr("DVR event severity"));
-    texts.insert(QStringLiteral("DvrEventUser"), tr("DVR event user"));
-    texts.insert(QStringLiteral("DvrEventType"), tr("DVR event type"));
-    return texts;
+    return schedulerDvrEventParameterTexts(Texts.context);
 }
 
 void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfDvrSetSchedulerEvent> setCmd = commandAs<IfDvrSetSchedulerEvent>(command)) {
-        unsubscribe();
+        m_feed.unsubscribe();
         const QDvrSetSchedulerEventReq& req = setCmd->req();
         // A registered sub-device is watched through its parent, which carries the events object.
         IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
@@ -209,7 +160,7 @@ void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
         m_user = req.user;
         m_dvrId = req.dvrId;
         m_message = req.message;
-        subscribe();
+        m_feed.subscribe(m_deviceId);
         store();
         setCmd->setResult(true);
         return;

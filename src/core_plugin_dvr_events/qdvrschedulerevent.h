@@ -2,18 +2,14 @@
 
 #include "dvrevents/qdvreventsmessages.h"
 #include "interfaces/ifschedulerevent.h"
+#include "scheduler/items/qschedulerdvrevents.h"
 
 #include <QtCore/QCoreApplication>
 
-#include <memory>
-
 class IfApp;
-class IfMsg;
-class IfObjectProxy;
 class IfSchedulerTask;
 class IfSettings;
 class IfTaskScheduler;
-class QCoreCallback;
 
 // The scheduler event "DVR event": fires when the watched device's "object.events" posts a
 // DvrEventNotify that passes the filter (server, type, severity, source, user, a text in the
@@ -44,17 +40,14 @@ public:
 private:
     void load();
     void store();
-    void subscribe();
-    void unsubscribe();
-    void onEvent(IfMsg* msg);
+    void onEvent(const QDvrEvent& event);
     QList<QDvrListItem> deviceChoices() const;
 
     IfApp* const m_app;
     IfSchedulerTask* const m_sink;
     IfSettings* m_settings = nullptr; // one reference held
-    IfObjectProxy* m_eventsProxy = nullptr; // one reference held while subscribed
     const QString m_itemId;
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    QSchedulerDvrEventFeed m_feed;
     QString m_deviceId;
     qint32 m_type = 0;
     qint32 m_severity = -1;

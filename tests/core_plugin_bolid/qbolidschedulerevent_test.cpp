@@ -202,6 +202,40 @@ TEST_F(BolidEventTest, SetStoresEverythingAndReportsAnInconsistentDevice)
     EXPECT_EQ(get->res().addrPort, QStringLiteral("4"));
 }
 
+// The description and the parameter texts come from the same place as the server event's, in the
+// Bolid event's own words.
+TEST_F(BolidEventTest, DescriptionsAndParameterTexts)
+{
+    struct Text
+    {
+        QString device;
+        int type, severity;
+        QString text;
+    };
+    const Text descriptions[] = {
+        { "", 13, 1, "BOLID event (item not configured)" },
+        { "centralServer", 13, 1, "BOLID event: Backup" },
+        { "centralServer", 0, 0, "BOLID report received" },
+        { "centralServer", 0, 1, "BOLID normal event received" },
+        { "centralServer", 0, 2, "BOLID warning received" },
+        { "centralServer", 0, 3, "BOLID critical event received" },
+        { "centralServer", 0, -1, "BOLID event received" },
+        { "centralServer", 999, 7, "BOLID event received" },
+    };
+    for (const Text& d : descriptions) {
+        SCOPED_TRACE(d.text.toStdString());
+        make({ { "deviceId", d.device }, { "type", d.type }, { "severity", d.severity } });
+        EXPECT_EQ(m_event->description(), d.text);
+    }
+    const QEventParameterTexts texts = m_event->parameters();
+    for (const char* key : { "DeviceName", "DeviceId", "SourceType", "SourceNumber", "SourceName" })
+        EXPECT_TRUE(texts.contains(QLatin1String(key))) << key;
+    EXPECT_EQ(texts.value("DvrEventMessage"), QStringLiteral("DVR event message"));
+    EXPECT_EQ(texts.value("DvrEventSeverity"), QStringLiteral("DVR event severity"));
+    EXPECT_EQ(texts.value("DvrEventUser"), QStringLiteral("DVR event user"));
+    EXPECT_EQ(texts.value("DvrEventType"), QStringLiteral("DVR event type"));
+}
+
 TEST_F(BolidEventTest, ServerListWithAndWithoutTheCentralServer)
 {
     addDevice(QStringLiteral("centralServer"),

@@ -1,0 +1,89 @@
+#include "scheduler/items/qschedulerdvrevents.h"
+
+#include "callbacks/qcorecallbackqueued.h"
+#include "devices/qconfigiteminfo.h"
+#include "ifapp.h"
+#include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifobjectproxy.h"
+#include "texts/qeventtexts.h"
+
+#include <QtCore/QCoreApplication>
+
+QSchedulerDvrEventFeed::QSchedulerDvrEventFeed(IfApp* app, IfTaskQueue* queue, Handler handler)
+    : m_app(app)
+    , m_handler(std::move(handler))
+    , m_callbacks(queue)
+{
+}
+
+QSchedulerDvrEventFeed::~QSchedulerDvrEventFeed() { unsubscribe(); }
+
+void QSchedulerDvrEventFeed::subscribe(const QString& deviceId)
+{
+    if (deviceId.isEmpty() || !m_app || !m_app->objects())
+        return;
+    IfObjectProxy* proxy = nullptr;
+    if (!m_app->objects()->object(QConfigItemInfo(QStringLiteral("object.events"), deviceId).name(), &proxy)
+        || !proxy)
+        return;
+    m_proxy = proxy;
+    m_callbacks.connect(m_proxy->messageNotify(), this, &QSchedulerDvrEventFeed::onMessage);
+}
+
+void QSchedulerDvrEventFeed::unsubscribe()
+{
+    m_callbacks.disconnectAll();
+    if (m_proxy)
+        m_proxy->release();
+    m_proxy = nullptr;
+}
+
+void QSchedulerDvrEventFeed::onMessage(IfMsg* message)
+{
+    IfDvrEventNotify* notify = nullptr;
+    if (!message || !message->queryInterface(IfDvrEventNotify::IID, reinterpret_cast<void**>(&notify))
+        || !notify)
+        return;
+    const QIfPtr<IfDvrEventNotify> held = QIfPtr<IfDvrEventNotify>::adopt(notify);
+    const QDvrEvent event = held->data().event;
+    if (event.time1 > 0 && m_handler)
+        m_handler(event);
+}
+
+QEventParameters schedulerDvrEventParameters(IfApp* app, const QString& deviceId, const QDvrEvent& event)
+{
+    QEventParameters parameters = eventParameters(app, deviceId, event.sourceType, event.source);
+    if (!event.sourceName.isEmpty())
+        parameters.insert(QStringLiteral("SourceName"), event.sourceName);
+    parameters.insert(QStringLiteral("DvrEventSeverity"), dvrEventSeverityName(event.severity));
+    parameters.insert(QStringLiteral("DvrEventUser"), event.user);
+    parameters.insert(QStringLiteral("DvrEventType"), dvrEventTypeName(event.type));
+    parameters.insert(QStringLiteral("DvrEventMessage"),
+        event.message.isEmpty() ? dvrEventTypeName(event.type) : event.message);
+    return parameters;
+}
+
+QEventParameterTexts schedulerDvrEventParameterTexts(const char* context)
+{
+    QEventParameterTexts texts = eventParameterDescriptions(false);
+    texts.insert(
+        QStringLiteral("DvrEventMessage"), QCoreApplication::translate(context, "DVR event message"));
+    texts.insert(
+        QStringLiteral("DvrEventSeverity"), QCoreApplication::translate(context, "DVR event severity"));
+    texts.insert(QStringLiteral("DvrEventUser"), QCoreApplication::translate(context, "DVR event user"));
+    texts.insert(QStringLiteral("DvrEventType"), QCoreApplication::translate(context, "DVR event type"));
+    return texts;
+}
+
+QString schedulerDvrEventDescription(
+    const QSchedulerDvrEventTexts& texts, const QString& deviceId, int type, int severity)
+{
+    if (deviceId.isEmpty())
+        return QCoreApplication::translate(texts.context, texts.unconfigured);
+    const QString typeName = dvrEventTypeName(type);
+    if (!typeName.isEmpty())
+        return QCoreApplication::translate(texts.context, texts.typed).arg(typeName);
+    if (severity >= 0 && severity < 4)
+        return QCoreApplication::translate(texts.context, texts.severities[severity]);
+    return QCoreApplication::translate(texts.context, texts.other);
+}
