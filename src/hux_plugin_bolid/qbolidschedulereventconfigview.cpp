@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int AlarmType = 100;
+const char* const Context = "QBolidSchedulerEventConfigView";
 const char* const BolidObject = "object.network.bolid..centralServer";
 
 } // namespace
@@ -41,46 +41,25 @@ QBolidSchedulerEventConfigView::QBolidSchedulerEventConfigView(HuxInterface* app
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
     const auto label = [this](const char* objectName, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(objectName));
-        return l;
+        return schedulerViewLabel(this, objectName, text);
     };
     const auto edit = [this](const char* objectName) {
         auto* e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(objectName));
         return e;
     };
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("eventTypeComboBox"));
-    m_severity = new QComboBox(this);
-    m_severity->setObjectName(QStringLiteral("severityComboBox"));
-    m_severity->addItems({ tr("All"), tr("Report"), tr("Normal"), tr("Warning"), tr("Critical") });
-    m_source = new QSpinBox(this);
-    m_source->setObjectName(QStringLiteral("sourceNumberSpinBox"));
-    m_source->setRange(0, 99);
-    m_source->setSpecialValueText(tr("All"));
-    m_user = edit("userLineEdit");
-    m_dvr = new QComboBox(this);
-    m_dvr->setObjectName(QStringLiteral("dvrComboBox"));
-    m_remoteButton = new QToolButton(this);
-    m_remoteButton->setObjectName(QStringLiteral("remoteElementButton"));
-    m_remoteButton->setIcon(QIcon(QStringLiteral(":/icons/data_add.png")));
-    m_remoteButton->setText(tr("Add remote element..."));
-    m_remoteButton->setToolTip(tr("Add remote element..."));
-    auto* dvrRow = new QHBoxLayout();
-    dvrRow->setObjectName(QStringLiteral("horizontalLayout"));
-    dvrRow->addWidget(m_dvr, 1);
-    dvrRow->addWidget(m_remoteButton);
+    m_rows.makeFilter(this, Context);
+    QHBoxLayout* dvrRow = m_rows.makeServerRow(this, Context);
     m_messageBox = new QComboBox(this);
     m_messageBox->setObjectName(QStringLiteral("comboBoxMessages"));
     m_device = edit("lineEditDevice");
     m_element = edit("lineEditElement");
     m_pult = edit("lineEditPult");
     m_port = edit("lineEditPort");
-    form->addRow(label("eventTypeLabel", tr("Event type:")), m_type);
-    form->addRow(label("severityLabel", tr("Severity:")), m_severity);
-    form->addRow(label("sourceNumberLabel", tr("Source number")), m_source);
-    form->addRow(label("userLabel", tr("User:")), m_user);
+    form->addRow(label("eventTypeLabel", tr("Event type:")), m_rows.type);
+    form->addRow(label("severityLabel", tr("Severity:")), m_rows.severity);
+    form->addRow(label("sourceNumberLabel", tr("Source number")), m_rows.source);
+    form->addRow(label("userLabel", tr("User:")), m_rows.user);
     form->addRow(label("dvrIdLabel", tr("DVR:")), dvrRow);
     form->addRow(label("label", tr("Bolid Message")), m_messageBox);
     form->addRow(label("label_2", tr("Addr Device")), m_device);
@@ -93,7 +72,6 @@ QBolidSchedulerEventConfigView::QBolidSchedulerEventConfigView(HuxInterface* app
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QBolidSchedulerEventConfigView::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
 
     IfApp* core = app ? app->core() : nullptr;
     if (!core || !core->objects() || !core->objects()->object(QString::fromLatin1(BolidObject), &m_bolid))
@@ -112,41 +90,27 @@ QLineEdit* QBolidSchedulerEventConfigView::addressEdit(int part) const
     return part >= 0 && part < 4 ? edits[part] : nullptr;
 }
 
-void QBolidSchedulerEventConfigView::logAssert(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
-}
-
 void QBolidSchedulerEventConfigView::load()
 {
-    m_type->clear();
-    m_type->addItem(tr("All"), 0);
-    for (int type : dvrEventTypes())
-        if (type != AlarmType)
-            m_type->addItem(dvrEventTypeName(type), type);
+    m_rows.fillTypes(Context);
     if (!m_proxy)
-        logAssert(QStringLiteral("Q_ASSERTL(m_proxy)"));
+        schedulerViewAssert(m_app, QStringLiteral("Q_ASSERTL(m_proxy)"));
     loadMessages();
     m_messageBox->clear();
     for (const QBolidMessageItem& message : m_messages)
         m_messageBox->addItem(message.messageText);
     if (!m_proxy)
         return;
-    IfBolidGetSchedulerEvent* cmd = nullptr;
-    if (!m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd) || !cmd) {
-        logAssert(QStringLiteral("Q_VERIFY(m_app->core()->ioManager()->create(&cmd))"));
+    IfBolidGetSchedulerEvent* cmd = schedulerViewCommand<IfBolidGetSchedulerEvent>(m_app);
+    if (!cmd)
         return;
-    }
     cmd->req().taskId = m_taskId;
     cmd->req().eventId = m_itemId;
     m_proxy->send(cmd);
     if (executeCmd(cmd, this, m_app->log(), tr("Unable to get configuration!"))) {
-        m_dvr->clear();
+        m_rows.server->clear();
         for (const QBolidDvrItem& dvr : cmd->res().dvrList)
-            m_dvr->addItem(dvr.name, dvr.id);
+            m_rows.server->addItem(dvr.name, dvr.id);
         showSettings(cmd->res());
     }
     cmd->release();
@@ -156,11 +120,9 @@ void QBolidSchedulerEventConfigView::loadMessages()
 {
     if (!m_bolid)
         return;
-    IfBolidGetMessagesList* cmd = nullptr;
-    if (!m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd) || !cmd) {
-        logAssert(QStringLiteral("Q_VERIFY(m_app->core()->ioManager()->create(&cmd))"));
+    IfBolidGetMessagesList* cmd = schedulerViewCommand<IfBolidGetMessagesList>(m_app);
+    if (!cmd)
         return;
-    }
     m_bolid->send(cmd);
     if (executeCmd(cmd, this, m_app->log(), tr("Can't get BOLID messages list !")))
         m_messages = cmd->res().bolidMessagesList;
@@ -169,18 +131,19 @@ void QBolidSchedulerEventConfigView::loadMessages()
 
 void QBolidSchedulerEventConfigView::showSettings(const QBolidGetSchedulerEventRes& res)
 {
-    const int type = m_type->findData(res.type);
+    const int type = m_rows.type->findData(res.type);
     if (type >= 0)
-        m_type->setCurrentIndex(type);
+        m_rows.type->setCurrentIndex(type);
     // Values the boxes cannot show leave them as they are.
-    if (res.severity >= -1 && res.severity < m_severity->count() - 1)
-        m_severity->setCurrentIndex(res.severity + 1);
-    if (res.source >= -1 && res.source < m_source->maximum())
-        m_source->setValue(res.source + 1);
-    m_user->setText(res.user);
-    const int dvr = m_dvr->findData(res.dvrId, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (res.severity >= -1 && res.severity < m_rows.severity->count() - 1)
+        m_rows.severity->setCurrentIndex(res.severity + 1);
+    if (res.source >= -1 && res.source < m_rows.source->maximum())
+        m_rows.source->setValue(res.source + 1);
+    m_rows.user->setText(res.user);
+    const int dvr
+        = m_rows.server->findData(res.dvrId, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (dvr >= 0)
-        m_dvr->setCurrentIndex(dvr);
+        m_rows.server->setCurrentIndex(dvr);
     for (int i = 0; i < m_messages.size(); ++i) {
         if (m_messages.at(i).id == res.messageCode) {
             m_messageBox->setCurrentIndex(i);
@@ -198,7 +161,7 @@ QBolidSetSchedulerEventReq QBolidSchedulerEventConfigView::fillRequest() const
     QBolidSetSchedulerEventReq req;
     req.taskId = m_taskId;
     req.eventId = m_itemId;
-    const QString recorder = m_dvr->currentIndex() >= 0 ? m_dvr->currentData().toString() : QString();
+    const QString recorder = m_rows.chosenServer();
     ConnectionManagerInterface* connection = m_app ? m_app->connection() : nullptr;
     if (connection && connection->isServerConnection()) {
         req.deviceId = QStringLiteral("centralServer");
@@ -206,10 +169,10 @@ QBolidSetSchedulerEventReq QBolidSchedulerEventConfigView::fillRequest() const
     } else {
         req.deviceId = recorder;
     }
-    req.type = m_type->currentData().toInt();
-    req.severity = m_severity->currentIndex() - 1;
-    req.source = m_source->value() - 1;
-    req.user = m_user->text();
+    req.type = m_rows.type->currentData().toInt();
+    req.severity = m_rows.severity->currentIndex() - 1;
+    req.source = m_rows.source->value() - 1;
+    req.user = m_rows.user->text();
     req.messageText = m_messageBox->currentText();
     for (const QBolidMessageItem& message : m_messages) {
         if (message.messageText == req.messageText && m_messageBox->currentIndex() >= 0) {
@@ -227,10 +190,8 @@ QBolidSetSchedulerEventReq QBolidSchedulerEventConfigView::fillRequest() const
 void QBolidSchedulerEventConfigView::accept()
 {
     if (m_proxy) {
-        IfBolidSetSchedulerEvent* cmd = nullptr;
-        if (!m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd) || !cmd) {
-            logAssert(QStringLiteral("Q_VERIFY(m_app->core()->ioManager()->create(&cmd))"));
-        } else {
+        IfBolidSetSchedulerEvent* cmd = schedulerViewCommand<IfBolidSetSchedulerEvent>(m_app);
+        if (cmd) {
             cmd->req() = fillRequest();
             m_proxy->send(cmd);
             executeCmd(cmd, this, m_app->log(), tr("Unable to set configuration!"));

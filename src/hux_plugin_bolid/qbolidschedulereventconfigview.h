@@ -2,6 +2,7 @@
 
 #include "bolid/qbolidmessages.h"
 #include "dialogs/qscheduleritemconfigview.h"
+#include "dialogs/qschedulerservereventrows.h"
 
 class IfObjectProxy;
 class QComboBox;
@@ -25,31 +26,25 @@ public:
     void load() override;
     QBolidSetSchedulerEventReq fillRequest() const;
 
-    QComboBox* eventTypeBox() const { return m_type; }
-    QComboBox* severityBox() const { return m_severity; }
-    QSpinBox* sourceBox() const { return m_source; }
-    QLineEdit* userEdit() const { return m_user; }
-    QComboBox* dvrBox() const { return m_dvr; }
+    QComboBox* eventTypeBox() const { return m_rows.type; }
+    QComboBox* severityBox() const { return m_rows.severity; }
+    QSpinBox* sourceBox() const { return m_rows.source; }
+    QLineEdit* userEdit() const { return m_rows.user; }
+    QComboBox* dvrBox() const { return m_rows.server; }
     QComboBox* messageBox() const { return m_messageBox; }
     QLineEdit* addressEdit(int part) const; // 0 device, 1 element, 2 pult, 3 port
-    QToolButton* remoteElementButton() const { return m_remoteButton; }
+    QToolButton* remoteElementButton() const { return m_rows.remoteButton; }
 
 public slots:
     void accept() override;
 
 private:
-    void logAssert(const QString& text) const;
     void loadMessages();
     void showSettings(const QBolidGetSchedulerEventRes& res);
 
     IfObjectProxy* m_bolid = nullptr;
     QList<QBolidMessageItem> m_messages;
-    QComboBox* m_type = nullptr;
-    QComboBox* m_severity = nullptr;
-    QSpinBox* m_source = nullptr;
-    QLineEdit* m_user = nullptr;
-    QComboBox* m_dvr = nullptr;
-    QToolButton* m_remoteButton = nullptr;
+    QSchedulerServerEventRows m_rows;
     QComboBox* m_messageBox = nullptr;
     QLineEdit* m_device = nullptr;
     QLineEdit* m_element = nullptr;

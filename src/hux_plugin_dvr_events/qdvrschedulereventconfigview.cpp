@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int AlarmType = 100;
+const char* const Context = "QDvrSchedulerEventConfigView";
 
 } // namespace
 
@@ -39,38 +39,16 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
     auto label = [this](const char* objectName, const QString& text) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(objectName));
-        return l;
+        return schedulerViewLabel(this, objectName, text);
     };
-    m_type = new QComboBox(this);
-    m_type->setObjectName(QStringLiteral("eventTypeComboBox"));
-    m_severity = new QComboBox(this);
-    m_severity->setObjectName(QStringLiteral("severityComboBox"));
-    m_severity->addItems({ tr("All"), tr("Report"), tr("Normal"), tr("Warning"), tr("Critical") });
-    m_source = new QSpinBox(this);
-    m_source->setObjectName(QStringLiteral("sourceNumberSpinBox"));
-    m_source->setRange(0, 99);
-    m_source->setSpecialValueText(tr("All"));
-    m_user = new QLineEdit(this);
-    m_user->setObjectName(QStringLiteral("userLineEdit"));
+    m_rows.makeFilter(this, Context);
     m_message = new QLineEdit(this);
     m_message->setObjectName(QStringLiteral("messageLineEdit"));
-    m_dvr = new QComboBox(this);
-    m_dvr->setObjectName(QStringLiteral("dvrComboBox"));
-    m_remoteButton = new QToolButton(this);
-    m_remoteButton->setObjectName(QStringLiteral("remoteElementButton"));
-    m_remoteButton->setIcon(QIcon(QStringLiteral(":/icons/data_add.png")));
-    m_remoteButton->setText(tr("Add remote element..."));
-    m_remoteButton->setToolTip(tr("Add remote element..."));
-    auto* dvrRow = new QHBoxLayout();
-    dvrRow->setObjectName(QStringLiteral("horizontalLayout"));
-    dvrRow->addWidget(m_dvr, 1);
-    dvrRow->addWidget(m_remoteButton);
-    form->addRow(label("eventTypeLabel", tr("Event type:")), m_type);
-    form->addRow(label("severityLabel", tr("Severity:")), m_severity);
-    form->addRow(label("sourceNumberLabel", tr("Source number:")), m_source);
-    form->addRow(label("userLabel", tr("User:")), m_user);
+    QHBoxLayout* dvrRow = m_rows.makeServerRow(this, Context);
+    form->addRow(label("eventTypeLabel", tr("Event type:")), m_rows.type);
+    form->addRow(label("severityLabel", tr("Severity:")), m_rows.severity);
+    form->addRow(label("sourceNumberLabel", tr("Source number:")), m_rows.source);
+    form->addRow(label("userLabel", tr("User:")), m_rows.user);
     form->addRow(label("messageLabel", tr("Message contains:")), m_message);
     form->addRow(label("dvrIdLabel", tr("DVR:")), dvrRow);
     layout->addLayout(form);
@@ -80,22 +58,13 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDvrSchedulerEventConfigView::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_remoteButton, &QToolButton::clicked, this, &QSchedulerItemConfigView::addRemoteElements);
-    connect(m_dvr, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+    connect(m_rows.server, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QDvrSchedulerEventConfigView::currentDvrChanged);
     // Choosing the shown server again is a choice too, though the index stays.
-    connect(m_dvr, QOverload<int>::of(&QComboBox::activated), this, [this] { m_dvrPicked = true; });
+    connect(m_rows.server, QOverload<int>::of(&QComboBox::activated), this, [this] { m_dvrPicked = true; });
     CmdLineInterface* cmdLine = app ? app->cmdLine() : nullptr;
     m_receiveAllEvents
         = cmdLine && cmdLine->value(QStringLiteral("centralServer.receiveAllEvents"), false).toBool();
-}
-
-void QDvrSchedulerEventConfigView::logAssert(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
 }
 
 void QDvrSchedulerEventConfigView::load()
@@ -103,19 +72,17 @@ void QDvrSchedulerEventConfigView::load()
     ConnectionManagerInterface* connection = m_app ? m_app->connection() : nullptr;
     m_remote = connection && connection->isServerConnection()
         && !m_schedulerName.contains(QLatin1String("kols"), Qt::CaseSensitive);
-    m_remoteButton->setHidden(m_remote);
+    m_rows.remoteButton->setHidden(m_remote);
     m_storedDvrId.clear();
     m_dvrPicked = false;
     refreshEventTypes();
     if (!m_proxy) {
-        logAssert(QStringLiteral("Q_ASSERTL(m_proxy)"));
+        schedulerViewAssert(m_app, QStringLiteral("Q_ASSERTL(m_proxy)"));
         return;
     }
-    IfDvrGetSchedulerEvent* cmd = nullptr;
-    if (!m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd) || !cmd) {
-        logAssert(QStringLiteral("Q_VERIFY(m_app->core()->ioManager()->create(&cmd))"));
+    IfDvrGetSchedulerEvent* cmd = schedulerViewCommand<IfDvrGetSchedulerEvent>(m_app);
+    if (!cmd)
         return;
-    }
     cmd->req().taskId = m_taskId;
     cmd->req().eventId = m_itemId;
     m_proxy->send(cmd);
@@ -130,30 +97,26 @@ void QDvrSchedulerEventConfigView::load()
 
 void QDvrSchedulerEventConfigView::fillDvrList(const QList<QDvrListItem>& list)
 {
-    m_dvr->clear();
+    m_rows.server->clear();
     for (const QDvrListItem& entry : list)
-        m_dvr->addItem(entry.name, entry.id);
+        m_rows.server->addItem(entry.name, entry.id);
 }
 
 void QDvrSchedulerEventConfigView::showConfig(const QDvrGetSchedulerEventRes& res)
 {
-    const int dvr = m_dvr->findData(res.dvrId, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int dvr
+        = m_rows.server->findData(res.dvrId, Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (dvr >= 0)
-        m_dvr->setCurrentIndex(dvr);
+        m_rows.server->setCurrentIndex(dvr);
     else
         m_storedDvrId = res.dvrId;
-    const int type = m_type->findData(res.type);
+    const int type = m_rows.type->findData(res.type);
     if (type >= 0)
-        m_type->setCurrentIndex(type);
-    m_severity->setCurrentIndex(res.severity + 1);
-    m_source->setValue(res.source + 1);
-    m_user->setText(res.user);
+        m_rows.type->setCurrentIndex(type);
+    m_rows.severity->setCurrentIndex(res.severity + 1);
+    m_rows.source->setValue(res.source + 1);
+    m_rows.user->setText(res.user);
     m_message->setText(res.message);
-}
-
-QString QDvrSchedulerEventConfigView::selectedDvrId() const
-{
-    return m_dvr->currentIndex() >= 0 ? m_dvr->currentData().toString() : QString();
 }
 
 void QDvrSchedulerEventConfigView::currentDvrChanged()
@@ -165,15 +128,9 @@ void QDvrSchedulerEventConfigView::currentDvrChanged()
 
 void QDvrSchedulerEventConfigView::refreshEventTypes()
 {
-    m_type->clear();
-    m_type->addItem(tr("All"), 0);
     const bool systemOnly
-        = !m_receiveAllEvents && m_remote && selectedDvrId() != QLatin1String("centralServer");
-    for (int type : dvrEventTypes()) {
-        if (type == AlarmType || (systemOnly && !isGeneralEventType(type)))
-            continue;
-        m_type->addItem(dvrEventTypeName(type), type);
-    }
+        = !m_receiveAllEvents && m_remote && m_rows.chosenServer() != QLatin1String("centralServer");
+    m_rows.fillTypes(Context, [systemOnly](int type) { return !systemOnly || isGeneralEventType(type); });
 }
 
 QDvrSetSchedulerEventReq QDvrSchedulerEventConfigView::fillRequest() const
@@ -181,12 +138,12 @@ QDvrSetSchedulerEventReq QDvrSchedulerEventConfigView::fillRequest() const
     QDvrSetSchedulerEventReq req;
     req.taskId = m_taskId;
     req.eventId = m_itemId;
-    req.type = m_type->currentData().toInt();
-    req.severity = m_severity->currentIndex() - 1;
-    req.source = m_source->value() - 1;
-    req.user = m_user->text();
+    req.type = m_rows.type->currentData().toInt();
+    req.severity = m_rows.severity->currentIndex() - 1;
+    req.source = m_rows.source->value() - 1;
+    req.user = m_rows.user->text();
     // A stored server the list no longer offers stays as it was unless the user chose another.
-    req.dvrId = !m_storedDvrId.isEmpty() && !m_dvrPicked ? m_storedDvrId : selectedDvrId();
+    req.dvrId = !m_storedDvrId.isEmpty() && !m_dvrPicked ? m_storedDvrId : m_rows.chosenServer();
     req.deviceId = m_remote ? QStringLiteral("centralServer") : req.dvrId;
     req.message = m_message->text();
     return req;
@@ -194,10 +151,8 @@ QDvrSetSchedulerEventReq QDvrSchedulerEventConfigView::fillRequest() const
 
 void QDvrSchedulerEventConfigView::accept()
 {
-    IfDvrSetSchedulerEvent* cmd = nullptr;
-    if (!m_app || !m_app->core() || !m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&cmd)
-        || !cmd) {
-        logAssert(QStringLiteral("Q_VERIFY(m_app->core()->ioManager()->create(&cmd))"));
+    IfDvrSetSchedulerEvent* cmd = schedulerViewCommand<IfDvrSetSchedulerEvent>(m_app);
+    if (!cmd) {
         QDialog::accept();
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/qscheduleritemconfigview.h"
+#include "dialogs/qschedulerservereventrows.h"
 #include "dvrevents/qdvreventsmessages.h"
 
 class QComboBox;
@@ -23,13 +24,13 @@ public:
     void load() override;
     QDvrSetSchedulerEventReq fillRequest() const;
 
-    QComboBox* eventTypeBox() const { return m_type; }
-    QComboBox* severityBox() const { return m_severity; }
-    QSpinBox* sourceBox() const { return m_source; }
-    QLineEdit* userEdit() const { return m_user; }
+    QComboBox* eventTypeBox() const { return m_rows.type; }
+    QComboBox* severityBox() const { return m_rows.severity; }
+    QSpinBox* sourceBox() const { return m_rows.source; }
+    QLineEdit* userEdit() const { return m_rows.user; }
     QLineEdit* messageEdit() const { return m_message; }
-    QComboBox* dvrBox() const { return m_dvr; }
-    QToolButton* remoteElementButton() const { return m_remoteButton; }
+    QComboBox* dvrBox() const { return m_rows.server; }
+    QToolButton* remoteElementButton() const { return m_rows.remoteButton; }
 
 public slots:
     void accept() override;
@@ -37,10 +38,8 @@ public slots:
 
 private:
     void refreshEventTypes();
-    QString selectedDvrId() const;
     void fillDvrList(const QList<QDvrListItem>& list);
     void showConfig(const QDvrGetSchedulerEventRes& res);
-    void logAssert(const QString& text) const;
 
     bool m_remote = false;
     bool m_receiveAllEvents = false;
@@ -48,11 +47,6 @@ private:
     QString m_storedDvrId;
     bool m_showing = false;
     bool m_dvrPicked = false;
-    QComboBox* m_type = nullptr;
-    QComboBox* m_severity = nullptr;
-    QSpinBox* m_source = nullptr;
-    QLineEdit* m_user = nullptr;
+    QSchedulerServerEventRows m_rows;
     QLineEdit* m_message = nullptr;
-    QComboBox* m_dvr = nullptr;
-    QToolButton* m_remoteButton = nullptr;
 };
