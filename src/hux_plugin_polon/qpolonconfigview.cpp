@@ -1,8 +1,6 @@
 #include "qpolonconfigview.h"
 #include "dialogs/qmodalloops.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qviewhostdialog.h"
@@ -32,23 +30,23 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
-QPolonConfigView::QPolonConfigView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
-    GlobalSettingsInterface* globalSettings, const QContextData&, QWidget* parent)
+QPolonConfigView::QPolonConfigView(HuxInterface* app, const QString& viewName,
+    LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
+    QWidget* parent)
     : QWidget(parent)
     , m_app(app)
     , m_host(parent)
-    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
+    , m_statesRequest(app, [this] { statesCompleted(); })
     , m_pollTask(new QCoreTask(app ? app->guiThread() : static_cast<IfTaskScheduler*>(nullptr)))
 {
     buildForm();
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString proxyName = viewObjectName(viewName);
+    m_proxy = viewObjectProxy(app, proxyName,
+        "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at qpolonconfigview:37");
     IfApp* core = app ? app->core() : nullptr;
-    if (!(core && core->objects() && !proxyName.isEmpty() && core->objects()->object(proxyName, &m_proxy)))
-        qAssertL(false, "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at qpolonconfigview:37");
     const QConfigItemInfo info(proxyName);
     if (!(core && core->devices() && !info.device.isEmpty() && core->devices()->device(info.device, &m_device)))
         qAssertL(false, "Q_VERIFYL(m_app->core()->devices()->device(info.device, &m_device)) failed at qpolonconfigview:40");
@@ -81,11 +79,7 @@ QPolonConfigView::QPolonConfigView(HuxInterface* app, const QString& viewName, L
 QPolonConfigView::~QPolonConfigView()
 {
     m_pollTask->cancel();
-    m_callbacks->disconnectAll();
-    if (m_pending) {
-        m_pending->cancel();
-        m_pending->release();
-    }
+    m_statesRequest.cancel();
     if (m_device)
         m_device->release();
     if (m_proxy)
@@ -225,29 +219,16 @@ void QPolonConfigView::applySettings()
 
 void QPolonConfigView::connectionStatesRequest()
 {
-    if (m_pending) {
-        m_callbacks->disconnectAll();
-        m_pending->release();
-        m_pending = nullptr;
-    }
-    if (!m_proxy)
-        return;
-    IfPolonGetConnectionStates* cmd = create<IfPolonGetConnectionStates>();
-    if (!cmd)
-        return;
-    m_pending = cmd;
-    // Asked again 5000 ms after every answer: the log keeps only a changed failure.
-    cmd->setRepeated();
-    m_callbacks->connectEmpty(cmd->notifier(), this, &QPolonConfigView::statesCompleted);
-    m_proxy->send(cmd);
+    // Asked again 5000 ms after every answer.
+    m_statesRequest.send(m_proxy);
 }
 
 void QPolonConfigView::statesCompleted()
 {
-    IfPolonGetConnectionStates* cmd = m_pending;
+    IfPolonGetConnectionStates* cmd = m_statesRequest.pending();
     if (!cmd || cmd->isReady())
         return;
-    m_callbacks->disconnectAll();
+    m_statesRequest.stopListening();
     QMap<qint32, bool> states4000;
     QMap<QString, bool> states6000;
     if (cmd->isSuccess()) {
@@ -272,8 +253,7 @@ void QPolonConfigView::statesCompleted()
                 item->setIcon(QIcon());
         }
     }
-    m_pending = nullptr;
-    cmd->release();
+    m_statesRequest.forget();
     m_pollTask->set(this, &QPolonConfigView::connectionStatesRequest);
     m_pollTask->schedule(PollDelayMs);
 }

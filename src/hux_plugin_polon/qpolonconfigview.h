@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
+#include "qobjectviewpoll.h"
 
 #include <QtWidgets/QWidget>
 
@@ -12,7 +13,6 @@ class IfDeviceInfo;
 class IfObjectProxy;
 class IfPolonGetConnectionStates;
 class LocalSettingsInterface;
-class QCoreCallback;
 class QCoreTask;
 class QListWidget;
 class QListWidgetItem;
@@ -70,8 +70,7 @@ private:
     IfObjectProxy* m_proxy = nullptr;
     IfDeviceInfo* m_device = nullptr;
     QWidget* m_host = nullptr;
-    IfPolonGetConnectionStates* m_pending = nullptr;
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    QPolledRequest<IfPolonGetConnectionStates> m_statesRequest;
     std::unique_ptr<QCoreTask> m_pollTask;
     QListWidget* m_modules = nullptr;
     QPushButton* m_removeButton = nullptr;

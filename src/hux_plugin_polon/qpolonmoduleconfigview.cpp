@@ -1,7 +1,5 @@
 #include "qpolonmoduleconfigview.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qviewhooks.h"
 #include "ifapp.h"
@@ -29,18 +27,16 @@ QPolonModuleConfigView::QPolonModuleConfigView(HuxInterface* app, const QString&
     : QWidget(parent)
     , m_app(app)
     , m_host(parent)
-    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
+    , m_stateRequest(app, [this] { stateCompleted(); })
 {
     buildForm();
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    m_proxy = viewObjectProxy(app, viewObjectName(viewName),
+        "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at "
+        "qpolonmoduleconfigview:28");
     IfApp* core = app ? app->core() : nullptr;
-    if (!(core && core->objects() && !proxyName.isEmpty() && core->objects()->object(proxyName, &m_proxy)))
-        qAssertL(false,
-            "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at qpolonmoduleconfigview:28");
     IfIoManager* io = core ? core->ioManager() : nullptr;
     IfPolonGetConfiguration* load = nullptr;
     if (m_proxy && io && io->create(&load) && load) {
@@ -70,11 +66,7 @@ QPolonModuleConfigView::QPolonModuleConfigView(HuxInterface* app, const QString&
 QPolonModuleConfigView::~QPolonModuleConfigView()
 {
     m_timer.reset();
-    m_callbacks->disconnectAll();
-    if (m_pending) {
-        m_pending->cancel();
-        m_pending->release();
-    }
+    m_stateRequest.cancel();
     if (m_proxy)
         m_proxy->release();
 }
@@ -132,36 +124,23 @@ void QPolonModuleConfigView::buildForm()
 
 void QPolonModuleConfigView::connectionStateRequest()
 {
-    m_callbacks->disconnectAll();
-    if (m_pending) {
-        m_pending->release();
-        m_pending = nullptr;
-    }
     if (!m_proxy) {
+        m_stateRequest.forget();
         qAssertL(false, "Q_ASSERTL(m_proxy) failed at qpolonmoduleconfigview:133");
         return;
     }
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    IfPolonGetConnectionState* cmd = nullptr;
-    if (!io || !io->create(&cmd) || !cmd)
-        return;
-    m_pending = cmd;
-    // Asked every few seconds: the log keeps only a changed failure.
-    cmd->setRepeated();
-    m_callbacks->connectEmpty(cmd->notifier(), this, &QPolonModuleConfigView::stateCompleted);
-    m_proxy->send(cmd);
+    m_stateRequest.send(m_proxy);
 }
 
 void QPolonModuleConfigView::stateCompleted()
 {
-    IfPolonGetConnectionState* cmd = m_pending;
+    IfPolonGetConnectionState* cmd = m_stateRequest.pending();
     if (!cmd)
         return;
     if (cmd->isSuccess())
         m_state->setText(cmd->res().state ? tr("Connected") : tr("Error"));
     if (!cmd->isReady())
-        m_callbacks->disconnectAll();
+        m_stateRequest.stopListening();
 }
 
 void QPolonModuleConfigView::setConfiguration()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
+#include "qobjectviewpoll.h"
 
 #include <QtWidgets/QWidget>
 
@@ -15,7 +16,6 @@ class HuxInterface;
 class IfObjectProxy;
 class IfPolonGetConnectionState;
 class LocalSettingsInterface;
-class QCoreCallback;
 class QLabel;
 class QLineEdit;
 
@@ -55,8 +55,7 @@ private:
     HuxInterface* m_app = nullptr;
     QWidget* m_host = nullptr;
     IfObjectProxy* m_proxy = nullptr;
-    IfPolonGetConnectionState* m_pending = nullptr;
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    QPolledRequest<IfPolonGetConnectionState> m_stateRequest;
     QString m_configuration;
     bool m_haveConfiguration = false; // loaded or imported
     QString m_loadErrorTitle;

@@ -1,7 +1,5 @@
 #include "qsatelmoduleconfigview.h"
 
-#include "callbacks/qcorecallback.h"
-#include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qviewhooks.h"
 #include "ifapp.h"
@@ -30,18 +28,15 @@ QSatelModuleConfigView::QSatelModuleConfigView(HuxInterface* app, const QString&
     QWidget* parent)
     : QWidget(parent)
     , m_app(app)
-    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
+    , m_infoRequest(app, [this] { infoCompleted(); })
 {
     buildForm();
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : viewName.mid(dot + 1);
-    IfApp* core = app ? app->core() : nullptr;
-    if (!(core && core->objects() && !proxyName.isEmpty() && core->objects()->object(proxyName, &m_proxy)))
-        qAssertL(false,
-            "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at qsatelmoduleconfigview:30");
+    m_proxy = viewObjectProxy(app, viewObjectName(viewName),
+        "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at "
+        "qsatelmoduleconfigview:30");
     refresh();
     if (!parent) {
         qAssertL(false, "Q_ASSERTL(parent) failed at qsatelmoduleconfigview:34");
@@ -55,11 +50,7 @@ QSatelModuleConfigView::QSatelModuleConfigView(HuxInterface* app, const QString&
 
 QSatelModuleConfigView::~QSatelModuleConfigView()
 {
-    m_callbacks->disconnectAll();
-    if (m_pending) {
-        m_pending->cancel();
-        m_pending->release();
-    }
+    m_infoRequest.cancel();
     m_timer.reset();
     if (m_proxy)
         m_proxy->release();
@@ -145,28 +136,12 @@ void QSatelModuleConfigView::refresh()
         qAssertL(false, "Q_ASSERTL(m_proxy) failed at qsatelmoduleconfigview:66");
         return;
     }
-    if (m_pending) {
-        // Not cancelled: only its answer is no longer wanted, also one already queued. Disconnected
-        // before the release, which may free the notifier.
-        m_callbacks->disconnectAll();
-        m_pending->release();
-        m_pending = nullptr;
-    }
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    IfSatelGetEthmModuleInfo* cmd = nullptr;
-    if (!io || !io->create(&cmd) || !cmd)
-        return;
-    m_pending = cmd;
-    // Asked every few seconds: the log keeps only a changed failure.
-    cmd->setRepeated();
-    m_callbacks->connectEmpty(cmd->notifier(), this, &QSatelModuleConfigView::infoCompleted);
-    m_proxy->send(cmd);
+    m_infoRequest.send(m_proxy);
 }
 
 void QSatelModuleConfigView::infoCompleted()
 {
-    IfSatelGetEthmModuleInfo* cmd = m_pending;
+    IfSatelGetEthmModuleInfo* cmd = m_infoRequest.pending();
     if (!cmd)
         return;
     if (cmd->isSuccess()) {
@@ -199,7 +174,7 @@ void QSatelModuleConfigView::infoCompleted()
         m_integraName->setText(res.integraName);
     }
     if (cmd->isFinished())
-        m_callbacks->disconnectAll();
+        m_infoRequest.stopListening();
 }
 
 void QSatelModuleConfigView::setEthmModule()

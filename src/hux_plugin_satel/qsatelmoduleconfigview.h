@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qcontextdata.h"
+#include "qobjectviewpoll.h"
 
 #include <QtCore/QByteArray>
 #include <QtWidgets/QWidget>
@@ -15,7 +16,6 @@ class HuxInterface;
 class IfObjectProxy;
 class IfSatelGetEthmModuleInfo;
 class LocalSettingsInterface;
-class QCoreCallback;
 class QLineEdit;
 class QListWidget;
 class QSpinBox;
@@ -50,11 +50,10 @@ private:
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;
-    IfSatelGetEthmModuleInfo* m_pending = nullptr;
     std::unique_ptr<QViewHooks::Timer> m_timer;
     bool m_loadConfiguration = true;
     QByteArray m_storedUserCode; // as the last fill showed it
-    std::unique_ptr<QCoreCallback> m_callbacks;
+    QPolledRequest<IfSatelGetEthmModuleInfo> m_infoRequest;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_address = nullptr;
     QSpinBox* m_port = nullptr;

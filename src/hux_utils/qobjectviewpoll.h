@@ -1,0 +1,90 @@
+#pragma once
+
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "ifapp.h"
+#include "ifiomanager.h"
+#include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectproxy.h"
+
+#include <QtCore/QString>
+
+#include <functional>
+
+// What the pages of one engine object share ("<kind>.<object>", e.g. an alarm panel's): the object
+// the page is about and the newest of its repeated requests.
+
+// The object part of a view name; empty without a dot.
+QString viewObjectName(const QString& viewName);
+
+// The object's proxy with one reference; null, with failure logged as it stands, when there is no
+// engine, no name or no such object.
+IfObjectProxy* viewObjectProxy(HuxInterface* app, const QString& objectName, const char* failure);
+
+// The newest of a page's repeated requests of type C: send() makes a command marked as repeated (the
+// log keeps only a changed failure) and sends it; reported runs on the GUI thread at each report of
+// it. Forgotten, the command is released without a cancel: only its answer, also one already queued,
+// is no longer wanted. Cancelled, or with its holder destroyed, it is cancelled first.
+template <class C> class QPolledRequest
+{
+public:
+    QPolledRequest(HuxInterface* app, std::function<void()> reported)
+        : m_app(app)
+        , m_reported(std::move(reported))
+        , m_callbacks(app ? app->guiThread() : nullptr)
+    {
+    }
+    ~QPolledRequest() { cancel(); }
+    QPolledRequest(const QPolledRequest&) = delete;
+    QPolledRequest& operator=(const QPolledRequest&) = delete;
+
+    // The command sent last and not forgotten; null when there is none.
+    C* pending() const { return m_pending; }
+
+    // Forgets the pending command and sends a new one; nothing pending when none can be made.
+    void send(IfObjectProxy* proxy)
+    {
+        forget();
+        IfApp* core = m_app ? m_app->core() : nullptr;
+        IfIoManager* io = core ? core->ioManager() : nullptr;
+        C* cmd = nullptr;
+        if (!proxy || !io || !io->create(&cmd) || !cmd)
+            return;
+        m_pending = cmd;
+        cmd->setRepeated();
+        m_callbacks.connectEmpty(cmd->notifier(), this, &QPolledRequest::onReport);
+        proxy->send(cmd);
+    }
+
+    // The pending command's later reports are not wanted; it stays pending.
+    void stopListening() { m_callbacks.disconnectAll(); }
+
+    // Disconnected before the release, which may free the notifier.
+    void forget()
+    {
+        m_callbacks.disconnectAll();
+        if (m_pending)
+            m_pending->release();
+        m_pending = nullptr;
+    }
+
+    void cancel()
+    {
+        m_callbacks.disconnectAll();
+        if (m_pending)
+            m_pending->cancel();
+        forget();
+    }
+
+private:
+    void onReport()
+    {
+        if (m_reported)
+            m_reported();
+    }
+
+    HuxInterface* const m_app;
+    const std::function<void()> m_reported;
+    QCoreCallback m_callbacks;
+    C* m_pending = nullptr;
+};
