@@ -43,8 +43,8 @@ QList<QAlarmSystemActionItem> actionItems(const QMap<int, QString>& names)
 // ---- what both actions share
 
 template <class Item>
-QAlarmSystemItemAction<Item>::QAlarmSystemItemAction(IfApp* app, IfSettings* settings, const QString& id,
-    const QString& itemKey, const QString& choicesKind, const char* lookupWords,
+QSchedulerPanelItemAction<Item>::QSchedulerPanelItemAction(IfApp* app, IfSettings* settings,
+    const QString& id, const QString& itemKey, const QString& choicesKind, const char* lookupWords,
     const QMap<int, QString>& actionNames)
     : m_app(app)
     , m_settings(settings)
@@ -62,7 +62,7 @@ QAlarmSystemItemAction<Item>::QAlarmSystemItemAction(IfApp* app, IfSettings* set
     connectItem();
 }
 
-template <class Item> QAlarmSystemItemAction<Item>::~QAlarmSystemItemAction()
+template <class Item> QSchedulerPanelItemAction<Item>::~QSchedulerPanelItemAction()
 {
     if (m_item)
         m_item->release();
@@ -70,12 +70,12 @@ template <class Item> QAlarmSystemItemAction<Item>::~QAlarmSystemItemAction()
         m_settings->release();
 }
 
-template <class Item> bool QAlarmSystemItemAction<Item>::queryInterface(const QGuid& iid, void** out)
+template <class Item> bool QSchedulerPanelItemAction<Item>::queryInterface(const QGuid& iid, void** out)
 {
     return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
-template <class Item> void QAlarmSystemItemAction<Item>::connectItem()
+template <class Item> void QSchedulerPanelItemAction<Item>::connectItem()
 {
     if (m_item)
         m_item->release();
@@ -88,7 +88,7 @@ template <class Item> void QAlarmSystemItemAction<Item>::connectItem()
     qAssertL(false, text.constData(), __FILE__, __LINE__);
 }
 
-template <class Item> QString QAlarmSystemItemAction<Item>::description() const
+template <class Item> QString QSchedulerPanelItemAction<Item>::description() const
 {
     if (!m_item || !m_actionNames.contains(m_actionType))
         return unconfiguredText();
@@ -96,13 +96,14 @@ template <class Item> QString QAlarmSystemItemAction<Item>::description() const
 }
 
 template <class Item>
-void QAlarmSystemItemAction<Item>::execute(IfSchedulerEvent*, const QEventParameters&, bool taskActive)
+void QSchedulerPanelItemAction<Item>::execute(IfSchedulerEvent*, const QEventParameters&, bool taskActive)
 {
     if (!taskActive)
         start();
 }
 
-template <class Item> void QAlarmSystemItemAction<Item>::configure(const QString& itemId, qint32 actionType)
+template <class Item>
+void QSchedulerPanelItemAction<Item>::configure(const QString& itemId, qint32 actionType)
 {
     m_itemId = itemId;
     m_actionType = actionType;
@@ -116,7 +117,7 @@ template <class Item> void QAlarmSystemItemAction<Item>::configure(const QString
 }
 
 template <class Item>
-void QAlarmSystemItemAction<Item>::offer(
+void QSchedulerPanelItemAction<Item>::offer(
     QString& choices, QList<QAlarmSystemActionItem>& actions, QString& itemId, qint32& actionType) const
 {
     choices = schedulerItemChoices(m_app, m_choicesKind);
@@ -125,14 +126,14 @@ void QAlarmSystemItemAction<Item>::offer(
     actionType = m_actionType;
 }
 
-template class QAlarmSystemItemAction<IfAlarmSystemZone>;
-template class QAlarmSystemItemAction<IfAlarmSystemSensor>;
+template class QSchedulerPanelItemAction<IfAlarmSystemZone>;
+template class QSchedulerPanelItemAction<IfAlarmSystemSensor>;
 
 // ---- zone action
 
 QSchedulerZoneAction::QSchedulerZoneAction(
     IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
-    : QAlarmSystemItemAction(app, settings, itemId, ZoneKey, QStringLiteral("zone"),
+    : QSchedulerPanelItemAction(app, settings, itemId, ZoneKey, QStringLiteral("zone"),
         "Q_VERIFY(m_app->objects()->object(m_zoneId, &m_zone))",
         {
             { ArmZone, tr("Arm zone") },
@@ -230,7 +231,7 @@ void QSchedulerZoneAction::processCommand(IfCmdBase* command)
 
 QSchedulerSensorAction::QSchedulerSensorAction(
     IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler*, const QString& itemId)
-    : QAlarmSystemItemAction(app, settings, itemId, SensorKey, QStringLiteral("sensor"),
+    : QSchedulerPanelItemAction(app, settings, itemId, SensorKey, QStringLiteral("sensor"),
         "Q_VERIFY(m_app->objects()->object(m_sensorId, &m_sensor))",
         { { BlockSensor, tr("Block sensor") }, { IsolateSensor, tr("Block sensor permanently") } })
 {

@@ -18,12 +18,12 @@ class IfTaskScheduler;
 // reference held while found), the action type and the names of its values, the reading and writing
 // of that configuration and its offer to the configuration view (the item choices of choicesKind).
 // lookupWords open the log line of an item that cannot be found.
-template <class Item> class QAlarmSystemItemAction : public IfSchedulerAction
+template <class Item> class QSchedulerPanelItemAction : public IfSchedulerAction
 {
 public:
-    ~QAlarmSystemItemAction() override;
-    QAlarmSystemItemAction(const QAlarmSystemItemAction&) = delete;
-    QAlarmSystemItemAction& operator=(const QAlarmSystemItemAction&) = delete;
+    ~QSchedulerPanelItemAction() override;
+    QSchedulerPanelItemAction(const QSchedulerPanelItemAction&) = delete;
+    QSchedulerPanelItemAction& operator=(const QSchedulerPanelItemAction&) = delete;
 
     bool queryInterface(const QGuid& iid, void** out) override;
     void destroy() override { delete this; }
@@ -33,7 +33,7 @@ public:
 
 protected:
     // Reads the item and the type and looks the item up.
-    QAlarmSystemItemAction(IfApp* app, IfSettings* settings, const QString& id, const QString& itemKey,
+    QSchedulerPanelItemAction(IfApp* app, IfSettings* settings, const QString& id, const QString& itemKey,
         const QString& choicesKind, const char* lookupWords, const QMap<int, QString>& actionNames);
 
     // The description of an action without an item or with a type of no name.
@@ -68,7 +68,7 @@ private:
 // "Change zone state": arms, disarms, force-arms or force-disarms one zone of an alarm panel, or
 // confirms its alarm. A non-persistent change is undone when the task's actions stop. The zone turns
 // each call into a panel command; the action never looks at the outcome.
-class QSchedulerZoneAction final : public QAlarmSystemItemAction<IfAlarmSystemZone>
+class QSchedulerZoneAction final : public QSchedulerPanelItemAction<IfAlarmSystemZone>
 {
     Q_DECLARE_TR_FUNCTIONS(QSchedulerZoneAction)
 
@@ -90,7 +90,7 @@ private:
 };
 
 // "Block sensor": blocks one sensor of an alarm panel for a while or permanently.
-class QSchedulerSensorAction final : public QAlarmSystemItemAction<IfAlarmSystemSensor>
+class QSchedulerSensorAction final : public QSchedulerPanelItemAction<IfAlarmSystemSensor>
 {
     Q_DECLARE_TR_FUNCTIONS(QSchedulerSensorAction)
 

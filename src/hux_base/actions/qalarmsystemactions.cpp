@@ -61,26 +61,57 @@ bool isArmed(int armState) { return armState == 1 || armState == 2; }
 
 } // namespace
 
-QAlarmSystemZoneAction::QAlarmSystemZoneAction(HuxInterface* app, const QString& name, const QContextData&,
-    QObject* parent)
+QAlarmSystemItemAction::QAlarmSystemItemAction(HuxInterface* app, const QString& name, QObject* parent)
     : QAction(parent)
     , m_app(app)
     , m_name(name)
     , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
     , m_run(defaultRunner(app))
 {
-    m_zone = lookUp<IfAlarmSystemZone>(app, name);
-    if (!m_zone) {
+}
+
+bool QAlarmSystemItemAction::attach(IfInput* item)
+{
+    if (!item) {
         setEnabled(false);
         setChannelIcon(m_app, this, m_name, 0, 1);
-        return;
+        return false;
     }
-    m_callbacks->connectEmpty(m_zone->connectionNotify(), this, &QAlarmSystemZoneAction::updateConnection);
-    m_callbacks->connectEmpty(m_zone->inputStateNotify(), this, &QAlarmSystemZoneAction::updateState);
+    m_callbacks->connectEmpty(item->connectionNotify(), this, &QAlarmSystemItemAction::updateConnection);
+    m_callbacks->connectEmpty(item->inputStateNotify(), this, &QAlarmSystemItemAction::updateState);
     updateConnection();
-    m_device = QIoActions::deviceOf(app, name);
+    m_device = QIoActions::deviceOf(m_app, m_name);
     if (m_device)
-        m_callbacks->connectEmpty(m_device->notifier(), this, &QAlarmSystemZoneAction::updateText);
+        m_callbacks->connectEmpty(m_device->notifier(), this, &QAlarmSystemItemAction::updateText);
+    connect(this, &QAction::triggered, this, &QAlarmSystemItemAction::menuExec);
+    connect(&m_menu, &QMenu::aboutToShow, this, &QAlarmSystemItemAction::aboutToShowMenu);
+    connect(&m_menu, &QMenu::triggered, this, &QAlarmSystemItemAction::onMenuTriggered);
+    connect(&m_timer, &QTimer::timeout, this, &QAlarmSystemItemAction::changeIcon);
+    return true;
+}
+
+void QAlarmSystemItemAction::detach(IfInput* item)
+{
+    m_callbacks->disconnectAll();
+    // Taking the menu away reports a change; the action's parent (a device tree) may be half
+    // destroyed by now, and its slot must not run on it.
+    blockSignals(true);
+    setMenu(nullptr);
+    if (m_device)
+        m_device->release();
+    if (item)
+        item->release();
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+QAlarmSystemZoneAction::QAlarmSystemZoneAction(
+    HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
+    : QAlarmSystemItemAction(app, name, parent)
+    , m_zone(lookUp<IfAlarmSystemZone>(app, name))
+{
+    if (!attach(m_zone))
+        return;
     const char* texts[EntryCount] = {
         QT_TRANSLATE_NOOP("QAlarmSystemZoneAction", "Arm zone"),
         QT_TRANSLATE_NOOP("QAlarmSystemZoneAction", "Force arm zone"),
@@ -92,26 +123,11 @@ QAlarmSystemZoneAction::QAlarmSystemZoneAction(HuxInterface* app, const QString&
     for (int n = 0; n < EntryCount; ++n)
         m_entries[n] = m_menu.addAction(tr(texts[n]));
     m_entries[BlockAlarms]->setCheckable(true);
-    connect(this, &QAction::triggered, this, &QAlarmSystemZoneAction::menuExec);
-    connect(&m_menu, &QMenu::aboutToShow, this, &QAlarmSystemZoneAction::aboutToShowMenu);
-    connect(&m_menu, &QMenu::triggered, this, &QAlarmSystemZoneAction::onMenuTriggered);
-    connect(&m_timer, &QTimer::timeout, this, &QAlarmSystemZoneAction::changeIcon);
     setMenu(&m_menu);
     updateText();
 }
 
-QAlarmSystemZoneAction::~QAlarmSystemZoneAction()
-{
-    m_callbacks->disconnectAll();
-    // Taking the menu away reports a change; the action's parent (a device tree) may be half
-    // destroyed by now, and its slot must not run on it.
-    blockSignals(true);
-    setMenu(nullptr);
-    if (m_device)
-        m_device->release();
-    if (m_zone)
-        m_zone->release();
-}
+QAlarmSystemZoneAction::~QAlarmSystemZoneAction() { detach(m_zone); }
 
 void QAlarmSystemZoneAction::updateConnection()
 {
@@ -226,51 +242,24 @@ void QAlarmSystemZoneAction::onMenuTriggered(QAction* entry)
 
 // ---------------------------------------------------------------------------------------------------
 
-QAlarmSystemSensorAction::QAlarmSystemSensorAction(HuxInterface* app, const QString& name, const QContextData&,
-    QObject* parent)
-    : QAction(parent)
-    , m_app(app)
-    , m_name(name)
-    , m_callbacks(new QCoreCallback(app ? app->guiThread() : nullptr))
-    , m_run(defaultRunner(app))
+QAlarmSystemSensorAction::QAlarmSystemSensorAction(
+    HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
+    : QAlarmSystemItemAction(app, name, parent)
+    , m_sensor(lookUp<IfAlarmSystemSensor>(app, name))
 {
-    m_sensor = lookUp<IfAlarmSystemSensor>(app, name);
-    if (!m_sensor) {
-        setEnabled(false);
-        setChannelIcon(m_app, this, m_name, 0, 1);
+    if (!attach(m_sensor))
         return;
-    }
-    m_callbacks->connectEmpty(m_sensor->connectionNotify(), this, &QAlarmSystemSensorAction::updateConnection);
-    m_callbacks->connectEmpty(m_sensor->inputStateNotify(), this, &QAlarmSystemSensorAction::updateState);
     m_callbacks->connectEmpty(m_sensor->propertiesNotify(), this, &QAlarmSystemSensorAction::updateText);
     m_callbacks->connectEmpty(m_sensor->flagsNotify(), this, &QAlarmSystemSensorAction::updateConfiguration);
-    updateConnection();
-    m_device = QIoActions::deviceOf(app, name);
-    if (m_device)
-        m_callbacks->connectEmpty(m_device->notifier(), this, &QAlarmSystemSensorAction::updateText);
     m_entries[TemporaryBlock] = m_menu.addAction(tr("Temporarily block alarms"));
     m_entries[PermanentBlock] = m_menu.addAction(tr("Permanently block alarms"));
     m_entries[DisableBlockade] = m_menu.addAction(tr("Disable alarm blockade"));
     m_entries[Information] = m_menu.addAction(tr("Sensor blocking/unblocking is available only in disarmed zones"));
     m_entries[Information]->setEnabled(false);
-    connect(&m_menu, &QMenu::aboutToShow, this, &QAlarmSystemSensorAction::aboutToShowMenu);
-    connect(&m_menu, &QMenu::triggered, this, &QAlarmSystemSensorAction::onMenuTriggered);
-    connect(this, &QAction::triggered, this, &QAlarmSystemSensorAction::menuExec);
-    connect(&m_timer, &QTimer::timeout, this, &QAlarmSystemSensorAction::changeIcon);
     updateConfiguration();
 }
 
-QAlarmSystemSensorAction::~QAlarmSystemSensorAction()
-{
-    m_callbacks->disconnectAll();
-    // As the zone action: no change report into a parent being destroyed.
-    blockSignals(true);
-    setMenu(nullptr);
-    if (m_device)
-        m_device->release();
-    if (m_sensor)
-        m_sensor->release();
-}
+QAlarmSystemSensorAction::~QAlarmSystemSensorAction() { detach(m_sensor); }
 
 int QAlarmSystemSensorAction::flags() const { return m_sensor ? m_sensor->flags() : 0; }
 
