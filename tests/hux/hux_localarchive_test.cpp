@@ -3,6 +3,7 @@
 #include "zonescope.h"
 
 #include <QtCore/QElapsedTimer>
+#include <algorithm>
 #include <limits>
 
 TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBack)
@@ -337,6 +338,36 @@ TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
     EXPECT_GE(time2, lastUtc - 2000) << shown;
     EXPECT_GE(time2, change) << shown;
     EXPECT_LE(time2, now + 1000) << "an end in the future: " << shown;
+    // The day maps of the change day: the first pass in the day map's own slots, the second (local
+    // 02:00 again) in its companion, so that neither is drawn over the other.
+    auto markedSlots = [&](const QString& pattern) {
+        QList<int> out;
+        QDirIterator maps(dir.path(), { pattern }, QDir::Files, QDirIterator::Subdirectories);
+        while (maps.hasNext()) {
+            const QString file = maps.next();
+            QProcess reader;
+            reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vmap", file });
+            if (!file.contains("/2027-10-31/") || !reader.waitForFinished(60000))
+                continue;
+            const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+            for (const QJsonValue slot : dump.value("fine").toArray())
+                out << slot.toArray().at(0).toInt();
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    QList<int> secondPass;
+    deadline = hux_test::scaledDeadline(30000);
+    while (!deadline.hasExpired() && (secondPass = markedSlots("map???.later.vmap")).isEmpty())
+        QThread::msleep(500);
+    const int repeatedHour = 2 * 3600 * 2; // the fine slot of local 02:00
+    const int firstPassStart = int(QTimestamp::windowsTimeToLocal(first) % 86400000 / 500);
+    ASSERT_FALSE(secondPass.isEmpty()) << "no second pass kept apart";
+    EXPECT_LT(secondPass.first(), repeatedHour + 20) << "the second pass begins at 02:00 local";
+    EXPECT_LT(secondPass.last(), firstPassStart) << "the second pass reaches no further than the road";
+    const QList<int> firstPass = markedSlots("map???.vmap");
+    ASSERT_FALSE(firstPass.isEmpty());
+    EXPECT_GE(firstPass.first(), firstPassStart - 2) << "the second pass is not over the first";
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(6000).toStdString();
