@@ -6,6 +6,7 @@
 
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
+#include "dialogs/qviewhooks.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
@@ -105,8 +106,7 @@ QTestCoreHttp::~QTestCoreHttp() = default;
 
 void QTestCoreHttp::showMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, this);
-    box.exec();
+    QViewHooks::message(icon, this, title, text, QMessageBox::Ok);
 }
 
 QByteArray QTestCoreHttp::request(const QString& pathAndQuery, const QByteArray& body, int* status,

@@ -1,5 +1,6 @@
 #include "qwirebenchconnection.h"
 
+#include "dialogs/qmodalloops.h"
 #include "qwirebenchform.h"
 
 #include <QtCore/QCoreApplication>
@@ -53,9 +54,15 @@ bool QWirebenchConnection::waitFor(QNetworkReply* reply)
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connect(reply, &QObject::destroyed, &loop, &QEventLoop::quit);
     connect(&busy, &QProgressDialog::canceled, reply, &QNetworkReply::abort);
+    // The ending of the loops rejects the dialog rather than pressing its Cancel.
+    connect(&busy, &QDialog::rejected, reply, &QNetworkReply::abort);
     busy.show();
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        // A loop of the seam: an ending of the loops rejects the busy dialog (its Cancel) and waits
+        // for this loop to return.
+        QModalLoops::Scope running(&busy);
         loop.exec();
+    }
     return !guard.isNull();
 }
 

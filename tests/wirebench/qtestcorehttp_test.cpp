@@ -9,11 +9,13 @@
 #include "../core_plugin_http/httprequesthandlertestfixture.h"
 #include "core_messages/pos/qposmessages.h"
 #include "core_messages/test/qtestmessages.h"
+#include "dialogs/qmodalloops.h"
 #include "fakehux.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "messagetestkit.h"
 #include "widgets/qxmlcombobox.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QPointer>
@@ -506,6 +508,46 @@ TEST_F(WirebenchWindow, CancelInTheBusyDialogAbortsARequestTheServerNeverAnswers
     EXPECT_EQ(window->form().cmdReplyCodeLineEdit->text(), QStringLiteral("0"));
     ASSERT_FALSE(window->boxes.isEmpty());
     EXPECT_EQ(window->boxes.last().title, QStringLiteral("Error"));
+    EXPECT_EQ(window->boxes.last().text, QStringLiteral("Operation canceled"));
+}
+
+// The closing's ending of the loops ends the busy wait of a request the server never answers as its
+// Cancel does, and goes on only once the wait has returned.
+TEST_F(WirebenchWindow, EndingTheLoopsEndsTheBusyWaitAndGoesOnOnceItReturned)
+{
+    setAllowAnonymous(true);
+    HttpTestService* service = addService(QStringLiteral("object.test"));
+    service->hold = true;
+    startServer();
+    open(port);
+    connectToHux();
+    choose(QStringLiteral("TestPing"));
+    window->form().cmdRequestTextEdit->setPlainText(
+        QStringLiteral("<TestPingReq><value>1</value><text>x</text></TestPingReq>"));
+    bool ending = false;
+    bool returned = false;
+    int endedWhileWaiting = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!ending && window->findChild<QProgressDialog*>()) {
+            ending = true;
+            // The wait counts as a loop of the seam while it runs.
+            EXPECT_TRUE(QModalLoops::running());
+            QModalLoops::endAll(window.get(), 10, [&] { endedWhileWaiting = returned ? 0 : 1; });
+        }
+    });
+    poll.start(10);
+    window->form().sendCmdPushButton->click();
+    returned = true;
+    poll.stop();
+    ASSERT_TRUE(ending);
+    // The ending calls on from a later turn of the event loop.
+    for (QDeadlineTimer deadline(10000); endedWhileWaiting < 0 && !deadline.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_GE(endedWhileWaiting, 0) << "the ending never went on";
+    EXPECT_EQ(endedWhileWaiting, 0) << "the ending went on before the wait returned";
+    EXPECT_EQ(window->form().cmdReplyCodeLineEdit->text(), QStringLiteral("0"));
+    ASSERT_FALSE(window->boxes.isEmpty());
     EXPECT_EQ(window->boxes.last().text, QStringLiteral("Operation canceled"));
 }
 
