@@ -42,7 +42,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
@@ -430,7 +429,7 @@ void QLprBrowserView::searchEvents()
 
 bool QLprBrowserView::goToPage(qint64 page, bool markOnMap)
 {
-    if (!queryPage(m_paging.bounded(page), markOnMap))
+    if (queryPage(m_paging.bounded(page), markOnMap) != QPageStep::Ok)
         return false;
     updatePageControls();
     return true;
@@ -445,18 +444,27 @@ void QLprBrowserView::nextPage()
 // On the first page too: that page is asked again (the button is disabled there).
 void QLprBrowserView::prevPage() { goToPage(m_paging.page() - 1, true); }
 
-bool QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty)
+QPageStep QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty)
 {
     IfApp* core = app() ? app()->core() : nullptr;
     IfLprQueryEx* cmd = nullptr;
     if (!m_proxy || !core || !core->ioManager() || !core->ioManager()->create(&cmd) || !cmd)
-        return false;
+        return QPageStep::Failed;
     const QIfPtr<IfLprQueryEx> held = QIfPtr<IfLprQueryEx>::adopt(cmd);
     cmd->req() = m_request;
     cmd->req().startAt = startAt(page);
     m_proxy->send(cmd);
-    if (!executeCmd(cmd, this, app()->log(), tr("Unable to get LPR events!")))
-        return false;
+    const QString errorText = tr("Unable to get LPR events!");
+    // An export's page cancelled in its own wait (Cancel, Escape) is the user's cancel of the
+    // export, not a failure to report.
+    if (!executeCmd(cmd, this, app()->log(), sayWhenEmpty ? errorText : QString())) {
+        if (sayWhenEmpty || cmd->state() != IfCmdBase::Cancelled) {
+            if (!sayWhenEmpty)
+                showCmdError(cmd, this, errorText);
+            return QPageStep::Failed;
+        }
+        return QPageStep::Cancelled;
+    }
     const QList<QLprEvent> events = cmd->res().events;
     showResults(events);
     if (markOnMap)
@@ -468,7 +476,7 @@ bool QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty)
     // reads as none.
     m_paging.setPage(page);
     m_paging.setTotal(cmd->res().totalCount);
-    return true;
+    return QPageStep::Ok;
 }
 
 void QLprBrowserView::showResults(const QList<QLprEvent>& events)
@@ -629,32 +637,29 @@ QExportWalk QLprBrowserView::walkPages(
     const QString& title, const QString& label, const std::function<void(int)>& write, qint64* events)
 {
     const qint64 remembered = m_paging.page();
-    QProgressDialog progress(label, tr("Abort"), 0, int(qMin<qint64>(m_paging.lastPage(), INT_MAX)), this,
-        windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    progress.setWindowTitle(title);
-    progress.setWindowModality(Qt::WindowModal);
-    QExportWalk walk = QExportWalk::Complete;
     *events = 0;
-    for (qint64 i = 0; i <= m_paging.lastPage(); ++i) {
-        progress.setValue(int(qMin<qint64>(i, INT_MAX)));
-        QLprHooks::progressStep(&progress, int(qMin<qint64>(i, INT_MAX)));
-        if (!queryPage(m_paging.bounded(i), false, false)) {
-            walk = QExportWalk::Failed;
-            break;
+    QExportPages pages;
+    pages.title = title;
+    pages.label = label;
+    pages.lastPage = m_paging.lastPage();
+    pages.read = [this](qint64 page, qint64* last) {
+        const QPageStep step = queryPage(m_paging.bounded(page), false, false);
+        if (step == QPageStep::Ok) {
+            updatePageControls();
+            *last = m_paging.lastPage();
         }
-        updatePageControls();
-        if (progress.wasCanceled()) {
-            walk = QExportWalk::Cancelled;
-            break;
-        }
-        write(int(i));
+        return step;
+    };
+    pages.write = [this, &write, events](qint64 page) {
+        write(int(page));
         *events += m_lastPageEvents;
-        progress.setMaximum(int(qMin<qint64>(m_paging.lastPage(), INT_MAX)));
-    }
-    progress.hide();
-    if (queryPage(m_paging.bounded(remembered), true, false))
-        updatePageControls();
-    return walk;
+    };
+    pages.restore = [this, remembered] {
+        if (queryPage(m_paging.bounded(remembered), true, false) == QPageStep::Ok)
+            updatePageControls();
+    };
+    pages.progress = QLprHooks::progressStep;
+    return walkExportPages(this, pages);
 }
 
 bool QLprBrowserView::endExport(QExportWalk walk, qint64 events, const QString& title)

@@ -113,8 +113,9 @@ protected:
     bool confirmDelete() override;
 
 private:
-    // sayWhenEmpty: an empty page opens the "no event" box, as a search's page does.
-    bool queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty = true);
+    // sayWhenEmpty: a search's page, whose emptiness opens the "no event" box; else an export's,
+    // whose cancelled query is a cancel, not a failure.
+    QPageStep queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty = true);
     void updatePageControls();
     void showResults(const QList<QLprEvent>& events);
     void markEventsOnArchiveMap(const QList<QLprEvent>& events);

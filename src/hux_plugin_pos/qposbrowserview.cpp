@@ -31,7 +31,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -546,41 +545,31 @@ void QPosBrowserView::exportList()
         return;
     }
     const int shown = page();
-    QProgressDialog progress(this);
-    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setLabelText(QString());
-    progress.setCancelButtonText(tr("Abort"));
-    progress.setWindowTitle(tr("Export to CSV"));
-    progress.setRange(0, lastPage());
-    QExportWalk walk = QExportWalk::Complete;
     // Each page is written from the answer's events as the table would list them, not through
     // a fill of the table: the view stays on its page meanwhile.
-    int last = lastPage();
+    QExportPages pages;
+    pages.title = tr("Export to CSV");
+    pages.lastPage = lastPage();
+    QVector<QPosEventInfo> list;
     qint64 lastTotal = -1;
-    for (int i = 0; i <= last; ++i) {
-        progress.setValue(i);
-        if (Hooks::store().progress)
-            Hooks::store().progress(&progress, i);
-        QVector<QPosEventInfo> list;
+    pages.read = [this, &list, &lastTotal](qint64 page, qint64* last) {
+        list.clear();
         qint64 total = 0;
-        if (!fetchPage(i, list, total)) {
-            walk = QExportWalk::Failed;
-            break;
-        }
+        if (!fetchPage(int(page), list, total))
+            return QPageStep::Failed;
         lastTotal = total;
-        last = int(m_paging.lastPageOf(total));
-        if (progress.wasCanceled()) {
-            walk = QExportWalk::Cancelled;
-            break;
-        }
-        m_results->writeEvents(csv.writer(), list);
-        progress.setMaximum(last);
-    }
+        *last = m_paging.lastPageOf(total);
+        return QPageStep::Ok;
+    };
+    pages.write = [this, &csv, &list](qint64) { m_results->writeEvents(csv.writer(), list); };
     // The pages as the last answer counted them.
-    if (lastTotal >= 0)
-        m_paging.setTotal(lastTotal);
-    moveToPage(shown);
+    pages.restore = [this, &lastTotal, shown] {
+        if (lastTotal >= 0)
+            m_paging.setTotal(lastTotal);
+        moveToPage(shown);
+    };
+    pages.progress = Hooks::store().progress;
+    const QExportWalk walk = walkExportPages(this, pages);
     // A page that failed has had its own box; nothing of an unfinished export is kept.
     const QExportEnd end = finishCsvExport(csv, walk, tr("Export to CSV"), tr("Export finifshed!"));
     if (end.show)

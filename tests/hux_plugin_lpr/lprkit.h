@@ -358,6 +358,8 @@ struct LprBench
     qint64 exTotal = -1;
     QList<QLprQueryExReq> exQueries;
     int failExFrom = -1; // after this many paged queries the next ones fail
+    int holdExAt = -1; // the paged query of this number (from 1) stays open in heldEx
+    QList<QIfPtr<IfLprQueryEx>> heldEx;
     int exCount = 0;
 
     static QString schema()
@@ -393,6 +395,7 @@ struct LprBench
             std::lock_guard<std::mutex> lock(mutex);
             held.clear();
             heldQueries.clear();
+            heldEx.clear();
         }
         // The provider is destroyed on this thread: a message its queue's thread is handling has to
         // be done first (its observer's cancel does not wait for a run).
@@ -458,7 +461,11 @@ struct LprBench
             IfLprQueryEx* ex = nullptr;
             if (message->queryInterface(IfLprQueryEx::IID, reinterpret_cast<void**>(&ex)) && ex) {
                 exQueries << ex->req();
-                if (++exCount > failExFrom && failExFrom >= 0) {
+                if (++exCount == holdExAt) {
+                    heldEx << QIfPtr<IfLprQueryEx>::adopt(ex);
+                    return;
+                }
+                if (exCount > failExFrom && failExFrom >= 0) {
                     ex->setError(IfCmdBase::Failed);
                     ex->release();
                     return;

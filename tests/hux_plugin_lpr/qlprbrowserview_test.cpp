@@ -1,4 +1,5 @@
 #include "lprkit.h"
+#include "dialogs/qcmddialog.h"
 #include "messageboxcloser.h"
 #include "qbinio.h"
 #include "qlprbrowserview.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -28,6 +30,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace lprkit;
@@ -496,6 +499,62 @@ TEST_F(BrowserFixture, ExportsCancelledAfterTheFirstPageKeepTheOldFile)
             << "no temporary left";
         EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/5"));
     }
+}
+
+// Escape in the wait of a slow page's query cancels the export: "Export canceled" and no failure
+// box of the query, the old file kept and the view back on its page.
+TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
+{
+    const struct
+    {
+        const char* what;
+        bool pdf;
+        const char* box;
+    } cases[] = { { "csv", false, "Export: Export canceled" }, { "pdf", true, "Export to PDF: Export canceled" } };
+    QCmdDialog::setDelays(5, 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench.exEvents = plates(450);
+        bench.exCount = 0;
+        make();
+        view->searchEvents();
+        view->nextPage();
+        // The search, its second page, the export's first page; its second waits.
+        bench.holdExAt = 4;
+        saveName = folder.path() + (c.pdf ? QStringLiteral("/waited.pdf") : QStringLiteral("/waited.csv"));
+        {
+            QFile old(saveName);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        boxes.clear();
+        int escaped = 0;
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [&escaped] {
+            if (auto* wait = qobject_cast<QCmdDialog*>(QApplication::activeModalWidget())) {
+                ++escaped;
+                QTest::keyClick(wait, Qt::Key_Escape);
+            }
+        });
+        escape.start(1);
+        BoxCloser closer;
+        if (c.pdf)
+            view->exportPDF();
+        else
+            view->exportCSV();
+        escape.stop();
+        bench.holdExAt = -1;
+        EXPECT_EQ(escaped, 1);
+        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(c.box) });
+        EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join('\n').toStdString();
+        QFile f(saveName);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(saveName).fileName()).size(), 1)
+            << "no temporary left";
+        EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/5"));
+    }
+    QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
 
 // A page that cannot be read ends the export without "Export finished!" and without a file: the

@@ -5,9 +5,40 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
 // How an export's walk over a browser's pages ended. Only a complete walk puts its file in place:
 // a cancelled or failed one leaves whatever the user had under that name as it was.
 enum class QExportWalk { Complete, Cancelled, Failed };
+
+// How the read of one page ended: a query the user cancelled in its own wait is a cancelled walk,
+// not a failed one.
+enum class QPageStep { Ok, Failed, Cancelled };
+
+// An export's walk over a server's pages, as each browser gives it.
+struct QExportPages
+{
+    // The progress dialog's title and label.
+    QString title;
+    QString label;
+    // The last page as the browser knows it before the walk.
+    qint64 lastPage = 0;
+    // Reads a page; on Ok, *lastPage is the last page as that answer counts them.
+    std::function<QPageStep(qint64 page, qint64* lastPage)> read;
+    // Writes the page just read.
+    std::function<void(qint64 page)> write;
+    // Puts back the page shown before the walk, once the dialog is gone (none: nothing to put back).
+    std::function<void()> restore;
+    // Told of every step (the dialog and the page), for the tests.
+    std::function<void(QProgressDialog* dialog, int page)> progress;
+};
+
+// Walks the pages behind a window-modal progress with "Abort": stops at the first page that fails
+// or is cancelled, or once Abort was pressed; the caller commits only a complete walk.
+QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages);
 
 // The box an export ends with; none when show is false (a failed page has had its own box).
 struct QExportEnd
