@@ -406,6 +406,21 @@ int32_t CArchLocation::BestPath()
     return best;
 }
 
+CArchLocation::Pass CArchLocation::PassOfFile(int64_t lastPicture, int64_t lastWriteUtc)
+{
+    int64_t first = 0, later = 0;
+    if (lastPicture <= 0 || lastWriteUtc <= 0 || !archiveos::repeatedLocalFileTime(lastPicture, first, later))
+        return PassUnknown;
+    // The header and lists are written a little after the last picture; the two windows never meet.
+    const int64_t before = 60LL * 10000000;
+    const int64_t after = std::min<int64_t>(10LL * 60 * 10000000, (later - first) / 3);
+    if (lastWriteUtc >= first - before && lastWriteUtc <= first + after)
+        return PassFirst;
+    if (lastWriteUtc >= later - before && lastWriteUtc <= later + after)
+        return PassLater;
+    return PassUnknown;
+}
+
 std::string CArchLocation::FileName(const FILE_STRUCT& record) { return CArchPathComposer(m_paths).FileName(record); }
 
 bool CArchLocation::AddToMaps(const FILE_STRUCT& record) { return AddToMaps(record, FileName(record)); }

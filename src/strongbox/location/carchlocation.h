@@ -145,6 +145,12 @@ public:
     // this far apart otherwise.
     static constexpr int64_t PutBackLeast = 20LL * 60 * 10000000;
     static constexpr int64_t PutBackMost = 2LL * 3600 * 10000000 + 60LL * 10000000;
+    // The pass of a file whose last picture reads as a local time the zone shows twice (the hour
+    // repeated when the clock is put back), told by the UTC instant the file was last written (its
+    // last picture, written live, lands within minutes): PassUnknown when that picture is of no
+    // repeated hour or the instant is near neither showing (a copied or rewritten file).
+    enum Pass { PassUnknown, PassFirst, PassLater };
+    static Pass PassOfFile(int64_t lastPicture, int64_t lastWriteUtc);
 
 private:
     std::string iniName();

@@ -86,6 +86,8 @@ namespace {
 struct Written {
     int64_t end = 0;
     int64_t lastKey = 0;
+    // Of a repeated hour's pictures: which showing of the hour the file's last picture is of.
+    CArchLocation::Pass pass = CArchLocation::PassUnknown;
 };
 
 bool readWritten(CArchLocation* location, const IArchive::FILE_STRUCT& row, Written& out)
@@ -96,7 +98,19 @@ bool readWritten(CArchLocation* location, const IArchive::FILE_STRUCT& row, Writ
         return false;
     if (!file.LastWrittenKeyTime(out.lastKey))
         out.lastKey = 0;
+    const std::string name = location->FileName(row);
+    out.pass = CArchLocation::PassOfFile(out.lastKey != 0 ? out.lastKey : out.end, archiveos::lastWriteTime(name));
     return true;
+}
+
+// A local time as a time that grows with the instant across the clock put back: one of a file
+// of the repeated hour's second pass counts the change's length later.
+int64_t ordered(int64_t time, const Written& w)
+{
+    int64_t first = 0, later = 0;
+    if (w.pass == CArchLocation::PassLater && archiveos::repeatedLocalFileTime(time, first, later))
+        return time + (later - first);
+    return time;
 }
 
 // The file was being written when the clock was put back: its last picture reads as before its start.
@@ -121,7 +135,8 @@ struct Row {
 // hour sort among those of the hour before, though they came after the file that was being written
 // across the change. Of the rows before `across` (ascending), the files recorded before it: those
 // that start before its last picture (no later file does), and the files of the recording that
-// led up to it, each ending where the next begins. The others came after it.
+// led up to it, each ending where the next begins. The others came after it. A file whose own last
+// write tells its pass is placed by it.
 std::vector<bool> recordedBefore(const std::vector<Row>& rows, size_t across)
 {
     std::vector<bool> before(across, false);
@@ -129,9 +144,15 @@ std::vector<bool> recordedBefore(const std::vector<Row>& rows, size_t across)
     int64_t chainStart = rows[across].row.time;
     for (size_t k = across; k-- > 0;) {
         const Row& r = rows[k];
-        if (r.row.time < lastKey) {
+        const bool chained =
+            r.readable && r.written.end <= chainStart && r.written.end >= chainStart - ChainGap;
+        if (r.readable && r.written.pass != CArchLocation::PassUnknown) {
+            before[k] = r.written.pass == CArchLocation::PassFirst;
+            if (before[k] && chained)
+                chainStart = r.row.time;
+        } else if (r.row.time < lastKey) {
             before[k] = true;
-        } else if (r.readable && r.written.end <= chainStart && r.written.end >= chainStart - ChainGap) {
+        } else if (chained) {
             before[k] = true;
             chainStart = r.row.time;
         }
@@ -169,7 +190,14 @@ int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c)
                 return rows[k].row.time;
         return rows[i].row.time;
     }
-    return found[0].time;
+    // No file across the change: files of the repeated hour whose last write tells their pass sort
+    // by it, the others by their local starts.
+    size_t first = 0;
+    for (size_t k = 1; k < rows.size(); ++k)
+        if (rows[k].readable && ordered(rows[k].row.time, rows[k].written) <
+                                    ordered(rows[first].row.time, rows[first].written))
+            first = k;
+    return rows.empty() ? found[0].time : rows[first].row.time;
 }
 
 int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
@@ -183,8 +211,25 @@ int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
     Written w;
     if (!readWritten(m_location, last, w))
         return last.time;
-    if (!acrossPutBack(last, w))
-        return std::max(last.time, w.end);
+    if (!acrossPutBack(last, w)) {
+        int64_t newest = std::max(last.time, w.end), first = 0, later = 0;
+        if (!archiveos::repeatedLocalFileTime(newest, first, later))
+            return newest;
+        // It ends in a repeated hour: a file of the second pass may sort before it, by its local start.
+        FILE_STRUCT found[Window];
+        const int32_t n = index->QueryBackward(c, last.time, Window, found, 0);
+        int64_t most = ordered(newest, w);
+        for (const Row& r : readRows(m_location, found, n)) {
+            if (!r.readable || r.written.pass != CArchLocation::PassLater)
+                continue;
+            const int64_t end = std::max(r.row.time, r.written.end);
+            if (ordered(end, r.written) > most) {
+                most = ordered(end, r.written);
+                newest = end;
+            }
+        }
+        return newest;
+    }
     // The file that sorts last was written across the clock put back: the newest is the last file
     // recorded after it, or else its own last picture.
     FILE_STRUCT found[Window];

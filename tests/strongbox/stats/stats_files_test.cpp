@@ -3,8 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "fakestrongboxhost.h"
+#include "clock.h"
+#include "filetime.h"
 #include "files.h"
 #include "files/cimplarchivefiles.h"
 #include "location/carchlocation.h"
@@ -379,6 +386,114 @@ TEST_F(StatsFixture, TheSpanOfFilesRecordedAcrossTheClockPutBackComesFromTheirPi
         stats.Reset();
         EXPECT_EQ(stats.OldestTime(), T0 + c.oldest);
         EXPECT_EQ(stats.NewestTime(), T0 + c.newest);
+        ASSERT_EQ(location.IndexDb().DeleteFiles(rows.data(), int32_t(rows.size()), nullptr), int32_t(rows.size()));
+        for (const IArchive::FILE_STRUCT& row : rows)
+            std::remove(location.FileName(row).c_str());
+    }
+}
+
+namespace statspasses {
+
+class WarsawZone {
+public:
+    WarsawZone()
+    {
+        const char* old = std::getenv("TZ");
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        setenv("TZ", "Europe/Warsaw", 1);
+        tzset();
+    }
+    ~WarsawZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    std::string m_old;
+};
+
+// A file's last write at a UTC file time, as a recorder writing it live leaves it.
+bool setLastWrite(const std::string& path, int64_t utc)
+{
+    const int64_t since = utc - archiveos::FileTimeUnixEpoch;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(since / 10000000);
+    times[0].tv_nsec = times[1].tv_nsec = long(since % 10000000) * 100;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+} // namespace statspasses
+
+// Each file of the repeated hour (Europe/Warsaw, 2027-10-31 02:00-03:00 twice) takes its pass from
+// its own last picture and the instant it was written, not from how far it lies from the file
+// across the change: a first-pass recording that ended 5 or 30 min before that file, and a channel
+// without such a file, recorded in both passes. A day without a change, and files whose last
+// write tells neither pass (copied later), read by their local starts as before.
+TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
+{
+    statspasses::WarsawZone zone;
+    open(false);
+    constexpr int64_t S = 10000000;
+    constexpr int64_t M = 60 * S;
+    const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    const int64_t summer = archiveos::fileTimeFromFields(2027, 6, 15, 2, 0, 0, 0);
+    enum Written { FirstPass, SecondPass, Copied };
+    struct File {
+        std::vector<int64_t> times; // the key pictures in the order written, from 02:00 local
+        Written written;
+    };
+    struct Case {
+        const char* what;
+        int64_t day;
+        std::vector<File> files;
+        int64_t oldest;
+        int64_t newest;
+    };
+    const File across{{50 * M, 55 * M, 59 * M + 50 * S, 2 * M, 5 * M}, SecondPass};
+    const Case cases[] = {
+        {"a first-pass recording ending 5 min before the file across the change", change,
+         {{{40 * M, 45 * M}, FirstPass}, across, {{10 * M, 15 * M}, SecondPass}}, 40 * M, 15 * M},
+        {"a first-pass recording ending 30 min before it", change,
+         {{{15 * M, 20 * M}, FirstPass}, across, {{8 * M, 12 * M}, SecondPass}}, 15 * M, 12 * M},
+        {"no file across the change, recordings in both passes", change,
+         {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 10 * M, 15 * M},
+        {"written at neither pass: by local starts", change,
+         {{{10 * M, 20 * M}, Copied}, {{5 * M, 15 * M}, Copied}}, 5 * M, 20 * M},
+        {"a day without a change", summer,
+         {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 5 * M, 20 * M},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IArchive::FILE_STRUCT> rows;
+        for (const File& f : c.files) {
+            const IArchive::FILE_STRUCT row{c.day + f.times.front(), 0, 0, 0, 0};
+            std::string frames;
+            for (int64_t t : f.times)
+                frames += std::string(frames.empty() ? "" : ",") + "{\"kind\": 1, \"time\": " +
+                          std::to_string(c.day + t) + ", \"payload\": \"aabb\"}";
+            const std::string written = sbmedia::pyWrite(
+                dir, "{\"channel\": 0, \"begin\": " + std::to_string(row.time) + ", \"segments\": [{\"frames\": [" +
+                         frames + "]}]}");
+            const std::string name = location.FileName(row);
+            ASSERT_EQ(std::rename(written.c_str(), name.c_str()), 0) << name;
+            // Written live: a few seconds after its last picture, at the UTC instant of its pass
+            // (an hour apart in the repeated hour; summer time all day in June).
+            const int64_t last = c.day + f.times.back() + 3 * S;
+            const int64_t offset = f.written == SecondPass && c.day == change ? 3600 * S : 7200 * S;
+            const int64_t utc = f.written == Copied ? last + 86400 * S : last - offset;
+            ASSERT_TRUE(statspasses::setLastWrite(name, utc));
+            rows.push_back(row);
+        }
+        add(rows);
+        stats.Reset();
+        EXPECT_EQ(stats.OldestTime(), c.day + c.oldest);
+        EXPECT_EQ(stats.NewestTime(), c.day + c.newest);
         ASSERT_EQ(location.IndexDb().DeleteFiles(rows.data(), int32_t(rows.size()), nullptr), int32_t(rows.size()));
         for (const IArchive::FILE_STRUCT& row : rows)
             std::remove(location.FileName(row).c_str());
