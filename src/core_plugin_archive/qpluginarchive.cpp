@@ -8,7 +8,6 @@
 #include "qarchivescheduler.h"
 #include "qarchivestoragecontroller.h"
 #include "qassert.h"
-#include "tasks/qcoretaskscheduler.h"
 #include "interfaces/ifcmdline.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qkolsutils.h"
@@ -38,32 +37,8 @@ void setTextCodecFromOptions(IfCmdLine* options)
 } // namespace
 
 QPluginArchive::QPluginArchive(const QString& device, const QString& libraryFolder)
-    : m_device(device)
-    , m_libraryFolder(libraryFolder)
+    : QArchivePluginBase(device, libraryFolder, QStringLiteral("coreArchiveThread"))
 {
-}
-
-QPluginArchive::~QPluginArchive()
-{
-    exit();
-    if (m_deviceInfo)
-        m_deviceInfo->release();
-}
-
-bool QPluginArchive::queryInterface(const QGuid& iid, void** out)
-{
-    if (!out)
-        return false;
-    if (iid == IfUnknownInterface::IID || iid == IfPlugin::IID || iid == IfUnknownDeleteable::IID) {
-        *out = static_cast<IfPlugin*>(this);
-        return true;
-    }
-    if (iid == IfArchivePlugin::IID) {
-        *out = static_cast<IfArchivePlugin*>(this);
-        return true;
-    }
-    *out = nullptr;
-    return false;
 }
 
 bool QPluginArchive::init(IfApp* app, const QString&)
@@ -81,25 +56,13 @@ bool QPluginArchive::init(IfApp* app, const QString&)
     m_deviceInfo->addConfigItem(QStringLiteral("ArchiveStorageView"), kStorageObject,
         QObject::tr("Local archive"), QStringLiteral("hdd"), QString());
     m_deviceInfo->addConfigItem(QString(), kStatusObject, QString(), QString(), QString());
-    m_factory = std::make_unique<QKolsArchiveStorageFactory>(
-        m_app->frameAllocator(), m_app->log(), m_libraryFolder);
     registerArchiveRecordAction(m_app);
-    if (m_factory->load())
+    if (loadFactory())
         return true;
     if (IfAppLog* log = m_app->log())
         log->systemError(QStringLiteral("Video database"),
             QObject::tr("Can't open database. Program installation corrupted !"));
-    m_factory.reset();
     return false;
-}
-
-void QPluginArchive::load()
-{
-    if (!m_factory || m_thread)
-        return;
-    m_thread = std::make_unique<QCoreTaskScheduler>(this);
-    m_thread->setObjectName(QStringLiteral("coreArchiveThread"));
-    m_thread->start(QThread::InheritPriority);
 }
 
 void QPluginArchive::started()
@@ -109,32 +72,17 @@ void QPluginArchive::started()
     auto* controller = new QArchiveStorageController(m_app, m_thread.get(), m_factory.get(), m_device,
         kStorageObject + QStringLiteral("..") + m_device, kStatusObject + QStringLiteral("..") + m_device,
         LocalPlayer);
-    m_controller = controller;
+    setController(controller);
     controller->start();
 }
 
-void QPluginArchive::stopped() { delete m_controller.exchange(nullptr); }
-
-void QPluginArchive::stopThread()
+QArchiveStorageController* QPluginArchive::controller() const
 {
-    if (!m_thread)
-        return;
-    m_thread->stop();
-    m_thread.reset();
-}
-
-void QPluginArchive::save() { stopThread(); }
-
-void QPluginArchive::exit()
-{
-    // The thread goes first, so the controller is never deleted while the thread may use it.
-    stopThread();
-    delete m_controller.exchange(nullptr);
-    m_factory.reset();
+    return static_cast<QArchiveStorageController*>(controllerObject());
 }
 
 IfArchiveStorage* QPluginArchive::storage()
 {
-    QArchiveStorageController* controller = m_controller.load();
-    return controller ? controller->storage() : nullptr;
+    QArchiveStorageController* current = controller();
+    return current ? current->storage() : nullptr;
 }
