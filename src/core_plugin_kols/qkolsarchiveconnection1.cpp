@@ -6,7 +6,6 @@
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
-#include "ifnetworkplugin.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
@@ -20,8 +19,6 @@
 #include "auth/qrelayaddress.h"
 #include "texts/qtimestamp.h"
 
-#include <QtCore/QtEndian>
-
 using namespace kols;
 
 QString QKolsArchiveConnection1::commandObjectName(
@@ -32,7 +29,7 @@ QString QKolsArchiveConnection1::commandObjectName(
 
 QKolsArchiveConnection1::QKolsArchiveConnection1(
     QKolsArchive* archive, int channel, int streamNumber, const QString& deviceId, int archiveNum)
-    : m_archive(archive)
+    : QKolsArchiveSocket(archive, Port::Archive)
     , m_channel(channel)
     , m_streamNumber(streamNumber)
     , m_archiveNum(archiveNum)
@@ -100,12 +97,7 @@ QKolsArchiveConnection1::~QKolsArchiveConnection1()
     m_commands.reset();
     m_reader.reset();
     m_loggedIn = false;
-    if (m_socket) {
-        m_socket->setObserver(nullptr, 0);
-        m_socket->abort();
-    }
-    m_login.setup(static_cast<IfMsgSocket*>(nullptr), QString(), QString(), QString(), 0, nullptr);
-    releaseSocket();
+    dropSocket();
     if (m_videoChannel)
         m_videoChannel->release();
 }
@@ -132,10 +124,8 @@ void QKolsArchiveConnection1::readerCommand(int, IfKolsArchiveReaderCmd* cmd)
         m_task.cancel();
         m_connectPending = false;
         m_loggedIn = false;
-        if (m_socket) {
-            m_socket->setObserver(nullptr, 0);
-            m_socket->abort();
-        }
+        // The login keeps its socket until the next login.
+        detachSocket(true);
         releaseSocket();
         break;
     case QKolsArchiveReaderCmdData::CmdSeek:
@@ -177,87 +167,36 @@ void QKolsArchiveConnection1::armConnect(qint64 delay)
 void QKolsArchiveConnection1::connectRun()
 {
     m_connectPending = false;
-    if (m_socket)
-        return;
-    IfNetworkSocketFactory* factory = m_archive->factory();
-    IfMsgSocket* socket = nullptr;
-    if (!factory || !factory->create(0, this, &socket, false) || !socket)
-        return;
-    m_socket = socket;
-    const QString address = m_archive->address();
-    if (isRelayAddress(address))
-        socket->connectToHost(relayHost(address).toLocal8Bit(), quint16(m_archive->port()));
-    else
-        socket->connectToHost(address.toLocal8Bit(), quint16(m_archive->port() + 1));
+    if (!m_socket)
+        openSocket();
 }
 
-void QKolsArchiveConnection1::releaseSocket()
-{
-    if (IfMsgSocket* socket = std::exchange(m_socket, nullptr))
-        socket->release();
-}
-
-void QKolsArchiveConnection1::send(quint32 kind, const QByteArray& record)
-{
-    if (m_socket)
-        m_socket->send(kind, record.constData(), quint32(record.size()));
-}
-
-void QKolsArchiveConnection1::stateChanged(quint32, int state)
+void QKolsArchiveConnection1::socketStateChanged(int state, const QString&)
 {
     switch (state) {
-    case IfMsgSocket::Unconnected:
-    case IfMsgSocket::Connecting:
-        m_statusText = kolsSocketStateText(state);
-        break;
-    case IfMsgSocket::Connected:
-        if (m_socket) {
-            IfApp* application = app();
-            m_login.setup(m_socket, m_archive->address(), m_archive->login(), m_archive->password(), 0,
-                application ? application->cmdLine() : nullptr);
-            m_login.sendLogin();
-        }
-        m_statusText = kolsSocketStateText(state);
-        break;
     case IfMsgSocket::Closed:
         // Closed by the server: no reconnect of our own; the reader's next open connects again.
-        m_statusText = kolsSocketStateText(state);
         m_loggedIn = false;
-        if (m_socket)
-            m_socket->setObserver(nullptr, 0);
-        m_login.setup(static_cast<IfMsgSocket*>(nullptr), QString(), QString(), QString(), 0, nullptr);
+        detachSocket(false);
+        resetLogin();
         releaseSocket();
-        publish(m_statusText);
-        m_reader->onConnected(false);
-        return;
-    case IfMsgSocket::Error:
-        m_statusText = kolsSocketStateText(state, m_socket);
-        m_loggedIn = false;
-        if (m_socket) {
-            m_socket->setObserver(nullptr, 0);
-            m_socket->abort();
-        }
-        m_login.setup(static_cast<IfMsgSocket*>(nullptr), QString(), QString(), QString(), 0, nullptr);
-        releaseSocket();
-        armConnect(m_archive->env().timing.archiveReconnectMs);
-        publish(m_statusText);
-        m_reader->onConnected(false);
-        return;
-    default:
         break;
+    case IfMsgSocket::Error:
+        m_loggedIn = false;
+        dropSocket();
+        armConnect(m_archive->env().timing.archiveReconnectMs);
+        break;
+    default:
+        publish(m_statusText);
+        return;
     }
     publish(m_statusText);
+    m_reader->onConnected(false);
 }
 
-void QKolsArchiveConnection1::dataReceived(quint32, quint32 kind, const char* data, quint32 size)
+void QKolsArchiveConnection1::recordReceived(quint32 kind, const char* data, quint32 size)
 {
     switch (kind) {
-    case QKolsLogin::LoginResultKind:
-        onLoginReply(data, size);
-        break;
-    case QKolsLogin::ChallengeKind:
-        m_login.answerChallenge(data, size);
-        break;
     case ReadReplyKind:
         onFrame(data, size);
         break;
@@ -279,11 +218,8 @@ void QKolsArchiveConnection1::dataReceived(quint32, quint32 kind, const char* da
     }
 }
 
-void QKolsArchiveConnection1::onLoginReply(const char* data, quint32 size)
+void QKolsArchiveConnection1::loginResult(int status)
 {
-    if (!data || size < 32)
-        return;
-    const int status = qFromLittleEndian<qint32>(data + 28);
     // Status 0 shows the same "Connected" as the socket state.
     const QString text = status == 0 ? kolsSocketStateText(IfMsgSocket::Connected) : kolsLoginRefusedText(status);
     if (text.isEmpty())

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ifmsgsocket.h"
 #include "tasks/qcoretask.h"
 #include "qkolsarchivereader.h"
+#include "qkolsarchivesocket.h"
 #include "qkolsconnectionutils.h"
-#include "qkolslogin.h"
 
 #include <QtCore/QString>
 
@@ -22,7 +21,7 @@ class QObjectProxyObserver;
 // arrive on the command object "object.kolsArchiveReader.<device>.<archive>.<channel>.<stream>" and
 // become archive-port requests; the replies go back to the reader and to the playback stream.
 // Runs on the archive set's queue, which is also the socket's thread; no locks.
-class QKolsArchiveConnection1 : public IfMsgSocketObserver
+class QKolsArchiveConnection1 : public QKolsArchiveSocket
 {
 public:
     QKolsArchiveConnection1(
@@ -33,8 +32,6 @@ public:
 
     static QString commandObjectName(const QString& deviceId, int archiveNum, int channel, int streamNumber);
 
-    void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
-    void stateChanged(quint32 socketId, int state) override;
 
     // The reader-command handler.
     void readerCommand(int key, IfKolsArchiveReaderCmd* cmd);
@@ -52,31 +49,26 @@ public:
     QKolsArchiveReader* reader() const { return m_reader.get(); }
     QKolsArchiveStreamBase* stream() const { return m_stream.get(); }
     bool isLoggedIn() const { return m_loggedIn; }
-    bool hasSocket() const { return m_socket != nullptr; }
     bool isConnectPending() const { return m_connectPending; }
-    QString statusText() const { return m_statusText; }
     QString logSource() const;
 
 private:
     void armConnect(qint64 delay);
     void connectRun();
-    void releaseSocket();
-    void send(quint32 kind, const QByteArray& record);
-    void onLoginReply(const char* data, quint32 size);
+    void socketStateChanged(int state, const QString& text) override;
+    void loginResult(int status) override;
+    void recordReceived(quint32 kind, const char* data, quint32 size) override;
     void onFrame(const char* data, quint32 size);
     void publish(const QString& text);
 
-    QKolsArchive* const m_archive;
     const int m_channel;
     const int m_streamNumber;
     const int m_archiveNum;
     const QString m_deviceId;
     const QString m_commandObject;
     QString m_channelObject;
-    QKolsLogin m_login;
     bool m_loggedIn = false;
     bool m_connectPending = false;
-    QString m_statusText;
     // Monotonic ms of the last keep-alive sent ahead of a seek; none yet while negative.
     qint64 m_lastKeepAlive = -1;
     std::unique_ptr<QObjectProxyObserver> m_commands;
@@ -84,7 +76,6 @@ private:
     std::unique_ptr<QKolsArchiveStreamBase> m_stream;
     bool m_streamRegistered = false;
     IfVideoChannelService* m_videoChannel = nullptr;
-    IfMsgSocket* m_socket = nullptr;
     QCoreTask m_task;
     QKolsFrameConverter m_converter;
 };

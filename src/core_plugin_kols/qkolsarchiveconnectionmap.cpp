@@ -6,7 +6,6 @@
 #include "interfaces/ifarchive.h"
 #include "interfaces/ifarchivemap.h"
 #include "ifiomanager.h"
-#include "ifnetworkplugin.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
@@ -25,7 +24,6 @@ using namespace kols;
 
 namespace {
 
-constexpr quint32 liveLoginCode = 192;
 constexpr quint32 MapStartKind = 15;
 constexpr quint32 MapSessionKind = 1000;
 constexpr quint32 MapRequestKind = 16;
@@ -35,7 +33,7 @@ constexpr int MapHeaderSize = 56;
 } // namespace
 
 QKolsArchiveConnectionMap::QKolsArchiveConnectionMap(QKolsArchive* archive, const QString& bookmarksObject)
-    : m_archive(archive)
+    : QKolsArchiveSocket(archive, Port::Live)
     , m_reconnectTask(archive->queue())
     , m_bookmarkTask(archive->queue())
     , m_callbacks(archive->queue())
@@ -97,33 +95,15 @@ void QKolsArchiveConnectionMap::windowChanged()
 void QKolsArchiveConnectionMap::connectSocket()
 {
     m_reconnectTask.cancel();
-    if (m_socket)
-        return;
-    IfNetworkSocketFactory* factory = m_archive->factory();
-    IfMsgSocket* socket = nullptr;
-    if (!factory || !factory->create(0, this, &socket, false) || !socket)
-        return;
-    m_socket = socket;
-    const QString address = m_archive->address();
-    const QString host = isRelayAddress(address) ? relayHost(address) : address;
-    socket->connectToHost(host.toLocal8Bit(), quint16(m_archive->port()));
-}
-
-void QKolsArchiveConnectionMap::releaseSocket()
-{
-    if (IfMsgSocket* socket = std::exchange(m_socket, nullptr)) {
-        socket->setObserver(nullptr, 0);
-        socket->abort();
-        socket->release();
-    }
-    m_login.setup(static_cast<IfMsgSocket*>(nullptr), QString(), QString(), QString(), 0, nullptr);
+    if (!m_socket)
+        openSocket();
 }
 
 void QKolsArchiveConnectionMap::disconnectSocket()
 {
     dropQuery();
     m_loggedIn = false;
-    releaseSocket();
+    dropSocket();
 }
 
 void QKolsArchiveConnectionMap::dropQuery()
@@ -134,72 +114,29 @@ void QKolsArchiveConnectionMap::dropQuery()
     }
 }
 
-void QKolsArchiveConnectionMap::send(quint32 kind, const QByteArray& record)
+void QKolsArchiveConnectionMap::socketStateChanged(int state, const QString&)
 {
-    if (m_socket)
-        m_socket->send(kind, record.constData(), quint32(record.size()));
-}
-
-void QKolsArchiveConnectionMap::stateChanged(quint32, int state)
-{
-    switch (state) {
-    case IfMsgSocket::Unconnected:
-    case IfMsgSocket::Connecting:
-        m_statusText = kolsSocketStateText(state);
-        break;
-    case IfMsgSocket::Connected:
-        if (m_socket) {
-            IfApp* app = m_archive->app();
-            m_login.setup(m_socket, m_archive->address(), m_archive->login(), m_archive->password(), liveLoginCode,
-                app ? app->cmdLine() : nullptr);
-            m_login.sendStreamLogin();
-        }
-        m_statusText = kolsSocketStateText(state);
-        break;
-    case IfMsgSocket::Closed:
-        // Closed by the server: the map would go stale on a dead socket, so it is replaced after
-        // the reconnect interval while the player still has a window.
-        m_statusText = kolsSocketStateText(state);
-        log(m_statusText);
-        disconnectSocket();
-        m_reconnectTask.set(this, &QKolsArchiveConnectionMap::windowChanged);
-        m_reconnectTask.schedule(m_archive->env().timing.reconnectMs);
-        return;
-    case IfMsgSocket::Error:
-        m_statusText = kolsSocketStateText(state, m_socket);
-        log(m_statusText);
-        disconnectSocket();
-        m_reconnectTask.set(this, &QKolsArchiveConnectionMap::connectSocket);
-        m_reconnectTask.schedule(m_archive->env().timing.reconnectMs);
-        return;
-    default:
-        break;
-    }
     log(m_statusText);
-}
-
-void QKolsArchiveConnectionMap::dataReceived(quint32, quint32 kind, const char* data, quint32 size)
-{
-    switch (kind) {
-    case QKolsLogin::StreamLoginResultKind:
-        onLoginReply(data, size);
-        break;
-    case QKolsLogin::StreamChallengeKind:
-        m_login.answerStreamChallenge(data, size);
-        break;
-    case MapReplyKind:
-        onMapReply(data, size);
-        break;
-    default:
-        break;
-    }
-}
-
-void QKolsArchiveConnectionMap::onLoginReply(const char* data, quint32 size)
-{
-    if (!data || size < 32)
+    if (state != IfMsgSocket::Closed && state != IfMsgSocket::Error)
         return;
-    const int status = qFromLittleEndian<qint32>(data + 28);
+    disconnectSocket();
+    // Closed by the server, the map would go stale on a dead socket: it is replaced after the
+    // reconnect interval while the player still has a window. After an error the socket is made again.
+    if (state == IfMsgSocket::Closed)
+        m_reconnectTask.set(this, &QKolsArchiveConnectionMap::windowChanged);
+    else
+        m_reconnectTask.set(this, &QKolsArchiveConnectionMap::connectSocket);
+    m_reconnectTask.schedule(m_archive->env().timing.reconnectMs);
+}
+
+void QKolsArchiveConnectionMap::recordReceived(quint32 kind, const char* data, quint32 size)
+{
+    if (kind == MapReplyKind)
+        onMapReply(data, size);
+}
+
+void QKolsArchiveConnectionMap::loginResult(int status)
+{
     if (status == 0) {
         m_loggedIn = true;
         send(MapStartKind, QByteArray(1, '\1'));

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ifmsgsocket.h"
 #include "callbacks/qcorecallback.h"
 #include "tasks/qcoretask.h"
-#include "qkolslogin.h"
+#include "qkolsarchivesocket.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVector>
@@ -32,7 +31,7 @@ class QKolsArchive;
 // run-length coded slot masks become one colour per slot and channel; the bookmarks of the window
 // come from the server's bookmarks object and are asked for again a second after its list changed.
 // The socket exists only while the player has a window. Runs on the archive set's queue; no locks.
-class QKolsArchiveConnectionMap : public IfMsgSocketObserver
+class QKolsArchiveConnectionMap : public QKolsArchiveSocket
 {
 public:
     static constexpr quint32 Recorded = 0xFF00FF00u; // green
@@ -48,17 +47,13 @@ public:
     QKolsArchiveConnectionMap(const QKolsArchiveConnectionMap&) = delete;
     QKolsArchiveConnectionMap& operator=(const QKolsArchiveConnectionMap&) = delete;
 
-    void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
-    void stateChanged(quint32 socketId, int state) override;
 
     // The colour of one slot for a channel; slots past the end of a shorter array count as clear.
     static quint32 colour(int channel, int slot, const QVector<qint32>& map, const QVector<qint32>& err,
         const QVector<qint32>& wrn);
 
-    bool hasSocket() const { return m_socket != nullptr; }
     bool isLoggedIn() const { return m_loggedIn; }
     bool hasPendingQuery() const { return bool(m_query); }
-    QString statusText() const { return m_statusText; }
 
     // The player's window changed (or the map was made).
     void windowChanged();
@@ -66,22 +61,18 @@ public:
 private:
     void connectSocket();
     void disconnectSocket();
-    void releaseSocket();
     void dropQuery();
-    void send(quint32 kind, const QByteArray& record);
     void sendMapRequest();
     void requestBookmarks();
     void armBookmarks();
-    void onLoginReply(const char* data, quint32 size);
+    void socketStateChanged(int state, const QString& text) override;
+    void loginResult(int status) override;
+    void recordReceived(quint32 kind, const char* data, quint32 size) override;
     void onMapReply(const char* data, quint32 size);
     void onQueryDone();
     void onListChanged(IfBookmarkListChangedMsg* msg);
     void log(const QString& text);
 
-    QKolsArchive* const m_archive;
-    QString m_statusText;
-    QKolsLogin m_login;
-    IfMsgSocket* m_socket = nullptr;
     QIfPtr<IfBookmarkQuery> m_query;
     IfObjectProxy* m_bookmarkProxy = nullptr;
     QCoreTask m_reconnectTask;

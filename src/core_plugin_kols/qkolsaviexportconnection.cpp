@@ -6,7 +6,6 @@
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifframe.h"
 #include "ifiomanager.h"
-#include "ifnetworkplugin.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "kols/qkolsmessages.h"
@@ -19,7 +18,6 @@
 #include "qmsgorigin.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "callbacks/qobjectproxyobserverhandler.h"
-#include "auth/qrelayaddress.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QDir>
@@ -36,7 +34,7 @@
 using namespace kols;
 
 QKolsAviExportConnection::QKolsAviExportConnection(QKolsArchive* archive, const QString& objectName)
-    : m_archive(archive)
+    : QKolsArchiveSocket(archive, Port::Archive)
     , m_converter(archive->app() ? archive->app()->frameAllocator() : nullptr)
     , m_proxyName(objectName)
 {
@@ -56,7 +54,7 @@ QKolsAviExportConnection::~QKolsAviExportConnection()
     releaseKept();
     m_writer.reset();
     m_proxy.reset();
-    releaseSocket();
+    dropSocket();
 }
 
 QString QKolsAviExportConnection::remoteFolder() const
@@ -214,35 +212,10 @@ void QKolsAviExportConnection::cancel(int, IfKolsExportAviCancel*)
         finish(QObject::tr("Export canceled"));
 }
 
-void QKolsAviExportConnection::releaseSocket()
-{
-    if (IfMsgSocket* socket = std::exchange(m_socket, nullptr)) {
-        socket->setObserver(nullptr, 0);
-        socket->abort();
-        socket->release();
-    }
-    m_login.setup(static_cast<IfMsgSocket*>(nullptr), QString(), QString(), QString(), 0, nullptr);
-}
-
 void QKolsAviExportConnection::reconnect()
 {
-    releaseSocket();
-    IfNetworkSocketFactory* factory = m_archive->factory();
-    IfMsgSocket* socket = nullptr;
-    if (!factory || !factory->create(0, this, &socket, false) || !socket)
-        return;
-    m_socket = socket;
-    const QString address = m_archive->address();
-    if (isRelayAddress(address))
-        socket->connectToHost(relayHost(address).toLocal8Bit(), quint16(m_archive->port()));
-    else
-        socket->connectToHost(address.toLocal8Bit(), quint16(m_archive->port() + 1));
-}
-
-void QKolsAviExportConnection::send(quint32 kind, const QByteArray& record)
-{
-    if (m_socket)
-        m_socket->send(kind, record.constData(), quint32(record.size()));
+    dropSocket();
+    openSocket();
 }
 
 void QKolsAviExportConnection::requestFrame()
@@ -250,65 +223,27 @@ void QKolsAviExportConnection::requestFrame()
     send(ReadRequestKind, readRequestRecord(1, m_requestId++));
 }
 
-void QKolsAviExportConnection::stateChanged(quint32, int state)
+void QKolsAviExportConnection::socketStateChanged(int state, const QString& text)
 {
-    QString text;
-    switch (state) {
-    case IfMsgSocket::Unconnected:
-    case IfMsgSocket::Connecting:
-        text = kolsSocketStateText(state);
-        break;
-    case IfMsgSocket::Connected:
-        text = kolsSocketStateText(state);
-        if (m_socket) {
-            IfApp* app = m_archive->app();
-            m_login.setup(m_socket, m_archive->address(), m_archive->login(), m_archive->password(), 0,
-                app ? app->cmdLine() : nullptr);
-            m_login.sendLogin();
-        }
-        break;
-    case IfMsgSocket::Closed:
-        text = kolsSocketStateText(state);
-        break;
-    case IfMsgSocket::Error:
-        text = kolsSocketStateText(state, m_socket);
-        log(text);
-        if (m_running)
-            finish(QObject::tr("KOLS connection error!"));
-        else
-            releaseSocket();
-        return;
-    default:
-        break;
-    }
     log(text);
-}
-
-void QKolsAviExportConnection::dataReceived(quint32, quint32 kind, const char* data, quint32 size)
-{
-    switch (kind) {
-    case QKolsLogin::LoginResultKind:
-        onLoginReply(data, size);
-        break;
-    case QKolsLogin::ChallengeKind:
-        m_login.answerChallenge(data, size);
-        break;
-    case SeekReplyKind:
-        onSeekReply(data, size);
-        break;
-    case ReadReplyKind:
-        onFrameRecord(data, size);
-        break;
-    default:
-        break;
-    }
-}
-
-void QKolsAviExportConnection::onLoginReply(const char* data, quint32 size)
-{
-    if (!data || size < 32)
+    if (state != IfMsgSocket::Error)
         return;
-    const int status = qFromLittleEndian<qint32>(data + 28);
+    if (m_running)
+        finish(QObject::tr("KOLS connection error!"));
+    else
+        dropSocket();
+}
+
+void QKolsAviExportConnection::recordReceived(quint32 kind, const char* data, quint32 size)
+{
+    if (kind == SeekReplyKind)
+        onSeekReply(data, size);
+    else if (kind == ReadReplyKind)
+        onFrameRecord(data, size);
+}
+
+void QKolsAviExportConnection::loginResult(int status)
+{
     if (status == 0) {
         log(kolsSocketStateText(IfMsgSocket::Connected));
         send(ArchiveStartKind, archiveStartRecord());
@@ -318,7 +253,7 @@ void QKolsAviExportConnection::onLoginReply(const char* data, quint32 size)
     const QString refused = kolsLoginRefusedText(status);
     if (!refused.isEmpty())
         log(refused);
-    releaseSocket();
+    dropSocket();
     m_writer->close();
     post(QStringLiteral("KOLS authorization error!"));
     resetTimes();
@@ -473,7 +408,7 @@ bool QKolsAviExportConnection::writeOne(IfFrame* frame)
 
 void QKolsAviExportConnection::finish(const QString& text)
 {
-    releaseSocket();
+    dropSocket();
     const bool wroteFile = !m_writer->files().isEmpty();
     const bool closed = m_writer->close();
     // A file that could not be completed, or none at all (every frame refused), is no success.

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "ifmsgsocket.h"
+#include "qkolsarchivesocket.h"
 #include "qkolsconnectionutils.h"
-#include "qkolslogin.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -26,7 +25,7 @@ class QObjectProxyObserver;
 // A start from a peer needs the sender's right on the camera's channel, and its path must lie under
 // the option "kolsExport.remoteFolder" (default ~/.local/share/hux/export); in-process callers write
 // where they ask.
-class QKolsAviExportConnection : public IfMsgSocketObserver
+class QKolsAviExportConnection : public QKolsArchiveSocket
 {
 public:
     QKolsAviExportConnection(QKolsArchive* archive, const QString& objectName);
@@ -38,11 +37,8 @@ public:
     void progress(int key, IfKolsExportAviProgress* cmd);
     void cancel(int key, IfKolsExportAviCancel* msg);
 
-    void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
-    void stateChanged(quint32 socketId, int state) override;
 
     bool isRunning() const { return m_running; }
-    bool hasSocket() const { return m_socket != nullptr; }
     QString objectName() const { return m_proxyName; }
     // The folder under which peers may export.
     QString remoteFolder() const;
@@ -54,10 +50,10 @@ public:
 
 private:
     void reconnect();
-    void releaseSocket();
-    void send(quint32 kind, const QByteArray& record);
     void requestFrame();
-    void onLoginReply(const char* data, quint32 size);
+    void socketStateChanged(int state, const QString& text) override;
+    void loginResult(int status) override;
+    void recordReceived(quint32 kind, const char* data, quint32 size) override;
     void onSeekReply(const char* data, quint32 size);
     void onFrameRecord(const char* data, quint32 size);
     void finish(const QString& text);
@@ -77,9 +73,6 @@ private:
     void log(const QString& text);
     static bool canWriteTo(const QString& path);
 
-    QKolsArchive* const m_archive;
-    QKolsLogin m_login;
-    IfMsgSocket* m_socket = nullptr;
     std::unique_ptr<QObjectProxyObserver> m_proxy;
     std::unique_ptr<QAviFrameWriter> m_writer;
     QKolsFrameConverter m_converter;

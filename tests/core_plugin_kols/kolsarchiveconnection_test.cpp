@@ -24,6 +24,7 @@
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchiverecords.h"
+#include "qkolsarchivesocket.h"
 #include "qkolsarchivestreambase.h"
 #include "qmediaframeallocator.h"
 #include "texts/qtimestamp.h"
@@ -233,6 +234,135 @@ protected:
 };
 
 } // namespace
+
+namespace {
+
+// The socket every archive connection has, with what reaches its hooks recorded.
+class TestSocket final : public QKolsArchiveSocket
+{
+public:
+    TestSocket(QKolsArchive* archive, Port port) : QKolsArchiveSocket(archive, port) { }
+    ~TestSocket() override { dropSocket(); }
+    void open() { openSocket(); }
+    void drop() { dropSocket(); }
+    // As after the server closed it: no abort, and the login let go.
+    void dropClosed()
+    {
+        detachSocket(false);
+        resetLogin();
+        releaseSocket();
+    }
+
+    QVector<int> states;
+    QStringList texts;
+    QVector<int> logins;
+    QVector<quint32> records;
+
+private:
+    void socketStateChanged(int state, const QString& text) override
+    {
+        states << state;
+        texts << text;
+    }
+    void loginResult(int status) override { logins << status; }
+    void recordReceived(quint32 kind, const char*, quint32) override { records << kind; }
+};
+
+} // namespace
+
+TEST_F(ArchiveSet, TheConnectionsSocketFindsItsPortLogsInThereAndHandsOnTheOtherRecords)
+{
+    using Port = QKolsArchiveSocket::Port;
+    struct Case
+    {
+        Port port;
+        const char* address;
+        QByteArray host;
+        quint16 hostPort;
+        quint32 login; // the first record on Connected (0: the relay's setup)
+        quint32 result;
+        quint32 challenge;
+        quint32 answer;
+        quint32 otherResult; // the other port's login result: not this socket's
+    };
+    const Case cases[] = {
+        { Port::Archive, "10.1.2.3", "10.1.2.3", 4001, QKolsLogin::LoginKind, QKolsLogin::LoginResultKind,
+            QKolsLogin::ChallengeKind, QKolsLogin::AnswerKind, QKolsLogin::StreamLoginResultKind },
+        { Port::Archive, "@relay.example@north@2", "relay.example", 4000, QKolsLogin::RelaySetupKind,
+            QKolsLogin::LoginResultKind, QKolsLogin::ChallengeKind, QKolsLogin::AnswerKind,
+            QKolsLogin::StreamLoginResultKind },
+        { Port::Live, "10.1.2.3", "10.1.2.3", 4000, QKolsLogin::StreamLoginKind, QKolsLogin::StreamLoginResultKind,
+            QKolsLogin::StreamChallengeKind, QKolsLogin::StreamAnswerKind, QKolsLogin::LoginResultKind },
+        { Port::Live, "@relay.example@north@2", "relay.example", 4000, QKolsLogin::RelaySetupKind,
+            QKolsLogin::StreamLoginResultKind, QKolsLogin::StreamChallengeKind, QKolsLogin::StreamAnswerKind,
+            QKolsLogin::LoginResultKind },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.port == Port::Live ? "live " : "archive ") + k.address);
+        server.address = QString::fromLatin1(k.address);
+        make(0, 0);
+        factory.sockets.clear();
+        TestSocket socket(set.get(), k.port);
+        EXPECT_FALSE(socket.hasSocket());
+        socket.open();
+        ASSERT_EQ(factory.sockets.size(), 1);
+        FakeMsgSocket* s = factory.last();
+        EXPECT_EQ(s->host, k.host);
+        EXPECT_EQ(s->port, k.hostPort);
+        EXPECT_EQ(s->observer, &socket);
+        EXPECT_TRUE(socket.hasSocket());
+
+        socket.stateChanged(0, IfMsgSocket::Connecting);
+        EXPECT_TRUE(s->frames.isEmpty()) << "no login before Connected";
+        s->setState(IfMsgSocket::Connected);
+        socket.stateChanged(0, IfMsgSocket::Connected);
+        ASSERT_EQ(kinds(s), QVector<quint32>({ k.login }));
+        EXPECT_EQ(socket.statusText(), QStringLiteral("Connected"));
+
+        const auto receive = [&](quint32 kind, const QByteArray& data) {
+            socket.dataReceived(0, kind, data.constData(), quint32(data.size()));
+        };
+        receive(k.result, loginReply(3).left(31)); // too short to hold a status
+        receive(k.result, loginReply(3));
+        receive(k.result, loginReply(0));
+        EXPECT_EQ(socket.logins, QVector<int>({ 3, 0 }));
+        receive(k.challenge, QByteArray(QKolsLogin::ChallengeSize, 'c'));
+        EXPECT_EQ(kinds(s), QVector<quint32>({ k.login, k.answer })) << "the challenge is answered";
+        receive(k.otherResult, loginReply(0));
+        receive(ReadReplyKind, QByteArray(8, '\0'));
+        EXPECT_EQ(socket.records, QVector<quint32>({ k.otherResult, quint32(ReadReplyKind) }));
+        EXPECT_EQ(socket.logins.size(), 2);
+
+        // A state the socket does not have keeps the status; Error shows the socket's error text.
+        socket.stateChanged(0, 17);
+        EXPECT_EQ(socket.statusText(), QStringLiteral("Connected"));
+        s->error = QStringLiteral("refused by peer");
+        socket.stateChanged(0, IfMsgSocket::Error);
+        EXPECT_EQ(socket.statusText(), QStringLiteral("refused by peer"));
+        EXPECT_EQ(socket.states,
+            QVector<int>({ IfMsgSocket::Connecting, IfMsgSocket::Connected, 17, IfMsgSocket::Error }));
+        EXPECT_EQ(socket.texts,
+            QStringList({ QStringLiteral("Connecting..."), QStringLiteral("Connected"), QString(),
+                QStringLiteral("refused by peer") }));
+
+        socket.drop();
+        EXPECT_FALSE(socket.hasSocket());
+        EXPECT_EQ(s->observer, nullptr);
+        EXPECT_EQ(s->aborts, 1);
+        // After the server closed it, the socket is let go without an abort.
+        socket.open();
+        ASSERT_EQ(factory.sockets.size(), 2);
+        socket.dropClosed();
+        EXPECT_FALSE(socket.hasSocket());
+        EXPECT_EQ(factory.last()->observer, nullptr);
+        EXPECT_EQ(factory.last()->aborts, 0);
+        factory.failing = true;
+        socket.open();
+        EXPECT_FALSE(socket.hasSocket()) << "no socket when the factory makes none";
+        factory.failing = false;
+        set.reset();
+    }
+}
 
 TEST_F(ArchiveSet, MasksChooseTheChannelsAndEveryConnectionHasItsNamedCommandObject)
 {
