@@ -26,12 +26,44 @@ constexpr const char* SplitPrefix = "Split:: ";
 
 char16_t* systemString(const std::u16string& s) { return sbSysAllocStringLen(s.data(), uint32_t(s.size())); }
 
-void logLine(IAppLog* log, const std::string& line)
+// An archive folder, or where it holds no archive a folder of bare data files.
+int32_t openArchiveOrData(CImplArchiveStorage& storage, const std::u16string& folder, int32_t readOnly, int32_t check,
+                          IProgressCallback* progress, IAppLog* log)
+{
+    std::string path = archiveos::utf16ToUtf8(folder);
+    int32_t status = storage.Open(path.c_str(), readOnly, check, 0, progress, log, 0);
+    if (status == StatusNotFound)
+        status = storage.OpenData(path.c_str(), 0, progress, log);
+    return status;
+}
+
+// A channel's text (its name or a parameter) as a system string in *out.
+template <class Read>
+int32_t channelText(CImplArchiveStorage& storage, int32_t channel, char16_t** out, Read read) noexcept
+{
+    if (!out)
+        return 0;
+    *out = nullptr;
+    IArchiveChannel* c = storage.Channel(channel);
+    if (!c)
+        return 0;
+    try {
+        std::u16string text;
+        CWrapStringW w(&text);
+        read(c, &w);
+        *out = systemString(text);
+        return 1;
+    } catch (...) {
+        return 0;
+    }
+}
+} // namespace
+
+void BackupLogLine(IAppLog* log, const std::string& line)
 {
     if (log)
         log->Write(1, line.c_str(), nullptr, nullptr);
 }
-} // namespace
 
 int64_t FolderFilesSize(const std::string& folder)
 {
@@ -72,6 +104,13 @@ int32_t CArchBackupProgress::End(int32_t status, int32_t error, int32_t final)
     if (notify)
         notify->Finished(id, status, error, final);
     return 0;
+}
+
+int32_t CArchBackupProgress::Done(IBackupNotify* notify, int32_t id)
+{
+    if (!Begin(notify, id))
+        return 0;
+    return End(0, 0, 1);
 }
 
 int32_t CArchBackupProgress::Progress(int32_t, int64_t position, int64_t minimum, int64_t maximum) noexcept
@@ -181,30 +220,15 @@ HRESULT CImplArchiveBackupFiles::_QueryInterface(const GUID& iid, void** out) no
 // --- source ---------------------------------------------------------------------------------
 
 CImplArchiveBackupSrcLocal::CImplArchiveBackupSrcLocal(IArchiveFactory* factory, IFrameAllocator* allocator)
-    : m_storage(new CImplArchiveStorage(factory, allocator)), m_files(new CImplArchiveBackupFiles())
+    : TArchBackupObject(SrcPrefix), m_storage(new CImplArchiveStorage(factory, allocator)),
+      m_files(new CImplArchiveBackupFiles())
 {
 }
 
 CImplArchiveBackupSrcLocal::~CImplArchiveBackupSrcLocal() { m_storage->Close(); }
 
-HRESULT CImplArchiveBackupSrcLocal::_QueryInterface(const GUID& iid, void** out) noexcept
+void CImplArchiveBackupSrcLocal::folderChanged() noexcept
 {
-    if (out && iid == IID_IArchiveBackupSrcLocal) {
-        *out = static_cast<IArchiveBackupSrcLocal*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return answerQuery(static_cast<IArchiveBackupSrc*>(this), iid, out, {IID_IUnknown, IID_IArchiveBackupSrc});
-}
-
-void CImplArchiveBackupSrcLocal::say(const std::string& text) { logLine(m_log, SrcPrefix + text); }
-
-void CImplArchiveBackupSrcLocal::SetFolder(const char16_t* folder) noexcept
-{
-    std::u16string f = folder ? folder : u"";
-    if (f == m_folder)
-        return;
-    m_folder = f;
     m_storage->Close();
     m_files->Clear();
 }
@@ -236,23 +260,13 @@ int32_t CImplArchiveBackupSrcLocal::NoneSelected() noexcept
     return std::all_of(m_selection.begin(), m_selection.end(), [](int32_t v) { return v == 0; }) ? 1 : 0;
 }
 
-int32_t CImplArchiveBackupSrcLocal::SetFrom(int64_t time) noexcept
+int32_t CImplArchiveBackupSrcLocal::setBound(int64_t& bound, int64_t time) noexcept
 {
     if (time <= FirstRealTime)
         return 0;
-    if (time != m_from)
+    if (time != bound)
         m_files->Clear();
-    m_from = time;
-    return 1;
-}
-
-int32_t CImplArchiveBackupSrcLocal::SetTo(int64_t time) noexcept
-{
-    if (time <= FirstRealTime)
-        return 0;
-    if (time != m_to)
-        m_files->Clear();
-    m_to = time;
+    bound = time;
     return 1;
 }
 
@@ -265,18 +279,10 @@ void CImplArchiveBackupSrcLocal::SetMode(int32_t mode) noexcept
 
 int32_t CImplArchiveBackupSrcLocal::Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept
 {
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    m_log = log;
-    int32_t status = StatusSystemError;
-    try {
-        std::string folder = archiveos::utf16ToUtf8(m_folder);
-        status = m_storage->Open(folder.c_str(), 1, 0, 0, &m_progress, log, 0);
-        if (status == StatusNotFound)
-            status = m_storage->OpenData(folder.c_str(), 0, &m_progress, log);
-    } catch (...) {
-    }
-    return m_progress.End(status, 0, 1);
+    return m_progress.Run(notify, id, 1, [&](int32_t& status) {
+        m_log = log;
+        status = openArchiveOrData(*m_storage, m_folder, 1, 0, &m_progress, log);
+    });
 }
 
 int32_t CImplArchiveBackupSrcLocal::IsOpen() noexcept { return m_storage->IsOpen(); }
@@ -297,40 +303,12 @@ int32_t CImplArchiveBackupSrcLocal::HasData(int32_t channel) noexcept
 
 int32_t CImplArchiveBackupSrcLocal::GetChannelName(int32_t channel, char16_t** out) noexcept
 {
-    if (!out)
-        return 0;
-    *out = nullptr;
-    IArchiveChannel* c = m_storage->Channel(channel);
-    if (!c)
-        return 0;
-    try {
-        std::u16string name;
-        CWrapStringW w(&name);
-        c->GetName(&w);
-        *out = systemString(name);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    return channelText(*m_storage, channel, out, [](IArchiveChannel* c, CWrapStringW* w) { c->GetName(w); });
 }
 
 int32_t CImplArchiveBackupSrcLocal::GetChannelParam(int32_t channel, const char* key, char16_t** out) noexcept
 {
-    if (!out)
-        return 0;
-    *out = nullptr;
-    IArchiveChannel* c = m_storage->Channel(channel);
-    if (!c)
-        return 0;
-    try {
-        std::u16string value;
-        CWrapStringW w(&value);
-        c->GetParam(key, &w);
-        *out = systemString(value);
-        return 1;
-    } catch (...) {
-        return 0;
-    }
+    return channelText(*m_storage, channel, out, [key](IArchiveChannel* c, CWrapStringW* w) { c->GetParam(key, w); });
 }
 
 void CImplArchiveBackupSrcLocal::add(const FILE_STRUCT& row)
@@ -391,15 +369,10 @@ int32_t CImplArchiveBackupSrcLocal::collect()
 
 int32_t CImplArchiveBackupSrcLocal::CollectFiles(IBackupNotify* notify, int32_t id) noexcept
 {
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    int32_t status = StatusSystemError;
-    try {
+    return m_progress.Run(notify, id, 0, [&](int32_t& status) {
         status = collect();
         m_files->Sort();
-    } catch (...) {
-    }
-    return m_progress.End(status, 0, 0);
+    });
 }
 
 int32_t CImplArchiveBackupSrcLocal::DeleteFile(const FILE_STRUCT* file, IBackupNotify* notify, int32_t id) noexcept
@@ -423,9 +396,7 @@ int32_t CImplArchiveBackupSrcLocal::DeleteFile(const FILE_STRUCT* file, IBackupN
 
 int32_t CImplArchiveBackupSrcLocal::Ping(int32_t, IBackupNotify* notify, int32_t id) noexcept
 {
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    return m_progress.End(0, 0, 1);
+    return m_progress.Done(notify, id);
 }
 
 int32_t CImplArchiveBackupSrcLocal::GetFilePath(const FILE_STRUCT* file, char16_t** out) noexcept
@@ -450,55 +421,76 @@ void CImplArchiveBackupSrcLocal::Close() noexcept
     m_log = nullptr;
 }
 
+// --- destinations ---------------------------------------------------------------------------
+
+CArchBackupDstBase::CArchBackupDstBase(const char* logPrefix)
+    : TArchBackupObject(logPrefix), m_programFolder(archiveos::programFolder())
+{
+}
+
+int64_t CArchBackupDstBase::BackupFolderSize() noexcept
+{
+    return m_option ? FolderFilesSize(m_programFolder + "/backup") : 0;
+}
+
+int32_t CArchBackupDstBase::SetChannelName(int32_t channel, const char16_t* name) noexcept
+{
+    return SetChannelParam(channel, "NAME", name);
+}
+
+int32_t CArchBackupDstBase::CopyBackupFolder(IBackupNotify* notify, int32_t id) noexcept
+{
+    try {
+        std::string to;
+        if (backupTarget(to)) {
+            const std::string from = m_programFolder + "/backup";
+            std::vector<archiveos::FolderEntry> entries;
+            archiveos::listFolder(from, entries);
+            for (const auto& e : entries) {
+                if (e.folder)
+                    continue;
+                int error = 0;
+                if (archiveos::copyFileWithProgress(from + "/" + e.name, to + "/" + e.name, nullptr, error) != 0) {
+                    say("Copy backup file failed: " + from + "/" + e.name);
+                    say(archiveos::errorText(error));
+                }
+            }
+        }
+    } catch (...) {
+    }
+    return m_progress.Done(notify, id);
+}
+
 // --- local destination ----------------------------------------------------------------------
 
 CImplArchiveBackupDstLocal::CImplArchiveBackupDstLocal(IArchiveFactory* factory, IFrameAllocator* allocator)
-    : m_programFolder(archiveos::programFolder()), m_storage(new CImplArchiveStorage(factory, allocator))
+    : CArchBackupDstBase(DstPrefix), m_storage(new CImplArchiveStorage(factory, allocator))
 {
 }
 
 CImplArchiveBackupDstLocal::~CImplArchiveBackupDstLocal() { m_storage->Close(); }
 
-HRESULT CImplArchiveBackupDstLocal::_QueryInterface(const GUID& iid, void** out) noexcept
-{
-    if (out && iid == IID_IArchiveBackupDstLocal) {
-        *out = static_cast<IArchiveBackupDstLocal*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return answerQuery(static_cast<IArchiveBackupDst*>(this), iid, out, {IID_IUnknown, IID_IArchiveBackupDst});
-}
+void CImplArchiveBackupDstLocal::folderChanged() noexcept { m_storage->Close(); }
 
-void CImplArchiveBackupDstLocal::say(const std::string& text) { logLine(m_log, DstPrefix + text); }
-
-void CImplArchiveBackupDstLocal::SetFolder(const char16_t* folder) noexcept
+bool CImplArchiveBackupDstLocal::backupTarget(std::string& folder)
 {
-    std::u16string f = folder ? folder : u"";
-    if (f == m_folder)
-        return;
-    m_folder = f;
-    m_storage->Close();
+    if (!m_option)
+        return false;
+    folder = archiveos::utf16ToUtf8(m_folder);
+    return true;
 }
 
 int32_t CImplArchiveBackupDstLocal::Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept
 {
     m_log = log;
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    int32_t status = StatusSystemError;
-    try {
+    return m_progress.Run(notify, id, 1, [&](int32_t& status) {
         // Copies are registered in the destination's index, so it is opened for writing.
-        std::string folder = archiveos::utf16ToUtf8(m_folder);
-        status = m_storage->Open(folder.c_str(), 0, 1, 0, &m_progress, log, 0);
-        if (status == StatusNotFound)
-            status = m_storage->OpenData(folder.c_str(), 0, &m_progress, log);
+        status = openArchiveOrData(*m_storage, m_folder, 0, 1, &m_progress, log);
         if (status == StatusOk && !m_storage->Files()->IsGrowing()) {
             m_storage->Close();
             status = StatusPreallocatedOnly;
         }
-    } catch (...) {
-    }
-    return m_progress.End(status, 0, 1);
+    });
 }
 
 int32_t CImplArchiveBackupDstLocal::IsOpen() noexcept { return m_storage->IsOpen(); }
@@ -506,16 +498,6 @@ int32_t CImplArchiveBackupDstLocal::IsOpen() noexcept { return m_storage->IsOpen
 int64_t CImplArchiveBackupDstLocal::FreeSpace() noexcept
 {
     return m_storage->IsOpen() ? m_storage->Files()->FreeSpace() : 0;
-}
-
-int64_t CImplArchiveBackupDstLocal::BackupFolderSize() noexcept
-{
-    return m_option ? FolderFilesSize(m_programFolder + "/backup") : 0;
-}
-
-int32_t CImplArchiveBackupDstLocal::SetChannelName(int32_t channel, const char16_t* name) noexcept
-{
-    return SetChannelParam(channel, "NAME", name);
 }
 
 int32_t CImplArchiveBackupDstLocal::SetChannelParam(int32_t channel, const char* key, const char16_t* value) noexcept
@@ -562,31 +544,6 @@ int32_t CImplArchiveBackupDstLocal::CopyFile(const FILE_STRUCT* file, const char
     return m_progress.End(status, error, 0);
 }
 
-int32_t CImplArchiveBackupDstLocal::CopyBackupFolder(IBackupNotify* notify, int32_t id) noexcept
-{
-    try {
-        if (m_option) {
-            const std::string from = m_programFolder + "/backup";
-            const std::string to = archiveos::utf16ToUtf8(m_folder);
-            std::vector<archiveos::FolderEntry> entries;
-            archiveos::listFolder(from, entries);
-            for (const auto& e : entries) {
-                if (e.folder)
-                    continue;
-                int error = 0;
-                if (archiveos::copyFileWithProgress(from + "/" + e.name, to + "/" + e.name, nullptr, error) != 0) {
-                    say("Copy backup file failed: " + from + "/" + e.name);
-                    say(archiveos::errorText(error));
-                }
-            }
-        }
-    } catch (...) {
-    }
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    return m_progress.End(0, 0, 1);
-}
-
 void CImplArchiveBackupDstLocal::Close() noexcept
 {
     m_storage->Close();
@@ -609,36 +566,18 @@ bool makeFolders(const std::string& path)
 }
 } // namespace
 
-CImplArchiveBackupDstSplit::CImplArchiveBackupDstSplit() : m_programFolder(archiveos::programFolder()) {}
+CImplArchiveBackupDstSplit::CImplArchiveBackupDstSplit() : CArchBackupDstBase(SplitPrefix) {}
 
-HRESULT CImplArchiveBackupDstSplit::_QueryInterface(const GUID& iid, void** out) noexcept
+bool CImplArchiveBackupDstSplit::backupTarget(std::string& folder)
 {
-    if (out && iid == IID_IArchiveBackupDstLocal) {
-        *out = static_cast<IArchiveBackupDstLocal*>(this);
-        AddRef();
-        return S_OK;
-    }
-    return answerQuery(static_cast<IArchiveBackupDst*>(this), iid, out, {IID_IUnknown, IID_IArchiveBackupDst});
-}
-
-void CImplArchiveBackupDstSplit::say(const std::string& text) { logLine(m_log, SplitPrefix + text); }
-
-void CImplArchiveBackupDstSplit::SetFolder(const char16_t* folder) noexcept
-{
-    std::u16string f = folder ? folder : u"";
-    if (f == m_folder)
-        return;
-    m_folder = f;
-    m_open = 0;
+    folder = m_parts[0];
+    return !folder.empty();
 }
 
 int32_t CImplArchiveBackupDstSplit::Open(IBackupNotify* notify, int32_t id, IAppLog* log) noexcept
 {
     m_log = log;
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    int32_t status = StatusSystemError;
-    try {
+    return m_progress.Run(notify, id, 1, [&](int32_t& status) {
         std::string folder = archiveos::utf16ToUtf8(m_folder);
         m_parts[0] = folder + "/1";
         m_parts[1] = folder + "/2";
@@ -646,9 +585,7 @@ int32_t CImplArchiveBackupDstSplit::Open(IBackupNotify* notify, int32_t id, IApp
         bool two = makeFolders(m_parts[1]);
         status = one && two ? StatusOk : StatusSystemError;
         m_open = status == StatusOk ? 1 : 0;
-    } catch (...) {
-    }
-    return m_progress.End(status, 0, 1);
+    });
 }
 
 int64_t CImplArchiveBackupDstSplit::FreeSpace() noexcept
@@ -658,16 +595,6 @@ int64_t CImplArchiveBackupDstSplit::FreeSpace() noexcept
     } catch (...) {
         return 0;
     }
-}
-
-int64_t CImplArchiveBackupDstSplit::BackupFolderSize() noexcept
-{
-    return m_option ? FolderFilesSize(m_programFolder + "/backup") : 0;
-}
-
-int32_t CImplArchiveBackupDstSplit::SetChannelName(int32_t channel, const char16_t* name) noexcept
-{
-    return SetChannelParam(channel, "NAME", name);
 }
 
 int32_t CImplArchiveBackupDstSplit::SetChannelParam(int32_t channel, const char* key, const char16_t* value) noexcept
@@ -805,28 +732,6 @@ int32_t CImplArchiveBackupDstSplit::CopyFile(const FILE_STRUCT* file, const char
         status = StatusSystemError;
     }
     return m_progress.End(status, 0, status == StatusCancelled ? 1 : 0);
-}
-
-int32_t CImplArchiveBackupDstSplit::CopyBackupFolder(IBackupNotify* notify, int32_t id) noexcept
-{
-    try {
-        const std::string from = m_programFolder + "/backup";
-        std::vector<archiveos::FolderEntry> entries;
-        archiveos::listFolder(from, entries);
-        for (const auto& e : entries) {
-            if (e.folder || m_parts[0].empty())
-                continue;
-            int error = 0;
-            if (archiveos::copyFileWithProgress(from + "/" + e.name, m_parts[0] + "/" + e.name, nullptr, error) != 0) {
-                say("Copy backup file failed: " + from + "/" + e.name);
-                say(archiveos::errorText(error));
-            }
-        }
-    } catch (...) {
-    }
-    if (!m_progress.Begin(notify, id))
-        return 0;
-    return m_progress.End(0, 0, 1);
 }
 
 void CImplArchiveBackupDstSplit::Close() noexcept

@@ -31,7 +31,12 @@ constexpr int64_t S = 10000000;
 
 class Notify final : public IBackupNotify {
 public:
-    void Started(int32_t id) noexcept override { events.push_back("S" + std::to_string(id)); }
+    void Started(int32_t id) noexcept override
+    {
+        events.push_back("S" + std::to_string(id));
+        if (onStarted)
+            onStarted(id);
+    }
     void Progress(int32_t id, int64_t position, int64_t, int64_t) noexcept override
     {
         ++progress;
@@ -49,6 +54,7 @@ public:
     int progress = 0, pumps = 0;
     int64_t last = 0;
     std::function<void(int32_t)> onProgress;
+    std::function<void(int32_t)> onStarted;
 };
 
 std::string sql(const std::string& db, const std::string& query)
@@ -387,4 +393,73 @@ TEST_F(BackupFixture, SplitDestinationKeepsEachTimelineForward)
     EXPECT_EQ(split.BackupFolderSize(), 0);
     split.Close();
     EXPECT_EQ(split.IsOpen(), 0);
+}
+
+namespace {
+
+// The faces, folder, option and one-operation rule every backup object has, through its interfaces.
+template <class Main, class Local>
+void checkBackupObject(Main* main, const GUID& mainId, Local* local, const GUID& localId,
+                       const std::function<int32_t(Notify*, int32_t)>& emptyOperation)
+{
+    void* out = nullptr;
+    ASSERT_EQ(main->QueryInterface(mainId, &out), S_OK);
+    EXPECT_EQ(out, main);
+    ASSERT_EQ(main->QueryInterface(localId, &out), S_OK);
+    EXPECT_EQ(out, local);
+    ASSERT_EQ(local->QueryInterface(IID_IUnknown, &out), S_OK);
+    EXPECT_EQ(out, main) << "the main face is the object's identity";
+    EXPECT_EQ(local->QueryInterface(IID_IArchiveBackupFiles, &out), E_NOINTERFACE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(main->QueryInterface(localId, nullptr), E_POINTER);
+    // One count behind both faces: three references added above.
+    EXPECT_EQ(local->AddRef(), 4u);
+    for (uint32_t n = 3; n > 0; --n)
+        EXPECT_EQ(main->Release(), n);
+    EXPECT_EQ(local->Release(), 0u);
+
+    local->SetFolder(u"/archive/one");
+    EXPECT_EQ(std::u16string(local->GetFolder()), u"/archive/one");
+    local->SetFolder(nullptr);
+    EXPECT_EQ(std::u16string(local->GetFolder()), u"");
+    main->SetOption(3);
+    EXPECT_EQ(main->GetOption(), 3);
+    main->SetOption(0);
+
+    Notify n, other;
+    std::vector<std::string> inside;
+    n.onStarted = [&](int32_t) {
+        inside.push_back(main->IsBusy() ? "busy" : "idle");
+        emptyOperation(&other, 2);
+    };
+    EXPECT_EQ(emptyOperation(&n, 1), 0);
+    EXPECT_EQ(inside, std::vector<std::string>{"busy"});
+    EXPECT_EQ(n.events, (std::vector<std::string>{"S1", "F1:0:0:1"}));
+    EXPECT_EQ(other.events, (std::vector<std::string>{"S2", "F2:-5:0:1"})) << "one operation at a time";
+    EXPECT_EQ(main->IsBusy(), 0);
+}
+
+} // namespace
+
+TEST_F(BackupFixture, EveryBackupObjectHasBothFacesAFolderAndOneOperationAtATime)
+{
+    {
+        SCOPED_TRACE("source");
+        CImplArchiveBackupSrcLocal src(nullptr, &allocator);
+        checkBackupObject<IArchiveBackupSrc, IArchiveBackupSrcLocal>(
+            &src, IID_IArchiveBackupSrc, &src, IID_IArchiveBackupSrcLocal,
+            [&](Notify* n, int32_t id) { return src.Ping(0, n, id); });
+    }
+    for (bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split destination" : "local destination");
+        std::unique_ptr<CArchBackupDstBase> dst;
+        if (split)
+            dst = std::make_unique<CImplArchiveBackupDstSplit>();
+        else
+            dst = std::make_unique<CImplArchiveBackupDstLocal>(nullptr, &allocator);
+        dst->SetProgramFolder(dir.file("prog"));
+        checkBackupObject<IArchiveBackupDst, IArchiveBackupDstLocal>(
+            dst.get(), IID_IArchiveBackupDst, dst.get(), IID_IArchiveBackupDstLocal,
+            [&](Notify* n, int32_t id) { return dst->CopyBackupFolder(n, id); });
+    }
 }
