@@ -6,7 +6,8 @@
 #include "qkolsarchivestoragefactory.h"
 #include "tasks/qcoretaskscheduler.h"
 
-QArchivePluginBase::QArchivePluginBase(const QString& device, const QString& libraryFolder, const QString& threadName)
+QArchivePluginBase::QArchivePluginBase(
+    const QString& device, const QString& libraryFolder, const QString& threadName)
     : m_device(device)
     , m_libraryFolder(libraryFolder)
     , m_threadName(threadName)
@@ -39,7 +40,8 @@ bool QArchivePluginBase::queryInterface(const QGuid& iid, void** out)
 
 bool QArchivePluginBase::loadFactory()
 {
-    m_factory = std::make_unique<QKolsArchiveStorageFactory>(m_app->frameAllocator(), m_app->log(), m_libraryFolder);
+    m_factory = std::make_unique<QKolsArchiveStorageFactory>(
+        m_app->frameAllocator(), m_app->log(), m_libraryFolder);
     if (m_factory->load())
         return true;
     m_factory.reset();

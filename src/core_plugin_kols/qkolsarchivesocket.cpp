@@ -1,10 +1,10 @@
 #include "qkolsarchivesocket.h"
 
+#include "auth/qrelayaddress.h"
 #include "ifapp.h"
 #include "ifnetworkplugin.h"
 #include "qkolsarchive.h"
 #include "qkolsconnectiontexts.h"
-#include "auth/qrelayaddress.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QtEndian>

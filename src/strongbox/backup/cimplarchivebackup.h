@@ -29,8 +29,8 @@ public:
     int32_t End(int32_t status, int32_t error, int32_t final);
     // An operation with nothing left to do: begun and ended at once, status 0 and final.
     int32_t Done(IBackupNotify* notify, int32_t id);
-    // One operation from Begin to End: `work(status)` sets the status it ends with, which stays
-    // what it last was, from a system error on, should the work throw.
+    // One operation from Begin to End: `work(status)` sets the status it ends with; should it
+    // throw, the status it had set by then stands (a system error before any).
     template <class Work>
     int32_t Run(IBackupNotify* notify, int32_t id, int32_t final, Work work)
     {
