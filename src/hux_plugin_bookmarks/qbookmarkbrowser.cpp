@@ -245,8 +245,7 @@ QBookmarkQueryReq QBookmarkBrowser::currentQuery() const
 void QBookmarkBrowser::searchBookmarks()
 {
     if (!m_device) {
-        QViewHooks::message(
-            QMessageBox::Information, this, tr("Bookmarks"), tr("Please select DVR !"), QMessageBox::Ok);
+        showBox(QMessageBox::Information, tr("Bookmarks"), tr("Please select DVR !"), QMessageBox::Ok);
         return;
     }
     m_helper->applyRange();
@@ -337,7 +336,7 @@ void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
     if (menu.actions().isEmpty())
         return;
     // The menu triggers the chosen entry itself; triggering it again here removed a bookmark twice.
-    if (!QViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos)))
+    if (!runMenu(&menu, m_results->viewport()->mapToGlobal(pos)))
         return;
     // The list shows the server's new state once the action is done.
     QTimer::singleShot(0, this, &QBookmarkBrowser::searchBookmarks);

@@ -415,7 +415,7 @@ QLprQueryExReq QLprBrowserView::requestFromControls() const
 void QLprBrowserView::searchEvents()
 {
     if (!m_proxy) {
-        QLprHooks::message(QMessageBox::Critical, this, tr("Error!"), tr("Current DVR is not set!"));
+        showBox(QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"), QMessageBox::Ok);
         return;
     }
     m_paging.reset();
@@ -471,7 +471,7 @@ QPageStep QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEm
         markEventsOnArchiveMap(events);
     m_lastPageEvents = events.size();
     if (events.isEmpty() && sayWhenEmpty)
-        QLprHooks::message(QMessageBox::Information, this, tr("LPR"), tr("No LPR event found matching these criteria!"));
+        showBox(QMessageBox::Information, tr("LPR"), tr("No LPR event found matching these criteria!"), QMessageBox::Ok);
     // The page within the pages there were when it was asked; a negative count from the peer
     // reads as none.
     m_paging.setPage(page);
@@ -550,6 +550,12 @@ ArchivePlayerInterface* QLprBrowserView::archivePlayer() const { return m_player
 
 QAction* QLprBrowserView::runMenu(QMenu* menu, const QPoint& globalPos) { return QLprHooks::runMenu(menu, globalPos); }
 
+QMessageBox::StandardButton QLprBrowserView::showBox(
+    QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
+{
+    return QLprHooks::message(icon, this, title, text, buttons);
+}
+
 bool QLprBrowserView::askSearchName(QString& name)
 {
     return QLprHooks::askText(this, tr("Add predefined search"), tr("Name:"), name);
@@ -557,7 +563,7 @@ bool QLprBrowserView::askSearchName(QString& name)
 
 bool QLprBrowserView::confirmDelete()
 {
-    return QLprHooks::message(QMessageBox::Question, this, tr("Lpr"), tr("Are you sure you want to delete this element?"),
+    return showBox(QMessageBox::Question, tr("Lpr"), tr("Are you sure you want to delete this element?"),
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
@@ -588,7 +594,7 @@ void QLprBrowserView::showConfigMenu()
     details->setCheckable(true);
     details->setChecked(!m_details->isHidden());
     menu.addActions(m_tree->actions());
-    QLprHooks::runMenu(&menu, QCursor::pos());
+    runMenu(&menu, QCursor::pos());
 }
 
 void QLprBrowserView::showHideDetails()
@@ -665,12 +671,12 @@ QExportWalk QLprBrowserView::walkPages(
 bool QLprBrowserView::endExport(QExportWalk walk, qint64 events, const QString& title)
 {
     if (walk == QExportWalk::Complete && events == 0) {
-        QLprHooks::message(QMessageBox::Information, this, tr("LPR"), tr("No LPR event found matching these criteria!"));
+        showBox(QMessageBox::Information, tr("LPR"), tr("No LPR event found matching these criteria!"), QMessageBox::Ok);
         return false;
     }
     const QExportEnd end = unfinishedExportEnd(walk, title);
     if (end.show)
-        QLprHooks::message(end.icon, this, end.title, end.text);
+        showBox(end.icon, end.title, end.text, QMessageBox::Ok);
     return walk == QExportWalk::Complete;
 }
 
@@ -682,7 +688,7 @@ void QLprBrowserView::exportCSV()
         return;
     QHuxUtils::CsvFile csv(fileName);
     if (!csv.open()) {
-        QLprHooks::message(QMessageBox::Warning, this, tr("Export"), csv.errorText());
+        showBox(QMessageBox::Warning, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
     qint64 events = 0;
@@ -693,7 +699,7 @@ void QLprBrowserView::exportCSV()
     if (!endExport(walk, events, tr("Export")))
         return;
     const QExportEnd end = finishCsvExport(csv, walk, tr("Export"), tr("Export finished!"));
-    QLprHooks::message(end.icon, this, end.title, end.text);
+    showBox(end.icon, end.title, end.text, QMessageBox::Ok);
 }
 
 void QLprBrowserView::exportPDF()

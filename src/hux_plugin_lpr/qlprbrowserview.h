@@ -107,8 +107,10 @@ protected:
     QDateTime now() const override;
     ArchivePlayerInterface* archivePlayer() const override;
     void storeCurrentSearch() override;
-    // The base's time menu, name prompt and delete question go through the plate views' hooks.
+    // The view's menus and boxes, the base's among them, go through the plate views' hooks.
     QAction* runMenu(QMenu* menu, const QPoint& globalPos) override;
+    QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons) override;
     bool askSearchName(QString& name) override;
     bool confirmDelete() override;
 

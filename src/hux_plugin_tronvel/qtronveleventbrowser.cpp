@@ -551,7 +551,7 @@ void QTronvelEventBrowser::showOperationsCtxMenu(const QPoint& pos)
     QAction* none = menu.addAction(tr("Clear selection"));
     menu.addSeparator();
     QAction* refresh = menu.addAction(tr("Refresh operation list"));
-    QAction* chosen = QModalLoops::execMenu(&menu, m_operations->mapToGlobal(pos));
+    QAction* chosen = runMenu(&menu, m_operations->mapToGlobal(pos));
     if (chosen == all || chosen == none)
         for (int i = 0; i < m_operations->count(); ++i)
             m_operations->item(i)->setCheckState(chosen == all ? Qt::Checked : Qt::Unchecked);
@@ -601,7 +601,7 @@ void QTronvelEventBrowser::showEventsContexMenu(const QPoint& pos)
         return;
     QMenu menu;
     QAction* exportAction = menu.addAction(tr("Export video sequence for this event"));
-    if (QModalLoops::execMenu(&menu, m_events->mapToGlobal(pos)) == exportAction)
+    if (runMenu(&menu, m_events->mapToGlobal(pos)) == exportAction)
         exportVideoSequence(item);
 }
 

@@ -438,7 +438,7 @@ void QDoorEventBrowser::searchEvents()
         tree->setColumnWidth(c, tree->columnWidth(c) + 10);
     }
     if (events.isEmpty())
-        QViewHooks::message(QMessageBox::Information, this, tr("Access Control"),
+        showBox(QMessageBox::Information, tr("Access Control"),
             tr("No access control event found matching these criteria!"), QMessageBox::Ok);
     markEvents(events);
 }
@@ -565,7 +565,7 @@ void QDoorEventBrowser::showConfigMenu()
     QAction* update = menu.addAction(tr("Update search list ..."));
     menu.addSeparator();
     QAction* csv = menu.addAction(tr("Export to CSV file ..."));
-    QAction* chosen = QViewHooks::runMenu(&menu, QCursor::pos());
+    QAction* chosen = runMenu(&menu, QCursor::pos());
     if (chosen == add)
         addRequest();
     else if (chosen == del)
@@ -666,7 +666,7 @@ void QDoorEventBrowser::storeCurrentSearch()
 
 bool QDoorEventBrowser::confirmDelete()
 {
-    return QViewHooks::message(QMessageBox::Question, this, tr("Access Control"),
+    return showBox(QMessageBox::Question, tr("Access Control"),
                tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }

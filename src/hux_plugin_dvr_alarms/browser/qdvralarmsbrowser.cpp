@@ -53,9 +53,6 @@ namespace {
 constexpr int ServerKinds
     = IfDvrController::LocalRecordingServer | IfDvrController::CentralServerItem | IfDvrController::ServerChannels;
 const QString SearchesGroup = QStringLiteral("dvrAlarmsSearches");
-const QString NamesKey = QStringLiteral("requestNames");
-const QString RequestsKey = QStringLiteral("requests");
-const char* const ArchiveRangeEntry = "Use archive browser time range";
 
 QDvrAlarmsBrowser::Clock& clockHook()
 {
@@ -577,9 +574,9 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
         logLine(QStringLiteral("app()->core()->objects()->object(proxyInfo.name(), &m_proxy)"));
     }
 
-    m_results->setColumnHidden(Id, true);
-    m_results->setItemDelegateForColumn(SentAt, new CachedTimestampDelegate(this));
-    m_results->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
+    results()->setColumnHidden(Id, true);
+    results()->setItemDelegateForColumn(SentAt, new CachedTimestampDelegate(this));
+    results()->setItemDelegateForColumn(ConfirmedAt, new CachedTimestampDelegate(this));
     setTodayRange();
     buildSearchesMenu();
 
@@ -603,8 +600,8 @@ QDvrAlarmsBrowser::QDvrAlarmsBrowser(QDvrAlarmManager* manager, HuxInterface* ap
     if (QObject* playerObject = archive ? archive->playerObject(m_context.validArchNumber(app)) : nullptr)
         connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this,
             SLOT(archiveMapRangeChanged(qint64, qint64)));
-    connect(m_results, &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showAlarmContextMenu);
-    connect(m_results, &QTreeWidget::itemExpanded, this, &QDvrAlarmsBrowser::showModifiedAlarms);
+    connect(results(), &QWidget::customContextMenuRequested, this, &QDvrAlarmsBrowser::showAlarmContextMenu);
+    connect(results(), &QTreeWidget::itemExpanded, this, &QDvrAlarmsBrowser::showModifiedAlarms);
     if (m_alarmManager)
         connect(m_alarmManager, &QDvrAlarmManager::statusNamesChanged, this,
             &QDvrAlarmsBrowser::initStatusComboBox);
@@ -653,19 +650,18 @@ void QDvrAlarmsBrowser::buildForm()
     filters.filters->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(header);
 
-    m_results = new QTreeWidget(this);
-    setResults(m_results, ColumnCount);
-    m_results->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_results->setHeaderLabels({ tr("Sent at"), tr("Confrimed at"), tr("ID"), tr("Alarm"), tr("Status"),
+    setResults(new QTreeWidget(this), ColumnCount);
+    results()->setContextMenuPolicy(Qt::CustomContextMenu);
+    results()->setHeaderLabels({ tr("Sent at"), tr("Confrimed at"), tr("ID"), tr("Alarm"), tr("Status"),
         tr("DVR"), tr("Source"), tr("User"), tr("Severity"), tr("Message") });
-    layout->addWidget(m_results, 1);
+    layout->addWidget(results(), 1);
 
     setSearchBarTabOrder();
     setTabOrder(searchButton(), m_userEdit);
     setTabOrder(m_userEdit, m_statusBox);
     setTabOrder(m_statusBox, m_severityList);
     setTabOrder(m_severityList, dvrTree());
-    setTabOrder(dvrTree(), m_results);
+    setTabOrder(dvrTree(), results());
 }
 
 ArchivePlayerInterface* QDvrAlarmsBrowser::archivePlayer() const { return m_context.archivePlayer(app()); }
@@ -727,7 +723,7 @@ void QDvrAlarmsBrowser::searchEvents()
 void QDvrAlarmsBrowser::showResponse(const QDvrAlarmBrowseRes& response)
 {
     for (int c : { SentAt, ConfirmedAt })
-        if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(m_results->itemDelegateForColumn(c)))
+        if (auto* cached = dynamic_cast<CachedTimestampDelegate*>(results()->itemDelegateForColumn(c)))
             cached->clear();
     RowNames names = makeRowNames(m_alarmManager, app(), textColour());
     QList<QTreeWidgetItem*> rows;
@@ -762,17 +758,17 @@ void QDvrAlarmsBrowser::resizeColumnsToTexts(
     // answer's time.
     if (!m_widths)
         m_widths.reset(new TextWidths);
-    m_widths->useFont(m_results->font());
+    m_widths->useFont(results()->font());
     const int margin
-        = 2 * (m_results->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_results) + 1);
+        = 2 * (results()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, results()) + 1);
     const QLocale locale;
     for (int c = 0; c < ColumnCount; ++c) {
-        if (m_results->isColumnHidden(c))
+        if (results()->isColumnHidden(c))
             continue;
-        QAbstractItemDelegate* delegate = m_results->itemDelegateForColumn(c);
+        QAbstractItemDelegate* delegate = results()->itemDelegateForColumn(c);
         auto* times = dynamic_cast<CachedTimestampDelegate*>(delegate);
         auto* styled = qobject_cast<QStyledItemDelegate*>(delegate);
-        const int header = m_widths->headerWidth(m_results->header(), c);
+        const int header = m_widths->headerWidth(results()->header(), c);
         // Texts no wider than the header's own need no measure.
         m_widths->beginColumn(header - margin);
         const auto names = styled ? shared.constEnd() : shared.constFind(c);
@@ -793,7 +789,7 @@ void QDvrAlarmsBrowser::resizeColumnsToTexts(
             }
         }
         const int width = qMax(header, m_widths->endColumn() + margin);
-        m_results->setColumnWidth(c, width + 10);
+        results()->setColumnWidth(c, width + 10);
     }
 }
 
@@ -860,7 +856,7 @@ void QDvrAlarmsBrowser::showModifiedAlarms(QTreeWidgetItem* item)
 
 void QDvrAlarmsBrowser::showAlarmContextMenu(const QPoint& pos)
 {
-    QTreeWidgetItem* item = m_results->itemAt(pos);
+    QTreeWidgetItem* item = results()->itemAt(pos);
     if (!item || !m_alarmManager)
         return;
     const int type = item->data(Id, Qt::UserRole).toInt();
@@ -872,7 +868,7 @@ void QDvrAlarmsBrowser::showAlarmContextMenu(const QPoint& pos)
     QAction* history = nullptr;
     if (status >= 3 && !item->isExpanded())
         history = menu.addAction(tr("Editon history..."));
-    QAction* chosen = QViewHooks::runMenu(&menu, m_results->viewport()->mapToGlobal(pos));
+    QAction* chosen = runMenu(&menu, results()->viewport()->mapToGlobal(pos));
     if (!chosen)
         return;
     if (chosen == history)

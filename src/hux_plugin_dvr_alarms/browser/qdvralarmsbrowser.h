@@ -101,7 +101,6 @@ private:
     QLineEdit* m_userEdit = nullptr;
     QComboBox* m_statusBox = nullptr;
     QListWidget* m_severityList = nullptr;
-    QTreeWidget* m_results = nullptr;
     struct TextWidths;
     std::unique_ptr<TextWidths> m_widths;
 };
