@@ -1,5 +1,6 @@
 #include "qreportdataview.h"
 
+#include "browser/qcsvexport.h"
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -74,7 +75,8 @@ bool QTableDoubleItem::operator<(const QTableWidgetItem& other) const
 QReportDataView::QReportDataView(HuxInterface* app, const QString& name,
     LocalSettingsInterface* localSettings, GlobalSettingsInterface* globalSettings, const QContextData&,
     QWidget* parent)
-    : QSearchBrowser(app, parent)
+    : QWidget(parent)
+    , m_app(app)
 {
     Q_ASSERTL(app);
     IfApp* core = app ? app->core() : nullptr;
@@ -313,7 +315,7 @@ bool QReportDataView::run(IfCmd* cmd, const QString& errorText)
     if (!cmd || !m_proxy)
         return false;
     m_proxy->send(cmd);
-    return executeCmd(cmd, this, app() ? app()->log() : nullptr, errorText);
+    return executeCmd(cmd, this, m_app ? m_app->log() : nullptr, errorText);
 }
 
 void QReportDataView::fillServerList()
@@ -322,7 +324,7 @@ void QReportDataView::fillServerList()
     QDomElement root = doc.createElement(QStringLiteral("item"));
     root.setAttribute(QStringLiteral("text"), tr("Select server ..."));
     doc.appendChild(root);
-    IfApp* core = app() ? app()->core() : nullptr;
+    IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->devices())
         core->devices()->deviceTree(ReportsObject, root);
     const QSignalBlocker blocker(m_serverCombo);
@@ -337,7 +339,7 @@ void QReportDataView::setCurrentQueryDevice(const QString& device)
     m_device = device;
     if (!device.isEmpty()) {
         const QConfigItemInfo info(ReportsObject, device);
-        IfApp* core = app() ? app()->core() : nullptr;
+        IfApp* core = m_app ? m_app->core() : nullptr;
         IfObjectManager* objects = core ? core->objects() : nullptr;
         if (!objects || !objects->object(info.name(), &m_proxy) || !m_proxy) {
             m_proxy = nullptr;
@@ -847,7 +849,7 @@ void QReportDataView::updateReportData()
 
 void QReportDataView::exportCSV()
 {
-    exportCsv(tr("Export table"), QStringLiteral("reportData"),
+    exportCsvFile(this, tr("Export table"), QStringLiteral("reportData"),
         [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTableToCsv(m_table, csv, true, false); });
 }
 

@@ -5,17 +5,18 @@
 // and shows the answer as a table: a row per recorder, source and item, a column per time bucket,
 // then "Total", "Minimum", "Maximum" and "Average". The report configuration view and the table
 // editor host it and read the user's query back (currentQueryReq, currentQueryDevice). Of the search
-// browsers' base it takes the CSV export; its range (days, months or years with their steps), its
-// table and its server choice are its own.
+// browsers it shares the CSV export (exportCsvFile); its range (days, months or years with their
+// steps), its table and its server choice are its own.
 
-#include "browser/qsearchbrowser.h"
 #include "qcontextdata.h"
 #include "report/qreportrecords.h"
 
 #include <QtCore/QHash>
 #include <QtWidgets/QTableWidgetItem>
+#include <QtWidgets/QWidget>
 
 class GlobalSettingsInterface;
+class HuxInterface;
 class IfCmd;
 class IfIoManager;
 class IfObjectProxy;
@@ -44,7 +45,7 @@ public:
     bool operator<(const QTableWidgetItem& other) const override;
 };
 
-class QReportDataView : public QSearchBrowser
+class QReportDataView : public QWidget
 {
     Q_OBJECT
 
@@ -113,6 +114,7 @@ private:
     bool run(IfCmd* cmd, const QString& errorText);
     template <class I> I* create() const;
 
+    HuxInterface* m_app = nullptr;
     IfIoManager* m_io = nullptr;
     IfObjectProxy* m_proxy = nullptr;
     QString m_device;

@@ -1,6 +1,6 @@
 #include "browser/qsearchbrowser.h"
 
-#include "app/qhuxfiledialog.h"
+#include "browser/qcsvexport.h"
 #include "dialogs/qviewhooks.h"
 #include "interfaces/apploginterface.h"
 #include "interfaces/archiveinterface.h"
@@ -265,7 +265,7 @@ void QSearchBrowser::setResults(QTreeWidget* tree, int columns)
 }
 
 void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined,
-    QDateTimeEdit* begin, QDateTimeEdit* end, QPushButton* time, QPushButton* search)
+    QDateTimeEdit* begin, QDateTimeEdit* end, QAbstractButton* time, QPushButton* search)
 {
     m_bar = bar;
     m_hideButton = hide;
@@ -276,7 +276,7 @@ void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QCo
     m_endEdit = end;
     m_timeMenuButton = time;
     if (time)
-        connect(time, &QPushButton::clicked, this, &QSearchBrowser::showTimeMenu);
+        connect(time, &QAbstractButton::clicked, this, &QSearchBrowser::showTimeMenu);
     m_searchButton = search;
 }
 
@@ -337,8 +337,6 @@ void QSearchBrowser::logAssertion(const QString& condition) const { logLine(cond
 
 void QSearchBrowser::showOrHideHeader()
 {
-    if (!m_header || !m_hideButton)
-        return;
     IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
     const bool show = m_header->isHidden();
     m_header->setVisible(show);
@@ -358,12 +356,8 @@ void QSearchBrowser::addTimeEntries(QMenu* menu) const
     coupling->setData(QString::fromLatin1(ArchiveEntry));
 }
 
-// A browser without a top row of the base's (the report data view) has these slots too: they do
-// nothing there.
 void QSearchBrowser::showTimeMenu()
 {
-    if (!m_timeMenuButton)
-        return;
     QMenu menu;
     addTimeEntries(&menu);
     QAction* chosen = runMenu(&menu, m_timeMenuButton->mapToGlobal(QPoint(5, 5)));
@@ -382,8 +376,6 @@ void QSearchBrowser::applyTimeEntry(const QString& entry)
         if (entry != QLatin1String(e.name))
             continue;
         // "Now" is read once the choice is made.
-        if (!m_beginEdit || !m_endEdit)
-            return;
         const auto range = QHuxUtils::namedTimeRange(e.range, now());
         m_beginEdit->setDateTime(range.first);
         m_endEdit->setDateTime(range.second);
@@ -404,7 +396,7 @@ void QSearchBrowser::followArchiveRange()
 
 void QSearchBrowser::showArchiveRange(qint64 begin, qint64 end)
 {
-    if (!m_useArchiveRange || !m_beginEdit || !m_endEdit)
+    if (!m_useArchiveRange)
         return;
     m_beginEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(begin));
     m_endEdit->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
@@ -553,12 +545,12 @@ QMessageBox::StandardButton QSearchBrowser::showBox(
 
 QString QSearchBrowser::chooseExportFile(const QString& title, const QString& suggested)
 {
-    return QHuxFileDialog::getSaveFileName(
-        this, title, suggested, tr("CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
+    return chooseCsvFile(this, title, suggested);
 }
 
 void QSearchBrowser::exportToCSV()
 {
+    // The plates browser exports its own way: its tree is not the base's.
     if (!m_results)
         return;
     exportCsv(m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle, m_bar.exportName,
@@ -568,15 +560,12 @@ void QSearchBrowser::exportToCSV()
 void QSearchBrowser::exportCsv(
     const QString& title, const QString& fileName, const std::function<void(QHuxUtils::CsvWriter&)>& write)
 {
-    const QString chosen = chooseExportFile(title, QHuxUtils::exportFilePath(fileName, QStringLiteral("csv")));
-    if (chosen.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(chosen);
-    if (csv.open())
-        write(csv.writer());
-    if (!csv.commit()) {
-        showBox(QMessageBox::Warning, tr("Export"), csv.errorText(), QMessageBox::Ok);
-        return;
-    }
-    showBox(QMessageBox::Information, tr("Export"), tr("Export finished!"), QMessageBox::Ok);
+    QCsvExportHooks hooks;
+    hooks.chooseFile = [this](const QString& chooserTitle, const QString& suggested) {
+        return chooseExportFile(chooserTitle, suggested);
+    };
+    hooks.box = [this](QMessageBox::Icon icon, const QString& boxTitle, const QString& text) {
+        showBox(icon, boxTitle, text, QMessageBox::Ok);
+    };
+    exportCsvFile(this, title, fileName, write, hooks);
 }

@@ -259,7 +259,7 @@ protected:
     // the box (null without stored searches) is applied. The browser makes its own menu of the
     // searches.
     void adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined, QDateTimeEdit* begin,
-        QDateTimeEdit* end, QPushButton* time, QPushButton* search);
+        QDateTimeEdit* end, QAbstractButton* time, QPushButton* search);
     // A results tree with the browser's own look; the export writes it.
     void adoptResults(QTreeWidget* tree);
     // The group the stored searches are kept in (null without a settings manager), for a browser

@@ -839,13 +839,11 @@ TEST_F(SearchBrowserTest, ABrowsersOwnResultsAreExportedUnderItsTitleAndName)
     EXPECT_EQ(writes, 1);
     EXPECT_TRUE(boxes.isEmpty());
 
-    // The base's slots, which such a browser has too (and a script may call), do nothing without
-    // the widgets they work on.
+    // The base's slots of the tree and the stored searches, which such a browser has too (and a
+    // script may call), do nothing without them.
     file = folder.filePath(QStringLiteral("tree.csv"));
-    for (const char* slot : { "showTimeMenu()", "showOrHideHeader()", "exportToCSV()", "addRequest()", "delRequest()" })
+    for (const char* slot : { "exportToCSV()", "addRequest()", "delRequest()" })
         EXPECT_TRUE(grid.metaObject()->invokeMethod(&grid, QByteArray(slot).chopped(2).constData())) << slot;
-    grid.applyTimeEntry(QSearchBrowser::timeEntries().first());
-    grid.applyTimeEntry(QString::fromLatin1(QSearchBrowser::ArchiveEntry));
     EXPECT_TRUE(boxes.isEmpty());
     EXPECT_FALSE(QFile::exists(file));
 }

@@ -1,0 +1,39 @@
+#include "browser/qcsvexport.h"
+
+#include "app/qhuxfiledialog.h"
+#include "dialogs/qviewhooks.h"
+#include "qhuxutils.h"
+
+#include <QtCore/QCoreApplication>
+
+// The texts are the search browsers', with their translations.
+QString chooseCsvFile(QWidget* parent, const QString& title, const QString& suggested)
+{
+    return QHuxFileDialog::getSaveFileName(parent, title, suggested,
+        QCoreApplication::translate("QSearchBrowser", "CSV files (*.csv)"), nullptr, QFileDialog::Options(), 0);
+}
+
+void exportCsvFile(QWidget* parent, const QString& title, const QString& fileName,
+    const std::function<void(QHuxUtils::CsvWriter&)>& write, const QCsvExportHooks& hooks)
+{
+    const QString suggested = QHuxUtils::exportFilePath(fileName, QStringLiteral("csv"));
+    const QString chosen
+        = hooks.chooseFile ? hooks.chooseFile(title, suggested) : chooseCsvFile(parent, title, suggested);
+    if (chosen.isEmpty())
+        return;
+    const QString boxTitle = QCoreApplication::translate("QSearchBrowser", "Export");
+    const auto box = [&](QMessageBox::Icon icon, const QString& text) {
+        if (hooks.box)
+            hooks.box(icon, boxTitle, text);
+        else
+            QViewHooks::message(icon, parent, boxTitle, text, QMessageBox::Ok);
+    };
+    QHuxUtils::CsvFile csv(chosen);
+    if (csv.open())
+        write(csv.writer());
+    if (!csv.commit()) {
+        box(QMessageBox::Warning, csv.errorText());
+        return;
+    }
+    box(QMessageBox::Information, QCoreApplication::translate("QSearchBrowser", "Export finished!"));
+}
