@@ -87,7 +87,7 @@ QPosBrowserView::QPosBrowserView(const QString& serverObject, HuxInterface* app,
     m_paging.show(m_pageLabel, m_prevButton, m_nextButton);
 }
 
-QPosBrowserView::~QPosBrowserView() { m_results->removeArchiveEvents(); }
+QPosBrowserView::~QPosBrowserView() { m_resultsView->removeArchiveEvents(); }
 
 void QPosBrowserView::buildForm()
 {
@@ -154,9 +154,11 @@ void QPosBrowserView::buildForm()
     top->addWidget(m_nextButton);
     top->addWidget(searchButton);
     layout->addLayout(top);
-    // The time menu is the view's own (its button, its menu runner); the stored searches and the
-    // ranges are the base's.
-    adoptSearchBar(SearchBar(), hideButton, requestBox, beginEdit, endEdit, nullptr, searchButton);
+    // The stored searches, the time menu and the ranges are the base's; a search added is made
+    // the current one.
+    SearchBar bar;
+    bar.selectAdded = true;
+    adoptSearchBar(bar, hideButton, requestBox, beginEdit, endEdit, m_timeButton, searchButton);
 
     m_form = new QPosSearchForm(this);
     setHeader(m_form);
@@ -164,8 +166,8 @@ void QPosBrowserView::buildForm()
 
     auto* tree = new QTreeWidget(this);
     setResults(tree, ColumnCount);
-    m_results = new QPosBrowserResults(app(), m_context, m_binding, m_form, tree, this);
-    connect(m_results, &QPosBrowserResults::searchAgain, this, &QPosBrowserView::searchEvents);
+    m_resultsView = new QPosBrowserResults(app(), m_context, m_binding, m_form, tree, this);
+    connect(m_resultsView, &QPosBrowserResults::searchAgain, this, &QPosBrowserView::searchEvents);
     layout->addWidget(tree, 1);
     m_infoLabel = new QLabel(tr("Can't get POS data from this server."), this);
     named(m_infoLabel, "infoLabel");
@@ -177,7 +179,6 @@ void QPosBrowserView::buildForm()
     connect(m_prevButton, &QPushButton::released, this, &QPosBrowserView::prevPage);
     connect(m_nextButton, &QPushButton::released, this, &QPosBrowserView::nextPage);
     connect(searchButton, &QPushButton::released, this, &QPosBrowserView::searchEvents);
-    connect(m_timeButton, &QToolButton::clicked, this, &QPosBrowserView::showTimeMenu);
     connect(m_configButton, &QToolButton::clicked, this, &QPosBrowserView::showConfigMenu);
 }
 
@@ -193,16 +194,24 @@ void QPosBrowserView::logAssertion(const QString& condition) const
 QMessageBox::StandardButton QPosBrowserView::message(
     QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
 {
+    return showBox(icon, title, text, buttons);
+}
+
+QMessageBox::StandardButton QPosBrowserView::showBox(
+    QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
+{
     return Hooks::showMessage(this, icon, title, text, buttons);
 }
 
-ArchivePlayerInterface* QPosBrowserView::archivePlayer() const { return m_results->player(); }
+QAction* QPosBrowserView::runMenu(QMenu* menu, const QPoint& globalPos) { return Hooks::execMenu(menu, globalPos); }
+
+ArchivePlayerInterface* QPosBrowserView::archivePlayer() const { return m_resultsView->player(); }
 
 void QPosBrowserView::loadCriticalEvents()
 {
     GlobalSettingsInterface* group = storedSearchesGroup();
     const QPosReceiptRows::Critical critical = QPosReceiptRows::loadCritical(group);
-    m_results->setCritical(critical.types, critical.color);
+    m_resultsView->setCritical(critical.types, critical.color);
     // The read is done: the group grants writes only after it.
     if (group)
         group->setValid();
@@ -230,7 +239,7 @@ void QPosBrowserView::reset()
     m_loaded = false;
     m_form->clearLists();
     treeWidget()->clear();
-    m_results->removeArchiveEvents();
+    m_resultsView->removeArchiveEvents();
     m_paging.reset();
     m_paging.show(m_pageLabel, m_prevButton, m_nextButton);
 }
@@ -276,12 +285,12 @@ void QPosBrowserView::loadPosConfiguration()
             m_columnNames << name;
         for (const QString& name : res.columns.dataNames)
             m_columnNames << name;
-        m_results->setConfiguration(res.events.eventTypes, res.eventNames);
+        m_resultsView->setConfiguration(res.events.eventTypes, res.eventNames);
         m_form->setEventTypes(res.events.eventTypes, res.eventNames);
-        m_results->setColumnNames(m_columnNames);
+        m_resultsView->setColumnNames(m_columnNames);
         m_form->setColumnNames(m_columnNames);
         queryCashiers();
-        m_results->queryCameras(manager);
+        m_resultsView->queryCameras(manager);
         setEnabled(true);
         tree->show();
         m_infoLabel->hide();
@@ -317,7 +326,7 @@ void QPosBrowserView::queryCashiers()
         pos->send(cmd);
         if (executeCmd(cmd, this, app()->log(), tr("Cashiers query failed!")))
             m_form->setCashiers(cmd->res().cashiers, [this](const QString& name) {
-                return m_results->imageTag(name, QStringLiteral("cashiers"));
+                return m_resultsView->imageTag(name, QStringLiteral("cashiers"));
             });
         cmd->release();
     }
@@ -327,7 +336,7 @@ void QPosBrowserView::queryCashiers()
 QPosEventQueryRequest QPosBrowserView::fillRequest() const
 {
     QPosEventQueryRequest request = clearedRequest();
-    request.transactionList = m_results->isTransactionView();
+    request.transactionList = m_resultsView->isTransactionView();
     request.time1 = beginEdit()->dateTime().toMSecsSinceEpoch();
     request.time2 = endEdit()->dateTime().toMSecsSinceEpoch();
     m_form->fillRequest(request);
@@ -346,15 +355,11 @@ void QPosBrowserView::loadRequestsSettings()
     loadRequests();
 }
 
-void QPosBrowserView::addRequest()
+bool QPosBrowserView::askSearchName(QString& name)
 {
-    const bool added = addStoredSearch([this](QString& name) {
-        if (Hooks::store().askText)
-            return Hooks::store().askText(this, tr("Add predefined request"), tr("Name:"), name);
-        return QViewHooks::showTextPrompt(this, tr("Add predefined request"), tr("Name:"), name);
-    });
-    if (added)
-        requestBox()->setCurrentIndex(requestBox()->count() - 1);
+    if (Hooks::store().askText)
+        return Hooks::store().askText(this, tr("Add predefined request"), tr("Name:"), name);
+    return QViewHooks::showTextPrompt(this, tr("Add predefined request"), tr("Name:"), name);
 }
 
 void QPosBrowserView::storeCurrentSearch()
@@ -366,13 +371,11 @@ void QPosBrowserView::storeCurrentSearch()
     m_requests.append(request);
 }
 
-void QPosBrowserView::delRequest()
+bool QPosBrowserView::confirmDelete()
 {
-    removeStoredSearch([this] {
-        return message(QMessageBox::Question, tr("POS"), tr("Are you sure you want to delete this element ?"),
-                   QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes;
-    });
+    return message(QMessageBox::Question, tr("POS"), tr("Are you sure you want to delete this element ?"),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void QPosBrowserView::requestActivated(int index)
@@ -385,25 +388,17 @@ void QPosBrowserView::requestActivated(int index)
 void QPosBrowserView::setCriticalEvents()
 {
     QPosEventTypesColorDialog dialog(
-        criticalColor(), criticalTypes(), m_results->eventNames(), m_results->eventConfigs(), this);
+        criticalColor(), criticalTypes(), m_resultsView->eventNames(), m_resultsView->eventConfigs(), this);
     const bool accepted = Hooks::store().runDialog ? Hooks::store().runDialog(&dialog)
                                                    : QModalLoops::execDialog(&dialog) == QDialog::Accepted;
     if (!accepted)
         return;
-    m_results->setCritical(dialog.criticalTypes(), dialog.chosenColor());
+    m_resultsView->setCritical(dialog.criticalTypes(), dialog.chosenColor());
     QPosReceiptRows::Critical critical;
     critical.color = criticalColor();
     critical.types = criticalTypes();
     QPosReceiptRows::saveCritical(storedSearchesGroup(), critical);
     loadPage(page(), true);
-}
-
-void QPosBrowserView::showTimeMenu()
-{
-    QMenu menu(this);
-    addTimeEntries(&menu);
-    if (QAction* chosen = Hooks::execMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5))))
-        applyTimeEntry(chosen->data().toString());
 }
 
 void QPosBrowserView::archiveMapRangeChanged() { followArchiveRange(); }
@@ -432,8 +427,8 @@ void QPosBrowserView::showConfigMenu()
         menu.addAction(tr("Show/hide configuration panel"), this, &QSearchBrowser::showOrHideHeader);
         menu.addSeparator();
     }
-    menu.addAction(icon("add"), tr("Add predefined search ..."), this, &QPosBrowserView::addRequest);
-    menu.addAction(icon("delete"), tr("Delete predefined search ..."), this, &QPosBrowserView::delRequest);
+    menu.addAction(icon("add"), tr("Add predefined search ..."), this, &QSearchBrowser::addRequest);
+    menu.addAction(icon("delete"), tr("Delete predefined search ..."), this, &QSearchBrowser::delRequest);
     menu.addAction(tr("Update list ..."), this, &QPosBrowserView::loadRequestsSettings);
     menu.addSeparator();
     menu.addAction(tr("Set critical events..."), this, &QPosBrowserView::setCriticalEvents);
@@ -447,13 +442,13 @@ void QPosBrowserView::showConfigMenu()
     menu.addSeparator();
     menu.addAction(tr("Export to CSV file ..."), this, &QPosBrowserView::exportList);
     // The chosen entry's slot runs from its triggered signal.
-    if (QAction* chosen = Hooks::execMenu(&menu, QCursor::pos()); chosen && Hooks::store().runMenu)
+    if (QAction* chosen = runMenu(&menu, QCursor::pos()); chosen && Hooks::store().runMenu)
         chosen->trigger();
 }
 
 bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total)
 {
-    if (!m_results->runQuery(list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1))
+    if (!m_resultsView->runQuery(list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1))
         return false;
     if (list.isEmpty())
         message(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"));
@@ -466,11 +461,11 @@ bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
     qint64 total = 0;
     if (!fetchPage(page, list, total))
         return false;
-    m_results->showEvents(list);
+    m_resultsView->showEvents(list);
     if (withArchiveEvents) {
         if (!m_binding->device())
             logAssertion(QStringLiteral("m_device"));
-        m_results->setArchiveEvents(list);
+        m_resultsView->setArchiveEvents(list);
     }
     m_paging.setTotal(total);
     return true;
@@ -491,8 +486,8 @@ void QPosBrowserView::searchEvents()
     if (ArchivePlayerInterface* p = archivePlayer())
         p->setMapRange(
             beginEdit()->dateTime().toMSecsSinceEpoch(), endEdit()->dateTime().toMSecsSinceEpoch());
-    m_results->setRequest(fillRequest());
-    m_results->hideDetailColumns();
+    m_resultsView->setRequest(fillRequest());
+    m_resultsView->hideDetailColumns();
     moveToPage(0);
 }
 
@@ -505,30 +500,30 @@ void QPosBrowserView::nextPage()
 
 void QPosBrowserView::prevPage() { moveToPage(page() - 1); }
 
-void QPosBrowserView::changeViewType() { m_results->setSimplifiedView(!isSimplifiedView()); }
+void QPosBrowserView::changeViewType() { m_resultsView->setSimplifiedView(!isSimplifiedView()); }
 
 void QPosBrowserView::changeTransactionView()
 {
-    m_results->setTransactionView(!isTransactionView());
+    m_resultsView->setTransactionView(!isTransactionView());
     if (treeWidget()->topLevelItemCount() > 0)
         searchEvents();
 }
 
 void QPosBrowserView::doubleClicked(QTreeWidgetItem* item, int column)
 {
-    m_results->doubleClicked(item, column);
+    m_resultsView->doubleClicked(item, column);
 }
 
-void QPosBrowserView::startDrag(QTreeWidgetItem* item, int column) { m_results->startDrag(item, column); }
+void QPosBrowserView::startDrag(QTreeWidgetItem* item, int column) { m_resultsView->startDrag(item, column); }
 
-void QPosBrowserView::showTransaction(QTreeWidgetItem* item) { m_results->showTransaction(item); }
+void QPosBrowserView::showTransaction(QTreeWidgetItem* item) { m_resultsView->showTransaction(item); }
 
 void QPosBrowserView::showTableContextMenu(const QPoint& position)
 {
-    m_results->showTableContextMenu(position);
+    m_resultsView->showTableContextMenu(position);
 }
 
-void QPosBrowserView::showEventLayout(int posIndex) { m_results->showEventLayout(posIndex); }
+void QPosBrowserView::showEventLayout(int posIndex) { m_resultsView->showEventLayout(posIndex); }
 
 void QPosBrowserView::exportList()
 {
@@ -561,7 +556,7 @@ void QPosBrowserView::exportList()
         *last = m_paging.lastPageOf(total);
         return QPageStep::Ok;
     };
-    pages.write = [this, &csv, &list](qint64) { m_results->writeEvents(csv.writer(), list); };
+    pages.write = [this, &csv, &list](qint64) { m_resultsView->writeEvents(csv.writer(), list); };
     // The pages as the last answer counted them.
     pages.restore = [this, &lastTotal, shown] {
         if (lastTotal >= 0)

@@ -66,17 +66,17 @@ public:
     bool isLoaded() const { return m_loaded; }
     int page() const { return int(m_paging.page()); }
     int lastPage() const { return int(m_paging.lastPage()); }
-    QPosEventQueryRequest currentRequest() const { return m_results->request(); }
+    QPosEventQueryRequest currentRequest() const { return m_resultsView->request(); }
     QList<QPosEventQueryRequest> requests() const { return m_requests.list(); }
-    QSet<int> criticalTypes() const { return m_results->criticalTypes(); }
-    QColor criticalColor() const { return m_results->criticalColor(); }
-    bool isSimplifiedView() const { return m_results->isSimplifiedView(); }
-    bool isTransactionView() const { return m_results->isTransactionView(); }
+    QSet<int> criticalTypes() const { return m_resultsView->criticalTypes(); }
+    QColor criticalColor() const { return m_resultsView->criticalColor(); }
+    bool isSimplifiedView() const { return m_resultsView->isSimplifiedView(); }
+    bool isTransactionView() const { return m_resultsView->isTransactionView(); }
     QPosImagesClient* imagesClient() const;
     // The search form as a request (what a search sends, before its page).
     QPosEventQueryRequest fillRequest() const;
 
-    QTreeWidget* treeWidget() const { return m_results->tree(); }
+    QTreeWidget* treeWidget() const { return m_resultsView->tree(); }
     QLabel* infoLabel() const { return m_infoLabel; }
     QLabel* pageLabel() const { return m_pageLabel; }
     QPushButton* prevButton() const { return m_prevButton; }
@@ -108,11 +108,8 @@ public slots:
     void changeViewType();
     void changeTransactionView();
     void showTransaction(QTreeWidgetItem* item);
-    void addRequest();
-    void delRequest();
     void requestActivated(int index) override;
     void archiveMapRangeChanged();
-    void showTimeMenu();
     void showConfigMenu();
     void setCriticalEvents();
 
@@ -129,6 +126,13 @@ protected:
     ArchivePlayerInterface* archivePlayer() const override;
     void logAssertion(const QString& condition) const override;
     void storeCurrentSearch() override;
+    // The base's stored searches and time menu in the POS words, and its menus and boxes through
+    // the POS hooks.
+    bool askSearchName(QString& name) override;
+    bool confirmDelete() override;
+    QAction* runMenu(QMenu* menu, const QPoint& globalPos) override;
+    QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+        QMessageBox::StandardButtons buttons) override;
 
 private:
     void buildForm();
@@ -148,7 +152,7 @@ private:
     QPosStoredSearches m_requests;
     QPosDeviceBinding* m_binding = nullptr;
     QPosSearchForm* m_form = nullptr;
-    QPosBrowserResults* m_results = nullptr;
+    QPosBrowserResults* m_resultsView = nullptr;
     QStringList m_columnNames;
 
     QToolButton* m_configButton = nullptr;

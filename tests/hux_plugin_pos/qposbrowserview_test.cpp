@@ -25,6 +25,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
@@ -809,6 +810,51 @@ TEST_F(BrowserTest, AcceptingTheCriticalDialogReloadsThePage)
     EXPECT_EQ(asked.size(), before + 1) << "even before any search";
     EXPECT_EQ(view->criticalTypes(), QSet<int>({ 2 }));
     EXPECT_EQ(settings.global["posSearches"].values.value("criticalEvents").toList(), QVariantList({ 2 }));
+}
+
+// The stored searches' and the time menu's slots called through the base are the POS view's: its
+// name prompt, its delete question, its time button and menu runner.
+TEST_F(BrowserTest, TheBaseSlotsReachThePosPrompts)
+{
+    auto view = open();
+    QSearchBrowser* base = view.get();
+    QStringList asked;
+    QStringList offered;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.askText = [&asked](QWidget*, const QString& title, const QString& label, QString& text) {
+        asked << title + " " + label;
+        text = "mine";
+        return true;
+    };
+    h.runMenu = [&offered](QMenu* menu, const QPoint&) -> QAction* {
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            offered << a->data().toString();
+            if (a->data().toString() == "Yesterday")
+                chosen = a;
+        }
+        return chosen;
+    };
+    QPosBrowserView::setHooks(h);
+    answerBox = QMessageBox::Yes;
+    base->addRequest();
+    EXPECT_EQ(asked, QStringList { "Add predefined request Name:" });
+    ASSERT_EQ(view->requestBox()->count(), 1);
+    EXPECT_EQ(view->requestBox()->currentIndex(), 0) << "the search added is the current one";
+    boxes.clear();
+    base->delRequest();
+    EXPECT_EQ(boxes, QStringList { "POS: Are you sure you want to delete this element ?" });
+    EXPECT_EQ(view->requestBox()->count(), 0);
+    base->showTimeMenu();
+    EXPECT_EQ(offered, QSearchBrowser::timeEntries() << QSearchBrowser::ArchiveEntry);
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(yesterday, QTime(0, 0)));
+    // The time button opens the same menu.
+    offered.clear();
+    view->findChild<QToolButton*>("timeButton")->click();
+    EXPECT_EQ(offered.size(), QSearchBrowser::timeEntries().size() + 1);
 }
 
 TEST_F(BrowserTest, TimeMenuAndArchiveRange)
