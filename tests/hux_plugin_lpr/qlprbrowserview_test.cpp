@@ -505,15 +505,9 @@ TEST_F(BrowserFixture, ExportsCancelledAfterTheFirstPageKeepTheOldFile)
 // box of the query, the old file kept and the view back on its page.
 TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
 {
-    const struct
-    {
-        const char* what;
-        bool pdf;
-        const char* box;
-    } cases[] = { { "csv", false, "Export: Export canceled" }, { "pdf", true, "Export to PDF: Export canceled" } };
     QCmdDialog::setDelays(5, 2);
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const bool pdf : { false, true }) {
+        SCOPED_TRACE(pdf ? "pdf" : "csv");
         bench.exEvents = plates(450);
         bench.exCount = 0;
         make();
@@ -521,38 +515,35 @@ TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
         view->nextPage();
         // The search, its second page, the export's first page; its second waits.
         bench.holdExAt = 4;
-        saveName = folder.path() + (c.pdf ? QStringLiteral("/waited.pdf") : QStringLiteral("/waited.csv"));
-        {
-            QFile old(saveName);
-            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-            old.write("old");
-        }
+        saveName = folder.filePath(pdf ? QStringLiteral("waited.pdf") : QStringLiteral("waited.csv"));
+        const QByteArray kept = "the user's file";
+        QFile before(saveName);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.write(kept) == kept.size());
+        before.close();
         boxes.clear();
-        int escaped = 0;
+        QStringList escaped;
         QTimer escape;
         QObject::connect(&escape, &QTimer::timeout, [&escaped] {
             if (auto* wait = qobject_cast<QCmdDialog*>(QApplication::activeModalWidget())) {
-                ++escaped;
+                escaped << wait->commandLabel()->text();
                 QTest::keyClick(wait, Qt::Key_Escape);
             }
         });
         escape.start(1);
         BoxCloser closer;
-        if (c.pdf)
-            view->exportPDF();
-        else
-            view->exportCSV();
+        pdf ? view->exportPDF() : view->exportCSV();
         escape.stop();
         bench.holdExAt = -1;
-        EXPECT_EQ(escaped, 1);
-        EXPECT_EQ(boxes, QStringList { QString::fromLatin1(c.box) });
-        EXPECT_TRUE(closer.boxes.isEmpty()) << closer.boxes.join('\n').toStdString();
-        QFile f(saveName);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("old"));
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QFileInfo(saveName).fileName()).size(), 1)
+        EXPECT_EQ(escaped, QStringList { QStringLiteral("Executing: LprQueryEx") });
+        EXPECT_EQ(boxes, QStringList { pdf ? QStringLiteral("Export to PDF: Export canceled")
+                                           : QStringLiteral("Export: Export canceled") });
+        EXPECT_EQ(closer.boxes, QStringList()) << "no failure box of the query";
+        QFile after(saveName);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        EXPECT_EQ(after.readAll(), kept);
+        EXPECT_EQ(QDir(folder.path()).entryList({ QFileInfo(saveName).fileName() + '*' }, QDir::Files | QDir::Hidden).size(), 1)
             << "no temporary left";
-        EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/5"));
+        EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("2/5")) << "back on the page shown before";
     }
     QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
