@@ -1,6 +1,7 @@
 #include "qvcadataview.h"
 #include "dialogs/qmodalloops.h"
 
+#include "browser/qcsvexport.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -87,27 +88,31 @@ const QVcaDataView::Prompts& QVcaDataView::prompts() { return heldPrompts(); }
 
 QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSettingsInterface* localSettings,
     GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent)
-    : QWidget(parent)
-    , m_app(app)
+    : QSearchBrowser(app, parent)
     , m_ioManager(app && app->core() ? app->core()->ioManager() : nullptr)
     , m_context(context)
+    , m_requests(&encodeRequest, &decodeRequest)
 {
     buildForm();
     delete localSettings;
     delete globalSettings;
-    if (SettingsManagerInterface* settings = app ? app->settings() : nullptr)
-        m_searchesGroup = settings->globalSettings(QStringLiteral("vcaSearches"));
-    if (m_searchesGroup)
-        m_searchesGroup->setParent(this);
+    // The keys and the log's conditions as this view has always had them.
+    StoredSearchTexts texts;
+    texts.unequalRead = texts.unequalWritten
+        = QStringLiteral("Q_ASSERTL(names.size() == requests.size()) failed at qvcasavedsearches.cpp");
+    texts.missing = QStringLiteral("Q_ASSERTL(m_requests.size() > index) failed at qvcasavedsearches.cpp");
+    openStoredSearches(QStringLiteral("vcaSearches"), &m_requests, texts);
     m_info->hide();
     connect(m_queryButton, &QPushButton::clicked, this, &QVcaDataView::sendQuery);
     for (QListWidget* list : { m_typesList, m_rulesList, m_zonesList, m_classesList, m_sources })
         connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { QHuxUtils::listSelectionMenu(this, list->mapTo(this, pos), list); });
     connect(m_sources, &QListWidget::itemChanged, this, &QVcaDataView::sourcesChanged);
+    SearchBar bar;
+    bar.selectAdded = true;
+    adoptSearchBar(bar, m_hideButton, m_requestBox, m_begin, m_end, m_timeButton, m_queryButton);
+    setHeader(m_header);
     connect(m_configButton, &QPushButton::clicked, this, &QVcaDataView::configMenu);
-    connect(m_timeButton, &QPushButton::clicked, this, &QVcaDataView::showTimeMenu);
-    connect(m_hideButton, &QPushButton::clicked, this, &QVcaDataView::showOrHideHeader);
     ArchiveInterface* archive = app ? app->archive() : nullptr;
     if (QObject* player = archive && archive->playerCount() > 0 ? archive->playerObject(m_context.validArchNumber(app))
                                                                  : nullptr)
@@ -115,11 +120,10 @@ QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSett
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QVcaDataView::doubleClicked);
     connect(m_tree, &QTreeWidget::itemPressed, this, &QVcaDataView::startDrag);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &QVcaDataView::showTableContextMenu);
+    // A search is applied whenever the box's current one changes (a deleted one's successor too).
     connect(m_requestBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QVcaDataView::requestActivated);
-    // The default range is the time menu's "Today", to 23:59:59.999.
-    const auto today = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange::Today, QDateTime::currentDateTime());
-    m_begin->setDateTime(today.first);
-    m_end->setDateTime(today.second);
+    // The default range is the time menu's "Today".
+    setTodayRange();
     m_tree->hideColumn(RectColumn);
     m_tree->hideColumn(DirectionColumn);
     m_tree->hideColumn(SourceTypeColumn);
@@ -141,7 +145,7 @@ QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSett
 
 QVcaDataView::~QVcaDataView()
 {
-    if (ArchivePlayerInterface* player = m_context.archivePlayer(m_app))
+    if (ArchivePlayerInterface* player = m_context.archivePlayer(app()))
         player->removeEvents(this);
     if (m_device)
         m_device->release();
@@ -253,14 +257,6 @@ void QVcaDataView::buildForm()
     setTabOrder(m_queryButton, m_tree);
 }
 
-void QVcaDataView::logAssert(const QString& text) const
-{
-    if (m_app && m_app->log())
-        m_app->log()->write(text);
-    else
-        qWarning("%s", qPrintable(text));
-}
-
 void QVcaDataView::box(int kind, const QString& title, const QString& text)
 {
     if (prompts().box) {
@@ -287,7 +283,7 @@ void QVcaDataView::showEvent(QShowEvent* event)
     m_initialized = true;
 }
 
-void QVcaDataView::currentDeviceChanged() { setDevice(m_app && m_app->current() ? m_app->current()->device() : QString()); }
+void QVcaDataView::currentDeviceChanged() { setDevice(app() && app()->current() ? app()->current()->device() : QString()); }
 
 void QVcaDataView::setDevice(const QString& id)
 {
@@ -303,13 +299,13 @@ void QVcaDataView::setDevice(const QString& id)
     m_initialized = false;
     if (id.isEmpty())
         return;
-    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfApp* core = app() ? app()->core() : nullptr;
     if (!core || !core->devices() || !core->devices()->device(id, &m_device))
         m_device = nullptr;
     if (!m_device || !core->objects() || !core->objects()->object(m_device->configItemObject(QStringLiteral("object.vca")), &m_proxy)) {
         m_proxy = nullptr;
-        logAssert(QStringLiteral(
-            "Q_ASSERTL(m_app->core()->objects()->object(m_device->configItemObject(\"object.vca\"), &m_proxy)) failed at "
+        logLine(QStringLiteral(
+            "Q_ASSERTL(app()->core()->objects()->object(m_device->configItemObject(\"object.vca\"), &m_proxy)) failed at "
             "qvcadataview.cpp"));
     }
     if (!isVisible())
@@ -357,7 +353,7 @@ void QVcaDataView::loadInfo()
         return;
     const QIfPtr<IfVcaGetInfo> held = QIfPtr<IfVcaGetInfo>::adopt(cmd);
     m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), QString())) {
+    if (executeCmd(cmd, this, app()->log(), QString())) {
         fillTypes(cmd->res().types);
         m_rules = cmd->res().rules;
         m_zones = cmd->res().zones;
@@ -464,9 +460,9 @@ void QVcaDataView::sendQuery()
     const QIfPtr<IfVcaQuery> held = QIfPtr<IfVcaQuery>::adopt(cmd);
     cmd->req() = requestFromControls();
     m_proxy->send(cmd);
-    if (ArchivePlayerInterface* player = m_context.archivePlayer(m_app))
+    if (ArchivePlayerInterface* player = m_context.archivePlayer(app()))
         player->setMapRange(cmd->req().time1, cmd->req().time2);
-    if (!executeCmd(cmd, this, m_app->log(), tr("Unable to get VCA events!")))
+    if (!executeCmd(cmd, this, app()->log(), tr("Unable to get VCA events!")))
         return;
     // A peer may answer more than it was asked for: the table shows at most the limit.
     const QList<QVcaEvent> events = cmd->res().events.mid(0, Limit);
@@ -558,14 +554,14 @@ QTreeWidgetItem* QVcaDataView::eventRow(const QVcaEvent& event) const
 void QVcaDataView::markEventsOnArchiveMap(const QList<QVcaEvent>& events)
 {
     if (!m_device) {
-        logAssert(QStringLiteral("Q_ASSERTL(m_device) failed at qvcadataview.cpp"));
+        logLine(QStringLiteral("Q_ASSERTL(m_device) failed at qvcadataview.cpp"));
         return;
     }
-    ArchivePlayerInterface* player = m_context.archivePlayer(m_app);
+    ArchivePlayerInterface* player = m_context.archivePlayer(app());
     if (!player)
         return;
     player->removeEvents(this);
-    const int archive = m_context.validArchNumber(m_app);
+    const int archive = m_context.validArchNumber(app());
     QList<ArchivePlayerEvent> marks;
     for (const QVcaEvent& e : events)
         marks << ArchivePlayerEvent { this, e.time1, e.time2, QColor(Qt::darkMagenta), e.type,
@@ -679,59 +675,23 @@ void QVcaDataView::detailedView()
     resizeColumns();
 }
 
-void QVcaDataView::showOrHideHeader()
-{
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
-    const bool show = m_header->isHidden();
-    m_header->setVisible(show);
-    const QString icon = show ? QStringLiteral("panel_resize_up") : QStringLiteral("panel_resize_down");
-    m_hideButton->setIcon(icons ? icons->icon(icon) : QIcon(QStringLiteral(":/icons/%1.png").arg(icon)));
-}
-
 void QVcaDataView::applyTimeEntry(TimeEntry entry, const QDateTime& now)
 {
-    if (entry == FollowArchive) {
-        m_followArchiveRange = !m_followArchiveRange;
-        archiveMapRangeChanged();
-        return;
-    }
-    const QPair<QDateTime, QDateTime> range = QHuxUtils::namedTimeRange(QHuxUtils::NamedTimeRange(int(entry)), now);
-    m_begin->setDateTime(range.first);
-    m_end->setDateTime(range.second);
+    m_now = now;
+    applyTimeEntry(entry == FollowArchive ? QString::fromLatin1(ArchiveEntry) : timeEntries().at(int(entry)));
+    m_now = QDateTime();
 }
 
-void QVcaDataView::showTimeMenu()
-{
-    QMenu menu(this);
-    const QStringList texts { tr("Last 15 min."), tr("Last hour"), tr("Today"), tr("Yesterday"), tr("This week"),
-        tr("This month") };
-    QList<QAction*> actions;
-    for (const QString& t : texts)
-        actions << menu.addAction(t);
-    menu.addSeparator();
-    QAction* follow = menu.addAction(tr("Use archive browser time range"));
-    follow->setCheckable(true);
-    follow->setChecked(m_followArchiveRange);
-    actions << follow;
-    QAction* chosen = QModalLoops::execMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
-    const int index = actions.indexOf(chosen);
-    if (index >= 0)
-        applyTimeEntry(TimeEntry(index), QDateTime::currentDateTime());
-}
+QDateTime QVcaDataView::now() const { return m_now.isValid() ? m_now : QSearchBrowser::now(); }
 
-void QVcaDataView::archiveMapRangeChanged()
-{
-    ArchivePlayerInterface* player = m_context.archivePlayer(m_app);
-    if (!m_followArchiveRange || !player)
-        return;
-    m_begin->setDateTime(QDateTime::fromMSecsSinceEpoch(player->mapBegin()));
-    m_end->setDateTime(QDateTime::fromMSecsSinceEpoch(player->mapEnd()));
-}
+ArchivePlayerInterface* QVcaDataView::archivePlayer() const { return m_context.archivePlayer(app()); }
+
+void QVcaDataView::archiveMapRangeChanged() { followArchiveRange(); }
 
 void QVcaDataView::configMenu()
 {
     QMenu menu(this);
-    IconManagerInterface* icons = m_app ? m_app->icons() : nullptr;
+    IconManagerInterface* icons = app() ? app()->icons() : nullptr;
     auto icon = [icons](const char* name) { return icons ? icons->icon(QLatin1String(name)) : QIcon(); };
     menu.addAction(icon("add"), tr("Add predefined search ..."), this, &QVcaDataView::addRequest);
     menu.addAction(icon("delete"), tr("Delete predefined search ..."), this, &QVcaDataView::delRequest);
@@ -762,16 +722,16 @@ void QVcaDataView::showTableContextMenu(const QPoint& pos)
 
 void QVcaDataView::showCamera(int camera)
 {
-    if (!m_device || !m_app)
+    if (!m_device || !app())
         return;
-    WindowManagerInterface* windows = m_app->windows();
+    WindowManagerInterface* windows = app()->windows();
     QString window = m_context.window();
     if (window.isEmpty() && windows)
         window = windows->current();
     const QString channel = m_device->channelObject(QStringLiteral("video"), camera, -1);
     if (WindowStateInterface* state = windows && !window.isEmpty() ? windows->windowState(window) : nullptr)
         state->setView(channel);
-    if (CurrentItemInterface* current = m_app->current())
+    if (CurrentItemInterface* current = app()->current())
         current->setVideoChannel(channel);
 }
 
@@ -779,20 +739,20 @@ void QVcaDataView::doubleClicked(QTreeWidgetItem* item, int)
 {
     if (!item)
         return;
-    if (ArchivePlayerInterface* player = m_context.archivePlayer(m_app))
+    if (ArchivePlayerInterface* player = m_context.archivePlayer(app()))
         player->seek(item->data(StartColumn, Qt::UserRole).toLongLong());
 }
 
 void QVcaDataView::startDrag(QTreeWidgetItem* item, int column)
 {
-    AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
+    AdminManagerInterface* admin = app() ? app()->admin() : nullptr;
     if (!admin || !admin->isLoggedIn() || !item || !m_device)
         return;
     const int camera = item->data(CameraColumn, Qt::UserRole).toInt();
     if (camera < 0)
         return;
-    const QString channel = m_device->channelObject(QStringLiteral("video"), camera, m_context.validArchNumber(m_app));
-    if (CurrentItemInterface* current = m_app->current())
+    const QString channel = m_device->channelObject(QStringLiteral("video"), camera, m_context.validArchNumber(app()));
+    if (CurrentItemInterface* current = app()->current())
         current->setVideoChannel(channel);
     if (column != CameraColumn)
         return;
@@ -800,7 +760,7 @@ void QVcaDataView::startDrag(QTreeWidgetItem* item, int column)
     auto* data = new QMimeData;
     data->setText(channel);
     drag->setMimeData(data);
-    IconManagerInterface* icons = m_app->icons();
+    IconManagerInterface* icons = app()->icons();
     if (icons)
         drag->setPixmap(icons->icon(channel).pixmap(24, 24, QIcon::Normal, QIcon::Off));
     drag->setHotSpot(QPoint(12, 12));
@@ -812,19 +772,14 @@ void QVcaDataView::startDrag(QTreeWidgetItem* item, int column)
 
 void QVcaDataView::exportCSV()
 {
-    const QString name = prompts().saveFileName
-        ? prompts().saveFileName(this)
-        : QModalPrompts::saveFileName(this, tr("Export table"),
-            QHuxUtils::exportFilePath(QStringLiteral("vcaData"), QStringLiteral("csv")),
-            tr("CSV files (*.csv)"));
-    if (name.isEmpty())
-        return;
-    QHuxUtils::CsvFile csv(name);
-    if (csv.open())
-        QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), true);
-    if (!csv.commit()) {
-        box(1, tr("Export"), csv.errorText());
-        return;
-    }
-    box(0, tr("Export"), tr("Export finished!"));
+    QCsvExportHooks hooks;
+    hooks.chooseFile = [this](const QString& title, const QString& suggested) {
+        return prompts().saveFileName ? prompts().saveFileName(this)
+                                      : QModalPrompts::saveFileName(this, title, suggested, tr("CSV files (*.csv)"));
+    };
+    hooks.box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+        box(icon == QMessageBox::Warning ? 1 : 0, title, text);
+    };
+    exportCsvFile(this, tr("Export table"), QStringLiteral("vcaData"),
+        [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_tree, csv, true); }, hooks);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "browser/qsearchbrowser.h"
 #include "qcontextdata.h"
 #include "qitemcontext.h"
 #include "vca/qvcamessages.h"
 
 #include <QtCore/QHash>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 
@@ -26,8 +26,9 @@ class QTreeWidgetItem;
 // "VcaDataView": the search of a device's stored analytics events by time range, cameras, rules,
 // zones, classes and types; at most 500 rows, marked on the archive player's time map, exported
 // as CSV. Searches are stored by name in the shared group "vcaSearches" (the binary form of the
-// query request; the time range is not part of a search).
-class QVcaDataView : public QWidget
+// query request; the time range is not part of a search); the stored searches, the time menu and
+// the header's toggle are the search browsers' base's.
+class QVcaDataView : public QSearchBrowser
 {
     Q_OBJECT
 
@@ -78,16 +79,15 @@ public:
     QListWidget* classesList() const { return m_classesList; }
     QListWidget* typesList() const { return m_typesList; }
     QComboBox* requestBox() const { return m_requestBox; }
-    QDateTimeEdit* beginEdit() const { return m_begin; }
-    QDateTimeEdit* endEdit() const { return m_end; }
     QLabel* infoLabel() const { return m_info; }
-    QWidget* headerWidget() const { return m_header; }
-    QList<QVcaQueryReq> requests() const { return m_requests; }
+    QList<QVcaQueryReq> requests() const { return m_requests.list(); }
     QVcaQueryReq requestFromControls() const;
     // The table filled with the events, as a search answer fills it.
     void showEvents(const QList<QVcaEvent>& events);
+    // The time menu's entry as if picked at the time given.
+    using QSearchBrowser::applyTimeEntry;
     void applyTimeEntry(TimeEntry entry, const QDateTime& now);
-    bool followsArchiveRange() const { return m_followArchiveRange; }
+    bool followsArchiveRange() const { return useArchiveRange(); }
 
 public slots:
     void loadSettings();
@@ -95,24 +95,25 @@ public slots:
     void exportCSV();
     void setupVcaDataWidgets();
     void archiveMapRangeChanged();
-    void showOrHideHeader();
     void doubleClicked(QTreeWidgetItem* item, int column);
     void startDrag(QTreeWidgetItem* item, int column);
     void sourcesChanged();
     void advancedSearch();
     void detailedView();
-    void delRequest();
-    void addRequest();
-    void requestActivated(int index);
+    void requestActivated(int index) override;
     void currentDeviceChanged();
     void showCamera(int camera);
 
 protected:
     void showEvent(QShowEvent* event) override;
+    QDateTime now() const override;
+    ArchivePlayerInterface* archivePlayer() const override;
+    void storeCurrentSearch() override;
+    bool askSearchName(QString& name) override;
+    bool confirmDelete() override;
 
 private:
     void buildForm();
-    void logAssert(const QString& text) const;
     void setDevice(const QString& id);
     void loadCameras();
     void loadInfo();
@@ -121,15 +122,14 @@ private:
     QTreeWidgetItem* eventRow(const QVcaEvent& event) const;
     void markEventsOnArchiveMap(const QList<QVcaEvent>& events);
     void resizeColumns();
+    static QByteArray encodeRequest(const QVcaQueryReq& request);
+    static QVcaQueryReq decodeRequest(const QByteArray& bytes);
     static QStringList checkedNames(const QListWidget* list);
     static void setCheckedNames(QListWidget* list, const QStringList& names);
-    void saveRequests();
-    void showTimeMenu();
     void configMenu();
     void showTableContextMenu(const QPoint& pos);
     void box(int kind, const QString& title, const QString& text);
 
-    HuxInterface* m_app = nullptr;
     IfIoManager* m_ioManager = nullptr;
     QString m_deviceName;
     IfDeviceInfo* m_device = nullptr;
@@ -140,10 +140,10 @@ private:
     QList<QVcaElementInfo> m_zones;
     QList<QVcaElementInfo> m_classes;
     QHash<int, QString> m_cameraNames;
-    bool m_followArchiveRange = false;
     bool m_initialized = false;
-    GlobalSettingsInterface* m_searchesGroup = nullptr;
-    QList<QVcaQueryReq> m_requests;
+    QStoredSearches<QVcaQueryReq> m_requests;
+    // The time a named range is taken from while applyTimeEntry runs with one given.
+    QDateTime m_now;
 
     QPushButton* m_hideButton = nullptr;
     QComboBox* m_requestBox = nullptr;

@@ -393,6 +393,47 @@ TEST_F(VcaDataViewTest, StoredSearchesOfDifferentLengthsOrDamagedBytesLoadWhatTh
     EXPECT_EQ(searches().values.value("requestNames").toStringList(), QStringList());
 }
 
+// A group as the view wrote it before the browser base kept it: the same keys and bytes read back,
+// a search added writes the old entries' bytes unchanged, and a deleted search's successor is
+// applied, not the search deleted.
+TEST_F(VcaDataViewTest, AGroupWrittenBeforeReadsBackAndStaysAsItWas)
+{
+    QVcaQueryReq cameraZero;
+    cameraZero.sources = { 0 };
+    cameraZero.limit = 500;
+    QVcaQueryReq cameraTwo;
+    cameraTwo.sources = { 2 };
+    cameraTwo.rules = QStringList { "Door" };
+    cameraTwo.limit = 500;
+    const QVariantList old { QBinIoWriter::toBytes(cameraZero), QBinIoWriter::toBytes(cameraTwo) };
+    searches().values.insert("requestNames", QStringList { "zero", "two" });
+    searches().values.insert("requests", old);
+    open();
+    ASSERT_EQ(view->requestBox()->count(), 2);
+    EXPECT_EQ(view->requestBox()->itemText(1), "two");
+    ASSERT_EQ(view->requests().size(), 2);
+    EXPECT_EQ(view->requests()[1].sources, QList<qint32> { 2 });
+    EXPECT_EQ(view->requests()[1].rules, QStringList { "Door" });
+    EXPECT_EQ(view->sourcesList()->item(0)->checkState(), Qt::Checked) << "the first applied at load";
+    EXPECT_EQ(view->sourcesList()->item(2)->checkState(), Qt::Unchecked);
+
+    answers = QStringList { "more" };
+    view->addRequest();
+    EXPECT_EQ(view->requestBox()->currentText(), "more") << "the search added is the current one";
+    EXPECT_EQ(searches().values.value("requestNames").toStringList(), (QStringList { "zero", "two", "more" }));
+    const QVariantList written = searches().values.value("requests").toList();
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written.mid(0, 2), old);
+
+    view->requestBox()->setCurrentIndex(0);
+    view->delRequest();
+    EXPECT_EQ(view->requestBox()->currentText(), "two");
+    EXPECT_EQ(view->sourcesList()->item(2)->checkState(), Qt::Checked) << "the successor is applied";
+    EXPECT_EQ(view->sourcesList()->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(searches().values.value("requestNames").toStringList(), (QStringList { "two", "more" }));
+    EXPECT_EQ(searches().values.value("requests").toList().first(), old.at(1));
+}
+
 TEST_F(VcaDataViewTest, AFailedCatalogueOnARecorderDisablesTheView)
 {
     provider.reset();

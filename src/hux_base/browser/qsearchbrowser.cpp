@@ -511,11 +511,13 @@ bool QSearchBrowser::removeStoredSearch(const std::function<bool()>& confirm)
     const QPointer<QSearchBrowser> self(this);
     if (!confirm() || !self)
         return false;
-    m_predefinedBox->removeItem(index);
+    // The search goes before its name: a box whose changed current entry is applied at once (the
+    // analytics view's) applies the one that follows, not the one removed.
     if (index >= m_stored->size())
         logAssertion(m_storedTexts.missing);
     else
         m_stored->removeAt(index);
+    m_predefinedBox->removeItem(index);
     saveRequests();
     return true;
 }
