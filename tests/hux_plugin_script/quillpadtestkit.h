@@ -6,9 +6,11 @@
 #include "interfaces/connectionmanagerinterface.h"
 #include "fakehux.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "interfaces/modalloopsinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
@@ -175,6 +177,7 @@ public:
     PluginManagerInterface* plugins() override { return &pluginService; }
     ConnectionManagerInterface* connection() override { return &connectionService; }
     CurrentItemInterface* current() override { return currentService; }
+    ModalLoopsInterface* modalLoops() override { return loopsService; }
 
     // A recording "ScriptCore", owned by the plugin manager.
     FakeScriptManager* addScriptManager()
@@ -192,6 +195,42 @@ public:
     SettingsManagerInterface* settingsService = nullptr;
     WindowManagerInterface* windowService = nullptr;
     CurrentItemInterface* currentService = nullptr;
+    ModalLoopsInterface* loopsService = nullptr;
+};
+
+// The host's seam of modal loops: runs each dialog's loop, records it ("title: text" of a box,
+// "title: label" of a prompt, the title of another dialog) and, from inside the loop, ends it as the
+// host's closing does, by rejecting it; inLoop runs first (it may delete the dialog's view).
+class FakeModalLoops : public ModalLoopsInterface
+{
+public:
+    int execDialog(QDialog* dialog) override
+    {
+        QString record = dialog->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(dialog))
+            record += QStringLiteral(": ") + box->text();
+        else if (auto* prompt = qobject_cast<QInputDialog*>(dialog))
+            record += QStringLiteral(": ") + prompt->labelText();
+        dialogs << record;
+        QPointer<QDialog> guard = dialog;
+        QTimer::singleShot(0, &m_context, [this, guard] {
+            if (inLoop)
+                inLoop();
+            if (guard)
+                guard->reject();
+            else
+                ++gone;
+        });
+        return dialog->exec();
+    }
+
+    QStringList dialogs;
+    // Dialogs that went with their view before the end reached them.
+    int gone = 0;
+    std::function<void()> inLoop;
+
+private:
+    QObject m_context;
 };
 
 // Answers the modal dialogs that open while a test's action runs, in order: each answer gets the

@@ -372,6 +372,7 @@ EmapManagerInterface* QHux::emaps() { return m_emaps.get(); }
 QPtzControlView* QHux::ptzControlView() const { return m_ptzControlView; }
 VideoDisplayFactoryInterface* QHux::video() { return m_video.get(); }
 JoystickManagerInterface* QHux::joysticks() { return m_joysticks.get(); }
+ModalLoopsInterface* QHux::modalLoops() { return QModalLoops::service(); }
 AudioMicrophoneInterface* QHux::microphone() { return m_microphone.get(); }
 AudioPlayerInterface* QHux::audio() { return m_audio.get(); }
 AdminManagerInterface* QHux::admin() { return m_admin.get(); }

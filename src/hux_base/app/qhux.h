@@ -112,6 +112,7 @@ public slots:
     ArchiveInterface* archive() override;
     EmapManagerInterface* emaps() override;
     JoystickManagerInterface* joysticks() override;
+    ModalLoopsInterface* modalLoops() override;
 
     // The concrete services, for code inside the program.
     QAppLog* appLog() const { return m_log.get(); }

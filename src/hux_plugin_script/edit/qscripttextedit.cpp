@@ -3,6 +3,7 @@
 #include "edit/qfinddialog.h"
 #include "edit/qscriptsyntaxhighlighter.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "qscriptmodal.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringListModel>
@@ -12,7 +13,6 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QScrollBar>
 
 #include <memory>
@@ -245,7 +245,7 @@ void QScriptTextEdit::showReplaceDialog() { m_replaceDialog->show(); }
 
 void QScriptTextEdit::notFound()
 {
-    QMessageBox::information(this, tr("Find"), tr("No text was find."), QMessageBox::Ok);
+    QScriptModal::box(m_loops, QMessageBox::Information, this, tr("Find"), tr("No text was find."), QMessageBox::Ok);
 }
 
 void QScriptTextEdit::findText()

@@ -5,6 +5,7 @@
 #include <QtWidgets/QPlainTextEdit>
 
 class IconManagerInterface;
+class ModalLoopsInterface;
 class QCompleter;
 class QFindDialog;
 class QMenu;
@@ -24,6 +25,8 @@ public:
     ~QScriptTextEdit() override;
 
     void setIcons(IconManagerInterface* icons) { m_icons = icons; }
+    // The host's seam the "not found" box runs through (null: its own loop).
+    void setModalLoops(ModalLoopsInterface* loops) { m_loops = loops; }
     // The editor's current engine (not owned); the resolved chain belonged to the old one.
     void setEngine(QScriptEngine* engine);
 
@@ -61,6 +64,7 @@ private:
     void notFound();
 
     IconManagerInterface* m_icons = nullptr;
+    ModalLoopsInterface* m_loops = nullptr;
     QScriptSyntaxHighlighter* m_highlighter = nullptr;
     QFindDialog* m_findDialog = nullptr;
     QReplaceDialog* m_replaceDialog = nullptr;

@@ -6,10 +6,12 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/huxscriptmanagerinterface.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "interfaces/modalloopsinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
 #include "interfaces/settingsinterface.h"
 #include "manager/qscriptmanagerview.h"
 #include "qscriptengineprime.h"
+#include "qscriptmodal.h"
 #include "qscriptrun.h"
 #include "ui_qscripteditor.h"
 
@@ -18,8 +20,8 @@
 #include <QtGui/QKeyEvent>
 #include <QtScript/QScriptEngine>
 #include <QtScriptTools/QScriptEngineDebugger>
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMainWindow>
 #include <QtWidgets/QMessageBox>
 
@@ -60,10 +62,9 @@ protected:
     }
 };
 
-void warningBox(QWidget* parent, const QString& title, const QString& text)
+void warningBox(ModalLoopsInterface* loops, QWidget* parent, const QString& title, const QString& text)
 {
-    CopyingMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    QScriptModal::box(loops, new CopyingMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent));
 }
 
 } // namespace
@@ -83,6 +84,7 @@ QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName,
     : QWidget(parent)
     , m_ui(std::make_unique<Ui::QScriptEditorClass>())
     , m_app(app)
+    , m_loops(app ? app->modalLoops() : nullptr)
 {
     Q_UNUSED(viewName);
     Q_UNUSED(parameters);
@@ -98,7 +100,9 @@ QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName,
     IconManagerInterface* icons = app ? app->icons() : nullptr;
     m_managerView = new QScriptManagerView(m_scriptManager, icons, this);
     m_managerView->hide();
+    m_managerView->setModalLoops(m_loops);
     m_ui->scriptEdit->setIcons(icons);
+    m_ui->scriptEdit->setModalLoops(m_loops);
 
     connect(m_ui->managerButton, &QToolButton::released, m_managerView, &QScriptManagerView::showManager);
     connect(m_ui->saveButton, &QToolButton::clicked, this, &QScriptEditor::saveScript);
@@ -182,10 +186,10 @@ void QScriptEditor::loadScript(const QString& scriptName)
 void QScriptEditor::saveScript()
 {
     stopScript();
-    bool ok = false;
-    const QString name = QInputDialog::getText(
-        this, tr("Save script"), tr("Save as:"), QLineEdit::Normal, m_scriptName, &ok);
-    if (!ok || name.isEmpty())
+    QString name = m_scriptName;
+    // The editor may go under the prompt, the prompt with it: then it is not touched again.
+    QPointer<QScriptEditor> self = this;
+    if (!QScriptModal::getText(m_loops, this, tr("Save script"), tr("Save as:"), name) || !self || name.isEmpty())
         return;
     m_scriptName = name;
     if (m_scriptManager)
@@ -218,8 +222,12 @@ void QScriptEditor::executeScript()
     const QString text = m_ui->scriptEdit->toPlainText();
     if (!m_scriptName.isEmpty() && m_scriptManager && m_scriptManager->scriptList().contains(m_scriptName))
         m_scriptManager->setScript(m_scriptName, text);
-    else
+    else {
+        QPointer<QScriptEditor> self = this;
         saveScript();
+        if (!self)
+            return;
+    }
     evaluate(text);
     const bool aborted = m_abortedByUser;
     const bool failed = !aborted && m_engine->hasUncaughtException();
@@ -229,9 +237,9 @@ void QScriptEditor::executeScript()
     if (m_stopPending)
         stopScript();
     if (aborted)
-        warningBox(this, tr("Error!"), tr("Script aborted by the user."));
+        warningBox(m_loops, this, tr("Error!"), tr("Script aborted by the user."));
     else if (failed)
-        warningBox(this, tr("Error!"), message);
+        warningBox(m_loops, this, tr("Error!"), message);
 }
 
 void QScriptEditor::debugScript()

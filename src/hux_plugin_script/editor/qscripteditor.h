@@ -11,6 +11,7 @@ class GlobalSettingsInterface;
 class HuxInterface;
 class HuxScriptManagerInterface;
 class LocalSettingsInterface;
+class ModalLoopsInterface;
 class QScriptEngine;
 class QScriptEngineDebugger;
 class QScriptManagerView;
@@ -66,6 +67,8 @@ private:
 
     std::unique_ptr<Ui::QScriptEditorClass> m_ui;
     HuxInterface* m_app;
+    // The host's seam of modal loops, or null (the boxes then run their own loops).
+    ModalLoopsInterface* m_loops;
     QScriptManagerView* m_managerView = nullptr;
     HuxScriptManagerInterface* m_scriptManager = nullptr;
     QString m_scriptName;

@@ -3,11 +3,11 @@
 #include "interfaces/huxscriptmanagerinterface.h"
 #include "interfaces/iconmanagerinterface.h"
 #include "manager/qgeticondialog.h"
+#include "qscriptmodal.h"
 #include "ui_qscriptmanagerview.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QInputDialog>
-#include <QtWidgets/QMessageBox>
 
 QScriptManagerView::QScriptManagerView(
     HuxScriptManagerInterface* scriptManager, IconManagerInterface* icons, QWidget* parent)
@@ -68,7 +68,7 @@ void QScriptManagerView::updateList()
 
 void QScriptManagerView::warn(const QString& text)
 {
-    QMessageBox::warning(this, tr("Warning!"), text, QMessageBox::Ok);
+    QScriptModal::box(m_loops, QMessageBox::Warning, this, tr("Warning!"), text, QMessageBox::Ok);
 }
 
 QString QScriptManagerView::selectedScript()
@@ -83,10 +83,10 @@ QString QScriptManagerView::selectedScript()
 
 void QScriptManagerView::addScript()
 {
-    bool ok = false;
-    const QString name = QInputDialog::getText(
-        this, tr("Add script"), tr("New script name:"), QLineEdit::Normal, QString(), &ok);
-    if (!ok || name.isEmpty() || !m_scriptManager)
+    QString name;
+    QPointer<QScriptManagerView> self = this;
+    if (!QScriptModal::getText(m_loops, this, tr("Add script"), tr("New script name:"), name) || !self
+        || name.isEmpty() || !m_scriptManager)
         return;
     m_scriptManager->setScript(name, QString());
     emit editionRequested(name);
@@ -97,9 +97,11 @@ void QScriptManagerView::delScript()
     const QString name = selectedScript();
     if (name.isEmpty() || !m_scriptManager)
         return;
-    if (QMessageBox::question(this, tr("Delete script"),
+    QPointer<QScriptManagerView> self = this;
+    if (QScriptModal::box(m_loops, QMessageBox::Question, this, tr("Delete script"),
             tr("Are you sure you want to delete script: %1?").arg(name), QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+            != QMessageBox::Yes
+        || !self)
         return;
     if (!m_scriptManager->deleteScript(name))
         warn(tr("Unable to delete script!"));
@@ -117,10 +119,10 @@ void QScriptManagerView::renameScript()
     const QString old = selectedScript();
     if (old.isEmpty() || !m_scriptManager)
         return;
-    bool ok = false;
-    const QString name
-        = QInputDialog::getText(this, tr("Add script"), tr("New script name:"), QLineEdit::Normal, old, &ok);
-    if (!ok || name.isEmpty() || name == old)
+    QString name = old;
+    QPointer<QScriptManagerView> self = this;
+    if (!QScriptModal::getText(m_loops, this, tr("Add script"), tr("New script name:"), name) || !self
+        || name.isEmpty() || name == old)
         return;
     m_scriptManager->setScript(name, m_scriptManager->script(old));
     m_scriptManager->setScriptIcon(name, m_scriptManager->scriptIcon(old));
@@ -135,16 +137,23 @@ void QScriptManagerView::onIconButton()
     if (name.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // A child of this dialog, gone when the choice is made.
-    std::unique_ptr<QGetIconDialog> dialog(new QGetIconDialog(m_icons, this));
+    // A child of this dialog, gone when the choice is made (or with this dialog, under its loop).
+    auto* dialog = new QGetIconDialog(m_icons, this);
     QApplication::restoreOverrideCursor();
-    if (dialog->exec() != QDialog::Accepted)
+    QIcon icon;
+    QString iconName;
+    QPointer<QScriptManagerView> self = this;
+    if (QScriptModal::run(m_loops, dialog, [&](QDialog*) {
+            icon = dialog->chosenIcon;
+            iconName = dialog->chosenIconName;
+        }) != QDialog::Accepted
+        || !self)
         return;
     // The list may have been rebuilt while the dialog ran: the current item, not the old pointer.
     if (QListWidgetItem* item = m_ui->listWidget->currentItem())
-        item->setIcon(dialog->chosenIcon);
+        item->setIcon(icon);
     if (m_scriptManager)
-        m_scriptManager->setScriptIcon(name, dialog->chosenIconName);
+        m_scriptManager->setScriptIcon(name, iconName);
 }
 
 void QScriptManagerView::startGlobalScript()

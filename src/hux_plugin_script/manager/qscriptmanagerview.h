@@ -6,6 +6,7 @@
 
 class HuxScriptManagerInterface;
 class IconManagerInterface;
+class ModalLoopsInterface;
 
 namespace Ui {
 class QScriptManagerViewClass;
@@ -23,6 +24,8 @@ public:
     ~QScriptManagerView() override;
 
     Ui::QScriptManagerViewClass* form() const { return m_ui.get(); }
+    // The host's seam its boxes, prompts and icon dialog run through (null: their own loops).
+    void setModalLoops(ModalLoopsInterface* loops) { m_loops = loops; }
 
 signals:
     void editionRequested(const QString& script);
@@ -47,4 +50,5 @@ private:
     std::unique_ptr<Ui::QScriptManagerViewClass> m_ui;
     HuxScriptManagerInterface* m_scriptManager;
     IconManagerInterface* m_icons;
+    ModalLoopsInterface* m_loops = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "dialogs/qmodalloops.h"
 
+#include "interfaces/modalloopsinterface.h"
+
 #include <QtCore/QEventLoop>
 #include <QtCore/QPointer>
 #include <QtCore/QScopeGuard>
@@ -133,6 +135,17 @@ int execDialog(QDialog* dialog)
 {
     Scope scope(dialog);
     return dialog->exec();
+}
+
+ModalLoopsInterface* service()
+{
+    class Service : public ModalLoopsInterface
+    {
+    public:
+        int execDialog(QDialog* dialog) override { return QModalLoops::execDialog(dialog); }
+    };
+    static Service seam;
+    return &seam;
 }
 
 QAction* execMenu(QMenu* menu, const QPoint& globalPos)

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class ModalLoopsInterface;
 class QAction;
 class QDialog;
 class QDrag;
@@ -34,6 +35,8 @@ private:
 };
 
 int execDialog(QDialog* dialog);
+// execDialog for the plugin libraries that link no Hux library (HuxInterface::modalLoops).
+ModalLoopsInterface* service();
 QAction* execMenu(QMenu* menu, const QPoint& globalPos);
 
 // Runs a drag's loop (QDrag::exec) as a loop of the seam: end and endAll cancel it (QDrag::cancel).

@@ -27,6 +27,7 @@ class VideoDisplayFactoryInterface;
 class ArchiveInterface;
 class EmapManagerInterface;
 class JoystickManagerInterface;
+class ModalLoopsInterface;
 
 // What every GUI plugin sees of the GUI root. The slot order is the ABI of plugin libraries: new
 // accessors never go between these. A service that is not built yet answers null; callers skip it.
@@ -60,6 +61,9 @@ public:
     virtual ArchiveInterface* archive() = 0;
     virtual EmapManagerInterface* emaps() = 0;
     virtual JoystickManagerInterface* joysticks() = 0;
+    // The seam of modal loops for a plugin library that cannot link it; null where there is none
+    // (the plugin then runs its dialogs itself).
+    virtual ModalLoopsInterface* modalLoops() { return nullptr; }
 };
 
 #define HuxInterface_iid "com.vesko.Hux.HuxInterface/1.0"

@@ -1,5 +1,6 @@
 #include "app/qadminmanager.h"
 #include "app/qpluginmanager.h"
+#include "dialogs/qmodalloops.h"
 #include "fakescriptmanager.h"
 #include "interfaces/apploginterface.h"
 #include "fakehux.h"
@@ -8,12 +9,16 @@
 #include "services/qmainmenu.h"
 #include "services/qviewmanager.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QPluginLoader>
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QAction>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>
 #include <QtXml/QDomDocument>
 
@@ -52,6 +57,7 @@ public:
     AdminManagerInterface* admin() override { return &adminService; }
     MainMenuInterface* menu() override { return &menuService; }
     PluginManagerInterface* plugins() override { return &pluginService; }
+    ModalLoopsInterface* modalLoops() override { return QModalLoops::service(); }
 
     LineLog appLog;
     QActionManager actionService;
@@ -216,6 +222,60 @@ TEST(QuillpadLibrary, RegistersItsViewActionsAndMenuEntryOverScriptCore)
     view.reset();
     hux.pluginService.exitAll();
     EXPECT_EQ(editorWindow(), nullptr);
+}
+
+// A prompt and a box of the library, opened by its buttons: each runs as a loop of the host's seam,
+// known to QModalLoops until its loop returns (after the end has hidden it too), and ended by endAll.
+TEST(QuillpadLibrary, ItsPromptsAndBoxesAreLoopsTheHostKnowsAndEnds)
+{
+    PluginFolder folder;
+    LibraryHux hux;
+    auto* scripts = new FakeScriptManager;
+    scripts->texts = { { QStringLiteral("doors"), QString() } };
+    ASSERT_TRUE(hux.pluginService.add(scripts));
+    hux.pluginService.load(folder.folder(), &hux);
+    hux.adminService.logIn(QString());
+    QWidget* window = editorWindow();
+    ASSERT_NE(window, nullptr);
+    window->show();
+
+    struct Row
+    {
+        const char* button;
+        const char* title;
+    };
+    // The editor's "Save script" prompt and the manager's warning without a selection.
+    const Row rows[] = { { "saveButton", "Save script" }, { "editButton", "Warning!" } };
+    for (const Row& row : rows) {
+        auto* button = window->findChild<QAbstractButton*>(QLatin1String(row.button));
+        ASSERT_NE(button, nullptr) << row.button;
+        QObject context;
+        QString opened;
+        bool knownOpen = false;
+        bool knownEnded = false;
+        bool done = false;
+        QTimer::singleShot(0, &context, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            opened = dialog->windowTitle();
+            knownOpen = QModalLoops::running();
+            QObject::connect(dialog, &QDialog::finished, &context, [&] { knownEnded = QModalLoops::running(); });
+            QModalLoops::endAll(&context, 10, [&] { done = true; });
+        });
+        button->click();
+        QDeadlineTimer deadline(10000);
+        while (!done && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(opened, QLatin1String(row.title)) << row.button;
+        EXPECT_TRUE(knownOpen) << row.button;
+        EXPECT_TRUE(knownEnded) << row.button;
+        EXPECT_TRUE(done) << row.button;
+        EXPECT_FALSE(QModalLoops::running()) << row.button;
+    }
+    // The ended prompt counts as cancelled: nothing stored.
+    EXPECT_TRUE(scripts->calls.filter(QStringLiteral("setScript")).isEmpty()) << scripts->calls.join('|').toStdString();
+    hux.pluginService.exitAll();
 }
 
 } // namespace
