@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "guid.h"
 #include "ini.h"
+#include "maps/cimplarchivemap.h"
 #include "media/carchmediareader.h"
 #include "module/libstate.h"
 #include "prealloc.h"
@@ -445,10 +446,38 @@ bool CArchLocation::AddToMaps(const FILE_STRUCT& record, const std::string& file
     CArchMediaReader reader(record.channel);
     if (!reader.Open(fileName))
         return false;
+    IArchiveMapWriter* w = m_maps.MapWriter(record.channel);
+    if (auto* own = dynamic_cast<CImplArchiveMapWriter*>(w)) {
+        // A file with pictures of a repeated local hour's second pass: that pass goes to the day
+        // map's companion, as the recorder's map update writes it.
+        int64_t lastKey = 0, begin = 0, end = 0, firstUtc = 0, laterUtc = 0;
+        reader.LastWrittenKeyTime(lastKey);
+        const bool across =
+            AcrossPutBack(record.time, lastKey) && archiveos::repeatedLocalFileTime(lastKey, firstUtc, laterUtc);
+        bool startsLater = false;
+        if (!across && reader.TimeRange(begin, end)) {
+            const int64_t last = std::max(end, lastKey);
+            const Pass pass = PassOfFile(last, archiveos::lastWriteTime(fileName));
+            // Begun in a repeated hour and on past it without going back: begun in its second pass.
+            startsLater = pass == PassLater ||
+                          (pass == PassUnknown && last > record.time &&
+                           archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc) &&
+                           !archiveos::repeatedLocalFileTime(last, firstUtc, laterUtc));
+        }
+        if (across || startsLater) {
+            CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
+            reader.ReadActivityPasses(first, later, startsLater);
+            if (first.Length() > 0)
+                own->Write(first.FirstTime(), first.Bytes().data(), int32_t(first.Length()));
+            if (later.Length() > 0)
+                own->WriteLater(later.FirstTime(), later.Bytes().data(), int32_t(later.Length()));
+            return true;
+        }
+    }
     int64_t first = 0;
     std::vector<uint8_t> bytes;
     if (reader.ReadActivity(first, bytes) && !bytes.empty())
-        if (IArchiveMapWriter* w = m_maps.MapWriter(record.channel))
+        if (w)
             w->Write(first, bytes.data(), int32_t(bytes.size()));
     return true;
 }

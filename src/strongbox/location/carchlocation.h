@@ -151,6 +151,12 @@ public:
     // repeated hour or the instant is near neither showing (a copied or rewritten file).
     enum Pass { PassUnknown, PassFirst, PassLater };
     static Pass PassOfFile(int64_t lastPicture, int64_t lastWriteUtc);
+    // A file begun at `start` was being written when the clock was put back: its last key picture
+    // in the order written reads as before its start.
+    static bool AcrossPutBack(int64_t start, int64_t lastKey)
+    {
+        return lastKey != 0 && lastKey < start - PutBackLeast && lastKey >= start - PutBackMost;
+    }
 
 private:
     std::string iniName();

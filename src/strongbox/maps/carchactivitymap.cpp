@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "clock.h"
+#include "location/carchlocation.h"
+
 namespace strongbox {
 
 void ResampleActivity(const uint8_t* source, int32_t n, uint8_t* target, int32_t m)
@@ -77,6 +80,24 @@ void CArchActivityMap::Assign(int64_t firstTime, const uint8_t* bytes, int64_t n
     m_first = firstTime;
     n = std::max<int64_t>(0, std::min<int64_t>(n, m_capacity));
     m_bytes.assign(bytes, bytes + n);
+}
+
+CArchPassTracker::Kind CArchPassTracker::Classify(int64_t time, int64_t& firstUtc, int64_t& laterUtc)
+{
+    const int64_t day = RoundDown(time, DayUnits);
+    if (day != m_checkedDay) {
+        // Only a day the zone puts the clock back on (or next to one) is looked at mark by mark.
+        m_checkedDay = day;
+        m_dayMayRepeat =
+            archiveos::localOffsetSeconds(day - DayUnits) > archiveos::localOffsetSeconds(day + 2 * DayUnits);
+    }
+    if (!m_dayMayRepeat || !archiveos::repeatedLocalFileTime(time, firstUtc, laterUtc)) {
+        m_wentBack = false;
+        return Plain;
+    }
+    if (m_newest != 0 && time < m_newest - CArchLocation::PutBackLeast && time >= m_newest - CArchLocation::PutBackMost)
+        m_wentBack = true;
+    return m_wentBack ? WentBack : Repeated;
 }
 
 } // namespace strongbox

@@ -62,4 +62,26 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+// Which of a channel's marks, in the order written, are of the second pass of a local hour the
+// zone repeats when the clock is put back: those after its times went back 20 min to 2 h 1 min into
+// such an hour, while they stay in it. One rule for the recorder's map update and for maps rebuilt
+// from files.
+class CArchPassTracker {
+public:
+    enum Kind { Plain, Repeated, WentBack };
+    // Plain: no repeated time; Repeated: one the zone shows twice (`firstUtc` and `laterUtc` its
+    // instants), nothing yet says its pass; WentBack: of the second pass.
+    Kind Classify(int64_t time, int64_t& firstUtc, int64_t& laterUtc);
+    // A mark taken as of the first pass: a later one that far back has gone back.
+    void NoteFirst(int64_t time) { m_newest = time > m_newest ? time : m_newest; }
+    // The channel's times have already gone back (a file that follows one written across the change).
+    void StartLater() { m_wentBack = true; }
+
+private:
+    bool m_wentBack = false;
+    int64_t m_newest = 0; // of the marks outside a second pass
+    int64_t m_checkedDay = -1;
+    bool m_dayMayRepeat = false;
+};
+
 } // namespace strongbox

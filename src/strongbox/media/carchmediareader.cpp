@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "location/carchlocation.h"
+
 namespace strongbox {
 
 using namespace vsd;
@@ -597,12 +599,26 @@ bool CArchMediaReader::ReadActivity(int64_t& firstTime, std::vector<uint8_t>& by
     return true;
 }
 
-bool CArchMediaReader::recordActivity(CArchActivityMap& map)
+bool CArchMediaReader::ReadActivityPasses(CArchActivityMap& first, CArchActivityMap& later, bool startsLater)
+{
+    CArchPassTracker pass;
+    if (startsLater)
+        pass.StartLater();
+    const int32_t saved = m_dir.CurrentIndex();
+    for (int32_t i = 0; i < m_dir.SegmentCount(); ++i)
+        if (m_dir.SetCurrSegment(i))
+            recordActivity(first, &later, &pass);
+    if (saved >= 0)
+        m_dir.SetCurrSegment(saved);
+    return first.Length() > 0 || later.Length() > 0;
+}
+
+bool CArchMediaReader::recordActivity(CArchActivityMap& map, CArchActivityMap* later, CArchPassTracker* pass)
 {
     CArchMediaFileReaderChunkSD sd;
     if (!m_dir.FindChunk(ChunkSD, sd))
         return false;
-    const int64_t begin = m_dir.Header().beginTime;
+    const int64_t begin = m_dir.Header().beginTime - (pass ? CArchLocation::PutBackMost : 0);
     uint8_t hb[RecordHeaderSize];
     while (sd.HasMore() && sd.Read(hb, RecordHeaderSize)) {
         RecordHeader h;
@@ -620,7 +636,14 @@ bool CArchMediaReader::recordActivity(CArchActivityMap& map)
         // A record cut off by the end of what was written is not there yet.
         if (!sd.Holds(next))
             break;
-        map.MarkKind(h.time, h.kind);
+        int64_t firstUtc = 0, laterUtc = 0;
+        if (pass && pass->Classify(h.time, firstUtc, laterUtc) == CArchPassTracker::WentBack) {
+            later->MarkKind(h.time, h.kind);
+        } else {
+            if (pass)
+                pass->NoteFirst(h.time);
+            map.MarkKind(h.time, h.kind);
+        }
         sd.SetPosition(next);
     }
     return map.Length() > 0;

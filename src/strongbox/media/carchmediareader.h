@@ -134,13 +134,18 @@ public:
     // The segments' maps; a segment that was never closed (cut off, or still being written when
     // the file was copied) has none, and its records give its activity instead.
     bool ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes);
+    // The activity of the records in the order written, split as the recorder's map update splits
+    // it: marks of a repeated local hour's second pass into `later`, the others into `first`. With
+    // `startsLater` the file follows one whose times went back. Pictures up to a put-back before the
+    // file's start count (a file written across the change).
+    bool ReadActivityPasses(CArchActivityMap& first, CArchActivityMap& later, bool startsLater);
     CArchMediaFileReader& FileReader() { return m_dir; }
     const std::string& Path() const { return m_path; }
 
 private:
     bool openSegmentReaders();
     // The current segment's activity marked from its records' times and kinds.
-    bool recordActivity(CArchActivityMap& map);
+    bool recordActivity(CArchActivityMap& map, CArchActivityMap* later = nullptr, CArchPassTracker* pass = nullptr);
     bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,
                     std::vector<uint8_t>* extra, const uint8_t** view);
     int32_t m_mode = 1;

@@ -116,8 +116,7 @@ int64_t ordered(int64_t time, const Written& w)
 // The file was being written when the clock was put back: its last picture reads as before its start.
 bool acrossPutBack(const IArchive::FILE_STRUCT& row, const Written& w)
 {
-    return w.lastKey != 0 && w.lastKey < row.time - CArchLocation::PutBackLeast &&
-           w.lastKey >= row.time - CArchLocation::PutBackMost;
+    return CArchLocation::AcrossPutBack(row.time, w.lastKey);
 }
 
 // Rows of a channel read around the file written across the change.

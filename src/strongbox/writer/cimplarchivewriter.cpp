@@ -116,21 +116,10 @@ CArchMapUpdateBuffer::CArchMapUpdateBuffer(int32_t channel, IArchiveMapWriter* w
 
 bool CArchMapUpdateBuffer::laterPass(int64_t time)
 {
-    const int64_t day = RoundDown(time, DayUnits);
-    if (day != m_checkedDay) {
-        // Only a day the zone puts the clock back on (or next to one) is looked at frame by frame.
-        m_checkedDay = day;
-        m_dayMayRepeat = archiveos::localOffsetSeconds(day - DayUnits) > archiveos::localOffsetSeconds(day + 2 * DayUnits);
-    }
     int64_t first = 0, later = 0;
-    if (!m_dayMayRepeat || !archiveos::repeatedLocalFileTime(time, first, later)) {
-        m_wentBack = false;
-        return false;
-    }
-    if (m_newest != 0 && time < m_newest - CArchLocation::PutBackLeast && time >= m_newest - CArchLocation::PutBackMost)
-        m_wentBack = true;
-    if (m_wentBack)
-        return true;
+    const CArchPassTracker::Kind kind = m_pass.Classify(time, first, later);
+    if (kind != CArchPassTracker::Repeated)
+        return kind == CArchPassTracker::WentBack;
     // Live pictures: the clock tells the pass (half the change's length either way).
     const int64_t now = archiveos::clock().nowUtcFileTime();
     return now >= first + (later - first) / 2 && now <= later + CArchLocation::PutBackMost;
@@ -144,7 +133,7 @@ void CArchMapUpdateBuffer::Add(int64_t time, int32_t frameType)
         m_later = later;
     }
     if (!later)
-        m_newest = std::max(m_newest, time);
+        m_pass.NoteFirst(time);
     if (m_map.Length() == 0)
         m_map.Place(time);
     else if (m_map.SlotIndex(time) > RestartSlots) {

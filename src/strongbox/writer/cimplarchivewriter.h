@@ -88,10 +88,7 @@ private:
     IArchiveMapWriter* m_writer;
     CImplArchiveMapWriter* m_laterWriter; // null for another writer: everything goes to Write
     bool m_later = false;
-    bool m_wentBack = false;
-    int64_t m_newest = 0; // of the marks outside a second pass
-    int64_t m_checkedDay = -1;
-    bool m_dayMayRepeat = false;
+    CArchPassTracker m_pass;
 };
 
 class CImplArchiveWriter final : public TObject<IArchiveWriter>, public IArchive {

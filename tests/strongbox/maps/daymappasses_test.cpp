@@ -1,8 +1,7 @@
 // The two passes of the local hour repeated when the clock is put back (Europe/Warsaw, 2027-10-31
 // 02:00-03:00 twice): the recorder's map update keeps the second pass in the day map's companion,
 // the day map itself holds the first, and a day without a change is written as it always was.
-#include <cstdlib>
-#include <ctime>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "filetime.h"
+#include "fakestrongboxhost.h"
 #include "files.h"
+#include "location/carchlocation.h"
 #include "maps/carchactivitymap.h"
 #include "maps/carchdaymap.h"
 #include "maps/cimplarchivemap.h"
+#include "media/mediatestutil.h"
 #include "testutil.h"
 #include "writer/cimplarchivewriter.h"
 
@@ -30,29 +32,7 @@ int64_t fileTime(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 // Local wall-clock file times of the change day.
 int64_t warsaw(int h, int mi, int s, int ms = 0) { return fileTime(2027, 10, 31, h, mi, s, ms); }
 
-class WarsawZone {
-public:
-    WarsawZone()
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        m_old = old ? old : "";
-        setenv("TZ", "Europe/Warsaw", 1);
-        tzset();
-    }
-    ~WarsawZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    std::string m_old;
-};
+using sbmedia::WarsawZone;
 
 template <class T>
 struct PassRef {
@@ -214,4 +194,80 @@ TEST(DayMapPasses, ClearTakesBothPassesAndAnOldDayMapReadsAsTheFirstPass)
     ASSERT_EQ(w->Clear(warsaw(2, 0, 0), warsaw(2, 30, 0)), 1);
     EXPECT_TRUE(marked(*r.p, true).empty());
     EXPECT_EQ(marked(*r.p, false), (std::set<int64_t>{warsaw(2, 58, 0), warsaw(2, 58, 0, 500)}));
+}
+
+// Maps rebuilt from the files (repair, files added to the index) split the passes as the recorder's
+// map update did while recording them: the file written across the change (its pictures go back
+// from 02:59:50 to 02:00:20) and the file after it, begun in the second pass (last written at that
+// pass's instant), give the same day map and companion as the live writer. A day without a change
+// keeps everything in the day map and writes no companion, as before.
+TEST(DayMapPasses, MapsRebuiltFromTheFilesKeepThePassesApartAsTheRecorderDid)
+{
+    WarsawZone zone;
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock installed(&clock);
+    clock.utc = fileTime(2027, 12, 1, 0, 0, 0); // not live: the rebuild is long after
+    constexpr int64_t S = 10000000;
+    constexpr int64_t M = 60 * S;
+    struct Case {
+        const char* what;
+        int64_t hour; // 02:00 local of the day
+        bool change;
+        // The key pictures of each file in the order written, from 02:00 local.
+        std::vector<std::vector<int64_t>> files;
+        size_t first, later; // the half seconds marked in each pass
+    };
+    const Case cases[] = {
+        {"the change day", warsaw(2, 0, 0), true,
+         {{50 * M, 55 * M, 59 * M + 50 * S, 20 * S, 2 * M, 5 * M}, {5 * M + S, 10 * M, 15 * M}}, 3, 6},
+        {"a day without a change", fileTime(2027, 6, 15, 2, 0, 0), false,
+         {{50 * M, 55 * M, 59 * M + 50 * S}, {60 * M + 20 * S, 62 * M, 65 * M}}, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sbtest::TempDir dir, live;
+        ASSERT_TRUE(archiveos::createFolder(dir.file("loc")));
+        ASSERT_TRUE(archiveos::createFolder(dir.file("p0")));
+        sbtest::writeFile(dir.file("loc/archive.vini"), "\"" + dir.file("p0") + "\",10,0\r\n");
+        sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nPREALLOCATED=0\r\n");
+        FakeSbFrameAllocator allocator;
+        FakeSbLog log;
+        CArchLocation location(&allocator);
+        ASSERT_EQ(location.Open(dir.file("loc"), false, false, false, &log), 0);
+        PassRef<CImplArchiveMapWriter> w(new CImplArchiveMapWriter(nullptr, 0, live.path()));
+        {
+            CArchMapUpdateBuffer b(0, w.p);
+            for (const std::vector<int64_t>& f : c.files) {
+                const IArchive::FILE_STRUCT row{c.hour + f.front(), 0, 0, 0, 0};
+                std::string frames;
+                for (int64_t t : f) {
+                    b.Add(c.hour + t, FrameKey);
+                    frames += std::string(frames.empty() ? "" : ",") + "{\"kind\": 1, \"time\": " +
+                              std::to_string(c.hour + t) + ", \"payload\": \"aabb\"}";
+                }
+                const std::string written = sbmedia::pyWrite(
+                    dir, "{\"channel\": 0, \"begin\": " + std::to_string(row.time) +
+                             ", \"segments\": [{\"frames\": [" + frames + "]}]}");
+                const std::string name = location.FileName(row);
+                ASSERT_EQ(std::rename(written.c_str(), name.c_str()), 0) << name;
+                // Last written a few seconds after its last picture: the second pass's instant on
+                // the change day (an hour later than summer time), summer time in June.
+                const int64_t offset = c.change ? 3600 * S : 7200 * S;
+                ASSERT_TRUE(sbmedia::setLastWrite(name, c.hour + f.back() + 3 * S - offset));
+                ASSERT_TRUE(location.AddToMaps(row));
+            }
+        }
+        const int64_t day = CArchDayMapFile::DayOf(c.hour);
+        PassRef<CImplArchiveMapReader> expected(new CImplArchiveMapReader(nullptr, 0, live.path()));
+        PassRef<CImplArchiveMapReader> rebuilt(new CImplArchiveMapReader(nullptr, 0, dir.file("loc")));
+        for (bool later : {false, true}) {
+            SCOPED_TRACE(later ? "the companion" : "the day map");
+            EXPECT_EQ(archiveos::exists(CArchDayMapFile::DayFile(live.path(), day, 0, later)), c.change || !later);
+            EXPECT_EQ(archiveos::exists(CArchDayMapFile::DayFile(dir.file("loc"), day, 0, later)), c.change || !later);
+            const std::set<int64_t> marks = marked(*expected.p, later, c.hour);
+            EXPECT_EQ(marks.size(), later ? c.later : c.first);
+            EXPECT_TRUE(marked(*rebuilt.p, later, c.hour) == marks) << "not as the recorder wrote them";
+        }
+        location.Close();
+    }
 }

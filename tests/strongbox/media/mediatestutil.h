@@ -5,13 +5,19 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "clock.h"
 #include "fakestrongboxhost.h"
 #include "media/carchio.h"
 #include "media/carchmediareader.h"
@@ -104,6 +110,43 @@ inline std::string pyWrite(const sbtest::TempDir& dir, const std::string& spec, 
     sbtest::writeFile(specPath, spec);
     sbtest::sbfiles("write-vsd " + sbtest::quote(specPath) + " " + sbtest::quote(out));
     return out;
+}
+
+// Europe/Warsaw while it lives (2027-10-31 02:00-03:00 local comes twice).
+class WarsawZone {
+public:
+    WarsawZone()
+    {
+        const char* old = std::getenv("TZ");
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        setenv("TZ", "Europe/Warsaw", 1);
+        tzset();
+    }
+    ~WarsawZone()
+    {
+        if (m_had)
+            setenv("TZ", m_old.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+    WarsawZone(const WarsawZone&) = delete;
+    WarsawZone& operator=(const WarsawZone&) = delete;
+
+private:
+    bool m_had;
+    std::string m_old;
+};
+
+// A file's last write at a UTC file time, as a recorder writing it live leaves it.
+inline bool setLastWrite(const std::string& path, int64_t utc)
+{
+    const int64_t since = utc - archiveos::FileTimeUnixEpoch;
+    struct timespec times[2];
+    times[0].tv_sec = times[1].tv_sec = time_t(since / 10000000);
+    times[0].tv_nsec = times[1].tv_nsec = long(since % 10000000) * 100;
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
 } // namespace sbmedia

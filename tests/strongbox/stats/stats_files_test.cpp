@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <ctime>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include "fakestrongboxhost.h"
 #include "clock.h"
@@ -392,44 +388,6 @@ TEST_F(StatsFixture, TheSpanOfFilesRecordedAcrossTheClockPutBackComesFromTheirPi
     }
 }
 
-namespace statspasses {
-
-class WarsawZone {
-public:
-    WarsawZone()
-    {
-        const char* old = std::getenv("TZ");
-        m_had = old != nullptr;
-        m_old = old ? old : "";
-        setenv("TZ", "Europe/Warsaw", 1);
-        tzset();
-    }
-    ~WarsawZone()
-    {
-        if (m_had)
-            setenv("TZ", m_old.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    std::string m_old;
-};
-
-// A file's last write at a UTC file time, as a recorder writing it live leaves it.
-bool setLastWrite(const std::string& path, int64_t utc)
-{
-    const int64_t since = utc - archiveos::FileTimeUnixEpoch;
-    struct timespec times[2];
-    times[0].tv_sec = times[1].tv_sec = time_t(since / 10000000);
-    times[0].tv_nsec = times[1].tv_nsec = long(since % 10000000) * 100;
-    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-}
-
-} // namespace statspasses
-
 // Each file of the repeated hour (Europe/Warsaw, 2027-10-31 02:00-03:00 twice) takes its pass from
 // its own last picture and the instant it was written, not from how far it lies from the file
 // across the change: a first-pass recording that ended 5 or 30 min before that file, and a channel
@@ -437,7 +395,7 @@ bool setLastWrite(const std::string& path, int64_t utc)
 // write tells neither pass (copied later), read by their local starts as before.
 TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
 {
-    statspasses::WarsawZone zone;
+    sbmedia::WarsawZone zone;
     open(false);
     constexpr int64_t S = 10000000;
     constexpr int64_t M = 60 * S;
@@ -487,7 +445,7 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
             const int64_t last = c.day + f.times.back() + 3 * S;
             const int64_t offset = f.written == SecondPass && c.day == change ? 3600 * S : 7200 * S;
             const int64_t utc = f.written == Copied ? last + 86400 * S : last - offset;
-            ASSERT_TRUE(statspasses::setLastWrite(name, utc));
+            ASSERT_TRUE(sbmedia::setLastWrite(name, utc));
             rows.push_back(row);
         }
         add(rows);
