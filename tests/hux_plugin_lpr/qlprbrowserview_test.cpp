@@ -548,29 +548,36 @@ TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
     QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
 
-// A page that cannot be read ends the export without "Export finished!" and without a file: the
-// old one stays as it was.
+// A page that cannot be read ends either export without "Export finished!" and without a file (no
+// report printed): the old one stays as it was.
 TEST_F(BrowserFixture, CsvFailedPageIsNotReportedFinished)
 {
-    bench.exEvents = plates(450);
-    make();
-    view->searchEvents();
-    BoxCloser closer;
-    bench.failExFrom = 3; // search, pages 1 and 2 answer; page 3 fails
-    saveName = folder.path() + QStringLiteral("/partial.csv");
-    {
-        QFile old(saveName);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
+    for (const QString name : { QStringLiteral("partial.csv"), QStringLiteral("partial.pdf") }) {
+        SCOPED_TRACE(name.toStdString());
+        bench.exEvents = plates(450);
+        bench.exCount = 0;
+        bench.failExFrom = -1;
+        make();
+        view->searchEvents();
+        BoxCloser closer;
+        bench.failExFrom = 3; // search, pages 1 and 2 answer; page 3 fails
+        saveName = folder.filePath(name);
+        {
+            QFile old(saveName);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        boxes.clear();
+        name.endsWith(QLatin1String(".pdf")) ? view->exportPDF() : view->exportCSV();
+        QFile f(saveName);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old"));
+        EXPECT_EQ(QDir(folder.path()).entryList({ name + '*' }, QDir::Files | QDir::Hidden), QStringList({ name }));
+        EXPECT_FALSE(boxes.contains(QStringLiteral("Export: Export finished!")));
+        EXPECT_EQ(boxes, QStringList()) << "a failure is not said again as a cancel";
+        ASSERT_FALSE(closer.boxes.isEmpty());
+        EXPECT_TRUE(closer.boxes.first().contains(QStringLiteral("Unable to get LPR events!")));
     }
-    view->exportCSV();
-    QFile f(saveName);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "partial.csv" }));
-    EXPECT_FALSE(boxes.contains(QStringLiteral("Export: Export finished!")));
-    ASSERT_FALSE(closer.boxes.isEmpty());
-    EXPECT_TRUE(closer.boxes.first().contains(QStringLiteral("Unable to get LPR events!")));
 }
 
 TEST_F(BrowserFixture, PdfTitleAndCancel)
