@@ -211,9 +211,14 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     ASSERT_TRUE(inWindow(screen, "door - Javascript editor", kTextArea));
     ASSERT_TRUE(typeInto(screen, "door - Javascript editor", { "key:ctrl+a", "key:ctrl+c" }));
     EXPECT_EQ(clipboard(screen), QStringLiteral("var a = 1;\na = 2;\nthrow \"x\";"));
+    // SIGTERM over the plugin's error box: the box runs through hux's seam, the closing ends it
+    // and the program exits with 0.
+    ASSERT_TRUE(inWindow(screen, "door - Javascript editor", kExecuteButton));
+    ASSERT_TRUE(hand::waitForWindow(screen, "Error!"))
+        << (openbox.screenshot().save(folder.path() + "/error.png"), folder.path().toStdString());
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
-    EXPECT_EQ(again.process().exitCode(), 0);
+    EXPECT_EQ(again.process().exitCode(), 0) << errorReport(again.process());
 }
 
 // Places on the colour desk's screen, whose header holds more buttons: the application menu, its
