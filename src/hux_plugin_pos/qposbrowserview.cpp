@@ -191,12 +191,6 @@ void QPosBrowserView::logAssertion(const QString& condition) const
     logLine(QStringLiteral("Q_ASSERTL(%1)").arg(condition));
 }
 
-QMessageBox::StandardButton QPosBrowserView::message(
-    QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
-{
-    return showBox(icon, title, text, buttons);
-}
-
 QMessageBox::StandardButton QPosBrowserView::showBox(
     QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons)
 {
@@ -373,7 +367,7 @@ void QPosBrowserView::storeCurrentSearch()
 
 bool QPosBrowserView::confirmDelete()
 {
-    return message(QMessageBox::Question, tr("POS"), tr("Are you sure you want to delete this element ?"),
+    return showBox(QMessageBox::Question, tr("POS"), tr("Are you sure you want to delete this element ?"),
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
@@ -451,7 +445,7 @@ bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& 
     if (!m_resultsView->runQuery(list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1))
         return false;
     if (list.isEmpty())
-        message(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"));
+        showBox(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"), QMessageBox::Ok);
     return true;
 }
 
@@ -536,7 +530,7 @@ void QPosBrowserView::exportList()
         return;
     QHuxUtils::CsvFile csv(fileName);
     if (!csv.open()) {
-        message(QMessageBox::Warning, tr("Export"), csv.errorText());
+        showBox(QMessageBox::Warning, tr("Export"), csv.errorText(), QMessageBox::Ok);
         return;
     }
     const int shown = page();
@@ -568,5 +562,5 @@ void QPosBrowserView::exportList()
     // A page that failed has had its own box; nothing of an unfinished export is kept.
     const QExportEnd end = finishCsvExport(csv, walk, tr("Export to CSV"), tr("Export finifshed!"));
     if (end.show)
-        message(end.icon, end.title, end.text);
+        showBox(end.icon, end.title, end.text, QMessageBox::Ok);
 }

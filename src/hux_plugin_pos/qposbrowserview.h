@@ -143,8 +143,6 @@ private:
     bool fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total);
     void moveToPage(int target);
     void reset();
-    QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& title, const QString& text,
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 
     QContextData m_context;
     bool m_loaded = false;
