@@ -80,8 +80,6 @@ void QBookmarkBrowser::buildForm()
     bar.ownTimeMenu = bar.calendarPopup = true;
     bar.beginText = tr("Begin time:");
     bar.endText = tr("End time:");
-    bar.rowName = QStringLiteral("headerWidget");
-    bar.rowLayoutName = QStringLiteral("horizontalLayout_2");
     QVBoxLayout* layout = buildSearchBar(bar);
     // The server beside the toggle, and the clear button before "Search".
     QWidget* header = searchRow();

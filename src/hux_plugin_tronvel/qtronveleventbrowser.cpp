@@ -157,6 +157,14 @@ QTronvelEventBrowser::~QTronvelEventBrowser()
         m_proxy->release();
 }
 
+bool QTronvelEventBrowser::confirmDelete()
+{
+    return showBox(QMessageBox::Question, tr("Delete predefined search"),
+               tr("Are you sure you want to delete the element: \"%1\"?").arg(predefinedBox()->currentText()),
+               QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void QTronvelEventBrowser::buildForm()
 {
     setObjectName(QStringLiteral("QTronvelEventBrowser"));
@@ -169,12 +177,7 @@ void QTronvelEventBrowser::buildForm()
     bar.endText = tr("End time:");
     bar.exportText = tr("Export to CSV...");
     bar.exportName = QStringLiteral("tronvelEvents");
-    // The row as this browser always had it: a tool button for the time menu, calendars, the
-    // style's margins and its own names.
-    bar.toolTimeButton = bar.calendarPopup = bar.rowMargins = true;
-    bar.rowName = QStringLiteral("headerWidget");
-    bar.rowLayoutName = QStringLiteral("horizontalLayout_4");
-    bar.deleteQuestion = tr("Are you sure you want to delete the element: \"%1\"?");
+    bar.calendarPopup = true;
     grid->addWidget(buildSearchRow(bar), 0, 0);
 
     auto* queryWidget = new QWidget(this);

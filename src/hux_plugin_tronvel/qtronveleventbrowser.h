@@ -85,6 +85,8 @@ private:
     QDateTime now() const override;
     ArchivePlayerInterface* archivePlayer() const override;
     void storeCurrentSearch() override;
+    // The question names the search.
+    bool confirmDelete() override;
     void logAssertion(const QString& condition) const override;
     // The device manager's video tree, whose texts name the cameras; null without devices.
     QDomElement videoTree(QDomDocument* document) const;

@@ -90,7 +90,7 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
     m_bar = bar;
     auto* top = new QWidget(this);
     m_row = top;
-    top->setObjectName(bar.rowName.isEmpty() ? QStringLiteral("widget_2") : bar.rowName);
+    top->setObjectName(QStringLiteral("widget_2"));
     QFlowLayout* flow = bar.wraps ? new QFlowLayout(top) : nullptr;
     QHBoxLayout* box = flow ? nullptr : new QHBoxLayout(top);
     QLayout* row = flow ? static_cast<QLayout*>(flow) : box;
@@ -100,9 +100,8 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         else
             box->addLayout(layout);
     };
-    row->setObjectName(bar.rowLayoutName.isEmpty() ? QStringLiteral("horizontalLayout_3") : bar.rowLayoutName);
-    if (!bar.rowMargins)
-        row->setContentsMargins(0, 0, 0, 0);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setContentsMargins(0, 0, 0, 0);
     m_hideButton = new QPushButton(top);
     m_hideButton->setCheckable(true);
     if (bar.checkableToggle) {
@@ -156,10 +155,7 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         m_beginEdit->setCalendarPopup(true);
         m_endEdit->setCalendarPopup(true);
     }
-    if (bar.toolTimeButton)
-        m_timeMenuButton = new QToolButton(top);
-    else
-        m_timeMenuButton = new QPushButton(top);
+    m_timeMenuButton = new QPushButton(top);
     m_timeMenuButton->setObjectName(QStringLiteral("timeButton"));
     m_timeMenuButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
     // Wrapped, a label stands on the line before its edit only where the two do not fit one.
@@ -529,11 +525,8 @@ bool QSearchBrowser::askSearchName(QString& name)
 
 bool QSearchBrowser::confirmDelete()
 {
-    const QString question = m_bar.deleteQuestion.isEmpty()
-        ? tr("Are you sure you want to delete this element?")
-        : m_bar.deleteQuestion.arg(m_predefinedBox->currentText());
-    return showBox(QMessageBox::Question, tr("Delete predefined search"), question,
-               QMessageBox::Yes | QMessageBox::No)
+    return showBox(QMessageBox::Question, tr("Delete predefined search"),
+               tr("Are you sure you want to delete this element?"), QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
 }
 

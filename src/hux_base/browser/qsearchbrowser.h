@@ -109,20 +109,14 @@ public:
         // "Delete predefined search...".
         QString addText;
         QString deleteText;
-        // For the rows that were built their own way, each kept as it was: the searches button
-        // beside the range (without it, neither menu nor button); the time button as a tool button,
-        // its menu left to the browser; the range's edits with their calendar.
+        // The searches button beside the range (without it, neither menu nor button: a browser
+        // without stored searches or export); the time menu left to the browser (one coupled to
+        // its player its own way); the range's edits with their calendar.
         bool searchesButton = true;
-        bool toolTimeButton = false, ownTimeMenu = false, calendarPopup = false;
-        // The row's and its layout's names (empty: "widget_2", "horizontalLayout_3"), and the style's
-        // margins around the row in place of none.
-        QString rowName, rowLayoutName;
-        bool rowMargins = false;
+        bool ownTimeMenu = false, calendarPopup = false;
         // The row wraps onto further lines in a side panel's width (each label with its edit)
         // instead of squeezing its texts.
         bool wraps = false;
-        // The delete question, "%1" the search's name (empty: the question without the name).
-        QString deleteQuestion;
         // The search added is made the current one.
         bool selectAdded = false;
         // The export chooser's title where a browser has its own ("Export list" when empty).
@@ -191,7 +185,8 @@ public:
     QToolButton* predefinedButton() const { return m_predefinedButton; }
     QDateTimeEdit* beginEdit() const { return m_beginEdit; }
     QDateTimeEdit* endEdit() const { return m_endEdit; }
-    // The time button when it is a push button (null when the row has a tool button).
+    // The time button when it is a push button (null where a row of the browser's own has a tool
+    // button).
     QPushButton* timeButton() const;
     // The time button whichever kind it is.
     QAbstractButton* timeMenuButton() const { return m_timeMenuButton; }

@@ -583,43 +583,33 @@ protected:
     void storeCurrentSearch() override { searches.append({ QStringLiteral("x"), 0 }); }
 };
 
-TEST_F(SearchBrowserTest, ARowOfItsOwnKeepsItsNamesButtonsMenusAndQuestion)
+TEST_F(SearchBrowserTest, ARowWithCalendarsRunsTheTimeMenuAndExportsItsOwnTree)
 {
     QSearchBrowser::SearchBar bar;
-    bar.toolTimeButton = bar.calendarPopup = bar.rowMargins = true;
-    bar.rowName = QStringLiteral("headerWidget");
-    bar.rowLayoutName = QStringLiteral("horizontalLayout_4");
-    bar.deleteQuestion = QStringLiteral("Delete \"%1\"?");
+    bar.calendarPopup = true;
     RowBrowser browser(&hux, bar);
     QWidget* row = browser.searchRow();
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->objectName(), "headerWidget");
-    EXPECT_EQ(row->layout()->objectName(), "horizontalLayout_4");
-    // The style's margins, not none.
-    const QMargins margins = row->layout()->contentsMargins();
-    EXPECT_EQ(margins, QMargins(row->style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
-                           row->style()->pixelMetric(QStyle::PM_LayoutTopMargin),
-                           row->style()->pixelMetric(QStyle::PM_LayoutRightMargin),
-                           row->style()->pixelMetric(QStyle::PM_LayoutBottomMargin)));
+    EXPECT_EQ(row->objectName(), "widget_2");
+    EXPECT_EQ(row->layout()->contentsMargins(), QMargins());
     EXPECT_TRUE(browser.beginEdit()->calendarPopup());
     EXPECT_TRUE(browser.endEdit()->calendarPopup());
-    // The time button is a tool button; it still runs the named ranges' menu.
-    EXPECT_EQ(browser.timeButton(), nullptr);
-    auto* tool = qobject_cast<QToolButton*>(browser.timeMenuButton());
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->objectName(), "timeButton");
-    EXPECT_EQ(tool->parentWidget(), row);
-    tool->click();
+    // The time button runs the named ranges' menu.
+    QPushButton* time = browser.timeButton();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->objectName(), "timeButton");
+    EXPECT_EQ(time->parentWidget(), row);
+    time->click();
     EXPECT_EQ(offered.value(0), "Last 15 min.");
     EXPECT_EQ(offered.last(), QString::fromLatin1(QSearchBrowser::ArchiveEntry));
 
-    // The delete question names the search.
+    // The delete question of the base, without the name.
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
     settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
     browser.loadRequests();
     answer = QMessageBox::No;
     browser.delRequest();
-    EXPECT_EQ(boxes.last(), "Delete predefined search: Delete \"night\"?");
+    EXPECT_EQ(boxes.last(), "Delete predefined search: Are you sure you want to delete this element?");
     EXPECT_EQ(browser.predefinedBox()->count(), 1);
 
     // The export writes the tree of its own look, which keeps its name.
