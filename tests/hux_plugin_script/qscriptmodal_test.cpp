@@ -8,6 +8,7 @@
 #include "ui_qscriptmanagerview.h"
 
 #include <QtCore/QPointer>
+#include <QtGui/QContextMenuEvent>
 
 #include <functional>
 
@@ -133,6 +134,31 @@ TEST_F(HostLoopsFixture, AViewDeletedUnderItsOpenBoxIsNotTouchedAfterTheLoop)
         EXPECT_TRUE(editor.isNull()) << c.name;
         EXPECT_EQ(loops.gone, 1) << c.name;
         EXPECT_EQ(writes(), c.writes) << c.name;
+    }
+}
+
+// The edit's context menu, a loop too: run by the host, closed by its end with nothing chosen, and
+// with the editor deleted under it nothing of the edit is touched afterwards (the menu has no parent).
+TEST_F(HostLoopsFixture, TheContextMenuRunsThroughTheHostAndAnEditorDeletedUnderItIsNotTouched)
+{
+    const QString menu = QStringLiteral("menu: Undo|Redo|Cut|Copy|Paste|Select all|Find|Replace");
+    for (const bool deleted : { false, true }) {
+        if (!editor)
+            makeEditor();
+        loops.dialogs.clear();
+        if (deleted)
+            loops.inLoop = [this] { delete editor.data(); };
+        QScriptTextEdit* edit = editor->form()->scriptEdit;
+        edit->setPlainText(QStringLiteral("kept"));
+        const QPoint at(5, 5);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(edit->viewport(), &event);
+        loops.inLoop = nullptr;
+        EXPECT_EQ(loops.dialogs, QStringList { menu }) << deleted;
+        EXPECT_EQ(editor.isNull(), deleted);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << deleted;
+        if (!deleted)
+            EXPECT_EQ(edit->toPlainText(), QStringLiteral("kept"));
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
 #include <functional>
@@ -222,6 +223,25 @@ public:
                 ++gone;
         });
         return dialog->exec();
+    }
+
+    // Records the menu's action texts ("menu: Undo|Redo|..."), then (after inLoop) closes it from
+    // inside its loop.
+    QAction* execMenu(QMenu* menu, const QPoint& globalPos) override
+    {
+        QStringList texts;
+        for (QAction* action : menu->actions())
+            if (!action->isSeparator())
+                texts << action->text();
+        dialogs << QStringLiteral("menu: ") + texts.join(QLatin1Char('|'));
+        QPointer<QMenu> guard = menu;
+        QTimer::singleShot(0, &m_context, [this, guard] {
+            if (inLoop)
+                inLoop();
+            if (guard)
+                guard->close();
+        });
+        return menu->exec(globalPos);
     }
 
     QStringList dialogs;

@@ -3,6 +3,7 @@
 #include "edit/qfinddialog.h"
 #include "edit/qscriptsyntaxhighlighter.h"
 #include "interfaces/iconmanagerinterface.h"
+#include "interfaces/modalloopsinterface.h"
 #include "qscriptmodal.h"
 
 #include <QtCore/QRegularExpression>
@@ -235,8 +236,12 @@ QMenu* QScriptTextEdit::createContextMenu()
 
 void QScriptTextEdit::contextMenuEvent(QContextMenuEvent* event)
 {
+    // A menu of no parent: it outlives this edit, which its loop may see deleted.
     std::unique_ptr<QMenu> menu(createContextMenu());
-    menu->exec(event->globalPos());
+    if (m_loops)
+        m_loops->execMenu(menu.get(), event->globalPos());
+    else
+        menu->exec(event->globalPos());
 }
 
 void QScriptTextEdit::showFindDialog() { m_findDialog->show(); }

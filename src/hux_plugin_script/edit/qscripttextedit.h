@@ -25,7 +25,7 @@ public:
     ~QScriptTextEdit() override;
 
     void setIcons(IconManagerInterface* icons) { m_icons = icons; }
-    // The host's seam the "not found" box runs through (null: its own loop).
+    // The host's seam the "not found" box and the context menu run through (null: their own loops).
     void setModalLoops(ModalLoopsInterface* loops) { m_loops = loops; }
     // The editor's current engine (not owned); the resolved chain belonged to the old one.
     void setEngine(QScriptEngine* engine);

@@ -143,6 +143,10 @@ ModalLoopsInterface* service()
     {
     public:
         int execDialog(QDialog* dialog) override { return QModalLoops::execDialog(dialog); }
+        QAction* execMenu(QMenu* menu, const QPoint& globalPos) override
+        {
+            return QModalLoops::execMenu(menu, globalPos);
+        }
     };
     static Service seam;
     return &seam;

@@ -35,7 +35,7 @@ private:
 };
 
 int execDialog(QDialog* dialog);
-// execDialog for the plugin libraries that link no Hux library (HuxInterface::modalLoops).
+// execDialog and execMenu for the plugin libraries that link no Hux library (HuxInterface::modalLoops).
 ModalLoopsInterface* service();
 QAction* execMenu(QMenu* menu, const QPoint& globalPos);
 
