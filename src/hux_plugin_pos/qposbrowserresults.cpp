@@ -149,7 +149,7 @@ void QPosBrowserResults::queryCameras(IfObjectProxy* manager)
 }
 
 bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt,
-    int maxEventCount, qint64 groupId, bool transactionList, int posIndex)
+    int maxEventCount, qint64 groupId, bool transactionList, int posIndex, bool* cancelled)
 {
     IfObjectProxy* pos = m_binding->findObject(QStringLiteral("object.pos"));
     if (!pos) {
@@ -171,7 +171,13 @@ bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, q
     if (posIndex != -1)
         cmd->req().posId = QList<qint64> { posIndex };
     pos->send(cmd);
-    bool ok = executeCmd(cmd, m_view, m_app->log(), tr("Can't get transaction data!"));
+    const QString errorText = tr("Can't get transaction data!");
+    bool ok = executeCmd(cmd, m_view, m_app->log(), cancelled ? QString() : errorText);
+    if (!ok && cancelled) {
+        *cancelled = cmd->state() == IfCmdBase::Cancelled;
+        if (!*cancelled)
+            showCmdError(cmd, m_view, errorText);
+    }
     if (ok && cmd->res().totalCount < 0) {
         // A count no page can hold: the answer is not used.
         QPosBrowserHooks::showMessage(

@@ -440,9 +440,10 @@ void QPosBrowserView::showConfigMenu()
         chosen->trigger();
 }
 
-bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total)
+bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool* cancelled)
 {
-    if (!m_resultsView->runQuery(list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1))
+    if (!m_resultsView->runQuery(
+            list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1, cancelled))
         return false;
     if (list.isEmpty())
         showBox(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"), QMessageBox::Ok);
@@ -544,8 +545,9 @@ void QPosBrowserView::exportList()
     pages.read = [this, &list, &lastTotal](qint64 page, qint64* last) {
         list.clear();
         qint64 total = 0;
-        if (!fetchPage(int(page), list, total))
-            return QPageStep::Failed;
+        bool cancelled = false;
+        if (!fetchPage(int(page), list, total, &cancelled))
+            return cancelled ? QPageStep::Cancelled : QPageStep::Failed;
         lastTotal = total;
         *last = m_paging.lastPageOf(total);
         return QPageStep::Ok;

@@ -139,8 +139,9 @@ private:
     void loadCriticalEvents();
     void loadPosConfiguration();
     void queryCashiers();
-    // A page's events as the server answers them; an empty page is said in a box.
-    bool fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total);
+    // A page's events as the server answers them; an empty page is said in a box. With cancelled
+    // (an export's page), a query the user cancelled in its wait sets it and opens no failure box.
+    bool fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool* cancelled = nullptr);
     void moveToPage(int target);
     void reset();
 

@@ -19,6 +19,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLabel>
@@ -30,6 +31,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
+#include <QtTest/QTest>
 
 #include <optional>
 
@@ -190,6 +192,8 @@ protected:
             asked << r;
             if (failQueryAt >= 0 && asked.size() - 1 >= failQueryAt)
                 return 2;
+            if (asked.size() - 1 == holdQueryAt)
+                return 0;
             QVector<QPosEventInfo> matching;
             for (const QPosEventInfo& e : store) {
                 if (!r.posId.isEmpty() && !r.posId.contains(e.posId))
@@ -260,6 +264,7 @@ protected:
     std::optional<qint32> forcedTotal;
     int configStatus = 1;
     int failQueryAt = -1;
+    int holdQueryAt = -1; // the query of this index stays open
     QStringList boxes;
     QStringList drags;
     QMessageBox::StandardButton answerBox = QMessageBox::Ok;
@@ -670,6 +675,49 @@ TEST_F(BrowserTest, CsvExportCancelledAfterTheFirstPageKeepsTheOldFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "kept.csv" }));
+}
+
+// Escape in the wait of an export page's query cancels the export: "Export canceled", no failure box
+// of the query, the old file kept and the view back on its page.
+TEST_F(BrowserTest, CsvExportPageCancelledInItsWaitCancelsTheExport)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("waited.csv");
+    QFile before(path);
+    ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.write("the user's file") == 15);
+    before.close();
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+    QPosBrowserView::setHooks(h);
+    fill(450);
+    auto view = open();
+    view->searchEvents();
+    view->nextPage();
+    // The export's first page answers, its second waits.
+    holdQueryAt = asked.size() + 1;
+    boxes.clear();
+    QStringList escaped;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&escaped] {
+        if (auto* wait = qobject_cast<QCmdDialog*>(QApplication::activeModalWidget())) {
+            escaped << wait->commandLabel()->text();
+            QTest::keyClick(wait, Qt::Key_Escape);
+        }
+    });
+    escape.start(1);
+    BoxCloser closer;
+    view->exportList();
+    escape.stop();
+    holdQueryAt = -1;
+    EXPECT_EQ(escaped.size(), 1);
+    EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export canceled" }));
+    EXPECT_EQ(closer.boxes, QStringList()) << "no failure box of the query";
+    EXPECT_EQ(view->pageLabel()->text(), "2/3");
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), QByteArray("the user's file"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "waited.csv" }));
 }
 
 // The export writes each page from the answer's events, not through the table: the file must be
