@@ -342,6 +342,33 @@ TEST_F(EditorFixture, HidingTheEditorDuringARunEndsItWithoutABox)
     EXPECT_TRUE(answers.boxes.isEmpty());
 }
 
+// An editor deleted while its own run processes events (a logout or disconnection that starts
+// inside the run may delete its view): the run is aborted and returns, its engine goes then, and
+// nothing of the editor is touched afterwards (ASan).
+TEST(Editor, DeletedDuringItsOwnRunEndsTheRunAndTouchesNothingAfter)
+{
+    QuillpadHux hux;
+    hux.addScriptManager()->texts.insert(QStringLiteral("door"), QString());
+    auto* editor = new QScriptEditor(&hux, QString(), nullptr, nullptr, QContextData());
+    editor->loadScript(QStringLiteral("door"));
+    editor->form()->scriptEdit->setPlainText(QStringLiteral("while (true) {}"));
+    QPointer<QScriptEditor> guard = editor;
+    QPointer<QScriptEngine> engine;
+    bool running = false;
+    QTimer::singleShot(0, [&] {
+        running = editor->isRunning();
+        engine = editor->engine();
+        delete editor;
+        EXPECT_FALSE(engine.isNull()) << "the engine went under its own evaluation";
+    });
+    ModalAnswers answers;
+    editor->executeScript();
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(engine.isNull()) << "the run's engine outlived it";
+    EXPECT_TRUE(answers.boxes.isEmpty());
+}
+
 TEST(ShowAction, ShowsTheWindowNormalAndOnlyForAWindow)
 {
     QuillpadHux hux;

@@ -140,6 +140,15 @@ QScriptEditor::QScriptEditor(HuxInterface* app, const QString& viewName,
 
 QScriptEditor::~QScriptEditor()
 {
+    if (m_running) {
+        // Deleted from inside its own run (by an event the run processed): the evaluation on the
+        // stack still uses the engine. It is ended here; the run deletes engine and debugger when
+        // it has returned.
+        m_engine->abortEvaluation();
+        if (m_debugger)
+            m_debugger->action(QScriptEngineDebugger::ContinueAction)->trigger();
+        return;
+    }
     // The debugger first: it is attached to the engine.
     delete m_debugger;
     delete m_engine;
@@ -208,12 +217,24 @@ void QScriptEditor::setRunning(bool running)
     m_ui->abortButton->setVisible(running);
 }
 
-void QScriptEditor::evaluate(const QString& text)
+bool QScriptEditor::evaluate(const QString& text)
 {
     m_abortedByUser = false;
     setRunning(true);
-    m_engine->evaluate(text, m_scriptName, 1);
+    // Events run during the evaluation, and one of them may delete this editor: the run then owns
+    // the engine and the debugger, and nothing of the editor is touched after it.
+    QPointer<QScriptEditor> self = this;
+    QScriptEngine* engine = m_engine;
+    QScriptEngineDebugger* debugger = m_debugger;
+    const QString name = m_scriptName;
+    engine->evaluate(text, name, 1);
+    if (!self) {
+        delete debugger;
+        delete engine;
+        return false;
+    }
     setRunning(false);
+    return true;
 }
 
 void QScriptEditor::executeScript()
@@ -228,7 +249,8 @@ void QScriptEditor::executeScript()
         if (!self)
             return;
     }
-    evaluate(text);
+    if (!evaluate(text))
+        return;
     const bool aborted = m_abortedByUser;
     const bool failed = !aborted && m_engine->hasUncaughtException();
     const QString message = failed ? m_engine->uncaughtException().toString()
@@ -255,7 +277,8 @@ void QScriptEditor::debugScript()
     m_debugger->action(QScriptEngineDebugger::InterruptAction)->trigger();
     const QString text = m_ui->scriptEdit->toPlainText();
     setCursor(Qt::ArrowCursor);
-    evaluate(text);
+    if (!evaluate(text))
+        return;
     if (m_stopPending)
         stopScript();
 }

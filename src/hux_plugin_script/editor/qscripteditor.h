@@ -62,7 +62,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void evaluate(const QString& text);
+    // False when the editor was deleted during the run: the caller then returns at once.
+    bool evaluate(const QString& text);
     void setRunning(bool running);
 
     std::unique_ptr<Ui::QScriptEditorClass> m_ui;
