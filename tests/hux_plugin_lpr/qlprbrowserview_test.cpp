@@ -1,4 +1,5 @@
 #include "lprkit.h"
+#include "cmdwaitescaper.h"
 #include "dialogs/qcmddialog.h"
 #include "messageboxcloser.h"
 #include "qbinio.h"
@@ -18,7 +19,6 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
@@ -30,7 +30,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
-#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace lprkit;
@@ -521,20 +520,13 @@ TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
         ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.write(kept) == kept.size());
         before.close();
         boxes.clear();
-        QStringList escaped;
-        QTimer escape;
-        QObject::connect(&escape, &QTimer::timeout, [&escaped] {
-            if (auto* wait = qobject_cast<QCmdDialog*>(QApplication::activeModalWidget())) {
-                escaped << wait->commandLabel()->text();
-                QTest::keyClick(wait, Qt::Key_Escape);
-            }
-        });
-        escape.start(1);
         BoxCloser closer;
-        pdf ? view->exportPDF() : view->exportCSV();
-        escape.stop();
+        {
+            CmdWaitEscaper user;
+            pdf ? view->exportPDF() : view->exportCSV();
+            EXPECT_EQ(user.escaped, QStringList { QStringLiteral("Executing: LprQueryEx") });
+        }
         bench.holdExAt = -1;
-        EXPECT_EQ(escaped, QStringList { QStringLiteral("Executing: LprQueryEx") });
         EXPECT_EQ(boxes, QStringList { pdf ? QStringLiteral("Export to PDF: Export canceled")
                                            : QStringLiteral("Export: Export canceled") });
         EXPECT_EQ(closer.boxes, QStringList()) << "no failure box of the query";

@@ -3,6 +3,7 @@
 // searches, the compact layout, configuration failures, paging, the columns, transactions, the
 // archive marks and seeks, dragging, the CSV export and answers a server should not send.
 
+#include "cmdwaitescaper.h"
 #include "dialogs/qcmddialog.h"
 #include "fakedevicemanager.h"
 #include "interfaces/archiveinterface.h"
@@ -19,7 +20,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLabel>
@@ -31,7 +31,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTreeWidget>
-#include <QtTest/QTest>
 
 #include <optional>
 
@@ -687,9 +686,7 @@ TEST_F(BrowserTest, CsvExportPageCancelledInItsWaitCancelsTheExport)
     QFile before(path);
     ASSERT_TRUE(before.open(QIODevice::WriteOnly) && before.write("the user's file") == 15);
     before.close();
-    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
-    QPosBrowserView::setHooks(h);
+    QPosBrowserView::hooksStore().saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
     fill(450);
     auto view = open();
     view->searchEvents();
@@ -697,20 +694,13 @@ TEST_F(BrowserTest, CsvExportPageCancelledInItsWaitCancelsTheExport)
     // The export's first page answers, its second waits.
     holdQueryAt = asked.size() + 1;
     boxes.clear();
-    QStringList escaped;
-    QTimer escape;
-    QObject::connect(&escape, &QTimer::timeout, [&escaped] {
-        if (auto* wait = qobject_cast<QCmdDialog*>(QApplication::activeModalWidget())) {
-            escaped << wait->commandLabel()->text();
-            QTest::keyClick(wait, Qt::Key_Escape);
-        }
-    });
-    escape.start(1);
     BoxCloser closer;
-    view->exportList();
-    escape.stop();
+    {
+        CmdWaitEscaper user;
+        view->exportList();
+        EXPECT_EQ(user.escaped, QStringList({ "Executing: PosEventQuery" }));
+    }
     holdQueryAt = -1;
-    EXPECT_EQ(escaped.size(), 1);
     EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export canceled" }));
     EXPECT_EQ(closer.boxes, QStringList()) << "no failure box of the query";
     EXPECT_EQ(view->pageLabel()->text(), "2/3");
