@@ -457,13 +457,13 @@ QPageStep QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEm
     const QString errorText = tr("Unable to get LPR events!");
     // An export's page cancelled in its own wait (Cancel, Escape) is the user's cancel of the
     // export, not a failure to report.
-    if (!executeCmd(cmd, this, app()->log(), sayWhenEmpty ? errorText : QString())) {
-        if (sayWhenEmpty || cmd->state() != IfCmdBase::Cancelled) {
-            if (!sayWhenEmpty)
-                showCmdError(cmd, this, errorText);
-            return QPageStep::Failed;
-        }
-        return QPageStep::Cancelled;
+    const bool exporting = !sayWhenEmpty;
+    if (!executeCmd(cmd, this, app()->log(), exporting ? QString() : errorText)) {
+        if (exporting && cmd->state() == IfCmdBase::Cancelled)
+            return QPageStep::Cancelled;
+        if (exporting)
+            showCmdError(cmd, this, errorText);
+        return QPageStep::Failed;
     }
     const QList<QLprEvent> events = cmd->res().events;
     showResults(events);
