@@ -177,7 +177,9 @@ void QTronvelEventBrowser::buildForm()
     bar.endText = tr("End time:");
     bar.exportText = tr("Export to CSV...");
     bar.exportName = QStringLiteral("tronvelEvents");
-    bar.calendarPopup = true;
+    // The row as its screen road knows it: calendars, a tool button for the time menu and the
+    // style's margins.
+    bar.calendarPopup = bar.toolTimeButton = bar.rowMargins = true;
     grid->addWidget(buildSearchRow(bar), 0, 0);
 
     auto* queryWidget = new QWidget(this);

@@ -101,7 +101,8 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
             box->addLayout(layout);
     };
     row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setContentsMargins(0, 0, 0, 0);
+    if (!bar.rowMargins)
+        row->setContentsMargins(0, 0, 0, 0);
     m_hideButton = new QPushButton(top);
     m_hideButton->setCheckable(true);
     if (bar.checkableToggle) {
@@ -155,7 +156,10 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         m_beginEdit->setCalendarPopup(true);
         m_endEdit->setCalendarPopup(true);
     }
-    m_timeMenuButton = new QPushButton(top);
+    if (bar.toolTimeButton)
+        m_timeMenuButton = new QToolButton(top);
+    else
+        m_timeMenuButton = new QPushButton(top);
     m_timeMenuButton->setObjectName(QStringLiteral("timeButton"));
     m_timeMenuButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
     // Wrapped, a label stands on the line before its edit only where the two do not fit one.

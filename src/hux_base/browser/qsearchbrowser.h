@@ -114,6 +114,9 @@ public:
         // its player its own way); the range's edits with their calendar.
         bool searchesButton = true;
         bool ownTimeMenu = false, calendarPopup = false;
+        // The Tronvel browser's look, which its screen road checks: the time button a tool button
+        // and the style's margins around the row in place of none.
+        bool toolTimeButton = false, rowMargins = false;
         // The row wraps onto further lines in a side panel's width (each label with its edit)
         // instead of squeezing its texts.
         bool wraps = false;

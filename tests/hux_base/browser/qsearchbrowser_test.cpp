@@ -586,20 +586,26 @@ protected:
 TEST_F(SearchBrowserTest, ARowWithCalendarsRunsTheTimeMenuAndExportsItsOwnTree)
 {
     QSearchBrowser::SearchBar bar;
-    bar.calendarPopup = true;
+    bar.calendarPopup = bar.toolTimeButton = bar.rowMargins = true;
     RowBrowser browser(&hux, bar);
     QWidget* row = browser.searchRow();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->objectName(), "widget_2");
-    EXPECT_EQ(row->layout()->contentsMargins(), QMargins());
+    // The style's margins, not none.
+    const QMargins margins = row->layout()->contentsMargins();
+    EXPECT_EQ(margins, QMargins(row->style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
+                           row->style()->pixelMetric(QStyle::PM_LayoutTopMargin),
+                           row->style()->pixelMetric(QStyle::PM_LayoutRightMargin),
+                           row->style()->pixelMetric(QStyle::PM_LayoutBottomMargin)));
     EXPECT_TRUE(browser.beginEdit()->calendarPopup());
     EXPECT_TRUE(browser.endEdit()->calendarPopup());
-    // The time button runs the named ranges' menu.
-    QPushButton* time = browser.timeButton();
-    ASSERT_NE(time, nullptr);
-    EXPECT_EQ(time->objectName(), "timeButton");
-    EXPECT_EQ(time->parentWidget(), row);
-    time->click();
+    // The time button is a tool button; it still runs the named ranges' menu.
+    EXPECT_EQ(browser.timeButton(), nullptr);
+    auto* tool = qobject_cast<QToolButton*>(browser.timeMenuButton());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->objectName(), "timeButton");
+    EXPECT_EQ(tool->parentWidget(), row);
+    tool->click();
     EXPECT_EQ(offered.value(0), "Last 15 min.");
     EXPECT_EQ(offered.last(), QString::fromLatin1(QSearchBrowser::ArchiveEntry));
 
