@@ -213,6 +213,8 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_ptz.reset(new QPtzManager(this));
     m_audio.reset(new QAudioPlayerManager(this, m_connection.get()));
     m_microphone.reset(new QAudioMicrophoneManager(this, m_connection.get()));
+    // Talk-back stops when the closing starts, while the engine still answers; not at destruction.
+    connect(this, &QHux::closingStarted, m_microphone.get(), &QAudioMicrophoneManager::closing);
     m_emaps.reset(new QEmapManager(this, this));
 
     // 16.-17.

@@ -52,7 +52,6 @@ QAudioMicrophoneManager::QAudioMicrophoneManager(HuxInterface* app, QObject* con
 
 QAudioMicrophoneManager::~QAudioMicrophoneManager()
 {
-    stopTalking(QStringLiteral("the GUI closes"));
     if (m_levelMonitoring && m_microphone)
         m_microphone->rawRelease();
     if (m_callback)
@@ -197,6 +196,8 @@ void QAudioMicrophoneManager::stopTalking(const QString& reason)
     if (m_app && m_app->log())
         m_app->log()->write(QStringLiteral("Talk-back to %1 stopped: %2").arg(was, reason));
 }
+
+void QAudioMicrophoneManager::closing() { stopTalking(QStringLiteral("the GUI closes")); }
 
 void QAudioMicrophoneManager::onConnectionStateChanged(bool connected)
 {

@@ -24,7 +24,7 @@ public:
     // connectionManager: the object whose "connectionStateChanged(bool)" stops talk-back when the
     // connection goes down (may be null).
     explicit QAudioMicrophoneManager(HuxInterface* app, QObject* connectionManager = nullptr);
-    // Stops talk-back, so that the microphone does not go on sending to the camera.
+    // Sends nothing: talk-back is stopped by closing() or when the connection goes down.
     ~QAudioMicrophoneManager() override;
 
     bool isLocalMicrophoneAvailable() override;
@@ -52,6 +52,8 @@ public:
 public slots:
     void currentBackChannelChanged();
     void onConnectionStateChanged(bool connected);
+    // The GUI closes: talk-back stops, so that the microphone does not go on sending to the camera.
+    void closing();
 
 signals:
     void audioLevelChanged(int level);

@@ -190,7 +190,7 @@ TEST_F(MicrophoneManagerTest, LevelMonitoringStopsTalkingAndMeasuresFrames)
     EXPECT_FALSE(mic.service->isRawActive());
 }
 
-TEST_F(MicrophoneManagerTest, TalkBackStopsWhenTheConnectionGoesDownAndAtDestruction)
+TEST_F(MicrophoneManagerTest, TalkBackStopsWhenTheConnectionGoesDownAndAtTheClosingButNotAtDestruction)
 {
     QCurrentItem* item = &current;
     {
@@ -203,9 +203,14 @@ TEST_F(MicrophoneManagerTest, TalkBackStopsWhenTheConnectionGoesDownAndAtDestruc
         EXPECT_TRUE(item->backChannel().isEmpty()) << "the current item's back channel is cleared";
         current.setBackChannel(kBack);
         mic.take();
+        manager.closing();
+        EXPECT_EQ(mic.take(), QStringList({ R"(AudioSetAudioChannel {"channelId":"","mode":0,"sessionId":""})" }))
+            << "the closing stops talk-back";
+        EXPECT_TRUE(manager.backChannel().isEmpty());
+        current.setBackChannel(kBack);
+        mic.take();
     }
-    EXPECT_EQ(mic.take(), QStringList({ R"(AudioSetAudioChannel {"channelId":"","mode":0,"sessionId":""})" }))
-        << "destruction stops talk-back";
+    EXPECT_TRUE(mic.take().isEmpty()) << "a destructor sends no command";
 }
 
 TEST_F(MicrophoneManagerTest, CommandsAndAMissingMicrophone)
