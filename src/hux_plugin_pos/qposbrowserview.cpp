@@ -440,21 +440,20 @@ void QPosBrowserView::showConfigMenu()
         chosen->trigger();
 }
 
-bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool* cancelled)
+bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool sayEmpty)
 {
-    if (!m_resultsView->runQuery(
-            list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1, cancelled))
+    if (!m_resultsView->runQuery(list, total, m_paging.startAt(page), PageSize, -1, isTransactionView(), -1))
         return false;
-    if (list.isEmpty())
+    if (list.isEmpty() && sayEmpty)
         showBox(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"), QMessageBox::Ok);
     return true;
 }
 
-bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
+bool QPosBrowserView::loadPage(int page, bool withArchiveEvents, bool sayEmpty)
 {
     QVector<QPosEventInfo> list;
     qint64 total = 0;
-    if (!fetchPage(page, list, total))
+    if (!fetchPage(page, list, total, sayEmpty))
         return false;
     m_resultsView->showEvents(list);
     if (withArchiveEvents) {
@@ -466,10 +465,10 @@ bool QPosBrowserView::loadPage(int page, bool withArchiveEvents)
     return true;
 }
 
-void QPosBrowserView::moveToPage(int target)
+void QPosBrowserView::moveToPage(int target, bool sayEmpty)
 {
     target = int(m_paging.bounded(target));
-    if (!loadPage(target, true))
+    if (!loadPage(target, true, sayEmpty))
         return;
     m_paging.setPage(target);
     m_paging.show(m_pageLabel, m_prevButton, m_nextButton);
@@ -542,12 +541,17 @@ void QPosBrowserView::exportList()
     pages.lastPage = lastPage();
     QVector<QPosEventInfo> list;
     qint64 lastTotal = -1;
-    pages.read = [this, &list, &lastTotal](qint64 page, qint64* last) {
+    qint64 found = 0;
+    // The pages are read without the search's box for an empty page: an export that finds nothing
+    // says so once, at its end.
+    pages.read = [this, &list, &lastTotal, &found](qint64 page, qint64* last) {
         list.clear();
         qint64 total = 0;
         bool cancelled = false;
-        if (!fetchPage(int(page), list, total, &cancelled))
+        if (!m_resultsView->runQuery(
+                list, total, m_paging.startAt(int(page)), PageSize, -1, isTransactionView(), -1, &cancelled))
             return cancelled ? QPageStep::Cancelled : QPageStep::Failed;
+        found += list.size();
         lastTotal = total;
         *last = m_paging.lastPageOf(total);
         return QPageStep::Ok;
@@ -557,10 +561,14 @@ void QPosBrowserView::exportList()
     pages.restore = [this, &lastTotal, shown] {
         if (lastTotal >= 0)
             m_paging.setTotal(lastTotal);
-        moveToPage(shown);
+        moveToPage(shown, false);
     };
     pages.progress = Hooks::store().progress;
     const QExportWalk walk = walkExportPages(this, pages);
+    if (walk == QExportWalk::Complete && found == 0) {
+        showBox(QMessageBox::Information, tr("POS"), tr("No POS event found matching these criteria!"), QMessageBox::Ok);
+        return;
+    }
     // A page that failed has had its own box; nothing of an unfinished export is kept.
     const QExportEnd end = finishCsvExport(csv, walk, tr("Export to CSV"), tr("Export finifshed!"));
     if (end.show)

@@ -115,7 +115,8 @@ public slots:
 
 public:
     // A page load as the critical-event change runs it; false when it failed.
-    bool loadPage(int page, bool withArchiveEvents);
+    // sayEmpty: an empty page is said in a box (not when an export puts back the page it began on).
+    bool loadPage(int page, bool withArchiveEvents, bool sayEmpty = true);
     // The terminal's cameras in the 2x2 layout "layout.grid2x2c4.<device>.pos<n>", shown in the
     // context's window (the current one without).
     void showEventLayout(int posIndex);
@@ -139,10 +140,9 @@ private:
     void loadCriticalEvents();
     void loadPosConfiguration();
     void queryCashiers();
-    // A page's events as the server answers them; an empty page is said in a box. With cancelled
-    // (an export's page), a query the user cancelled in its wait sets it and opens no failure box.
-    bool fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool* cancelled = nullptr);
-    void moveToPage(int target);
+    // A search's page of events as the server answers them; an empty page is said in a box.
+    bool fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool sayEmpty);
+    void moveToPage(int target, bool sayEmpty = true);
     void reset();
 
     QContextData m_context;

@@ -710,6 +710,54 @@ TEST_F(BrowserTest, CsvExportPageCancelledInItsWaitCancelsTheExport)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "waited.csv" }));
 }
 
+// The box of an empty page belongs to a search, not to an export's walk: a server that announces
+// more events than it holds gives empty pages without a box each, and an export that finds nothing
+// says so once and keeps the user's old file.
+TEST_F(BrowserTest, EmptyPagesOfAnExportOpenNoBoxAndAnEmptyExportSaysSoOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("announced.csv");
+    QPosBrowserView::hooksStore().saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+    const struct
+    {
+        const char* what;
+        int held;
+        const char* box;
+        int lines;
+    } cases[] = { { "150 held, 1000 announced", 150, "Export to CSV: Export finifshed!", 150 },
+        { "none held, 1000 announced", 0, "POS: No POS event found matching these criteria!", -1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        fill(c.held);
+        forcedTotal = 1000;
+        auto view = open();
+        view->searchEvents();
+        ASSERT_EQ(view->pageLabel()->text(), "1/6");
+        boxes.clear();
+        view->exportList();
+        EXPECT_EQ(boxes, QStringList({ c.box }));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        if (c.lines < 0)
+            EXPECT_EQ(written, QByteArray("old"));
+        else
+            EXPECT_EQ(written.count("\r\n"), c.lines);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "announced.csv" }));
+        // Paging onto an empty page is a search's page: its box stays.
+        boxes.clear();
+        view->nextPage();
+        EXPECT_EQ(boxes, QStringList({ "POS: No POS event found matching these criteria!" }));
+        forcedTotal.reset();
+    }
+}
+
 // The export writes each page from the answer's events, not through the table: the file must be
 // the one the table of each page gives through the tree's CSV writer, whatever the view's columns,
 // its sort (numbers, prices with empty cells, date-times, texts, ties) and the locale.
