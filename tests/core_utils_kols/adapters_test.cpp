@@ -20,6 +20,7 @@
 
 #include "files.h"
 #include "filetime.h"
+#include "zonescope.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QJsonArray>
@@ -117,31 +118,6 @@ TEST(MapReaderAdapter, ColoursByFlagInTestOrder)
     delete library;
 }
 
-// The zone of the process for one test (QTimestamp and the library read TZ).
-class ZoneForTest
-{
-public:
-    explicit ZoneForTest(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneForTest()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
-
 // The half-second buckets of UTC 00:00-02:00 on 2027-10-31 (Warsaw puts its clock back at 01:00)
 // that show recording.
 std::vector<int> recordedBuckets(const std::string& root)
@@ -162,7 +138,7 @@ std::vector<int> recordedBuckets(const std::string& root)
 
 TEST(MapReaderAdapter, EachPassOfTheRepeatedHourIsDrawnAtItsOwnInstants)
 {
-    ZoneForTest zone("Europe/Warsaw");
+    ZoneScope zone("Europe/Warsaw");
     auto local = [](int h, int m) { return archiveos::fileTimeFromFields(2027, 10, 31, h, m, 0, 0); };
     const int at0058 = 58 * 120, at0001 = 120, at0101 = 61 * 120; // UTC minutes as buckets
     {

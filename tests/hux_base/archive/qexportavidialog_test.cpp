@@ -9,6 +9,7 @@
 #include "fakeaviexportobject.h"
 #include "fakedevicemanager.h"
 #include "fakehux.h"
+#include "functiontask.h"
 #include "dialogs/qcmddialog.h"
 #include "objects/qcoreobjectmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
@@ -105,26 +106,6 @@ public:
     int playerNo() const override { return 3; }
     qint64 begin = at(9, 0, 0);
     qint64 end = at(9, 10, 30);
-};
-
-class Task : public QRefCounted<IfTask>
-{
-public:
-    explicit Task(std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override { m_fn(); }
-
-private:
-    std::function<void()> m_fn;
 };
 
 // Closes each message box as it opens, keeping its title and text.
@@ -528,7 +509,7 @@ TEST_F(ExportAviDialogTest, TheProgressPollNeverBlocksAndAsksOneAtATime)
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::promise<void> stalled;
-    QIfPtr<IfTask> stall(new Task([&stalled, released] {
+    QIfPtr<IfTask> stall(new FunctionTask([&stalled, released] {
         stalled.set_value();
         released.wait();
     }));

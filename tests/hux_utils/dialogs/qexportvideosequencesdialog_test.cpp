@@ -18,6 +18,7 @@
 #include "interfaces/settingsinterface.h"
 #include "interfaces/iftask.h"
 #include "ifunknown.h"
+#include "functiontask.h"
 
 #include <gtest/gtest.h>
 
@@ -75,26 +76,6 @@ public:
     QStringList keys;
 };
 
-class Task : public QRefCounted<IfTask>
-{
-public:
-    explicit Task(std::function<void()> fn)
-        : m_fn(std::move(fn))
-    {
-    }
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        if (!qLookupInterface<IfTask, IfUnknownObject>(this, iid, out))
-            return false;
-        addRef();
-        return true;
-    }
-    void run() override { m_fn(); }
-
-private:
-    std::function<void()> m_fn;
-};
-
 // Holds the engine thread (and so every answer of the export object) until released.
 class EngineStall
 {
@@ -103,7 +84,7 @@ public:
     {
         std::promise<void> stalled;
         std::shared_future<void> released = m_release.get_future().share();
-        QIfPtr<IfTask> stall(new Task([&stalled, released] {
+        QIfPtr<IfTask> stall(new FunctionTask([&stalled, released] {
             stalled.set_value();
             released.wait();
         }));
@@ -490,6 +471,6 @@ TEST_F(ExportDialogTest, AProgressAnswerQueuedWhenTheDialogGoesTouchesNothing)
     ASSERT_GT(server->progressRequests(), seen) << "the held request was not answered";
     EXPECT_TRUE(d->isProgressPending()) << "its delivery already ran";
     d.reset();
-    for (int i = 0; i < 20; ++i)
-        QTest::qWait(2);
+    // The queued delivery runs now, after the dialog went (ASan sees any touch of it).
+    QCoreApplication::sendPostedEvents();
 }
