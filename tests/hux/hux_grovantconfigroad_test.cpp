@@ -11,6 +11,7 @@
 
 #include "freeport.h"
 
+#include <QtCore/QSaveFile>
 #include <QtNetwork/QTcpSocket>
 
 using huxdesktop::WindowManagerProcess;
@@ -144,9 +145,11 @@ TEST(HuxGrovantConfigRoad, APipelinedBatchIsAnsweredAsItRuns)
     const QString pagePath = folder.filePath("page.htm");
     const QByteArray first = "<html>first</html>\n";
     const QByteArray second = "<html>second, longer</html>\n";
+    // The page is replaced whole (a rename), as the server may read it at any moment: a truncated file
+    // read between the truncation and the write answered an empty page.
     const auto writePage = [&](const QByteArray& text) {
-        QFile page(pagePath);
-        return page.open(QIODevice::WriteOnly | QIODevice::Truncate) && page.write(text) == text.size();
+        QSaveFile page(pagePath);
+        return page.open(QIODevice::WriteOnly) && page.write(text) == text.size() && page.commit();
     };
     ASSERT_TRUE(writePage(first));
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
