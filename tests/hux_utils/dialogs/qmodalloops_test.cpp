@@ -5,6 +5,9 @@
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
+#include "glchildprocess.h"
+#include "xvfbserver.h"
+
 #include <QtCore/QEventLoop>
 #include <QtCore/QMimeData>
 #include <QtCore/QPointer>
@@ -287,8 +290,8 @@ TEST(QModalLoops, ADragOfTheSeamIsEndedFirstAndHoldsTheEndUntilItReturns)
 // that is not running is not a loop.
 TEST(QModalLoops, QtsOwnDragLeavesNothingRunning)
 {
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        GTEST_SKIP() << "a drag loop runs on " << qPrintable(QGuiApplication::platformName());
+    // The suite runs offscreen; the X11 drag runs in a child of its own (below).
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("offscreen"));
     QWidget source;
     auto* drag = new QDrag(&source);
     drag->setMimeData(new QMimeData);
@@ -297,12 +300,10 @@ TEST(QModalLoops, QtsOwnDragLeavesNothingRunning)
 }
 
 // Qt's own drag where the platform runs one (X11: its loop runs until the drop or QDrag::cancel): the
-// end cancels it and goes on once it has returned. The suite runs offscreen, where no drag loop
-// runs; under QT_QPA_PLATFORM=xcb on a display this row runs the real one.
-TEST(QModalLoops, QtsOwnDragUnderX11IsCancelledByTheEnd)
+// end cancels it and goes on once it has returned. Run by the row below in a child on Xvfb.
+TEST(QModalLoopsX11Child, DISABLED_QtsOwnDragIsCancelledByTheEnd)
 {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        GTEST_SKIP() << "no drag loop on " << qPrintable(QGuiApplication::platformName());
+    ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
     QObject context;
     bool went = false;
     bool returned = false;
@@ -322,4 +323,14 @@ TEST(QModalLoops, QtsOwnDragUnderX11IsCancelledByTheEnd)
         went));
     EXPECT_TRUE(went) << "went on before the drag returned";
     EXPECT_FALSE(QModalLoops::running());
+}
+
+TEST(QModalLoops, QtsOwnDragUnderX11IsCancelledByTheEnd)
+{
+    XvfbServer xvfb;
+    ASSERT_FALSE(xvfb.display().isEmpty()) << "Xvfb did not start";
+    QProcessEnvironment env = xvfb.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const GlChildResult child = runGlChild(env, QStringLiteral("QModalLoopsX11Child.*"), 120000);
+    EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }
