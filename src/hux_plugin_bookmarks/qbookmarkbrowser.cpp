@@ -47,21 +47,22 @@ QBookmarkBrowser::QBookmarkBrowser(HuxInterface* app, const QString&, LocalSetti
     // The browser keeps no settings.
     delete localSettings;
     delete globalSettings;
-    m_results->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(m_results));
+    results()->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(results()));
     if (app)
         m_deviceBox->setIconManager(app->icons());
     m_player = app ? m_context.archivePlayer(app) : nullptr;
 
     connect(searchButton(), &QPushButton::clicked, this, &QBookmarkBrowser::searchBookmarks);
     connect(m_deviceBox, &QXmlComboBox::currentItemChanged, this, &QBookmarkBrowser::currentDeviceChanged);
-    connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QBookmarkBrowser::bookmarkItemDoubleClicked);
+    connect(results(), &QTreeWidget::itemDoubleClicked, this, &QBookmarkBrowser::bookmarkItemDoubleClicked);
     connect(m_cameras, &QWidget::customContextMenuRequested, this, &QBookmarkBrowser::camerasContextMenuRequested);
-    connect(m_results, &QWidget::customContextMenuRequested, this, &QBookmarkBrowser::bookmarkContextMenuRequested);
+    connect(results(), &QWidget::customContextMenuRequested, this, &QBookmarkBrowser::bookmarkContextMenuRequested);
     connect(m_clearButton, &QPushButton::clicked, this, &QBookmarkBrowser::clearBookmarks);
     connect(m_cameraBox, &QCheckBox::clicked, this, &QBookmarkBrowser::cameraListEnabled);
 
     m_helper = new QViewHelper(this);
-    m_helper->setup(beginEdit(), endEdit(), timeButton(), m_player);
+    // The base's time button runs the helper's menu (showTimeMenu).
+    m_helper->setup(beginEdit(), endEdit(), timeButton(), m_player, true);
     m_cameraBox->setChecked(false);
     m_cameras->hide();
     paramsWidget()->setEnabled(false);
@@ -69,31 +70,36 @@ QBookmarkBrowser::QBookmarkBrowser(HuxInterface* app, const QString&, LocalSetti
 
 QBookmarkBrowser::~QBookmarkBrowser() { releaseDevice(); }
 
+void QBookmarkBrowser::showTimeMenu()
+{
+    // The view helper's menu: coupled to the player from the start, and the range pushed into it.
+    m_helper->showTimeMenu();
+}
+
 void QBookmarkBrowser::buildForm()
 {
     setObjectName(QStringLiteral("QBookmarkBrowser"));
     resize(804, 403);
     setWindowTitle(tr("Bookmark browser"));
+    // No stored searches and no export; the server beside the toggle, the clear button before
+    // "Search".
     SearchBar bar;
-    bar.storedSearches = bar.searchesButton = false;
-    // The view helper runs the time menu, coupled to the player from the start.
-    bar.ownTimeMenu = bar.calendarPopup = true;
+    bar.storedSearches = false;
     bar.beginText = tr("Begin time:");
     bar.endText = tr("End time:");
-    QVBoxLayout* layout = buildSearchBar(bar);
-    // The server beside the toggle, and the clear button before "Search".
-    QWidget* header = searchRow();
-    auto* row = static_cast<QHBoxLayout*>(header->layout());
-    m_deviceBox = new QXmlComboBox(header);
+    m_deviceBox = new QXmlComboBox(this);
     m_deviceBox->setObjectName(QStringLiteral("deviceComboBox"));
     m_deviceBox->setToolTip(tr("DVR"));
     m_deviceBox->setMinimumWidth(150);
-    row->insertWidget(row->indexOf(hideButton()) + 1, m_deviceBox);
-    m_clearButton = new QPushButton(header);
+    bar.afterSearches << m_deviceBox;
+    m_clearButton = new QPushButton(this);
     m_clearButton->setObjectName(QStringLiteral("clearButton"));
     m_clearButton->setToolTip(tr("Clear result list"));
     m_clearButton->setIcon(QIcon(QStringLiteral(":/icons/delete.png")));
-    row->insertWidget(row->indexOf(searchButton()), m_clearButton);
+    bar.beforeSearch << m_clearButton;
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->addWidget(buildSearchRow(bar));
 
     auto* params = new QWidget(this);
     params->setObjectName(QStringLiteral("paramsWidget"));
@@ -125,14 +131,13 @@ void QBookmarkBrowser::buildForm()
     layout->addWidget(params);
     setHeader(params);
 
-    m_results = new QTreeWidget(this);
-    m_results->setObjectName(QStringLiteral("bookmarkWidget"));
-    m_results->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_results->setIndentation(0);
-    m_results->setSortingEnabled(true);
-    m_results->setHeaderLabels({ tr("Time"), tr("Camera"), tr("User"), tr("Description") });
-    adoptResults(m_results);
-    layout->addWidget(m_results, 1);
+    adoptResults(new QTreeWidget(this));
+    results()->setObjectName(QStringLiteral("bookmarkWidget"));
+    results()->setContextMenuPolicy(Qt::CustomContextMenu);
+    results()->setIndentation(0);
+    results()->setSortingEnabled(true);
+    results()->setHeaderLabels({ tr("Time"), tr("Camera"), tr("User"), tr("Description") });
+    layout->addWidget(results(), 1);
 
     setTabOrder(hideButton(), m_deviceBox);
     setTabOrder(m_deviceBox, beginEdit());
@@ -140,7 +145,7 @@ void QBookmarkBrowser::buildForm()
     setTabOrder(endEdit(), timeButton());
     setTabOrder(timeButton(), m_cameras);
     setTabOrder(m_cameras, searchButton());
-    setTabOrder(searchButton(), m_results);
+    setTabOrder(searchButton(), results());
 }
 
 void QBookmarkBrowser::showEvent(QShowEvent* event)
@@ -268,7 +273,7 @@ void QBookmarkBrowser::showBookmarks(const QList<QBookmark>& bookmarks)
     QList<QTreeWidgetItem*> rows;
     // A server that answers more than was asked for is cut to what was asked.
     const int count = qMin(bookmarks.size(), MaxCount);
-    m_results->setSortingEnabled(false);
+    results()->setSortingEnabled(false);
     for (int i = 0; i < count; ++i) {
         const QBookmark& b = bookmarks.at(i);
         const QString channel = QChannelInfo(deviceId, QStringLiteral("video"), b.camera, archive).name();
@@ -288,10 +293,10 @@ void QBookmarkBrowser::showBookmarks(const QList<QBookmark>& bookmarks)
         mark.channel = channel;
         marks << mark;
     }
-    m_results->addTopLevelItems(rows);
-    m_results->setSortingEnabled(true);
-    for (int c = 0; c < m_results->columnCount(); ++c)
-        m_results->resizeColumnToContents(c);
+    results()->addTopLevelItems(rows);
+    results()->setSortingEnabled(true);
+    for (int c = 0; c < results()->columnCount(); ++c)
+        results()->resizeColumnToContents(c);
     if (m_player && !marks.isEmpty())
         m_player->addEvents(marks);
 }
@@ -312,7 +317,7 @@ void QBookmarkBrowser::camerasContextMenuRequested(const QPoint& pos)
 
 void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
 {
-    QTreeWidgetItem* row = m_results->itemAt(pos);
+    QTreeWidgetItem* row = results()->itemAt(pos);
     ActionManagerInterface* actions = app() ? app()->actions() : nullptr;
     if (!row || !actions)
         return;
@@ -334,7 +339,7 @@ void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
     if (menu.actions().isEmpty())
         return;
     // The menu triggers the chosen entry itself; triggering it again here removed a bookmark twice.
-    if (!runMenu(&menu, m_results->viewport()->mapToGlobal(pos)))
+    if (!runMenu(&menu, results()->viewport()->mapToGlobal(pos)))
         return;
     // The list shows the server's new state once the action is done.
     QTimer::singleShot(0, this, &QBookmarkBrowser::searchBookmarks);
@@ -342,7 +347,7 @@ void QBookmarkBrowser::bookmarkContextMenuRequested(const QPoint& pos)
 
 void QBookmarkBrowser::clearBookmarks()
 {
-    m_results->clear();
+    results()->clear();
     if (m_player)
         m_player->removeEvents(this);
 }

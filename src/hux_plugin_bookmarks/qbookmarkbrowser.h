@@ -54,6 +54,7 @@ public:
     QListWidget* cameraList() const { return m_cameras; }
 
 public slots:
+    void showTimeMenu() override;
     void searchBookmarks();
     void currentDeviceChanged(const QString& deviceId);
     void bookmarkItemDoubleClicked(QTreeWidgetItem* item, int column);
@@ -83,5 +84,4 @@ private:
     QCheckBox* m_private = nullptr;
     QCheckBox* m_cameraBox = nullptr;
     QListWidget* m_cameras = nullptr;
-    QTreeWidget* m_results = nullptr;
 };

@@ -206,7 +206,9 @@ void QDvrEventsBrowser::buildForm()
         false, true, tr("Begin time:"), tr("End time:"), tr("Export to CSV ..."), QStringLiteral("events")
     };
     bar.wraps = true;
-    QVBoxLayout* layout = buildSearchBar(bar);
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->addWidget(buildSearchRow(bar));
 
     // The server tree, the types and the user with the severities side by side, or one under the
     // other in a side panel's width, each whole; the lists are short enough that the results keep

@@ -100,8 +100,10 @@ void QPackagesBrowser::buildForm()
     setWindowTitle(tr("Form"));
     resize(809, 728);
     // The checkable "showHeaderButton", no stored searches.
-    QVBoxLayout* layout = buildSearchBar(
-        { true, false, tr("Begin:"), tr("End:"), tr("Export to CSV ..."), QStringLiteral("packages") });
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->addWidget(
+        buildSearchRow({ true, false, tr("Begin:"), tr("End:"), tr("Export to CSV ..."), QStringLiteral("packages") }));
     const HeaderForm filters = buildHeaderForm(tr("Package number:"), &m_userEdit);
     QWidget* header = filters.widget;
     m_sourceEdit = new QLineEdit(header);

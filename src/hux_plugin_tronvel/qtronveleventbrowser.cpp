@@ -177,9 +177,6 @@ void QTronvelEventBrowser::buildForm()
     bar.endText = tr("End time:");
     bar.exportText = tr("Export to CSV...");
     bar.exportName = QStringLiteral("tronvelEvents");
-    // The row as its screen road knows it: calendars, a tool button for the time menu and the
-    // style's margins.
-    bar.calendarPopup = bar.toolTimeButton = bar.rowMargins = true;
     grid->addWidget(buildSearchRow(bar), 0, 0);
 
     auto* queryWidget = new QWidget(this);
@@ -189,7 +186,7 @@ void QTronvelEventBrowser::buildForm()
     query->setObjectName(QStringLiteral("gridLayout_2"));
     // The filters come between the range and "Search".
     setSearchBarTabOrder();
-    QWidget* previous = timeMenuButton();
+    QWidget* previous = timeButton();
     for (int i = 0; i < NumberRows + TextRows; ++i) {
         m_names[i] = new QComboBox(queryWidget);
         m_names[i]->setObjectName(QStringLiteral("nameComboBox_%1").arg(i + 1));

@@ -26,13 +26,15 @@ QViewHelper::QViewHelper(QObject* parent)
 void QViewHelper::setClock(Clock clock) { g_clock = std::move(clock); }
 void QViewHelper::setMenuRunner(MenuRunner runner) { g_menuRunner = std::move(runner); }
 
-void QViewHelper::setup(QDateTimeEdit* from, QDateTimeEdit* to, QWidget* timeMenuButton, ArchivePlayerInterface* player)
+void QViewHelper::setup(
+    QDateTimeEdit* from, QDateTimeEdit* to, QWidget* timeMenuButton, ArchivePlayerInterface* player, bool ownsClick)
 {
     m_from = from;
     m_to = to;
     m_timeMenuButton = timeMenuButton;
     m_player = player;
-    if (auto* button = qobject_cast<QAbstractButton*>(timeMenuButton))
+    auto* button = qobject_cast<QAbstractButton*>(timeMenuButton);
+    if (button && !ownsClick)
         connect(button, &QAbstractButton::clicked, this, &QViewHelper::showTimeMenu);
     // The player is a QObject behind a plain interface; its range signal is reached by name.
     if (auto* object = dynamic_cast<QObject*>(player)) {

@@ -19,7 +19,10 @@ class QViewHelper : public QObject
 public:
     explicit QViewHelper(QObject* parent = nullptr);
 
-    void setup(QDateTimeEdit* from, QDateTimeEdit* to, QWidget* timeMenuButton, ArchivePlayerInterface* player);
+    // The menu opens at the time button; clicking the button opens it unless its view calls
+    // showTimeMenu itself (ownsClick).
+    void setup(QDateTimeEdit* from, QDateTimeEdit* to, QWidget* timeMenuButton, ArchivePlayerInterface* player,
+        bool ownsClick = false);
     qint64 from() const;
     qint64 to() const;
     // Pushes the editors' range into the player (which refuses empty, reversed or 90-day ranges).

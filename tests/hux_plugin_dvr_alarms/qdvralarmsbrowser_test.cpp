@@ -571,7 +571,8 @@ TEST_F(BrowserTest, StoredSearchesAreReadOnShowAndWrittenUnderTheLock)
     browser->addRequest();
     EXPECT_EQ(hooks.prompts.last(), QStringLiteral("Add predefined search|Name:|Nights"));
     ASSERT_EQ(browser->predefinedBox()->count(), 4);
-    EXPECT_EQ(browser->predefinedBox()->currentIndex(), 0);
+    // The search added is the current one, as in every browser.
+    EXPECT_EQ(browser->predefinedBox()->currentIndex(), 3);
     EXPECT_EQ(searches().commits, 1);
     const QStringList names = searches().values.value("requestNames").toStringList();
     EXPECT_EQ(names, (QStringList { "Nights", "Short", "Empty", "Nights" }));

@@ -25,7 +25,6 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
-#include <QtWidgets/QVBoxLayout>
 
 namespace {
 
@@ -75,16 +74,6 @@ QSearchBrowser::QSearchBrowser(HuxInterface* app, QWidget* parent)
 {
 }
 
-QPushButton* QSearchBrowser::timeButton() const { return qobject_cast<QPushButton*>(m_timeMenuButton); }
-
-QVBoxLayout* QSearchBrowser::buildSearchBar(const SearchBar& bar)
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->addWidget(buildSearchRow(bar));
-    return layout;
-}
-
 QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
 {
     m_bar = bar;
@@ -100,9 +89,15 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         else
             box->addLayout(layout);
     };
+    const auto addWidgets = [row](const QList<QWidget*>& widgets) {
+        for (QWidget* w : widgets)
+            row->addWidget(w);
+    };
+    const auto addSpacer = [row](int width) {
+        row->addItem(new QSpacerItem(width, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    };
     row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    if (!bar.rowMargins)
-        row->setContentsMargins(0, 0, 0, 0);
+    row->setContentsMargins(0, 0, 0, 0);
     m_hideButton = new QPushButton(top);
     m_hideButton->setCheckable(true);
     if (bar.checkableToggle) {
@@ -123,11 +118,12 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         m_predefinedBox = new QComboBox(top);
         m_predefinedBox->setObjectName(QStringLiteral("predefinedComboBox"));
         m_predefinedBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        m_predefinedBox->setToolTip(tr("Predefined searches"));
         predefined->addWidget(m_predefinedBox);
         connect(m_predefinedBox, QOverload<int>::of(&QComboBox::activated), this,
             &QSearchBrowser::requestActivated);
     }
-    if (bar.searchesButton) {
+    if (bar.storedSearches || !bar.exportText.isEmpty()) {
         m_predefinedButton = new QToolButton(top);
         m_predefinedButton->setObjectName(QStringLiteral("predefinedButton"));
         m_predefinedButton->setPopupMode(QToolButton::InstantPopup);
@@ -137,10 +133,12 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         if (m_predefinedButton)
             predefined->addWidget(m_predefinedButton);
         addLayout(predefined);
-        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        addWidgets(bar.afterSearches);
+        addSpacer(40);
     } else {
+        addWidgets(bar.afterSearches);
         // Without the stored searches the button stands after the spacer, beside the range.
-        row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        addSpacer(40);
         if (m_predefinedButton)
             row->addWidget(m_predefinedButton);
     }
@@ -148,30 +146,28 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
     beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
     m_beginEdit = new QDateTimeEdit(top);
     m_beginEdit->setObjectName(QStringLiteral("beginTimeEdit"));
+    m_beginEdit->setToolTip(tr("Begin time"));
     auto* endLabel = new QLabel(bar.endText, top);
     endLabel->setObjectName(QStringLiteral("endTimeLabel"));
     m_endEdit = new QDateTimeEdit(top);
     m_endEdit->setObjectName(QStringLiteral("endTimeEdit"));
-    if (bar.calendarPopup) {
-        m_beginEdit->setCalendarPopup(true);
-        m_endEdit->setCalendarPopup(true);
-    }
-    if (bar.toolTimeButton)
-        m_timeMenuButton = new QToolButton(top);
-    else
-        m_timeMenuButton = new QPushButton(top);
-    m_timeMenuButton->setObjectName(QStringLiteral("timeButton"));
-    m_timeMenuButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    m_endEdit->setToolTip(tr("End time"));
+    m_beginEdit->setCalendarPopup(true);
+    m_endEdit->setCalendarPopup(true);
+    m_timeButton = new QPushButton(top);
+    m_timeButton->setObjectName(QStringLiteral("timeButton"));
+    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
+    m_timeButton->setToolTip(tr("Time ranges"));
     // Wrapped, a label stands on the line before its edit only where the two do not fit one.
-    for (QWidget* w : std::initializer_list<QWidget*> { beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeMenuButton })
-        row->addWidget(w);
-    row->addItem(new QSpacerItem(66, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    addWidgets({ beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton });
+    addWidgets(bar.afterRange);
+    addSpacer(66);
+    addWidgets(bar.beforeSearch);
     m_searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), top);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     m_searchButton->setMinimumWidth(150);
     row->addWidget(m_searchButton);
-    if (!bar.ownTimeMenu)
-        connect(m_timeMenuButton, &QAbstractButton::clicked, this, &QSearchBrowser::showTimeMenu);
+    connect(m_timeButton, &QAbstractButton::clicked, this, &QSearchBrowser::showTimeMenu);
     return top;
 }
 
@@ -264,22 +260,6 @@ void QSearchBrowser::setResults(QTreeWidget* tree, int columns)
     tree->setColumnCount(columns);
 }
 
-void QSearchBrowser::adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined,
-    QDateTimeEdit* begin, QDateTimeEdit* end, QAbstractButton* time, QPushButton* search)
-{
-    m_bar = bar;
-    m_hideButton = hide;
-    m_predefinedBox = predefined;
-    if (predefined)
-        connect(predefined, QOverload<int>::of(&QComboBox::activated), this, &QSearchBrowser::requestActivated);
-    m_beginEdit = begin;
-    m_endEdit = end;
-    m_timeMenuButton = time;
-    if (time)
-        connect(time, &QAbstractButton::clicked, this, &QSearchBrowser::showTimeMenu);
-    m_searchButton = search;
-}
-
 void QSearchBrowser::adoptResults(QTreeWidget* tree) { m_results = tree; }
 
 void QSearchBrowser::buildSearchesMenu()
@@ -305,7 +285,8 @@ void QSearchBrowser::setSearchBarTabOrder()
         chain << m_predefinedBox;
     if (m_predefinedButton)
         chain << m_predefinedButton;
-    chain << m_beginEdit << m_endEdit << m_timeMenuButton << m_searchButton;
+    chain << m_bar.afterSearches << m_beginEdit << m_endEdit << m_timeButton << m_bar.afterRange
+          << m_bar.beforeSearch << m_searchButton;
     for (int i = 1; i < chain.size(); ++i)
         setTabOrder(chain.at(i - 1), chain.at(i));
 }
@@ -360,7 +341,7 @@ void QSearchBrowser::showTimeMenu()
 {
     QMenu menu;
     addTimeEntries(&menu);
-    QAction* chosen = runMenu(&menu, m_timeMenuButton->mapToGlobal(QPoint(5, 5)));
+    QAction* chosen = runMenu(&menu, m_timeButton->mapToGlobal(QPoint(5, 5)));
     if (chosen)
         applyTimeEntry(chosen->data().toString());
 }
@@ -498,8 +479,7 @@ bool QSearchBrowser::addStoredSearch(const std::function<bool(QString& name)>& a
     storeCurrentSearch();
     m_predefinedBox->addItem(name);
     saveRequests();
-    if (m_bar.selectAdded)
-        m_predefinedBox->setCurrentIndex(m_predefinedBox->count() - 1);
+    m_predefinedBox->setCurrentIndex(m_predefinedBox->count() - 1);
     return true;
 }
 
@@ -552,7 +532,7 @@ void QSearchBrowser::exportToCSV()
     // The plates browser exports its own way: its tree is not the base's.
     if (!m_results)
         return;
-    exportCsv(m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle, m_bar.exportName,
+    exportCsv(tr("Export list"), m_bar.exportName,
         [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_results, csv, true); });
 }
 

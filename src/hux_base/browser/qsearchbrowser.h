@@ -15,7 +15,6 @@ class QAction;
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfDvrController;
-class QAbstractButton;
 class QComboBox;
 class QDateTimeEdit;
 class QFormLayout;
@@ -26,7 +25,6 @@ class QPushButton;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class QVBoxLayout;
 class QXmlTreeWidget;
 namespace QHuxUtils {
 class CsvWriter;
@@ -79,7 +77,8 @@ class QSearchBrowser : public QWidget
     Q_OBJECT
 
 public:
-    // The top row as each browser has it: names and texts stay the browser's own.
+    // What differs between the browsers' top rows; the row's widgets and their names are the same in
+    // each.
     struct SearchBar
     {
         SearchBar() = default;
@@ -102,28 +101,21 @@ public:
         bool storedSearches = true;
         QString beginText;
         QString endText;
-        // The searches menu's export entry, and the exported file's default name.
+        // The searches menu's export entry, and the exported file's default name. Without stored
+        // searches and without an export there is no searches button.
         QString exportText;
         QString exportName;
         // The menu's entries for the stored searches; empty: "Add predefined search..." and
         // "Delete predefined search...".
         QString addText;
         QString deleteText;
-        // The searches button beside the range (without it, neither menu nor button: a browser
-        // without stored searches or export); the time menu left to the browser (one coupled to
-        // its player its own way); the range's edits with their calendar.
-        bool searchesButton = true;
-        bool ownTimeMenu = false, calendarPopup = false;
-        // The Tronvel browser's look, which its screen road checks: the time button a tool button
-        // and the style's margins around the row in place of none.
-        bool toolTimeButton = false, rowMargins = false;
-        // The row wraps onto further lines in a side panel's width (each label with its edit)
-        // instead of squeezing its texts.
+        // The row wraps onto further lines in a side panel's width instead of squeezing its texts.
         bool wraps = false;
-        // The search added is made the current one.
-        bool selectAdded = false;
-        // The export chooser's title where a browser has its own ("Export list" when empty).
-        QString exportTitle;
+        // The browser's own widgets in the row: after the stored searches (after the toggle
+        // without them), after the time button, and just before "Search".
+        QList<QWidget*> afterSearches;
+        QList<QWidget*> afterRange;
+        QList<QWidget*> beforeSearch;
     };
     // The header the filters stand in, its row of filters and the form first in that row.
     struct HeaderForm
@@ -188,11 +180,7 @@ public:
     QToolButton* predefinedButton() const { return m_predefinedButton; }
     QDateTimeEdit* beginEdit() const { return m_beginEdit; }
     QDateTimeEdit* endEdit() const { return m_endEdit; }
-    // The time button when it is a push button (null where a row of the browser's own has a tool
-    // button).
-    QPushButton* timeButton() const;
-    // The time button whichever kind it is.
-    QAbstractButton* timeMenuButton() const { return m_timeMenuButton; }
+    QPushButton* timeButton() const { return m_timeButton; }
     // The top row; its layout holds the row's widgets in order.
     QWidget* searchRow() const { return m_row; }
     QPushButton* searchButton() const { return m_searchButton; }
@@ -205,7 +193,8 @@ public:
     void setUseArchiveRange(bool use);
 
 public slots:
-    void showTimeMenu();
+    // The time button's menu (a browser coupled to its player its own way runs its own).
+    virtual void showTimeMenu();
     // The time menu's choice, as if it had been picked (an entry of timeEntries() or ArchiveEntry).
     void applyTimeEntry(const QString& entry);
     void showOrHideHeader();
@@ -218,9 +207,11 @@ public slots:
 protected:
     QSearchBrowser(HuxInterface* app, QWidget* parent);
 
-    // The form's layout ("verticalLayout") with the top row in it; the browser adds the rest.
-    QVBoxLayout* buildSearchBar(const SearchBar& bar);
-    // The top row alone, for a browser that lays out the form itself.
+    // The top row ("widget_2"), which the browser puts in its layout: the header's toggle, the
+    // stored searches with the searches button, the range with its time button, "Search", and the
+    // browser's own widgets where the bar puts them. The range's edits have their calendar; a
+    // stored search picked in the box is applied, and one added becomes the current one. The base's
+    // searches menu is buildSearchesMenu's; a browser with a menu of its own connects the button.
     QWidget* buildSearchRow(const SearchBar& bar);
     // The time menu's entries: the named ranges, a separator and the archive coupling, checked while
     // on; each entry's data is what applyTimeEntry takes.
@@ -251,13 +242,6 @@ protected:
     void setCheckedServers(const QStringList& ids);
     // The results tree with the look every browser's has; the export writes it.
     void setResults(QTreeWidget* tree, int columns);
-    // The top row of a browser that builds and lays it out itself (its own layout, names and texts),
-    // taken as if buildSearchBar had made it: the time button (null for a browser that runs its own
-    // time menu: addTimeEntries, applyTimeEntry) opens the time menu and a stored search picked in
-    // the box (null without stored searches) is applied. The browser makes its own menu of the
-    // searches.
-    void adoptSearchBar(const SearchBar& bar, QPushButton* hide, QComboBox* predefined, QDateTimeEdit* begin,
-        QDateTimeEdit* end, QAbstractButton* time, QPushButton* search);
     // A results tree with the browser's own look; the export writes it.
     void adoptResults(QTreeWidget* tree);
     // The group the stored searches are kept in (null without a settings manager), for a browser
@@ -265,7 +249,7 @@ protected:
     GlobalSettingsInterface* storedSearchesGroup() const { return m_searches; }
     // The searches button's menu (needs the icons of app()).
     void buildSearchesMenu();
-    // The tab order of the top row, up to "Search".
+    // The tab order of the top row, its own widgets included, up to "Search".
     void setSearchBarTabOrder();
     // The range of the time menu's "Today", to 23:59:59.999.
     void setTodayRange();
@@ -327,7 +311,7 @@ private:
     QToolButton* m_predefinedButton = nullptr;
     QDateTimeEdit* m_beginEdit = nullptr;
     QDateTimeEdit* m_endEdit = nullptr;
-    QAbstractButton* m_timeMenuButton = nullptr;
+    QPushButton* m_timeButton = nullptr;
     QPushButton* m_searchButton = nullptr;
     QWidget* m_row = nullptr;
     QWidget* m_header = nullptr;

@@ -627,8 +627,10 @@ void QDvrAlarmsBrowser::buildForm()
     resize(1447, 917);
     setWindowTitle(tr("Alarms browser"));
     // "hideButton" and the stored searches.
-    QVBoxLayout* layout = buildSearchBar(
-        { false, true, tr("Begin:"), tr("End:"), tr("Export to CSV..."), QStringLiteral("alarms") });
+    auto* layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->addWidget(
+        buildSearchRow({ false, true, tr("Begin:"), tr("End:"), tr("Export to CSV..."), QStringLiteral("alarms") }));
     const HeaderForm filters = buildHeaderForm(tr("User:"), &m_userEdit);
     QWidget* header = filters.widget;
     m_statusBox = new QComboBox(header);

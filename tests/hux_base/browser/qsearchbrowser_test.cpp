@@ -32,7 +32,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QStyle>
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -58,8 +57,9 @@ public:
     Browser(HuxInterface* app, bool stored, const QString& addText = QString(), const QString& deleteText = QString())
         : QSearchBrowser(app, nullptr)
     {
-        QVBoxLayout* layout
-            = buildSearchBar({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests", addText, deleteText });
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(
+            buildSearchRow({ !stored, stored, "Begin:", "End:", "Export to CSV...", "tests", addText, deleteText }));
         const HeaderForm header = buildHeaderForm(QStringLiteral("User:"), &user);
         header.filters->addWidget(buildServerTree(header.widget));
         layout->addWidget(header.widget);
@@ -97,7 +97,7 @@ protected:
     void logAssertion(const QString& condition) const override { logLine(QStringLiteral("ASSERT(%1)").arg(condition)); }
 };
 
-// A browser that lays out its own top row (names and order of its own) and runs its own time menu.
+// A browser with its stored searches in a group of its own, which it may ask for in its own words.
 class LaidOutRowBrowser : public QSearchBrowser
 {
 public:
@@ -105,17 +105,7 @@ public:
         : QSearchBrowser(app, nullptr)
     {
         auto* layout = new QVBoxLayout(this);
-        auto* row = new QHBoxLayout();
-        auto* hide = new QPushButton(this);
-        auto* box = new QComboBox(this);
-        box->setObjectName(QStringLiteral("ownBox"));
-        auto* begin = new QDateTimeEdit(this);
-        auto* end = new QDateTimeEdit(this);
-        auto* search = new QPushButton(QStringLiteral("Find"), this);
-        for (QWidget* w : std::initializer_list<QWidget*> { search, end, begin, box, hide })
-            row->addWidget(w);
-        layout->addLayout(row);
-        adoptSearchBar(SearchBar(), hide, box, begin, end, nullptr, search);
+        layout->addWidget(buildSearchRow(SearchBar()));
         auto* header = new QWidget(this);
         user = new QLineEdit(header);
         setHeader(header);
@@ -552,13 +542,14 @@ TEST_F(SearchBrowserTest, TheServerTreeNamesOnlyServersAndKeepsItsChecksOverARel
     EXPECT_EQ(browser.dvrTree()->topLevelItemCount(), 0);
 }
 
-// A browser whose row was built its own way: the row alone in a layout of its own, and a results
-// tree of its own look.
+// A browser with the row in a layout of its own and a results tree of its own look; with
+// ownTimeMenu it runs its own time menu.
 class RowBrowser : public QSearchBrowser
 {
 public:
-    RowBrowser(HuxInterface* app, const SearchBar& bar)
+    RowBrowser(HuxInterface* app, const SearchBar& bar, bool ownTimeMenu = false)
         : QSearchBrowser(app, nullptr)
+        , ownTime(ownTimeMenu)
     {
         auto* grid = new QGridLayout(this);
         grid->addWidget(buildSearchRow(bar), 0, 0);
@@ -569,43 +560,44 @@ public:
         tree->setObjectName(QStringLiteral("ownTree"));
         adoptResults(tree);
         grid->addWidget(tree, 2, 0);
-        if (bar.searchesButton)
+        if (predefinedButton())
             buildSearchesMenu();
         setSearchBarTabOrder();
         if (bar.storedSearches)
             openStoredSearches(QStringLiteral("rowSearches"), &searches);
     }
     using QSearchBrowser::loadRequests;
+    void showTimeMenu() override
+    {
+        if (ownTime)
+            ++ownTimeMenus;
+        else
+            QSearchBrowser::showTimeMenu();
+    }
     QTreeWidget* tree = nullptr;
     QStoredSearches<Request> searches { &encode, &decode };
+    bool ownTime = false;
+    int ownTimeMenus = 0;
 
 protected:
     void storeCurrentSearch() override { searches.append({ QStringLiteral("x"), 0 }); }
 };
 
-TEST_F(SearchBrowserTest, ARowWithCalendarsRunsTheTimeMenuAndExportsItsOwnTree)
+TEST_F(SearchBrowserTest, TheRowsCalendarsAndTimeMenuAndTheExportOfABrowsersOwnTree)
 {
-    QSearchBrowser::SearchBar bar;
-    bar.calendarPopup = bar.toolTimeButton = bar.rowMargins = true;
-    RowBrowser browser(&hux, bar);
+    RowBrowser browser(&hux, QSearchBrowser::SearchBar());
     QWidget* row = browser.searchRow();
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->objectName(), "widget_2");
-    // The style's margins, not none.
-    const QMargins margins = row->layout()->contentsMargins();
-    EXPECT_EQ(margins, QMargins(row->style()->pixelMetric(QStyle::PM_LayoutLeftMargin),
-                           row->style()->pixelMetric(QStyle::PM_LayoutTopMargin),
-                           row->style()->pixelMetric(QStyle::PM_LayoutRightMargin),
-                           row->style()->pixelMetric(QStyle::PM_LayoutBottomMargin)));
+    EXPECT_EQ(row->layout()->contentsMargins(), QMargins());
     EXPECT_TRUE(browser.beginEdit()->calendarPopup());
     EXPECT_TRUE(browser.endEdit()->calendarPopup());
-    // The time button is a tool button; it still runs the named ranges' menu.
-    EXPECT_EQ(browser.timeButton(), nullptr);
-    auto* tool = qobject_cast<QToolButton*>(browser.timeMenuButton());
-    ASSERT_NE(tool, nullptr);
-    EXPECT_EQ(tool->objectName(), "timeButton");
-    EXPECT_EQ(tool->parentWidget(), row);
-    tool->click();
+    // The time button runs the named ranges' menu.
+    QPushButton* time = browser.timeButton();
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->objectName(), "timeButton");
+    EXPECT_EQ(time->parentWidget(), row);
+    time->click();
     EXPECT_EQ(offered.value(0), "Last 15 min.");
     EXPECT_EQ(offered.last(), QString::fromLatin1(QSearchBrowser::ArchiveEntry));
 
@@ -628,35 +620,54 @@ TEST_F(SearchBrowserTest, ARowWithCalendarsRunsTheTimeMenuAndExportsItsOwnTree)
     EXPECT_EQ(browser.tree->objectName(), "ownTree");
 }
 
-TEST_F(SearchBrowserTest, ARowWithoutSearchesButtonLeavesTheTimeMenuToTheBrowser)
+TEST_F(SearchBrowserTest, ARowWithoutSearchesOrExportTakesTheBrowsersWidgetsAndItsTimeMenu)
 {
-    QSearchBrowser::SearchBar bar;
-    bar.storedSearches = false;
-    bar.searchesButton = false;
-    bar.ownTimeMenu = true;
-    RowBrowser browser(&hux, bar);
-    EXPECT_EQ(browser.predefinedButton(), nullptr);
-    EXPECT_EQ(browser.findChild<QToolButton*>(QStringLiteral("predefinedButton")), nullptr);
-    EXPECT_EQ(browser.searchRow()->objectName(), "widget_2");
-    EXPECT_EQ(browser.searchRow()->layout()->contentsMargins(), QMargins());
-    // The row in order: the toggle, the spacer, the range and its button, the spacer, "Search".
-    QLayout* row = browser.searchRow()->layout();
-    ASSERT_EQ(row->count(), 9);
-    EXPECT_EQ(row->itemAt(0)->widget(), browser.hideButton());
-    EXPECT_NE(row->itemAt(1)->spacerItem(), nullptr);
-    EXPECT_EQ(row->itemAt(3)->widget(), browser.beginEdit());
-    EXPECT_EQ(row->itemAt(6)->widget(), browser.timeButton());
-    EXPECT_EQ(browser.timeMenuButton(), browser.timeButton());
-    EXPECT_EQ(row->itemAt(8)->widget(), browser.searchButton());
-    // Its click is the browser's: the base runs no menu.
-    browser.timeButton()->click();
-    EXPECT_TRUE(offered.isEmpty());
-    // Tab goes from the toggle to the range (the edit or its field).
-    QWidget* next = browser.hideButton()->nextInFocusChain();
-    while (next != browser.hideButton() && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    EXPECT_TRUE(next == browser.beginEdit() || browser.beginEdit()->isAncestorOf(next))
-        << next->metaObject()->className() << " " << qPrintable(next->objectName());
+    // Placed where the bar says, in each layout of the row.
+    for (const bool wraps : { false, true }) {
+        SCOPED_TRACE(wraps ? "wrapping" : "one line");
+        QSearchBrowser::SearchBar bar;
+        bar.storedSearches = false;
+        bar.wraps = wraps;
+        auto* device = new QComboBox;
+        auto* refresh = new QPushButton;
+        auto* clear = new QPushButton;
+        bar.afterSearches << device;
+        bar.afterRange << refresh;
+        bar.beforeSearch << clear;
+        RowBrowser browser(&hux, bar, true);
+        EXPECT_EQ(browser.predefinedButton(), nullptr);
+        EXPECT_EQ(browser.findChild<QToolButton*>(QStringLiteral("predefinedButton")), nullptr);
+        EXPECT_EQ(browser.searchRow()->objectName(), "widget_2");
+        EXPECT_EQ(browser.searchRow()->layout()->contentsMargins(), QMargins());
+        // The row in order: the toggle, the browser's box, the spacer, the range, its button and the
+        // browser's button, the spacer, the browser's last button, "Search".
+        QLayout* row = browser.searchRow()->layout();
+        ASSERT_EQ(row->count(), 12);
+        EXPECT_EQ(row->itemAt(0)->widget(), browser.hideButton());
+        EXPECT_EQ(row->itemAt(1)->widget(), device);
+        EXPECT_NE(row->itemAt(2)->spacerItem(), nullptr);
+        EXPECT_EQ(row->itemAt(4)->widget(), browser.beginEdit());
+        EXPECT_EQ(row->itemAt(7)->widget(), browser.timeButton());
+        EXPECT_EQ(row->itemAt(8)->widget(), refresh);
+        EXPECT_NE(row->itemAt(9)->spacerItem(), nullptr);
+        EXPECT_EQ(row->itemAt(10)->widget(), clear);
+        EXPECT_EQ(row->itemAt(11)->widget(), browser.searchButton());
+        EXPECT_EQ(device->parentWidget(), browser.searchRow());
+        // Its click runs the browser's time menu: the base runs none.
+        browser.timeButton()->click();
+        EXPECT_EQ(browser.ownTimeMenus, 1);
+        EXPECT_TRUE(offered.isEmpty());
+        // Tab goes from the toggle to the browser's box, and from its buttons on to "Search".
+        const auto nextTab = [](QWidget* from) {
+            QWidget* next = from->nextInFocusChain();
+            while (next != from && !(next->focusPolicy() & Qt::TabFocus))
+                next = next->nextInFocusChain();
+            return next;
+        };
+        EXPECT_EQ(nextTab(browser.hideButton()), device);
+        EXPECT_EQ(nextTab(refresh), clear);
+        EXPECT_EQ(nextTab(clear), browser.searchButton());
+    }
 }
 
 TEST_F(SearchBrowserTest, AnswersSayWhenNothingOrMoreThanShownWasFound)
@@ -844,16 +855,13 @@ TEST_F(SearchBrowserTest, ABrowsersOwnResultsAreExportedUnderItsTitleAndName)
     EXPECT_FALSE(QFile::exists(file));
 }
 
-TEST_F(SearchBrowserTest, ABrowsersOwnTopRowTakesTheStoredSearchesTheRangesAndTheCoupling)
+TEST_F(SearchBrowserTest, AGroupOfItsOwnTakesTheStoredSearchesAndTheRowTheRangesAndTheCoupling)
 {
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night", "gate" });
     settings.store.values.insert(
         QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5"), QByteArray("bob|6") });
     LaidOutRowBrowser browser(&hux);
     EXPECT_EQ(settings.groups, QStringList { "ownSearches" });
-    EXPECT_EQ(browser.timeButton(), nullptr) << "the browser runs its own time menu";
-    EXPECT_EQ(browser.predefinedBox()->objectName(), "ownBox");
-    EXPECT_EQ(browser.searchButton()->text(), "Find");
     ASSERT_NE(browser.storedSearchesGroup(), nullptr);
     // The group is the stored searches' own: what the browser keeps beside them is read there too.
     settings.store.values.insert(QStringLiteral("colour"), QStringLiteral("red"));
@@ -1004,52 +1012,51 @@ TEST(SearchPagingTest, PagesFromTheTotalAndTheStepsWithinThem)
     EXPECT_FALSE(paging.hasNext());
 }
 
-// A browser that builds and lays out its top row and its table itself (as the door-event browser
-// does): the base works on the parts it is given.
+// A browser with a searches menu and a table of its own (as the door-event browser has them): the
+// menu exports under a chooser title of its own.
 class OwnRowBrowser : public QSearchBrowser
 {
 public:
     explicit OwnRowBrowser(HuxInterface* app)
         : QSearchBrowser(app, nullptr)
-        , hide(new QPushButton(this))
-        , box(new QComboBox(this))
-        , begin(new QDateTimeEdit(this))
-        , end(new QDateTimeEdit(this))
-        , time(new QPushButton(this))
-        , search(new QPushButton(this))
-        , header(new QWidget(this))
-        , tree(new QTreeWidget(this))
     {
         auto* layout = new QVBoxLayout(this);
-        for (QWidget* w : std::initializer_list<QWidget*> { hide, box, begin, end, time, search, header, tree })
-            layout->addWidget(w);
-        adoptSearchBar(ownBar(), hide, box, begin, end, time, search);
+        layout->addWidget(buildSearchRow(SearchBar()));
+        hide = hideButton();
+        box = predefinedBox();
+        begin = beginEdit();
+        end = endEdit();
+        time = timeButton();
+        header = new QWidget(this);
+        layout->addWidget(header);
         setHeader(header);
+        tree = new QTreeWidget(this);
+        layout->addWidget(tree);
         tree->setHeaderLabels({ "Time" });
         adoptResults(tree);
+        connect(predefinedButton(), &QToolButton::clicked, this, &OwnRowBrowser::ownMenu);
         openStoredSearches(QStringLiteral("ownSearches"), &searches);
-    }
-    static SearchBar ownBar()
-    {
-        SearchBar bar;
-        bar.exportName = QStringLiteral("own");
-        bar.exportTitle = QStringLiteral("Export table");
-        bar.selectAdded = true;
-        return bar;
     }
     using QSearchBrowser::loadRequests;
     using QSearchBrowser::storedSearchesGroup;
 
     void requestActivated(int index) override { activated << index; }
+    void ownMenu()
+    {
+        QMenu menu;
+        QAction* exportEntry = menu.addAction(QStringLiteral("Export table ..."));
+        if (runMenu(&menu, QPoint()) == exportEntry)
+            exportCsv(QStringLiteral("Export table"), QStringLiteral("own"),
+                [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(tree, csv, true); });
+    }
 
-    QPushButton* hide;
-    QComboBox* box;
-    QDateTimeEdit* begin;
-    QDateTimeEdit* end;
-    QPushButton* time;
-    QPushButton* search;
-    QWidget* header;
-    QTreeWidget* tree;
+    QPushButton* hide = nullptr;
+    QComboBox* box = nullptr;
+    QDateTimeEdit* begin = nullptr;
+    QDateTimeEdit* end = nullptr;
+    QPushButton* time = nullptr;
+    QWidget* header = nullptr;
+    QTreeWidget* tree = nullptr;
     QDateTime clock;
     QList<int> activated;
     QStoredSearches<Request> searches { &encode, &decode };
@@ -1065,19 +1072,14 @@ protected:
     }
 };
 
-TEST_F(SearchBrowserTest, ABrowsersOwnTopRowGetsTheTimeMenuTheStoredSearchesAndTheExport)
+TEST_F(SearchBrowserTest, ABrowsersOwnMenuAndTableGetTheTimeMenuTheStoredSearchesAndTheExport)
 {
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night", "gate" });
     settings.store.values.insert(
         QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5"), QByteArray("bob|6") });
     OwnRowBrowser browser(&hux);
-    EXPECT_EQ(browser.beginEdit(), browser.begin);
-    EXPECT_EQ(browser.endEdit(), browser.end);
-    EXPECT_EQ(browser.timeButton(), browser.time);
-    EXPECT_EQ(browser.searchButton(), browser.search);
-    EXPECT_EQ(browser.hideButton(), browser.hide);
-    EXPECT_EQ(browser.predefinedBox(), browser.box);
-    EXPECT_EQ(browser.predefinedButton(), nullptr) << "the browser's own menu button";
+    ASSERT_NE(browser.predefinedButton(), nullptr);
+    EXPECT_EQ(browser.predefinedButton()->menu(), nullptr) << "the browser's own menu";
     EXPECT_EQ(browser.results(), browser.tree);
     EXPECT_FALSE(browser.tree->alternatingRowColors()) << "the browser's own look";
     EXPECT_NE(browser.storedSearchesGroup(), nullptr);
@@ -1125,7 +1127,9 @@ TEST_F(SearchBrowserTest, ABrowsersOwnTopRowGetsTheTimeMenuTheStoredSearchesAndT
     };
     QHuxFileDialog::setPrompts(own);
     browser.tree->addTopLevelItem(new QTreeWidgetItem(QStringList { "10:00" }));
-    browser.exportToCSV();
+    choice = QStringLiteral("Export table ...");
+    browser.predefinedButton()->click();
+    EXPECT_EQ(offered, QStringList { "Export table ..." });
     EXPECT_EQ(title, "Export table");
     EXPECT_TRUE(suggestedFile.endsWith(QStringLiteral("own.csv"))) << suggestedFile.toStdString();
     EXPECT_EQ(boxes.last(), "Export: Export finished!");
@@ -1134,7 +1138,7 @@ TEST_F(SearchBrowserTest, ABrowsersOwnTopRowGetsTheTimeMenuTheStoredSearchesAndT
     EXPECT_TRUE(written.readAll().contains("10:00"));
 }
 
-TEST_F(SearchBrowserTest, WithoutTheOwnTitlesAndChoiceTheBaseKeepsItsTextsAndTheCurrentSearch)
+TEST_F(SearchBrowserTest, WithoutTextsOfItsOwnABrowserHasTheBasesAndTheSearchAddedIsCurrent)
 {
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
     settings.store.values.insert(QSearchBrowser::RequestsKey, QVariantList { QByteArray("anna|5") });
@@ -1142,7 +1146,8 @@ TEST_F(SearchBrowserTest, WithoutTheOwnTitlesAndChoiceTheBaseKeepsItsTextsAndThe
     browser.loadRequests();
     name = QStringLiteral("day");
     browser.addRequest();
-    EXPECT_EQ(browser.predefinedBox()->currentIndex(), 0) << "the search added is not made current";
+    EXPECT_EQ(browser.predefinedBox()->currentIndex(), 1);
+    browser.predefinedBox()->setCurrentIndex(0);
     browser.delRequest();
     EXPECT_EQ(boxes.last(), "Delete predefined search: Are you sure you want to delete this element?");
     QString title;
@@ -1165,9 +1170,8 @@ TEST_F(SearchBrowserTest, WithoutTheOwnTitlesAndChoiceTheBaseKeepsItsTextsAndThe
 QByteArray encodeText(const QString& text) { return text.toUtf8(); }
 QString decodeText(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 
-// A browser that lays out its own top row and keeps its stored searches its own way (its keys, its
-// log's conditions, the added search made current), whose time menu runs through a runner of its
-// own.
+// A browser that keeps its stored searches its own way (its keys, its log's conditions), whose menus
+// run through a runner of its own.
 class OwnBarBrowser : public QSearchBrowser
 {
 public:
@@ -1175,20 +1179,12 @@ public:
         : QSearchBrowser(app, nullptr)
     {
         auto* row = new QHBoxLayout(this);
-        auto* hide = new QPushButton(this);
-        box = new QComboBox(this);
-        auto* begin = new QDateTimeEdit(this);
-        auto* end = new QDateTimeEdit(this);
-        time = new QPushButton(this);
-        auto* search = new QPushButton(this);
-        for (QWidget* w : std::initializer_list<QWidget*> { hide, box, begin, end, time, search })
-            row->addWidget(w);
+        row->addWidget(buildSearchRow(SearchBar()));
+        box = predefinedBox();
+        time = timeButton();
         header = new QWidget(this);
         row->addWidget(header);
         filter = new QLineEdit(header);
-        SearchBar bar;
-        bar.selectAdded = true;
-        adoptSearchBar(bar, hide, box, begin, end, time, search);
         setHeader(header);
         openStoredSearches(QStringLiteral("ownSearches"), &searches,
             { QStringLiteral("ownNames"), QStringLiteral("ownRequests"), QStringLiteral("read(names == requests)"),
@@ -1231,12 +1227,10 @@ protected:
     }
 };
 
-TEST_F(SearchBrowserTest, ARowOfTheBrowsersOwnIsWorkedAsTheBasesOwn)
+TEST_F(SearchBrowserTest, ABrowsersOwnMenuRunnerRunsTheTimeMenu)
 {
     OwnBarBrowser browser(&hux);
     browser.clock = at(17, 14, 20);
-    EXPECT_EQ(browser.predefinedBox(), browser.box);
-    EXPECT_EQ(browser.timeButton(), browser.time);
     EXPECT_EQ(browser.headerWidget(), browser.header);
 
     // The time button opens the time menu through the browser's runner; its choice sets the range.
