@@ -35,12 +35,12 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QFormLayout>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -61,14 +61,6 @@ QDoorEventBrowser::Hooks& hooks()
 {
     static QDoorEventBrowser::Hooks h = defaultHooks();
     return h;
-}
-
-QPushButton* iconButton(const char* name, const char* icon, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setIcon(QIcon(QLatin1String(icon)));
-    return button;
 }
 
 QLabel* label(const char* name, const QString& text, QWidget* parent)
@@ -141,62 +133,14 @@ void QDoorEventBrowser::buildForm()
     layout->setObjectName(QStringLiteral("verticalLayout"));
 
     // Wraps in a side panel's width instead of squeezing its labels and buttons.
-    auto* top = new QFlowLayout;
-    top->setObjectName(QStringLiteral("horizontalLayout_3"));
-    QPushButton* hide = iconButton("hideButton", ":/icons/panel_resize_up.png", this);
-    hide->setCheckable(true);
-    auto* box = new QComboBox(this);
-    box->setObjectName(QStringLiteral("requestBox"));
-    QFont font = box->font();
-    font.setPointSize(10);
-    box->setFont(font);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    box->setToolTip(tr("Predefined searches"));
-    m_configButton = iconButton("configButton", ":/icons/edit.png", this);
-    m_configButton->setToolTip(tr("Configure ..."));
-    auto* beginRow = new QHBoxLayout;
-    beginRow->setObjectName(QStringLiteral("horizontalLayout_5"));
-    QLabel* beginLabel = label("beginDateLabel", tr("Begin:"), this);
-    beginLabel->setMinimumWidth(40);
-    beginLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    auto* begin = new QDateTimeEdit(this);
-    begin->setObjectName(QStringLiteral("beginDateTimeEdit"));
-    begin->setCalendarPopup(true);
-    begin->setToolTip(tr("Begin time"));
-    beginRow->addWidget(beginLabel);
-    beginRow->addWidget(begin);
-    auto* endRow = new QHBoxLayout;
-    endRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    QLabel* endLabel = label("endDateLabel", tr("End:"), this);
-    endLabel->setMinimumWidth(40);
-    endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    endLabel->setToolTip(tr("End time"));
-    auto* end = new QDateTimeEdit(this);
-    end->setObjectName(QStringLiteral("endDateTimeEdit"));
-    end->setCalendarPopup(true);
-    end->setToolTip(tr("End time"));
-    endRow->addWidget(endLabel);
-    endRow->addWidget(end);
-    QPushButton* time = iconButton("timeButton", ":/icons/calendar.png", this);
-    time->setToolTip(tr("Time ranges"));
-    QPushButton* search = iconButton("searchButton", ":/icons/search.png", this);
-    search->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    search->setText(tr("Search"));
-    top->addWidget(hide);
-    top->addWidget(box);
-    top->addWidget(m_configButton);
-    top->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addLayout(beginRow);
-    top->addLayout(endRow);
-    top->addWidget(time);
-    top->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addWidget(search);
-    layout->addLayout(top);
     SearchBar bar;
-    bar.selectAdded = true;
-    bar.exportTitle = tr("Export table");
+    bar.beginText = tr("Begin:");
+    bar.endText = tr("End:");
     bar.exportName = QStringLiteral("doorEvents");
-    adoptSearchBar(bar, hide, box, begin, end, time, search);
+    bar.wraps = true;
+    layout->addWidget(buildSearchRow(bar));
+    // The searches button opens the browser's own configuration menu.
+    predefinedButton()->setToolTip(tr("Configure ..."));
 
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("headerWidget"));
@@ -248,16 +192,16 @@ void QDoorEventBrowser::buildForm()
     // The filters keep the height their lines need (two lines in a side panel); the rest is the list's.
     layout->setStretch(2, 1);
 
-    const QList<QWidget*> tabs { begin, end, time, m_directionBox, m_typeBox, m_stateBox, m_cardEdit, m_userBox,
-        m_doorList, search, hide, box, m_configButton, tree };
+    const QList<QWidget*> tabs { beginEdit(), endEdit(), timeButton(), m_directionBox, m_typeBox, m_stateBox,
+        m_cardEdit, m_userBox, m_doorList, searchButton(), hideButton(), predefinedBox(), predefinedButton(), tree };
     for (int i = 1; i < tabs.size(); ++i)
         setTabOrder(tabs.at(i - 1), tabs.at(i));
 
     connect(tree, &QTreeWidget::itemPressed, this, &QDoorEventBrowser::startDrag);
     connect(tree, &QTreeWidget::itemClicked, this, &QDoorEventBrowser::onItemClicked);
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &QDoorEventBrowser::onItemDoubleClicked);
-    connect(search, &QPushButton::clicked, this, &QDoorEventBrowser::searchEvents);
-    connect(m_configButton, &QPushButton::clicked, this, &QDoorEventBrowser::showConfigMenu);
+    connect(searchButton(), &QPushButton::clicked, this, &QDoorEventBrowser::searchEvents);
+    connect(predefinedButton(), &QToolButton::clicked, this, &QDoorEventBrowser::showConfigMenu);
     connect(m_typeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QDoorEventBrowser::initStatesComboBox);
 }
@@ -573,7 +517,14 @@ void QDoorEventBrowser::showConfigMenu()
     else if (chosen == update)
         loadRequests();
     else if (chosen == csv)
-        exportToCSV();
+        exportTable();
+}
+
+void QDoorEventBrowser::exportTable()
+{
+    // The chooser's title is the table's, not the base's list.
+    exportCsv(tr("Export table"), QStringLiteral("doorEvents"),
+        [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(results(), csv, true); });
 }
 
 void QDoorEventBrowser::loadRequests()

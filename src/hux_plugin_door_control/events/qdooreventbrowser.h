@@ -31,8 +31,9 @@ class QTreeWidgetItem;
 // "DoorBrowserView": searches the access-control events recorded for the current device by time,
 // doors, direction, type, state, card and person; lists the answer, marks it on the view's archive
 // player, shows the person of a clicked row, keeps named searches in the server's group
-// "doorSearches" and exports the table as CSV. The top row, the time menu, the stored searches'
-// writing and the export are the search browser base's; the row keeps its own layout.
+// "doorSearches" and exports the table as CSV. The top row (wrapping in a side panel), the time
+// menu, the stored searches' writing and the export are the search browser base's; the searches
+// button opens the browser's own configuration menu.
 class QDoorEventBrowser : public QSearchBrowser
 {
     Q_OBJECT
@@ -77,6 +78,8 @@ public slots:
     void archiveMapRangeChanged();
     void onPersonListChanged();
     void showConfigMenu();
+    // The table as CSV, under the chooser's title "Export table" (the configuration menu's entry).
+    void exportTable();
     void startDrag(QTreeWidgetItem* item, int column);
     void onItemClicked(QTreeWidgetItem* item, int column);
     void onItemDoubleClicked(QTreeWidgetItem* item, int column);
@@ -110,7 +113,6 @@ private:
     QPersonData m_emptyPerson;
     QMap<QString, IfDoor*> m_doors;
 
-    QPushButton* m_configButton = nullptr;
     QComboBox* m_directionBox = nullptr;
     QComboBox* m_typeBox = nullptr;
     QComboBox* m_stateBox = nullptr;

@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
@@ -22,6 +23,8 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -61,9 +64,9 @@ protected:
             return reply;
         });
         QHuxFileDialog::Prompts prompts;
-        prompts.saveFileName = [this](QWidget*, const QString& title, const QString&, const QString& filter, QString*,
-                                   QFileDialog::Options) {
-            asked << title + " " + filter;
+        prompts.saveFileName = [this](QWidget*, const QString& title, const QString& suggested, const QString& filter,
+                                   QString*, QFileDialog::Options) {
+            asked << title + " " + QFileInfo(suggested).fileName() + " " + filter;
             return file;
         };
         QHuxFileDialog::setPrompts(prompts);
@@ -81,6 +84,12 @@ protected:
         QViewHooks::setTextPrompt(nullptr);
         QViewHooks::setMessageBox(nullptr);
         QHuxFileDialog::resetPrompts();
+    }
+    // The configuration menu's export entry, as the user picks it.
+    void exportFromMenu(QDoorEventBrowser* view)
+    {
+        pick = QStringLiteral("Export to CSV file ...");
+        view->showConfigMenu();
     }
     std::unique_ptr<QDoorEventBrowser> open(const QContextData& context = QContextData())
     {
@@ -512,20 +521,22 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     ASSERT_TRUE(dir.isValid());
     auto view = open();
     file = dir.filePath("empty.csv");
-    view->exportToCSV();
+    exportFromMenu(view.get());
     QFile empty(file);
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
     const QByteArray header = empty.readAll();
     EXPECT_EQ(header.count("\r\n"), 1) << "only the header row";
     EXPECT_TRUE(header.contains("\"Time\""));
     EXPECT_EQ(boxes, QStringList({ "Export: Export finished!" }));
+    EXPECT_EQ(asked, QStringList({ "Export table doorEvents.csv CSV files (*.csv)" }))
+        << "the table's chooser title and file name";
 
     QDoorEvent odd = event(1, 0, 2, 40, EventBench::Now, 7, "=1+2");
     odd.stateString = QStringLiteral("say \"hi\"; a,b\nnext");
     bench.answer = { odd };
     view->searchEvents();
     file = dir.filePath("rows.csv");
-    view->exportToCSV();
+    exportFromMenu(view.get());
     const QString script = QStringLiteral(
         "import csv,sys\n"
         "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='utf-8'),delimiter=sys.argv[2]))\n"
@@ -542,13 +553,13 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     EXPECT_TRUE(out.contains("1+2")) << out.toStdString();
 
     file = dir.filePath("no/such/folder/x.csv");
-    view->exportToCSV();
+    exportFromMenu(view.get());
     EXPECT_EQ(boxes.last(), "Export: Unable to open file: " + file + "!");
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.filePath("small"), "x.csv", [&](const QString& path) {
         file = path;
-        view->exportToCSV();
+        exportFromMenu(view.get());
         EXPECT_TRUE(boxes.last().startsWith("Export: "));
         return boxes.last().mid(int(strlen("Export: ")));
     });
@@ -564,4 +575,30 @@ TEST_F(DoorEventBrowserTest, WithoutTheDeviceTheViewIsDisabledAndSearchesNothing
     bench.takeQueries();
     view->searchEvents();
     EXPECT_TRUE(bench.takeQueries().isEmpty());
+}
+
+TEST_F(DoorEventBrowserTest, TheSearchesButtonOpensTheConfigurationMenuAndTheTabsKeepTheirOrder)
+{
+    auto view = open();
+    ASSERT_NE(view->predefinedButton(), nullptr);
+    EXPECT_EQ(view->predefinedButton()->toolTip(), "Configure ...");
+    EXPECT_EQ(view->predefinedButton()->menu(), nullptr) << "the browser's own menu, not the base's";
+    view->predefinedButton()->click();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus[0],
+        QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update search list ...", "-",
+            "Export to CSV file ..." }));
+
+    // The range and the filters first, then "Search" and the row's left end.
+    const QList<QWidget*> order { view->beginEdit(), view->endEdit(), view->timeButton(), view->directionBox(),
+        view->typeBox(), view->stateBox(), view->cardEdit(), view->userBox(), view->doorList(), view->searchButton(),
+        view->hideButton(), view->requestBox(), view->predefinedButton(), view->tree() };
+    for (int i = 1; i < order.size(); ++i) {
+        QWidget* next = order.at(i - 1)->nextInFocusChain();
+        // What Tab passes over: a widget's own children (the edits' line edits) and what takes no focus.
+        while (next && next != order.at(i)
+            && (order.at(i - 1)->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus)))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order.at(i)) << i << ": " << (next ? next->objectName().toStdString() : "none");
+    }
 }
