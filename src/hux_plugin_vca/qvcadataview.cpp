@@ -30,7 +30,6 @@
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
-#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -39,6 +38,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyledItemDelegate>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
@@ -103,16 +103,12 @@ QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSett
     texts.missing = QStringLiteral("Q_ASSERTL(m_requests.size() > index) failed at qvcasavedsearches.cpp");
     openStoredSearches(QStringLiteral("vcaSearches"), &m_requests, texts);
     m_info->hide();
-    connect(m_queryButton, &QPushButton::clicked, this, &QVcaDataView::sendQuery);
+    connect(searchButton(), &QPushButton::clicked, this, &QVcaDataView::sendQuery);
     for (QListWidget* list : { m_typesList, m_rulesList, m_zonesList, m_classesList, m_sources })
         connect(list, &QWidget::customContextMenuRequested, this,
             [this, list](const QPoint& pos) { QHuxUtils::listSelectionMenu(this, list->mapTo(this, pos), list); });
     connect(m_sources, &QListWidget::itemChanged, this, &QVcaDataView::sourcesChanged);
-    SearchBar bar;
-    bar.selectAdded = true;
-    adoptSearchBar(bar, m_hideButton, m_requestBox, m_begin, m_end, m_timeButton, m_queryButton);
-    setHeader(m_header);
-    connect(m_configButton, &QPushButton::clicked, this, &QVcaDataView::configMenu);
+    connect(predefinedButton(), &QToolButton::clicked, this, &QVcaDataView::configMenu);
     ArchiveInterface* archive = app ? app->archive() : nullptr;
     if (QObject* player = archive && archive->playerCount() > 0 ? archive->playerObject(m_context.validArchNumber(app))
                                                                  : nullptr)
@@ -120,8 +116,10 @@ QVcaDataView::QVcaDataView(HuxInterface* app, const QString& viewName, LocalSett
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &QVcaDataView::doubleClicked);
     connect(m_tree, &QTreeWidget::itemPressed, this, &QVcaDataView::startDrag);
     connect(m_tree, &QWidget::customContextMenuRequested, this, &QVcaDataView::showTableContextMenu);
-    // A search is applied whenever the box's current one changes (a deleted one's successor too).
-    connect(m_requestBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QVcaDataView::requestActivated);
+    // A search picked in the box is applied by the base (once a pick); the one that follows a deleted
+    // search becomes the current one without a pick and is applied here.
+    connect(predefinedBox()->model(), &QAbstractItemModel::rowsRemoved, this,
+        [this] { requestActivated(predefinedBox()->currentIndex()); });
     // The default range is the time menu's "Today".
     setTodayRange();
     m_tree->hideColumn(RectColumn);
@@ -160,68 +158,26 @@ void QVcaDataView::buildForm()
     resize(1225, 652);
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
-    auto* top = new QHBoxLayout();
-    top->setObjectName(QStringLiteral("horizontalLayout_2"));
-    m_hideButton = new QPushButton(QIcon(QStringLiteral(":/icons/panel_resize_up.png")), QString(), this);
-    m_hideButton->setObjectName(QStringLiteral("hideButton"));
-    m_hideButton->setCheckable(true);
-    top->addWidget(m_hideButton);
-    m_requestBox = new QComboBox(this);
-    m_requestBox->setObjectName(QStringLiteral("requestBox"));
-    QFont f = m_requestBox->font();
-    f.setPointSize(10);
-    m_requestBox->setFont(f);
-    m_requestBox->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
-    top->addWidget(m_requestBox);
-    m_configButton = new QPushButton(QIcon(QStringLiteral(":/icons/edit.png")), QString(), this);
-    m_configButton->setObjectName(QStringLiteral("configButton"));
-    top->addWidget(m_configButton);
-    top->addStretch();
-    auto* form = new QFormLayout();
-    form->setObjectName(QStringLiteral("formLayout"));
-    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    auto* beginRow = new QHBoxLayout();
-    auto* beginLabel = new QLabel(tr("Begin:"), this);
-    beginLabel->setObjectName(QStringLiteral("beginTimeLabel"));
-    m_begin = new QDateTimeEdit(this);
-    m_begin->setObjectName(QStringLiteral("beginDateTimeEdit"));
-    m_begin->setCalendarPopup(true);
-    beginRow->addWidget(beginLabel);
-    beginRow->addWidget(m_begin);
-    auto* endRow = new QHBoxLayout();
-    auto* endLabel = new QLabel(tr("End:"), this);
-    endLabel->setObjectName(QStringLiteral("endTimeLabel"));
-    endLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_end = new QDateTimeEdit(this);
-    m_end->setObjectName(QStringLiteral("endDateTimeEdit"));
-    m_end->setCalendarPopup(true);
-    endRow->addWidget(endLabel);
-    endRow->addWidget(m_end);
-    form->setLayout(0, QFormLayout::LabelRole, beginRow);
-    form->setLayout(0, QFormLayout::FieldRole, endRow);
-    top->addLayout(form);
-    m_timeButton = new QPushButton(QIcon(QStringLiteral(":/icons/calendar.png")), QString(), this);
-    m_timeButton->setObjectName(QStringLiteral("timeButton"));
-    top->addWidget(m_timeButton);
-    top->addStretch();
-    m_queryButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), this);
-    m_queryButton->setObjectName(QStringLiteral("queryButton"));
-    top->addWidget(m_queryButton);
-    layout->addLayout(top);
-    m_header = new QWidget(this);
-    m_header->setObjectName(QStringLiteral("headerWidget"));
-    auto* lists = new QHBoxLayout(m_header);
+    SearchBar bar;
+    bar.beginText = tr("Begin:");
+    bar.endText = tr("End:");
+    layout->addWidget(buildSearchRow(bar));
+    // The searches button opens the view's own configuration menu.
+    predefinedButton()->setToolTip(tr("Configure ..."));
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("headerWidget"));
+    setHeader(header);
+    auto* lists = new QHBoxLayout(header);
     lists->setObjectName(QStringLiteral("horizontalLayout"));
-    m_sources = filterList("sourcesWidget", m_header, false);
-    m_rulesList = filterList("rulesWidget", m_header, true);
-    m_zonesList = filterList("zonesWidget", m_header, true);
-    m_classesList = filterList("classesWidget", m_header, true);
-    m_typesList = filterList("typesWidget", m_header, true);
+    m_sources = filterList("sourcesWidget", header, false);
+    m_rulesList = filterList("rulesWidget", header, true);
+    m_zonesList = filterList("zonesWidget", header, true);
+    m_classesList = filterList("classesWidget", header, true);
+    m_typesList = filterList("typesWidget", header, true);
     for (QListWidget* list : { m_sources, m_rulesList, m_zonesList, m_classesList, m_typesList })
         lists->addWidget(list);
     lists->addStretch();
-    layout->addWidget(m_header);
+    layout->addWidget(header);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QStringLiteral("treeWidget"));
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -243,18 +199,10 @@ void QVcaDataView::buildForm()
     m_info->setObjectName(QStringLiteral("infoLabel"));
     m_info->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_info);
-    setTabOrder(m_hideButton, m_requestBox);
-    setTabOrder(m_requestBox, m_configButton);
-    setTabOrder(m_configButton, m_begin);
-    setTabOrder(m_begin, m_end);
-    setTabOrder(m_end, m_timeButton);
-    setTabOrder(m_timeButton, m_sources);
-    setTabOrder(m_sources, m_rulesList);
-    setTabOrder(m_rulesList, m_zonesList);
-    setTabOrder(m_zonesList, m_classesList);
-    setTabOrder(m_classesList, m_typesList);
-    setTabOrder(m_typesList, m_queryButton);
-    setTabOrder(m_queryButton, m_tree);
+    const QList<QWidget*> tabs { hideButton(), predefinedBox(), predefinedButton(), beginEdit(), endEdit(),
+        timeButton(), m_sources, m_rulesList, m_zonesList, m_classesList, m_typesList, searchButton(), m_tree };
+    for (int i = 1; i < tabs.size(); ++i)
+        setTabOrder(tabs.at(i - 1), tabs.at(i));
 }
 
 void QVcaDataView::box(int kind, const QString& title, const QString& text)
@@ -314,7 +262,7 @@ void QVcaDataView::setDevice(const QString& id)
     loadInfo();
     advancedSearch();
     detailedView();
-    requestActivated(m_requestBox->currentIndex());
+    requestActivated(predefinedBox()->currentIndex());
     m_initialized = true;
 }
 
@@ -344,7 +292,7 @@ void QVcaDataView::loadInfo()
     if (m_deviceName.isEmpty()) {
         setEnabled(false);
         m_tree->hide();
-        m_header->hide();
+        headerWidget()->hide();
         m_info->setText(noServerText());
         m_info->show();
         return;
@@ -366,7 +314,7 @@ void QVcaDataView::loadInfo()
     }
     setEnabled(false);
     m_tree->hide();
-    m_header->hide();
+    headerWidget()->hide();
     if (m_deviceName.startsWith(QLatin1String("kols."))) {
         if (cmd->state() == 10) {
             m_info->setText(tr("VCA not supported on this server."));
@@ -435,8 +383,8 @@ void QVcaDataView::setCheckedNames(QListWidget* list, const QStringList& names)
 QVcaQueryReq QVcaDataView::requestFromControls() const
 {
     QVcaQueryReq r;
-    r.time1 = m_begin->dateTime().toMSecsSinceEpoch();
-    r.time2 = m_end->dateTime().toMSecsSinceEpoch();
+    r.time1 = beginEdit()->dateTime().toMSecsSinceEpoch();
+    r.time2 = endEdit()->dateTime().toMSecsSinceEpoch();
     for (int i = 0; i < m_sources->count(); ++i)
         if (m_sources->item(i)->checkState() == Qt::Checked)
             r.sources << m_sources->item(i)->data(Qt::UserRole).toInt();

@@ -26,8 +26,9 @@ class QTreeWidgetItem;
 // "VcaDataView": the search of a device's stored analytics events by time range, cameras, rules,
 // zones, classes and types; at most 500 rows, marked on the archive player's time map, exported
 // as CSV. Searches are stored by name in the shared group "vcaSearches" (the binary form of the
-// query request; the time range is not part of a search); the stored searches, the time menu and
-// the header's toggle are the search browsers' base's.
+// query request; the time range is not part of a search); the top row, the stored searches, the
+// time menu and the header's toggle are the search browsers' base's; the searches button opens the
+// view's own configuration menu.
 class QVcaDataView : public QSearchBrowser
 {
     Q_OBJECT
@@ -78,7 +79,7 @@ public:
     QListWidget* zonesList() const { return m_zonesList; }
     QListWidget* classesList() const { return m_classesList; }
     QListWidget* typesList() const { return m_typesList; }
-    QComboBox* requestBox() const { return m_requestBox; }
+    QComboBox* requestBox() const { return predefinedBox(); }
     QLabel* infoLabel() const { return m_info; }
     QList<QVcaQueryReq> requests() const { return m_requests.list(); }
     QVcaQueryReq requestFromControls() const;
@@ -145,14 +146,6 @@ private:
     // The time a named range is taken from while applyTimeEntry runs with one given.
     QDateTime m_now;
 
-    QPushButton* m_hideButton = nullptr;
-    QComboBox* m_requestBox = nullptr;
-    QPushButton* m_configButton = nullptr;
-    QDateTimeEdit* m_begin = nullptr;
-    QDateTimeEdit* m_end = nullptr;
-    QPushButton* m_timeButton = nullptr;
-    QPushButton* m_queryButton = nullptr;
-    QWidget* m_header = nullptr;
     QListWidget* m_sources = nullptr;
     QListWidget* m_rulesList = nullptr;
     QListWidget* m_zonesList = nullptr;

@@ -15,14 +15,19 @@
 #include "smallvolume.h"
 #include "vcakit.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QTreeWidget>
+
+#include <functional>
 
 using namespace VcaKit;
 
@@ -432,6 +437,90 @@ TEST_F(VcaDataViewTest, AGroupWrittenBeforeReadsBackAndStaysAsItWas)
     EXPECT_EQ(view->sourcesList()->item(0)->checkState(), Qt::Unchecked);
     EXPECT_EQ(searches().values.value("requestNames").toStringList(), (QStringList { "two", "more" }));
     EXPECT_EQ(searches().values.value("requests").toList().first(), old.at(1));
+}
+
+namespace {
+
+// The view with the stored searches it applies, in order.
+class CountingView : public QVcaDataView
+{
+public:
+    using QVcaDataView::QVcaDataView;
+    void requestActivated(int index) override
+    {
+        applied << index;
+        QVcaDataView::requestActivated(index);
+    }
+    QList<int> applied;
+};
+
+// A pick in the box's open list, as the user makes it with the keyboard there.
+void pickInList(QComboBox* box, int row)
+{
+    box->showPopup();
+    box->view()->setCurrentIndex(box->model()->index(row, 0));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(box->view(), &enter);
+}
+
+} // namespace
+
+// Each pick applies its search once, the load its first once, and a deletion the search that follows
+// the deleted one once.
+TEST_F(VcaDataViewTest, EveryPickAppliesItsSearchOnce)
+{
+    QVcaQueryReq cameraZero;
+    cameraZero.sources = { 0 };
+    QVcaQueryReq cameraTwo;
+    cameraTwo.sources = { 2 };
+    searches().values.insert("requestNames", QStringList { "zero", "two" });
+    searches().values.insert(
+        "requests", QVariantList { QBinIoWriter::toBytes(cameraZero), QBinIoWriter::toBytes(cameraTwo) });
+    auto* counting = new CountingView(&hux, QStringLiteral("VcaDataView"), nullptr, nullptr, QContextData());
+    view.reset(counting);
+    view->resize(1200, 600);
+    view->show();
+    EXPECT_EQ(counting->applied, QList<int> { 0 }) << "the load";
+    QComboBox* box = view->requestBox();
+
+    const struct
+    {
+        const char* pick;
+        std::function<void()> run;
+        int applied;
+        int checkedCamera;
+    } picks[] = {
+        { "the next entry with the arrow key",
+            [box] {
+                QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+                QCoreApplication::sendEvent(box, &down);
+            },
+            1, 2 },
+        { "the current entry again in the list", [box] { pickInList(box, 1); }, 1, 2 },
+        { "another entry in the list", [box] { pickInList(box, 0); }, 0, 0 },
+    };
+    for (const auto& p : picks) {
+        SCOPED_TRACE(p.pick);
+        counting->applied.clear();
+        // Changed by hand, the filters show whether the pick applied its search.
+        for (int i = 0; i < 3; ++i)
+            view->sourcesList()->item(i)->setCheckState(Qt::Checked);
+        p.run();
+        EXPECT_EQ(box->currentIndex(), p.applied);
+        EXPECT_EQ(counting->applied, QList<int> { p.applied });
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(view->sourcesList()->item(i)->checkState() == Qt::Checked, i == p.checkedCamera) << i;
+    }
+
+    counting->applied.clear();
+    view->delRequest();
+    EXPECT_EQ(box->currentText(), "two");
+    EXPECT_EQ(counting->applied, QList<int> { 0 }) << "the search that follows the deleted one";
+    EXPECT_EQ(view->sourcesList()->item(2)->checkState(), Qt::Checked);
+    counting->applied.clear();
+    view->delRequest();
+    EXPECT_EQ(box->count(), 0);
+    EXPECT_EQ(view->sourcesList()->item(2)->checkState(), Qt::Checked) << "none left to apply";
 }
 
 TEST_F(VcaDataViewTest, AFailedCatalogueOnARecorderDisablesTheView)
