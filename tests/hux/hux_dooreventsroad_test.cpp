@@ -45,7 +45,7 @@ const QPoint kThirdTab(285, 1058);
 // The door event browser in that panel, its toolbar and filters wrapped onto lines of the panel's
 // width: its configuration menu's button, its search button, the check box of door 3 "Gate" and its
 // label in the door list under the filters, and its result table under that.
-const QPoint kConfigure(235, 127);
+const QPoint kConfigure(220, 127);
 const QPoint kSearch(52, 220);
 const QPoint kGateBox(30, 480);
 const QRect kGateLabel(41, 472, 40, 16);
