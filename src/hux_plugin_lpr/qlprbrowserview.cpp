@@ -23,7 +23,6 @@
 #include "qlprimagecache.h"
 #include "qlprtreewidget.h"
 #include "qpdftableprinter.h"
-#include "widgets/qflowlayout.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -98,48 +97,12 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     resize(1433, 752);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    // Wraps in a side panel's width instead of squeezing its labels and buttons.
-    auto* top = new QFlowLayout;
-    top->setObjectName(QStringLiteral("horizontalLayout_3"));
     const auto button = [this](const char* name, const char* icon, const QString& tip) {
         auto* b = new QPushButton(QIcon(QLatin1String(icon)), QString(), this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(tip);
         return b;
     };
-    auto* hideButton = button("hideButton", ":/icons/panel_resize_up.png", QString());
-    hideButton->setCheckable(true);
-    auto* requestBox = new QComboBox(this);
-    requestBox->setObjectName(QStringLiteral("requestBox"));
-    QFont small = requestBox->font();
-    small.setPointSize(10);
-    requestBox->setFont(small);
-    requestBox->setToolTip(tr("Predefined searches"));
-    m_configButton = button("configButton", ":/icons/edit.png", tr("Configure ..."));
-    auto* beginRow = new QHBoxLayout;
-    beginRow->setObjectName(QStringLiteral("horizontalLayout_5"));
-    auto* beginLabel = new QLabel(tr("Begin:"), this);
-    beginLabel->setObjectName(QStringLiteral("beginDateLabel"));
-    beginLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    beginLabel->setMinimumWidth(40);
-    auto* beginEdit = new QDateTimeEdit(this);
-    beginEdit->setObjectName(QStringLiteral("beginDateTimeEdit"));
-    beginEdit->setCalendarPopup(true);
-    beginEdit->setToolTip(tr("Begin time"));
-    beginRow->addWidget(beginLabel);
-    beginRow->addWidget(beginEdit);
-    auto* endRow = new QHBoxLayout;
-    endRow->setObjectName(QStringLiteral("horizontalLayout_4"));
-    auto* endLabel = new QLabel(tr("End:"), this);
-    endLabel->setObjectName(QStringLiteral("endDateLabel"));
-    endLabel->setToolTip(tr("End time"));
-    auto* endEdit = new QDateTimeEdit(this);
-    endEdit->setObjectName(QStringLiteral("endDateTimeEdit"));
-    endEdit->setCalendarPopup(true);
-    endEdit->setToolTip(tr("End time"));
-    endRow->addWidget(endLabel);
-    endRow->addWidget(endEdit);
-    auto* timeButton = button("timeButton", ":/icons/calendar.png", tr("Time ranges"));
     m_refreshImagesButton = button("refreshImagesButton", ":/icons/browser_refresh.png", tr("Refresh images"));
     m_stopRefreshButton = button("stopRefreshButton", ":/icons/browser_stop.png", tr("Stop refreshing images"));
     m_prevButton = new QToolButton(this);
@@ -154,28 +117,18 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_nextButton->setIcon(QIcon(QStringLiteral(":/icons/forward.png")));
     m_nextButton->setText(tr("Next"));
     m_nextButton->setToolTip(tr("Next"));
-    auto* searchButton = button("searchButton", ":/icons/search.png", QString());
-    searchButton->setText(tr("Search"));
-    searchButton->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-    // The search added becomes the current one.
+    // Wraps in a side panel's width instead of squeezing its labels and buttons; the picture walk's
+    // buttons after the range, the paging before "Search". The searches button runs the view's own
+    // configuration menu.
     SearchBar bar;
-    bar.selectAdded = true;
-    adoptSearchBar(bar, hideButton, requestBox, beginEdit, endEdit, timeButton, searchButton);
-    top->addWidget(hideButton);
-    top->addWidget(requestBox);
-    top->addWidget(m_configButton);
-    top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addLayout(beginRow);
-    top->addLayout(endRow);
-    top->addWidget(timeButton);
-    top->addWidget(m_refreshImagesButton);
-    top->addWidget(m_stopRefreshButton);
-    top->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    top->addWidget(m_prevButton);
-    top->addWidget(m_pageLabel);
-    top->addWidget(m_nextButton);
-    top->addWidget(searchButton);
-    grid->addLayout(top, 0, 0, 1, 2);
+    bar.beginText = tr("Begin:");
+    bar.endText = tr("End:");
+    bar.wraps = true;
+    bar.afterRange << m_refreshImagesButton << m_stopRefreshButton;
+    bar.beforeSearch << m_prevButton << m_pageLabel << m_nextButton;
+    grid->addWidget(buildSearchRow(bar), 0, 0, 1, 2);
+    predefinedButton()->setToolTip(tr("Configure ..."));
+    setSearchBarTabOrder();
 
     auto* headerWidget = new QWidget(this);
     headerWidget->setObjectName(QStringLiteral("headerWidget"));
@@ -245,8 +198,8 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
 
     connect(m_prevButton, &QToolButton::clicked, this, &QLprBrowserView::prevPage);
     connect(m_nextButton, &QToolButton::clicked, this, &QLprBrowserView::nextPage);
-    connect(searchButton, &QPushButton::clicked, this, &QLprBrowserView::searchEvents);
-    connect(m_configButton, &QPushButton::clicked, this, &QLprBrowserView::showConfigMenu);
+    connect(searchButton(), &QPushButton::clicked, this, &QLprBrowserView::searchEvents);
+    connect(predefinedButton(), &QToolButton::clicked, this, &QLprBrowserView::showConfigMenu);
     connect(m_directionBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QLprBrowserView::onDirectionChanged);
     connect(m_sources, &QWidget::customContextMenuRequested, this, &QLprBrowserView::sourcesContextMenu);

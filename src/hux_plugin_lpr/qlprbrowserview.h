@@ -33,9 +33,9 @@ class QTreeWidgetItem;
 
 // "LprBrowserView": searches the current device's plates page by page (100 a page), marks them on
 // the archive player's time map, keeps named searches in "lprSearches", exports every page to CSV
-// or PDF and fills in the pictures of every row in the background. Its top row is a flow of its
-// own, which the search browser base works (the header toggle, the range, the time menu, the
-// stored searches).
+// or PDF and fills in the pictures of every row in the background. Its top row is the search
+// browser base's, wrapping in a side panel, with the view's configuration menu on the searches
+// button and its picture walk's and paging buttons.
 class QLprBrowserView : public QSearchBrowser
 {
     Q_OBJECT
@@ -149,7 +149,6 @@ private:
     int m_imageRow = 0;
     int m_lastPageEvents = 0;
 
-    QPushButton* m_configButton;
     QPushButton* m_refreshImagesButton;
     QPushButton* m_stopRefreshButton;
     QToolButton* m_prevButton;

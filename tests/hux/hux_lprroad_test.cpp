@@ -61,9 +61,9 @@ const QRect kDetailsPane(145, 120, 170, 700);
 // result list.
 const QPoint kShowFilters(443, 75);
 const QPoint kBrowserMenu(570, 75);
-const QPoint kRefreshImages(1385, 75);
-const QRect kPageLabel(1762, 66, 36, 18);
-const QPoint kNextPage(1809, 75);
+const QPoint kRefreshImages(1335, 75);
+const QRect kPageLabel(1696, 66, 30, 18);
+const QPoint kNextPage(1740, 75);
 const QPoint kSearch(1866, 75);
 const QPoint kLicenceEdit(638, 109);
 // The filters are shown when the "Direction:" label is there and the sources list beside it holds no

@@ -326,6 +326,43 @@ TEST_F(BrowserFixture, TheDefaultRangeIsToday)
     EXPECT_EQ(view->endEdit()->dateTime(), QDateTime(QDate(2026, 12, 28), QTime(23, 59, 59, 999)));
 }
 
+// The searches button of the top row runs the view's own configuration menu (it has no menu of
+// its own), and Tab walks the row in its order, the picture walk's and the paging buttons included.
+TEST_F(BrowserFixture, TheSearchesButtonRunsTheConfigurationMenuAndTabWalksTheRow)
+{
+    make();
+    QToolButton* config = view->predefinedButton();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->toolTip(), QStringLiteral("Configure ..."));
+    EXPECT_EQ(config->menu(), nullptr);
+    QStringList entries;
+    int menus = 0;
+    QLprHooks::setMenuRunner([&](QMenu* menu, const QPoint&) {
+        ++menus;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                entries << a->text();
+        return static_cast<QAction*>(nullptr);
+    });
+    config->click();
+    EXPECT_EQ(menus, 1);
+    const QStringList expected { "Add predefined search ...", "Delete predefined search ...", "Update list ...",
+        "Export to CSV file ...", "Export to PDF file ...", "Show details" };
+    EXPECT_EQ(entries.mid(0, expected.size()), expected);
+
+    QStringList chain;
+    QWidget* row = view->searchRow();
+    QWidget* w = view->hideButton();
+    do {
+        if (w->parentWidget() == row && (w->focusPolicy() & Qt::TabFocus))
+            chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != view->hideButton());
+    EXPECT_EQ(chain,
+        (QStringList { "hideButton", "predefinedComboBox", "predefinedButton", "beginTimeEdit", "endTimeEdit",
+            "timeButton", "refreshImagesButton", "stopRefreshButton", "prevButton", "nextButton", "searchButton" }));
+}
+
 TEST_F(BrowserFixture, WantedMarkedDarkRed)
 {
     bench.exEvents = plates(3);
