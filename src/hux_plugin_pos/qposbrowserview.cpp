@@ -18,7 +18,6 @@
 #include "qposdevicebinding.h"
 #include "qposeventtypescolordialog.h"
 #include "qposreceiptrows.h"
-#include "widgets/qflowlayout.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -27,7 +26,6 @@
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
-#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
@@ -99,39 +97,6 @@ void QPosBrowserView::buildForm()
         return w;
     };
     auto* layout = new QVBoxLayout(this);
-    // Wraps in a side panel's width instead of squeezing its labels and buttons.
-    auto* top = new QFlowLayout();
-    auto* hideButton = new QPushButton(this);
-    named(hideButton, "hideButton");
-    hideButton->setCheckable(true);
-    hideButton->setIcon(QIcon(QStringLiteral(":/icons/panel_resize_up.png")));
-    auto* requestBox = new QComboBox(this);
-    named(requestBox, "requestBox");
-    QFont boxFont = requestBox->font();
-    boxFont.setPointSize(10);
-    requestBox->setFont(boxFont);
-    m_configButton = new QToolButton(this);
-    named(m_configButton, "configButton");
-    m_configButton->setIcon(QIcon(QStringLiteral(":/icons/edit.png")));
-    m_configButton->setToolTip(tr("Save request"));
-    auto* dates = new QFormLayout();
-    m_beginLabel = new QLabel(tr("Begin:"), this);
-    named(m_beginLabel, "beginDateLabel");
-    auto* beginEdit = new QDateTimeEdit(this);
-    named(beginEdit, "beginDateTimeEdit");
-    beginEdit->setCalendarPopup(true);
-    beginEdit->setToolTip(tr("Begin time"));
-    m_endLabel = new QLabel(tr("End:"), this);
-    named(m_endLabel, "endDateLabel");
-    auto* endEdit = new QDateTimeEdit(this);
-    named(endEdit, "endDateTimeEdit");
-    endEdit->setCalendarPopup(true);
-    endEdit->setToolTip(tr("End time"));
-    dates->addRow(m_beginLabel, beginEdit);
-    dates->addRow(m_endLabel, endEdit);
-    m_timeButton = new QToolButton(this);
-    named(m_timeButton, "timeButton");
-    m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
     m_prevButton = new QPushButton(QIcon(QStringLiteral(":/icons/back.png")), tr("Previous"), this);
     named(m_prevButton, "prevButton");
     m_prevButton->setToolTip(tr("Previous page"));
@@ -140,25 +105,14 @@ void QPosBrowserView::buildForm()
     m_nextButton = new QPushButton(QIcon(QStringLiteral(":/icons/forward.png")), tr("Next"), this);
     named(m_nextButton, "nextButton");
     m_nextButton->setToolTip(tr("Next page"));
-    auto* searchButton = new QPushButton(QIcon(QStringLiteral(":/icons/search.png")), tr("Search"), this);
-    named(searchButton, "searchButton");
-    top->addWidget(hideButton);
-    // Takes the line's spare room, as its stretch did in a row.
-    requestBox->setSizePolicy(QSizePolicy::Expanding, requestBox->sizePolicy().verticalPolicy());
-    top->addWidget(requestBox);
-    top->addWidget(m_configButton);
-    top->addLayout(dates);
-    top->addWidget(m_timeButton);
-    top->addWidget(m_prevButton);
-    top->addWidget(m_pageLabel);
-    top->addWidget(m_nextButton);
-    top->addWidget(searchButton);
-    layout->addLayout(top);
-    // The stored searches, the time menu and the ranges are the base's; a search added is made
-    // the current one.
-    SearchBar bar;
-    bar.selectAdded = true;
-    adoptSearchBar(bar, hideButton, requestBox, beginEdit, endEdit, m_timeButton, searchButton);
+    // The stored searches, the time menu and the ranges are the base's; the searches button opens
+    // the POS configure menu. The row wraps in a side panel's width.
+    SearchBar bar(false, true, tr("Begin:"), tr("End:"), QString(), QString());
+    bar.wraps = true;
+    bar.beforeSearch = { m_prevButton, m_pageLabel, m_nextButton };
+    layout->addWidget(buildSearchRow(bar));
+    predefinedButton()->setToolTip(tr("Save request"));
+    setSearchBarTabOrder();
 
     m_form = new QPosSearchForm(this);
     setHeader(m_form);
@@ -178,8 +132,8 @@ void QPosBrowserView::buildForm()
 
     connect(m_prevButton, &QPushButton::released, this, &QPosBrowserView::prevPage);
     connect(m_nextButton, &QPushButton::released, this, &QPosBrowserView::nextPage);
-    connect(searchButton, &QPushButton::released, this, &QPosBrowserView::searchEvents);
-    connect(m_configButton, &QToolButton::clicked, this, &QPosBrowserView::showConfigMenu);
+    connect(searchButton(), &QPushButton::released, this, &QPosBrowserView::searchEvents);
+    connect(predefinedButton(), &QToolButton::clicked, this, &QPosBrowserView::showConfigMenu);
 }
 
 QString QPosBrowserView::deviceId() const { return m_binding->deviceId(); }
@@ -401,8 +355,9 @@ void QPosBrowserView::searchTabChanged()
 {
     const bool compact = height() < CompactHeight;
     m_form->setCompact(compact);
-    for (QWidget* w : std::initializer_list<QWidget*> {
-             m_beginLabel, m_endLabel, m_pageLabel, m_prevButton, m_nextButton, hideButton() })
+    QWidget* row = searchRow();
+    for (QWidget* w : std::initializer_list<QWidget*> { row->findChild<QLabel*>("beginTimeLabel"),
+             row->findChild<QLabel*>("endTimeLabel"), m_pageLabel, m_prevButton, m_nextButton, hideButton() })
         w->setVisible(!compact);
 }
 

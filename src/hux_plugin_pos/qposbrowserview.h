@@ -20,7 +20,6 @@ class QLabel;
 class QPosDeviceBinding;
 class QPosImagesClient;
 class QPushButton;
-class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -154,10 +153,6 @@ private:
     QPosBrowserResults* m_resultsView = nullptr;
     QStringList m_columnNames;
 
-    QToolButton* m_configButton = nullptr;
-    QLabel* m_beginLabel = nullptr;
-    QLabel* m_endLabel = nullptr;
-    QToolButton* m_timeButton = nullptr;
     QPushButton* m_prevButton = nullptr;
     QLabel* m_pageLabel = nullptr;
     QPushButton* m_nextButton = nullptr;

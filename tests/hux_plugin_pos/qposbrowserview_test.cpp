@@ -26,10 +26,10 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
-#include <QtWidgets/QToolButton>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
@@ -437,12 +437,16 @@ TEST_F(BrowserTest, CompactHeightShowsTheTabBar)
     auto view = open();
     view->resize(1207, 649);
     QCoreApplication::processEvents();
+    QWidget* beginLabel = view->searchRow()->findChild<QLabel*>("beginTimeLabel");
+    ASSERT_TRUE(beginLabel);
     EXPECT_TRUE(view->searchTab()->isVisible());
     EXPECT_FALSE(view->pageLabel()->isVisible());
+    EXPECT_FALSE(beginLabel->isVisible());
     view->resize(1207, 650);
     QCoreApplication::processEvents();
     EXPECT_FALSE(view->searchTab()->isVisible());
     EXPECT_TRUE(view->pageLabel()->isVisible());
+    EXPECT_TRUE(beginLabel->isVisible());
 }
 
 TEST_F(BrowserTest, FailedConfigurationThenAGoodOne)
@@ -939,8 +943,42 @@ TEST_F(BrowserTest, TheBaseSlotsReachThePosPrompts)
     EXPECT_EQ(view->beginEdit()->dateTime(), QDateTime(yesterday, QTime(0, 0)));
     // The time button opens the same menu.
     offered.clear();
-    view->findChild<QToolButton*>("timeButton")->click();
+    view->timeButton()->click();
     EXPECT_EQ(offered.size(), QSearchBrowser::timeEntries().size() + 1);
+}
+
+// The row is the base's: its searches button opens the POS configure menu (not the base's searches
+// menu), and the paging buttons and "Search" in it run their pages and the search.
+TEST_F(BrowserTest, TheRowsButtonsRunTheConfigMenuThePagesAndTheSearch)
+{
+    fill(450);
+    auto view = open();
+    QStringList offered;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.runMenu = [&offered](QMenu* menu, const QPoint&) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                offered << a->text();
+        return nullptr;
+    };
+    QPosBrowserView::setHooks(h);
+    QToolButton* config = view->predefinedButton();
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->toolTip(), "Save request");
+    EXPECT_FALSE(config->menu());
+    config->click();
+    EXPECT_EQ(offered,
+        QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update list ...",
+            "Set critical events...", "Transaction view", "Simplified view", "Export to CSV file ..." }));
+    const int before = asked.size();
+    view->searchButton()->click();
+    ASSERT_EQ(asked.size(), before + 1);
+    EXPECT_EQ(view->pageLabel()->text(), "1/3");
+    view->nextButton()->click();
+    EXPECT_EQ(asked.last().startAt, 199);
+    view->prevButton()->click();
+    EXPECT_EQ(asked.last().startAt, -1);
+    EXPECT_EQ(view->pageLabel()->text(), "1/3");
 }
 
 TEST_F(BrowserTest, TimeMenuAndArchiveRange)
