@@ -653,7 +653,7 @@ void QVcaDataView::configMenu()
     detailed->setChecked(!m_tree->isColumnHidden(EndColumn));
     menu.addSeparator();
     menu.addAction(tr("Export to CSV file ..."), this, &QVcaDataView::exportCSV);
-    QModalLoops::execMenu(&menu, QCursor::pos());
+    runMenu(&menu, QCursor::pos());
 }
 
 void QVcaDataView::showTableContextMenu(const QPoint& pos)
@@ -662,7 +662,7 @@ void QVcaDataView::showTableContextMenu(const QPoint& pos)
     QMenu menu(this);
     QAction* show = menu.addAction(tr("Show camera for this event"));
     menu.addSeparator();
-    if (QModalLoops::execMenu(&menu, m_tree->viewport()->mapToGlobal(pos)) == show && item) {
+    if (runMenu(&menu, m_tree->viewport()->mapToGlobal(pos)) == show && item) {
         showCamera(item->data(CameraColumn, Qt::UserRole).toInt());
         doubleClicked(item, 0);
     }

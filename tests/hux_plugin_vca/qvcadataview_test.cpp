@@ -4,6 +4,7 @@
 // player of the test keeps its map range, seeks and marks; "vcaSearches" is kept in memory.
 
 #include "devices/qdevicemanager.h"
+#include "dialogs/qviewhooks.h"
 #include "fakeclockscheduler.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/archiveinterface.h"
@@ -25,6 +26,8 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 
 #include <functional>
@@ -334,6 +337,37 @@ TEST_F(VcaDataViewTest, TheCsvHoldsTheDefaultColumns)
         EXPECT_TRUE(shown.last().startsWith("Export: "));
         return shown.last().mid(int(strlen("Export: ")));
     });
+}
+
+TEST_F(VcaDataViewTest, TheConfigurationMenuRunsThroughTheBrowsersMenuRoute)
+{
+    open();
+    QStringList offered;
+    QString choice = QStringLiteral("Detailed view");
+    QViewHooks::setMenuRunner([&](QMenu* menu, const QPoint&) -> QAction* {
+        offered.clear();
+        QAction* found = nullptr;
+        for (QAction* a : menu->actions()) {
+            offered << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            if (a->text() == choice)
+                found = a;
+        }
+        // As the menu's own loop does: the choice is triggered and returned.
+        if (found)
+            found->trigger();
+        return found;
+    });
+    ASSERT_TRUE(view->tree()->isColumnHidden(QVcaDataView::EndColumn));
+    view->predefinedButton()->click();
+    EXPECT_EQ(offered,
+        (QStringList { "Add predefined search ...", "Delete predefined search ...", "Update list ...", "-",
+            "Advanced search", "Detailed view", "-", "Export to CSV file ..." }));
+    EXPECT_FALSE(view->tree()->isColumnHidden(QVcaDataView::EndColumn));
+    // The table's menu too: nothing chosen, nothing shown.
+    choice.clear();
+    emit view->tree()->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(offered, (QStringList { "Show camera for this event", "-" }));
+    QViewHooks::setMenuRunner(nullptr);
 }
 
 TEST_F(VcaDataViewTest, SavedSearchesStoreTheRequestWithoutItsTimes)
