@@ -64,7 +64,6 @@ private:
     QString panelDevice(const QString& key) const;
     QListWidgetItem* addItem4000(const QString& key, const QString& name, int serialPort);
     QListWidgetItem* addItem6000(const QString& key, const QString& name, const QString& address, int port);
-    template <class I> I* create();
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;

@@ -8,6 +8,7 @@
 #include "interfaces/ifdevicemanager.h"
 #include "qassert.h"
 #include "qhuxutils.h"
+#include "widgets/qformwidgets.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QBitArray>
@@ -38,27 +39,19 @@ QPolonModuleConfigDialog::QPolonModuleConfigDialog(HuxInterface* app, IfDeviceIn
     layout->setObjectName(QStringLiteral("verticalLayout"));
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
-    const auto label = [this](const QString& text, const char* name) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("nameLineEdit"));
+    const auto label
+        = [this](const QString& text, const char* name) { return makeNamedLabel(text, name, this); };
+    m_name = makeNamedLineEdit("nameLineEdit", this);
     form->addRow(label(tr("Name:"), "nameLabel"), m_name);
     m_typeBox = new QComboBox(this);
     m_typeBox->setObjectName(QStringLiteral("typeComboBox"));
     m_typeBox->addItems({ tr("POLON 6000"), tr("POLON 4000") });
     form->addRow(label(tr("Type:"), "typeLabel"), m_typeBox);
     m_addressLabel = label(tr("Address:"), "addressLabel");
-    m_address = new QLineEdit(this);
-    m_address->setObjectName(QStringLiteral("addressLineEdit"));
+    m_address = makeNamedLineEdit("addressLineEdit", this);
     form->addRow(m_addressLabel, m_address);
     m_portLabel = label(tr("Port:"), "portLabel");
-    m_port = new QSpinBox(this);
-    m_port->setObjectName(QStringLiteral("portSpinBox"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(502);
+    m_port = makePortSpinBox("portSpinBox", 502, this);
     form->addRow(m_portLabel, m_port);
     m_serialLabel = label(tr("Serial port:"), "serialPortLabel");
     m_serialLabel->setWordWrap(true);
@@ -82,11 +75,7 @@ QPolonModuleConfigDialog::QPolonModuleConfigDialog(HuxInterface* app, IfDeviceIn
     row->addWidget(config);
     form->addRow(m_serialLabel, m_choosePort);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QPolonModuleConfigDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QPolonModuleConfigDialog::reject);
+    addOkCancelButtons(this, layout);
     setTabOrder(m_name, m_typeBox);
     setTabOrder(m_typeBox, m_address);
     setTabOrder(m_address, m_port);

@@ -1,6 +1,7 @@
 #include "qethmconfigdialog.h"
 
 #include "qsatelformat.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
@@ -18,32 +19,17 @@ QEthmConfigDialog::QEthmConfigDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
-    const auto label = [this](const QString& text, const char* name) {
-        auto* l = new QLabel(text, this);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("nameLineEdit"));
-    form->addRow(label(tr("Name:"), "nameLabel"), m_name);
-    m_address = new QLineEdit(this);
-    m_address->setObjectName(QStringLiteral("addressLineEdit"));
-    form->addRow(label(tr("ETHM-1 Address:"), "addressLabel"), m_address);
-    m_port = new QSpinBox(this);
-    m_port->setObjectName(QStringLiteral("portSpinBox"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(7094);
-    form->addRow(label(tr("ETHM-1 integration port:"), "portLabel"), m_port);
-    m_userCode = new QLineEdit(this);
-    m_userCode->setObjectName(QStringLiteral("userCodeLineEdit"));
+    m_name = makeNamedLineEdit("nameLineEdit", this);
+    form->addRow(makeNamedLabel(tr("Name:"), "nameLabel", this), m_name);
+    m_address = makeNamedLineEdit("addressLineEdit", this);
+    form->addRow(makeNamedLabel(tr("ETHM-1 Address:"), "addressLabel", this), m_address);
+    m_port = makePortSpinBox("portSpinBox", EthmPort, this);
+    form->addRow(makeNamedLabel(tr("ETHM-1 integration port:"), "portLabel", this), m_port);
+    m_userCode = makeNamedLineEdit("userCodeLineEdit", this);
     m_userCode->setEchoMode(QLineEdit::Password);
-    form->addRow(label(tr("User code:"), "userCodeLabel"), m_userCode);
+    form->addRow(makeNamedLabel(tr("User code:"), "userCodeLabel", this), m_userCode);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QEthmConfigDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QEthmConfigDialog::reject);
+    addOkCancelButtons(this, layout);
     setTabOrder(m_name, m_address);
     setTabOrder(m_address, m_port);
     setTabOrder(m_port, m_userCode);

@@ -17,8 +17,10 @@
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
 #include "qethmconfigdialog.h"
+#include "qobjectviewpoll.h"
 #include "qsatelformat.h"
 #include "widgets/qconfigheaderlabel.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QFrame>
@@ -67,14 +69,11 @@ QSatelConfigView::QSatelConfigView(HuxInterface* app, const QString& viewName, L
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
-    IfApp* core = app ? app->core() : nullptr;
-    if (core && core->objects() && !objectName.isEmpty())
-        core->objects()->object(objectName, &m_proxy);
-    const QConfigItemInfo info(objectName);
-    if (!(core && core->devices() && !info.device.isEmpty() && core->devices()->device(info.device, &m_device)))
-        qAssertL(false, "Q_VERIFYL(m_app->core()->devices()->device(info.device, &m_device)) failed at qsatelconfigview:40");
+    const QString objectName = viewObjectName(viewName);
+    // A missing object is not logged here: loading the list reports it.
+    m_proxy = viewObjectProxy(app, objectName, nullptr);
+    m_device = viewObjectDevice(app, objectName,
+        "Q_VERIFYL(m_app->core()->devices()->device(info.device, &m_device)) failed at qsatelconfigview:40");
     connect(control("addButton"), SIGNAL(clicked()), this, SLOT(addModule()));
     connect(control("removeButton"), SIGNAL(clicked()), this, SLOT(removeModule()));
     connect(control("editButton"), SIGNAL(clicked()), this, SLOT(showConfigView()));
@@ -100,9 +99,8 @@ void QSatelConfigView::buildForm()
     resize(1286, 936);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    QLabel* listHeader = makeConfigHeaderLabel(tr("ETHM-1 module list"), QStringLiteral("configLabel_3"), this);
-    listHeader->setMinimumHeight(40);
-    grid->addWidget(listHeader, 0, 0);
+    grid->addWidget(
+        makeTallConfigHeaderLabel(tr("ETHM-1 module list"), QStringLiteral("configLabel_3"), this), 0, 0);
     m_modules = new QTreeWidget(this);
     m_modules->setObjectName(QStringLiteral("modulesWidget"));
     m_modules->setMinimumWidth(400);
@@ -111,20 +109,15 @@ void QSatelConfigView::buildForm()
     m_modules->header()->setStretchLastSection(true);
     grid->addWidget(m_modules, 1, 0, 3, 1);
     auto* buttons = new QHBoxLayout();
-    const auto button = [this, buttons](const QString& text, const char* name, const char* icon) {
-        auto* b = new QPushButton(QIcon(QString::fromLatin1(icon)), text, this);
-        b->setObjectName(QString::fromLatin1(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    QPushButton* add = button(tr("Add module"), "addButton", ":/icons/add.png");
-    QPushButton* remove = button(tr("Remove module"), "removeButton", ":/icons/delete.png");
-    QPushButton* edit = button(tr("Configure module"), "editButton", ":/icons/config.png");
+    QPushButton* add = addIconButton(buttons, tr("Add module"), "addButton", ":/icons/add.png", this);
+    QPushButton* remove
+        = addIconButton(buttons, tr("Remove module"), "removeButton", ":/icons/delete.png", this);
+    QPushButton* edit
+        = addIconButton(buttons, tr("Configure module"), "editButton", ":/icons/config.png", this);
     buttons->addStretch(1);
     grid->addLayout(buttons, 4, 0);
-    QLabel* eventsHeader = makeConfigHeaderLabel(tr("Recent events"), QStringLiteral("configLabel_1"), this);
-    eventsHeader->setMinimumHeight(40);
-    grid->addWidget(eventsHeader, 0, 1);
+    grid->addWidget(
+        makeTallConfigHeaderLabel(tr("Recent events"), QStringLiteral("configLabel_1"), this), 0, 1);
     m_events = new QTreeWidget(this);
     m_events->setObjectName(QStringLiteral("eventsWidget"));
     m_events->setIndentation(0);
@@ -136,9 +129,8 @@ void QSatelConfigView::buildForm()
     frame->setFrameShadow(QFrame::Raised);
     frame->setMinimumWidth(200);
     grid->addWidget(frame, 1, 2);
-    QLabel* troublesHeader = makeConfigHeaderLabel(tr("Troubles"), QStringLiteral("configLabel_2"), this);
-    troublesHeader->setMinimumHeight(40);
-    grid->addWidget(troublesHeader, 2, 1, 1, 2);
+    grid->addWidget(
+        makeTallConfigHeaderLabel(tr("Troubles"), QStringLiteral("configLabel_2"), this), 2, 1, 1, 2);
     m_troubles = new QListWidget(this);
     m_troubles->setObjectName(QStringLiteral("troublesWidget"));
     grid->addWidget(m_troubles, 3, 1, 2, 2);
@@ -153,14 +145,15 @@ void QSatelConfigView::buildForm()
     setTabOrder(remove, edit);
 }
 
-template <class I> I* QSatelConfigView::create()
+template <class I, class Done> bool QSatelConfigView::exchange(I* cmd, const char* missingProxy, Done done)
 {
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    I* cmd = nullptr;
-    if (!io || !io->create(&cmd))
-        return nullptr;
-    return cmd;
+    if (!m_proxy) {
+        if (missingProxy)
+            qAssertL(false, missingProxy);
+        cmd->release();
+        return false;
+    }
+    return viewExchange(this, m_app, m_proxy, cmd, done);
 }
 
 void QSatelConfigView::loadModules()
@@ -169,13 +162,12 @@ void QSatelConfigView::loadModules()
         qAssertL(false, "Q_ASSERTL(m_proxy) failed at qsatelconfigview:73");
         return;
     }
-    IfSatelGetEthmModuleList* cmd = create<IfSatelGetEthmModuleList>();
+    IfSatelGetEthmModuleList* cmd = viewCommand<IfSatelGetEthmModuleList>(m_app);
     if (!cmd)
         return;
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log())) {
+    viewExchange(this, m_app, m_proxy, cmd, [this](const QSatelGetEthmModuleListRes& res) {
         m_modules->clear();
-        for (const QSatelEthmModule& module : cmd->res().modules) {
+        for (const QSatelEthmModule& module : res.modules) {
             auto* item = new QTreeWidgetItem(m_modules);
             item->setText(0, module.name);
             QFont bold = m_modules->font();
@@ -195,22 +187,20 @@ void QSatelConfigView::loadModules()
             loadEvents(first->text(COL_ADDR));
             loadTroubles(first->text(COL_ADDR));
         }
-    }
-    cmd->release();
+    });
 }
 
 void QSatelConfigView::getConnectionStates()
 {
     if (!m_proxy)
         return;
-    IfSatelGetConnectionStates* cmd = create<IfSatelGetConnectionStates>();
+    IfSatelGetConnectionStates* cmd = viewCommand<IfSatelGetConnectionStates>(m_app);
     if (!cmd)
         return;
     // The poll's request: the log keeps only a changed failure.
     cmd->setRepeated();
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log())) {
-        const QList<QSatelConnectionState>& states = cmd->res().states;
+    const bool ok = viewExchange(this, m_app, m_proxy, cmd, [this](const QSatelGetConnectionStatesRes& res) {
+        const QList<QSatelConnectionState>& states = res.states;
         for (int i = 0; i < states.size() && i < m_modules->topLevelItemCount(); ++i) {
             QTreeWidgetItem* item = m_modules->topLevelItem(i);
             const QSatelConnectionState& state = states.at(i);
@@ -219,72 +209,52 @@ void QSatelConfigView::getConnectionStates()
             item->setText(3, state.state);
             item->setIcon(3, namedIcon(m_app, state.status != 0 ? QStringLiteral("circle_red") : QStringLiteral("circle_green")));
         }
-    } else {
+    });
+    if (!ok)
         m_timer.reset();
-    }
-    cmd->release();
 }
 
 void QSatelConfigView::loadEvents(const QString& address)
 {
     if (address.isEmpty())
         return;
-    IfSatelGetRecentEvents* cmd = create<IfSatelGetRecentEvents>();
+    IfSatelGetRecentEvents* cmd = viewCommand<IfSatelGetRecentEvents>(m_app);
     if (!cmd)
         return;
     m_events->clear();
     cmd->req().address = address;
-    if (!m_proxy) {
-        cmd->release();
-        return;
-    }
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log())) {
+    exchange(cmd, nullptr, [this](const QSatelGetRecentEventsRes& res) {
         const int year = QDate::currentDate().year();
-        for (const QSatelEvent& event : cmd->res().events) {
+        for (const QSatelEvent& event : res.events) {
             auto* item = new QTreeWidgetItem(m_events);
             item->setText(0, satelEventTime(event, year));
             item->setText(1, event.text);
         }
-    }
-    cmd->release();
+    });
 }
 
 void QSatelConfigView::loadTroubles(const QString& address)
 {
     if (address.isEmpty())
         return;
-    IfSatelGetTroublesList* cmd = create<IfSatelGetTroublesList>();
+    IfSatelGetTroublesList* cmd = viewCommand<IfSatelGetTroublesList>(m_app);
     if (!cmd)
         return;
     m_troubles->clear();
     cmd->req().address = address;
-    if (!m_proxy) {
-        cmd->release();
-        return;
-    }
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log()))
-        for (const QString& trouble : cmd->res().troubles)
+    exchange(cmd, nullptr, [this](const QSatelGetTroublesListRes& res) {
+        for (const QString& trouble : res.troubles)
             m_troubles->addItem(trouble);
-    cmd->release();
+    });
 }
 
 void QSatelConfigView::setModule(const QSatelEthmModule& module)
 {
-    IfSatelSetEthmModule* cmd = create<IfSatelSetEthmModule>();
+    IfSatelSetEthmModule* cmd = viewCommand<IfSatelSetEthmModule>(m_app);
     if (!cmd)
         return;
     cmd->req().configuration = module;
-    if (!m_proxy) {
-        qAssertL(false, "Q_ASSERTL(m_proxy) failed at qsatelconfigview:123");
-        cmd->release();
-        return;
-    }
-    m_proxy->send(cmd);
-    const bool ok = executeCmd(cmd, this, m_app->log());
-    cmd->release();
-    if (ok)
+    if (exchange(cmd, "Q_ASSERTL(m_proxy) failed at qsatelconfigview:123", [](const auto&) {}))
         loadModules();
 }
 
@@ -327,19 +297,11 @@ void QSatelConfigView::removeModule()
             tr("Do you want to remove selected module?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
         != QMessageBox::Yes)
         return;
-    IfSatelRemoveEthmModule* cmd = create<IfSatelRemoveEthmModule>();
+    IfSatelRemoveEthmModule* cmd = viewCommand<IfSatelRemoveEthmModule>(m_app);
     if (!cmd)
         return;
     cmd->req().address = item->text(COL_ADDR);
-    if (!m_proxy) {
-        qAssertL(false, "Q_ASSERTL(m_proxy) failed at qsatelconfigview:140");
-        cmd->release();
-        return;
-    }
-    m_proxy->send(cmd);
-    const bool ok = executeCmd(cmd, this, m_app->log());
-    cmd->release();
-    if (ok)
+    if (exchange(cmd, "Q_ASSERTL(m_proxy) failed at qsatelconfigview:140", [](const auto&) {}))
         loadModules();
 }
 

@@ -57,7 +57,9 @@ private:
     void loadModules();
     void loadEvents(const QString& address);
     void loadTroubles(const QString& address);
-    template <class I> I* create();
+    // Sends cmd (released here) to the integration's object and hands its answer to done on success;
+    // whether it succeeded. Without the object nothing is sent and missingProxy, when given, is logged.
+    template <class I, class Done> bool exchange(I* cmd, const char* missingProxy, Done done);
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;

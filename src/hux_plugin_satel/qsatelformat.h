@@ -5,6 +5,9 @@
 
 struct QSatelEvent;
 
+// The ETHM-1 module's integration port until one is set.
+constexpr int EthmPort = 7094;
+
 // The time of a panel event, which carries only the year modulo 4: the latest year not after
 // currentYear with that remainder, as "yyyy-MM-dd h:mm"; empty for an invalid date or time. A
 // year marker outside 0 to 3 dates the event in currentYear.

@@ -12,6 +12,7 @@
 #include "qsatelformat.h"
 #include "satel/qsatelmessages.h"
 #include "widgets/qconfigheaderlabel.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QDate>
 #include <QtCore/QSignalBlocker>
@@ -62,36 +63,26 @@ void QSatelModuleConfigView::buildForm()
     resize(1133, 1141);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    const auto header = [this](const QString& text, const char* name) {
-        QLabel* l = makeConfigHeaderLabel(text, QString::fromLatin1(name), this);
-        l->setMinimumHeight(40);
-        return l;
-    };
-    grid->addWidget(header(tr("Configuration"), "configLabel_1"), 0, 0, 1, 2);
+    grid->addWidget(
+        makeTallConfigHeaderLabel(tr("Configuration"), QStringLiteral("configLabel_1"), this), 0, 0, 1, 2);
     auto* formWidget = new QWidget(this);
     formWidget->setObjectName(QStringLiteral("form"));
     auto* form = new QFormLayout(formWidget);
     form->setObjectName(QStringLiteral("formLayout"));
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     const auto label = [formWidget](const QString& text, const char* name) {
-        auto* l = new QLabel(text, formWidget);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
+        return makeNamedLabel(text, name, formWidget);
     };
     const auto line = [formWidget](const char* name, bool readOnly) {
-        auto* e = new QLineEdit(formWidget);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setReadOnly(readOnly);
-        return e;
+        QLineEdit* edit = makeNamedLineEdit(name, formWidget);
+        edit->setReadOnly(readOnly);
+        return edit;
     };
     m_name = line("nameLineEdit", false);
     form->addRow(label(tr("Name:"), "nameLabel"), m_name);
     m_address = line("addressLineEdit", true);
     form->addRow(label(tr("ETHM-1 Address:"), "addressLabel"), m_address);
-    m_port = new QSpinBox(formWidget);
-    m_port->setObjectName(QStringLiteral("portSpinBox"));
-    m_port->setRange(1, 65535);
-    m_port->setValue(7094);
+    m_port = makePortSpinBox("portSpinBox", EthmPort, formWidget);
     form->addRow(label(tr("ETHM-1 integration port:"), "portLabel"), m_port);
     m_userCode = line("userCodeLineEdit", false);
     m_userCode->setEchoMode(QLineEdit::Password);
@@ -102,13 +93,15 @@ void QSatelModuleConfigView::buildForm()
     form->addRow(label(tr("Connection state:"), "connectionStateLabel"), m_connectionState);
     grid->addWidget(formWidget, 1, 0);
     grid->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 1);
-    grid->addWidget(header(tr("Recent events"), "configLabel_2"), 2, 0, 1, 2);
+    grid->addWidget(
+        makeTallConfigHeaderLabel(tr("Recent events"), QStringLiteral("configLabel_2"), this), 2, 0, 1, 2);
     m_events = new QTreeWidget(this);
     m_events->setObjectName(QStringLiteral("eventsWidget"));
     m_events->setIndentation(0);
     m_events->setHeaderLabels({ tr("Time"), tr("Event text") });
     grid->addWidget(m_events, 3, 0, 1, 2);
-    grid->addWidget(header(tr("Troubles"), "configLabel_3"), 4, 0, 1, 2);
+    grid->addWidget(
+        makeTallConfigHeaderLabel(tr("Troubles"), QStringLiteral("configLabel_3"), this), 4, 0, 1, 2);
     m_troubles = new QListWidget(this);
     m_troubles->setObjectName(QStringLiteral("troublesWidget"));
     grid->addWidget(m_troubles, 5, 0, 1, 2);
@@ -183,18 +176,14 @@ void QSatelModuleConfigView::setEthmModule()
         qAssertL(false, "Q_ASSERTL(m_proxy) failed at qsatelmoduleconfigview:158");
         return;
     }
-    IfApp* core = m_app ? m_app->core() : nullptr;
-    IfIoManager* io = core ? core->ioManager() : nullptr;
-    IfSatelSetEthmModule* cmd = nullptr;
-    if (!io || !io->create(&cmd) || !cmd)
+    IfSatelSetEthmModule* cmd = viewCommand<IfSatelSetEthmModule>(m_app);
+    if (!cmd)
         return;
     QSatelEthmModule& module = cmd->req().configuration;
     module.address = m_address->text();
     module.name = m_name->text();
     module.port = m_port->value();
     module.userCode = satelUserCodeBytes(m_userCode->text(), m_storedUserCode);
-    m_proxy->send(cmd);
-    executeCmd(cmd, this, m_app->log());
-    cmd->release();
+    viewExchange(this, m_app, m_proxy, cmd);
     m_loadConfiguration = true;
 }

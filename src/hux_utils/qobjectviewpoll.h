@@ -2,6 +2,7 @@
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
+#include "dialogs/qcmddialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
@@ -11,15 +12,51 @@
 
 #include <functional>
 
+class IfDeviceInfo;
+
 // What the pages of one engine object share ("<kind>.<object>", e.g. an alarm panel's): the object
 // the page is about and the newest of its repeated requests.
 
 // The object part of a view name; empty without a dot.
 QString viewObjectName(const QString& viewName);
 
-// The object's proxy with one reference; null, with failure logged as it stands, when there is no
-// engine, no name or no such object.
+// The object's proxy with one reference; null, with failure logged as it stands (nothing logged for
+// a null failure), when there is no engine, no name or no such object.
 IfObjectProxy* viewObjectProxy(HuxInterface* app, const QString& objectName, const char* failure);
+
+// The device of the object ("<object>..<device>") with one reference; null, with failure logged as it
+// stands, when there is no engine, the name holds no device or the engine does not know it.
+IfDeviceInfo* viewObjectDevice(HuxInterface* app, const QString& objectName, const char* failure);
+
+// A new command of type C of the engine's message set with one reference; null without an engine or
+// a type of that name.
+template <class C> C* viewCommand(HuxInterface* app)
+{
+    IfApp* core = app ? app->core() : nullptr;
+    IfIoManager* io = core ? core->ioManager() : nullptr;
+    C* cmd = nullptr;
+    if (!io || !io->create(&cmd))
+        return nullptr;
+    return cmd;
+}
+
+// Sends cmd to the page's object and waits for it (executeCmd, its failure box over the page); on
+// success hands its answer to done. Releases cmd; whether it succeeded.
+template <class C, class Done>
+bool viewExchange(QWidget* page, HuxInterface* app, IfObjectProxy* proxy, C* cmd, Done done)
+{
+    proxy->send(cmd);
+    const bool ok = executeCmd(cmd, page, app->log());
+    if (ok)
+        done(cmd->res());
+    cmd->release();
+    return ok;
+}
+
+template <class C> bool viewExchange(QWidget* page, HuxInterface* app, IfObjectProxy* proxy, C* cmd)
+{
+    return viewExchange(page, app, proxy, cmd, [](const auto&) {});
+}
 
 // The newest of a page's repeated requests of type C: send() makes a command marked as repeated (the
 // log keeps only a changed failure) and sends it; reported runs on the GUI thread at each report of
@@ -45,10 +82,8 @@ public:
     void send(IfObjectProxy* proxy)
     {
         forget();
-        IfApp* core = m_app ? m_app->core() : nullptr;
-        IfIoManager* io = core ? core->ioManager() : nullptr;
-        C* cmd = nullptr;
-        if (!proxy || !io || !io->create(&cmd) || !cmd)
+        C* cmd = proxy ? viewCommand<C>(m_app) : nullptr;
+        if (!cmd)
             return;
         m_pending = cmd;
         cmd->setRepeated();

@@ -29,3 +29,10 @@ QLabel* makeConfigHeaderLabel(const QString& text, const QString& objectName, QW
     label->setMargin(10);
     return label;
 }
+
+QLabel* makeTallConfigHeaderLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = makeConfigHeaderLabel(text, objectName, parent);
+    label->setMinimumHeight(40);
+    return label;
+}
