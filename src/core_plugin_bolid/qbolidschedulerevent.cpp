@@ -36,29 +36,14 @@ const QSchedulerDvrEventTexts Texts = {
 
 QBolidSchedulerEvent::QBolidSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
     IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
-    , m_task(task)
-    , m_settings(settings)
-    , m_feed(app, scheduler, [this](const QDvrEvent& event) { onDvrEvent(event); })
-    , m_id(itemId)
+    : QSchedulerDvrEventItem(
+        app, task, settings, scheduler, itemId, Texts, [this](const QDvrEvent& event) { onDvrEvent(event); })
 {
-    if (m_settings)
-        m_settings->addRef();
     loadSettings();
     m_feed.subscribe(m_deviceId);
 }
 
-QBolidSchedulerEvent::~QBolidSchedulerEvent()
-{
-    m_feed.unsubscribe();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QBolidSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
-}
+QBolidSchedulerEvent::~QBolidSchedulerEvent() { m_feed.unsubscribe(); }
 
 void QBolidSchedulerEvent::loadSettings()
 {
@@ -103,19 +88,11 @@ void QBolidSchedulerEvent::saveSettings()
 
 void QBolidSchedulerEvent::onDvrEvent(const QDvrEvent& event)
 {
-    if (bolidEventMatches(m_filter, event) && m_task)
-        m_task->eventFired(this, schedulerDvrEventParameters(m_app, m_deviceId, event));
+    if (bolidEventMatches(m_filter, event))
+        fire(m_deviceId, event);
 }
 
-QString QBolidSchedulerEvent::description() const
-{
-    return schedulerDvrEventDescription(Texts, m_deviceId, m_filter.type, m_filter.severity);
-}
-
-QEventParameterTexts QBolidSchedulerEvent::parameters() const
-{
-    return schedulerDvrEventParameterTexts(Texts.context);
-}
+QString QBolidSchedulerEvent::description() const { return describe(m_filter.type, m_filter.severity); }
 
 void QBolidSchedulerEvent::processCommand(IfCmdBase* command)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "bolid/qbolidmessages.h"
-#include "interfaces/ifschedulerevent.h"
 #include "qbolidmatch.h"
 #include "scheduler/items/qschedulerdvrevents.h"
 
@@ -14,7 +13,7 @@ class IfTaskScheduler;
 
 // The scheduler event "Bolid event": fires for every server event of a Bolid panel ("object.events"
 // of the central server or of one recording server) that passes its filters. It has no lasting state.
-class QBolidSchedulerEvent final : public IfSchedulerEvent
+class QBolidSchedulerEvent final : public QSchedulerDvrEventItem
 {
     Q_DECLARE_TR_FUNCTIONS(QBolidSchedulerEvent)
 
@@ -22,15 +21,8 @@ public:
     QBolidSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QBolidSchedulerEvent() override;
-    QBolidSchedulerEvent(const QBolidSchedulerEvent&) = delete;
-    QBolidSchedulerEvent& operator=(const QBolidSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
-    bool isActive() const override { return false; }
-    QEventParameterTexts parameters() const override;
     void processCommand(IfCmdBase* command) override;
 
     // The servers the editor may choose from.
@@ -43,12 +35,6 @@ private:
     QBolidDvrItem serverEntry(const QString& deviceId) const;
     QList<QBolidDvrItem> childDevices(const QString& deviceId) const;
 
-    IfApp* const m_app;
-    IfSchedulerTask* const m_task;
-    IfSettings* const m_settings;
-    QSchedulerDvrEventFeed m_feed;
-    const QString m_id;
-    QString m_deviceId;
     QBolidFilter m_filter;
     const QString& m_dvrId = m_filter.dvrId;
     QString m_messageText;

@@ -11,6 +11,7 @@
 #include "interfaces/ifschedulertask.h"
 #include "interfaces/ifsettings.h"
 #include "qassert.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 #include "scheduler/qschedulereventfactory.h"
 #include "texts/qeventtexts.h"
 
@@ -38,14 +39,6 @@ const QSchedulerDvrEventTexts Texts = {
     QT_TRANSLATE_NOOP("QDvrSchedulerEvent", "DVR event received"),
 };
 
-template <class I> QIfPtr<I> commandAs(IfCmdBase* command)
-{
-    I* typed = nullptr;
-    if (!command || !command->queryInterface(I::IID, reinterpret_cast<void**>(&typed)) || !typed)
-        return QIfPtr<I>();
-    return QIfPtr<I>::adopt(typed);
-}
-
 } // namespace
 
 // The parent of a sub-device id ("subdevice.<part>.<parent>"); the id itself names no parent.
@@ -55,29 +48,14 @@ static QString parentId(const QString& id) { return isSubdevice(id) ? subdeviceP
 
 QDvrSchedulerEvent::QDvrSchedulerEvent(
     IfApp* app, IfSchedulerTask* sink, IfSettings* settings, IfTaskScheduler* queue, const QString& itemId)
-    : m_app(app)
-    , m_sink(sink)
-    , m_settings(settings)
-    , m_itemId(itemId)
-    , m_feed(app, queue, [this](const QDvrEvent& event) { onEvent(event); })
+    : QSchedulerDvrEventItem(
+        app, sink, settings, queue, itemId, Texts, [this](const QDvrEvent& event) { onEvent(event); })
 {
-    if (m_settings)
-        m_settings->addRef();
     load();
     m_feed.subscribe(m_deviceId);
 }
 
-QDvrSchedulerEvent::~QDvrSchedulerEvent()
-{
-    m_feed.unsubscribe();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QDvrSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownInterface>(this, iid, out);
-}
+QDvrSchedulerEvent::~QDvrSchedulerEvent() { m_feed.unsubscribe(); }
 
 void QDvrSchedulerEvent::load()
 {
@@ -129,24 +107,15 @@ bool QDvrSchedulerEvent::matches(const QDvrEvent& event) const
 
 void QDvrSchedulerEvent::onEvent(const QDvrEvent& event)
 {
-    if (matches(event) && m_sink)
-        m_sink->eventFired(
-            this, schedulerDvrEventParameters(m_app, m_dvrId.isEmpty() ? m_deviceId : m_dvrId, event));
+    if (matches(event))
+        fire(m_dvrId.isEmpty() ? m_deviceId : m_dvrId, event);
 }
 
-QString QDvrSchedulerEvent::description() const
-{
-    return schedulerDvrEventDescription(Texts, m_deviceId, m_type, m_severity);
-}
-
-QEventParameterTexts QDvrSchedulerEvent::parameters() const
-{
-    return schedulerDvrEventParameterTexts(Texts.context);
-}
+QString QDvrSchedulerEvent::description() const { return describe(m_type, m_severity); }
 
 void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
 {
-    if (const QIfPtr<IfDvrSetSchedulerEvent> setCmd = commandAs<IfDvrSetSchedulerEvent>(command)) {
+    if (const QIfPtr<IfDvrSetSchedulerEvent> setCmd = schedulerCommandAs<IfDvrSetSchedulerEvent>(command)) {
         m_feed.unsubscribe();
         const QDvrSetSchedulerEventReq& req = setCmd->req();
         // A registered sub-device is watched through its parent, which carries the events object.
@@ -165,7 +134,7 @@ void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
         setCmd->setResult(true);
         return;
     }
-    if (const QIfPtr<IfDvrGetSchedulerEvent> getCmd = commandAs<IfDvrGetSchedulerEvent>(command)) {
+    if (const QIfPtr<IfDvrGetSchedulerEvent> getCmd = schedulerCommandAs<IfDvrGetSchedulerEvent>(command)) {
         QDvrGetSchedulerEventRes& res = getCmd->res();
         res.dvrId = m_dvrId;
         res.dvrList = deviceChoices();

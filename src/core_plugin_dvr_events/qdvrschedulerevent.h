@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dvrevents/qdvreventsmessages.h"
-#include "interfaces/ifschedulerevent.h"
 #include "scheduler/items/qschedulerdvrevents.h"
 
 #include <QtCore/QCoreApplication>
@@ -14,7 +13,7 @@ class IfTaskScheduler;
 // The scheduler event "DVR event": fires when the watched device's "object.events" posts a
 // DvrEventNotify that passes the filter (server, type, severity, source, user, a text in the
 // message), with the standard event parameters and the event's message, severity, user and type.
-class QDvrSchedulerEvent final : public IfSchedulerEvent
+class QDvrSchedulerEvent final : public QSchedulerDvrEventItem
 {
     Q_DECLARE_TR_FUNCTIONS(QDvrSchedulerEvent)
 
@@ -22,15 +21,8 @@ public:
     QDvrSchedulerEvent(IfApp* app, IfSchedulerTask* sink, IfSettings* settings, IfTaskScheduler* queue,
         const QString& itemId);
     ~QDvrSchedulerEvent() override;
-    QDvrSchedulerEvent(const QDvrSchedulerEvent&) = delete;
-    QDvrSchedulerEvent& operator=(const QDvrSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_itemId; }
     QString description() const override;
-    bool isActive() const override { return false; }
-    QEventParameterTexts parameters() const override;
     void processCommand(IfCmdBase* command) override;
 
     // Whether an event passes the configured filter.
@@ -43,12 +35,6 @@ private:
     void onEvent(const QDvrEvent& event);
     QList<QDvrListItem> deviceChoices() const;
 
-    IfApp* const m_app;
-    IfSchedulerTask* const m_sink;
-    IfSettings* m_settings = nullptr; // one reference held
-    const QString m_itemId;
-    QSchedulerDvrEventFeed m_feed;
-    QString m_deviceId;
     qint32 m_type = 0;
     qint32 m_severity = -1;
     qint32 m_source = -1;

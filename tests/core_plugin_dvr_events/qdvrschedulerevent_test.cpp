@@ -147,6 +147,24 @@ TEST_F(DvrSchedulerEventTest, RegistersItsTypeInTheCategoryDvr)
     m_app.setSchedulerItems(nullptr);
 }
 
+// The item answers every interface it implements, is never active and holds one reference to its
+// settings for its life.
+TEST_F(DvrSchedulerEventTest, ItsInterfacesAndItsSettingsReference)
+{
+    for (const QGuid& iid : { IfSchedulerEvent::IID, IfUnknownDeleteable::IID, IfUnknownInterface::IID }) {
+        void* out = nullptr;
+        EXPECT_TRUE(m_event->queryInterface(iid, &out));
+        EXPECT_EQ(out, static_cast<IfSchedulerEvent*>(m_event.get()));
+    }
+    void* other = nullptr;
+    EXPECT_FALSE(m_event->queryInterface(IfSettings::IID, &other));
+    EXPECT_EQ(m_event->id(), QStringLiteral("DvrSchedulerEvent.1"));
+    EXPECT_FALSE(m_event->isActive());
+    const int held = m_settings->refCount();
+    m_event.reset();
+    EXPECT_EQ(m_settings->refCount(), held - 1);
+}
+
 TEST_F(DvrSchedulerEventTest, TheFilter)
 {
     struct Case

@@ -5,6 +5,9 @@
 #include "ifapp.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifschedulertask.h"
+#include "interfaces/ifsettings.h"
+#include "interfaces/iftask.h"
 #include "texts/qeventtexts.h"
 
 #include <QtCore/QCoreApplication>
@@ -86,4 +89,46 @@ QString schedulerDvrEventDescription(
     if (severity >= 0 && severity < 4)
         return QCoreApplication::translate(texts.context, texts.severities[severity]);
     return QCoreApplication::translate(texts.context, texts.other);
+}
+
+QSchedulerDvrEventItem::QSchedulerDvrEventItem(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
+    IfTaskScheduler* scheduler, const QString& itemId, const QSchedulerDvrEventTexts& texts,
+    QSchedulerDvrEventFeed::Handler handler)
+    : m_app(app)
+    , m_task(task)
+    , m_settings(settings)
+    , m_feed(app, scheduler, std::move(handler))
+    , m_id(itemId)
+    , m_texts(texts)
+{
+    if (m_settings)
+        m_settings->addRef();
+}
+
+QSchedulerDvrEventItem::~QSchedulerDvrEventItem()
+{
+    m_feed.unsubscribe();
+    if (m_settings)
+        m_settings->release();
+}
+
+bool QSchedulerDvrEventItem::queryInterface(const QGuid& iid, void** out)
+{
+    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
+}
+
+QEventParameterTexts QSchedulerDvrEventItem::parameters() const
+{
+    return schedulerDvrEventParameterTexts(m_texts.context);
+}
+
+QString QSchedulerDvrEventItem::describe(int type, int severity) const
+{
+    return schedulerDvrEventDescription(m_texts, m_deviceId, type, severity);
+}
+
+void QSchedulerDvrEventItem::fire(const QString& deviceId, const QDvrEvent& event)
+{
+    if (m_task)
+        m_task->eventFired(this, schedulerDvrEventParameters(m_app, deviceId, event));
 }

@@ -2,6 +2,7 @@
 
 #include "callbacks/qcorecallback.h"
 #include "dvrevents/qdvreventsmessages.h"
+#include "interfaces/ifschedulerevent.h"
 #include "texts/qeventparams.h"
 
 #include <functional>
@@ -9,7 +10,10 @@
 class IfApp;
 class IfMsg;
 class IfObjectProxy;
+class IfSchedulerTask;
+class IfSettings;
 class IfTaskQueue;
+class IfTaskScheduler;
 
 // What the scheduler events that fire on a server's event feed share (the server event and the Bolid
 // event): the subscription, the task parameters of an event, their texts and the description.
@@ -61,3 +65,41 @@ struct QSchedulerDvrEventTexts
 // its severity.
 QString schedulerDvrEventDescription(
     const QSchedulerDvrEventTexts& texts, const QString& deviceId, int type, int severity);
+
+// The base of those events: the item's identity, its settings (one reference held), the feed of the
+// watched device and the parameters it fires with. They only fire, so they are never active.
+class QSchedulerDvrEventItem : public IfSchedulerEvent
+{
+public:
+    ~QSchedulerDvrEventItem() override;
+    QSchedulerDvrEventItem(const QSchedulerDvrEventItem&) = delete;
+    QSchedulerDvrEventItem& operator=(const QSchedulerDvrEventItem&) = delete;
+
+    bool queryInterface(const QGuid& iid, void** out) override;
+    void destroy() override { delete this; }
+    QString id() const override { return m_id; }
+    bool isActive() const override { return false; }
+    QEventParameterTexts parameters() const override;
+
+protected:
+    // The feed hands each event to handler; texts lives as long as the program.
+    QSchedulerDvrEventItem(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
+        IfTaskScheduler* scheduler, const QString& itemId, const QSchedulerDvrEventTexts& texts,
+        QSchedulerDvrEventFeed::Handler handler);
+
+    // The description of the watched device's filter by its type or severity.
+    QString describe(int type, int severity) const;
+    // Tells the task of an event that passed the filter, with deviceId's parameters.
+    void fire(const QString& deviceId, const QDvrEvent& event);
+
+    IfApp* const m_app;
+    IfSchedulerTask* const m_task;
+    IfSettings* const m_settings;
+    // Subclasses unsubscribe first in their destructors, while their filter still stands.
+    QSchedulerDvrEventFeed m_feed;
+    const QString m_id;
+    QString m_deviceId;
+
+private:
+    const QSchedulerDvrEventTexts& m_texts;
+};
