@@ -9,6 +9,7 @@
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
 #include "texts/qeventtexts.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -41,21 +42,16 @@ QBolidSchedulerEventConfigView::QBolidSchedulerEventConfigView(HuxInterface* app
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
     const auto label = [this](const char* objectName, const QString& text) {
-        return schedulerViewLabel(this, objectName, text);
-    };
-    const auto edit = [this](const char* objectName) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(objectName));
-        return e;
+        return makeNamedLabel(text, objectName, this);
     };
     m_rows.makeFilter(this, Context);
     QHBoxLayout* dvrRow = m_rows.makeServerRow(this, Context);
     m_messageBox = new QComboBox(this);
     m_messageBox->setObjectName(QStringLiteral("comboBoxMessages"));
-    m_device = edit("lineEditDevice");
-    m_element = edit("lineEditElement");
-    m_pult = edit("lineEditPult");
-    m_port = edit("lineEditPort");
+    m_device = makeNamedLineEdit("lineEditDevice", this);
+    m_element = makeNamedLineEdit("lineEditElement", this);
+    m_pult = makeNamedLineEdit("lineEditPult", this);
+    m_port = makeNamedLineEdit("lineEditPort", this);
     form->addRow(label("eventTypeLabel", tr("Event type:")), m_rows.type);
     form->addRow(label("severityLabel", tr("Severity:")), m_rows.severity);
     form->addRow(label("sourceNumberLabel", tr("Source number")), m_rows.source);
@@ -67,11 +63,7 @@ QBolidSchedulerEventConfigView::QBolidSchedulerEventConfigView(HuxInterface* app
     form->addRow(label("label_4", tr("Addr Pult")), m_pult);
     form->addRow(label("label_5", tr("Addr Port")), m_port);
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QBolidSchedulerEventConfigView::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout);
 
     IfApp* core = app ? app->core() : nullptr;
     if (!core || !core->objects() || !core->objects()->object(QString::fromLatin1(BolidObject), &m_bolid))
@@ -99,21 +91,13 @@ void QBolidSchedulerEventConfigView::load()
     m_messageBox->clear();
     for (const QBolidMessageItem& message : m_messages)
         m_messageBox->addItem(message.messageText);
-    if (!m_proxy)
-        return;
-    IfBolidGetSchedulerEvent* cmd = schedulerViewCommand<IfBolidGetSchedulerEvent>(m_app);
-    if (!cmd)
-        return;
-    cmd->req().taskId = m_taskId;
-    cmd->req().eventId = m_itemId;
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Unable to get configuration!"))) {
-        m_rows.server->clear();
-        for (const QBolidDvrItem& dvr : cmd->res().dvrList)
-            m_rows.server->addItem(dvr.name, dvr.id);
-        showSettings(cmd->res());
-    }
-    cmd->release();
+    schedulerViewGet<IfBolidGetSchedulerEvent>(
+        m_app, this, tr("Unable to get configuration!"), [this](const QBolidGetSchedulerEventRes& res) {
+            m_rows.server->clear();
+            for (const QBolidDvrItem& dvr : res.dvrList)
+                m_rows.server->addItem(dvr.name, dvr.id);
+            showSettings(res);
+        });
 }
 
 void QBolidSchedulerEventConfigView::loadMessages()
@@ -189,14 +173,7 @@ QBolidSetSchedulerEventReq QBolidSchedulerEventConfigView::fillRequest() const
 
 void QBolidSchedulerEventConfigView::accept()
 {
-    if (m_proxy) {
-        IfBolidSetSchedulerEvent* cmd = schedulerViewCommand<IfBolidSetSchedulerEvent>(m_app);
-        if (cmd) {
-            cmd->req() = fillRequest();
-            m_proxy->send(cmd);
-            executeCmd(cmd, this, m_app->log(), tr("Unable to set configuration!"));
-            cmd->release();
-        }
-    }
+    schedulerViewSet<IfBolidSetSchedulerEvent>(
+        m_app, this, fillRequest(), tr("Unable to set configuration!"));
     QDialog::accept();
 }

@@ -9,6 +9,7 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxy.h"
 #include "texts/qeventtexts.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialogButtonBox>
@@ -39,11 +40,10 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     auto* form = new QFormLayout();
     form->setObjectName(QStringLiteral("formLayout"));
     auto label = [this](const char* objectName, const QString& text) {
-        return schedulerViewLabel(this, objectName, text);
+        return makeNamedLabel(text, objectName, this);
     };
     m_rows.makeFilter(this, Context);
-    m_message = new QLineEdit(this);
-    m_message->setObjectName(QStringLiteral("messageLineEdit"));
+    m_message = makeNamedLineEdit("messageLineEdit", this);
     QHBoxLayout* dvrRow = m_rows.makeServerRow(this, Context);
     form->addRow(label("eventTypeLabel", tr("Event type:")), m_rows.type);
     form->addRow(label("severityLabel", tr("Severity:")), m_rows.severity);
@@ -52,12 +52,7 @@ QDvrSchedulerEventConfigView::QDvrSchedulerEventConfigView(HuxInterface* app, co
     form->addRow(label("messageLabel", tr("Message contains:")), m_message);
     form->addRow(label("dvrIdLabel", tr("DVR:")), dvrRow);
     layout->addLayout(form);
-    auto* buttons
-        = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
-    buttons->setObjectName(QStringLiteral("buttonBox"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDvrSchedulerEventConfigView::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    addOkCancelButtons(this, layout);
     connect(m_rows.server, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
         &QDvrSchedulerEventConfigView::currentDvrChanged);
     // Choosing the shown server again is a choice too, though the index stays.
@@ -80,19 +75,13 @@ void QDvrSchedulerEventConfigView::load()
         schedulerViewAssert(m_app, QStringLiteral("Q_ASSERTL(m_proxy)"));
         return;
     }
-    IfDvrGetSchedulerEvent* cmd = schedulerViewCommand<IfDvrGetSchedulerEvent>(m_app);
-    if (!cmd)
-        return;
-    cmd->req().taskId = m_taskId;
-    cmd->req().eventId = m_itemId;
-    m_proxy->send(cmd);
-    if (executeCmd(cmd, this, m_app->log(), tr("Unable to get configuration!"))) {
-        m_showing = true;
-        fillDvrList(cmd->res().dvrList);
-        showConfig(cmd->res());
-        m_showing = false;
-    }
-    cmd->release();
+    schedulerViewGet<IfDvrGetSchedulerEvent>(
+        m_app, this, tr("Unable to get configuration!"), [this](const QDvrGetSchedulerEventRes& res) {
+            m_showing = true;
+            fillDvrList(res.dvrList);
+            showConfig(res);
+            m_showing = false;
+        });
 }
 
 void QDvrSchedulerEventConfigView::fillDvrList(const QList<QDvrListItem>& list)
@@ -151,16 +140,6 @@ QDvrSetSchedulerEventReq QDvrSchedulerEventConfigView::fillRequest() const
 
 void QDvrSchedulerEventConfigView::accept()
 {
-    IfDvrSetSchedulerEvent* cmd = schedulerViewCommand<IfDvrSetSchedulerEvent>(m_app);
-    if (!cmd) {
-        QDialog::accept();
-        return;
-    }
-    cmd->req() = fillRequest();
-    if (m_proxy) {
-        m_proxy->send(cmd);
-        executeCmd(cmd, this, m_app->log(), tr("Unable to set configuration!"));
-    }
-    cmd->release();
+    schedulerViewSet<IfDvrSetSchedulerEvent>(m_app, this, fillRequest(), tr("Unable to set configuration!"));
     QDialog::accept();
 }

@@ -7,7 +7,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QToolButton>
@@ -65,13 +64,6 @@ void QSchedulerServerEventRows::fillTypes(const char* context, const std::functi
 QString QSchedulerServerEventRows::chosenServer() const
 {
     return server->currentIndex() >= 0 ? server->currentData().toString() : QString();
-}
-
-QLabel* schedulerViewLabel(QWidget* parent, const char* objectName, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
-    return label;
 }
 
 void schedulerViewAssert(HuxInterface* app, const QString& text)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "dialogs/qcmddialog.h"
+#include "dialogs/qscheduleritemconfigview.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
+#include "interfaces/ifobjectproxy.h"
 
 #include <QtCore/QString>
 
@@ -10,9 +13,7 @@
 
 class QComboBox;
 class QHBoxLayout;
-class QLabel;
 class QLineEdit;
-class QSchedulerItemConfigView;
 class QSpinBox;
 class QToolButton;
 class QWidget;
@@ -41,9 +42,6 @@ public:
     QToolButton* remoteButton = nullptr;
 };
 
-// A form's label under the object name the dialog's tests know.
-QLabel* schedulerViewLabel(QWidget* parent, const char* objectName, const QString& text);
-
 // A broken assumption's text to the program's log, or to qWarning without one.
 void schedulerViewAssert(HuxInterface* app, const QString& text);
 
@@ -58,4 +56,39 @@ template <class C> C* schedulerViewCommand(HuxInterface* app)
         return nullptr;
     }
     return cmd;
+}
+
+// Reads the dialog's item with the Get command C (the task and item ids filled in) and hands the
+// answer to shown; a failure shows failure in a box. Nothing without the scheduler or a command.
+template <class C, class Shown>
+void schedulerViewGet(
+    HuxInterface* app, QSchedulerItemConfigView* dialog, const QString& failure, Shown shown)
+{
+    IfObjectProxy* proxy = dialog->proxy();
+    C* cmd = proxy ? schedulerViewCommand<C>(app) : nullptr;
+    if (!cmd)
+        return;
+    cmd->req().taskId = dialog->taskId();
+    cmd->req().eventId = dialog->itemId();
+    proxy->send(cmd);
+    if (executeCmd(cmd, dialog, app->log(), failure))
+        shown(cmd->res());
+    cmd->release();
+}
+
+// Writes req with the Set command C to the dialog's scheduler; a failure shows failure in a box. The
+// command is made first (a failure to make it is logged); without the scheduler nothing is sent.
+template <class C, class Req>
+void schedulerViewSet(
+    HuxInterface* app, QSchedulerItemConfigView* dialog, const Req& req, const QString& failure)
+{
+    C* cmd = schedulerViewCommand<C>(app);
+    if (!cmd)
+        return;
+    cmd->req() = req;
+    if (IfObjectProxy* proxy = dialog->proxy()) {
+        proxy->send(cmd);
+        executeCmd(cmd, dialog, app->log(), failure);
+    }
+    cmd->release();
 }
