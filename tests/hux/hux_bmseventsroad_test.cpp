@@ -39,12 +39,12 @@ const QRect kGrid(324, 52, 1594, 1025);
 const QString kBrowserLayout = QStringLiteral("layout.grid1x1.tronvel");
 // The browser in the grid's one cell: its predefined-search box and menu button, its time menu button,
 // "Search", and its list below the header.
-const QRect kPredefinedBox(372, 72, 130, 24);
-const QRect kPredefinedText(380, 78, 84, 12);
-const QPoint kPredefinedMenu(478, 84);
-const QPoint kTimeMenu(1374, 84);
-const QPoint kSearch(1826, 84);
-const QRect kList(340, 132, 1560, 930);
+const QRect kPredefinedBox(368, 64, 130, 24);
+const QRect kPredefinedText(376, 70, 84, 12);
+const QPoint kPredefinedMenu(470, 76);
+const QPoint kTimeMenu(1374, 76);
+const QPoint kSearch(1826, 76);
+const QRect kList(340, 117, 1560, 930);
 const QStringList kTimeEntries { "Last 15 min.", "Last hour", "Today", "Yesterday", "This week", "This month",
     "Use archive browser time range" };
 const QStringList kBrowserEntries { "Database configuration", "Refresh configuration", "Add predefined search...",
