@@ -78,6 +78,12 @@ QLprQueryExReq decodeRequest(const QByteArray& bytes)
     return request;
 }
 
+// The exports' default file, of that kind.
+QString exportFile(const QString& extension)
+{
+    return QHuxUtils::exportFilePath(QStringLiteral("lprEvents"), extension);
+}
+
 } // namespace
 
 void QLprBrowserView::setClock(Clock clock) { clockHook() = std::move(clock); }
@@ -509,6 +515,14 @@ QMessageBox::StandardButton QLprBrowserView::showBox(
     return QLprHooks::message(icon, this, title, text, buttons);
 }
 
+QString QLprBrowserView::chooseExportFile(const QString& title, const QString& suggested)
+{
+    // The plate views' chooser starts on "lprEvents" in the documents folder, as suggested.
+    const bool pdf = QFileInfo(suggested).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+    return QLprHooks::saveFileName(this, title, pdf ? tr("PDF files (*.pdf)") : tr("CSV files (*.csv)"),
+        pdf ? QStringLiteral("pdf") : QStringLiteral("csv"));
+}
+
 bool QLprBrowserView::askSearchName(QString& name)
 {
     return QLprHooks::askText(this, tr("Add predefined search"), tr("Name:"), name);
@@ -635,8 +649,7 @@ bool QLprBrowserView::endExport(QExportWalk walk, qint64 events, const QString& 
 
 void QLprBrowserView::exportCSV()
 {
-    const QString fileName
-        = QLprHooks::saveFileName(this, tr("Export table"), tr("CSV files (*.csv)"), QStringLiteral("csv"));
+    const QString fileName = chooseExportFile(tr("Export table"), exportFile(QStringLiteral("csv")));
     if (fileName.isEmpty())
         return;
     QHuxUtils::CsvFile csv(fileName);
@@ -657,8 +670,7 @@ void QLprBrowserView::exportCSV()
 
 void QLprBrowserView::exportPDF()
 {
-    const QString fileName
-        = QLprHooks::saveFileName(this, tr("Export PDF"), tr("PDF files (*.pdf)"), QStringLiteral("pdf"));
+    const QString fileName = chooseExportFile(tr("Export PDF"), exportFile(QStringLiteral("pdf")));
     if (fileName.isEmpty())
         return;
     m_tree->setPrintLayout(true);

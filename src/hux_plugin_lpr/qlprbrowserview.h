@@ -107,10 +107,13 @@ protected:
     QDateTime now() const override;
     ArchivePlayerInterface* archivePlayer() const override;
     void storeCurrentSearch() override;
-    // The view's menus and boxes, the base's among them, go through the plate views' hooks.
+    // The view's menus, boxes, prompts and file choosers, the base's among them, go through the plate
+    // views' hooks.
     QAction* runMenu(QMenu* menu, const QPoint& globalPos) override;
     QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons) override;
+    // The CSV and PDF exports' file (of the suggested file's kind), through the plate views' chooser.
+    QString chooseExportFile(const QString& title, const QString& suggested) override;
     bool askSearchName(QString& name) override;
     bool confirmDelete() override;
 

@@ -577,6 +577,28 @@ TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
     QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
 }
 
+// Each export asks for its file under its own title and of its own kind, through the view's one
+// chooser; a cancelled chooser reads no page and says nothing.
+TEST_F(BrowserFixture, EachExportAsksForItsFileUnderItsTitleAndOfItsKind)
+{
+    bench.exEvents = plates(150);
+    make();
+    view->searchEvents();
+    bench.takeExQueries();
+    boxes.clear();
+    QStringList asked;
+    QLprHooks::setSaveFileChooser([&asked](QWidget*, const QString& caption, const QString& filter) {
+        asked << caption + QStringLiteral(" | ") + filter;
+        return QString();
+    });
+    view->exportCSV();
+    view->exportPDF();
+    EXPECT_EQ(asked, (QStringList { "Export table | CSV files (*.csv)", "Export PDF | PDF files (*.pdf)" }));
+    EXPECT_TRUE(bench.takeExQueries().isEmpty());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
+    EXPECT_TRUE(dialogTitle.isEmpty()) << "no report dialog without a file";
+}
+
 // A page that cannot be read ends either export without "Export finished!" and without a file (no
 // report printed): the old one stays as it was.
 TEST_F(BrowserFixture, CsvFailedPageIsNotReportedFinished)
