@@ -66,13 +66,9 @@ QPolonConfigView::QPolonConfigView(HuxInterface* app, const QString& viewName,
     }
     loadModules();
     connectionStatesRequest();
-    if (m_host) {
-        m_host->setProperty("applyButton", true);
-        if (m_host->metaObject()->indexOfSignal("apply()") >= 0)
-            connect(m_host, SIGNAL(apply()), this, SLOT(applySettings()));
-        if (m_host->metaObject()->indexOfSlot("setChanged()") >= 0)
-            connect(this, SIGNAL(moduleListChanged()), m_host, SLOT(setChanged()));
-    }
+    bindViewHost(this, m_host, SLOT(applySettings()));
+    if (m_host && m_host->metaObject()->indexOfSlot("setChanged()") >= 0)
+        connect(this, SIGNAL(moduleListChanged()), m_host, SLOT(setChanged()));
 }
 
 QPolonConfigView::~QPolonConfigView()

@@ -51,11 +51,7 @@ QPolonModuleConfigView::QPolonModuleConfigView(HuxInterface* app, const QString&
         load->release();
     }
     connectionStateRequest();
-    if (m_host) {
-        m_host->setProperty("applyButton", true);
-        if (m_host->metaObject()->indexOfSignal("apply()") >= 0)
-            connect(m_host, SIGNAL(apply()), this, SLOT(setConfiguration()));
-    }
+    bindViewHost(this, m_host, SLOT(setConfiguration()));
     connect(control("importButton"), SIGNAL(clicked()), this, SLOT(importConfiguration()));
     connect(control("confirmAlarmButton"), SIGNAL(clicked()), this, SLOT(confirmAlarm()));
     connect(control("clearAlarmButton"), SIGNAL(clicked()), this, SLOT(clearAlarm()));

@@ -39,13 +39,9 @@ QSatelModuleConfigView::QSatelModuleConfigView(HuxInterface* app, const QString&
         "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at "
         "qsatelmoduleconfigview:30");
     refresh();
-    if (!parent) {
+    if (!parent)
         qAssertL(false, "Q_ASSERTL(parent) failed at qsatelmoduleconfigview:34");
-    } else {
-        parent->setProperty("applyButton", true);
-        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
-            connect(parent, SIGNAL(apply()), this, SLOT(setEthmModule()));
-    }
+    bindViewHost(this, parent, SLOT(setEthmModule()));
     m_timer = QViewHooks::startTimer(this, RefreshIntervalMs, true, [this] { refresh(); });
 }
 

@@ -5,6 +5,8 @@
 #include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
 
+#include <QtWidgets/QWidget>
+
 QString viewObjectName(const QString& viewName)
 {
     const int dot = viewName.indexOf(QLatin1Char('.'));
@@ -19,6 +21,15 @@ IfObjectProxy* viewObjectProxy(HuxInterface* app, const QString& objectName, con
         && failure)
         qAssertL(false, failure);
     return proxy;
+}
+
+void bindViewHost(QWidget* page, QWidget* host, const char* slot)
+{
+    if (!host)
+        return;
+    host->setProperty("applyButton", true);
+    if (host->metaObject()->indexOfSignal("apply()") >= 0)
+        QObject::connect(host, SIGNAL(apply()), page, slot);
 }
 
 IfDeviceInfo* viewObjectDevice(HuxInterface* app, const QString& objectName, const char* failure)

@@ -24,6 +24,10 @@ QString viewObjectName(const QString& viewName);
 // a null failure), when there is no engine, no name or no such object.
 IfObjectProxy* viewObjectProxy(HuxInterface* app, const QString& objectName, const char* failure);
 
+// Asks the host of the page (the dialog or panel showing it) for its Apply button and connects the
+// host's apply(), where it has one, to the page's slot (a SLOT() text). Nothing without a host.
+void bindViewHost(QWidget* page, QWidget* host, const char* slot);
+
 // The device of the object ("<object>..<device>") with one reference; null, with failure logged as it
 // stands, when there is no engine, the name holds no device or the engine does not know it.
 IfDeviceInfo* viewObjectDevice(HuxInterface* app, const QString& objectName, const char* failure);
