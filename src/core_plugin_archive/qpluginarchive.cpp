@@ -11,6 +11,7 @@
 #include "interfaces/ifcmdline.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qkolsutils.h"
+#include "tasks/qcoretaskscheduler.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QTextCodec>
