@@ -491,8 +491,8 @@ bool QSearchBrowser::removeStoredSearch(const std::function<bool()>& confirm)
     const QPointer<QSearchBrowser> self(this);
     if (!confirm() || !self)
         return false;
-    // The search goes before its name: a box whose changed current entry is applied at once (the
-    // analytics view's) applies the one that follows, not the one removed.
+    // The search goes before its name: a browser that applies the new current entry as the name
+    // leaves the box (the analytics view) applies the one that follows, not the one removed.
     if (index >= m_stored->size())
         logAssertion(m_storedTexts.missing);
     else
