@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
