@@ -51,7 +51,8 @@ public:
 } // namespace
 
 QPosBrowserResults::QPosBrowserResults(HuxInterface* app, const QContextData& context,
-    QPosDeviceBinding* binding, const QPosSearchForm* form, QTreeWidget* tree, QWidget* view)
+    QPosDeviceBinding* binding, const QPosSearchForm* form, QTreeWidget* tree, QWidget* view,
+    const Prompts& prompts)
     : QObject(view)
     , m_app(app)
     , m_context(context)
@@ -59,6 +60,7 @@ QPosBrowserResults::QPosBrowserResults(HuxInterface* app, const QContextData& co
     , m_form(form)
     , m_tree(tree)
     , m_view(view)
+    , m_prompts(prompts)
     , m_detailFont(QStringLiteral("Lucida Console"), 8)
 {
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -153,8 +155,7 @@ bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, q
 {
     IfObjectProxy* pos = m_binding->findObject(QStringLiteral("object.pos"));
     if (!pos) {
-        QPosBrowserHooks::showMessage(
-            m_view, QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"));
+        m_prompts.box(QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"), QMessageBox::Ok);
         return false;
     }
     IfApp* core = m_app->core();
@@ -180,14 +181,14 @@ bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, q
     }
     if (ok && cmd->res().totalCount < 0) {
         // A count no page can hold: the answer is not used.
-        QPosBrowserHooks::showMessage(
-            m_view, QMessageBox::Critical, tr("Error!"), tr("The server sent an invalid event count."));
+        m_prompts.box(QMessageBox::Critical, tr("Error!"), tr("The server sent an invalid event count."),
+            QMessageBox::Ok);
         ok = false;
     } else if (ok) {
         total = cmd->res().totalCount;
         list = cmd->res().events;
     } else if (!cmd->res().error.isEmpty()) {
-        QPosBrowserHooks::showMessage(m_view, QMessageBox::Critical, tr("Error!"), cmd->res().error);
+        m_prompts.box(QMessageBox::Critical, tr("Error!"), cmd->res().error, QMessageBox::Ok);
     }
     cmd->release();
     pos->release();
@@ -592,7 +593,7 @@ void QPosBrowserResults::showTableContextMenu(const QPoint& position)
     if (menu.isEmpty())
         return;
     const QString product = item->text(NameColumn);
-    QAction* chosen = QPosBrowserHooks::execMenu(&menu, m_tree->viewport()->mapToGlobal(position));
+    QAction* chosen = m_prompts.menu(&menu, m_tree->viewport()->mapToGlobal(position));
     if (!chosen)
         return;
     if (chosen == layout) {
@@ -602,7 +603,7 @@ void QPosBrowserResults::showTableContextMenu(const QPoint& position)
         m_binding->images()->updateImages();
     } else if (chosen == add) {
         m_binding->images()->addImage(product, QStringLiteral("products"));
-        if (QPosBrowserHooks::showMessage(m_view, QMessageBox::Question, tr("Pos"),
+        if (m_prompts.box(QMessageBox::Question, tr("Pos"),
                 tr("Do you want to reload view? You can skip this step and continue to add other images."),
                 QMessageBox::Yes | QMessageBox::No)
             == QMessageBox::Yes) {

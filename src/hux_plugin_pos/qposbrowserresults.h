@@ -11,10 +11,15 @@
 #include <QtCore/QVector>
 #include <QtGui/QColor>
 #include <QtGui/QFont>
+#include <QtWidgets/QMessageBox>
+
+#include <functional>
 
 class ArchivePlayerInterface;
 class HuxInterface;
 class IfObjectProxy;
+class QAction;
+class QMenu;
 class QPosDeviceBinding;
 class QPosSearchForm;
 class QTreeWidget;
@@ -65,10 +70,19 @@ class QPosBrowserResults : public QObject, public QPosBrowserColumns
 public:
     static constexpr int TransactionLimit = 1000;
 
-    // The tree is the view's; the boxes, menus and the runner's dialogs stand over the view, and
-    // the marks and drags are the view's.
+    // The view's one route for boxes and menus (its showBox and runMenu).
+    struct Prompts
+    {
+        std::function<QMessageBox::StandardButton(
+            QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons)>
+            box;
+        std::function<QAction*(QMenu* menu, const QPoint& globalPos)> menu;
+    };
+
+    // The tree is the view's; the boxes and menus go the view's way, the runner's dialogs stand
+    // over the view, and the marks and drags are the view's.
     QPosBrowserResults(HuxInterface* app, const QContextData& context, QPosDeviceBinding* binding,
-        const QPosSearchForm* form, QTreeWidget* tree, QWidget* view);
+        const QPosSearchForm* form, QTreeWidget* tree, QWidget* view, const Prompts& prompts);
 
     QTreeWidget* tree() const { return m_tree; }
     // The context's player ("archnum", the first without).
@@ -142,6 +156,7 @@ private:
     const QPosSearchForm* m_form = nullptr;
     QTreeWidget* m_tree = nullptr;
     QWidget* m_view = nullptr;
+    Prompts m_prompts;
     bool m_simplified = true;
     bool m_transactionView = false;
     bool m_fitPending = false;

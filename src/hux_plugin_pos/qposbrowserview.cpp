@@ -120,7 +120,12 @@ void QPosBrowserView::buildForm()
 
     auto* tree = new QTreeWidget(this);
     setResults(tree, ColumnCount);
-    m_resultsView = new QPosBrowserResults(app(), m_context, m_binding, m_form, tree, this);
+    // The results' boxes and menus take the view's route, overrides included.
+    QPosBrowserResults::Prompts prompts;
+    prompts.box = [this](QMessageBox::Icon icon, const QString& title, const QString& text,
+                      QMessageBox::StandardButtons buttons) { return showBox(icon, title, text, buttons); };
+    prompts.menu = [this](QMenu* menu, const QPoint& globalPos) { return runMenu(menu, globalPos); };
+    m_resultsView = new QPosBrowserResults(app(), m_context, m_binding, m_form, tree, this, prompts);
     connect(m_resultsView, &QPosBrowserResults::searchAgain, this, &QPosBrowserView::searchEvents);
     layout->addWidget(tree, 1);
     m_infoLabel = new QLabel(tr("Can't get POS data from this server."), this);

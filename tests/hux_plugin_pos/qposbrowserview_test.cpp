@@ -595,6 +595,61 @@ TEST_F(BrowserTest, ArchiveMarksSeeksAndDrags)
     EXPECT_EQ(drags, QStringList({ "video..live..0..kols.a..2" })) << "the camera of the lowest overlay";
 }
 
+// A view whose boxes and menus are its own: the results' too reach it, not the hooks beside it.
+class OwnPromptsView : public QPosBrowserView
+{
+public:
+    using QPosBrowserView::QPosBrowserView;
+    QStringList seen;
+
+protected:
+    QMessageBox::StandardButton showBox(
+        QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) override
+    {
+        seen << title + ": " + text;
+        return QMessageBox::Ok;
+    }
+    QAction* runMenu(QMenu* menu, const QPoint&) override
+    {
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text();
+        seen << "menu: " + texts.join(", ");
+        return nullptr;
+    }
+};
+
+TEST_F(BrowserTest, TheResultsBoxesAndMenusTakeTheViewsRoute)
+{
+    fill(3);
+    QContextData context;
+    context.insert("archnum", 0);
+    OwnPromptsView view("centralServer", &hux, "PosBrowserView..kols.a", nullptr, nullptr, context);
+    view.resize(1207, 700);
+    view.show();
+    QCoreApplication::processEvents();
+    int hookMenus = 0;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.runMenu = [&hookMenus](QMenu*, const QPoint&) -> QAction* {
+        ++hookMenus;
+        return nullptr;
+    };
+    QPosBrowserView::setHooks(h);
+    view.searchEvents();
+    ASSERT_EQ(view.treeWidget()->topLevelItemCount(), 3);
+    forcedTotal = -5;
+    view.searchEvents();
+    view.treeWidget()->setCurrentItem(view.treeWidget()->topLevelItem(0));
+    hux.adminImpl.loggedIn = true;
+    view.showTableContextMenu(QPoint(1, 1));
+    EXPECT_EQ(view.seen.join("; ").toStdString(),
+        "Error!: The server sent an invalid event count.; "
+        "menu: Show layout for this event, Update images, Add image, Remove image");
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join("; ").toStdString();
+    EXPECT_EQ(hookMenus, 0);
+}
+
 TEST_F(BrowserTest, CsvExportOfEveryPage)
 {
     QTemporaryDir dir;
