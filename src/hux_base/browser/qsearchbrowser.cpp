@@ -93,8 +93,10 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
         for (QWidget* w : widgets)
             row->addWidget(w);
     };
-    const auto addSpacer = [row](int width) {
-        row->addItem(new QSpacerItem(width, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // Wrapped, a spacer takes only the room a line has to spare: one of fixed width would push
+    // "Search" onto a line of its own in a window just too narrow for it.
+    const auto addSpacer = [row, flow](int width) {
+        row->addItem(new QSpacerItem(flow ? 0 : width, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     };
     row->setObjectName(QStringLiteral("horizontalLayout_3"));
     row->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +160,10 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
     m_timeButton->setObjectName(QStringLiteral("timeButton"));
     m_timeButton->setIcon(QIcon(QStringLiteral(":/icons/calendar.png")));
     m_timeButton->setToolTip(tr("Time ranges"));
-    // Wrapped, a label stands on the line before its edit only where the two do not fit one.
+    // Wrapped, a label goes to the next line with its edit (its buddy) where the two fit one there,
+    // and stands on the line before its edit only where they do not (a side panel's width).
+    beginLabel->setBuddy(m_beginEdit);
+    endLabel->setBuddy(m_endEdit);
     addWidgets({ beginLabel, m_beginEdit, endLabel, m_endEdit, m_timeButton });
     addWidgets(bar.afterRange);
     addSpacer(66);

@@ -1,5 +1,6 @@
 #include "widgets/qflowlayout.h"
 
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QWidget>
 
@@ -151,6 +152,15 @@ int QFlowLayout::arrange(const QRect& rect, bool apply) const
                 width = itemWidth(item, line);
                 if (!widths.isEmpty() && used + gap + width > line)
                     break;
+                // A label whose field (its buddy) follows moves on with it where the two fit a
+                // line of their own but not the rest of this one.
+                QLayoutItem* next = last + 2 < shown.size() ? shown.at(last + 2) : nullptr;
+                const auto* label = qobject_cast<const QLabel*>(item->widget());
+                if (!widths.isEmpty() && next && label && label->buddy() && label->buddy() == next->widget()) {
+                    const int pair = width + dx + itemWidth(next, line);
+                    if (used + gap + pair > line && pair <= line)
+                        break;
+                }
             }
             widths << width;
             used += (width > 0 ? gap : 0) + width;
@@ -173,11 +183,14 @@ int QFlowLayout::arrange(const QRect& rect, bool apply) const
                 QLayoutItem* item = shown.at(i);
                 if (!(item->expandingDirections() & Qt::Horizontal))
                     continue;
-                const int add = qMin(qMin(share, spare), item->maximumSize().width() - widths[i - first]);
+                // An item that had no room yet (a spacer) takes a gap beside it too.
+                const int gapCost = widths[i - first] == 0 && i > first ? dx : 0;
+                const int add
+                    = qMin(qMin(share, spare - gapCost), item->maximumSize().width() - widths[i - first]);
                 if (add <= 0)
                     continue;
                 widths[i - first] += add;
-                spare -= add;
+                spare -= add + gapCost;
                 grew = true;
             }
         }

@@ -6,7 +6,8 @@
 
 // A row of widgets that wraps onto further lines where the width is short: each item keeps its size
 // hint while a line has room for it (one wider than the whole line gets the line, down to its
-// minimum), a line's spare room goes to its horizontally expanding items, and the height follows the
+// minimum), a line's spare room goes to its horizontally expanding items, a label followed by its
+// buddy moves on to the next line with it where the two fit one there, and the height follows the
 // width (heightForWidth). Toolbars of views that sit in a side panel as well as in a wide window lay
 // out with it, so that no label or button there is squeezed below its text.
 class QFlowLayout : public QLayout

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
@@ -641,17 +643,28 @@ TEST_F(SearchBrowserTest, ARowWithoutSearchesOrExportTakesTheBrowsersWidgetsAndI
         EXPECT_EQ(browser.searchRow()->layout()->contentsMargins(), QMargins());
         // The row in order: the toggle, the browser's box, the spacer, the range, its button and the
         // browser's button, the spacer, the browser's last button, "Search".
-        QLayout* row = browser.searchRow()->layout();
-        ASSERT_EQ(row->count(), 12);
-        EXPECT_EQ(row->itemAt(0)->widget(), browser.hideButton());
-        EXPECT_EQ(row->itemAt(1)->widget(), device);
-        EXPECT_NE(row->itemAt(2)->spacerItem(), nullptr);
-        EXPECT_EQ(row->itemAt(4)->widget(), browser.beginEdit());
-        EXPECT_EQ(row->itemAt(7)->widget(), browser.timeButton());
-        EXPECT_EQ(row->itemAt(8)->widget(), refresh);
-        EXPECT_NE(row->itemAt(9)->spacerItem(), nullptr);
-        EXPECT_EQ(row->itemAt(10)->widget(), clear);
-        EXPECT_EQ(row->itemAt(11)->widget(), browser.searchButton());
+        QStringList order;
+        std::function<void(QLayout*)> walk = [&](QLayout* layout) {
+            for (int i = 0; i < layout->count(); ++i) {
+                QLayoutItem* item = layout->itemAt(i);
+                if (item->spacerItem())
+                    order << QStringLiteral("-");
+                else if (item->widget())
+                    order << (item->widget() == device ? QStringLiteral("device")
+                            : item->widget() == refresh ? QStringLiteral("refresh")
+                            : item->widget() == clear ? QStringLiteral("clear")
+                                                      : item->widget()->objectName());
+                else if (item->layout()) {
+                    order << QStringLiteral("(");
+                    walk(item->layout());
+                    order << QStringLiteral(")");
+                }
+            }
+        };
+        walk(browser.searchRow()->layout());
+        EXPECT_EQ(order.join(' '),
+            "hideButton device - beginTimeLabel beginTimeEdit endTimeLabel endTimeEdit timeButton refresh - clear "
+            "searchButton");
         EXPECT_EQ(device->parentWidget(), browser.searchRow());
         // Its click runs the browser's time menu: the base runs none.
         browser.timeButton()->click();
@@ -668,6 +681,32 @@ TEST_F(SearchBrowserTest, ARowWithoutSearchesOrExportTakesTheBrowsersWidgetsAndI
         EXPECT_EQ(nextTab(refresh), clear);
         EXPECT_EQ(nextTab(clear), browser.searchButton());
     }
+}
+
+TEST_F(SearchBrowserTest, AWrappedRowAsWideAsItsWidgetsKeepsThemOnOneLine)
+{
+    QSearchBrowser::SearchBar bar;
+    bar.wraps = true;
+    RowBrowser browser(&hux, bar);
+    QLayout* row = browser.searchRow()->layout();
+    // The row's hint is its widgets with their gaps; the spacers take only what is left over.
+    const int width = row->sizeHint().width();
+    row->setGeometry(QRect(0, 0, width, 200));
+    const QRect toggle = browser.hideButton()->geometry();
+    EXPECT_LT(browser.searchButton()->geometry().top(), toggle.bottom()) << "Search wrapped at " << width;
+    EXPECT_LE(browser.searchButton()->geometry().right(), width);
+    // A little wider: the spacers take the spare room and their gaps from it, not beyond the row.
+    for (const int more : { 3, 40 }) {
+        row->setGeometry(QRect(0, 0, width + more, 200));
+        EXPECT_LT(browser.searchButton()->geometry().right(), width + more) << more;
+        EXPECT_LT(browser.searchButton()->geometry().top(), toggle.bottom()) << more;
+    }
+    // Narrower, the row wraps, and each label stays with its edit.
+    row->setGeometry(QRect(0, 0, width / 2, 200));
+    EXPECT_GT(browser.searchButton()->geometry().top(), toggle.bottom());
+    const auto* endLabel = browser.findChild<QLabel*>(QStringLiteral("endTimeLabel"));
+    ASSERT_NE(endLabel, nullptr);
+    EXPECT_LT(qAbs(endLabel->geometry().center().y() - browser.endEdit()->geometry().center().y()), 3);
 }
 
 TEST_F(SearchBrowserTest, AnswersSayWhenNothingOrMoreThanShownWasFound)
