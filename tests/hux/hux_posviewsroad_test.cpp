@@ -42,14 +42,14 @@ const QPoint kSecondTab(135, 1058);
 // name field, "Search", "Next", the words "Next" and "Previous" (grey while there is no such page),
 // the page label, the first table row's and the lowest visible row's overview text.
 const QPoint kPanelEdge(321, 600);
-const QPoint kNameField(243, 228);
-const QPoint kSearch(1445, 141);
-const QPoint kNext(1358, 141);
-const QRect kNextText(1352, 136, 30, 12);
-const QRect kPreviousText(1228, 136, 52, 12);
-const QRect kPageLabel(1290, 134, 28, 16);
-const QRect kFirstRow(38, 435, 90, 12);
-const QRect kLastRow(38, 1013, 90, 12);
+const QPoint kNameField(243, 198);
+const QPoint kSearch(1415, 127);
+const QPoint kNext(1303, 127);
+const QRect kNextText(1295, 122, 30, 12);
+const QRect kPreviousText(1170, 122, 52, 12);
+const QRect kPageLabel(1234, 120, 28, 16);
+const QRect kFirstRow(38, 405, 90, 12);
+const QRect kLastRow(38, 983, 90, 12);
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
@@ -529,13 +529,13 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
 // is in the profile's "posSearches.ini"; after a restart, without a click, the browser is bound to
 // the same server again once the server's objects are in, offers the search, and choosing it
 // searches the same.
-const QPoint kConfigButton(928, 141);
-const QPoint kMinPriceField(243, 260);
+const QPoint kConfigButton(153, 127);
+const QPoint kMinPriceField(243, 230);
 const QPoint kTile(1100, 600);
 // Out of administrator mode the panel's tab buttons are gone and the browser's rows sit 21 px higher.
-const QPoint kRestartRequestBox(475, 120);
-const QPoint kRestartNameField(243, 207);
-const QPoint kRestartSearch(1447, 120);
+const QPoint kRestartRequestBox(75, 106);
+const QPoint kRestartNameField(243, 177);
+const QPoint kRestartSearch(1415, 106);
 
 TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart)
 {
