@@ -61,7 +61,7 @@ const QRect kDetailsPane(145, 120, 170, 700);
 // result list.
 const QPoint kShowFilters(443, 75);
 const QPoint kBrowserMenu(570, 75);
-const QPoint kRefreshImages(1335, 75);
+const QPoint kRefreshImages(1352, 75);
 const QRect kPageLabel(1696, 66, 30, 18);
 const QPoint kNextPage(1740, 75);
 const QPoint kSearch(1866, 75);
