@@ -158,6 +158,14 @@ QMessageBox::StandardButton QPosBrowserView::showBox(
 
 QAction* QPosBrowserView::runMenu(QMenu* menu, const QPoint& globalPos) { return Hooks::execMenu(menu, globalPos); }
 
+QString QPosBrowserView::chooseExportFile(const QString& title, const QString& suggested)
+{
+    const QString filter = tr("CSV files (*.csv)");
+    if (Hooks::store().saveFileName)
+        return Hooks::store().saveFileName(this, title, filter);
+    return QModalPrompts::saveFileName(this, title, suggested, filter);
+}
+
 ArchivePlayerInterface* QPosBrowserView::archivePlayer() const { return m_resultsView->player(); }
 
 void QPosBrowserView::loadCriticalEvents()
@@ -481,11 +489,8 @@ void QPosBrowserView::showEventLayout(int posIndex) { m_resultsView->showEventLa
 
 void QPosBrowserView::exportList()
 {
-    const QString filter = tr("CSV files (*.csv)");
-    const QString fileName = Hooks::store().saveFileName
-        ? Hooks::store().saveFileName(this, tr("Export list"), filter)
-        : QModalPrompts::saveFileName(this, tr("Export list"),
-            QHuxUtils::exportFilePath(QStringLiteral("posEvents"), QStringLiteral("csv")), filter);
+    const QString fileName = chooseExportFile(
+        tr("Export list"), QHuxUtils::exportFilePath(QStringLiteral("posEvents"), QStringLiteral("csv")));
     if (fileName.isEmpty())
         return;
     QHuxUtils::CsvFile csv(fileName);

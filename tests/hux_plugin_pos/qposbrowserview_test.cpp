@@ -18,6 +18,7 @@
 
 #include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QComboBox>
@@ -595,7 +596,8 @@ TEST_F(BrowserTest, ArchiveMarksSeeksAndDrags)
     EXPECT_EQ(drags, QStringList({ "video..live..0..kols.a..2" })) << "the camera of the lowest overlay";
 }
 
-// A view whose boxes and menus are its own: the results' too reach it, not the hooks beside it.
+// A view whose boxes, menus and export file chooser are its own: the results' and the export's
+// too reach it, not the hooks beside it.
 class OwnPromptsView : public QPosBrowserView
 {
 public:
@@ -603,6 +605,11 @@ public:
     QStringList seen;
 
 protected:
+    QString chooseExportFile(const QString& title, const QString& suggested) override
+    {
+        seen << "file: " + title + "|" + QFileInfo(suggested).fileName();
+        return QString();
+    }
     QMessageBox::StandardButton showBox(
         QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) override
     {
@@ -648,6 +655,17 @@ TEST_F(BrowserTest, TheResultsBoxesAndMenusTakeTheViewsRoute)
         "menu: Show layout for this event, Update images, Add image, Remove image");
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("; ").toStdString();
     EXPECT_EQ(hookMenus, 0);
+
+    int hookFiles = 0;
+    h.saveFileName = [&hookFiles](QWidget*, const QString&, const QString&) {
+        ++hookFiles;
+        return QString();
+    };
+    QPosBrowserView::setHooks(h);
+    view.seen.clear();
+    view.exportList();
+    EXPECT_EQ(view.seen.join("; ").toStdString(), "file: Export list|posEvents.csv");
+    EXPECT_EQ(hookFiles, 0);
 }
 
 TEST_F(BrowserTest, CsvExportOfEveryPage)
