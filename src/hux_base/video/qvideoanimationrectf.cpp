@@ -1,6 +1,7 @@
 #include "video/qvideoanimationrectf.h"
 
 #include "qassert.h"
+#include "video/qvideoanimationvalue.h"
 
 QVideoAnimationRectF::QVideoAnimationRectF(const qint64* timer)
     : m_timer(timer)
@@ -9,7 +10,7 @@ QVideoAnimationRectF::QVideoAnimationRectF(const qint64* timer)
 
 qint64 QVideoAnimationRectF::now() const
 {
-    return Q_ASSERTL(m_timer) ? *m_timer : m_start;
+    return Q_ASSERTL(m_timer) ? readVideoTicks(m_timer) : m_start;
 }
 
 void QVideoAnimationRectF::animate(const QRectF& from, const QRectF& to, qint64 durationTicks)

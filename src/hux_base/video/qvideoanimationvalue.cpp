@@ -12,7 +12,7 @@ QVideoAnimationValue::QVideoAnimationValue(const qint64* timer)
 qint64 QVideoAnimationValue::now() const
 {
     // Without a counter every animation stands at its start (the owner is told by the assertion).
-    return Q_ASSERTL(m_timer) ? *m_timer : m_start;
+    return Q_ASSERTL(m_timer) ? readVideoTicks(m_timer) : m_start;
 }
 
 void QVideoAnimationValue::setSpeed(double unitsPerTick)

@@ -3,6 +3,11 @@
 #include <QtCore/QEasingCurve>
 #include <QtCore/QtGlobal>
 
+// The display's tick counter as read off the display's own thread: the GUI thread's layers and
+// animations read it while the display's thread moves it on (QVideoDisplayClock stores it the
+// same way). Nothing else is published through it, so the read is relaxed.
+inline qint64 readVideoTicks(const qint64* timer) { return __atomic_load_n(timer, __ATOMIC_RELAXED); }
+
 // A number animated in display ticks: its value is computed from the display's tick counter when it
 // is read, so it needs no timer of its own. The counter must be set before the first animation.
 class QVideoAnimationValue

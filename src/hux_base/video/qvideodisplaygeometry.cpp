@@ -14,7 +14,8 @@ void QVideoDisplayClock::start(qint64 nowMsec)
 {
     m_start = nowMsec;
     m_next = 0;
-    m_ticks = 0;
+    // Stored as other threads read it (readVideoTicks).
+    __atomic_store_n(&m_ticks, 0, __ATOMIC_RELAXED);
 }
 
 qint64 QVideoDisplayClock::advance(qint64 nowMsec)
@@ -22,11 +23,14 @@ qint64 QVideoDisplayClock::advance(qint64 nowMsec)
     if (nowMsec <= 0)
         return m_interval;
     qint64 due = 0;
+    qint64 ticks = m_ticks;
     do {
         due = m_start + qint64(m_interval) * m_next;
         ++m_next;
-        ++m_ticks;
+        ++ticks;
     } while (due < nowMsec);
+    // The layers read the count on the GUI thread while it moves on here (readVideoTicks).
+    __atomic_store_n(&m_ticks, ticks, __ATOMIC_RELAXED);
     const qint64 delay = due - nowMsec;
     Q_ASSERTL(delay >= 0);
     return delay;

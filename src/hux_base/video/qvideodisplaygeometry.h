@@ -21,7 +21,7 @@ public:
     qint64 advance(qint64 nowMsec);
 
     int interval() const { return m_interval; }
-    qint64 ticks() const { return m_ticks; }
+    qint64 ticks() const { return __atomic_load_n(&m_ticks, __ATOMIC_RELAXED); }
     // The animation clock of the display's layers.
     const qint64* timer() const { return &m_ticks; }
 

@@ -1,6 +1,9 @@
+#include "video/qvideoanimationvalue.h"
 #include "video/qvideodisplaygeometry.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace QVideoDisplayGeometry;
 
@@ -35,6 +38,33 @@ TEST(QVideoDisplayClockTest, TicksFallOnTheGridAndOverrunsSkipSlots)
     QVideoDisplayClock forty(40);
     forty.start(t);
     EXPECT_EQ(forty.advance(t + 5), 35);
+}
+
+// The display's thread moves the count on while the GUI thread's animations read it (a layer's
+// start sets its speed there, which reads the value): under TSan an unguarded count is reported
+// here.
+TEST(QVideoDisplayClockTest, AnimationsReadTheCountWhileTheDisplaysThreadMovesItOn)
+{
+    QVideoDisplayClock clock;
+    clock.start(1);
+    QVideoAnimationValue value(clock.timer());
+    value.setSpeed(1.0);
+    value.animate(0, 1000000);
+    std::thread display([&] {
+        for (int i = 1; i <= 20000; ++i)
+            clock.advance(1 + qint64(i) * clock.interval());
+    });
+    double last = 0;
+    bool forward = true;
+    for (int i = 0; i < 20000; ++i) {
+        const double v = value.value();
+        forward = forward && v >= last;
+        last = v;
+    }
+    display.join();
+    EXPECT_TRUE(forward) << "the animation never goes back";
+    EXPECT_EQ(clock.ticks(), 20001);
+    EXPECT_DOUBLE_EQ(value.value(), 20001);
 }
 
 TEST(QVideoDisplayGeometryTest, GridCellsAndSpacing)

@@ -164,7 +164,7 @@ void QVideoLayerText::frame(int area, IfFrame* frame)
     // Only a time the tile does not show yet asks for a tick: the pictures of one second share it.
     a.timePending = a.timePending || meta->time() / 1000 * 1000 != a.timeSecond
         || QDateTime::fromMSecsSinceEpoch(meta->time()).date() != a.date;
-    a.frameTick = *m_display->timer();
+    a.frameTick = readVideoTicks(m_display->timer());
 }
 
 void QVideoLayerText::paintPendingTimes()
@@ -371,7 +371,7 @@ bool QVideoLayerText::isPaused(const Area& area) const
 {
     // Counted in ticks, not in renders: a tile that counted its renders down asked for every tick
     // of the count, after every frame of a playback.
-    return *m_display->timer() - area.frameTick >= 60;
+    return readVideoTicks(m_display->timer()) - area.frameTick >= 60;
 }
 
 bool QVideoLayerText::wantsRedraw()
