@@ -399,7 +399,7 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
 // Controllers that send a command and go quiet lose their places after the idle time, while one
 // that polls keeps its own however long; a full server closes a new controller at once; the polls'
 // successes leave no line each. The test has the program take three clients and close them after
-// 1500 ms of silence.
+// 3000 ms of silence.
 TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
 {
     QTemporaryDir folder;
@@ -415,7 +415,7 @@ TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
         server.setValue(group + "/interface", "127.0.0.1");
     }
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1", "-debug.videoWall.maxClients", "3",
-        "-debug.videoWall.idleMs", "1500" }));
+        "-debug.videoWall.idleMs", "3000" }));
     ASSERT_TRUE(hux.waitFor(
         QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(wallPort),
         60000))
@@ -429,18 +429,28 @@ TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
         auto list = c->make<IfGuiGetCameraList>();
         EXPECT_EQ(c->send(api, list.get()), int(IfCmdBase::Success));
     }
+    int polls = 0;
+    const auto poll = [&] {
+        auto list = polling.make<IfGuiGetCameraList>();
+        EXPECT_EQ(polling.send(api, list.get()), int(IfCmdBase::Success));
+        ++polls;
+    };
     {
-        // A fourth is closed at once.
+        // A fourth is closed at once. The polling controller polls while the test waits for that, so
+        // a close that a loaded machine makes slow is no silence of its own.
         QTcpSocket refused;
         refused.connectToHost(QStringLiteral("127.0.0.1"), quint16(wallPort));
-        EXPECT_TRUE(refused.state() == QAbstractSocket::UnconnectedState || refused.waitForDisconnected(10000));
+        QDeadlineTimer closed = hux_test::scaledDeadline(10000);
+        while (refused.state() != QAbstractSocket::UnconnectedState && !closed.hasExpired()) {
+            refused.waitForDisconnected(200);
+            if (refused.state() != QAbstractSocket::UnconnectedState)
+                poll();
+        }
+        EXPECT_EQ(refused.state(), QAbstractSocket::UnconnectedState);
     }
-    int polls = 0;
     EXPECT_TRUE(polling.waitFor(
         [&] {
-            auto poll = polling.make<IfGuiGetCameraList>();
-            EXPECT_EQ(polling.send(api, poll.get()), int(IfCmdBase::Success));
-            ++polls;
+            poll();
             quiet1.spin(1);
             quiet2.spin(1);
             return quiet1.socket->state() != IfMsgSocket::Connected && quiet2.socket->state() != IfMsgSocket::Connected;
@@ -459,5 +469,5 @@ TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
     const QStringList lines
         = hux.runTexts().filter(QStringLiteral("`GuiGetCameraList`")).filter(QStringLiteral("completed successfully"));
     EXPECT_EQ(lines.size(), 4) << polls << " polls\n" << lines.join('\n').toStdString();
-    EXPECT_GE(hux.runTexts().filter(QStringLiteral("Closing a client that sent nothing for 1500 ms")).size(), 2);
+    EXPECT_GE(hux.runTexts().filter(QStringLiteral("Closing a client that sent nothing for 3000 ms")).size(), 2);
 }
