@@ -124,12 +124,13 @@ void QRtspDeviceManager::deleteCameras()
 void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
 {
     const QRtspCameraConfig& config = cmd->req().config;
-    if (config.address.isEmpty() || config.stream1.uri.isEmpty() || config.stream1.port < 0) {
+    // The address first: an empty one is refused with its reason like every other refused address.
+    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspDeviceManager"), cmd))
+        return;
+    if (config.stream1.uri.isEmpty() || config.stream1.port < 0) {
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
-    if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspDeviceManager"), cmd))
-        return;
     // Without the settings group the camera could not be kept: nothing is created.
     if (!m_settings) {
         cmd->setResult(false);

@@ -318,21 +318,18 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
         QRtspCameraConfig config;
         int state;
     };
-    QRtspCameraConfig noAddress = camera();
-    noAddress.address.clear();
     QRtspCameraConfig noUri = camera();
     noUri.stream1.uri.clear();
     QRtspCameraConfig badPort = camera();
     badPort.stream1.port = -1;
-    for (const Case& c : { Case { "no address", noAddress, IfCmdBase::InvalidArgument },
-             Case { "no uri", noUri, IfCmdBase::InvalidArgument },
+    for (const Case& c : { Case { "no uri", noUri, IfCmdBase::InvalidArgument },
              Case { "port -1", badPort, IfCmdBase::InvalidArgument } }) {
         int state = 0;
         EXPECT_TRUE(add(c.config, &state).isEmpty()) << c.what;
         EXPECT_EQ(state, c.state) << c.what;
     }
-    // User information, a port or no host at all in the address: refused with the reason for the
-    // sender, and the password that stood in the address reaches neither the settings nor the log.
+    // No address, user information, a port or no host at all in the address: refused with the reason
+    // for the sender, and the password that stood in the address reaches neither the settings nor the log.
     const struct
     {
         const char* address;
@@ -345,6 +342,7 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
             "Camera address refused: The network address must not hold a port; each stream has its port "
             "field." },
         { "not an address", "Camera address refused: The network address is no host name or IP address." },
+        { "", "Camera address refused: The network address is empty." },
     };
     for (const auto& r : refusals) {
         QRtspCameraConfig config = camera();
