@@ -81,8 +81,9 @@ bool QMediaFrameAllocator::allocateVideo(IfFrame** out, int cx, int cy, int bord
         return false;
     const qint64 sY = roundUp32(int(cx + d));
     const qint64 zY = (cy + d) * sY;
-    const qint64 sC = roundUp32(int(d + cx / 2));
-    const qint64 zC = (d + cy / 2) * sC;
+    // An odd side still has a chroma sample for its last pixel: libswscale and libavcodec write it.
+    const qint64 sC = roundUp32(int(d + chromaSide(cx)));
+    const qint64 zC = (d + chromaSide(cy)) * sC;
     const qint64 total = zY + 2 * zC;
     if (total > MaxSize)
         return false;

@@ -37,6 +37,11 @@ public:
     bool metaFromBinary(int kind, const QByteArray& bytes, IfMsg** out) override;
     bool createMeta(int kind, IfMsg** out) override;
 
+    // Samples of a 4:2:0 chroma plane along a side of `side` pixels: half, rounded up.
+    static constexpr int chromaSide(int side) { return side / 2 + (side & 1); }
+    // Samples of plane 0 (luma), 1 or 2 (chroma) along a side of `side` pixels.
+    static constexpr int planeSide(int plane, int side) { return plane ? chromaSide(side) : side; }
+
     // The pool index for a size of 1 to MaxPooledSize bytes.
     static int poolIndex(int size);
 

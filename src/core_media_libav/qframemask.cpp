@@ -4,6 +4,7 @@
 #include "interfaces/ifframeallocator.h"
 #include "qassert.h"
 #include "qframeutils.h"
+#include "qmediaframeallocator.h"
 
 QFrameMask::QFrameMask(IfFrameAllocator* allocator)
     : m_allocator(allocator)
@@ -42,8 +43,8 @@ bool QFrameMask::apply(IfFrame* input, IfFrame** output, bool keepColour)
     frame->meta()->setCy(cy);
     bool ok = true;
     for (int plane = 0; plane < 3 && ok; ++plane) {
-        m_plane.width = plane ? cx / 2 : cx;
-        m_plane.height = plane ? cy / 2 : cy;
+        m_plane.width = QMediaFrameAllocator::planeSide(plane, cx);
+        m_plane.height = QMediaFrameAllocator::planeSide(plane, cy);
         m_plane.src = input->data() + input->raw()->offset(plane);
         m_plane.srcStride = input->raw()->stride(plane);
         m_plane.dst = frame->data() + frame->raw()->offset(plane);

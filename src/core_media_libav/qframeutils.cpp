@@ -5,6 +5,7 @@
 #include "qassert.h"
 #include "qframeconverter.h"
 #include "qframepixels.h"
+#include "qmediaframeallocator.h"
 #include "files/qwavpcm16.h"
 
 #include <QtCore/QCoreApplication>
@@ -163,8 +164,8 @@ bool copyPicture(IfFrame* src, IfFrame* dst)
     IfFrameRaw* d = dst->raw();
     bool ok = true;
     for (int plane = 0; plane < 3 && ok; ++plane) {
-        const int w = plane ? cx / 2 : cx;
-        const int h = plane ? cy / 2 : cy;
+        const int w = QMediaFrameAllocator::planeSide(plane, cx);
+        const int h = QMediaFrameAllocator::planeSide(plane, cy);
         ok = copyPlane(dst->data() + d->offset(plane), d->stride(plane), src->data() + s->offset(plane),
             s->stride(plane), w, h);
     }

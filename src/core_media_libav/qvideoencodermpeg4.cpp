@@ -3,6 +3,7 @@
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
 #include "qassert.h"
+#include "qmediaframeallocator.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -86,8 +87,8 @@ bool QVideoEncoderMPEG4::process(IfFrame* input, IfFrame** output)
         return false;
     // The plane table comes with the frame: it must stay inside the buffer.
     for (int i = 0; i < 3; ++i) {
-        const qint64 w = i ? cx / 2 : cx;
-        const qint64 h = i ? cy / 2 : cy;
+        const qint64 w = QMediaFrameAllocator::planeSide(i, cx);
+        const qint64 h = QMediaFrameAllocator::planeSide(i, cy);
         const qint64 stride = raw->stride(i);
         const qint64 offset = raw->offset(i);
         if (stride < w || offset < 0 || offset + (h - 1) * stride + w > input->size())

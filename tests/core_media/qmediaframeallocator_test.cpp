@@ -181,6 +181,12 @@ TEST(QMediaFrameAllocatorTest, VideoLayouts)
     const VideoCase cases[] = {
         { 352, 288, 0, 352, 192, 0, 101376, 129024, 156672 },
         { 100, 50, 16, 160, 96, 2576, 14672, 20144, 24064 },
+        // Odd sides keep a chroma sample for the last pixel: 342 chroma rows, not 341, which filled
+        // a 2 MiB block exactly and left libswscale's last row outside it.
+        { 2048, 683, 0, 2048, 1024, 0, 1398784, 1748992, 2099200 },
+        // 33 chroma samples a row do not fit the 32 of a width of 64.
+        { 65, 7, 0, 96, 64, 0, 672, 928, 1184 },
+        { 101, 51, 16, 160, 96, 2576, 14832, 20400, 24416 },
     };
     QMediaFrameAllocator allocator;
     for (const VideoCase& c : cases) {
@@ -199,6 +205,9 @@ TEST(QMediaFrameAllocatorTest, VideoLayouts)
         EXPECT_EQ(frame->raw()->offset(2), c.offV);
         EXPECT_EQ(frame->size(), c.size);
     }
+    static_assert(QMediaFrameAllocator::chromaSide(1) == 1 && QMediaFrameAllocator::chromaSide(683) == 342
+            && QMediaFrameAllocator::chromaSide(684) == 342 && QMediaFrameAllocator::planeSide(0, 683) == 683,
+        "chroma sides round up");
     IfFrame* none = nullptr;
     EXPECT_FALSE(allocator.allocateVideo(&none, 0, 10, 0));
     EXPECT_FALSE(allocator.allocateVideo(&none, 10, -1, 0));

@@ -1,9 +1,11 @@
 #include "interfaces/ifframe.h"
 #include "qframeconverter.h"
+#include "qframemask.h"
 #include "qframepixels.h"
 #include "qframeresizer.h"
 #include "qframeutils.h"
 #include "qmediaframeallocator.h"
+#include "qvideodecoderlibav.h"
 #include "qvideodecodermjpeg.h"
 
 #include <QtCore/QBuffer>
@@ -26,20 +28,23 @@ extern "C" {
 
 // libswscale's vectorised writers fill whole blocks of pixels, past a row's end. Every destination the
 // code hands it is checked here with guard bytes right behind it, at every remainder of 8, 16 and 32
-// pixels: a write into them would land in whatever the heap keeps there.
+// pixels: a write into them would land in whatever the heap keeps there. Raw pictures of odd size
+// hold a chroma sample for their last pixel, which libswscale and libavcodec write.
 
 namespace {
 
 constexpr int Guard = 256;
 constexpr uchar GuardByte = 0xA5;
+// What the allocator's frames hold before a producer writes them.
+constexpr uchar StaleByte = 0x5A;
 constexpr int Rows = 6;
 
 // Moving colours, so that no block of the writers is skipped as flat.
 void fillPicture(IfFrame* frame)
 {
     for (int plane = 0; plane < 3; ++plane) {
-        const int w = plane ? frame->meta()->cx() / 2 : frame->meta()->cx();
-        const int h = plane ? frame->meta()->cy() / 2 : frame->meta()->cy();
+        const int w = QMediaFrameAllocator::planeSide(plane, frame->meta()->cx());
+        const int h = QMediaFrameAllocator::planeSide(plane, frame->meta()->cy());
         uchar* p = frame->data() + frame->raw()->offset(plane);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -72,15 +77,19 @@ private:
     std::vector<uchar> m_bytes;
 };
 
-// The engine's allocator, whose raw pictures have guard bytes in the padding behind their planes.
+// The engine's allocator, whose frames are stale bytes up to the size it gave them and guard bytes in
+// the padding right behind that: the planes' room as the allocator sizes it, for every producer's
+// frame (raw pictures and the decoders' own aligned ones alike). Whoever fills a frame sets its size
+// again, which zeroes the padding as a decoder expects of its input.
 class GuardingAllocator : public QMediaFrameAllocator
 {
 public:
-    bool allocateVideo(IfFrame** out, int cx, int cy, int border) override
+    bool allocate(int size, IfFrame** out) override
     {
-        if (!QMediaFrameAllocator::allocateVideo(out, cx, cy, border))
+        if (!QMediaFrameAllocator::allocate(size, out))
             return false;
-        std::memset((*out)->data() + (*out)->size(), GuardByte, IfFrame::Padding);
+        std::memset((*out)->data(), StaleByte, size_t(size));
+        std::memset((*out)->data() + size, GuardByte, IfFrame::Padding);
         return true;
     }
 };
@@ -95,6 +104,25 @@ int writtenBehind(IfFrame* frame)
             at = i;
     frame->setSize(frame->size());
     return at;
+}
+
+// A sample of each chroma plane that no producer wrote: the first, or an empty size.
+QSize staleChroma(IfFrame* frame)
+{
+    const int w = QMediaFrameAllocator::chromaSide(frame->meta()->cx());
+    const int h = QMediaFrameAllocator::chromaSide(frame->meta()->cy());
+    for (int plane = 1; plane < 3; ++plane) {
+        const uchar* p = frame->data() + frame->raw()->offset(plane);
+        // A stale byte may be a pixel; a whole stale last row or column is not.
+        bool row = true, column = true;
+        for (int x = 0; x < w; ++x)
+            row = row && p[qint64(h - 1) * frame->raw()->stride(plane) + x] == StaleByte;
+        for (int y = 0; y < h; ++y)
+            column = column && p[qint64(y) * frame->raw()->stride(plane) + w - 1] == StaleByte;
+        if (row || column)
+            return QSize(column ? w - 1 : 0, row ? h - 1 : 0);
+    }
+    return QSize();
 }
 
 IfFrame* picture(IfFrameAllocator* allocator, int cx, int cy)
@@ -266,6 +294,8 @@ TEST_F(FramePixelsTest, ScaledPlanesStayInTheirPictures)
         { "reduced", [](int w) { return QSize(w * 2, Rows * 2); }, all },
         { "reduced by area", [](int w) { return QSize(w * 4, Rows * 4); }, all },
         { "a region", [](int w) { return QSize(w * 2 + 8, Rows * 2 + 8); }, { 1000, 1000, 8999, 8999 } },
+        { "from an odd size", [](int w) { return QSize(w * 2 + 1, Rows * 2 + 1); }, all },
+        { "a region of an odd size", [](int w) { return QSize(w + 3, Rows + 3); }, { 0, 0, 9999, 7000 } },
     };
     for (const Case& c : cases) {
         QFrameResizer resizer;
@@ -279,6 +309,7 @@ TEST_F(FramePixelsTest, ScaledPlanesStayInTheirPictures)
             ASSERT_TRUE(output);
             EXPECT_NE(output, input);
             EXPECT_EQ(writtenBehind(output), -1);
+            EXPECT_EQ(staleChroma(output), QSize());
             output->release();
             input->release();
         }
@@ -303,42 +334,184 @@ TEST_F(FramePixelsTest, SixteenBitPlanesStayInTheirRows)
     }
 }
 
+// A compressed picture in an input frame of the allocator, with the size its stream says.
+IfFrame* compressed(IfFrameAllocator* allocator, const QByteArray& data, int codec, const QSize& said)
+{
+    IfFrame* input = nullptr;
+    if (!allocator->allocate(data.size(), &input))
+        return nullptr;
+    std::memcpy(input->data(), data.constData(), size_t(data.size()));
+    input->setSize(data.size());
+    input->meta()->setCodec(codec);
+    input->meta()->setFrameType(IfFrameMeta::KeyFrame);
+    input->meta()->setCx(said.width());
+    input->meta()->setCy(said.height());
+    return input;
+}
+
 TEST_F(FramePixelsTest, DecodedJpegPicturesStayInTheirFrames)
 {
-    struct Case
+    struct Format
     {
         const char* name;
         AVPixelFormat format;
     };
-    const Case cases[] = {
+    const Format formats[] = {
         { "4:4:4", AV_PIX_FMT_YUVJ444P },
         { "4:2:2", AV_PIX_FMT_YUVJ422P },
         { "grey", AV_PIX_FMT_GRAY8 },
     };
-    for (const Case& c : cases) {
-        for (int width = 2; width <= 66; width += 2) {
-            SCOPED_TRACE(QString("%1 at %2 pixels").arg(c.name).arg(width).toStdString());
-            const QByteArray data = jpeg(width, Rows, c.format);
-            ASSERT_FALSE(data.isEmpty());
-            // The stream's size as the picture's, and a size it disagrees with, which is scaled to.
-            for (const QSize& said : { QSize(width, Rows), QSize(width + 2, Rows + 2) }) {
-                QVideoDecoderMjpeg decoder(&m_allocator);
-                IfFrame* input = nullptr;
-                ASSERT_TRUE(m_allocator.allocate(data.size(), &input));
-                std::memcpy(input->data(), data.constData(), size_t(data.size()));
-                input->setSize(data.size());
-                input->meta()->setCodec(IfFrame::VideoMjpeg);
-                input->meta()->setCx(said.width());
-                input->meta()->setCy(said.height());
-                IfFrame* output = nullptr;
-                EXPECT_TRUE(decoder.process(input, &output));
-                input->release();
-                ASSERT_TRUE(output);
-                EXPECT_EQ(output->meta()->cx(), said.width());
-                EXPECT_EQ(writtenBehind(output), -1);
-                output->release();
-            }
+    // A picture and the size its stream says: its own, one it disagrees with (scaled to), none (the
+    // picture's own is taken).
+    struct Case
+    {
+        QSize picture;
+        QSize said;
+    };
+    std::vector<Case> cases;
+    for (int height : { Rows, Rows + 1 }) {
+        for (int width = 1; width <= 66; ++width) {
+            const QSize picture(width, height);
+            cases.push_back({ picture, picture });
+            cases.push_back({ picture, picture + QSize(2, 2) });
+            cases.push_back({ picture, QSize() });
         }
+    }
+    // Chroma rows of 33 samples in strides of 32 and 64; and pictures whose 4:2:0 planes rounded down
+    // filled a 2 MiB block exactly, under their own size, none, and a meta one row short.
+    for (const QSize& odd : { QSize(65, 17), QSize(129, 9) })
+        cases.push_back({ odd, odd });
+    cases.push_back({ QSize(2048, 683), QSize(2048, 683) });
+    cases.push_back({ QSize(2048, 683), QSize() });
+    cases.push_back({ QSize(2048, 684), QSize(2048, 683) });
+    for (const Format& f : formats) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QString("%1 of %2x%3 said %4x%5")
+                             .arg(f.name)
+                             .arg(c.picture.width())
+                             .arg(c.picture.height())
+                             .arg(c.said.width())
+                             .arg(c.said.height())
+                             .toStdString());
+            const QByteArray data = jpeg(c.picture.width(), c.picture.height(), f.format);
+            ASSERT_FALSE(data.isEmpty());
+            QVideoDecoderMjpeg decoder(&m_allocator);
+            IfFrame* input = compressed(&m_allocator, data, IfFrame::VideoMjpeg, c.said);
+            ASSERT_TRUE(input);
+            IfFrame* output = nullptr;
+            EXPECT_TRUE(decoder.process(input, &output));
+            input->release();
+            ASSERT_TRUE(output);
+            const QSize shown = c.said.isEmpty() ? c.picture : c.said;
+            EXPECT_EQ(output->meta()->cx(), shown.width());
+            EXPECT_EQ(output->meta()->cy(), shown.height());
+            EXPECT_EQ(writtenBehind(output), -1);
+            EXPECT_EQ(staleChroma(output), QSize());
+            output->release();
+        }
+    }
+}
+
+// MPEG-4 pictures of a stream's own odd size, in frames of the allocator through get_buffer2.
+QByteArray mpeg4(int cx, int cy)
+{
+    QByteArray out;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (context && frame && packet) {
+        context->width = cx;
+        context->height = cy;
+        context->pix_fmt = AV_PIX_FMT_YUV420P;
+        context->time_base = { 1, 25 };
+        context->gop_size = 1;
+        context->max_b_frames = 0;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = cx;
+        frame->height = cy;
+        if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
+            for (int plane = 0; plane < 3; ++plane)
+                for (int y = 0; y < QMediaFrameAllocator::planeSide(plane, cy); ++y)
+                    for (int x = 0; x < frame->linesize[plane]; ++x)
+                        frame->data[plane][y * frame->linesize[plane] + x] = uchar(x * 5 + y * 3 + plane * 60);
+            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0)
+                out = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return out;
+}
+
+TEST_F(FramePixelsTest, DecodedMpeg4PicturesOfOddSizeStayInTheirFrames)
+{
+    const QSize sizes[] = { QSize(65, 7), QSize(33, 17), QSize(129, 9), QSize(2048, 683), QSize(63, 63) };
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        const QByteArray data = mpeg4(size.width(), size.height());
+        ASSERT_FALSE(data.isEmpty());
+        QVideoDecoderMPEG4 decoder(&m_allocator);
+        IfFrame* input = compressed(&m_allocator, data, IfFrame::VideoMPEG4, size);
+        ASSERT_TRUE(input);
+        IfFrame* output = nullptr;
+        EXPECT_TRUE(decoder.process(input, &output) || decoder.flush(&output));
+        input->release();
+        ASSERT_TRUE(output);
+        EXPECT_EQ(output->meta()->cx(), size.width());
+        EXPECT_EQ(output->meta()->cy(), size.height());
+        EXPECT_EQ(writtenBehind(output), -1);
+        EXPECT_EQ(staleChroma(output), QSize());
+        output->release();
+    }
+}
+
+TEST_F(FramePixelsTest, MaskedPicturesOfOddSizeAreWholeAndStayInTheirFrames)
+{
+    QByteArray mask(QFrameMask::Blocks * QFrameMask::Blocks, 0);
+    mask[0] = 1;
+    QFrameMask masker(&m_allocator);
+    ASSERT_TRUE(masker.setMask(mask));
+    const QSize sizes[] = { QSize(65, 7), QSize(33, 17), QSize(2048, 683), QSize(6, 6) };
+    for (const QSize& size : sizes) {
+        for (bool keepColour : { true, false }) {
+            SCOPED_TRACE(QString("%1x%2, colour %3").arg(size.width()).arg(size.height()).arg(keepColour)
+                             .toStdString());
+            IfFrame* input = picture(&m_allocator, size.width(), size.height());
+            ASSERT_TRUE(input);
+            IfFrame* output = nullptr;
+            ASSERT_TRUE(masker.apply(input, &output, keepColour));
+            ASSERT_TRUE(output);
+            EXPECT_NE(output, input);
+            EXPECT_EQ(writtenBehind(output), -1);
+            EXPECT_EQ(staleChroma(output), QSize());
+            // The last chroma sample is the picture's own, or the grey of a picture without colour.
+            const int w = QMediaFrameAllocator::chromaSide(size.width());
+            const int h = QMediaFrameAllocator::chromaSide(size.height());
+            for (int plane = 1; plane < 3; ++plane) {
+                const qint64 in = input->raw()->offset(plane) + qint64(h - 1) * input->raw()->stride(plane) + w - 1;
+                const qint64 out
+                    = output->raw()->offset(plane) + qint64(h - 1) * output->raw()->stride(plane) + w - 1;
+                EXPECT_EQ(output->data()[out], keepColour ? input->data()[in] : 127) << plane;
+            }
+            output->release();
+            input->release();
+        }
+    }
+}
+
+TEST_F(FramePixelsTest, ClonedPicturesOfOddSizeKeepTheirLastChromaSamples)
+{
+    for (const QSize& size : { QSize(65, 7), QSize(33, 17), QSize(2048, 683) }) {
+        SCOPED_TRACE(size.width());
+        IfFrame* input = picture(&m_allocator, size.width(), size.height());
+        ASSERT_TRUE(input);
+        IfFrame* copy = nullptr;
+        ASSERT_TRUE(QFrameUtils::clone(input, &copy, &m_allocator));
+        EXPECT_EQ(staleChroma(copy), QSize());
+        copy->release();
+        input->release();
     }
 }
 

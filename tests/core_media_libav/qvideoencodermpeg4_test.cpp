@@ -113,6 +113,21 @@ TEST_F(Mpeg4EncoderTest, RefusesPlaneTablesOutsideTheBuffer)
     EXPECT_FALSE(encoder.process(frame, &out));
     EXPECT_EQ(out, nullptr);
     frame->release();
+    // libavcodec reads 33 x 9 chroma samples of a 65 x 17 picture: a last plane with room for only
+    // 8 rows is refused, the allocator's own layout is taken.
+    QVideoEncoderMPEG4 odd(&m_allocator);
+    ASSERT_TRUE(m_allocator.allocateVideo(&frame, 65, 17, 0));
+    std::memset(frame->data(), 128, size_t(frame->size()));
+    frame->meta()->setFrameType(IfFrameMeta::KeyFrame);
+    const int whole = frame->raw()->offset(2);
+    frame->raw()->setOffset(2, frame->size() - 8 * frame->raw()->stride(2));
+    EXPECT_FALSE(odd.process(frame, &out));
+    EXPECT_EQ(out, nullptr);
+    frame->raw()->setOffset(2, whole);
+    EXPECT_TRUE(odd.process(frame, &out));
+    ASSERT_NE(out, nullptr);
+    out->release();
+    frame->release();
 }
 
 } // namespace
