@@ -7,6 +7,8 @@
 #include "cmdengines.h"
 #include "gui/qguimessages.h"
 #include "interfaces/ifuserex.h"
+#include "qbinio.h"
+#include "qcmd.h"
 #include "qcmdsocket.h"
 #include "qnetpeeruser.h"
 
@@ -29,6 +31,7 @@ public:
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onActivate));
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onPing));
         Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onCameras));
+        Q_VERIFY(m_observer.registerHandler(this, &ApiProvider::onLayout));
         Q_VERIFY(m_observer.connectEx(objects, name));
     }
     QStringList users() const
@@ -73,6 +76,14 @@ private:
                     cmd->res().cameraList.append({ QStringLiteral("%1/%2").arg(device).arg(channel), QString() });
         cmd->setResult(true);
     }
+    void onLayout(int, IfGuiSetLayoutEx* cmd)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_marks << QStringLiteral("layout %1").arg(cmd->req().layout.views.size());
+        }
+        cmd->setResult(true);
+    }
     void onPing(int, IfTestPing* cmd)
     {
         {
@@ -87,6 +98,37 @@ private:
     int m_pings = 0;
     QObjectProxyObserver m_observer;
 };
+
+// An extended layout as a controller's bytes give it, whatever they hold.
+class RawLayoutEx : public QCmd<QGuiSetLayoutExReq, QGuiSetLayoutRes, IfGuiSetLayoutEx>
+{
+public:
+    RawLayoutEx(IfApp* app, const QByteArray& bytes)
+        : QCmd(app)
+        , m_bytes(bytes)
+    {
+    }
+    qint64 requestSize() const override { return m_bytes.size(); }
+    bool writeRequest(QBinIoWriter& writer) const override
+    {
+        return writer.writeRaw(m_bytes.constData(), m_bytes.size());
+    }
+
+private:
+    const QByteArray m_bytes;
+};
+
+QByteArray le32(qint32 value)
+{
+    const quint32 v = quint32(value);
+    const char bytes[] = { char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF) };
+    return QByteArray(bytes, 4);
+}
+
+QByteArray text(const QString& s)
+{
+    return le32(s.size()) + QByteArray(reinterpret_cast<const char*>(s.utf16()), s.size() * 2);
+}
 
 class Client : public IfCmdSocketObserver
 {
@@ -335,4 +377,31 @@ TEST_F(VideoWallCmdServerTest, RepeatedCommandsOfAClientAreLoggedAsPolls)
     EXPECT_EQ(send(d, object, fresh.get()), int(IfCmdBase::Success));
     EXPECT_EQ(api->marks(),
         (QStringList { "activate", "activate repeated", "activate repeated", "cameras", "activate" }));
+}
+
+// A layout whose views count the bytes cannot hold is unreadable: the command socket answers such a
+// body with status 2 (failed), as it does every unreadable command, and nothing reaches the API.
+TEST_F(VideoWallCmdServerTest, AnExtendedLayoutWithACountTheBytesCannotHoldRunsNothing)
+{
+    switchOn();
+    Client* c = open();
+    const QByteArray head = le32(0) + text(QStringLiteral("layout.grid1x1c1"));
+    const QByteArray view = text(QStringLiteral("object.camera"));
+    const QByteArray noRects = le32(0);
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        int state;
+    } cases[] = {
+        { "0x7fffffff views, one there", head + le32(0x7fffffff) + view + noRects, IfCmdBase::Failed },
+        { "-1 views", head + le32(-1) + view + noRects, IfCmdBase::Failed },
+        { "one view", head + le32(1) + view + noRects, IfCmdBase::Success },
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QIfPtr<IfCmd> cmd(new RawLayoutEx(&engine.app, k.bytes));
+        EXPECT_EQ(send(c, QStringLiteral("object.api..hux"), cmd.get()), k.state);
+    }
+    EXPECT_EQ(api->marks(), QStringList { "layout 1" });
 }
