@@ -24,6 +24,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 }
 
 // libswscale's vectorised writers fill whole blocks of pixels, past a row's end. Every destination the
@@ -135,6 +136,41 @@ IfFrame* picture(IfFrameAllocator* allocator, int cx, int cy)
     return frame;
 }
 
+// One picture of moving colours through FFmpeg's encoder of the codec.
+QByteArray encoded(AVCodecID id, AVPixelFormat format, int cx, int cy)
+{
+    QByteArray out;
+    const AVCodec* codec = avcodec_find_encoder(id);
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
+    AVCodecContext* context = codec && layout ? avcodec_alloc_context3(codec) : nullptr;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    if (context && frame && packet) {
+        context->width = cx;
+        context->height = cy;
+        context->pix_fmt = format;
+        context->time_base = { 1, 25 };
+        context->gop_size = 1;
+        context->max_b_frames = 0;
+        context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
+        frame->format = format;
+        frame->width = cx;
+        frame->height = cy;
+        if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
+            for (int plane = 0; plane < 3 && frame->data[plane]; ++plane)
+                for (int y = 0; y < (plane ? AV_CEIL_RSHIFT(cy, layout->log2_chroma_h) : cy); ++y)
+                    for (int x = 0; x < frame->linesize[plane]; ++x)
+                        frame->data[plane][y * frame->linesize[plane] + x] = uchar(x * 5 + y * 3 + plane * 60);
+            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0)
+                out = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return out;
+}
+
 QByteArray jpeg(int cx, int cy, AVPixelFormat format)
 {
     QByteArray out;
@@ -149,32 +185,7 @@ QByteArray jpeg(int cx, int cy, AVPixelFormat format)
         grey.save(&buffer, "JPG");
         return out;
     }
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    if (context && frame && packet) {
-        context->width = cx;
-        context->height = cy;
-        context->pix_fmt = format;
-        context->time_base = { 1, 25 };
-        context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-        frame->format = format;
-        frame->width = cx;
-        frame->height = cy;
-        if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
-            for (int plane = 0; plane < 3 && frame->data[plane]; ++plane)
-                for (int y = 0; y < cy; ++y)
-                    for (int x = 0; x < frame->linesize[plane]; ++x)
-                        frame->data[plane][y * frame->linesize[plane] + x] = uchar(x * 5 + y * 3 + plane * 60);
-            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0)
-                out = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
-        }
-    }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    return out;
+    return encoded(AV_CODEC_ID_MJPEG, format, cx, cy);
 }
 
 class FramePixelsTest : public ::testing::Test
@@ -413,44 +424,12 @@ TEST_F(FramePixelsTest, DecodedJpegPicturesStayInTheirFrames)
 }
 
 // MPEG-4 pictures of a stream's own odd size, in frames of the allocator through get_buffer2.
-QByteArray mpeg4(int cx, int cy)
-{
-    QByteArray out;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    if (context && frame && packet) {
-        context->width = cx;
-        context->height = cy;
-        context->pix_fmt = AV_PIX_FMT_YUV420P;
-        context->time_base = { 1, 25 };
-        context->gop_size = 1;
-        context->max_b_frames = 0;
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = cx;
-        frame->height = cy;
-        if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
-            for (int plane = 0; plane < 3; ++plane)
-                for (int y = 0; y < QMediaFrameAllocator::planeSide(plane, cy); ++y)
-                    for (int x = 0; x < frame->linesize[plane]; ++x)
-                        frame->data[plane][y * frame->linesize[plane] + x] = uchar(x * 5 + y * 3 + plane * 60);
-            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0)
-                out = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
-        }
-    }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&context);
-    return out;
-}
-
 TEST_F(FramePixelsTest, DecodedMpeg4PicturesOfOddSizeStayInTheirFrames)
 {
     const QSize sizes[] = { QSize(65, 7), QSize(33, 17), QSize(129, 9), QSize(2048, 683), QSize(63, 63) };
     for (const QSize& size : sizes) {
         SCOPED_TRACE(QString("%1x%2").arg(size.width()).arg(size.height()).toStdString());
-        const QByteArray data = mpeg4(size.width(), size.height());
+        const QByteArray data = encoded(AV_CODEC_ID_MPEG4, AV_PIX_FMT_YUV420P, size.width(), size.height());
         ASSERT_FALSE(data.isEmpty());
         QVideoDecoderMPEG4 decoder(&m_allocator);
         IfFrame* input = compressed(&m_allocator, data, IfFrame::VideoMPEG4, size);
