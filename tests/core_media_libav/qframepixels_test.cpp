@@ -1,4 +1,5 @@
 #include "interfaces/ifframe.h"
+#include "ifmediaobject.h"
 #include "qframeconverter.h"
 #include "qframemask.h"
 #include "qframepixels.h"
@@ -360,6 +361,22 @@ IfFrame* compressed(IfFrameAllocator* allocator, const QByteArray& data, int cod
     return input;
 }
 
+// Decodes one picture (taking the input) and checks that it kept to its frame and wrote every chroma
+// sample.
+void expectDecodedInItsFrame(IfMediaObject& decoder, IfFrame* input, const QSize& shown)
+{
+    ASSERT_TRUE(input);
+    IfFrame* output = nullptr;
+    EXPECT_TRUE(decoder.process(input, &output) || decoder.flush(&output));
+    input->release();
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->meta()->cx(), shown.width());
+    EXPECT_EQ(output->meta()->cy(), shown.height());
+    EXPECT_EQ(writtenBehind(output), -1);
+    EXPECT_EQ(staleChroma(output), QSize());
+    output->release();
+}
+
 TEST_F(FramePixelsTest, DecodedJpegPicturesStayInTheirFrames)
 {
     struct Format
@@ -407,18 +424,8 @@ TEST_F(FramePixelsTest, DecodedJpegPicturesStayInTheirFrames)
             const QByteArray data = jpeg(c.picture.width(), c.picture.height(), f.format);
             ASSERT_FALSE(data.isEmpty());
             QVideoDecoderMjpeg decoder(&m_allocator);
-            IfFrame* input = compressed(&m_allocator, data, IfFrame::VideoMjpeg, c.said);
-            ASSERT_TRUE(input);
-            IfFrame* output = nullptr;
-            EXPECT_TRUE(decoder.process(input, &output));
-            input->release();
-            ASSERT_TRUE(output);
-            const QSize shown = c.said.isEmpty() ? c.picture : c.said;
-            EXPECT_EQ(output->meta()->cx(), shown.width());
-            EXPECT_EQ(output->meta()->cy(), shown.height());
-            EXPECT_EQ(writtenBehind(output), -1);
-            EXPECT_EQ(staleChroma(output), QSize());
-            output->release();
+            expectDecodedInItsFrame(decoder, compressed(&m_allocator, data, IfFrame::VideoMjpeg, c.said),
+                c.said.isEmpty() ? c.picture : c.said);
         }
     }
 }
@@ -432,17 +439,7 @@ TEST_F(FramePixelsTest, DecodedMpeg4PicturesOfOddSizeStayInTheirFrames)
         const QByteArray data = encoded(AV_CODEC_ID_MPEG4, AV_PIX_FMT_YUV420P, size.width(), size.height());
         ASSERT_FALSE(data.isEmpty());
         QVideoDecoderMPEG4 decoder(&m_allocator);
-        IfFrame* input = compressed(&m_allocator, data, IfFrame::VideoMPEG4, size);
-        ASSERT_TRUE(input);
-        IfFrame* output = nullptr;
-        EXPECT_TRUE(decoder.process(input, &output) || decoder.flush(&output));
-        input->release();
-        ASSERT_TRUE(output);
-        EXPECT_EQ(output->meta()->cx(), size.width());
-        EXPECT_EQ(output->meta()->cy(), size.height());
-        EXPECT_EQ(writtenBehind(output), -1);
-        EXPECT_EQ(staleChroma(output), QSize());
-        output->release();
+        expectDecodedInItsFrame(decoder, compressed(&m_allocator, data, IfFrame::VideoMPEG4, size), size);
     }
 }
 
