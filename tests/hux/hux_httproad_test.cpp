@@ -111,6 +111,11 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
         QJsonDocument(QJsonObject { { "config", url } }).toJson(QJsonDocument::Compact));
     EXPECT_EQ(refusedAddress,
         QByteArray("Camera address refused: The network address is no host name or IP address.\r\n\n400"));
+    QJsonObject empty = config;
+    empty.insert("address", "");
+    const QByteArray refusedEmpty = curlStatusAndBody(port, "/api/RtspAddCamera?object=object.rtsp.camera",
+        QJsonDocument(QJsonObject { { "config", empty } }).toJson(QJsonDocument::Compact));
+    EXPECT_EQ(refusedEmpty, QByteArray("Camera address refused: The network address is empty.\r\n\n400"));
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
