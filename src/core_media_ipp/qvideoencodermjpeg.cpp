@@ -2,6 +2,7 @@
 
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
+#include "qmediaframeallocator.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QVector>
@@ -101,8 +102,8 @@ bool QVideoEncoderMjpeg::encode(const unsigned char* planes[3], const int stride
     // Copy into whole MCUs, repeating the last column and line, so pictures of any size encode.
     const int alignedY = (m_cy + 15) & ~15;
     for (int i = 0; i < 3; ++i) {
-        const int w = i ? (m_cx + 1) / 2 : m_cx;
-        const int h = i ? (m_cy + 1) / 2 : m_cy;
+        const int w = QMediaFrameAllocator::planeSide(i, m_cx);
+        const int h = QMediaFrameAllocator::planeSide(i, m_cy);
         const int lines = i ? alignedY / 2 : alignedY;
         auto* out = reinterpret_cast<unsigned char*>(m_planes[i].data());
         for (int y = 0; y < lines; ++y) {
@@ -148,8 +149,8 @@ bool QVideoEncoderMjpeg::process(IfFrame* input, IfFrame** output)
     const unsigned char* planes[3];
     int strides[3];
     for (int i = 0; i < 3; ++i) {
-        const qint64 w = i ? (cx + 1) / 2 : cx;
-        const qint64 h = i ? (cy + 1) / 2 : cy;
+        const qint64 w = QMediaFrameAllocator::planeSide(i, cx);
+        const qint64 h = QMediaFrameAllocator::planeSide(i, cy);
         const qint64 stride = raw->stride(i);
         const qint64 offset = raw->offset(i);
         if (stride < w || offset < 0 || offset + (h - 1) * stride + w > input->size())

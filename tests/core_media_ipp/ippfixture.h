@@ -2,6 +2,7 @@
 
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
+#include "qmediaframeallocator.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QProcess>
@@ -40,8 +41,8 @@ inline IfFrame* picture(IfFrameAllocator* allocator, int cx, int cy, int n)
     if (!allocator->allocateVideo(&frame, cx, cy, 8))
         return nullptr;
     for (int i = 0; i < 3; ++i) {
-        const int w = i ? cx / 2 : cx;
-        const int h = i ? cy / 2 : cy;
+        const int w = QMediaFrameAllocator::planeSide(i, cx);
+        const int h = QMediaFrameAllocator::planeSide(i, cy);
         for (int y = 0; y < h; ++y) {
             unsigned char* line = frame->data() + frame->raw()->offset(i) + y * frame->raw()->stride(i);
             for (int x = 0; x < w; ++x) {
@@ -64,8 +65,8 @@ inline QByteArray packedPlanes(IfFrame* frame)
     const int cx = frame->meta()->cx();
     const int cy = frame->meta()->cy();
     for (int i = 0; i < 3; ++i) {
-        const int w = i ? cx / 2 : cx;
-        const int h = i ? cy / 2 : cy;
+        const int w = QMediaFrameAllocator::planeSide(i, cx);
+        const int h = QMediaFrameAllocator::planeSide(i, cy);
         for (int y = 0; y < h; ++y)
             out.append(reinterpret_cast<const char*>(
                            frame->data() + frame->raw()->offset(i) + qint64(y) * frame->raw()->stride(i)),

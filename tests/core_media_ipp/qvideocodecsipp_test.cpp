@@ -173,8 +173,9 @@ TEST_F(IppVideoTest, MjpegIsBaseline420WithRestartInterval1024)
     ASSERT_NE(encoder, nullptr);
     IfMediaObject* decoder
         = m_backend.createDecoder(QMediaCodecInfo { IfFrame::VideoMjpeg, 0, 0, 0 }, &m_allocator);
-    // Sizes that are not whole MCUs are edge-extended; a new size starts the encoder afresh.
-    for (const QSize size : { QSize(320, 240), QSize(100, 58) }) {
+    // Sizes that are not whole MCUs are edge-extended; a new size starts the encoder afresh. An odd
+    // size has a chroma sample for its last pixel.
+    for (const QSize size : { QSize(320, 240), QSize(100, 58), QSize(65, 17) }) {
         IfFrame* input = picture(&m_allocator, size.width(), size.height(), 3);
         IfFrame* jpeg = nullptr;
         ASSERT_TRUE(encoder->process(input, &jpeg));
