@@ -1,5 +1,6 @@
 #include "qonvifcamera.h"
 
+#include "devices/qdeviceschema.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -48,7 +49,7 @@ QString schemaOf(IfDeviceInfo* device)
     document.appendChild(root);
     if (!device->saveSchema(root))
         return device->schema();
-    return document.toString(-1);
+    return QDeviceSchema::toText(document, false);
 }
 
 } // namespace
@@ -152,6 +153,10 @@ void QOnvifCamera::setCameraData(const QOnvifCameraData& data)
 {
     m_cameraData = data;
     m_cameraData.hardwareId = m_hardwareId;
+    // The camera's texts are bounded where they are read; a record stored before that (or given
+    // through the API) may hold any length, and a model of 15 MB held every start for minutes.
+    for (QString* text : { &m_cameraData.manufacturer, &m_cameraData.model, &m_cameraData.firmware })
+        QOnvifMessageParser::cut(*text, QOnvifMessageParser::MaxNameChars);
     if (m_deviceInfo)
         m_deviceInfo->setName(QStringLiteral("%1 %2").arg(m_cameraData.manufacturer, m_cameraData.model));
     m_hardwareDevice.manufacturer = m_cameraData.manufacturer;
@@ -517,16 +522,20 @@ void QOnvifCamera::onCapabilities(QOnvifMessageParser& parser)
 
 void QOnvifCamera::onDeviceInformation(QOnvifMessageParser& parser)
 {
-    const QString manufacturer = parser.value(QStringLiteral("//*:GetDeviceInformationResponse/*:Manufacturer"));
+    const QString manufacturer
+        = parser.value(QStringLiteral("//*:GetDeviceInformationResponse/*:Manufacturer"), true,
+            QOnvifMessageParser::MaxNameChars);
     if (!manufacturer.isEmpty())
         m_cameraData.manufacturer = manufacturer;
-    const QString model = parser.value(QStringLiteral("//*:GetDeviceInformationResponse/*:Model"));
+    const QString model = parser.value(
+        QStringLiteral("//*:GetDeviceInformationResponse/*:Model"), true, QOnvifMessageParser::MaxNameChars);
     if (!model.isEmpty()) {
         m_cameraData.model = model;
         if (m_cameraData.model == m_cameraData.manufacturer)
             m_cameraData.model.clear();
     }
-    m_cameraData.firmware = parser.value(QStringLiteral("//*:GetDeviceInformationResponse/*:FirmwareVersion"));
+    m_cameraData.firmware = parser.value(QStringLiteral("//*:GetDeviceInformationResponse/*:FirmwareVersion"),
+        true, QOnvifMessageParser::MaxNameChars);
     if (m_deviceInfo)
         m_deviceInfo->setName(QStringLiteral("%1 %2").arg(m_cameraData.manufacturer, m_cameraData.model));
     m_hardwareDevice.manufacturer = m_cameraData.manufacturer;

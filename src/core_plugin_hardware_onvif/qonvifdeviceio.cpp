@@ -293,7 +293,9 @@ void QOnvifDeviceIO::dispatch(int kind, const QVariant& extra, QOnvifMessagePars
 
 void QOnvifDeviceIO::addInputs(QOnvifMessageParser& parser)
 {
-    const QStringList tokens = parser.values(QStringLiteral("//*:GetDigitalInputsResponse/*:DigitalInputs/@token"));
+    const QStringList tokens
+        = parser.values(QStringLiteral("//*:GetDigitalInputsResponse/*:DigitalInputs/@token"), true,
+            QOnvifMessageParser::MaxNameChars);
     for (const QString& token : tokens) {
         const int position = m_inputs.size();
         auto* input = new InputEntry;
@@ -317,7 +319,8 @@ void QOnvifDeviceIO::addOutputs(QOnvifMessageParser& parser)
     for (QXmlItem item = items.next(); !item.isNull(); item = items.next()) {
         parser.setFocus(item);
         auto* entry = new OutputEntry;
-        entry->relay.token = parser.value(QStringLiteral("./@token"));
+        entry->relay.token
+            = parser.value(QStringLiteral("./@token"), true, QOnvifMessageParser::MaxNameChars);
         entry->relay.mode = parser.value(QStringLiteral("./*:Properties/*:Mode"));
         entry->relay.idleState = parser.value(QStringLiteral("./*:Properties/*:IdleState"));
         entry->relay.delayTime = delaySeconds(parser.value(QStringLiteral("./*:Properties/*:DelayTime")));
@@ -340,7 +343,8 @@ void QOnvifDeviceIO::addOutputs(QOnvifMessageParser& parser)
 
 void QOnvifDeviceIO::addSerialPorts(QOnvifMessageParser& parser)
 {
-    const QStringList tokens = parser.values(QStringLiteral("//*:SerialPort/@token"));
+    const QStringList tokens
+        = parser.values(QStringLiteral("//*:SerialPort/@token"), true, QOnvifMessageParser::MaxNameChars);
     for (const QString& token : tokens) {
         const int position = m_serialPorts.size();
         auto* entry = new SerialEntry;
@@ -411,10 +415,13 @@ void QOnvifDeviceIO::readSerialOptions(QOnvifMessageParser& parser)
 
 void QOnvifDeviceIO::readSerialData(QOnvifMessageParser& parser, const QString& token)
 {
-    // Latin-1, never the locale: serial payloads are bytes and every byte must survive.
-    QByteArray data = parser.value(QStringLiteral("//*:SerialData/*:String")).toLatin1();
+    // Latin-1, never the locale: serial payloads are bytes and every byte must survive. A payload
+    // is bounded by the reply's own cap, not by a name's.
+    QByteArray data
+        = parser.value(QStringLiteral("//*:SerialData/*:String"), true, int(MaxReplyBytes)).toLatin1();
     if (data.isEmpty())
-        data = QByteArray::fromBase64(parser.value(QStringLiteral("//*:SerialData/*:Binary")).toLatin1());
+        data = QByteArray::fromBase64(
+            parser.value(QStringLiteral("//*:SerialData/*:Binary"), true, int(MaxReplyBytes)).toLatin1());
     if (data.isEmpty() || !m_app || !m_app->ioManager())
         return;
     IfMsgBase* raw = nullptr;

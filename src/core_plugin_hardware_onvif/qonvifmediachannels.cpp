@@ -277,7 +277,7 @@ void QOnvifMediaChannels::parseVideoSources(QOnvifMessageParser& parser)
     QStringList tokens;
     for (QXmlItem item = items.next(); !item.isNull(); item = items.next()) {
         parser.setFocus(item);
-        tokens << parser.value(QStringLiteral("./@token"));
+        tokens << parser.value(QStringLiteral("./@token"), true, QOnvifMessageParser::MaxNameChars);
     }
     for (const QString& token : qAsConst(tokens)) {
         if (!addVideoChannel(token) || m_services.value(ImagingService).isEmpty())
@@ -296,7 +296,8 @@ void QOnvifMediaChannels::parseAudioSources(QOnvifMessageParser& parser)
     QList<QPair<QString, int>> sources;
     for (QXmlItem item = items.next(); !item.isNull(); item = items.next()) {
         parser.setFocus(item);
-        sources.append({ parser.value(QStringLiteral("./@token")), toInt(parser.value(QStringLiteral("./tt:Channels"))) });
+        sources.append({ parser.value(QStringLiteral("./@token"), true, QOnvifMessageParser::MaxNameChars),
+            toInt(parser.value(QStringLiteral("./tt:Channels"))) });
     }
     for (const auto& source : qAsConst(sources))
         if (addAudioChannel(source.first))
@@ -327,8 +328,8 @@ void QOnvifMediaChannels::parseProfile(QOnvifMessageParser& parser)
 {
     QOnvifProfile profile;
     profile.clear();
-    profile.token = parser.value(QStringLiteral("./@token"));
-    profile.name = parser.value(QStringLiteral("./tt:Name"));
+    profile.token = parser.value(QStringLiteral("./@token"), true, QOnvifMessageParser::MaxNameChars);
+    profile.name = parser.value(QStringLiteral("./tt:Name"), true, QOnvifMessageParser::MaxNameChars);
     const QString videoSource = parser.value(QStringLiteral("./tt:VideoSourceConfiguration/tt:SourceToken"));
     profile.videoEncoder = parser.value(QStringLiteral("./tt:VideoEncoderConfiguration/@token"));
     if (!profile.videoEncoder.isEmpty() && !m_videoEncoders.contains(profile.videoEncoder))

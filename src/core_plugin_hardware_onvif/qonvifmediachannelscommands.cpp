@@ -159,7 +159,10 @@ void QOnvifMediaChannels::getSystemLog(int, IfOnvifGetSystemLog* cmd)
 void QOnvifMediaChannels::onSystemLog(QOnvifMessageParser& parser, bool failed)
 {
     if (m_pendingSystemLog && !m_pendingSystemLog->isFinished()) {
-        m_pendingSystemLog->res().log = failed ? QString() : parser.value(QStringLiteral("//*:SystemLog/*:String"));
+        // A log runs long: bounded by the reply's own cap, not by a name's.
+        m_pendingSystemLog->res().log = failed
+            ? QString()
+            : parser.value(QStringLiteral("//*:SystemLog/*:String"), true, int(MaxReplyBytes));
         m_pendingSystemLog->setResult(true);
     }
     m_pendingSystemLog.reset();

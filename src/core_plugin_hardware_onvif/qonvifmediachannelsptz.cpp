@@ -280,7 +280,8 @@ void QOnvifMediaChannels::parsePresets(QOnvifMessageParser& parser, const QStrin
     parser.evaluate(tours ? QStringLiteral("//*:PresetTour") : QStringLiteral("//*:Preset"), items);
     for (QXmlItem item = items.next(); !item.isNull(); item = items.next()) {
         parser.setFocus(item);
-        list.append({ parser.value(QStringLiteral("./@token")), parser.value(QStringLiteral("./*:Name")) });
+        list.append({ parser.value(QStringLiteral("./@token"), true, QOnvifMessageParser::MaxNameChars),
+            parser.value(QStringLiteral("./*:Name"), true, QOnvifMessageParser::MaxNameChars) });
     }
     if (!tours)
         publishPresets(profile);

@@ -80,16 +80,6 @@ protected:
     }
 };
 
-// The engine escapes "&", "<" and ">" in its text output. "&amp;" goes last, so that a reply text
-// which itself spells "&lt;" comes back as sent instead of being decoded twice.
-QString decodeEntities(QString text)
-{
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
-}
-
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool startsWith(const char* p, const char* end, const char* text)
@@ -274,14 +264,16 @@ QOnvifMessageParser::QOnvifMessageParser(const QByteArray& reply)
 
 QOnvifMessageParser::~QOnvifMessageParser() = default;
 
-bool QOnvifMessageParser::compose(const QString& path, bool string)
+bool QOnvifMessageParser::compose(const QString& path, bool string, int maxChars)
 {
     QString text = namespaceProlog();
     if (!m_focus)
         text += QLatin1String("doc($inputDocument)");
     text += path;
+    // One character past the bound tells a cut text from one that fits; the engine's output (and
+    // what is decoded after it) stays bounded however long the reply's text is.
     if (string)
-        text += QLatin1String("/string()");
+        text += QStringLiteral("/substring(string(), 1, %1)").arg(qint64(qMax(maxChars, 0)) + 1);
     m_query.setQuery(text, QUrl());
     return m_query.isValid();
 }
@@ -301,16 +293,36 @@ void QOnvifMessageParser::evaluate(const QString& path, QXmlResultItems& items)
         m_query.evaluateTo(&items);
 }
 
-QString QOnvifMessageParser::value(const QString& path, bool string)
+bool QOnvifMessageParser::cut(QString& text, int maxChars)
 {
-    if (!m_buffer.isOpen() || !compose(path, string))
+    if (text.size() <= maxChars)
+        return false;
+    int size = qMax(maxChars, 0);
+    if (size > 0 && text.at(size - 1).isHighSurrogate())
+        --size;
+    text.truncate(size);
+    return true;
+}
+
+QString QOnvifMessageParser::bounded(const QString& path, QString text, int maxChars)
+{
+    if (!cut(text, maxChars))
+        return text;
+    const QString note
+        = QStringLiteral("holds a text longer than %1 characters at %2 (cut)").arg(maxChars).arg(path);
+    if (!m_cuts.contains(note))
+        m_cuts << note;
+    return text;
+}
+
+QString QOnvifMessageParser::value(const QString& path, bool string, int maxChars)
+{
+    // The texts as they are, joined as the engine's own text output joins them: that output escapes
+    // what it writes, and a text dense with entities then had to be decoded again.
+    if (string)
+        return bounded(path, values(path, true, maxChars).join(QLatin1Char(' ')), maxChars).trimmed();
+    if (!m_buffer.isOpen() || !compose(path, string, maxChars))
         return QString();
-    QString text;
-    if (string) {
-        if (!m_query.evaluateTo(&text))
-            return text;
-        return decodeEntities(text).trimmed();
-    }
     // Nodes are written without indentation: the engine's own string output indents every level,
     // which grows with the square of the depth.
     QByteArray bytes;
@@ -322,16 +334,17 @@ QString QOnvifMessageParser::value(const QString& path, bool string)
     return QString::fromUtf8(bytes).trimmed();
 }
 
-QStringList QOnvifMessageParser::values(const QString& path, bool string)
+QStringList QOnvifMessageParser::values(const QString& path, bool string, int maxChars)
 {
     QStringList list;
-    if (!m_buffer.isOpen() || !compose(path, string))
+    if (!m_buffer.isOpen() || !compose(path, string, maxChars))
         return list;
+    // Each result's string value, unescaped: nothing to decode.
     if (!m_query.evaluateTo(&list))
         return QStringList();
     if (string)
         for (QString& entry : list)
-            entry = decodeEntities(entry);
+            entry = bounded(path, entry, maxChars);
     return list;
 }
 

@@ -10,6 +10,8 @@
 // itself spends the square of an element's attributes on it and walks every namespace declaration
 // in scope per prefixed name: a scan of the bytes bounds both before it reads anything, so that a
 // refusal takes linear time whatever the body holds.
+// Every text a query answers is bounded: the engine is asked for no more than one character past
+// the bound, and a longer text is cut at it with a note (cuts()) that the reply's log line names.
 
 #include <QtCore/QBuffer>
 #include <QtCore/QByteArray>
@@ -38,6 +40,15 @@ public:
     static constexpr int MaxAttributes = 256; // on one element, namespace declarations included
     static constexpr int MaxTokens = 300000; // elements and attributes of one body
     static constexpr int MaxNamespacesInScope = 256;
+    // A text's bound unless the caller names its own: far above any URI, token or fault reason a
+    // camera sends (its addresses with their queries run to a few hundred characters), and small
+    // enough that a few thousand of them stay a few megabytes wherever they are kept.
+    static constexpr int MaxTextChars = 4096;
+    // Names, tokens and the device information (maker, model, firmware), which end in the device
+    // schema, the settings and the hardware tree: ONVIF allows 64 characters for names and tokens,
+    // four times that covers a camera that ignores it, and the 4096 items of a type then stay
+    // within a megabyte of schema.
+    static constexpr int MaxNameChars = 256;
 
     explicit QOnvifMessageParser(const QByteArray& reply);
     ~QOnvifMessageParser();
@@ -45,17 +56,20 @@ public:
     QOnvifMessageParser& operator=(const QOnvifMessageParser&) = delete;
 
     bool exists(const QString& path);
-    // With string, the string value of the selected items, entities decoded and trimmed; without
-    // it, the serialised XML of the selected nodes.
-    QString value(const QString& path, bool string = true);
-    // One text per atomic result, decoded but not trimmed.
-    QStringList values(const QString& path, bool string = true);
+    // With string, the string values of the selected items joined by a blank, cut at maxChars and
+    // trimmed (blanks around the text count towards the bound); without it, the serialised XML of
+    // the selected nodes.
+    QString value(const QString& path, bool string = true, int maxChars = MaxTextChars);
+    // One text per atomic result, cut at maxChars but not trimmed.
+    QStringList values(const QString& path, bool string = true, int maxChars = MaxTextChars);
     void evaluate(const QString& path, QXmlResultItems& items);
     // Makes the item the context of every later query of this parser.
     void setFocus(const QXmlItem& item);
     const QByteArray& data() const { return m_data; }
     // Why the body was refused; empty for a readable body and for an empty one.
     const QString& refusal() const { return m_refusal; }
+    // One line per path whose text a read cut, in the order of the first cut.
+    const QStringList& cuts() const { return m_cuts; }
 
     // The scan every body passes first, without recursion: empty when the body may be queried.
     static QString checkBody(const QByteArray& body);
@@ -63,14 +77,20 @@ public:
     // encoding (UTF-8 or a single-byte one, in which the markup reads as its bytes).
     static QString scanMarkup(const QByteArray& body);
 
+    // Cuts text at maxChars characters, never inside a surrogate pair; true when it was longer.
+    static bool cut(QString& text, int maxChars);
+
     // The declarations put before every query; built once.
     static const QString& namespaceProlog();
 
 private:
-    bool compose(const QString& path, bool string);
+    bool compose(const QString& path, bool string, int maxChars = 0);
+    // The text cut at maxChars, noted under path when it was longer.
+    QString bounded(const QString& path, QString text, int maxChars);
 
     QByteArray m_data;
     QString m_refusal;
+    QStringList m_cuts;
     QBuffer m_buffer;
     QOnvifParserMessageHandler m_handler;
     std::unique_ptr<QNetworkAccessManager> m_noNetwork;

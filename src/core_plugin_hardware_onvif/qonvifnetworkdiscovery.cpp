@@ -239,6 +239,7 @@ void QOnvifNetworkDiscovery::handleDatagram(const QByteArray& payload)
     camera.address = QUrl(first).host(QUrl::FullyDecoded);
     camera.manufacturer = tr("ONVIF");
     camera.model = cameraName(parser.value(QStringLiteral("//d:ProbeMatches/d:ProbeMatch/d:Scopes")));
+    QOnvifMessageParser::cut(camera.model, QOnvifMessageParser::MaxNameChars);
     if (camera.model.isEmpty())
         camera.model = tr("Camera");
     camera.xaddrs = xaddrs;
@@ -289,14 +290,18 @@ void QOnvifNetworkDiscovery::handleReply(
     } else if (parser.exists(QStringLiteral("//tds:GetDeviceInformationResponse"))) {
         if (Q_ASSERTL(m_cameras.contains(xAddr))) {
             QOnvifCameraData& camera = m_cameras[xAddr];
-            const QString model = parser.value(QStringLiteral("//tds:GetDeviceInformationResponse/tds:Model"));
+            const QString model = parser.value(QStringLiteral("//tds:GetDeviceInformationResponse/tds:Model"),
+                true, QOnvifMessageParser::MaxNameChars);
             const QString manufacturer
-                = parser.value(QStringLiteral("//tds:GetDeviceInformationResponse/tds:Manufacturer"));
+                = parser.value(QStringLiteral("//tds:GetDeviceInformationResponse/tds:Manufacturer"), true,
+                    QOnvifMessageParser::MaxNameChars);
             if (!model.isEmpty())
                 camera.model = model;
             if (!manufacturer.isEmpty())
                 camera.manufacturer = manufacturer;
-            camera.firmware = parser.value(QStringLiteral("//tds:GetDeviceInformationResponse/tds:FirmwareVersion"));
+            camera.firmware
+                = parser.value(QStringLiteral("//tds:GetDeviceInformationResponse/tds:FirmwareVersion"), true,
+                    QOnvifMessageParser::MaxNameChars);
         }
     }
     if (--m_pendingReplies <= 0) {

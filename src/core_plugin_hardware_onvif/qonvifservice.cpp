@@ -293,13 +293,17 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
     QOnvifMessageParser parser(body);
     if (m_debugTrace)
         trace(body);
-    if (!parser.refusal().isEmpty() && m_log) {
+    const auto unreadable = [this, reply](const QString& why) {
+        if (!m_log)
+            return;
         const QString url = reply->url().toString(QUrl::RemoveUserInfo);
         m_log->warning(m_cameraName.isEmpty()
-                ? QStringLiteral("Unreadable reply from %1: %2").arg(url, parser.refusal())
-                : QStringLiteral("Unreadable reply from %1 of camera %2: %3").arg(url, m_cameraName, parser.refusal()),
+                ? QStringLiteral("Unreadable reply from %1: %2").arg(url, why)
+                : QStringLiteral("Unreadable reply from %1 of camera %2: %3").arg(url, m_cameraName, why),
             m_options.source, m_address);
-    }
+    };
+    if (!parser.refusal().isEmpty())
+        unreadable(parser.refusal());
     QStringList errors;
     const bool failed = tooLarge || reply->error() != QNetworkReply::NoError;
     if (tooLarge) {
@@ -320,6 +324,9 @@ void QOnvifService::networkReplyFinished(QNetworkReply* reply)
     }
     handleReply(kind, extra, parser, reply, failed, errors);
     const QString fault = faultText(parser);
+    // The texts the handler (and the fault) read cut at their bounds: one line per path.
+    for (const QString& cut : parser.cuts())
+        unreadable(cut);
     if (!fault.isEmpty())
         errors << fault;
     if (!errors.isEmpty())

@@ -11,10 +11,13 @@
 #include "qonvifdeviceevents.h"
 #include "qonvifdeviceio.h"
 #include "qonvifmediachannels.h"
+#include "qonvifmessageparser.h"
 #include "qonvifrtspstreammanager.h"
 #include "qbinio.h"
 #include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
+
+#include <QtXml/QDomDocument>
 
 using namespace onviftest;
 
@@ -322,6 +325,49 @@ TEST(OnvifCameraData, TheStoredFormScramblesThePasswordAndReadsPlainOnes)
     EXPECT_TRUE(QOnvifCamera::decodeCameraData(QOnvifCamera::encodeCameraData(data)).password.isEmpty());
     // A truncated record keeps what it read.
     EXPECT_EQ(QOnvifCamera::decodeCameraData(stored.left(20)).hardwareId.isEmpty(), false);
+}
+
+// A record stored before the camera's texts were bounded, with a model of "&" 3,000,000 times (the
+// stored form is unchanged): loaded, the texts are cut to a name's bound, so the published device
+// and its schema stay small and the start goes on at once.
+TEST(OnvifCameraData, AStoredRecordOfAnyLengthIsCutToTheNameBound)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.start());
+    const QIfPtr<FakeSettings> group { new FakeSettings(QStringLiteral("OnvifDeviceManager")) };
+    QOnvifCameraData data;
+    data.hardwareId = kCamera;
+    data.address = QStringLiteral("127.0.0.1");
+    data.manufacturer = QString(3000000, QLatin1Char('<'));
+    data.model = QString(3000000, QLatin1Char('&'));
+    data.firmware = QString(15000000, QLatin1Char('1'));
+    const QByteArray stored = QOnvifCamera::encodeCameraData(data);
+    EXPECT_EQ(QOnvifCamera::decodeCameraData(stored).model, data.model) << "the stored form reads as it was";
+    IfSettings* sub = nullptr;
+    ASSERT_TRUE(group->subgroup(kCamera, &sub));
+    const QIfPtr<IfSettings> held = QIfPtr<IfSettings>::adopt(sub);
+    sub->setValue(QStringLiteral("cameraData"), stored);
+    QOnvifCamera* camera = nullptr;
+    engine.run([&] {
+        camera = new QOnvifCamera(
+            kCamera, engine.app(), engine.manager(), group.get(), engine.scheduler(), engine.context());
+        camera->loadSettings();
+    });
+    const int name = QOnvifMessageParser::MaxNameChars;
+    const QOnvifCameraData loaded = engine.get<QOnvifCameraData>([&] { return camera->cameraData(); });
+    EXPECT_EQ(loaded.model, QString(name, QLatin1Char('&')));
+    EXPECT_EQ(loaded.manufacturer, QString(name, QLatin1Char('<')));
+    EXPECT_EQ(loaded.firmware, QString(name, QLatin1Char('1')));
+    const QHardwareDeviceData device
+        = engine.get<QHardwareDeviceData>([&] { return camera->hardwareDevice(); });
+    EXPECT_EQ(device.model, loaded.model);
+    // The name "maker model", escaped, and the rest of the schema.
+    EXPECT_LT(device.schema.size(), 8 * 1024) << device.schema.left(200).toStdString();
+    QDomDocument schema;
+    ASSERT_TRUE(schema.setContent(device.schema));
+    EXPECT_EQ(
+        schema.documentElement().attribute(QStringLiteral("name")), loaded.manufacturer + " " + loaded.model);
+    engine.run([&] { delete camera; });
 }
 
 // A camera that takes the time check and never answers, and one whose four configuration answers

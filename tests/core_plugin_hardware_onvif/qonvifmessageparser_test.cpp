@@ -73,6 +73,7 @@ TEST(OnvifMessageParser, Values)
     EXPECT_EQ(raw[0], QString("  Acme & Sons <cams>\n    "));
     // A text that holds an entity's spelling comes back as it was sent, not decoded twice.
     EXPECT_EQ(p.value("//tds:Literal"), QString("&lt;kept&gt;"));
+    EXPECT_EQ(p.values("//tds:Literal"), QStringList { "&lt;kept&gt;" }) << "each text of a list too";
     // An empty element exists and is empty; a missing one does not exist.
     EXPECT_TRUE(p.exists("//tds:FirmwareVersion"));
     EXPECT_EQ(p.value("//tds:FirmwareVersion"), QString());
@@ -309,4 +310,81 @@ TEST(OnvifMessageParser, WideBodiesAreRefusedInLinearTime)
     QOnvifMessageParser p(wideModel(QOnvifMessageParser::MaxAttributes));
     EXPECT_EQ(p.value("//tt:Model/@a255"), QString("v"));
     EXPECT_EQ(p.value("//tt:Model"), QString("m"));
+}
+
+namespace {
+// A device information reply whose Model holds text (markup as sent).
+QByteArray modelHolding(const QByteArray& text)
+{
+    return "<env:Envelope xmlns:env=\"http://www.w3.org/2003/05/soap-envelope\" "
+           "xmlns:tt=\"http://www.onvif.org/ver10/schema\"><env:Body><tt:GetDeviceInformationResponse>"
+           "<tt:Manufacturer>Acme</tt:Manufacturer><tt:Model>"
+        + text
+        + "</tt:Model><tt:Model>short</tt:Model></tt:GetDeviceInformationResponse></env:Body></env:Envelope>";
+}
+} // namespace
+
+// A text dense with entities, under the reply cap and inside every markup bound, is read only as far
+// as its bound: the engine hands over one character past it, so each row's work is that of its
+// bytes, and a longer text comes back cut with one note per path. The dense rows at 3,000,000
+// entities (15 MB) took minutes where the text was escaped or decoded by replacing in place.
+TEST(OnvifMessageParser, DenseTextsAreCutAtTheirBound)
+{
+    const int name = QOnvifMessageParser::MaxNameChars;
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct
+    {
+        const char* row;
+        QByteArray text; // as sent
+        int bound; // 0: the default
+        QString expected;
+        bool cut;
+    } cases[] = {
+        { "dense &", QByteArray("&amp;").repeated(3000000), name, QString(name, '&'), true },
+        { "dense <", QByteArray("&lt;").repeated(3000000), name, QString(name, '<'), true },
+        { "dense > and quotes", QByteArray("&gt;&quot;").repeated(1500000), name,
+            QString(">\"").repeated(name / 2), true },
+        { "dense character references", QByteArray("&#38;").repeated(3000000), name, QString(name, '&'),
+            true },
+        { "plain 15 MB", QByteArray(15000000, 'x'), name, QString(name, 'x'), true },
+        { "dense at the default bound", QByteArray("&amp;").repeated(3000000), 0,
+            QString(QOnvifMessageParser::MaxTextChars, '&'), true },
+        { "dense, bounded by the reply only", QByteArray("&amp;").repeated(3000000), 16 * 1024 * 1024,
+            QString(3000000, '&'), false },
+        { "at the bound", QByteArray("&amp;").repeated(name), name, QString(name, '&'), false },
+        { "one past the bound", QByteArray("&amp;").repeated(name + 1), name, QString(name, '&'), true },
+        { "an entity's spelling kept", QByteArray("&amp;lt;").repeated(100), name,
+            QString("&lt;").repeated(64), true },
+        { "never half a pair", emoji.toUtf8().repeated(200), name, emoji.repeated(name / 2), true },
+        { "never half a pair, odd bound", emoji.toUtf8().repeated(200), name - 1,
+            emoji.repeated(name / 2 - 1), true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        QOnvifMessageParser p(modelHolding(c.text));
+        ASSERT_TRUE(p.refusal().isEmpty()) << p.refusal().toStdString();
+        const QString path = QStringLiteral("//tt:Model[1]");
+        const QString got = c.bound ? p.value(path, true, c.bound) : p.value(path);
+        EXPECT_EQ(got.size(), c.expected.size());
+        EXPECT_TRUE(got == c.expected) << got.left(40).toStdString();
+        const int bound = c.bound ? c.bound : QOnvifMessageParser::MaxTextChars;
+        EXPECT_EQ(p.cuts(),
+            c.cut ? QStringList { QStringLiteral("holds a text longer than %1 characters at %2 (cut)")
+                                      .arg(bound)
+                                      .arg(path) }
+                  : QStringList());
+        // Each text of a list is bounded on its own; the same path is noted once.
+        const QStringList both = p.values(QStringLiteral("//tt:Model"), true, c.bound ? c.bound : bound);
+        ASSERT_EQ(both.size(), 2);
+        EXPECT_TRUE(both[0] == c.expected);
+        EXPECT_EQ(both[1], QString("short"));
+        EXPECT_EQ(p.cuts().size(), c.cut ? 2 : 0);
+        EXPECT_EQ(p.value(QStringLiteral("//tt:Manufacturer"), true, 4), QString("Acme"));
+    }
+    // Blanks around a text count towards its bound, and the trim follows the cut.
+    QOnvifMessageParser padded(modelHolding("  " + QByteArray(300, 'y') + "  "));
+    EXPECT_EQ(padded.value(QStringLiteral("//tt:Model[1]"), true, name), QString(name - 2, 'y'));
+    QOnvifMessageParser fits(modelHolding("  model  "));
+    EXPECT_EQ(fits.value(QStringLiteral("//tt:Model[1]"), true, 9), QString("model"));
+    EXPECT_TRUE(fits.cuts().isEmpty());
 }

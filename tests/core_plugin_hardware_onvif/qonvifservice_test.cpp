@@ -75,6 +75,7 @@ struct Handled
     QVariant extra;
     bool failed = false;
     QString response; // local name of the Body's first element
+    QString model; // a device information's, at the bound of a name
 };
 
 // A service that records what reaches its dispatch.
@@ -107,7 +108,11 @@ protected:
     void handleReply(int kind, const QVariant& extra, QOnvifMessageParser& parser, QNetworkReply*,
         bool failed, QStringList&) override
     {
-        Handled h { kind, extra, failed, parser.value("//SOAP-ENV:Body/*[1]/local-name()", false) };
+        Handled h { kind, extra, failed, parser.value("//SOAP-ENV:Body/*[1]/local-name()", false),
+            parser.value(
+                "//*:GetDeviceInformationResponse/*:Model", true, QOnvifMessageParser::MaxNameChars) };
+        // Read again, as a handler may: the cut is still one line.
+        parser.value("//*:GetDeviceInformationResponse/*:Model", true, QOnvifMessageParser::MaxNameChars);
         std::lock_guard<std::mutex> lock(mutex);
         handled << h;
     }
@@ -481,6 +486,40 @@ TEST_F(OnvifPosting, UnreadableRepliesAreWarnedWithAddressAndCamera)
         EXPECT_TRUE(warnings[0].text.contains(c.reason)) << warnings[0].text.toStdString();
         EXPECT_EQ(warnings[0].source, QString("OnvifDeviceIO"));
         EXPECT_EQ(warnings[0].category, QString("127.0.0.1"));
+    }
+}
+
+// A device information whose Model holds "&amp;" 3,000,000 times (15 MB, under the reply cap and
+// inside every markup bound) is read cut at the bound of a name, and the cut is the usual warning,
+// once per path however often the handler reads it.
+TEST_F(OnvifPosting, ATextLongerThanItsBoundIsCutAndWarnedOnce)
+{
+    make({ "OnvifCamera", QOnvifService::Tagging::ReplyType, true, true });
+    run([&] { m_service->setCameraName("onvifcamera.4"); });
+    for (const int repeat : { 3000000, QOnvifMessageParser::MaxNameChars }) {
+        SCOPED_TRACE(repeat);
+        m_log.clear();
+        const int before = m_service->finished;
+        m_camera.control({ { "action", "device" },
+            { "info",
+                QJsonObject { { "manufacturer", "Acme" }, { "model", "&" }, { "model_repeat", repeat } } } });
+        post(m_service->creator().simpleRequest(
+                 "tds:GetDeviceInformation", { { "tds", QOnvifNs::tds } }, true),
+            1);
+        ASSERT_TRUE(m_service->waitFor(before + 1));
+        EXPECT_EQ(m_service->handled.last().model, QString(QOnvifMessageParser::MaxNameChars, '&'));
+        const QList<FakeLog::Line> warnings = m_log.warnings();
+        if (repeat == QOnvifMessageParser::MaxNameChars) {
+            EXPECT_TRUE(warnings.isEmpty()) << logTexts().join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1) << logTexts().join('\n').toStdString();
+        EXPECT_EQ(warnings[0].text,
+            QString("Unreadable reply from %1 of camera onvifcamera.4: holds a text longer than 256 "
+                    "characters at "
+                    "//*:GetDeviceInformationResponse/*:Model (cut)")
+                .arg(m_camera.url()));
+        EXPECT_EQ(warnings[0].source, QString("OnvifCamera"));
     }
 }
 

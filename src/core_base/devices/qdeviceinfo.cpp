@@ -810,7 +810,7 @@ QString QDeviceInfo::schema() const
     QDomElement root = document.createElement(QStringLiteral("device"));
     document.appendChild(root);
     saveSchema(root);
-    return document.toString(1);
+    return QDeviceSchema::toText(document, true);
 }
 
 QJsonObject QDeviceInfo::toJson() const

@@ -308,3 +308,66 @@ TEST_F(DeviceSchemaTest, ManagedDevicesRegisterTheirChildrenWithTheManager)
 }
 
 } // namespace
+
+// A schema holding texts dense with what XML escapes is written in one pass: a name of a million
+// "&" (QDomDocument::toString replaces each in place, the square of the text: hours here) comes
+// back whole through the indented and the one-line text, each no longer than its escapes make it.
+TEST_F(DeviceSchemaTest, DenseTextsAreWrittenInOnePass)
+{
+    const struct
+    {
+        const char* row;
+        QString text;
+        int escapedChars; // of each character
+    } cases[] = {
+        { "&", QString(1000000, QLatin1Char('&')), 5 },
+        { "<", QString(1000000, QLatin1Char('<')), 4 },
+        { "quotes", QString(1000000, QLatin1Char('"')), 6 },
+        { "]]>", QStringLiteral("]]>").repeated(300000), 4 },
+        { "line ends and tabs", QStringLiteral("\t\n\r").repeated(300000), 5 },
+        { "plain", QString(1000000, QLatin1Char('x')), 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QIfPtr<QDeviceInfo> device = make(QStringLiteral("dev"));
+        device->setName(c.text);
+        device->setMaskBit(QStringLiteral("video"), 0, true, 1, -1);
+        device->setItemName(QStringLiteral("video"), 0, c.text);
+        const QString indented = device->schema();
+        EXPECT_LE(indented.size(), 2 * c.text.size() * c.escapedChars + 4096);
+        const QIfPtr<QDeviceInfo> copy = make(QStringLiteral("dev"));
+        ASSERT_TRUE(copy->loadSchema(indented));
+        EXPECT_TRUE(copy->name() == c.text);
+        EXPECT_TRUE(copy->itemName(QStringLiteral("video"), 0) == c.text);
+
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("device"));
+        document.appendChild(element);
+        ASSERT_TRUE(device->saveSchema(element));
+        const QString line = QDeviceSchema::toText(document, false);
+        EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << "one line";
+        const QIfPtr<QDeviceInfo> again = make(QStringLiteral("dev"));
+        ASSERT_TRUE(again->loadSchema(line));
+        EXPECT_TRUE(again->itemName(QStringLiteral("video"), 0) == c.text);
+    }
+}
+
+// The text written in one pass holds what QDomDocument wrote: the same document either way.
+TEST_F(DeviceSchemaTest, TheOnePassTextReadsAsTheDomText)
+{
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("device"));
+    document.appendChild(element);
+    ASSERT_TRUE(sample()->saveSchema(element));
+    for (const bool indent : { true, false }) {
+        SCOPED_TRACE(indent);
+        const QString text = QDeviceSchema::toText(document, indent);
+        const QIfPtr<QDeviceInfo> mine = make(QStringLiteral("srv"));
+        const QIfPtr<QDeviceInfo> dom = make(QStringLiteral("srv"));
+        ASSERT_TRUE(mine->loadSchema(text));
+        ASSERT_TRUE(dom->loadSchema(document.toString(indent ? 1 : -1)));
+        EXPECT_EQ(mine->toJson(), dom->toJson());
+        EXPECT_EQ(mine->children(), dom->children());
+        EXPECT_TRUE(text.startsWith(QStringLiteral("<device "))) << text.left(40).toStdString();
+    }
+}

@@ -40,7 +40,8 @@ holding "reference_filler" characters of text when given; PullMessages hands out
 "utc"}]} queued, at once), "refuse_subscriptions" n (that many SubscribeCreationFailedFaults),
 "fail_pulls" n (that many pulls answered with a fault), "pull_limit" [limit, timeout] (the next pull
 answered with a PullMessagesFaultResponse), "clock" (GetSystemDateAndTime: {"utc":
-"YYYY-MM-DDTHH:MM:SSZ", "tz", "dst"}), "info" {"manufacturer", "model", "firmware"},
+"YYYY-MM-DDTHH:MM:SSZ", "tz", "dst"}), "info" {"manufacturer", "model", "firmware", "model_repeat" n
+(the model's text n times over, as a camera whose model is megabytes long)},
 "capabilities" {service: address or "" or absent, "recording", "search" and "replay" under Extension;
 "{http}" stands for the port}, "recordings" [{"token", "source_id", "name", "description", "status",
 "from", "to"}] (the search and replay services: FindRecordings answers "search_token", each
@@ -344,7 +345,8 @@ def model_answer(root, op):
         return ('<tds:GetDeviceInformationResponse><tds:Manufacturer>%s</tds:Manufacturer><tds:Model>%s</tds:Model>'
                 '<tds:FirmwareVersion>%s</tds:FirmwareVersion><tds:SerialNumber>1</tds:SerialNumber><tds:HardwareId>1'
                 '</tds:HardwareId></tds:GetDeviceInformationResponse>'
-                % (esc(i.get("manufacturer", "")), esc(i.get("model", "")), esc(i.get("firmware", ""))))
+                % (esc(i.get("manufacturer", "")), esc(i.get("model", "") * int(i.get("model_repeat", 1))),
+                   esc(i.get("firmware", ""))))
     if op == "GetCapabilities" and "capabilities" in d:
         caps = d["capabilities"]
         tags = [("Analytics", "analytics"), ("Device", "device"), ("Events", "events"), ("Imaging", "imaging"),
