@@ -5,6 +5,7 @@
 
 #include "huxtestkit.h"
 #include "onvif/qonvifrecords.h"
+#include "qbinio.h"
 #include "requiretool.h"
 #include "xvfbserver.h"
 
@@ -487,7 +488,117 @@ void wideDeviceAnswerIsRefused()
     EXPECT_TRUE(hux.runTexts().filter(QStringLiteral("is hunged")).isEmpty()) << hux.runTexts().filter("hunged").join('\n').toStdString();
 }
 
+// A camera whose device information holds a Model of "&amp;" 3,000,000 times (15 MB, under the
+// cap and inside every markup bound) at every ask: the model is cut to a name's bound with the usual
+// warning, the network thread goes on answering, and SIGTERM ends the program within its bound. The
+// next start reads a record stored with the whole model, as the program stored it before the
+// bound: it answers at once, with the model cut again.
+void denseDeviceInformationIsCut()
+{
+    Camera camera;
+    ASSERT_TRUE(camera.start({}));
+    const QString http = QStringLiteral("http://127.0.0.1:{http}/onvif/");
+    const int name = 256;
+    const QString dense(3000000, QLatin1Char('&'));
+    ASSERT_TRUE(camera.control({ { "action", "security" }, { "exempt", QJsonArray { "GetSystemDateAndTime" } } }));
+    ASSERT_TRUE(camera.control({ { "action", "device" },
+        { "clock", QJsonObject { { "utc", QDateTime::currentDateTimeUtc().toString(Qt::ISODate) }, { "tz", "UTC0" } } },
+        { "info",
+            QJsonObject { { "manufacturer", "Acme" }, { "model", "&" }, { "model_repeat", dense.size() }, { "firmware", "2.5" } } },
+        { "capabilities", QJsonObject { { "device", http + "device_service" }, { "media", http + "media_service" } } },
+        { "video_sources", QJsonArray { "VS1" } },
+        { "profiles",
+            QJsonArray { QJsonObject { { "token", "P1" }, { "video_source", "VS1" }, { "encoder", "E1" }, { "uri", "/h264" } } } } }));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    {
+        QSettings ini(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
+        ini.setValue("HttpConfig/httpEnabled", true);
+        ini.setValue("HttpConfig/httpPort", port);
+        ini.setValue("HttpConfig/httpAPI", true);
+        ini.setValue("HttpConfig/httpAllowAnonymous", true);
+    }
+    QOnvifCameraData made;
+    made.address = QStringLiteral("127.0.0.1");
+    made.xaddrs = QStringList { camera.deviceService() };
+    made.manufacturer = QStringLiteral("Acme");
+    made.model = QStringLiteral("FC-1");
+    made.login = QStringLiteral("admin");
+    made.password = QStringLiteral("secret");
+    const QString stored = dir.path() + "/settings/core/local/local/OnvifDeviceManager.ini";
+    QString hardwareId;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        if (round == 0) {
+            ASSERT_TRUE(waitUntil([&] {
+                return local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } })
+                    == 200;
+            }));
+            QHash<QString, QJsonObject> cameras;
+            ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
+            hardwareId = cameras.keys().value(0);
+        } else {
+            // Answered at once: the stored model is cut before anything is written of it.
+            QJsonObject got;
+            ASSERT_TRUE(waitUntil([&] {
+                return local(port, "object.hardware", "OnvifGetCameraData", { { "hardwareId", hardwareId } }, &got) == 200;
+            }));
+            EXPECT_EQ(got.value("cameraData").toObject().value("model").toString(), QString(name, QLatin1Char('&')));
+        }
+        EXPECT_TRUE(hux.waitFor(QStringLiteral("Unreadable reply from http://127.0.0.1:%1/onvif/device_service of camera %2: "
+                                               "holds a text longer than %3 characters at "
+                                               "//*:GetDeviceInformationResponse/*:Model (cut)")
+                                    .arg(camera.port())
+                                    .arg(hardwareId)
+                                    .arg(name),
+            60000))
+            << hux.runTexts().filter("Onvif").join('\n').toStdString();
+        // The network thread is free: another command it answers comes back, with the model cut.
+        QJsonObject got;
+        EXPECT_EQ(local(port, "object.hardware", "OnvifGetCameraData", { { "hardwareId", hardwareId } }, &got), 200);
+        EXPECT_EQ(got.value("cameraData").toObject().value("model").toString(), QString(name, QLatin1Char('&')));
+        EXPECT_TRUE(waitUntil([&] {
+            return onvifCameras(port).value(hardwareId).value("model").toString() == QString(name, QLatin1Char('&'));
+        })) << QJsonDocument(onvifCameras(port).value(hardwareId)).toJson().left(400).toStdString();
+        EXPECT_EQ(hux.process().state(), QProcess::Running);
+        hux.signal(SIGTERM);
+        EXPECT_TRUE(hux.finish() && hux.process().exitStatus() == QProcess::NormalExit && hux.process().exitCode() == 0);
+        EXPECT_TRUE(hux.runTexts().filter(QStringLiteral("is hunged")).isEmpty())
+            << hux.runTexts().filter("hunged").join('\n').toStdString();
+        EXPECT_LT(QFileInfo(stored).size(), 64 * 1024) << "the stored record holds the cut model";
+        if (round == 0) {
+            // The record as the program stored it before the bound: the whole model, in the same form.
+            QSettings ini(stored, QSettings::IniFormat);
+            const QString key = "OnvifDeviceManager." + hardwareId + "/cameraData";
+            QOnvifCameraData record;
+            const QByteArray bytes = ini.value(key).toByteArray();
+            ASSERT_FALSE(bytes.isEmpty()) << ini.allKeys().join(' ').toStdString();
+            QBinIoReader reader(bytes);
+            ASSERT_TRUE(reader.read(record));
+            ASSERT_EQ(record.model, QString(name, QLatin1Char('&')));
+            record.model = dense;
+            QBinIoWriter writer(binSize(record));
+            ASSERT_TRUE(writer.write(record));
+            ini.setValue(key, writer.bytes());
+            ini.sync();
+            ASSERT_EQ(ini.status(), QSettings::NoError);
+            ASSERT_GT(QFileInfo(stored).size(), dense.size());
+        }
+    }
+}
+
 } // namespace
+
+TEST(HuxOnvif, ADenseDeviceInformationIsCutAndTheNextStartAnswersAtOnce)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("curl")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "curl is missing";
+    denseDeviceInformationIsCut();
+}
 
 TEST(HuxOnvif, ADeepSubscriptionAnswerLeavesTheProgramRunning)
 {
