@@ -1,6 +1,5 @@
 #include "qonvifcamera.h"
 
-#include "devices/qdeviceschema.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -15,6 +14,7 @@
 #include "qonvifnamespaces.h"
 #include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
+#include "texts/qxmltext.h"
 
 #include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>
@@ -49,7 +49,7 @@ QString schemaOf(IfDeviceInfo* device)
     document.appendChild(root);
     if (!device->saveSchema(root))
         return device->schema();
-    return QDeviceSchema::toText(document, false);
+    return xmlText(document, false);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "devices/qdevicemanager.h"
 #include "devices/qdeviceschema.h"
+#include "texts/qxmltext.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonArray>
@@ -810,7 +811,7 @@ QString QDeviceInfo::schema() const
     QDomElement root = document.createElement(QStringLiteral("device"));
     document.appendChild(root);
     saveSchema(root);
-    return QDeviceSchema::toText(document, true);
+    return xmlText(document, true);
 }
 
 QJsonObject QDeviceInfo::toJson() const

@@ -28,10 +28,6 @@ public:
     static bool parse(const QString& text, QDomDocument& document);
     // The attributes and the four containers before "children"; the caller appends "children".
     static void write(const QDeviceDescription& data, QDomElement& element);
-    // The document's XML text, indented by one blank per level or on one line. Written in one pass:
-    // QDomDocument::toString escapes a text by replacing its characters in place, which takes the
-    // square of its length (a name dense with "&" held a thread for minutes).
-    static QString toText(const QDomDocument& document, bool indent);
     // The JSON form without "children".
     static QJsonObject toJson(const QDeviceDescription& data);
 

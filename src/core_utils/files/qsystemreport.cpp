@@ -1,5 +1,7 @@
 #include "files/qsystemreport.h"
 
+#include "texts/qxmltext.h"
+
 #include <QtCore/QRegularExpression>
 #include <QtCore/QXmlStreamReader>
 #include <QtXml/QDomDocument>
@@ -92,7 +94,7 @@ bool parseServerReport(const QString& text, QServerReport* report)
     if (!device.isNull()) {
         QDomDocument deviceDocument;
         deviceDocument.appendChild(deviceDocument.importNode(device, true));
-        report->device = deviceDocument.toString(1);
+        report->device = xmlText(deviceDocument, true);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "devices/qdeviceinfo.h"
 #include "devices/qdevicemanager.h"
 #include "devices/qdeviceschema.h"
+#include "texts/qxmltext.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -344,7 +345,7 @@ TEST_F(DeviceSchemaTest, DenseTextsAreWrittenInOnePass)
         QDomElement element = document.createElement(QStringLiteral("device"));
         document.appendChild(element);
         ASSERT_TRUE(device->saveSchema(element));
-        const QString line = QDeviceSchema::toText(document, false);
+        const QString line = xmlText(document, false);
         EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << "one line";
         const QIfPtr<QDeviceInfo> again = make(QStringLiteral("dev"));
         ASSERT_TRUE(again->loadSchema(line));
@@ -361,7 +362,7 @@ TEST_F(DeviceSchemaTest, TheOnePassTextReadsAsTheDomText)
     ASSERT_TRUE(sample()->saveSchema(element));
     for (const bool indent : { true, false }) {
         SCOPED_TRACE(indent);
-        const QString text = QDeviceSchema::toText(document, indent);
+        const QString text = xmlText(document, indent);
         const QIfPtr<QDeviceInfo> mine = make(QStringLiteral("srv"));
         const QIfPtr<QDeviceInfo> dom = make(QStringLiteral("srv"));
         ASSERT_TRUE(mine->loadSchema(text));

@@ -46,6 +46,37 @@ TEST(QServerReport, ParsesTheReport)
     EXPECT_EQ(device.documentElement().tagName(), QStringLiteral("device"));
 }
 
+// A recording server's names dense with what XML escapes, within the report's size bound: the device
+// description is copied in one pass (QDomDocument::toString replaced each "&" in place, the square
+// of the text: hours at this size), whole, and reads back as sent.
+TEST(QServerReport, DenseNamesAreCopiedInOnePass)
+{
+    const struct
+    {
+        const char* row;
+        QString sent; // as the report spells it
+        QString text; // as it reads
+    } cases[] = {
+        { "&", QStringLiteral("&amp;").repeated(600000), QString(600000, QLatin1Char('&')) },
+        { "<", QStringLiteral("&lt;").repeated(600000), QString(600000, QLatin1Char('<')) },
+        { "quotes", QStringLiteral("&quot;").repeated(600000), QString(600000, QLatin1Char('"')) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QString text = QStringLiteral(
+            "<report appUptime=\"1\"><device name=\"%1\"><channel name=\"%1\"/></device></report>")
+                                 .arg(c.sent);
+        ASSERT_LE(text.size(), ServerReportMaxSize);
+        QServerReport report;
+        ASSERT_TRUE(parseServerReport(text, &report));
+        EXPECT_LE(report.device.size(), 2 * c.sent.size() + 1024);
+        QDomDocument device;
+        ASSERT_TRUE(device.setContent(report.device));
+        EXPECT_TRUE(device.documentElement().attribute(QStringLiteral("name")) == c.text);
+        EXPECT_TRUE(device.documentElement().firstChildElement().attribute(QStringLiteral("name")) == c.text);
+    }
+}
+
 TEST(QServerReport, MissingAndBadNumbersReadAsZero)
 {
     QServerReport report;
