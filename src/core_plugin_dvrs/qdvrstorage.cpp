@@ -29,6 +29,12 @@ constexpr int StatusFailed = 2;
 constexpr int StatusDenied = 4;
 constexpr int StatusInvalid = 5;
 
+// A server's or group's name is one line of the server list and ends in the tree, which is written
+// whole at every edit, stored and served to every client: 256 characters is far past any real
+// name, and a longer one (a peer's text of megabytes) is refused where the command is read.
+constexpr int MaxNameChars = 256;
+bool nameAcceptable(const QString& name) { return name.size() <= MaxNameChars; }
+
 // Who reads: a message made in this process sees everything; any other sees through its user, and
 // one whose user answers no rights sees nothing.
 struct Reader
@@ -197,6 +203,10 @@ void QDvrStorage::onEvent(IfMsg* msg)
 void QDvrStorage::addGroup(int, IfDvrAddGroup* cmd)
 {
     const QDvrAddGroupReq& r = cmd->req();
+    if (!nameAcceptable(r.name)) {
+        cmd->setError(StatusInvalid);
+        return;
+    }
     const QString before = m_tree ? m_tree->toString() : QString();
     // An id the tree holds already would make every later command on it reach the first one.
     if (!m_tree || m_tree->contains(r.groupId) || !m_tree->addGroupItem(r.parentId, r.groupId, r.name)) {
@@ -218,6 +228,10 @@ void QDvrStorage::delGroup(int, IfDvrDelGroup* cmd)
 
 void QDvrStorage::setGroupName(int, IfDvrSetGroupName* cmd)
 {
+    if (!nameAcceptable(cmd->req().name)) {
+        cmd->setError(StatusInvalid);
+        return;
+    }
     const QString before = m_tree ? m_tree->toString() : QString();
     if (!m_tree || !m_tree->setItemText(cmd->req().groupId, cmd->req().name)) {
         cmd->setError(StatusFailed);
@@ -229,6 +243,10 @@ void QDvrStorage::setGroupName(int, IfDvrSetGroupName* cmd)
 void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
 {
     const QDvrAddReq& r = cmd->req();
+    if (!nameAcceptable(r.dvr.name)) {
+        cmd->setError(StatusInvalid);
+        return;
+    }
     // A duplicate id is refused: the removal after a refused record would take the first item.
     if (!m_tree || m_tree->contains(r.dvr.dvrId) || !m_tree->addDvrItem(r.groupId, r.dvr.dvrId, r.dvr.name)) {
         cmd->setError(StatusFailed);
@@ -262,6 +280,10 @@ void QDvrStorage::delDvr(int, IfDvrDel* cmd)
 void QDvrStorage::setDvr(int, IfDvrSet* cmd)
 {
     const QDvrEditData data = cmd->req().data;
+    if (!nameAcceptable(data.name)) {
+        cmd->setError(StatusInvalid);
+        return;
+    }
     const int status = updateDvr(data);
     cmd->setError(status);
     if (status != StatusOk)

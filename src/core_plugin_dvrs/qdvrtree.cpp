@@ -3,6 +3,7 @@
 #include "interfaces/ifuserex.h"
 #include "qassert.h"
 #include "files/qsystemreport.h"
+#include "texts/qxmltext.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QXmlStreamReader>
@@ -157,11 +158,12 @@ bool QDvrTree::moveItem(const QString& itemId, const QString& newParentId)
     return true;
 }
 
-QString QDvrTree::toString() const { return m_document.toString(1); }
+// Written in one pass: QDomDocument::toString escapes each text in place, the square of its length.
+QString QDvrTree::toString() const { return xmlText(m_document, true); }
 
 QString QDvrTree::toString(const IfUserEx* user) const
 {
     QDomDocument copy = m_document.cloneNode(true).toDocument();
     filter(copy.firstChildElement(), user);
-    return copy.toString(1);
+    return xmlText(copy, true);
 }

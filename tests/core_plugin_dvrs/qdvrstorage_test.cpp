@@ -22,6 +22,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtXml/QDomDocument>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -343,6 +344,63 @@ TEST_F(DvrStorageTest, ChangesNeedAnAdministratorAndPostAfterSaving)
     EXPECT_EQ(send(del.get()), IfCmdBase::Success);
     EXPECT_EQ(notes(), QStringList { "DvrListChanged" });
     EXPECT_EQ(list(), 0);
+}
+
+// A name a peer gives a server or a group ends in the tree, written whole at every edit and stored:
+// one longer than 256 characters (a million "&" or "<") is refused where the command is read and
+// the tree stays as it was; a dense name at the bound is taken and reads back as sent.
+TEST_F(DvrStorageTest, NamesLongerThanTheirBoundAreRefused)
+{
+    ASSERT_EQ(addGroup("g1", "group.root"), IfCmdBase::Success);
+    ASSERT_EQ(addServer("g1", server("s1")), IfCmdBase::Success);
+    notes();
+    auto tree = [&] {
+        auto c = make<IfDvrGetTree>();
+        send(c.get());
+        return c->res().dvrTree;
+    };
+    const auto addGroupNamed = [&](const QString& name) {
+        auto c = make<IfDvrAddGroup>();
+        c->req() = { "g2", "group.root", name };
+        return send(c.get());
+    };
+    const auto renameGroup = [&](const QString& name) {
+        auto c = make<IfDvrSetGroupName>();
+        c->req().groupId = "g1";
+        c->req().name = name;
+        return send(c.get());
+    };
+    const auto addServerNamed = [&](const QString& name) {
+        QDvrInfo info = server("s2");
+        info.name = name;
+        return addServer("group.root", info);
+    };
+    const auto renameServer = [&](const QString& name) {
+        auto c = make<IfDvrSet>();
+        c->req().data.dvrId = "s1";
+        c->req().data.name = name;
+        return send(c.get());
+    };
+    const std::function<int(const QString&)> commands[]
+        = { addGroupNamed, renameGroup, addServerNamed, renameServer };
+    const QString before = tree();
+    for (const QString& name : { QString(1000000, '&'), QString(1000000, '<'), QString(257, 'x') }) {
+        for (const auto& command : commands) {
+            EXPECT_EQ(command(name), IfCmdBase::InvalidArgument);
+            EXPECT_TRUE(notes().isEmpty());
+            EXPECT_EQ(tree(), before);
+        }
+    }
+    const QString dense(256, '&');
+    for (const auto& command : commands)
+        EXPECT_EQ(command(dense), IfCmdBase::Success);
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(tree()));
+    int named = 0;
+    const QDomNodeList items = document.elementsByTagName("item");
+    for (int i = 0; i < items.size(); ++i)
+        named += items.at(i).toElement().attribute("text") == dense ? 1 : 0;
+    EXPECT_EQ(named, 4) << tree().left(300).toStdString();
 }
 
 TEST_F(DvrStorageTest, ConfirmAlarmNeedsItsRight)
