@@ -1,6 +1,7 @@
 #include "qonvifmessageparser.h"
 
 #include "qassert.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QDebug>
 #include <QtCore/QXmlStreamReader>
@@ -297,10 +298,7 @@ bool QOnvifMessageParser::cut(QString& text, int maxChars)
 {
     if (text.size() <= maxChars)
         return false;
-    int size = qMax(maxChars, 0);
-    if (size > 0 && text.at(size - 1).isHighSurrogate())
-        --size;
-    text.truncate(size);
+    text = QStringHelpers::boundedText(text, maxChars);
     return true;
 }
 

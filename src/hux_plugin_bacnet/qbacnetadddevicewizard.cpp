@@ -102,7 +102,7 @@ void QBacnetAddDeviceWizard::initializePage(int id)
         m_app, m_proxy, this, QBacnetCommand::defaultMessage(), [](QBacnetGetSupportedTypesReq&) {},
         [this](const QBacnetGetSupportedTypesRes& res) {
             for (auto it = res.types.constBegin(); it != res.types.constEnd(); ++it)
-                m_type->addItem(it.value(), it.key());
+                m_type->addItem(QBacnetCommand::deviceText(it.value()), it.key());
         });
     // Sent as an empty type.
     m_type->addItem(tr("Unknown"), QString());
@@ -127,7 +127,7 @@ void QBacnetAddDeviceWizard::discoverDevices()
             for (const QBacnetDeviceInfo& device : qAsConst(m_found)) {
                 auto* item = new QTreeWidgetItem;
                 item->setText(0, QString::number(device.id));
-                item->setText(1, device.address);
+                item->setText(1, QBacnetCommand::deviceText(device.address));
                 item->setText(2, QString::number(device.port));
                 rows.append(item);
             }

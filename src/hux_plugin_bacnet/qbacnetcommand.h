@@ -9,12 +9,19 @@
 #include "ifiomanager.h"
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectproxy.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QString>
 
 class QWidget;
 
 namespace QBacnetCommand {
+
+// A text the remote device gives (a device's name or address, a type's maker) as the views take it:
+// one line of the list or of a field, and a name is written back to the device. 256 characters is
+// far past any; a text of megabytes would reach the tree, the fields and the device whole.
+constexpr int MaxTextChars = 256;
+inline QString deviceText(const QString& text) { return QStringHelpers::boundedText(text, MaxTextChars); }
 
 // "DEFAULT_MESSAGE": a failure box shows the status text alone; an empty message shows no box.
 inline QString defaultMessage() { return QStringLiteral("DEFAULT_MESSAGE"); }

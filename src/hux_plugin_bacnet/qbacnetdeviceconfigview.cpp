@@ -59,7 +59,10 @@ QBacnetDeviceConfigView::QBacnetDeviceConfigView(HuxInterface* app, const QStrin
     // Silent: without the table every type shows as unknown.
     QBacnetCommand::run<IfBacnetGetSupportedTypes>(
         m_app, m_proxy, this, QString(), [](QBacnetGetSupportedTypesReq&) {},
-        [this](const QBacnetGetSupportedTypesRes& res) { m_types = res.types; });
+        [this](const QBacnetGetSupportedTypesRes& res) {
+            for (auto it = res.types.constBegin(); it != res.types.constEnd(); ++it)
+                m_types.insert(it.key(), QBacnetCommand::deviceText(it.value()));
+        });
     load();
 }
 
@@ -76,8 +79,8 @@ void QBacnetDeviceConfigView::load()
         m_app, m_proxy, this, QBacnetCommand::defaultMessage(), [](QBacnetDeviceGetReq&) {},
         [this](const QBacnetDeviceGetRes& res) {
             m_device = res.config;
-            m_name->setText(m_device.name);
-            m_address->setText(m_device.info.address);
+            m_name->setText(QBacnetCommand::deviceText(m_device.name));
+            m_address->setText(QBacnetCommand::deviceText(m_device.info.address));
             m_id->setText(QString::number(m_device.info.id));
             const auto type = m_types.constFind(m_device.type);
             m_type->setText(type != m_types.constEnd() ? type.value() : tr("Unknown"));

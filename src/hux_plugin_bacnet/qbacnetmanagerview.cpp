@@ -85,9 +85,9 @@ void QBacnetManagerView::refresh()
                 auto* item = new QTreeWidgetItem;
                 item->setText(0, QString::number(device.info.id));
                 item->setData(0, Qt::UserRole, device.info.id);
-                item->setText(1, device.info.address);
+                item->setText(1, QBacnetCommand::deviceText(device.info.address));
                 item->setText(2, QString::number(device.info.port));
-                item->setText(3, device.name);
+                item->setText(3, QBacnetCommand::deviceText(device.name));
                 rows.append(item);
             }
             m_devices->addTopLevelItems(rows);

@@ -9,6 +9,7 @@
 #include "ifiomanager.h"
 #include "ifunknown.h"
 #include "interfaces/huxinterface.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QComboBox>
@@ -19,9 +20,13 @@ class QWidget;
 
 namespace QModbusForms {
 
+// The remote device's maker and model as one line of the model list and of the page: each cut at
+// 256 characters, far past any real name, so that a text of megabytes never reaches the widgets.
+constexpr int MaxModelChars = 256;
 inline QString modelText(const QModbusHwModel& m)
 {
-    return QStringLiteral("%1 %2").arg(m.manufacturer, m.model);
+    return QStringLiteral("%1 %2").arg(QStringHelpers::boundedText(m.manufacturer, MaxModelChars),
+        QStringHelpers::boundedText(m.model, MaxModelChars));
 }
 
 // The serial line of an RTU device: the port and its four line settings.

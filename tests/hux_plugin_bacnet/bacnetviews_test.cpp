@@ -151,6 +151,31 @@ TEST_F(BacnetViewTest, ALargeListIsShownWhole)
     EXPECT_EQ(view->devicesWidget()->topLevelItem(99999)->text(3), "d99999");
 }
 
+// A device's name, address and type maker, each a million "&" or "<": the list, the page's fields
+// and the type shown are cut at 256 characters; the name written back is the field's.
+TEST_F(BacnetViewTest, ThePeersTextsAreCutAtTheirBound)
+{
+    const QString amps(1000000, QLatin1Char('&'));
+    const QString angles(1000000, QLatin1Char('<'));
+    object.types = { { "dense", angles } };
+    setDevices({ device(7, angles, "dense", amps) });
+    auto view = manager();
+    QTreeWidget* tree = view->devicesWidget();
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_TRUE(tree->topLevelItem(0)->text(1) == QString(256, QLatin1Char('<')));
+    EXPECT_TRUE(tree->topLevelItem(0)->text(3) == QString(256, QLatin1Char('&')));
+
+    object.deviceGetId = 7;
+    auto* host = new QViewHostDialog(QStringLiteral("BacnetDeviceConfigView.") + kObject, "Device", &kit.hux);
+    auto* page = qobject_cast<QBacnetDeviceConfigView*>(host->view());
+    ASSERT_TRUE(page);
+    const auto field = [&](const char* name) { return page->findChild<QLineEdit*>(name); };
+    EXPECT_TRUE(field("deviceNameLineEdit")->text() == QString(256, QLatin1Char('&')));
+    EXPECT_TRUE(field("deviceAddressLineEdit")->text() == QString(256, QLatin1Char('<')));
+    EXPECT_TRUE(field("deviceTypeEdit")->text() == QString(256, QLatin1Char('<')));
+    delete host;
+}
+
 TEST_F(BacnetViewTest, RemovingAsksAndOnlyYesSendsTheDeleteThenTheListIsRefreshed)
 {
     setDevices({ device(7, "a", "hw", "A"), device(9, "b", "hw", "B") });

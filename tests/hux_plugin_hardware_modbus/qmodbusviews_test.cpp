@@ -242,6 +242,31 @@ TEST_F(ModbusViewTest, ConfigurationShowsTheDevicesRowsAndSendsTheTable)
     EXPECT_TRUE(box.startsWith("ModbusGetConfig|"));
 }
 
+// The peer's maker and model, each a million "&" or "<": the page and the model list show each cut at
+// 256 characters.
+TEST_F(ModbusViewTest, ThePeersModelTextsAreCutAtTheirBound)
+{
+    const QString maker(1000000, QLatin1Char('&'));
+    const QString name(1000000, QLatin1Char('<'));
+    const QString shown = QString(256, QLatin1Char('&')) + " " + QString(256, QLatin1Char('<'));
+    QModbusGetConfigRes dense;
+    dense.model = model("Acme", "IO-8", true, false, 1);
+    dense.model.manufacturer = maker;
+    dense.model.model = name;
+    dense.configTcp = { "10.0.0.9", 502, 1 };
+    locked([&] {
+        device.modbusDevices.insert("d.dense", dense);
+        device.modbusModels.models = { dense.model };
+        return 0;
+    });
+    QModbusDeviceConfigView page(
+        &kit.hux, view("ModbusDeviceConfigView"), nullptr, nullptr, { { "hardwareId", "d.dense" } }, nullptr);
+    EXPECT_TRUE(page.modelEdit()->text() == shown);
+    QModbusDeviceAddView add(&kit.hux, view("ModbusDeviceAddView"), nullptr, nullptr, {}, nullptr);
+    ASSERT_EQ(add.modelCombo()->count(), 1);
+    EXPECT_TRUE(add.modelCombo()->itemText(0) == shown);
+}
+
 TEST_F(ModbusViewTest, TheBarixHintEscapesThePeersAddress)
 {
     const QString plain = QModbusDeviceConfigView::barixHint("10.0.0.7");

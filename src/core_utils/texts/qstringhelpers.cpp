@@ -24,6 +24,16 @@ QStringList sections(const QString& text)
 
 namespace QStringHelpers {
 
+QString boundedText(const QString& text, int maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    int size = qMax(maxChars, 0);
+    if (size > 0 && text.at(size - 1).isHighSurrogate())
+        --size;
+    return text.left(size);
+}
+
 QString connectionStateName(int index)
 {
     if (index < 0 || index >= kStateCount)

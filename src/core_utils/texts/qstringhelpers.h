@@ -3,7 +3,7 @@
 #include <QtCore/QString>
 
 // Texts shared by the HTTP API (connection state names) and the server tree ("/"-separated
-// two-level names such as "Group A / Site 1").
+// two-level names such as "Group A / Site 1"), and the bound of a peer's text.
 namespace QStringHelpers {
 
 // 0 "", 1 "Ready", 2 "Connecting...", 3 "Logging in...", 4 "Connected", 5 "Closed"; empty otherwise.
@@ -21,5 +21,8 @@ QString secondSection(const QString& text);
 QString joinDistinct(const QString& a, const QString& b);
 // Translated display names of the first and (when it differs) the second section, joined by " / ".
 QString displayPath(const QString& text);
+
+// The text cut at maxChars characters (none below 0), never inside a surrogate pair.
+QString boundedText(const QString& text, int maxChars);
 
 } // namespace QStringHelpers
