@@ -135,6 +135,11 @@ bool QDeviceSchema::parse(const QString& text, QDomDocument& document)
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth)
                 return false;
+            for (const QXmlStreamAttribute& attribute : reader.attributes())
+                if (attribute.value().size() > MaxValueChars
+                    && !attribute.name().endsWith(QLatin1String("Mask"))
+                    && !attribute.name().endsWith(QLatin1String("Mask2")))
+                    return false;
             break;
         case QXmlStreamReader::EndElement:
             --depth;

@@ -23,8 +23,9 @@ public:
     // Reads everything but the children into out, on top of what out already holds (as the setters
     // would); false, out untouched, when the element is not a "device" element.
     static bool read(const QDomElement& element, QDeviceDescription& out, QList<Child>* children);
-    // Parses schema text (no namespace processing). Refuses malformed XML, document type declarations
-    // and nesting deeper than any schema needs, so that hostile peers cannot exhaust the parser.
+    // Parses schema text (no namespace processing). Refuses malformed XML, document type declarations,
+    // nesting deeper than any schema needs and values longer than MaxValueChars, so that hostile
+    // peers cannot exhaust the parser nor put a text of megabytes into the hardware tree.
     static bool parse(const QString& text, QDomDocument& document);
     // The attributes and the four containers before "children"; the caller appends "children".
     static void write(const QDeviceDescription& data, QDomElement& element);
@@ -42,4 +43,8 @@ public:
     static QSet<QString> parseSet(const QString& text);
 
     static constexpr int MaxDepth = 32;
+    // A name, a list of views, a right's text: the camera plugins keep their names within 256
+    // characters, and a value sixteen times that is no name. Masks are read within MAX_ITEM_COUNT
+    // bits by parseMask whatever their length, so they are not counted.
+    static constexpr int MaxValueChars = 4096;
 };

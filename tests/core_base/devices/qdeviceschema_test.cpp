@@ -336,10 +336,6 @@ TEST_F(DeviceSchemaTest, DenseTextsAreWrittenInOnePass)
         device->setItemName(QStringLiteral("video"), 0, c.text);
         const QString indented = device->schema();
         EXPECT_LE(indented.size(), 2 * c.text.size() * c.escapedChars + 4096);
-        const QIfPtr<QDeviceInfo> copy = make(QStringLiteral("dev"));
-        ASSERT_TRUE(copy->loadSchema(indented));
-        EXPECT_TRUE(copy->name() == c.text);
-        EXPECT_TRUE(copy->itemName(QStringLiteral("video"), 0) == c.text);
 
         QDomDocument document;
         QDomElement element = document.createElement(QStringLiteral("device"));
@@ -347,9 +343,15 @@ TEST_F(DeviceSchemaTest, DenseTextsAreWrittenInOnePass)
         ASSERT_TRUE(device->saveSchema(element));
         const QString line = xmlText(document, false);
         EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << "one line";
-        const QIfPtr<QDeviceInfo> again = make(QStringLiteral("dev"));
-        ASSERT_TRUE(again->loadSchema(line));
-        EXPECT_TRUE(again->itemName(QStringLiteral("video"), 0) == c.text);
+        // Read back by the DOM parser: such values are past what a schema read takes.
+        for (const QString& text : { indented, line }) {
+            const QDomElement back = root(text);
+            EXPECT_TRUE(back.attribute(QStringLiteral("name")) == c.text);
+            const QDomElement item = back.firstChildElement(QStringLiteral("types"))
+                                         .firstChildElement(QStringLiteral("type"))
+                                         .firstChildElement(QStringLiteral("item"));
+            EXPECT_TRUE(item.attribute(QStringLiteral("name")) == c.text);
+        }
     }
 }
 
