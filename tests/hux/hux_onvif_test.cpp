@@ -143,6 +143,19 @@ bool waitUntil(const std::function<bool()>& condition, int msec = 60000)
     return true;
 }
 
+// The record OnvifAddCameras is given for the fake camera on 127.0.0.1.
+QOnvifCameraData cameraRecord(const Camera& camera)
+{
+    QOnvifCameraData made;
+    made.address = QStringLiteral("127.0.0.1");
+    made.xaddrs = QStringList { camera.deviceService() };
+    made.manufacturer = QStringLiteral("Acme");
+    made.model = QStringLiteral("FC-1");
+    made.login = QStringLiteral("admin");
+    made.password = QStringLiteral("secret");
+    return made;
+}
+
 // The ONVIF cameras HardwareDeviceList names, by hardware id.
 QHash<QString, QJsonObject> onvifCameras(int port)
 {
@@ -217,13 +230,7 @@ void discoveredCameraStreamsAndComesBack()
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     ASSERT_GT(port, 0);
-    {
-        QSettings http(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
-        http.setValue("HttpConfig/httpEnabled", true);
-        http.setValue("HttpConfig/httpPort", port);
-        http.setValue("HttpConfig/httpAPI", true);
-        http.setValue("HttpConfig/httpAllowAnonymous", true); // from this machine: local rights
-    }
+    enableHttpApi(dir.path(), port);
     QString hardwareId;
     int channel = -1;
     for (int round = 0; round < 2; ++round) {
@@ -371,20 +378,8 @@ void deepSubscriptionAnswerIsRefused()
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     ASSERT_GT(port, 0);
-    {
-        QSettings ini(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
-        ini.setValue("HttpConfig/httpEnabled", true);
-        ini.setValue("HttpConfig/httpPort", port);
-        ini.setValue("HttpConfig/httpAPI", true);
-        ini.setValue("HttpConfig/httpAllowAnonymous", true);
-    }
-    QOnvifCameraData made;
-    made.address = QStringLiteral("127.0.0.1");
-    made.xaddrs = QStringList { camera.deviceService() };
-    made.manufacturer = QStringLiteral("Acme");
-    made.model = QStringLiteral("FC-1");
-    made.login = QStringLiteral("admin");
-    made.password = QStringLiteral("secret");
+    enableHttpApi(dir.path(), port);
+    const QOnvifCameraData made = cameraRecord(camera);
     const auto subscriptions = [&] {
         QJsonObject requests;
         camera.control({ { "action", "requests" } }, &requests);
@@ -452,20 +447,8 @@ void wideDeviceAnswerIsRefused()
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     ASSERT_GT(port, 0);
-    {
-        QSettings ini(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
-        ini.setValue("HttpConfig/httpEnabled", true);
-        ini.setValue("HttpConfig/httpPort", port);
-        ini.setValue("HttpConfig/httpAPI", true);
-        ini.setValue("HttpConfig/httpAllowAnonymous", true);
-    }
-    QOnvifCameraData made;
-    made.address = QStringLiteral("127.0.0.1");
-    made.xaddrs = QStringList { camera.deviceService() };
-    made.manufacturer = QStringLiteral("Acme");
-    made.model = QStringLiteral("FC-1");
-    made.login = QStringLiteral("admin");
-    made.password = QStringLiteral("secret");
+    enableHttpApi(dir.path(), port);
+    const QOnvifCameraData made = cameraRecord(camera);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
     ASSERT_TRUE(waitUntil([&] {
@@ -513,20 +496,8 @@ void denseDeviceInformationIsCut()
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     ASSERT_GT(port, 0);
-    {
-        QSettings ini(dir.path() + "/settings/core/HttpConfig.ini", QSettings::IniFormat);
-        ini.setValue("HttpConfig/httpEnabled", true);
-        ini.setValue("HttpConfig/httpPort", port);
-        ini.setValue("HttpConfig/httpAPI", true);
-        ini.setValue("HttpConfig/httpAllowAnonymous", true);
-    }
-    QOnvifCameraData made;
-    made.address = QStringLiteral("127.0.0.1");
-    made.xaddrs = QStringList { camera.deviceService() };
-    made.manufacturer = QStringLiteral("Acme");
-    made.model = QStringLiteral("FC-1");
-    made.login = QStringLiteral("admin");
-    made.password = QStringLiteral("secret");
+    enableHttpApi(dir.path(), port);
+    const QOnvifCameraData made = cameraRecord(camera);
     const QString stored = dir.path() + "/settings/core/local/local/OnvifDeviceManager.ini";
     QString hardwareId;
     for (int round = 0; round < 2; ++round) {
