@@ -168,6 +168,18 @@ QHash<QString, QJsonObject> onvifCameras(int port)
     return out;
 }
 
+// Adds the camera through OnvifAddCameras once the API answers: its hardware id, empty on failure.
+QString addCamera(int port, const QOnvifCameraData& made)
+{
+    QHash<QString, QJsonObject> cameras;
+    const bool added = waitUntil([&] {
+        return local(
+                   port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } })
+            == 200;
+    }) && waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); });
+    return added ? cameras.keys().value(0) : QString();
+}
+
 // The first video device channel of a hardware device; -1 while it has none.
 int videoChannel(int port, const QString& hardwareId)
 {
@@ -396,13 +408,8 @@ void deepSubscriptionAnswerIsRefused()
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         const int before = subscriptions();
         if (round == 0) {
-            ASSERT_TRUE(waitUntil([&] {
-                return local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } })
-                    == 200;
-            }));
-            QHash<QString, QJsonObject> cameras;
-            ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
-            hardwareId = cameras.keys().value(0);
+            hardwareId = addCamera(port, made);
+            ASSERT_FALSE(hardwareId.isEmpty());
             EXPECT_EQ(local(port, "object.hardware", "OnvifSetDebugTrace", { { "hardwareId", hardwareId }, { "trace", true } }),
                 200);
         }
@@ -451,12 +458,8 @@ void wideDeviceAnswerIsRefused()
     const QOnvifCameraData made = cameraRecord(camera);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    ASSERT_TRUE(waitUntil([&] {
-        return local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } }) == 200;
-    }));
-    QHash<QString, QJsonObject> cameras;
-    ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
-    const QString hardwareId = cameras.keys().value(0);
+    const QString hardwareId = addCamera(port, made);
+    ASSERT_FALSE(hardwareId.isEmpty());
     EXPECT_TRUE(hux.waitFor(QStringLiteral("Unreadable reply from http://127.0.0.1:%1/onvif/device_service of camera %2: "
                                            "holds more than 256 attributes on one element")
                                 .arg(camera.port())
@@ -505,13 +508,8 @@ void denseDeviceInformationIsCut()
         HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
         ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         if (round == 0) {
-            ASSERT_TRUE(waitUntil([&] {
-                return local(port, "object.hardware", "OnvifAddCameras", { { "cameras", QJsonArray { toJson(made) } } })
-                    == 200;
-            }));
-            QHash<QString, QJsonObject> cameras;
-            ASSERT_TRUE(waitUntil([&] { return !(cameras = onvifCameras(port)).isEmpty(); }));
-            hardwareId = cameras.keys().value(0);
+            hardwareId = addCamera(port, made);
+            ASSERT_FALSE(hardwareId.isEmpty());
         } else {
             // Answered at once: the stored model is cut before anything is written of it.
             QJsonObject got;
