@@ -1,6 +1,7 @@
 // The SOAP reply parser over arbitrary bytes, running the kind of queries the ONVIF services run:
 // the fault texts, presence tests, values and lists, and the iteration with a moved focus; and the
-// debug trace of the same bytes. A refused body answers nothing; a trace stays within its cut.
+// debug trace of the same bytes. A refused body answers nothing; a trace stays within its cut; a
+// bounded read stays within its bound.
 
 #include "qonvifmessageparser.h"
 #include "qonvifservice.h"
@@ -36,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     parser.exists("//*:GetCapabilitiesResponse");
     parser.values("//tds:XAddr");
     parser.value("//tt:Manufacturer");
+    // A bounded read answers no more than its bound, and each path it cut is noted once.
+    if (parser.value("//tt:Model", true, QOnvifMessageParser::MaxNameChars).size()
+        > QOnvifMessageParser::MaxNameChars)
+        __builtin_trap();
+    for (const QString& text : parser.values("//tt:Model", true, QOnvifMessageParser::MaxNameChars))
+        if (text.size() > QOnvifMessageParser::MaxNameChars)
+            __builtin_trap();
+    if (parser.cuts().size() > 2)
+        __builtin_trap();
     QXmlResultItems items;
     parser.evaluate("//*:RelayOutputs", items);
     int n = 0;
