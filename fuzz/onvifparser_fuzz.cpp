@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const QString& text : parser.values("//tt:Model", true, QOnvifMessageParser::MaxNameChars))
         if (text.size() > QOnvifMessageParser::MaxNameChars)
             __builtin_trap();
-    if (parser.cuts().size() > 2)
+    if (parser.cuts().filter(QStringLiteral(" at //tt:Model (cut)")).size() > 1)
         __builtin_trap();
     QXmlResultItems items;
     parser.evaluate("//*:RelayOutputs", items);
