@@ -271,8 +271,8 @@ bool QOnvifMessageParser::compose(const QString& path, bool string, int maxChars
     if (!m_focus)
         text += QLatin1String("doc($inputDocument)");
     text += path;
-    // One character past the bound tells a cut text from one that fits; the engine's output (and
-    // what is decoded after it) stays bounded however long the reply's text is.
+    // One character past the bound tells a cut text from one that fits; the engine's output stays
+    // bounded however long the reply's text is.
     if (string)
         text += QStringLiteral("/substring(string(), 1, %1)").arg(qint64(qMax(maxChars, 0)) + 1);
     m_query.setQuery(text, QUrl());
