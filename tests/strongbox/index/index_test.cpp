@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <sys/wait.h>
@@ -445,21 +447,37 @@ TEST(IndexLog, TheLoadedLibraryHandsDatabaseErrorsToItsLog)
     EXPECT_NE(r.out.find("no such table: no_such_table"), std::string::npos) << r.out;
 }
 
+// The database engine takes one log hook per process and only before it starts: an earlier test of
+// this program that loaded the shared library (its own copy of the module state) holds it then. So the
+// check runs in a process of its own, started afresh from this program.
 TEST(IndexLog, DatabaseErrorsSwitchVerboseOn)
 {
-    FakeSbLog log;
-    setLibraryLog(&log);
-    setVerboseFlag(0);
-    CArchLocationIndex2 index; // installs the hook in this process
-    TempDir dir;
-    std::string file = dir.file("bad.vdb");
-    sbtest::writeFile(file, std::string(4096, 'x'));
-    index.SetFileName(file.c_str());
-    EXPECT_EQ(index.Open(0, 0), 0);
-    setLibraryLog(nullptr);
-    EXPECT_FALSE(log.lines().empty());
-    EXPECT_EQ(verboseFlag(), 1);
-    setVerboseFlag(0);
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool refused = false;
+            bool logged = false;
+            int32_t verbose = 0;
+            {
+                FakeSbLog log;
+                setLibraryLog(&log);
+                setVerboseFlag(0);
+                CArchLocationIndex2 index; // installs the hook in this process
+                TempDir dir;
+                std::string file = dir.file("bad.vdb");
+                sbtest::writeFile(file, std::string(4096, 'x'));
+                index.SetFileName(file.c_str());
+                refused = index.Open(0, 0) == 0;
+                setLibraryLog(nullptr);
+                logged = !log.lines().empty();
+                verbose = verboseFlag();
+            }
+            std::fprintf(stderr, "refused=%d logged=%d verbose=%d\n", int(refused), int(logged), int(verbose));
+            std::exit(refused && logged && verbose == 1 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "refused=1 logged=1 verbose=1");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST_F(IndexFixture, CursorWalksAChannel)
