@@ -1,7 +1,9 @@
 // Deliberate faults that ThreadSanitizer must report under the project's suppressions.
 // - No argument: a data race between a QThread's run and the main thread, on a plain int that
 //   nothing orders. Every QThread::run is called from inside Qt Core, so a suppression that matched
-//   Qt Core anywhere on a stack would hide the races of every thread this system starts.
+//   Qt Core anywhere on a stack would hide the races of every thread this system starts. Both sides
+//   meet at a barrier and then write many times, so the writes overlap however the machine is
+//   loaded and each finds the other's in the checker's memory of recent accesses.
 // - "leak": a thread that ends and is never joined. A "thread:" suppression matches any frame of the
 //   leaked thread's creation stack, so one that named a library on this system's stacks would hide
 //   the leaks of this system's own threads.
@@ -20,21 +22,34 @@
 
 namespace {
 
-int shared = 0;
+// Volatile, so that each of the many writes is made and none is folded into the last.
+volatile int shared = 0;
+constexpr int Writes = 100000;
+pthread_barrier_t meeting;
+
+void writeMany(int value)
+{
+    // What the barrier orders is only what came before it: the writes after it are unordered.
+    pthread_barrier_wait(&meeting);
+    for (int i = 0; i < Writes; ++i)
+        shared = value + i;
+}
 
 class Writer : public QThread
 {
 protected:
-    void run() override { shared = 1; }
+    void run() override { writeMany(1); }
 };
 
 int raceOnAQThread(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    pthread_barrier_init(&meeting, nullptr, 2);
     Writer writer;
     writer.start();
-    shared = 2; // races with the write in run: nothing orders the two
+    writeMany(2); // races with the writes in run: nothing orders the two
     writer.wait();
+    pthread_barrier_destroy(&meeting);
     std::printf("shared=%d\n", shared);
     return 0;
 }
