@@ -4,6 +4,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qarchiveviewsupport.h"
+#include "qobjectviewpoll.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
@@ -30,7 +31,7 @@ QArchiveStorageStatusView::QArchiveStorageStatusView(HuxInterface* app, const QS
     // The first poll follows the first tick: the form's texts show until then.
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::CoarseTimer);
-    m_timer->setInterval(2000);
+    m_timer->setInterval(viewPollInterval(app, 2000));
     connect(m_timer, &QTimer::timeout, this, &QArchiveStorageStatusView::tick);
     m_timer->start();
 }

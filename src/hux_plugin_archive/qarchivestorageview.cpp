@@ -15,6 +15,7 @@
 #include "qarchiveviewsupport.h"
 #include "qassert.h"
 #include "qhuxutils.h"
+#include "qobjectviewpoll.h"
 #include "widgets/qxmltreewidget.h"
 #include "dialogs/qmodalprompts.h"
 
@@ -88,7 +89,7 @@ QArchiveStorageView::QArchiveStorageView(HuxInterface* app, const QString& name,
     refreshStatus();
     m_timer = new QTimer(this);
     m_timer->setTimerType(Qt::CoarseTimer);
-    m_timer->setInterval(1000);
+    m_timer->setInterval(viewPollInterval(app, 1000));
     connect(m_timer, &QTimer::timeout, this, &QArchiveStorageView::onTick);
     m_timer->start();
 }

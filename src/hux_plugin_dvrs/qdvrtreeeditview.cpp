@@ -19,6 +19,7 @@
 #include "qgenericviewfactory.h"
 #include "qhuxutils.h"
 #include "qnewdvrdialog.h"
+#include "qobjectviewpoll.h"
 #include "texts/qservertexts.h"
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
@@ -126,7 +127,7 @@ QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name,
         m_descLabel->setText(description.toString());
     if (m_parameters.value(QStringLiteral("checkConnections")).toBool())
         m_initialServersToConnect = serversToConnectSnapshot();
-    m_stateTimer = QViewHooks::startTimer(this, StateInterval, true, [this] { pollStates(); });
+    m_stateTimer = QViewHooks::startTimer(this, viewPollInterval(m_app, StateInterval), true, [this] { pollStates(); });
     // Made by a host dialog, the view acts on its Close and on its end, not in its own destructor.
     if (auto* host = qobject_cast<QViewHostDialog*>(parent)) {
         connect(host, &QViewHostDialog::closePressed, this, &QDvrTreeEditView::closePressed);

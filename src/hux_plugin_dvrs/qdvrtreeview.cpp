@@ -20,6 +20,7 @@
 #include "qdvrtreecontroller.h"
 #include "qgenericviewfactory.h"
 #include "qhuxutils.h"
+#include "qobjectviewpoll.h"
 #include "texts/qeventtexts.h"
 #include "texts/qservertexts.h"
 #include "widgets/qxmlcombobox.h"
@@ -352,7 +353,7 @@ void QDvrTreeView::hideEvent(QHideEvent* event)
 void QDvrTreeView::startPolling()
 {
     sendStateRequest();
-    m_stateTimer = QViewHooks::startTimer(this, PollInterval, true, [this] { pollStates(); });
+    m_stateTimer = QViewHooks::startTimer(this, viewPollInterval(m_app, PollInterval), true, [this] { pollStates(); });
 }
 
 void QDvrTreeView::stopPolling()

@@ -10,6 +10,7 @@
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
 #include "qgenericviewfactory.h"
+#include "qobjectviewpoll.h"
 #include "qserverinfoview.h"
 #include "qsetserverdialog.h"
 
@@ -378,7 +379,7 @@ void QKolsConfigurationView::relayoutStates()
 
 void QKolsConfigurationView::startPolling()
 {
-    m_period = pollPeriod(m_views.size());
+    m_period = viewPollInterval(m_app, pollPeriod(m_views.size()));
     m_timer = QViewHooks::startTimer(this, m_period, true, [this] { pollStates(); });
 }
 

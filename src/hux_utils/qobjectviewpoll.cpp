@@ -1,6 +1,7 @@
 #include "qobjectviewpoll.h"
 
 #include "devices/qconfigiteminfo.h"
+#include "interfaces/cmdlineinterface.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifobjectmanager.h"
 #include "qassert.h"
@@ -30,6 +31,18 @@ void bindViewHost(QWidget* page, QWidget* host, const char* slot)
     host->setProperty("applyButton", true);
     if (host->metaObject()->indexOfSignal("apply()") >= 0)
         QObject::connect(host, SIGNAL(apply()), page, slot);
+}
+
+int viewPollInterval(HuxInterface* app, int ms)
+{
+    CmdLineInterface* options = app ? app->cmdLine() : nullptr;
+    if (ms <= 0 || !options || !options->value(QStringLiteral("debug.Hux.testConfig"), false).toBool())
+        return ms;
+    bool ok = false;
+    const int percent = options->value(QStringLiteral("debug.Hux.viewPollPercent"), 100).toInt(&ok);
+    if (!ok || percent < 1 || percent > 100)
+        return ms;
+    return qMax(1, int(qint64(ms) * percent / 100));
 }
 
 IfDeviceInfo* viewObjectDevice(HuxInterface* app, const QString& objectName, const char* failure)

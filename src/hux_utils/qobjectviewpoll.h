@@ -28,6 +28,11 @@ IfObjectProxy* viewObjectProxy(HuxInterface* app, const QString& objectName, con
 // host's apply(), where it has one, to the page's slot (a SLOT() text). Nothing without a host.
 void bindViewHost(QWidget* page, QWidget* host, const char* slot);
 
+// A page's poll interval: ms, or under the test configuration ("debug.Hux.testConfig") the share of
+// it in percent that "debug.Hux.viewPollPercent" names (1 to 100; at least 1 ms), so that a road that
+// watches many polls sees them in less time. Any other value, no options or an ms of 0 or less leaves ms.
+int viewPollInterval(HuxInterface* app, int ms);
+
 // The device of the object ("<object>..<device>") with one reference; null, with failure logged as it
 // stands, when there is no engine, the name holds no device or the engine does not know it.
 IfDeviceInfo* viewObjectDevice(HuxInterface* app, const QString& objectName, const char* failure);

@@ -6,10 +6,12 @@
 // times a second) leave no line of success in the log, while the same commands sent once by the
 // road through the HTTP API are logged: the log keeps only what the operator or a peer asked for.
 //
-// The four pages are shown for ten minutes in all, as an operator would leave them open; the log
-// decides per command and object from the last outcome alone, so any later poll would read the same.
+// The views poll at a tenth of their intervals (the test configuration's "debug.Hux.viewPollPercent"),
+// so the four pages, shown for a minute in all, see the polls of ten minutes, as an operator would
+// leave them open; the log decides per command and object from the last outcome alone, so any later
+// poll would read the same.
 // The archive polls' command waits write no line either. The panel item "Local recording status",
-// shown for a minute beside the video, adds no line of its polls.
+// shown beside the video for the polls of a minute, adds no line of them.
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -37,8 +39,15 @@ const QPoint kAddTabOk(1050, 603);
 const QPoint kServerListTab(117, 1059);
 // The recorder's row ("Gate") in the panel's list.
 const QRect kServerListRow(50, 204, 60, 16);
-// How long each of the four pages stays shown: ten minutes in all, some 150 polls of the slowest.
-constexpr int kShownSeconds = 150;
+// The views' poll intervals in percent of the operator's, and how long each of the four pages stays
+// shown: some 150 polls of the slowest (once a second at full interval) each.
+constexpr int kPollPercent = 10;
+constexpr int kShownSeconds = 15;
+// The program's options: the test configuration with the shortened polls.
+QStringList pollArguments(QStringList arguments)
+{
+    return arguments << QStringLiteral("-debug.Hux.viewPollPercent") << QString::number(kPollPercent);
+}
 // The commands the three views repeat on their timers.
 const char* const kPolls[] = { "KolsGetServerStates2", "ArchiveGetStatus" };
 
@@ -112,7 +121,7 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(pollArguments(ColourDesk::arguments()), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
 
     // Something for each view to poll: the recorder in the server list and the Kols manager's list,
@@ -132,7 +141,7 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     ASSERT_TRUE(administrator) << "no application menu";
 
     // The live page's left panel gets a tab of the server list ("DVR list" under "Server" of "Add
-    // a new tab ..."), which polls the recorder's state twice a second while shown.
+    // a new tab ..."), which polls the recorder's state (twice a second at full interval) while shown.
     const QString log = hux.logFile();
     const qint64 from = QFileInfo(log).size();
     bool adding = false;
@@ -174,7 +183,8 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     const QMap<QString, int> waits = waitLines(log, from);
     for (const char* poll : kArchivePolls)
         EXPECT_EQ(waits.value(QLatin1String(poll)), 0) << poll << " waits logged; all: " << describe(waits);
-    // Nothing else fills the log at a poll's pace either: no command succeeded once a second or more.
+    // Nothing else fills the log at a poll's pace either: no command succeeded once a second or more,
+    // even at an interval that was not shortened.
     for (auto it = shown.cbegin(); it != shown.cend(); ++it)
         EXPECT_LT(it.value(), 3 * kShownSeconds) << it.key().toStdString() << " " << it.value();
 
@@ -199,8 +209,9 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
 }
 
 // The panel item "Local recording status" beside the video polls the archive's status and its
-// folders every two seconds while shown: a minute of it (some 30 polls of each) adds no line to the
-// log, while the view shows what its polls bring (the folder added, elided or not, and its used space).
+// folders every two seconds while shown (at a tenth of that here): the polls of a minute (some 30 of
+// each) add no line to the log, while the view shows what its polls bring (the folder added, elided
+// or not, and its used space).
 TEST(HuxPollLogRoad, TheLocalRecordingStatusPanelItemKeepsItsPollsOutOfTheLog)
 {
     if (QStandardPaths::findExecutable("openbox").isEmpty()
@@ -208,7 +219,7 @@ TEST(HuxPollLogRoad, TheLocalRecordingStatusPanelItemKeepsItsPollsOutOfTheLog)
         HUX_SKIP_WITHOUT_TOOL() << "openbox and imagemagick are needed";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QStringList arguments { "-s", "1", "-debug.Hux.testConfig", "1" };
+    const QStringList arguments = pollArguments({ "-s", "1", "-debug.Hux.testConfig", "1" });
     {
         // The first run stores the left panel, whose view then becomes the status view.
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
@@ -263,8 +274,8 @@ TEST(HuxPollLogRoad, TheLocalRecordingStatusPanelItemKeepsItsPollsOutOfTheLog)
 
     const QString log = hux.logFile();
     const qint64 from = QFileInfo(log).size();
-    // A minute of polls: the log's quiet is what is checked, so the time itself is the condition.
-    QThread::sleep(60);
+    // A minute's polls: the log's quiet is what is checked, so the time itself is the condition.
+    QThread::sleep(60 * kPollPercent / 100);
     const QMap<QString, int> waits = waitLines(log, from);
     const QMap<QString, int> done = successes(log, from);
     for (const char* poll : kArchivePolls) {

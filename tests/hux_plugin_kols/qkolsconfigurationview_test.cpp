@@ -263,6 +263,23 @@ TEST_F(KolsManagerView, AnEmptyListHasNoRowsAndNoPollUntilTheFirstServerIsAdded)
     EXPECT_EQ(dialogTitles, QStringList { QStringLiteral("Add server") });
 }
 
+// The test configuration's roads shorten the poll ("debug.Hux.viewPollPercent"); the operator's
+// configuration keeps the period of its rows.
+TEST_F(KolsManagerView, TheTestConfigurationShortensThePoll)
+{
+    for (int i = 1; i <= 3; ++i)
+        manager.addServer(QKolsConfigurationView::serverId(i), QStringLiteral("10.0.0.%1").arg(i));
+    hux.options.values.insert(QStringLiteral("debug.Hux.viewPollPercent"), 10);
+    EXPECT_EQ(open()->pollInterval(), 333);
+    hux.options.values.insert(QStringLiteral("debug.Hux.testConfig"), true);
+    auto view = open();
+    ASSERT_EQ(view->rows().size(), 3);
+    EXPECT_EQ(view->pollInterval(), 33);
+    const int before = manager.stateQueries;
+    tick(*view);
+    EXPECT_GT(manager.stateQueries, before) << "the shortened timer polls";
+}
+
 // "Next available" sends an empty id and the row takes the manager's; an explicit id already listed
 // is refused before anything is sent.
 TEST_F(KolsManagerView, NextAvailableTakesTheManagersIdAndADuplicateIsRefusedBeforeSending)

@@ -1,4 +1,5 @@
-// The object of a page and the newest of its repeated requests, which the Polon and Satel pages share.
+// The object of a page and the newest of its repeated requests, which the Polon and Satel pages share,
+// and the pages' poll interval under the test configuration.
 
 #include "qobjectviewpoll.h"
 
@@ -8,11 +9,13 @@
 #include "fakeclockscheduler.h"
 #include "fakeconsumerproxy.h"
 #include "fakehux.h"
+#include "interfaces/cmdlineinterface.h"
 #include "objects/qiomanager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -138,4 +141,51 @@ TEST(ViewObject, TheNameAfterTheFirstDotAndItsProxyOrTheFailure)
     EXPECT_EQ(viewObjectProxy(&hux, QString(), "lookup failed"), nullptr);
     EXPECT_EQ(viewObjectProxy(nullptr, QStringLiteral("object.panel..rec1"), "lookup failed"), nullptr);
     EXPECT_EQ(asserts.texts(), (QStringList { "lookup failed", "lookup failed" }));
+}
+
+namespace {
+
+class PollOptions : public CmdLineInterface
+{
+public:
+    QHash<QString, QVariant> parameters() const override { return values; }
+    QVariant value(const QString& name, const QVariant& defaultValue) const override
+    {
+        return values.value(name, defaultValue);
+    }
+    QHash<QString, QVariant> values;
+};
+
+} // namespace
+
+// The roads' shortened polls: only under the test configuration, only a share of 1 to 100 percent,
+// never below 1 ms, and a page that does not poll (0 ms) stays so.
+TEST(ViewPollInterval, AShareOfTheIntervalOnlyUnderTheTestConfiguration)
+{
+    FakeHux hux;
+    EXPECT_EQ(viewPollInterval(nullptr, 1000), 1000);
+    EXPECT_EQ(viewPollInterval(&hux, 1000), 1000) << "no options";
+    PollOptions options;
+    hux.cmdLineService = &options;
+    options.values.insert(QStringLiteral("debug.Hux.viewPollPercent"), 10);
+    EXPECT_EQ(viewPollInterval(&hux, 1000), 1000) << "not the test configuration";
+    options.values.insert(QStringLiteral("debug.Hux.testConfig"), false);
+    EXPECT_EQ(viewPollInterval(&hux, 1000), 1000) << "not the test configuration";
+    options.values.insert(QStringLiteral("debug.Hux.testConfig"), true);
+    const struct
+    {
+        QVariant percent;
+        int ms;
+        int interval;
+    } cases[] = { { 10, 1000, 100 }, { 10, 333, 33 }, { 1, 50, 1 }, { 100, 2000, 2000 }, { 50, 0, 0 },
+        { 50, -1, -1 }, { 0, 1000, 1000 }, { 101, 1000, 1000 }, { -10, 1000, 1000 }, { "many", 1000, 1000 },
+        { QVariant(), 500, 500 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.percent.toString().toStdString() + "% of " + std::to_string(c.ms));
+        if (c.percent.isValid())
+            options.values.insert(QStringLiteral("debug.Hux.viewPollPercent"), c.percent);
+        else
+            options.values.remove(QStringLiteral("debug.Hux.viewPollPercent"));
+        EXPECT_EQ(viewPollInterval(&hux, c.ms), c.interval);
+    }
 }
