@@ -5,18 +5,12 @@
 #include "ifnetworkplugin.h"
 #include "qkolsarchive.h"
 #include "qkolsconnectiontexts.h"
+#include "qkolsrecorderrecords.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QtEndian>
 
 #include <utility>
-
-namespace {
-
-// The login option of the stream login on the live port.
-constexpr quint32 liveLoginCode = 192;
-
-} // namespace
 
 QKolsArchiveSocket::QKolsArchiveSocket(QKolsArchive* archive, Port port)
     : m_archive(archive)
@@ -52,7 +46,7 @@ void QKolsArchiveSocket::stateChanged(quint32, int state)
         IfApp* app = m_archive->app();
         const bool live = m_port == Port::Live;
         m_login.setup(m_socket, m_archive->address(), m_archive->login(), m_archive->password(),
-            live ? liveLoginCode : 0, app ? app->cmdLine() : nullptr);
+            live ? kols::liveLoginCode : 0, app ? app->cmdLine() : nullptr);
         if (live)
             m_login.sendStreamLogin();
         else

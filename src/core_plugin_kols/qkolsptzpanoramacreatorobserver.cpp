@@ -10,6 +10,7 @@
 #include "interfaces/ifsettings.h"
 #include "interfaces/ifsettingsmanager.h"
 #include "qkolsconnectiontexts.h"
+#include "qkolsrecorderrecords.h"
 #include "qframeresizer.h"
 #include "auth/qrelayaddress.h"
 
@@ -19,7 +20,6 @@ using namespace kols;
 
 namespace {
 
-constexpr quint32 liveLoginCode = 192;
 constexpr int defaultColumns = 11;
 constexpr int defaultRows = 5;
 constexpr int defaultCx = 2048;

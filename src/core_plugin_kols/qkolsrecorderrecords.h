@@ -49,6 +49,10 @@ enum RecordKind : quint32 {
     EventHelloKind = 1020,
 };
 
+// The connection code of the logins on the recorder's live port (the last byte of the stream login
+// record): the live streams, the map connection and the panorama capture.
+constexpr quint32 liveLoginCode = 192;
+
 // Fixed-size byte image of a record with little-endian accessors.
 template <int N> class QKolsBytes
 {

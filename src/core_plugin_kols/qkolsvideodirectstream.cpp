@@ -6,6 +6,7 @@
 #include "interfaces/ifframe.h"
 #include "ifnetworkplugin.h"
 #include "qkolsconnectiontexts.h"
+#include "qkolsrecorderrecords.h"
 #include "auth/qrelayaddress.h"
 #include "channels/qvideochannelobserver.h"
 
@@ -14,9 +15,6 @@
 using namespace kols;
 
 namespace {
-
-// Connection code of live-stream logins.
-constexpr quint32 liveLoginCode = 192;
 
 QByteArray channelRecord(int channel, int value)
 {
