@@ -7,13 +7,18 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
+#include <sys/types.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace freeport_detail {
 
@@ -36,24 +41,92 @@ inline quint16 bindable(quint16 port)
     return bound;
 }
 
-// Claims port for this test run: the first test to claim it leaves a mark in the run's temporary
-// folder (./test.sh gives each run its own), so two tests started side by side are never handed
-// the same port while neither program listens on it yet (two roads' programs once took one HTTP
-// port, and one of them could not listen). A folder that takes no marks claims every port.
+// The marks of the ports this process was handed, in folder: each an open file locked for as long
+// as the process lives, so that the test that claimed a port holds it while the program it starts
+// has yet to listen, and two tests started side by side are never handed the same one (two roads'
+// programs once took one HTTP port, and one of them could not listen). A mark counts only while it
+// is locked: one left by a process that ended without its destructors (killed, aborted) is taken
+// by the next test that asks for its port. At the process's end its marks are removed, and the
+// folder with the last of them, so that a run leaves nothing in its temporary folder (nor in the
+// system's one, where a run started by hand without a TMPDIR of its own puts them).
+class PortMarks
+{
+public:
+    explicit PortMarks(std::string folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    PortMarks(const PortMarks&) = delete;
+    PortMarks& operator=(const PortMarks&) = delete;
+    // A mark is removed while it is still locked: whoever opened it meanwhile finds, once it has the
+    // lock, that the name no longer leads to its file, and takes another port. A forked child that
+    // ends (a death test's) leaves its parent's marks alone.
+    ~PortMarks()
+    {
+        for (const Held& held : m_held) {
+            if (held.owner != ::getpid())
+                continue;
+            ::unlink(held.mark.c_str());
+            ::close(held.fd);
+        }
+        ::rmdir(m_folder.c_str());
+    }
+
+    // Whether port is claimed for this process now. A folder that takes no marks claims every port.
+    bool claim(quint16 port)
+    {
+        const std::string mark = m_folder + "/" + std::to_string(port);
+        // The folder goes with the last mark of a process that ends: it is made again for the next.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            ::mkdir(m_folder.c_str(), 0700);
+            const int fd = ::open(mark.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == ENOENT)
+                    continue;
+                return true;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const bool held = errno == EWOULDBLOCK;
+                ::close(fd);
+                return !held;
+            }
+            struct stat opened {};
+            struct stat named {};
+            if (::fstat(fd, &opened) != 0 || ::stat(mark.c_str(), &named) != 0 || opened.st_ino != named.st_ino
+                || opened.st_dev != named.st_dev) {
+                ::close(fd);
+                return false;
+            }
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_held.push_back({ mark, fd, ::getpid() });
+            return true;
+        }
+        return true;
+    }
+
+private:
+    struct Held
+    {
+        std::string mark;
+        int fd;
+        pid_t owner;
+    };
+    const std::string m_folder;
+    std::mutex m_lock;
+    std::vector<Held> m_held;
+};
+
+// The run's folder of marks: in its temporary folder (./test.sh gives each run its own).
+inline std::string portMarkFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/hux-test-ports";
+}
+
 inline bool claimed(quint16 port)
 {
-    static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string f = std::string(tmp && *tmp ? tmp : "/tmp") + "/hux-test-ports";
-        ::mkdir(f.c_str(), 0700);
-        return f;
-    }();
-    const std::string mark = folder + "/" + std::to_string(port);
-    const int fd = ::open(mark.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return errno != EEXIST;
-    ::close(fd);
-    return true;
+    static PortMarks marks(portMarkFolder());
+    return marks.claim(port);
 }
 
 } // namespace freeport_detail
