@@ -1,6 +1,7 @@
 #include "edit/qscripttextedit.h"
 #include "editor/qscripteditor.h"
 #include "manager/qscriptmanagerview.h"
+#include "messagecapture.h"
 #include "quillpadtestkit.h"
 #include "ui_qscripteditor.h"
 #include "ui_qscriptmanagerview.h"
@@ -220,10 +221,13 @@ TEST_F(EditorFixture, EveryOpeningOfTheManagerIsAboveTheEditorAndLoadsItsChoice)
     EXPECT_FALSE(manager->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+// The assertion's text names the source file, no line of it.
 TEST(Editor, WithoutAScriptManagerItSaysSoAndStillEdits)
 {
     QuillpadHux hux;
+    QtMessageCapture messages;
     QScriptEditor editor(&hux, QString(), nullptr, nullptr, QContextData());
+    EXPECT_EQ(messages.texts(), QStringList { QStringLiteral("Q_ASSERTL(m_scriptManager) qscripteditor") });
     editor.form()->scriptEdit->setPlainText(QStringLiteral("x = 1;"));
     ModalAnswers answers;
     answers.text(QStringLiteral("door"));
