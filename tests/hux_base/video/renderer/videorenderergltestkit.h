@@ -3,8 +3,10 @@
 // What the renderer's drawing tests and its presenting tests share: a raw 4:2:0 picture of their own
 // layout and the comparison of colours.
 
+#include "interfaces/ifframe.h"
 #include "qmediaframe.h"
 
+#include <QtCore/QString>
 #include <QtGui/QColor>
 
 #include <cmath>
