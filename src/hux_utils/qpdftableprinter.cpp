@@ -4,10 +4,11 @@
 #include "qassert.h"
 #include "qcoreutils.h"
 #include "qhuxutils.h"
+#include "dialogs/qmodalloops.h"
 #include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -29,6 +30,9 @@
 namespace {
 
 QPdfTablePrinter::UrlOpener g_opener;
+// How long the progress waits for its printing thread to end once done or given up.
+std::atomic<int> g_joinMsec { 5000 };
+std::function<void()> g_printingHook;
 
 QString plainToHtml(const QString& text)
 {
@@ -178,25 +182,31 @@ void QPdfTablePrinter::fillRow(QTreeWidget* widget, QTreeWidgetItem* item, int r
     }
 }
 
-bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings)
+bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings,
+    const std::atomic<bool>* dropped)
 {
     return writePdf(document, fileName,
         QPageLayout(QPageSize(QPageSize::A4),
             settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
-            QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter));
-}
-
-bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout)
-{
-    return writePdf(fileName, layout, [document](QPdfWriter& writer) {
-        document->documentLayout()->setPaintDevice(&writer);
-        document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-        document->print(&writer);
-    });
+            QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter),
+        dropped);
 }
 
 bool QPdfTablePrinter::writePdf(
-    const QString& fileName, const QPageLayout& layout, const PagePainter& paint, QString* error)
+    QTextDocument* document, const QString& fileName, const QPageLayout& layout, const std::atomic<bool>* dropped)
+{
+    return writePdf(
+        fileName, layout,
+        [document](QPdfWriter& writer) {
+            document->documentLayout()->setPaintDevice(&writer);
+            document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+            document->print(&writer);
+        },
+        nullptr, dropped);
+}
+
+bool QPdfTablePrinter::writePdf(const QString& fileName, const QPageLayout& layout, const PagePainter& paint,
+    QString* error, const std::atomic<bool>* dropped)
 {
     // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
     // file, which knows of every one and keeps the old file when any failed.
@@ -210,6 +220,12 @@ bool QPdfTablePrinter::writePdf(
         QPdfWriter writer(&file);
         writer.setPageLayout(layout);
         paint(writer);
+    }
+    if (dropped && dropped->load()) {
+        // Given up meanwhile: no half file, the old one as it was.
+        file.cancelWriting();
+        file.commit();
+        return false;
     }
     if (file.commit())
         return true;
@@ -234,23 +250,35 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
         QTextCursor(&m_document).endEditBlock();
         m_editBlock = false;
     }
-    auto* progress = new QProgressDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    const QPointer<QWidget> view(parent);
+    QPointer<QProgressDialog> progress
+        = new QProgressDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     progress->setCancelButton(nullptr);
     progress->setRange(0, 0);
     progress->setWindowTitle(QObject::tr("Export to PDF"));
     progress->setLabelText(QObject::tr("Generating file <i>%1</i>").arg(fileName.toHtmlEscaped()));
     progress->show();
 
-    QEventLoop loop;
+    // The progress's wait is a loop of the seam: the closing ends it, and the progress goes with
+    // its view.
+    QModalLoops::Pause printing(progress);
+    QObject receiver;
     // The copy carries the picture resources, all of them QImages (safe to paint off the GUI thread).
     auto* thread = new QPdfPrintingThread(nullptr, m_document.clone(), fileName, m_settings);
-    QObject::connect(thread, &QPdfPrintingThread::printingFinished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    QObject::connect(thread, &QPdfPrintingThread::printingFinished, &receiver, [&printing] { printing.finish(); },
+        Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
-    loop.exec();
-    thread->wait();
-    const bool result = thread->result();
-    delete thread;
-    delete progress;
+    const bool printed = printing.exec();
+    if (!printed)
+        thread->drop();
+    const bool joined = thread->join(g_joinMsec.load());
+    const bool result = printed && joined && thread->result();
+    if (joined)
+        delete thread;
+    delete progress.data();
+    // Ended by the closing, or the view went: no box on what is going away.
+    if (!printed || (parent && !view) || QModalLoops::ending())
+        return false;
 
     if (result) {
         if (QHuxUtils::showMessage(QMessageBox::Question, parent, QObject::tr("PDF export finished"),
@@ -268,6 +296,10 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     }
     return result;
 }
+
+void QPdfTablePrinter::setJoinMsec(int msec) { g_joinMsec.store(msec); }
+
+void QPdfTablePrinter::setPrintingHook(std::function<void()> hook) { g_printingHook = std::move(hook); }
 
 QPdfPrintingThread::QPdfPrintingThread(QObject* parent, QTextDocument* document, const QString& fileName,
     const QPdfExportSettings& settings)
@@ -287,9 +319,26 @@ QPdfPrintingThread::~QPdfPrintingThread()
     delete m_document;
 }
 
+bool QPdfPrintingThread::join(int msec)
+{
+    if (wait(qMax(0, msec)))
+        return true;
+    // The painting cannot be broken off: the thread is left to end alone, its file dropped.
+    qWarning("%s", qPrintable(QStringLiteral("PDF export: printing of %1 not ended within %2 ms, left to its thread")
+                                  .arg(m_fileName)
+                                  .arg(msec)));
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    if (isFinished())
+        deleteLater();
+    return false;
+}
+
 void QPdfPrintingThread::run()
 {
-    m_result.store(QPdfTablePrinter::writePdf(m_document, m_fileName, m_settings), std::memory_order_release);
+    if (g_printingHook)
+        g_printingHook();
+    m_result.store(QPdfTablePrinter::writePdf(m_document, m_fileName, m_settings, &m_dropped),
+        std::memory_order_release);
     // The document dies with the thread object, after run; deleteLater here would need an event loop.
     emit printingFinished(m_fileName);
 }

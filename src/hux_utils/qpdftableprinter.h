@@ -48,22 +48,31 @@ public:
     void appendRows(QTreeWidget* widget);
     // False when the file could not be written (see writePdf).
     bool print(const QString& fileName);
+    // Prints on a thread behind a modeless progress on parent, then asks to open the report or says
+    // it failed. The closing ends its wait (a loop of the seam) as it ends the boxes: the file is then
+    // dropped, no box shown, and the thread joined within the join bound (left to end alone after it).
     bool printWithProgress(QWidget* parent, const QString& fileName);
+    // For tests: the join bound (5000 ms), and what the printing thread runs before it paints.
+    static void setJoinMsec(int msec);
+    static void setPrintingHook(std::function<void()> hook);
 
     QTextDocument* document() { return &m_document; }
     QVector<int> visibleColumns() const { return m_visibleColumns; }
 
     // Writes a document to a PDF file on A4 with 11 mm margins, through a save file: false when the
     // file could not be written whole (a full disk, a device), the old file then as it was.
-    static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings);
+    // A dropped flag set by the time the painting ends drops the file (false, the old file kept).
+    static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings,
+        const std::atomic<bool>* dropped = nullptr);
     // The same on the page layout given, for documents of their own.
-    static bool writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout);
+    static bool writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout,
+        const std::atomic<bool>* dropped = nullptr);
     // The same for a view that draws its own pages: paint draws on a writer of that page layout.
     // When the file could not be written, error (if given) says so with the reason, as the CSV
     // exports say it.
     using PagePainter = std::function<void(QPdfWriter& writer)>;
     static bool writePdf(const QString& fileName, const QPageLayout& layout, const PagePainter& paint,
-        QString* error = nullptr);
+        QString* error = nullptr, const std::atomic<bool>* dropped = nullptr);
     // How a finished report is opened; tests replace it.
     using UrlOpener = std::function<bool(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
@@ -92,6 +101,11 @@ public:
     // After wait: the acquire load orders run's work before the caller's reads, a hand-over that
     // QThread::wait makes inside the uninstrumented Qt library when the thread has already ended.
     bool result() const { return m_result.load(std::memory_order_acquire); }
+    // The file is not kept: a print still painting drops it at its end.
+    void drop() { m_dropped.store(true); }
+    // Waits up to msec for the thread to end: false (with a warning) when it still runs, the thread
+    // object then deleting itself once it ends.
+    bool join(int msec);
 
 signals:
     void printingFinished(const QString& fileName);
@@ -104,6 +118,7 @@ private:
     QString m_fileName;
     QPdfExportSettings m_settings;
     std::atomic<bool> m_result { false };
+    std::atomic<bool> m_dropped { false };
 };
 
 // Title, description, orientation and photo scale of a report; remembers recent titles and descriptions.

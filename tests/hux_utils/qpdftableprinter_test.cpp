@@ -2,6 +2,8 @@
 
 #include "qpdftableprinter.h"
 
+#include "dialogs/qmodalloops.h"
+
 #include "fakehux.h"
 #include "interfaces/settingsinterface.h"
 #include "requiretool.h"
@@ -11,11 +13,15 @@
 
 #include <unistd.h>
 
+#include <atomic>
+
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QSemaphore>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -391,6 +397,74 @@ TEST_F(PdfTablePrinterTest, ProgressRunOnThePrintingThreadThenAsksToOpen)
     EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Error exporting PDF!") });
     EXPECT_EQ(opened.size(), 1);
     QPdfTablePrinter::setUrlOpener(nullptr);
+}
+
+// The closing ends the progress's wait while the printing thread still paints (held at a gate):
+// the view then goes, as the closing deletes it.
+TEST_F(PdfTablePrinterTest, TheClosingDuringAPrintDropsTheFileShowsNoBoxAndBoundsTheJoin)
+{
+    enum class Stop { ClosingWithAStuckThread, ClosingWithAThreadThatEnds, ViewDeleted };
+    const struct {
+        const char* name;
+        Stop stop;
+        int joinMsec;
+    } cases[] = {
+        { "the closing: a stuck thread is left within the bound", Stop::ClosingWithAStuckThread, 0 },
+        { "the closing: a thread that ends is joined", Stop::ClosingWithAThreadThatEnds, 60000 },
+        { "the view deleted meanwhile", Stop::ViewDeleted, 60000 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSemaphore gate;
+        std::atomic<QThread*> printing { nullptr };
+        QPdfTablePrinter::setPrintingHook([&] {
+            printing.store(QThread::currentThread());
+            gate.acquire();
+        });
+        QPdfTablePrinter::setJoinMsec(c.joinMsec);
+        const QString pdf = file(QStringLiteral("closing.pdf"));
+        QFile::remove(pdf);
+        QPointer<QWidget> view = new QWidget;
+        QObject context;
+        bool closed = false;
+        QTimer during;
+        QObject::connect(&during, &QTimer::timeout, [&] {
+            if (!printing.load() || !QModalLoops::running())
+                return;
+            during.stop();
+            if (c.stop == Stop::ViewDeleted) {
+                gate.release();
+                delete view.data();
+                return;
+            }
+            if (c.stop == Stop::ClosingWithAThreadThatEnds)
+                gate.release();
+            QModalLoops::endAll(&context, 0, [&] {
+                delete view.data();
+                closed = true;
+            });
+        });
+        during.start(0);
+        BoxAnswerer answer(QMessageBox::Yes);
+        QPdfTablePrinter printer;
+        printer.addTree(&m_tree, true);
+        EXPECT_FALSE(printer.printWithProgress(view, pdf));
+        // A left thread is held at its gate, so still there; a joined one is deleted already.
+        QPointer<QThread> thread;
+        if (c.stop == Stop::ClosingWithAStuckThread) {
+            thread = printing.load();
+            EXPECT_FALSE(thread->isFinished());
+            gate.release();
+        }
+        while ((c.stop != Stop::ViewDeleted && !closed) || thread)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        EXPECT_TRUE(view.isNull());
+        EXPECT_TRUE(answer.texts.isEmpty()) << answer.texts.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFile::exists(pdf));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList {}) << "no temporary left";
+        QPdfTablePrinter::setPrintingHook(nullptr);
+    }
+    QPdfTablePrinter::setJoinMsec(5000);
 }
 
 TEST(PdfTablePrinterDialog, RecentTitlesAndDescriptions)

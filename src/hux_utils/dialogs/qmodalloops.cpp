@@ -172,20 +172,50 @@ void setDragRunner(DragRunner run, std::function<void()> cancel)
     dragCanceller() = std::move(cancel);
 }
 
+struct Pause::Private
+{
+    QPointer<QObject> owner;
+    QEventLoop loop;
+    bool finished = false;
+};
+
+Pause::Pause(QObject* owner)
+    : d(new Private)
+{
+    d->owner = owner;
+}
+
+Pause::~Pause() { delete d; }
+
+void Pause::finish()
+{
+    d->finished = true;
+    d->loop.exit(0);
+}
+
+bool Pause::exec()
+{
+    if (!d->owner || ending())
+        return false;
+    if (d->finished)
+        return true;
+    const QMetaObject::Connection gone
+        = QObject::connect(d->owner, &QObject::destroyed, &d->loop, [this] { d->loop.exit(1); });
+    pauses().append(&d->loop);
+    const int code = d->loop.exec();
+    pauses().removeOne(&d->loop);
+    QObject::disconnect(gone);
+    return code == 0 && d->owner;
+}
+
 bool wait(QObject* owner, int ms)
 {
-    if (!owner || ending())
-        return false;
-    QEventLoop loop;
+    Pause pause(owner);
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&loop] { loop.exit(0); });
-    QObject::connect(owner, &QObject::destroyed, &loop, [&loop] { loop.exit(1); });
-    pauses().append(&loop);
+    QObject::connect(&timer, &QTimer::timeout, [&pause] { pause.finish(); });
     timer.start(ms);
-    const int code = loop.exec();
-    pauses().removeOne(&loop);
-    return code == 0;
+    return pause.exec();
 }
 
 bool running() { return !seamLoops().isEmpty() || !drags().isEmpty() || !pauses().isEmpty() || innermost(); }

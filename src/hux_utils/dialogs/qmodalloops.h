@@ -54,6 +54,24 @@ void setDragRunner(DragRunner run, std::function<void()> cancel);
 // loops, or when owner goes meanwhile (the caller then touches nothing of it).
 bool wait(QObject* owner, int ms);
 
+// A pause of the seam without a time limit, for a progress that waits for work done elsewhere (a
+// thread): exec runs until finish (true; at once when finish came before), or returns false at once
+// when an endAll ends it or already ends the loops, or when owner goes meanwhile.
+class Pause
+{
+public:
+    explicit Pause(QObject* owner);
+    ~Pause();
+    // On the GUI thread (a thread's signal reaches it through a queued connection).
+    void finish();
+    bool exec();
+
+private:
+    Q_DISABLE_COPY(Pause)
+    struct Private;
+    Private* d;
+};
+
 // Whether a loop of the seam (a pause too) runs, or a modal dialog or popup menu is open.
 bool running();
 
