@@ -244,6 +244,11 @@ QWidget* innermost()
     return open;
 }
 
+bool dragSource(const QWidget* widget)
+{
+    return widget && std::any_of(drags().cbegin(), drags().cend(), [widget](const Drag& drag) { return drag.source == widget; });
+}
+
 void end(QWidget* widget)
 {
     if (widget && !drags().isEmpty() && drags().last().source == widget && !drags().last().cancelled)

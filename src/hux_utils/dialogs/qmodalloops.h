@@ -84,6 +84,8 @@ bool ending();
 // by its source widget. end cancels such a drag, rejects a dialog and closes the rest.
 QWidget* innermost();
 void end(QWidget* widget);
+// Whether widget is the source of a drag of the seam now running (what innermost gives for a drag).
+bool dragSource(const QWidget* widget);
 
 // Ends every drag of the seam, open modal dialog and popup menu, one each interval as innermost gives them (nested
 // ones return in turn; one opened meanwhile is ended too), then, once none is open and no loop of the seam runs, calls then:

@@ -3,6 +3,8 @@
 // not returned yet (a box shown from inside it, or code still running under it).
 
 #include "dialogs/qmodalloops.h"
+
+#include "fakedragloop.h"
 #include "qhuxutils.h"
 
 #include "glchildprocess.h"
@@ -207,36 +209,6 @@ TEST(QModalLoops, AnEndWhoseContextWentIsNotEndingAnyMore)
     ASSERT_TRUE(runInLoop([&] { QModalLoops::execDialog(&dialog); }, done));
     EXPECT_FALSE(endingAfter);
 }
-
-namespace {
-
-// Stands for the platform's drag loop (the offscreen platform's QDrag::exec returns at once): runs
-// until cancelled, as QDrag::exec does under X11 until the drop or QDrag::cancel.
-struct FakeDragLoop
-{
-    QEventLoop* loop = nullptr;
-    int cancels = 0;
-
-    FakeDragLoop()
-    {
-        QModalLoops::setDragRunner(
-            [this](QDrag*, Qt::DropActions, Qt::DropAction) {
-                QEventLoop running;
-                loop = &running;
-                running.exec();
-                loop = nullptr;
-                return Qt::IgnoreAction;
-            },
-            [this] {
-                ++cancels;
-                if (loop)
-                    loop->exit();
-            });
-    }
-    ~FakeDragLoop() { QModalLoops::setDragRunner(nullptr, nullptr); }
-};
-
-} // namespace
 
 // A drag of the seam started from a view inside a dialog: the end cancels the drag first (once, by
 // its source) and the dialog next, and goes on only once both loops have returned. With its source

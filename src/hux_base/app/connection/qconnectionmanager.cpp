@@ -358,7 +358,9 @@ void QConnectionManager::closeModalDialogOrDisconnect()
             disconnect(m_reason);
         },
         [this](QWidget* widget) {
-            const QString text = qobject_cast<QDialog*>(widget) ? QStringLiteral("Closing modal dialog %1 (%2)")
+            // What the seam gives is a dialog, a menu, or the source of a drag it runs.
+            const QString text = QModalLoops::dragSource(widget) ? QStringLiteral("Cancelling drag from %1 (%2)")
+                : qobject_cast<QDialog*>(widget)                 ? QStringLiteral("Closing modal dialog %1 (%2)")
                                                                  : QStringLiteral("Closing menu %1 (%2)");
             info(text.arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
         });

@@ -1,4 +1,5 @@
 #include "assertcapture.h"
+#include "fakedragloop.h"
 #include "fakedvrcontroller.h"
 #include "guitestkit.h"
 #include "app/qadminmanager.h"
@@ -10,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QMimeData>
+#include <QtCore/QTimer>
+#include <QtGui/QDrag>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
@@ -219,6 +223,27 @@ TEST_F(ConnectionTest, NestedDialogsAreClosedOneAtATimeThenTheConnection)
     EXPECT_GT(outerAt, innerAt);
     EXPECT_GT(goneAt, outerAt);
     EXPECT_EQ(manager->reason(), "sleep");
+}
+
+// A drag the logout ends is logged as the drag it is, by its source.
+TEST_F(ConnectionTest, ADragEndedByTheLogoutIsLoggedAsADrag)
+{
+    makeRoot();
+    manager->setCloseInterval(10);
+    ASSERT_TRUE(manager->connect("local", "Local"));
+    FakeDragLoop fake;
+    QWidget source;
+    source.setObjectName("itemsWidget");
+    QSignalSpy disconnected(manager, &QConnectionManager::disconnected);
+    QTimer::singleShot(0, manager, [this] { manager->closeAllDialogsAndDisconnect("logout"); });
+    auto* drag = new QDrag(&source);
+    drag->setMimeData(new QMimeData);
+    QModalLoops::execDrag(drag, Qt::CopyAction, Qt::CopyAction);
+    EXPECT_EQ(fake.cancels, 1);
+    ASSERT_TRUE(disconnected.wait(5000));
+    const QStringList texts = root.texts();
+    EXPECT_TRUE(texts.contains("Cancelling drag from itemsWidget (QWidget)")) << texts.join('\n').toStdString();
+    EXPECT_FALSE(texts.contains("Closing menu itemsWidget (QWidget)"));
 }
 
 TEST_F(ConnectionTest, WakeWithoutAnEarlierProfileDoesNothingAndWithOneReconnects)
