@@ -10,6 +10,14 @@
 
 namespace {
 
+// A stored value outside the field's range (a server added with backup port 0) shows as it is, and an
+// untouched OK sends it back unchanged: the range widens to hold it.
+void showStored(QSpinBox* box, int value)
+{
+    box->setRange(qMin(box->minimum(), value), qMax(box->maximum(), value));
+    box->setValue(value);
+}
+
 template <class W> W* named(W* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
@@ -55,12 +63,12 @@ QEditDvrDialog::QEditDvrDialog(const QDvrInfo& dvr, bool simple, QWidget* parent
     m_portSpinBox = named(new QSpinBox(this), "portSpinBox");
     m_portSpinBox->setRange(1, 65535);
     m_portSpinBox->setValue(9000);
-    m_portSpinBox->setValue(dvr.port);
+    showStored(m_portSpinBox, dvr.port);
     row(tr("Port:"), "portLabel", m_portSpinBox);
     m_backupPortSpinBox = named(new QSpinBox(this), "backupPortSpinBox");
     m_backupPortSpinBox->setRange(1, 65535);
     m_backupPortSpinBox->setValue(4000);
-    m_backupPortSpinBox->setValue(dvr.backupPort);
+    showStored(m_backupPortSpinBox, dvr.backupPort);
     QLabel* backupPortLabel = row(tr("Backup port *:"), "backupPortLabel", m_backupPortSpinBox);
     m_adminLoginLineEdit = keptField("adminLoginLineEdit", dvr.adminLogin, false, this);
     QLabel* adminLoginLabel = row(tr("Admin login:"), "adminLoginLabel", m_adminLoginLineEdit);

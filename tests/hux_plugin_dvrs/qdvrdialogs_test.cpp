@@ -242,3 +242,35 @@ TEST(EditDvrDialog, RowsByTypeAndModeAndTheKeptFields)
         EXPECT_TRUE(dialog.dvrEditInfo().name.isEmpty()) << "nothing taken on Cancel";
     }
 }
+
+// A server added with backup port 0 (DvrAdd takes it so): the dialog shows what is stored, and an
+// untouched OK sends it back as it was; the field's own range holds for values within it.
+TEST(EditDvrDialog, AnUntouchedOkSendsTheStoredPortsBack)
+{
+    const struct {
+        const char* name;
+        int port;
+        int backupPort;
+    } cases[] = {
+        { "backup port 0", 9000, 0 },
+        { "both ports 0", 0, 0 },
+        { "ports in range", 8000, 4100 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDvrInfo stored = server("a.1", "Added", 1);
+        stored.port = c.port;
+        stored.backupPort = c.backupPort;
+        QEditDvrDialog dialog(stored, false);
+        auto* backup = child<QSpinBox>(&dialog, "backupPortSpinBox");
+        EXPECT_EQ(backup->value(), c.backupPort);
+        EXPECT_EQ(backup->text(), QString::number(c.backupPort));
+        EXPECT_EQ(backup->maximum(), 65535);
+        EXPECT_EQ(child<QSpinBox>(&dialog, "portSpinBox")->value(), c.port);
+        dialog.accept();
+        EXPECT_EQ(dialog.dvrEditInfo().port, c.port);
+        EXPECT_EQ(dialog.dvrEditInfo().backupPort, c.backupPort);
+    }
+    QEditDvrDialog dialog(server("a.1", "Added", 1), false);
+    EXPECT_EQ(child<QSpinBox>(&dialog, "backupPortSpinBox")->minimum(), 1) << "a stored port in range keeps the range";
+}
