@@ -6,6 +6,7 @@
 #include "dialogs/qcmddialog.h"
 #include "files/qimagesmanager.h"
 #include "ifapp.h"
+#include "ifapplog.h"
 #include "ifiomanager.h"
 #include "interfaces/cmdlineinterface.h"
 #include "interfaces/huxinterface.h"
@@ -25,6 +26,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 
+#include <atomic>
+
 namespace {
 
 QPosImagesClient::Hooks& hooks()
@@ -33,11 +36,19 @@ QPosImagesClient::Hooks& hooks()
     return h;
 }
 
+// How long one picture's download may take.
+std::atomic<int> g_downloadWaitMsec { QPosImagesClient::DefaultDownloadWaitMsec };
+
 } // namespace
 
 void QPosImagesClient::setHooks(const Hooks& h) { hooks() = h; }
 
 void QPosImagesClient::resetHooks() { hooks() = Hooks(); }
+
+void QPosImagesClient::setDownloadWaitMsec(int msec)
+{
+    g_downloadWaitMsec.store(msec > 0 ? msec : DefaultDownloadWaitMsec);
+}
 
 QPosImagesClient::QPosImagesClient(const QString& deviceId, HuxInterface* app, QObject* parent)
     : QObject(parent)
@@ -109,30 +120,41 @@ void QPosImagesClient::updateImages()
         const QFileInfo local(fileName(images[i].name, images[i].subdir));
         if (local.isFile() && local.size() == images[i].size)
             continue;
-        download(images[i].name, images[i].subdir);
+        if (!download(images[i].name, images[i].subdir)) {
+            // A server that does not answer within the wait would hold the GUI for each picture
+            // in turn: the rest is left for the next update.
+            if (IfAppLog* log = m_app->core()->log())
+                log->warning(QStringLiteral("POS images: '%1/%2' not received within %3 ms, %4 pictures left")
+                                 .arg(images[i].subdir, images[i].name)
+                                 .arg(g_downloadWaitMsec.load())
+                                 .arg(images.size() - i),
+                    QStringLiteral("PosImages"), QStringLiteral("Hux"));
+            break;
+        }
     }
     progress.setValue(images.size());
 }
 
-void QPosImagesClient::download(const QString& name, const QString& subdir)
+bool QPosImagesClient::download(const QString& name, const QString& subdir)
 {
     const QString path = fileName(name, subdir);
     if (path.isEmpty())
-        return;
+        return true;
     const QString folder = m_folder + QLatin1Char('/') + subdir;
     if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-        return;
+        return true;
     IfPosGetImage* get = nullptr;
     if (!m_app->core()->ioManager()->create(&get) || !get)
-        return;
+        return true;
     const QIfPtr<IfPosGetImage> held = QIfPtr<IfPosGetImage>::adopt(get);
     get->req().name = name;
     get->req().subdir = subdir;
     m_imgProxy->send(get);
-    if (!QCmdWait::execute(get, m_app->core()->log(), 60000, true))
-        return;
+    if (!QCmdWait::execute(get, m_app->core()->log(), quint32(g_downloadWaitMsec.load()), true))
+        return get->state() != IfCmdBase::Timeout;
     // A picture that cannot be stored stays missing; the next update tries again.
     PosImageFiles::storePicture(path, get->res().data, m_maxPicture);
+    return true;
 }
 
 void QPosImagesClient::addImage(const QString& name, const QString& subdir)

@@ -41,6 +41,10 @@ public:
     };
     static void setHooks(const Hooks& hooks);
     static void resetHooks();
+    // How long the update waits for one picture (injectable for tests): a picture not received
+    // within it ends the update, with a warning naming it and how many were left.
+    static constexpr int DefaultDownloadWaitMsec = 60000;
+    static void setDownloadWaitMsec(int msec);
 
 public slots:
     void updateImages();
@@ -48,7 +52,8 @@ public slots:
     void removeImage(const QString& name, const QString& subdir);
 
 private:
-    void download(const QString& name, const QString& subdir);
+    // False when the server did not answer within the wait.
+    bool download(const QString& name, const QString& subdir);
     void information(const QString& title, const QString& text);
     int runChooser(QPosImagesFileDialog* dialog);
 

@@ -4,6 +4,7 @@
 #include "dialogs/qmodalloops.h"
 #include "dialogs/qviewhooks.h"
 #include "ifapp.h"
+#include "ifapplog.h"
 #include "ifiomanager.h"
 #include "interfaces/archiveinterface.h"
 #include "interfaces/cmdlineinterface.h"
@@ -259,6 +260,11 @@ bool QMainPlayerWindow::queryStatus(QArchiveGetStatusRes* answer)
     IfApp* core = m_app->core();
     const bool ok = QCmdWait::execute(cmd, core ? core->log() : nullptr, quint32(g_statusWaitMsec), true)
         && cmd->state() == IfCmdBase::Success;
+    // The wait is bounded: a file-archive object that does not answer is left, and said so.
+    if (cmd->state() == IfCmdBase::Timeout && core && core->log())
+        core->log()->warning(QStringLiteral("Archive status not answered within %1 ms, left to the archive object")
+                                 .arg(g_statusWaitMsec),
+            QStringLiteral("Revuon"), QStringLiteral("Hux"));
     if (ok && answer)
         *answer = cmd->res();
     cmd->release();

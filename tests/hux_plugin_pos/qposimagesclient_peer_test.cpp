@@ -299,6 +299,28 @@ TEST_F(ImagesPeer, CancelStopsAfterTheCurrentPicture)
     EXPECT_FALSE(QFileInfo::exists(localFile("products", "c")));
 }
 
+// A recorder that lists its pictures but never sends one: the first picture's wait ends within the
+// bound, the update stops there with a warning naming the picture and what was left, and the GUI
+// is not held for each picture in turn.
+TEST_F(ImagesPeer, AStuckServerEndsTheUpdateAtTheFirstPictureWithAWarning)
+{
+    for (const char* name : { "a", "b", "c" })
+        ASSERT_TRUE(writeFile(serverFile("products", name), jpeg(QSize(8, 8), Qt::blue)));
+    ASSERT_TRUE(FakeKolsPos::images(fake, server.path(), nullptr, false, true));
+    QPosImagesClient::setDownloadWaitMsec(100);
+    QPosImagesClient client(QStringLiteral("kols.1"), &hux);
+    client.updateImages();
+    QPosImagesClient::setDownloadWaitMsec(QPosImagesClient::DefaultDownloadWaitMsec);
+    EXPECT_EQ(requested(), 1);
+    QStringList warnings;
+    for (const FakeLog::Line& line : log.warnings())
+        warnings << line.text;
+    EXPECT_TRUE(warnings.contains(QStringLiteral("POS images: 'products/a' not received within 100 ms, 3 pictures left")))
+        << warnings.join(QLatin1Char('\n')).toStdString();
+    for (const char* name : { "a", "b", "c" })
+        EXPECT_FALSE(QFileInfo::exists(localFile("products", name))) << name;
+}
+
 TEST_F(ImagesPeer, HostileNamesAndPicturesAreSkippedAndNothingOutsideTheFolderIsTouched)
 {
     const QString outside = local.path() + "/../outside-" + QFileInfo(local.path()).fileName();

@@ -93,6 +93,11 @@ protected:
         status->setReply([this](IfMsgBase* message) {
             IfArchiveGetStatus* poll = nullptr;
             if (message->queryInterface(IfArchiveGetStatus::IID, reinterpret_cast<void**>(&poll)) && poll) {
+                if (statusStuck) {
+                    // Never answered: the window's wait gives up on it.
+                    poll->release();
+                    return;
+                }
                 poll->res().status = statusText;
                 poll->res().time1 = time1;
                 poll->res().time2 = time2;
@@ -193,6 +198,7 @@ protected:
     QIfPtr<IfArchiveOpen> held;
     std::atomic<int> openResult { 1 }; // 1 success, 2 failure, 0 kept open
     std::atomic<int> cancels { 0 };
+    std::atomic<bool> statusStuck { false };
     QString statusText = QStringLiteral("Archive open");
     qint64 time1 = T1;
     qint64 time2 = T1 + Hour;
@@ -310,8 +316,11 @@ TEST_F(PlayerWindowTest, AFailedOrCancelledOpenShowsTheStatusTextAndCloses)
         const char* box;
     };
     for (const Case& c : { Case { "failed", 2, false, "Error !: Archive not exists." },
-             Case { "cancelled", 0, true, "Error !: Operation canceled." } }) {
+             Case { "cancelled", 0, true, "Error !: Operation canceled." },
+             Case { "status never answered", 2, false, "Error !: Unknown error !" } }) {
         SCOPED_TRACE(c.name);
+        statusStuck = QLatin1String(c.name) == QLatin1String("status never answered");
+        QMainPlayerWindow::setStatusWaitMsec(statusStuck ? 50 : 5000);
         openResult = c.result;
         statusText = QStringLiteral("Archive not exists.");
         cancels = 0;
@@ -329,6 +338,11 @@ TEST_F(PlayerWindowTest, AFailedOrCancelledOpenShowsTheStatusTextAndCloses)
         }
         ASSERT_TRUE(waitFor([this] { return window.isNull(); })) << "the window closes itself";
         EXPECT_EQ(boxes.boxes, QStringList { QLatin1String(c.box) });
+        if (statusStuck) {
+            QFile log(dir.path() + "/logs/log1.txt");
+            ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(log.readAll().contains("Archive status not answered within 50 ms, left to the archive object"));
+        }
         TearDown();
         held = nullptr;
     }

@@ -15,12 +15,13 @@ inline QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().
 
 // The store answers from the folder from now on (or, with list, lists exactly those entries; with
 // noPos every request gets status 10). Returns once the fake took it.
-inline bool images(FakeKolsServer& fake, const QString& folder, const QJsonArray* list = nullptr, bool noPos = false)
+inline bool images(FakeKolsServer& fake, const QString& folder, const QJsonArray* list = nullptr, bool noPos = false,
+    bool stuckGet = false)
 {
     const int before = fake.events(QStringLiteral("ok")).size();
     QJsonObject cmd { { "cmd", "pos_images" }, { "folder", folder }, { "list_iid", hex(IfPosGetImageList::IID) },
         { "get_iid", hex(IfPosGetImage::IID) }, { "add_iid", hex(IfPosAddImage::IID) },
-        { "del_iid", hex(IfPosDelImage::IID) }, { "no_pos", noPos } };
+        { "del_iid", hex(IfPosDelImage::IID) }, { "no_pos", noPos }, { "stuck_get", stuckGet } };
     if (list)
         cmd.insert(QStringLiteral("list"), *list);
     fake.command(cmd);

@@ -446,8 +446,11 @@ class Connection:
             handler = request_handlers.get(iid)
             if handler is not None:
                 # A family's object that keeps state answers its own requests (families/).
-                status, body = handler(name, payload[36 + size:])
-                self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
+                answer = handler(name, payload[36 + size:])
+                # None: a stuck object that never answers.
+                if answer is not None:
+                    status, body = answer
+                    self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
                 return
             if iid not in snapshot_iids and iid not in replies:
                 status, body = 7, b""  # a command type the server cannot make

@@ -11,7 +11,8 @@ Loaded by fakekolsserver.py from this folder. Its command:
       hostile server would), PosGetImage answers a file's bytes (status 5 when there is none),
       PosAddImage writes one (reported as {"ev": "pos_image_added", "name": s, "subdir": s,
       "size": n}) and PosDelImage removes one ({"ev": "pos_image_removed", ...}). With "no_pos"
-      every one is answered with status 10, as a recorder without POS. A name or category that is
+      every one is answered with status 10, as a recorder without POS; with "stuck_get" a
+      PosGetImage is reported but never answered, as a stuck recorder. A name or category that is
       no plain file name gets status 5 here: the fake never reads or writes outside its folder.
 
 And the keys of the "frames" command it adds (frame_meta_builders):
@@ -77,6 +78,7 @@ def register(host):
     def pos_images(cmd):
         folder = cmd["folder"]
         no_pos = bool(cmd.get("no_pos", False))
+        stuck_get = bool(cmd.get("stuck_get", False))
         fixed = cmd.get("list")
 
         def path_of(name, subdir):
@@ -114,6 +116,8 @@ def register(host):
                 return 5, b""
             path = path_of(n, s)
             host.report(ev="pos_image_requested", name=n, subdir=s)
+            if stuck_get:
+                return None
             if path is None or not os.path.isfile(path):
                 return 5, b""
             with open(path, "rb") as f:
