@@ -1,8 +1,16 @@
 #include "huxsignals.h"
 
+#include "app/qappmessagehandler.h"
+#include "platform/crash/crashstate.h"
+
 #include <QtCore/QSocketNotifier>
+#include <QtGui/QGuiApplication>
+
+#include <xcb/xcb.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +20,25 @@ namespace {
 int g_pipe[2] = { -1, -1 };
 
 void onQuitSignal(int) { post(QuitByte); }
+
+std::string g_display;
+
+// Whether the display is gone: a new connection to it fails (the program's own one broke, which
+// is why Qt exits).
+bool displayGone()
+{
+    xcb_connection_t* connection = xcb_connect(g_display.empty() ? nullptr : g_display.c_str(), nullptr);
+    const bool gone = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return gone;
+}
+// Qt's X platform says this just before it calls exit on a broken connection: ending here, before
+// the exit runs the static destructors under the other threads, keeps them from crashing into it.
+void onWarning(const QString& text)
+{
+    if (text.startsWith(QLatin1String("The X11 connection broke")) && displayGone())
+        crash::endExpected();
+}
 } // namespace
 
 bool install()
@@ -42,6 +69,22 @@ void watch(QObject* owner, std::function<void(const QByteArray& bytes)> received
         if (!bytes.isEmpty())
             received(bytes);
     });
+}
+
+void expectDisplayLoss()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    const char* display = std::getenv("DISPLAY");
+    g_display = display ? display : "";
+    const std::string program = QCoreApplication::applicationName().toStdString();
+    crash::setExpectedExit(&displayGone,
+        { "The X display " + g_display + " was lost: " + program + " ends with exit code "
+                + std::to_string(DisplayLostExitCode) + " without its orderly end",
+            // As the engine log writes the orderly end's last line.
+            "-----------------", " Core app exited", "-----------------" },
+        DisplayLostExitCode);
+    QAppMessageHandler::setWarningHook(&onWarning);
 }
 
 } // namespace huxsignals

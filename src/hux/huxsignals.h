@@ -22,4 +22,12 @@ void post(char byte);
 // is a child of owner and goes with it.
 void watch(QObject* owner, std::function<void(const QByteArray& bytes)> received);
 
+// The exit code of an end on a lost X display.
+constexpr int DisplayLostExitCode = 3;
+// Takes an exit while the X display is gone for the expected end it is: Qt's X platform calls exit
+// when its connection to the server breaks, which the crash handler would report as a crash. Such
+// an exit writes no crash report; it logs that the display was lost and "Core app exited", and
+// ends with DisplayLostExitCode. Once the application object exists; only on the X platform.
+void expectDisplayLoss();
+
 } // namespace huxsignals

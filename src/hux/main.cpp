@@ -398,6 +398,7 @@ int main(int argc, char** argv)
 
     if (!huxsignals::install())
         return 1;
+    huxsignals::expectDisplayLoss();
 #ifdef HUX_TEST_HOOKS
     {
         const QStringList testArguments = QCoreApplication::arguments();

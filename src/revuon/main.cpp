@@ -27,6 +27,7 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(true);
     if (!huxsignals::install())
         return 1;
+    huxsignals::expectDisplayLoss();
 
     const QString programFolder = QHuxStartup::programFolder();
     QString folder;

@@ -232,6 +232,29 @@ TEST(CrashHandlerTest, FailingNewLogsAndThrows)
     }
 }
 
+// An exit the probe takes for an expected end writes no report: its lines go to the log and the
+// process ends with its own code; when the probe says no, the exit is still a crash.
+TEST(CrashHandlerTest, AnExpectedExitEndsWithItsCodeAndWritesNoReport)
+{
+    QTemporaryDir dir;
+    const ChildResult result = runChild(dir.path(), QStringLiteral("expectedexit"));
+    ASSERT_TRUE(WIFEXITED(result.status)) << result.status << result.output.toStdString();
+    EXPECT_EQ(WEXITSTATUS(result.status), 42);
+    EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("minidump-*") }).isEmpty());
+    for (const char* set : { "log1.txt", "errors1.txt" }) {
+        const QStringList log = logEntries(QDir(dir.path()).filePath(QLatin1String(set)));
+        const int went = log.indexOf(QStringLiteral("WARNING ! | Core | The display went"));
+        EXPECT_GE(went, 0) << set << ": " << log.join('\n').toStdString();
+        EXPECT_EQ(log.indexOf(QStringLiteral("WARNING ! | Core | Core app exited")), went + 1) << set;
+    }
+
+    QTemporaryDir crashed;
+    const ChildResult other = runChild(crashed.path(), QStringLiteral("probedexit"));
+    ASSERT_TRUE(WIFSIGNALED(other.status)) << other.status;
+    EXPECT_EQ(WTERMSIG(other.status), SIGSEGV);
+    EXPECT_FALSE(reportText(QDir(crashed.path())).isEmpty());
+}
+
 TEST(CrashHandlerTest, SecondFaultingThreadWaitsForTheFirstReport)
 {
     QTemporaryDir dir;

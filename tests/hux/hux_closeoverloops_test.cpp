@@ -4,7 +4,8 @@
 // prompt that the alarms browser's searches' menu opens (on the fake central server), disconnects,
 // and the program runs on until SIGTERM ends it with 0. Each of these deleted a view (and the menu)
 // under its own loop. Last, the scheduler's DVR connection list at SIGTERM, at the automatic logout
-// and at its Close (see there).
+// and at its Close (see there). A killed X server, with nothing open or under the close question,
+// ends the program with the lost display's exit code, no crash report and the end lines in its log.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -181,6 +182,37 @@ TEST(HuxCloseOverLoops, SignalOverTheConnectedWindowsCloseQuestion)
     QThread::msleep(500);
     EXPECT_TRUE(endsCleanlyOnSignal(*road.hux));
     EXPECT_TRUE(road.hux->texts().contains("Disconnecting ``")) << road.hux->texts().join("\n").toStdString();
+}
+
+TEST(HuxLostDisplay, AKilledXServerEndsWithItsExitCodeAndNoCrashReport)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    for (const bool question : { false, true }) {
+        SCOPED_TRACE(question ? "under the close question" : "nothing open");
+        Road road;
+        ASSERT_TRUE(road.start());
+        const QString display = road.hux->display();
+        if (question) {
+            ASSERT_TRUE(road.hux->waitFor("Network plugins connected sucessfully.")) << road.hux->texts().join("\n").toStdString();
+            bool asked = false;
+            for (int attempt = 0; attempt < 6 && !asked; ++attempt) {
+                ASSERT_TRUE(click(display, kCloseButtons[attempt % 3]));
+                asked = hand::waitForWindow(display, "^Hux$", 3000);
+            }
+            ASSERT_TRUE(asked) << "no question" << (screen(*road.openbox).save(road.keep + "/close.png"), "");
+        }
+        road.hux->killDisplay();
+        ASSERT_TRUE(road.hux->finish(60000)) << "still running without its display";
+        EXPECT_EQ(road.hux->process().exitStatus(), QProcess::NormalExit) << errorReport(road.hux->process());
+        EXPECT_EQ(road.hux->process().exitCode(), 3) << errorReport(road.hux->process());
+        EXPECT_TRUE(crashReports(*road.hux).isEmpty()) << crashReports(*road.hux).join(' ').toStdString();
+        const QStringList texts = road.hux->runTexts();
+        const QString lost = QStringLiteral("The X display %1 was lost: Hux ends with exit code 3 without its orderly end").arg(display);
+        EXPECT_TRUE(texts.contains(lost)) << texts.join("\n").toStdString();
+        EXPECT_TRUE(texts.contains(" Core app exited"))
+            << texts.join("\n").toStdString();
+    }
 }
 
 TEST(HuxCloseOverLoops, SignalOverTheHttpPagesSavedBox)

@@ -9,7 +9,8 @@
 // A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
 // Hux's "Browse archive from disk..." starts the revuon built beside it. SIGINT and SIGTERM end a
 // playing player with exit code 0 and its window's settings written, SIGTERM a player showing its
-// error box or its folder chooser too.
+// error box or its folder chooser too. A killed X server ends the player under its error box or
+// while it plays with the lost display's exit code, no crash report and the end lines in its log.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -17,6 +18,8 @@
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
@@ -408,6 +411,52 @@ TEST_F(RevuonRoad, SigtermOverTheErrorBoxOrTheFolderChooserEndsThePlayerAsClosin
         if (!c.settings.isEmpty())
             EXPECT_FALSE(filesWithKey(c.settings, "geometry").isEmpty())
                 << "the window's settings were not written; " << output();
+    }
+}
+
+TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    const struct {
+        const char* name;
+        QStringList arguments;
+        QString window;
+    } cases[] = {
+        { "under the error box", { "-path", dir.path() + "/missing", "-play" }, QStringLiteral("^Error !$") },
+        { "playing", { "-path", folder, "-play" }, QStringLiteral(" - Revuon$") },
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::exchange(first, false)) {
+            openbox.reset();
+            xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
+            ASSERT_FALSE(xvfb->display().isEmpty());
+            openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
+            ASSERT_TRUE(openbox->waitReady()) << openbox->report();
+        }
+        QDir(dir.path() + "/logs").removeRecursively();
+        const QString display = xvfb->display();
+        run(QStringLiteral(REVUON_BINARY), c.arguments);
+        ASSERT_FALSE(findWindow(display, c.window).isEmpty()) << output();
+        xvfb->kill();
+        ASSERT_TRUE(player->waitForFinished(hux_test::scaledMsec(30000))) << "still running; " << output();
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << output();
+        EXPECT_EQ(player->exitCode(), 3) << output();
+        for (const QString& report : QDir(dir.path() + "/logs").entryList({ QStringLiteral("minidump-*.txt") })) {
+            QFile file(dir.path() + "/logs/" + report);
+            file.open(QIODevice::ReadOnly);
+            ADD_FAILURE() << report.toStdString() << ":\n" << file.read(6000).toStdString();
+        }
+        QFile log(dir.path() + "/logs/log1.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << output();
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("The X display " + display.toLatin1()
+            + " was lost: Revuon ends with exit code 3 without its orderly end")) << output();
+        EXPECT_TRUE(text.contains("Core app exited")) << output();
     }
 }
 

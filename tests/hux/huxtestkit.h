@@ -229,6 +229,8 @@ public:
         return m_log.waitFor(text, count, hux_test::scaledDeadline(msec), [this] { return m_process.state() == QProcess::Running; });
     }
     void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
+    // Kills the program's X server, as a display that is lost.
+    void killDisplay() { m_xvfb.kill(); }
     bool finish(int msec = 30000) { return m_process.waitForFinished(hux_test::scaledMsec(msec)); }
     QProcess& process() { return m_process; }
 

@@ -32,6 +32,12 @@ XvfbServer::~XvfbServer()
     }
 }
 
+void XvfbServer::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
 QProcessEnvironment XvfbServer::environment(QProcessEnvironment base) const
 {
     base.insert(QStringLiteral("DISPLAY"), m_display);

@@ -22,6 +22,8 @@ public:
     QString screen(int number) const { return m_display + QLatin1Char('.') + QString::number(number); }
     // The environment of a program shown on this server: DISPLAY set, no offscreen platform.
     QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
+    // Kills the server (SIGKILL) as a display that is lost: its programs' connections break.
+    void kill();
 
 private:
     // Told to end, as its destructor does, so that it takes its display's lock file with it.

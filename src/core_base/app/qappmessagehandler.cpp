@@ -14,6 +14,7 @@ std::atomic<IfAppLog*> g_log { nullptr };
 QtMessageHandler g_previousHandler = nullptr;
 QAssertSink g_previousSink = nullptr;
 std::atomic<QAppMessageHandler::FatalHook> g_fatalHook { nullptr };
+std::atomic<QAppMessageHandler::WarningHook> g_warningHook { nullptr };
 // Writing a line may itself warn (a file that cannot be written): that text goes to the previous
 // handler instead of round again.
 thread_local bool t_inside = false;
@@ -48,6 +49,8 @@ void handleMessage(QtMsgType type, const QMessageLogContext& context, const QStr
         break;
     default:
         log->warning(text, system, QStringLiteral("!!! Warning !!!"));
+        if (QAppMessageHandler::WarningHook hook = g_warningHook.load())
+            hook(text);
         break;
     }
     t_inside = false;
@@ -89,5 +92,7 @@ void QAppMessageHandler::remove()
 }
 
 void QAppMessageHandler::setFatalHook(FatalHook hook) { g_fatalHook.store(hook); }
+
+void QAppMessageHandler::setWarningHook(WarningHook hook) { g_warningHook.store(hook); }
 
 bool QAppMessageHandler::isInstalled() { return g_log.load() != nullptr; }

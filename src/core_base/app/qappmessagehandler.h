@@ -1,6 +1,7 @@
 #pragma once
 
 class IfAppLog;
+class QString;
 
 // Sends Qt's messages and the engine's assertion texts to the engine log, process-wide. The engine
 // root installs it at start-up (with crash handling) and removes it when it goes, on the thread
@@ -22,4 +23,8 @@ public:
     // lets Qt abort as usual.
     using FatalHook = void (*)();
     static void setFatalHook(FatalHook hook);
+    // Called with the text after a warning or other non-fatal message has been logged (a program's
+    // look at what Qt says before it acts on it).
+    using WarningHook = void (*)(const QString& text);
+    static void setWarningHook(WarningHook hook);
 };

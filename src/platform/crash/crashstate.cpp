@@ -55,6 +55,10 @@ std::atomic<bool> g_everInstalled { false };
 std::atomic<long> g_owner { 0 };
 // Set by the marker handlers just before their own fault, so that fault continues the path.
 std::atomic<bool> g_markerFault { false };
+// The expected exit: its probe, and the lines and code it ends with (set before the exit).
+std::atomic<bool (*)()> g_exitProbe { nullptr };
+std::vector<std::string> g_exitLines;
+std::atomic<int> g_exitCode { 0 };
 long g_utcOffsetSec = 0;
 long long g_startTickMsec = 0;
 
@@ -644,8 +648,12 @@ void onTerminate() { crashWithMarker("terminate !!!!!!!!!!"); }
 
 void onExit()
 {
-    if (g_unexpectedExit.load())
-        crashWithMarker("exit handler !!!!!!!!!!");
+    if (!g_unexpectedExit.load())
+        return;
+    bool (*probe)() = g_exitProbe.load();
+    if (probe && probe())
+        endExpected();
+    crashWithMarker("exit handler !!!!!!!!!!");
 }
 
 void onNewFailure()
@@ -803,6 +811,26 @@ void uninstall()
 }
 
 bool isInstalled() { return g_installed.load(); }
+
+void endExpected()
+{
+    // Once only: a second thread that gets here waits for the first one's end.
+    static std::atomic<bool> ending { false };
+    if (ending.exchange(true))
+        for (;;)
+            ::pause();
+    for (const std::string& line : g_exitLines)
+        logLine(true, "WARNING !", "Core", line.c_str());
+    ::_exit(g_exitCode.load());
+}
+
+void setExpectedExit(bool (*probe)(), const std::vector<std::string>& lines, int code)
+{
+    g_exitProbe.store(nullptr);
+    g_exitLines = lines;
+    g_exitCode.store(code);
+    g_exitProbe.store(probe);
+}
 
 void prepareThread()
 {

@@ -214,6 +214,12 @@ int main(int argc, char** argv)
         qFatal("fatal from the child");
     } else if (action == QLatin1String("exit")) {
         std::exit(3);
+    } else if (action == QLatin1String("expectedexit") || action == QLatin1String("probedexit")) {
+        // An exit the probe takes for an expected end (a lost display), or not.
+        static bool expected = false;
+        expected = action == QLatin1String("expectedexit");
+        crash::setExpectedExit([] { return expected; }, { "The display went", "Core app exited" }, 42);
+        std::exit(1);
     } else if (action == QLatin1String("newfail")) {
         try {
 #if defined(HUX_SANITIZED_NEW)
