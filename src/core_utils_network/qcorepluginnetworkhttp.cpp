@@ -14,6 +14,7 @@ QCorePluginNetworkHttp::~QCorePluginNetworkHttp()
     // Destroyed without stop: the thread still ends before the manager goes.
     if (m_manager)
         m_manager->stop();
+    exit();
 }
 
 bool QCorePluginNetworkHttp::queryInterface(const QGuid& iid, void** out)
@@ -58,7 +59,14 @@ void QCorePluginNetworkHttp::stop()
         m_manager->stop();
 }
 
-void QCorePluginNetworkHttp::exit() { m_manager.reset(); }
+void QCorePluginNetworkHttp::exit()
+{
+    // A thread its stop left running (named in the log) keeps its manager: deleting a running
+    // thread would end the process.
+    if (m_manager && m_manager->isLeft() && m_manager->isRunning())
+        (void)m_manager.release();
+    m_manager.reset();
+}
 
 void QCorePluginNetworkHttp::addPlugin(IfNetworkPlugin* plugin)
 {

@@ -7,6 +7,8 @@
 #include "interfaces/ifsystemwatchdog.h"
 #include "qassert.h"
 
+#include <QtCore/QDeadlineTimer>
+
 namespace {
 
 IfAppLog* appLog(IfApp* app) { return app ? app->log() : nullptr; }
@@ -43,8 +45,9 @@ QNetworkManager::~QNetworkManager()
         Q_ASSERTL(m_state==StateDisconnected);
         Q_ASSERTL(!m_started);
     }
-    if (isRunning())
-        stop();
+    // A thread left running cannot be deleted under it (its owner keeps the manager): this waits.
+    if (isRunning() && !stop())
+        wait();
 }
 
 bool QNetworkManager::queryInterface(const QGuid& iid, void** out)
@@ -112,11 +115,18 @@ void QNetworkManager::start()
 {
     if (isRunning())
         return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_startedNames.clear();
+        for (IfNetworkPlugin* plugin : qAsConst(m_plugins))
+            m_startedNames << QString::fromLatin1(plugin->name());
+    }
+    m_exited = 0;
     QThread::start(QThread::InheritPriority);
     m_function.call(this, &QNetworkManager::isStartedCheck);
 }
 
-void QNetworkManager::stop()
+bool QNetworkManager::stop()
 {
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -124,11 +134,22 @@ void QNetworkManager::stop()
         m_scheduler.clear();
         m_work.reset();
     }
-    wait();
+    m_left = false;
+    if (!wait(QDeadlineTimer(qMax(0, m_stopWaitMsec)))) {
+        // A handler or a plugin's exit holds the thread: the end goes on without it.
+        m_left = true;
+        if (IfAppLog* log = appLog(m_app))
+            log->warning(QStringLiteral("Network thread not stopped within %1 ms, left running: %2")
+                             .arg(m_stopWaitMsec)
+                             .arg(m_startedNames.mid(m_exited.load()).join(QStringLiteral(", "))),
+                Plugins, Core);
+        return false;
+    }
     // QThread::wait of an ended thread orders nothing that ThreadSanitizer sees (the hand-over is
     // inside Qt); the plugins' exit ran under this lock, so taking it orders their clean-up before
     // what the caller does next (deleting them).
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return true;
 }
 
 void QNetworkManager::run()
@@ -155,8 +176,10 @@ void QNetworkManager::run()
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_started = false;
         const QList<IfNetworkPlugin*> plugins = m_plugins;
-        for (IfNetworkPlugin* plugin : plugins)
+        for (IfNetworkPlugin* plugin : plugins) {
             exitPlugin(plugin);
+            ++m_exited;
+        }
     }
     if (watchdog)
         watchdog->removeThread(&m_scheduler);

@@ -12,6 +12,9 @@
 #include <boost/asio/io_context.hpp>
 
 #include <memory>
+#include <QtCore/QStringList>
+
+#include <atomic>
 #include <mutex>
 
 class IfApp;
@@ -37,7 +40,12 @@ public:
     // Returns once the thread has initialised every plugin and entered its I/O loop.
     void start();
     // Drops pending tasks and lets the I/O loop end once no handler is left; the plugins then exit.
-    void stop();
+    // Waits for that at most the stop wait: false then, with a warning naming the plugins not exited
+    // yet, and the thread is left running (isLeft); its owner keeps the manager rather than deleting it.
+    bool stop();
+    static constexpr int StopWaitMsec = 5000;
+    void setStopWait(int msec) { m_stopWaitMsec = msec; }
+    bool isLeft() const { return m_left.load(); }
     bool connectPlugins();
     bool disconnectPlugins();
 
@@ -71,4 +79,10 @@ private:
     QNetworkSocketFactory m_socketFactory;
     QNetworkServerFactory m_serverFactory;
     int m_state = StateDisconnected;
+    int m_stopWaitMsec = StopWaitMsec;
+    // The plugins' names as the thread started (the controlling thread's), how many exited at the
+    // thread's end, and whether stop gave up on it.
+    QStringList m_startedNames;
+    std::atomic<int> m_exited { 0 };
+    std::atomic<bool> m_left { false };
 };

@@ -9,6 +9,8 @@
 #include "tasks/qcoretaskscheduler2.h"
 #include "qnetworksocketfactoryqt.h"
 
+#include <QtCore/QDeadlineTimer>
+
 namespace {
 
 const QString Core = QStringLiteral("Core");
@@ -28,8 +30,9 @@ QNetworkManagerQt::QNetworkManagerQt(IfApp* app, QObject* parent)
 QNetworkManagerQt::~QNetworkManagerQt()
 {
     Q_ASSERTL(m_state == StateDisconnected);
-    if (isRunning())
-        stop();
+    // A thread left running cannot be deleted under it (its owner keeps the manager): this waits.
+    if (isRunning() && !stop())
+        wait();
     // QThread::wait is not a hand-over a thread checker sees: the members run() cleared at its end
     // reach the destructors below through the lock it cleared them under.
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -112,12 +115,27 @@ void QNetworkManagerQt::start()
     m_readyCondition.wait(lock, [this] { return m_ready; });
 }
 
-void QNetworkManagerQt::stop()
+bool QNetworkManagerQt::stop()
 {
-    if (!isRunning())
-        return;
+    if (!isRunning()) {
+        m_left = false;
+        return true;
+    }
     quit();
-    wait();
+    if (wait(QDeadlineTimer(qMax(0, m_stopWaitMsec)))) {
+        m_left = false;
+        return true;
+    }
+    // A plugin's task or exit holds the thread: the closing goes on without it.
+    m_left = true;
+    const QList<IfNetworkPlugin*> list = plugins();
+    QStringList pending;
+    for (int k = m_exited.load(); k < list.size(); ++k)
+        pending << pluginName(list[k]);
+    warning(QStringLiteral("Network thread not stopped within %1 ms, left running: %2")
+                .arg(m_stopWaitMsec)
+                .arg(pending.join(QStringLiteral(", "))));
+    return false;
 }
 
 void QNetworkManagerQt::run()
@@ -153,8 +171,10 @@ void QNetworkManagerQt::run()
     // A disconnection the closing gave up waiting for, and that the ending loop dropped unrun.
     if (m_disconnectLate.exchange(false) && m_state == StateConnected)
         disconnectAll();
+    m_exited = 0;
     for (IfNetworkPlugin* plugin : qAsConst(list)) {
         plugin->exit();
+        ++m_exited;
         info(QStringLiteral("Network plugin: %1 exited").arg(pluginName(plugin)));
     }
     QCoreTaskScheduler2* scheduler = nullptr;

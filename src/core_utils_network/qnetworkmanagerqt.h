@@ -31,6 +31,8 @@ public:
     enum State { StateConnected = 0, StateDisconnected = 1 };
     // How long disconnectPlugins waits for the thread, which may be held by a plugin's long task.
     static constexpr int DisconnectWaitMsec = 5000;
+    // How long stop waits for the thread to end.
+    static constexpr int StopWaitMsec = 5000;
 
     explicit QNetworkManagerQt(IfApp* app, QObject* parent = nullptr);
     ~QNetworkManagerQt() override;
@@ -44,8 +46,12 @@ public:
     void setTls(const QNetworkTlsQt& tls);
     // Returns once the thread has made its scheduler and factories and initialised every plugin.
     void start();
-    // Ends the event loop (pending tasks are dropped unrun) and waits for the plugins to exit.
-    void stop();
+    // Ends the event loop (pending tasks are dropped unrun) and waits for the plugins to exit, for
+    // at most the stop wait: false then, with a warning naming the plugins not exited yet, and the
+    // thread is left running (isLeft); its owner keeps the manager rather than deleting it.
+    bool stop();
+    void setStopWait(int msec) { m_stopWaitMsec = msec; }
+    bool isLeft() const { return m_left.load(); }
     bool connectPlugins();
     // False, with a warning naming the plugins not disconnected yet, when the thread has not done
     // it within the wait: the work stays queued there (a later connectPlugins runs after it), and
@@ -81,6 +87,10 @@ private:
     std::atomic<bool> m_running { false };
     std::atomic<int> m_state { StateDisconnected };
     int m_disconnectWaitMsec = DisconnectWaitMsec;
+    int m_stopWaitMsec = StopWaitMsec;
+    // Plugins exited so far at the thread's end (from the list's start), and whether stop gave up.
+    std::atomic<int> m_exited { 0 };
+    std::atomic<bool> m_left { false };
     // Plugins disconnected so far by the running disconnectAll (from the list's end).
     std::atomic<int> m_disconnected { 0 };
     std::atomic<bool> m_disconnectLate { false };

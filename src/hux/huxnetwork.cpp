@@ -18,6 +18,14 @@ public:
     {
     }
 
+    ~HuxNetwork() override
+    {
+        // A thread its stop left running (named in the log) keeps its manager: deleting a running
+        // thread would end the process.
+        if (m_manager->isLeft() && m_manager->isRunning())
+            (void)m_manager.release();
+    }
+
     IfNetworkManager* manager() override { return m_manager.get(); }
     QThread* thread() override { return m_manager.get(); }
     void start() override { m_manager->start(); }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -26,7 +28,12 @@ public:
     }
     void connect() override { record("connect"); }
     void disconnect() override { record("disconnect"); }
-    void exit() override { record("exit"); }
+    void exit() override
+    {
+        if (duringExit)
+            duringExit();
+        record("exit");
+    }
 
     QStringList calls() const
     {
@@ -42,6 +49,7 @@ public:
     IfTaskScheduler* gotScheduler = nullptr;
     bool gotFactories = false;
     QStringList* order = nullptr;
+    std::function<void()> duringExit;
 
 private:
     void record(const char* stage)
@@ -124,6 +132,38 @@ TEST_F(NetworkManagerTest, StopDropsTasksThatHadNotRun)
     manager.stop();
     EXPECT_EQ(ran.load(), 0);
     EXPECT_EQ(hold->refCount(), 1);
+}
+
+// The end does not wait without bound on a thread held by a plugin's exit: stop returns after its
+// wait with a warning naming the plugins not exited yet, and the thread ends alone once let go.
+TEST_F(NetworkManagerTest, AThreadHeldAtItsEndIsLeftWithinTheStopWait)
+{
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool released = false;
+    FakeNetworkPlugin b("B");
+    FakeNetworkPlugin a("A");
+    b.duringExit = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        condition.wait(lock, [&] { return released; });
+    };
+    QNetworkManager manager(&app);
+    manager.setStopWait(50);
+    manager.addPlugin(&b);
+    manager.addPlugin(&a);
+    manager.start();
+    EXPECT_FALSE(manager.stop());
+    EXPECT_TRUE(manager.isLeft());
+    const QList<FakeLog::Line> warnings = log.warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings[0].text, QStringLiteral("Network thread not stopped within 50 ms, left running: B, A"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+    }
+    condition.notify_all();
+    ASSERT_TRUE(manager.wait(60000));
+    EXPECT_EQ(a.calls(), QStringList({ "init", "exit" }));
 }
 
 TEST_F(NetworkManagerTest, MisuseIsReportedNotHung)

@@ -342,6 +342,33 @@ TEST_F(NetworkManagerQtTest, ADisconnectionTheThreadDoesNotReachInTimeIsLeftToIt
     }
 }
 
+// The end does not wait without bound on a thread a plugin's task holds: stop returns after its wait
+// with a warning naming the plugins not exited yet, and the thread is left to end alone.
+TEST_F(NetworkManagerQtTest, AThreadHeldAtItsEndIsLeftWithinTheStopWait)
+{
+    Latch latch;
+    FakeQtNetworkPlugin a("A");
+    FakeQtNetworkPlugin b("B");
+    QNetworkManagerQt manager(&app);
+    manager.setStopWait(50);
+    manager.addPlugin(&a);
+    manager.addPlugin(&b);
+    manager.start();
+    QIfPtr<QCoreFunctionTaskBase<bool>> blocker(new QCoreFunctionTask0<Latch>(&latch, &Latch::holdTask));
+    ASSERT_TRUE(manager.scheduler()->queue(blocker.get()));
+    latch.waitHeld();
+    EXPECT_FALSE(manager.stop());
+    EXPECT_TRUE(manager.isLeft());
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_EQ(log.warnings()[0].text, QStringLiteral("Network thread not stopped within 50 ms, left running: A, B"));
+    latch.release();
+    ASSERT_TRUE(manager.wait(60000));
+    for (FakeQtNetworkPlugin* plugin : { &a, &b })
+        EXPECT_EQ(plugin->calls(), QStringList({ "init", "exit" }));
+    EXPECT_TRUE(manager.stop()) << "ended meanwhile";
+    EXPECT_FALSE(manager.isLeft());
+}
+
 // A plugin serves connections on the Qt thread while the test's Asio client talks to it.
 TEST_F(NetworkManagerQtTest, PluginServesOnTheThread)
 {
