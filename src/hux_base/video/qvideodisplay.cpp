@@ -9,6 +9,7 @@
 #include "interfaces/ifvideostream.h"
 #include "interfaces/inputdevicecontextinterface.h"
 #include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "tasks/qcorefunction.h"
@@ -25,12 +26,59 @@
 #include <QtWidgets/QAction>
 #include <QtWidgets/QWidget>
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <mutex>
+
 namespace {
 
 // The parser marks every frame it has parsed with this flag; only those carry a trustworthy size.
 constexpr int ParsedFrame = 16;
 
+std::atomic<int> g_stopWaitMsec { 5000 };
+
+// The display's stop on the video thread, which the destructor may give up on: once given up, the
+// task touches nothing of the display; once begun, it is waited for (the routine itself is short).
+class StopTask : public QCoreFunctionTaskBase<bool>
+{
+public:
+    explicit StopTask(std::function<bool()> stop)
+        : m_stop(std::move(stop))
+    {
+    }
+    // False when the routine has begun already.
+    bool abandon()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_begun)
+            return false;
+        m_abandoned = true;
+        return true;
+    }
+
+protected:
+    bool call() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_abandoned)
+                return false;
+            m_begun = true;
+        }
+        return m_stop();
+    }
+
+private:
+    std::function<bool()> m_stop;
+    std::mutex m_mutex;
+    bool m_begun = false;
+    bool m_abandoned = false;
+};
+
 } // namespace
+
+void QVideoDisplay::setStopWaitMsec(int msec) { g_stopWaitMsec.store(msec > 0 ? msec : 5000); }
 
 QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
                              GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context)
@@ -77,10 +125,27 @@ QVideoDisplay::~QVideoDisplay()
 {
     Q_ASSERTL(QThread::currentThread() == thread());
     if (m_thread && m_videoThreadId.load()) {
-        QIfPtr<QCoreFunctionTask0<QVideoDisplay, bool>> stop(
-            new QCoreFunctionTask0<QVideoDisplay, bool>(this, &QVideoDisplay::stopRoutine));
-        if (m_thread->invoke(stop.get()))
-            stop->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
+        QIfPtr<StopTask> stop(new StopTask([this] { return stopRoutine(); }));
+        if (m_thread->invoke(stop.get())) {
+            bool late = false;
+            stop->wait(quint32(g_stopWaitMsec.load()), false, &late);
+            if (late && !stop->abandon())
+                stop->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
+            else if (late) {
+                // A video thread held elsewhere: the display goes without its stop, and what the
+                // streams and the thread may still reach (the stream sinks, the renderer) is left.
+                if (m_app && m_app->log())
+                    m_app->log()->warning(
+                        QStringLiteral("Video display not stopped within %1 ms on its thread, left: %2 stream sinks and the renderer")
+                            .arg(g_stopWaitMsec.load())
+                            .arg(std::count_if(m_areas.cbegin(), m_areas.cend(), [](const auto& area) { return bool(area->helper); })),
+                        QStringLiteral("Video"));
+                for (auto& area : m_areas)
+                    (void)area->helper.release();
+                m_renderer = nullptr;
+                m_glRenderer = nullptr;
+            }
+        }
     }
     m_tickTask.reset();
     m_callbacks.reset();

@@ -42,6 +42,8 @@ public:
                   GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context);
     // GUI thread only: stops the display on its video thread, then the layers and the renderer go.
     ~QVideoDisplay() override;
+    // How long the destructor waits for the stop on the video thread (5000 ms; injectable for tests).
+    static void setStopWaitMsec(int msec);
 
     // Refuses (with the assertion warning) a null layer or one that already has a parent; otherwise
     // the display owns it and it goes on top of the stack.

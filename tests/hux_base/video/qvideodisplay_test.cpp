@@ -4,6 +4,8 @@
 #include "fakedecoder.h"
 #include "fakeframeallocator.h"
 #include "fakehux.h"
+#include "interfaces/apploginterface.h"
+#include "tasks/qcorefunction.h"
 #include "interfaces/ifvideostream.h"
 #include "objects/qcoreobjectmanager.h"
 #include "services/qinputdevicecontext.h"
@@ -264,6 +266,55 @@ TEST_F(VideoDisplayTest, AreasChannelsAndFramesOfATwoByTwoLayout)
     EXPECT_FALSE(summary.offVideoThread) << "every layer slot ran on the video thread";
     EXPECT_FALSE(first->stream(0)->hasRawConsumers()) << "the stopped display left its streams";
     EXPECT_FALSE(second->stream(1)->hasRawConsumers());
+}
+
+// A video thread held elsewhere when the display goes: the destructor waits for the stop within its
+// bound and says what it left; the stop task, run later, touches nothing of the gone display.
+TEST_F(VideoDisplayTest, TheDestructorLeavesAStopTheHeldThreadDoesNotRunWithinTheBound)
+{
+    struct Log : AppLogInterface
+    {
+        void write(const QString&, const QString&) override {}
+        void write(const QString&) override {}
+        void error(const QString& text, const QString&) override { errors << text; }
+        QStringList errors;
+    } log;
+    hux.appLog = &log;
+    makeDisplay();
+    ASSERT_TRUE(display->start());
+    struct Gate
+    {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool held = false;
+        bool open = false;
+        bool hold()
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            held = true;
+            condition.notify_all();
+            condition.wait(lock, [this] { return open; });
+            return true;
+        }
+    } gate;
+    QIfPtr<QCoreFunctionTaskBase<bool>> blocker(new QCoreFunctionTask0<Gate>(&gate, &Gate::hold));
+    ASSERT_TRUE(thread.queue(blocker.get()));
+    {
+        std::unique_lock<std::mutex> lock(gate.mutex);
+        gate.condition.wait(lock, [&gate] { return gate.held; });
+    }
+    QVideoDisplay::setStopWaitMsec(50);
+    display.reset();
+    QVideoDisplay::setStopWaitMsec(5000);
+    EXPECT_EQ(log.errors,
+        QStringList { QStringLiteral("Video display not stopped within 50 ms on its thread, left: 0 stream sinks and the renderer") });
+    {
+        std::lock_guard<std::mutex> lock(gate.mutex);
+        gate.open = true;
+    }
+    gate.condition.notify_all();
+    EXPECT_TRUE(blocker->wait(QCoreFunctionTaskBase<bool>::Infinite, false));
+    hux.appLog = nullptr;
 }
 
 TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)
