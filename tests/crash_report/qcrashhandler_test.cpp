@@ -290,8 +290,9 @@ TEST(CrashHandlerTest, StartLinesQtMessagesAndUninstall)
     const ChildResult result = runChild(dir.path(), QStringLiteral("messages"));
     ASSERT_TRUE(WIFEXITED(result.status)) << result.status;
     EXPECT_EQ(WEXITSTATUS(result.status), 0);
-    // After uninstalling, the handler installed before is back and an exit is a normal end.
-    EXPECT_EQ(result.output, QStringLiteral("previous handler: after uninstall\n"));
+    // The warning hook saw the logged warning and info; after uninstalling, the handler installed
+    // before is back and an exit is a normal end.
+    EXPECT_EQ(result.output, QStringLiteral("hook: a warning\nhook: an info\nprevious handler: after uninstall\n"));
     EXPECT_TRUE(QDir(dir.path()).entryList({ QStringLiteral("minidump-*") }).isEmpty());
 
     const QStringList log = logEntries(QDir(dir.path()).filePath(QStringLiteral("log1.txt")));

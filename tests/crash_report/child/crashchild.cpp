@@ -4,6 +4,7 @@
 
 #include "crash_report/qcrashhandler.h"
 #include "platform/crash/crashstate.h"
+#include "app/qappmessagehandler.h"
 #include "app/qcorelog.h"
 #include "app/qsystemwatchdog.h"
 
@@ -274,6 +275,8 @@ int main(int argc, char** argv)
         now += 16 * 60000;
         watchdog.checkThreads();
     } else if (action == QLatin1String("messages")) {
+        // The program's look at what Qt says: after the logging, warnings and infos, no debug text.
+        QAppMessageHandler::setWarningHook([](const QString& text) { std::printf("hook: %s\n", qPrintable(text)); });
         qDebug(":writelog:written through");
         qDebug("dropped debug");
         qWarning("a warning");
