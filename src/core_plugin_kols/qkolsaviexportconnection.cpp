@@ -51,6 +51,10 @@ QKolsAviExportConnection::QKolsAviExportConnection(QKolsArchive* archive, const 
 
 QKolsAviExportConnection::~QKolsAviExportConnection()
 {
+    // Its caller is not left waiting for an export that goes with the archive set.
+    if (m_start && !m_start->isFinished())
+        m_start->cancel();
+    m_start.reset();
     releaseKept();
     m_writer.reset();
     m_proxy.reset();
@@ -106,6 +110,7 @@ void QKolsAviExportConnection::resetTimes()
     m_wroteInRange = false;
     m_needsFirstPass = false;
     m_provingFirstPass = false;
+    m_passUnclear = false;
     releaseKept();
 }
 
@@ -171,15 +176,9 @@ void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
         return;
     }
     // A start in the second pass of a repeated hour has the local time of the first pass, where the
-    // recorder's seek lands: the answer says so rather than exporting the hour before.
+    // recorder's seek lands: the reading goes on through the first pass until the pictures' times
+    // go back, and only a recording that never shows it is answered as unclear.
     const qint64 startWall = QTimestamp::windowsTimeToLocal(m_startTime);
-    if (m_duration > 0 && QTimestamp::isRepeatedLocalTime(startWall)
-        && QTimestamp::localToUtc(startWall, QTimestamp::RepeatedHour::Earlier) != req.startTime) {
-        m_running = true;
-        cmd->setResult(true);
-        finish(repeatedHourText());
-        return;
-    }
     const qint64 endWall = QTimestamp::windowsTimeToLocal(m_endTime);
     m_needsFirstPass = QTimestamp::isRepeatedLocalTime(startWall) && QTimestamp::isRepeatedLocalTime(endWall)
         && QTimestamp::localToUtc(endWall, QTimestamp::RepeatedHour::Earlier) == req.endTime;
@@ -191,8 +190,8 @@ void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
     m_writer->setFrameSize(QSize(req.cx, req.cy));
     m_writer->setOverlay(req.drawText, req.cameraName, req.textOptions);
     m_running = true;
+    m_start = QIfPtr<IfKolsExportAviStart>(cmd);
     reconnect();
-    cmd->setResult(true);
 }
 
 void QKolsAviExportConnection::progress(int, IfKolsExportAviProgress* cmd)
@@ -255,6 +254,7 @@ void QKolsAviExportConnection::loginResult(int status)
         log(refused);
     dropSocket();
     m_writer->close();
+    answerStart(QStringLiteral("KOLS authorization error!"));
     post(QStringLiteral("KOLS authorization error!"));
     resetTimes();
     m_running = false;
@@ -284,7 +284,12 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
         if (m_provingFirstPass)
             finishWithoutFile(repeatedHourText());
         else
-            finish(m_wroteInRange ? QObject::tr("Export success") : emptyRangeText());
+            finish(m_wroteInRange ? QObject::tr("Export success") : nothingInRangeText());
+        return;
+    }
+    // The caller gave up waiting for the start's answer (a closed wait, a timed-out request).
+    if (m_start && m_start->isFinished()) {
+        finishWithoutFile(QObject::tr("Export canceled"));
         return;
     }
     IfFrame* frame = nullptr;
@@ -305,6 +310,10 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
         m_secondPass = true;
     const qint64 time = engineTime(f.reply.time);
     m_lastFrameUtc = time;
+    if (!m_secondPass && QTimestamp::isRepeatedLocalTime(wall)) {
+        const qint64 later = QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Later);
+        m_passUnclear |= later >= m_startUtc && later <= m_endUtc;
+    }
     if (m_provingFirstPass) {
         // Read on past the end until the pictures show their pass: the clock put back (they were
         // of the first) or a time past the repeated hour without it (they were of the second).
@@ -323,7 +332,7 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
         if (m_wroteInRange)
             rangeWritten();
         else
-            finish(emptyRangeText());
+            finish(nothingInRangeText());
         return;
     }
     if (time < m_startUtc) {
@@ -334,8 +343,14 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
         requestFrame();
         return;
     }
+    // A key picture opens the range itself: the pictures kept before it are not needed.
+    if (f.reply.frameType == 1)
+        releaseKept();
     if (!writeInRange(frame))
         return;
+    // A range of the first pass stands only once the recording shows its pass.
+    if (!m_needsFirstPass)
+        answerStart(QObject::tr("Export success"));
     m_currentTime = qFromLittleEndian<qint64>(data + 32);
     if (m_currentTime != 0 && engineTime(m_currentTime) <= m_endUtc)
         requestFrame();
@@ -353,6 +368,13 @@ void QKolsAviExportConnection::rangeWritten()
         return;
     }
     finish(QObject::tr("Export success"));
+}
+
+QString QKolsAviExportConnection::nothingInRangeText() const
+{
+    // Pictures that may have been the range's on the second pass, in a recording that never showed
+    // the clock put back: the range cannot be told from the hour before.
+    return m_passUnclear && !m_secondPass ? repeatedHourText() : emptyRangeText();
 }
 
 void QKolsAviExportConnection::finishWithoutFile(const QString& text)
@@ -417,9 +439,23 @@ void QKolsAviExportConnection::finish(const QString& text)
         closing = QObject::tr("Error writing the output file!");
     else if (text == QObject::tr("Export success") && !wroteFile)
         closing = QObject::tr("Error creating the output file!");
+    answerStart(closing);
     post(closing);
     resetTimes();
     m_running = false;
+}
+
+void QKolsAviExportConnection::answerStart(const QString& closing)
+{
+    const QIfPtr<IfKolsExportAviStart> start = std::exchange(m_start, {});
+    if (!start || start->isFinished())
+        return;
+    if (closing == QObject::tr("Export success")) {
+        start->setResult(true);
+        return;
+    }
+    log(closing);
+    start->setError(IfCmdBase::Failed, closing);
 }
 
 void QKolsAviExportConnection::post(const QString& text)

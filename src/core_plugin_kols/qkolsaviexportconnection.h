@@ -2,6 +2,7 @@
 
 #include "qkolsarchivesocket.h"
 #include "qkolsconnectionutils.h"
+#include "ifunknown.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -20,7 +21,10 @@ class QObjectProxyObserver;
 // "object.kolsAviExport.<archive>" takes KolsExportAviStart, KolsExportAviProgress and
 // KolsExportAviCancel; the export logs in on the archive port, seeks to the start and asks for one
 // frame at a time until a frame lies past the end, and posts one KolsExportAviFinished with the
-// closing text at every end of a running export. Runs on the archive set's queue; no locks.
+// closing text at every end of a running export. The start is answered once the recorder's side has
+// shown the range's fate: a success when its pictures are being written, otherwise the closing text
+// as the refusal's reason (an empty range, a repeated hour the recording cannot place). Runs on the
+// archive set's queue; no locks.
 //
 // A start from a peer needs the sender's right on the camera's channel, and its path must lie under
 // the option "kolsExport.remoteFolder" (default ~/.local/share/hux/export); in-process callers write
@@ -67,9 +71,14 @@ private:
     void keepBeforeStart(IfFrame* frame, bool key);
     // The range's last picture is written.
     void rangeWritten();
+    // The closing text of a range that got no picture.
+    QString nothingInRangeText() const;
     // Ends with the text and removes what was written.
     void finishWithoutFile(const QString& text);
     void releaseKept();
+    // Answers the start held since it was taken: a success once the range's pictures are being
+    // written, otherwise the closing text as the refusal's reason (and its log line).
+    void answerStart(const QString& closing);
     void log(const QString& text);
     static bool canWriteTo(const QString& path);
 
@@ -92,6 +101,11 @@ private:
     // the recording shows them to be of that pass (m_provingFirstPass: reading on to see it).
     bool m_needsFirstPass = false;
     bool m_provingFirstPass = false;
+    // A picture before the recording showed the clock put back read as the range's on the repeated
+    // hour's second pass: with nothing written, the recording could not tell the passes apart.
+    bool m_passUnclear = false;
+    // The start command, answered when the recorder's side has shown whether the range is exported.
+    QIfPtr<IfKolsExportAviStart> m_start;
     qint64 m_startTime = 0;
     qint64 m_currentTime = 0;
     qint64 m_endTime = 0;

@@ -143,6 +143,19 @@ protected:
         return cmd->res().progress;
     }
     bool finished() { return fake.waitFor([&] { return !listener.texts.isEmpty(); }, 15000); }
+    // A start the recorder's side refused: status 2 with the closing text as its reason, that text
+    // posted once and logged once.
+    void expectRefused(IfKolsExportAviStart* cmd, const QString& text)
+    {
+        EXPECT_EQ(cmd->state(), int(IfCmdBase::Failed));
+        EXPECT_EQ(cmd->errorText(), text);
+        EXPECT_EQ(listener.texts, QStringList { text });
+        int lines = 0;
+        for (const FakeLog::Line& line : log.lines())
+            lines += line.text == text && line.source == QLatin1String("kols archive export");
+        EXPECT_EQ(lines, 1) << text.toStdString();
+        log.clear();
+    }
     // ffprobe's view of the file's video stream.
     QJsonObject probe(const QString& file)
     {
@@ -317,20 +330,21 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
         std::function<void(QIfPtr<IfKolsExportAviStart>&)> prepare;
         std::function<void()> during;
         const char* text;
+        bool started; // the start answered with success: pictures of the range were written
     };
     const Case cases[] = {
         // Camera 1's recording comes with camera 3 in its frame heads.
         { "another camera", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().camera = 1; }, nullptr,
-            "Archive read error!" },
+            "Archive read error!", false },
         { "no data at the seek", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().camera = 5; }, nullptr,
-            "Archive seek error!" },
+            "Archive seek error!", false },
         { "a recording that stops inside the range, its pictures written", [](QIfPtr<IfKolsExportAviStart>& c) {
              c->req().endTime = frameTime(200);
-         }, nullptr, "Export success" },
-        { "login code 2", nullptr, nullptr, "KOLS authorization error!" },
-        { "login code 7", nullptr, nullptr, "KOLS authorization error!" },
+         }, nullptr, "Export success", true },
+        { "login code 2", nullptr, nullptr, "KOLS authorization error!", false },
+        { "login code 7", nullptr, nullptr, "KOLS authorization error!", false },
         { "cancel", [](QIfPtr<IfKolsExportAviStart>& c) { c->req().endTime = frameTime(74); }, nullptr,
-            "Export canceled" },
+            "Export canceled", true },
     };
     fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", dir.filePath(QStringLiteral("rec.m4v")) },
         { "format", "m4v" }, { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
@@ -345,7 +359,12 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
         QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, dir.filePath(QStringLiteral("c%1").arg(n++)));
         if (c.prepare)
             c.prepare(cmd);
-        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        if (!c.started) {
+            EXPECT_EQ(run(cmd.get()), int(IfCmdBase::Failed));
+            EXPECT_EQ(cmd->errorText(), QString::fromLatin1(c.text));
+        } else {
+            ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        }
         if (what == "cancel") {
             ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(1003).isEmpty(); }));
             IfKolsExportAviCancel* stop = nullptr;
@@ -377,7 +396,10 @@ TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
     callbacks.connect(proxy->messageNotifier(), &listener, &Listener::finished);
     EXPECT_EQ(progress(), 0);
     QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 50, dir.filePath(QStringLiteral("p")));
-    ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+    proxy->send(cmd.get());
+    loop.waitFor([&] { return exporter->isRunning(); }, 5000);
+    ASSERT_TRUE(exporter->isRunning());
+    EXPECT_FALSE(cmd->isFinished()) << "answered once the recorder shows the range's pictures";
     FakeMsgSocket* s = sockets.last();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->port, fake.port() + 1);
@@ -405,6 +427,7 @@ TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
     QByteArray record = head.toBytes() + body;
     qToLittleEndian<qint64>(QTimestamp::toWindowsTime(frameTime(25)), record.data() + 32);
     exporter->dataReceived(0, 1004, record.constData(), quint32(record.size()));
+    EXPECT_EQ(cmd->state(), int(IfCmdBase::Success)) << "its first picture is written";
     EXPECT_EQ(progress(), 50);
     EXPECT_TRUE(exporter->isRunning());
     // The recorder's time of the next frame is any value: far before the range it shows 0 %.
@@ -470,14 +493,15 @@ TEST_F(Export, ARangeHoldsItsOwnPicturesAndAnEmptyOneIsSaidToBe)
         listener.texts.clear();
         const QString out = dir.filePath(QStringLiteral("r%1").arg(n++));
         QIfPtr<IfKolsExportAviStart> cmd = startCmd(c.first, c.last, out);
-        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        run(cmd.get());
         ASSERT_TRUE(finished());
         loop.spin(10);
         if (c.frames == 0) {
-            EXPECT_EQ(listener.texts, QStringList { "No recording in this time range!" });
+            expectRefused(cmd.get(), QStringLiteral("No recording in this time range!"));
             EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
             continue;
         }
+        EXPECT_EQ(cmd->state(), int(IfCmdBase::Success));
         EXPECT_EQ(listener.texts, QStringList { "Export success" });
         EXPECT_EQ(probe(QDir(out).filePath(QStringLiteral("out.avi"))).value("nb_read_frames").toString().toInt(),
             c.frames);
@@ -486,9 +510,11 @@ TEST_F(Export, ARangeHoldsItsOwnPicturesAndAnEmptyOneIsSaidToBe)
 
 // A recorder in Warsaw records 2 s before the clock is put back at 03:00 summer time and 1 s after
 // (frames 50 to 74 have the local times 02:00:00 to 02:00:00.96 again). A range across the change
-// is exported whole; one that begins in the hour's second pass cannot be told from the first by
-// the recorder's local times, and the answer says so.
-TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUnclear)
+// is exported whole, and so is one that begins in the hour's second pass: the recorder's seek lands
+// on the first pass's local time, and the pictures' times going back show where the second begins.
+// Only a recording that never shows the clock put back cannot tell the passes apart, and the answer
+// says so.
+TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassToo)
 {
     ZoneScope zone("Europe/Warsaw");
     const qint64 wall = QDateTime(QDate(2027, 10, 31), QTime(2, 59, 58), Qt::UTC).toMSecsSinceEpoch();
@@ -510,7 +536,9 @@ TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUn
         { "across the change", at(25), at(62) + 20, 38 },
         { "the first pass", at(12) + 20, at(37) + 20, 38 },
         { "from before the change into the second pass", at(40), at(74), 50 },
-        { "the second pass", at(55), at(65), 0 },
+        // From the key picture 50, the first of the second pass.
+        { "the second pass", at(55), at(65), 16 },
+        { "the second pass to the recording's end", at(50), at(74) + 500, 25 },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -523,12 +551,6 @@ TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUn
         ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
         ASSERT_TRUE(finished());
         loop.spin(10);
-        if (c.frames == 0) {
-            EXPECT_EQ(listener.texts,
-                QStringList { "The recorder's times cannot tell this hour from the hour before the clock was put back!" });
-            EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
-            continue;
-        }
         EXPECT_EQ(listener.texts, QStringList { "Export success" });
         EXPECT_EQ(probe(QDir(out).filePath(QStringLiteral("out.avi"))).value("nb_read_frames").toString().toInt(),
             c.frames);
@@ -536,7 +558,8 @@ TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUn
 
     // A range of the first pass is kept only once the recording shows its pictures were of it: one
     // that goes on past 03:00 without the clock put back was of the second pass (nothing of the
-    // range is recorded), one that ends inside the hour cannot tell.
+    // range is recorded), one that ends inside the hour cannot tell; nor can it tell a range of the
+    // second pass. A range of the second pass in a recording that went back before it holds nothing.
     struct Other
     {
         const char* what;
@@ -547,9 +570,12 @@ TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUn
     };
     const qint64 twoFiftyEight = QDateTime(QDate(2027, 10, 31), QTime(2, 58), Qt::UTC).toMSecsSinceEpoch();
     const qint64 firstPass258 = QDateTime(QDate(2027, 10, 31), QTime(0, 58), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 secondPass258 = firstPass258 + 3600000;
     const Other others[] = {
         { "on past the hour", wall, at(12) + 20, at(37) + 20, "No recording in this time range!" },
         { "ending inside the hour", twoFiftyEight, firstPass258 + 500, firstPass258 + 1500,
+            "The recorder's times cannot tell this hour from the hour before the clock was put back!" },
+        { "the second pass, ending inside the hour", twoFiftyEight, secondPass258 + 500, secondPass258 + 1500,
             "The recorder's times cannot tell this hour from the hour before the clock was put back!" },
     };
     for (const Other& o : others) {
@@ -562,10 +588,23 @@ TEST_F(Export, ARangeAcrossTheClockPutBackIsExportedAndItsSecondPassIsSaidToBeUn
         QIfPtr<IfKolsExportAviStart> cmd = startCmd(0, 1, out);
         cmd->req().startTime = o.from;
         cmd->req().endTime = o.to;
-        ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+        run(cmd.get());
         ASSERT_TRUE(finished());
         loop.spin(10);
-        EXPECT_EQ(listener.texts, QStringList { QString::fromLatin1(o.text) });
+        expectRefused(cmd.get(), QString::fromLatin1(o.text));
         EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
     }
+    // The recording that went back at frame 50, asked for a second-pass second after its end.
+    fake.command({ { "cmd", "recording" }, { "camera", 2 }, { "file", dir.filePath(QStringLiteral("rec.m4v")) },
+        { "format", "m4v" }, { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) },
+        { "time", fileTime }, { "step", frameStep }, { "back_at", 50 } });
+    listener.texts.clear();
+    const QString out = dir.filePath(QStringLiteral("dst%1").arg(n++));
+    QIfPtr<IfKolsExportAviStart> after = startCmd(0, 1, out);
+    after->req().startTime = at(74) + 1000;
+    after->req().endTime = at(74) + 2000;
+    run(after.get());
+    ASSERT_TRUE(finished());
+    loop.spin(10);
+    expectRefused(after.get(), QStringLiteral("No recording in this time range!"));
 }
