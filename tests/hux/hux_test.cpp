@@ -878,6 +878,7 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
     ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Gate"), deadline));
     // The export object of archive 0 is a configuration item of the server's device.
+    QByteArray answered; // the last answer's body
     const auto exportCall = [&](const QString& command, const QByteArray& body, int* status,
                                 const QString& where = QStringLiteral("object=object.kolsAviExport.0&device=kols.001")) {
         QProcess curl;
@@ -889,7 +890,8 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
         const QByteArray out = curl.readAllStandardOutput();
         const int cut = out.lastIndexOf('\n');
         *status = out.mid(cut + 1).toInt();
-        return QJsonDocument::fromJson(out.left(cut)).object();
+        answered = out.left(cut);
+        return QJsonDocument::fromJson(answered).object();
     };
     int status = 0;
     QJsonObject progress;
@@ -945,16 +947,25 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
     EXPECT_EQ(seek.value("mask").toInt(), 1);
     EXPECT_EQ(seek.value("flags").toInt(), 0);
 
-    // Ranges after and before the 3 s recorded hold no picture: the export ends without a file.
+    // Ranges after and before the 3 s recorded hold no picture: the export ends without a file, and
+    // the start's answer is the refusal with its reason, logged once.
     for (const auto& range : { std::pair(100000, 110000), std::pair(-100000, -90000) }) {
         QJsonObject outside = start;
         outside.insert("fileName", QStringLiteral("outside%1.avi").arg(range.first));
         outside.insert("startTime", double(unixStart + range.first));
         outside.insert("endTime", double(unixStart + range.second));
         const int seeks = fake.events(QStringLiteral("seek")).size();
+        const int logged = hux.texts().filter(QStringLiteral("No recording in this time range!")).size();
         exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(outside).toJson(QJsonDocument::Compact), &status);
-        EXPECT_EQ(status, 200);
+        EXPECT_EQ(status, 400);
+        EXPECT_EQ(answered.trimmed(), QByteArray("No recording in this time range!"));
         ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeks; }, 10000));
+        const QDeadlineTimer logDeadline = hux_test::scaledDeadline(10000);
+        while (hux.texts().filter(QStringLiteral("No recording in this time range!")).size() == logged
+            && !logDeadline.hasExpired())
+            QThread::msleep(50);
+        EXPECT_EQ(hux.texts().filter(QStringLiteral("No recording in this time range!")).size(), logged + 1)
+            << hux.texts().join('\n').toStdString();
         const QDeadlineTimer ended = hux_test::scaledDeadline(30000);
         while (!ended.hasExpired()) {
             exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(again).toJson(QJsonDocument::Compact), &status);
