@@ -6,6 +6,7 @@
 
 #include "files.h"
 #include "guid.h"
+#include "location/carchlocationfiles.h"
 #include "media/sblayout.h"
 #include "prealloc.h"
 #include "settings/modulesettings.h"
@@ -90,6 +91,28 @@ void CImplArchiveBuilder::log(const std::string& text, bool prefix)
     m_location.Reporter().Line("%s%s", prefix ? Prefix : "", text.c_str());
 }
 
+void CImplArchiveBuilder::failed(const std::string& text, bool prefix)
+{
+    m_ownMarker = false;
+    log(text, prefix);
+}
+
+int32_t CImplArchiveBuilder::outcome(int32_t status)
+{
+    if (status != StatusOk)
+        m_ownMarker = false;
+    return status;
+}
+
+int32_t CImplArchiveBuilder::AddPath(const char* path) noexcept { return outcome(addPath(path)); }
+
+int32_t CImplArchiveBuilder::DeletePath(const char* path) noexcept { return outcome(deletePath(path)); }
+
+int32_t CImplArchiveBuilder::SetPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept
+{
+    return outcome(setPathSize(path, sizeMb, quick));
+}
+
 bool CImplArchiveBuilder::progress(int64_t position, int64_t minimum, int64_t maximum)
 {
     return !m_progress || m_progress->Progress(1, position, minimum, maximum) != 0;
@@ -126,8 +149,12 @@ int32_t CImplArchiveBuilder::Open(const char* folder, int32_t create, IAppLog* s
         }
         m_open = 1;
         m_folder = f;
-        if (!m_location.UncleanClose().Create())
+        // A marker already there is another run's unfinished work: it stays for the next open.
+        m_ownMarker = !m_location.UncleanClose().Exists();
+        if (!m_location.UncleanClose().Create()) {
+            m_ownMarker = false;
             log("Can't create check.vlock.");
+        }
         return StatusOk;
     } catch (...) {
         m_location.IndexDb().Close();
@@ -142,6 +169,10 @@ int32_t CImplArchiveBuilder::Close() noexcept
         return 0;
     log("Closing archive. ");
     m_location.IndexDb().Close();
+    // The index holds what the builder's finished work did: no rebuild is owed to the next open.
+    if (m_ownMarker && !m_location.UncleanClose().Delete())
+        log("Can't delete check.vlock.");
+    m_ownMarker = false;
     m_location.Close();
     m_open = 0;
     m_folder.clear();
@@ -180,7 +211,7 @@ int32_t CImplArchiveBuilder::createFileList(int32_t index, CArchBuilderFileList&
             int64_t time = 0;
             if (!e.folder && vsd::ParseFileName(e.name, channel, time))
                 list.Add(e.size, IArchive::FILE_STRUCT{time, number, channel, index, 0});
-            else
+            else if (!CArchLocationFiles::IsPathEntry(e.name))
                 log("SetPathSize: Can't convert file name to file struct : " + folder + "/" + e.name);
             if (!progress(n++, 0, 0))
                 return StatusCancelled;
@@ -264,7 +295,7 @@ int32_t CImplArchiveBuilder::indexFiles(const CArchBuilderFileList& list)
         const auto& f = list.At(i).file;
         std::string name = composer.FileName(f);
         if (!indexAdd(f, name))
-            log("Can't add file: " + name, false);
+            failed("Can't add file: " + name, false);
         if (!progress(int64_t(i), 0, count - 1))
             return StatusCancelled;
     }
@@ -279,7 +310,7 @@ int32_t CImplArchiveBuilder::delFiles(const CArchBuilderFileList& list)
         const auto& f = list.At(i).file;
         std::string name = composer.FileName(f);
         if (!indexDelete(f, name, false))
-            log("SetPathSize: Can't remove file: " + name);
+            failed("SetPathSize: Can't remove file: " + name);
         if (!progress(int64_t(i), 0, count - 1))
             return StatusCancelled;
     }
@@ -296,7 +327,7 @@ int32_t CImplArchiveBuilder::deleteInvalidFiles(CArchBuilderFileList& list, int3
             list.RemoveAt(i);
             std::string name = composer.FileName(e.file);
             if (!indexDelete(e.file, name, true))
-                log("DeleteInvalidFiles: Can't remove file: " + name);
+                failed("DeleteInvalidFiles: Can't remove file: " + name);
         } else {
             ++i;
         }
@@ -316,7 +347,7 @@ int32_t CImplArchiveBuilder::deleteFiles(CArchBuilderFileList& list, int64_t siz
         list.RemoveAt(0);
         std::string name = composer.FileName(e.file);
         if (!indexDelete(e.file, name, true))
-            log("SetPathSize: Can't remove file: " + name);
+            failed("SetPathSize: Can't remove file: " + name);
         if (!progress(n++, 0, 0))
             return StatusCancelled;
     }
@@ -388,7 +419,7 @@ int32_t CImplArchiveBuilder::createFiles(CArchBuilderFileList& list, int32_t ind
             return status;
         for (const auto& m : made) {
             if (!indexDelete(m.first, m.second, true))
-                log("CreateFiles: Can't remove file: " + m.second);
+                failed("CreateFiles: Can't remove file: " + m.second);
         }
         for (const std::string& folder : folders)
             archiveos::removeFolder(folder); // only when empty
@@ -408,7 +439,7 @@ int32_t CImplArchiveBuilder::createFiles(CArchBuilderFileList& list, int32_t ind
         }
         if (!indexAdd(f, name)) {
             archiveos::deleteFile(name);
-            log("Can't add file: " + name, false);
+            failed("Can't add file: " + name, false);
             continue;
         }
         made.emplace_back(f, name);
@@ -417,7 +448,7 @@ int32_t CImplArchiveBuilder::createFiles(CArchBuilderFileList& list, int32_t ind
     return StatusOk;
 }
 
-int32_t CImplArchiveBuilder::AddPath(const char* path) noexcept
+int32_t CImplArchiveBuilder::addPath(const char* path) noexcept
 {
     try {
         std::string given = path ? path : "";
@@ -466,7 +497,7 @@ int32_t CImplArchiveBuilder::AddPath(const char* path) noexcept
     }
 }
 
-int32_t CImplArchiveBuilder::DeletePath(const char* path) noexcept
+int32_t CImplArchiveBuilder::deletePath(const char* path) noexcept
 {
     try {
         std::string given = path ? path : "";
@@ -530,7 +561,7 @@ int32_t CImplArchiveBuilder::openPathFiles(const std::string& given, std::unique
     return status;
 }
 
-int32_t CImplArchiveBuilder::SetPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept
+int32_t CImplArchiveBuilder::setPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept
 {
     try {
         std::string given = path ? path : "";

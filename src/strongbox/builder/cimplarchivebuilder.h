@@ -70,6 +70,13 @@ public:
 
 private:
     void log(const std::string& text, bool prefix = true);
+    // Logs a failure that leaves the index out of step with the files: the marker stays.
+    void failed(const std::string& text, bool prefix = true);
+    // Notes an operation's result; every nonzero one leaves the marker for the next open's rebuild.
+    int32_t outcome(int32_t status);
+    int32_t addPath(const char* path) noexcept;
+    int32_t deletePath(const char* path) noexcept;
+    int32_t setPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept;
     bool progress(int64_t position, int64_t minimum, int64_t maximum);
     int32_t createFileList(int32_t index, CArchBuilderFileList& list);
     int32_t fileAddPath(const std::string& path);
@@ -91,6 +98,9 @@ private:
                           CArchBuilderFileList& list);
 
     int32_t m_open = 0;
+    // The unclean-close marker was made by this open (none was there) and every operation since
+    // kept the index in step: the close removes it, so that the next open sees no unfinished work.
+    bool m_ownMarker = false;
     std::string m_folder;
     IArchiveFactory* m_factory;
     IProgressCallback* m_progress = nullptr;

@@ -58,6 +58,13 @@ public:
     static bool LockPath(const std::string& dataPath, archiveos::Handle& lock);
     static void UnlockPath(archiveos::Handle& lock) { archiveos::closeHandle(lock); }
 
+    // An entry of a data path's own folder that the archive keeps there besides its media files:
+    // ".", "..", path.vid, path.vlock and the data folder.
+    static bool IsPathEntry(const std::string& name)
+    {
+        return name == "." || name == ".." || name == "path.vid" || name == "path.vlock" || name == "data";
+    }
+
     // A private folder $TMPDIR/kols_index_<guid> with an archive.vini naming `openedFolder` (size 0)
     // and a copy of its location.ini; empty on failure.
     static std::string MakeTemporaryIndexFolder(const std::string& openedFolder);

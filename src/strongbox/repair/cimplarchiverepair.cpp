@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "files.h"
+#include "location/carchlocationfiles.h"
 #include "filetime.h"
 #include "maps/carchdaymap.h"
 #include "media/sblayout.h"
@@ -13,8 +14,6 @@ namespace strongbox {
 namespace {
 constexpr const char* Prefix = "Repair:: ";
 constexpr int64_t DayLength = 864000000000LL;
-
-bool isDot(const std::string& name) { return name == "." || name == ".."; }
 } // namespace
 
 bool HoldsMediaFile(const std::string& folder)
@@ -312,7 +311,7 @@ int32_t CImplArchiveRepair::scanFolder(int32_t path, int32_t folder, const std::
             if (batch.empty())
                 first = full;
             batch.push_back(FILE_STRUCT{time, folder, channel, path, 0});
-        } else if (!isDot(e.name) && !e.folder) {
+        } else if (!e.folder && !CArchLocationFiles::IsPathEntry(e.name)) {
             say("Skipping. Can't convert file name to file struct: " + full);
         }
         if (int32_t(batch.size()) == BatchSize)

@@ -161,7 +161,7 @@ TEST_F(BuilderFixture, OpenCloseAndSettings)
 
     EXPECT_EQ(builder.Close(), 1);
     EXPECT_EQ(log.lines().back(), "Builder:: Closing archive. ");
-    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock"))) << "the builder's close leaves the marker";
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock"))) << "the marker its open made goes with its close";
     EXPECT_EQ(builder.AddPath(p0().c_str()), StatusNotOpen);
 
     // The master file holds no quoted path: unreadable.

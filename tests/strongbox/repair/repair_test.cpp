@@ -189,7 +189,8 @@ TEST_F(RepairFixture, RebuildIndexFromFoldersInBatches)
     EXPECT_TRUE(logged("Adding path: " + dir.file("p0/data/00001")));
     EXPECT_FALSE(logged("Adding path: " + dir.file("p0/data/1"))) << "not a folder of the archive";
     EXPECT_TRUE(logged("Skipping. Can't convert file name to file struct: " + dir.file("p0/notes.txt")));
-    EXPECT_TRUE(logged("Skipping. Can't convert file name to file struct: " + dir.file("p0/path.vlock")));
+    EXPECT_FALSE(logged("Skipping. Can't convert file name to file struct: " + dir.file("p0/path.vlock")))
+        << "the archive's own lock file is no foreign file";
     EXPECT_TRUE(logged("Rebuilding index finished successfully."));
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
     EXPECT_FALSE(archiveos::exists(dir.file("loc/check2.vlock")));
