@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "clock.h"
 #include "guid.h"
 #include "ini.h"
 #include "maps/cimplarchivemap.h"
 #include "media/carchmediareader.h"
+#include "media/sblayout.h"
 #include "module/libstate.h"
 #include "prealloc.h"
 #include "settings/modulesettings.h"
@@ -274,13 +277,60 @@ bool CArchLocation::PathsMatchIndex()
     return true;
 }
 
+namespace {
+// When the entry's status last changed (made, renamed, linked), as a UTC file time; 0 when unreadable.
+int64_t statusChangeTime(const std::string& path)
+{
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) != 0)
+        return 0;
+    return archiveos::FileTimeUnixEpoch + int64_t(st.st_ctim.tv_sec) * archiveos::FileTimePerSecond +
+           st.st_ctim.tv_nsec / 100;
+}
+
+// The last change of a data path's own folder that concerns the archive. A foreign entry made there
+// (the player's settings, which Revuon keeps in the folder it opens) moves the folder's time too:
+// when the folder's newest change is such an entry's arrival, the archive's own entries tell it
+// instead (their newest write). A removal of an own entry before that arrival is not seen this way;
+// one after it still moves the folder's time past the entry's.
+int64_t ownFolderChange(const std::string& folder, int64_t since)
+{
+    const int64_t changed = archiveos::lastWriteTime(folder);
+    if (changed <= since)
+        return changed;
+    std::vector<archiveos::FolderEntry> entries;
+    if (!archiveos::listFolder(folder, entries))
+        return changed;
+    bool foreignArrival = false;
+    int64_t own = 0;
+    for (const auto& e : entries) {
+        if (e.name == "." || e.name == "..")
+            continue;
+        int32_t channel = 0;
+        int64_t time = 0;
+        const std::string path = folder + "/" + e.name;
+        if (CArchLocationFiles::IsPathEntry(e.name) || (!e.folder && vsd::ParseFileName(e.name, channel, time))) {
+            // The data folder's own entries are looked at by the caller; the lock file is written
+            // at every open and says nothing of the files.
+            if (e.name != "data" && e.name != "path.vlock")
+                own = std::max(own, archiveos::lastWriteTime(path));
+        } else {
+            foreignArrival |= statusChangeTime(path) >= changed;
+        }
+    }
+    return foreignArrival ? own : changed;
+}
+} // namespace
+
 bool CArchLocation::IndexUpToDate()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     int64_t t = m_index.LastWriteTime();
+    // A change up to 10 s after the index's last write is of the same session.
+    const int64_t slack = 100000000LL;
     int64_t m = 0;
     for (const auto& e : m_paths.Entries()) {
-        m = std::max(m, archiveos::lastWriteTime(e.folder));
+        m = std::max(m, ownFolderChange(e.folder, t + slack - 1));
         std::string data = e.folder + "/data";
         std::vector<archiveos::FolderEntry> entries;
         if (!archiveos::listFolder(data, entries))
@@ -291,7 +341,7 @@ bool CArchLocation::IndexUpToDate()
             m = std::max(m, archiveos::lastWriteTime(data + "/" + entry.name));
         }
     }
-    return m < t + 100000000LL;
+    return m < t + slack;
 }
 
 bool CArchLocation::LockAllPaths()
@@ -422,6 +472,38 @@ CArchLocation::Pass CArchLocation::PassOfFile(int64_t lastPicture, int64_t lastW
     return PassUnknown;
 }
 
+bool CArchLocation::BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, const std::string& fileName,
+                                     bool& across)
+{
+    int64_t lastKey = 0, begin = 0, end = 0, firstUtc = 0, laterUtc = 0;
+    reader.LastWrittenKeyTime(lastKey);
+    across = AcrossPutBack(record.time, lastKey) && archiveos::repeatedLocalFileTime(lastKey, firstUtc, laterUtc);
+    if (across || !reader.TimeRange(begin, end))
+        return false;
+    const int64_t last = std::max(end, lastKey);
+    const Pass pass = PassOfFile(last, archiveos::lastWriteTime(fileName));
+    // Begun in a repeated hour and on past it without going back: begun in its second pass.
+    return pass == PassLater || (pass == PassUnknown && last > record.time &&
+                                 archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc) &&
+                                 !archiveos::repeatedLocalFileTime(last, firstUtc, laterUtc));
+}
+
+int64_t CArchLocation::InstantOrderedStart(const FILE_STRUCT& record)
+{
+    int64_t firstUtc = 0, laterUtc = 0;
+    if (record.time < FirstRealTime || record.channel < 0 ||
+        !archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc))
+        return record.time;
+    const std::string name = FileName(record);
+    CArchMediaReader reader(record.channel);
+    bool across = false;
+    if (name.empty() || !reader.Open(name) || !BegunInLaterPass(reader, record, name, across))
+        return record.time;
+    return record.time + (laterUtc - firstUtc);
+}
+
+void CArchLocation::NoteReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
+
 std::string CArchLocation::FileName(const FILE_STRUCT& record) { return CArchPathComposer(m_paths).FileName(record); }
 
 bool CArchLocation::AddToMaps(const FILE_STRUCT& record) { return AddToMaps(record, FileName(record)); }
@@ -450,20 +532,8 @@ bool CArchLocation::AddToMaps(const FILE_STRUCT& record, const std::string& file
     if (auto* own = dynamic_cast<CImplArchiveMapWriter*>(w)) {
         // A file with pictures of a repeated local hour's second pass: that pass goes to the day
         // map's companion, as the recorder's map update writes it.
-        int64_t lastKey = 0, begin = 0, end = 0, firstUtc = 0, laterUtc = 0;
-        reader.LastWrittenKeyTime(lastKey);
-        const bool across =
-            AcrossPutBack(record.time, lastKey) && archiveos::repeatedLocalFileTime(lastKey, firstUtc, laterUtc);
-        bool startsLater = false;
-        if (!across && reader.TimeRange(begin, end)) {
-            const int64_t last = std::max(end, lastKey);
-            const Pass pass = PassOfFile(last, archiveos::lastWriteTime(fileName));
-            // Begun in a repeated hour and on past it without going back: begun in its second pass.
-            startsLater = pass == PassLater ||
-                          (pass == PassUnknown && last > record.time &&
-                           archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc) &&
-                           !archiveos::repeatedLocalFileTime(last, firstUtc, laterUtc));
-        }
+        bool across = false;
+        const bool startsLater = BegunInLaterPass(reader, record, fileName, across);
         if (across || startsLater) {
             CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
             reader.ReadActivityPasses(first, later, startsLater);

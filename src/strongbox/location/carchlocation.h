@@ -22,6 +22,7 @@
 namespace strongbox {
 
 class CArchLocation;
+class CArchMediaReader;
 
 // check1.vlock or check2.vlock. Deleting also forgets that we made it, so that the next create
 // makes the file again.
@@ -151,6 +152,18 @@ public:
     // repeated hour or the instant is near neither showing (a copied or rewritten file).
     enum Pass { PassUnknown, PassFirst, PassLater };
     static Pass PassOfFile(int64_t lastPicture, int64_t lastWriteUtc);
+    // Of a media file open in `reader`: whether it was begun in a repeated local hour's second pass
+    // (its last picture written at that showing, or begun in the hour and on past it without going
+    // back); `across` tells a file written across the clock put back (begun in the first pass).
+    static bool BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, const std::string& fileName,
+                                 bool& across);
+    // The row's start as a time that grows with the instant across the clock put back: that of a
+    // file begun in the repeated hour's second pass counts the change's length later. Reads the file
+    // only when its start is a repeated local time.
+    int64_t InstantOrderedStart(const FILE_STRUCT& record);
+    // A recording's file was taken for reuse or deleted: the archive's span changed at once.
+    void NoteReused();
+    uint32_t ReusedCount() const { return m_reused.load(std::memory_order_relaxed); }
     // A file begun at `start` was being written when the clock was put back: its last key picture
     // in the order written reads as before its start.
     static bool AcrossPutBack(int64_t start, int64_t lastKey)
@@ -185,6 +198,7 @@ private:
     std::mutex m_writtenLock;
     std::atomic<int64_t> m_newestWritten{0};
     std::atomic<bool> m_putBack{false};
+    std::atomic<uint32_t> m_reused{0};
     // The newest time before the clock was put back: another channel's frames up to it are late
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;

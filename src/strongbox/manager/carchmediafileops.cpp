@@ -1,7 +1,9 @@
 #include "carchmediafileops.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "clock.h"
 #include "files.h"
@@ -124,12 +126,33 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row)
         int32_t n = m_index->QueryForward(ChannelAll, from, 16, batch, 0);
         if (n <= 0)
             return false;
-        for (int32_t i = 0; i < n; ++i) {
-            if ((batch[i].flags & 1) || m_location.WritingFiles().Contains(FileName(batch[i])))
-                continue;
+        std::vector<FILE_STRUCT> open;
+        for (int32_t i = 0; i < n; ++i)
+            if (!(batch[i].flags & 1) && !m_location.WritingFiles().Contains(FileName(batch[i])))
+                open.push_back(batch[i]);
+        // Rows sort by their local starts: after the clock was put back, a file begun in the
+        // repeated hour's second pass sorts before the first pass's files of that hour, though it
+        // was recorded after them. The ring reuses by the instant of a file's pictures.
+        if (!open.empty()) {
+            int64_t first = 0, later = 0;
+            if (archiveos::repeatedLocalFileTime(open.front().time, first, later)) {
+                std::vector<std::pair<int64_t, size_t>> ranked;
+                for (size_t i = 0; i < open.size(); ++i)
+                    ranked.emplace_back(m_location.InstantOrderedStart(open[i]), i);
+                std::stable_sort(ranked.begin(), ranked.end(),
+                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                std::vector<FILE_STRUCT> byInstant;
+                for (const auto& r : ranked)
+                    byInstant.push_back(open[r.second]);
+                open.swap(byInstant);
+            }
+        }
+        for (const FILE_STRUCT& candidate : open) {
             FILE_STRUCT out{};
-            if (m_index->DeleteFiles(&batch[i], 1, &out) == 1) {
-                row = batch[i];
+            if (m_index->DeleteFiles(&candidate, 1, &out) == 1) {
+                row = candidate;
+                if (row.time >= FirstRealTime)
+                    m_location.NoteReused();
                 return true;
             }
         }
@@ -160,6 +183,8 @@ std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_
     std::vector<FILE_STRUCT> taken(chosen.size());
     int32_t n = m_index->DeleteFiles(chosen.data(), int32_t(chosen.size()), taken.data());
     taken.resize(size_t(n > 0 ? n : 0));
+    if (n > 0)
+        m_location.NoteReused();
     return taken;
 }
 
@@ -288,6 +313,7 @@ bool CArchMediaFileOps::RetentionPass(int32_t days, bool deleteFiles)
     if (expired.empty())
         return false;
     bool ok = DeleteFiles(expired);
+    m_location.NoteReused();
     if (deleteFiles)
         return DelFromDisk(expired) && ok;
     return MakeFree(expired) > 0 && ok;

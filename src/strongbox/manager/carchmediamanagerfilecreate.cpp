@@ -1,5 +1,6 @@
 #include "carchmediamanagerfilecreate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include "files.h"
 #include "location/carchlocation.h"
+#include "media/carchmediareader.h"
 #include "media/carchmediawriter.h"
 #include "module/libstate.h"
 
@@ -59,6 +61,26 @@ bool CArchMediaManagerFileCreate1::GetNextFileForWrite(CArchMediaFileRecorder* r
     return ok;
 }
 
+void CArchMediaManagerFileCreate1::clearOverwritten(const FILE_STRUCT& old, const std::string& name)
+{
+    // The old recording's span leaves the day map before its bytes go: the manager clears a
+    // removed row's map up to the channel's next file later, and the newest file of a channel has
+    // none, so its span stayed marked over pictures that were gone.
+    if (old.channel < 0 || old.time < FirstRealTime || name.empty())
+        return;
+    CArchMediaReader reader(old.channel);
+    int64_t begin = 0, end = 0, lastKey = 0;
+    if (!reader.Open(name) || !reader.TimeRange(begin, end))
+        return;
+    reader.LastWrittenKeyTime(lastKey);
+    // A file written across the clock put back ends before its start: it is left to the clear up
+    // to the channel's next file.
+    IArchiveMapWriter* map = m_location.MapSet().MapWriter(old.channel);
+    const int64_t last = std::max(end, lastKey);
+    if (map && !CArchLocation::AcrossPutBack(old.time, lastKey) && last >= old.time)
+        map->Clear(old.time, last);
+}
+
 bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time)
 {
     CArchReporter& reporter = m_location.Reporter();
@@ -92,6 +114,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
     }
 
     const std::string from = m_names.FileName(old);
+    clearOverwritten(old, from);
     FILE_STRUCT row{time, old.folder, channel, old.path, 0};
     row.time = FreeStartTime(m_names, row);
     const std::string to = m_names.FileName(row);

@@ -59,8 +59,15 @@ void CImplArchiveStatistics::Refresh()
 void CImplArchiveStatistics::refreshIfDue()
 {
     uint32_t now = uint32_t(archiveos::clock().ticksMs());
+    const uint32_t reused = m_location ? m_location->ReusedCount() : 0;
     if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs) {
+        m_seenReused = reused;
         refreshLocked();
+    } else if (reused != m_seenReused && m_isOpen && m_isOpen()) {
+        // A file was reused or deleted: the oldest recording is another one from now on, not in
+        // five minutes.
+        m_seenReused = reused;
+        refreshTimes();
     } else if (m_newest == 0 && uint32_t(now - m_lastTimesCheck) > UnknownTimesMs && m_location && m_isOpen &&
                m_isOpen()) {
         // An archive opened before it recorded anything would otherwise show no recording for five

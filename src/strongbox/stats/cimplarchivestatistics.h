@@ -62,6 +62,8 @@ private:
     int64_t m_oldest = 0;
     int64_t m_newest = 0;
     uint32_t m_mask = 0;
+    // The location's count of reused files at the last look at the times.
+    uint32_t m_seenReused = 0;
     CArchLocation* m_location;
     std::function<bool()> m_isOpen;
     std::string m_settingsFolder;
