@@ -16,6 +16,7 @@
 #include "qkolsconnectiontexts.h"
 #include "qkolsutils.h"
 #include "qmsgorigin.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "callbacks/qobjectproxyobserverhandler.h"
 #include "texts/qtimestamp.h"
@@ -41,6 +42,7 @@ QKolsAviExportConnection::QKolsAviExportConnection(QKolsArchive* archive, const 
     IfApp* app = m_archive->app();
     m_converter.setTextCodec(kolsTextCodec(app ? app->cmdLine() : nullptr));
     m_proxy = std::make_unique<QObjectProxyObserver>(m_archive->queue());
+    m_startWatch = std::make_unique<QCoreCallback>(m_archive->queue());
     m_proxy->registerHandler<IfKolsExportAviStart>(this, &QKolsAviExportConnection::start);
     m_proxy->registerHandler<IfKolsExportAviProgress>(this, &QKolsAviExportConnection::progress);
     m_proxy->registerHandler<IfKolsExportAviCancel>(this, &QKolsAviExportConnection::cancel);
@@ -51,6 +53,7 @@ QKolsAviExportConnection::QKolsAviExportConnection(QKolsArchive* archive, const 
 
 QKolsAviExportConnection::~QKolsAviExportConnection()
 {
+    m_startWatch->disconnectAll();
     // Its caller is not left waiting for an export that goes with the archive set.
     if (m_start && !m_start->isFinished())
         m_start->cancel();
@@ -191,6 +194,7 @@ void QKolsAviExportConnection::start(int, IfKolsExportAviStart* cmd)
     m_writer->setOverlay(req.drawText, req.cameraName, req.textOptions);
     m_running = true;
     m_start = QIfPtr<IfKolsExportAviStart>(cmd);
+    m_startWatch->connectEmpty(cmd->notifier(), this, &QKolsAviExportConnection::startCompleted);
     reconnect();
 }
 
@@ -285,11 +289,6 @@ void QKolsAviExportConnection::onFrameRecord(const char* data, quint32 size)
             finishWithoutFile(repeatedHourText());
         else
             finish(m_wroteInRange ? QObject::tr("Export success") : nothingInRangeText());
-        return;
-    }
-    // The caller gave up waiting for the start's answer (a closed wait, a timed-out request).
-    if (m_start && m_start->isFinished()) {
-        finishWithoutFile(QObject::tr("Export canceled"));
         return;
     }
     IfFrame* frame = nullptr;
@@ -448,7 +447,10 @@ void QKolsAviExportConnection::finish(const QString& text)
 void QKolsAviExportConnection::answerStart(const QString& closing)
 {
     const QIfPtr<IfKolsExportAviStart> start = std::exchange(m_start, {});
-    if (!start || start->isFinished())
+    if (!start)
+        return;
+    m_startWatch->disconnect(start->notifier());
+    if (start->isFinished())
         return;
     if (closing == QObject::tr("Export success")) {
         start->setResult(true);
@@ -456,6 +458,12 @@ void QKolsAviExportConnection::answerStart(const QString& closing)
     }
     log(closing);
     start->setError(IfCmdBase::Failed, closing);
+}
+
+void QKolsAviExportConnection::startCompleted()
+{
+    if (m_running && m_start && m_start->isFinished())
+        finishWithoutFile(QObject::tr("Export canceled"));
 }
 
 void QKolsAviExportConnection::post(const QString& text)

@@ -14,6 +14,7 @@ class IfKolsExportAviCancel;
 class IfKolsExportAviProgress;
 class IfKolsExportAviStart;
 class QAviFrameWriter;
+class QCoreCallback;
 class QKolsArchive;
 class QObjectProxyObserver;
 
@@ -79,6 +80,9 @@ private:
     // Answers the start held since it was taken: a success once the range's pictures are being
     // written, otherwise the closing text as the refusal's reason (and its log line).
     void answerStart(const QString& closing);
+    // The held start was completed by its caller (a closed wait, a timed-out request): the export
+    // it asked for ends.
+    void startCompleted();
     void log(const QString& text);
     static bool canWriteTo(const QString& path);
 
@@ -106,6 +110,7 @@ private:
     bool m_passUnclear = false;
     // The start command, answered when the recorder's side has shown whether the range is exported.
     QIfPtr<IfKolsExportAviStart> m_start;
+    std::unique_ptr<QCoreCallback> m_startWatch;
     qint64 m_startTime = 0;
     qint64 m_currentTime = 0;
     qint64 m_endTime = 0;

@@ -383,6 +383,26 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
     EXPECT_TRUE(loggedRefusal);
 }
 
+// A recorder that no longer answers: the start waits for the range's first picture; its caller
+// giving up (a closed wait, a timed-out request) ends the export, with no file.
+TEST_F(Export, AStartItsCallerGaveUpOnEndsTheExport)
+{
+    fake.command({ { "cmd", "archive_silent" }, { "on", true } });
+    const QString out = dir.filePath(QStringLiteral("silent"));
+    QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, out);
+    proxy->send(cmd.get());
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("archive_unanswered")).isEmpty(); }, 10000));
+    EXPECT_FALSE(cmd->isFinished()) << "no picture of the range yet";
+    EXPECT_TRUE(set->exportConnection()->isRunning());
+    cmd->cancel();
+    ASSERT_TRUE(finished());
+    loop.spin(10);
+    EXPECT_EQ(listener.texts, QStringList { "Export canceled" });
+    EXPECT_FALSE(set->exportConnection()->isRunning());
+    EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
+    fake.command({ { "cmd", "archive_silent" }, { "on", false } });
+}
+
 TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
 {
     // The export on fake sockets, fed by hand: the fake server is not used here.

@@ -220,18 +220,14 @@ TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinThe
     // Return takes the dialog's default button, OK.
     ASSERT_TRUE(hand::activateWindow(display, title));
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Return" }));
-    // The engine took the start: the export runs.
-    const auto startLines = [&] { return hux.texts().filter(QStringLiteral("KolsExportAviStart")).join('\n'); };
-    QDeadlineTimer started = hux_test::scaledDeadline(30000);
-    while (!startLines().contains(QStringLiteral("completed successfully")) && !started.hasExpired())
-        QThread::msleep(100);
-    ASSERT_TRUE(startLines().contains(QStringLiteral("completed successfully")))
-        << startLines().toStdString() << (openbox.screenshot().save(desk.folder() + "/nostart.png"), "");
-    // Exporting: the engine's export session has asked the silent recorder.
+    // Exporting: the engine's export session has asked the silent recorder. The start is answered
+    // with the range's first picture, which never comes: the dialog waits for it.
     ASSERT_TRUE(fake.waitFor([&] { return fake.events("archive_unanswered").size() > before; }, 60000))
         << (openbox.screenshot().save(desk.folder() + "/started.png"), "");
     openbox.screenshot().save(desk.folder() + "/exporting.png");
-    ASSERT_TRUE(hand::windowShown(display, title)) << "the dialog shows the progress";
+    const auto startLines = [&] { return hux.texts().filter(QStringLiteral("KolsExportAviStart")).join('\n'); };
+    EXPECT_FALSE(startLines().contains(QStringLiteral("completed successfully"))) << startLines().toStdString();
+    ASSERT_TRUE(hand::windowShown(display, title)) << "the dialog waits for the start";
 
     QElapsedTimer closing;
     closing.start();
