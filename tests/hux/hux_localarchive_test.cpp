@@ -63,6 +63,14 @@ TEST(HuxLocalArchive, ACameraIsRecordedThroughASchedulerTaskAndTheArchiveComesBa
         int http = 0;
         // Small media files, so that finished ones reach the index while the test waits.
         ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
+        // A new archive on an empty folder (its path added and sized by the builder) opens as the
+        // builder left it: no unclean close, no rebuild, none of its own files taken for foreign.
+        EXPECT_FALSE(hux.texts().filter(QStringLiteral("Repair:: Archive database ok.")).isEmpty())
+            << "the open checked the index\n" << hux.texts().join('\n').toStdString();
+        for (const char* line : { "Archive was not closed properly", "Can't convert file name to file struct",
+                 "Change detected", "Rebuilding archive index" })
+            EXPECT_TRUE(hux.texts().filter(QLatin1String(line)).isEmpty())
+                << line << "\n" << hux.texts().filter(QStringLiteral("::")).join('\n').toStdString();
         // Nothing recorded yet: the preallocated free files are no recording time.
         QJsonObject state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
         ASSERT_EQ(http, 200);
