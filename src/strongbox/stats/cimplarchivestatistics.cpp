@@ -63,10 +63,13 @@ void CImplArchiveStatistics::refreshIfDue()
     if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs) {
         m_seenReused = reused;
         refreshLocked();
-    } else if (reused != m_seenReused && m_isOpen && m_isOpen()) {
+    } else if (reused != m_seenReused && uint32_t(now - m_lastTimesCheck) > ReusedTimesMs && m_isOpen &&
+               m_isOpen()) {
         // A file was reused or deleted: the oldest recording is another one from now on, not in
-        // five minutes.
+        // five minutes. Files that fill in seconds are reused that often: the look, which reads
+        // files of every channel, comes at most every ReusedTimesMs.
         m_seenReused = reused;
+        m_lastTimesCheck = now;
         refreshTimes();
     } else if (m_newest == 0 && uint32_t(now - m_lastTimesCheck) > UnknownTimesMs && m_location && m_isOpen &&
                m_isOpen()) {

@@ -3,7 +3,8 @@
 // Figures of an open archive for status displays: oldest and newest recording, total and free
 // bytes, the free share and the channels 0..31 that hold recordings. Cached; a getter refreshes
 // when more than 300000 ms passed on the library clock, and the first getter after a reset always
-// does. Until a recording is known the times and the mask are looked at again every second.
+// does. Until a recording is known the times and the mask are looked at again every second, and
+// after a file was reused or deleted at most every 10 s.
 
 #include <functional>
 #include <mutex>
@@ -22,6 +23,8 @@ public:
     static constexpr uint32_t RefreshMs = 300000;
     // While no recording is known, the times are looked at again at most this often.
     static constexpr uint32_t UnknownTimesMs = 1000;
+    // After a file was reused or deleted, the times are looked at again at most this often.
+    static constexpr uint32_t ReusedTimesMs = 10000;
     // Total and free bytes of the volume holding a folder; false when the system cannot tell.
     using DiskQuery = std::function<bool(const std::string& folder, int64_t& total, int64_t& free)>;
 

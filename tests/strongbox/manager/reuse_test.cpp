@@ -146,7 +146,7 @@ TEST_F(Reuse, TheRingReusesTheFileWhosePicturesCameFirst)
 }
 
 // On a day without a change, two files of one channel: after the first is reused the oldest time
-// is the second's start at once, not after the five-minute refresh, and the day map keeps only the
+// is the second's start within 10 s, not after the five-minute refresh, and the day map keeps only the
 // second's span; after that one is reused too, its own span goes from the day map, though no file
 // of the channel follows it in the index yet.
 TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
@@ -158,7 +158,9 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
     ASSERT_TRUE(marked(a.time + M));
 
     ASSERT_EQ(reuseAt(day + 62 * M + 42 * S), a.time);
-    EXPECT_EQ(stats.OldestTime(), b.time) << "the oldest picture kept";
+    EXPECT_EQ(stats.OldestTime(), a.time) << "looked at again at most every 10 s";
+    clock.ticks += CImplArchiveStatistics::ReusedTimesMs + 1;
+    EXPECT_EQ(stats.OldestTime(), b.time) << "the oldest picture kept, long before the five-minute refresh";
     EXPECT_FALSE(marked(a.time + M)) << "the reused file's span left the day map";
     EXPECT_TRUE(marked(b.time + M));
 
