@@ -653,6 +653,58 @@ TEST_F(RevuonRoad, AFolderRecordedByHuxShowsItsCameraWithPlayOnlyAndStaysAsItWas
         << "every file hux recorded is as it was";
 }
 
+// Revuon opened on the data folder hux records into keeps its settings there ("playerSettings"):
+// hux's next start finds its index in order and rebuilds nothing. The player starts more than 10 s
+// after hux's last index write, so that the folder's new entry is newer than the index by more than
+// the check's slack (it made hux rebuild the whole index, "Change detected").
+TEST_F(RevuonRoad, ThePlayersSettingsInHuxsDataFolderCauseNoRebuildAtHuxsNextStart)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    const QString top = dir.path() + "/hux";
+    const QString folder = recordWithHux(top, QStringLiteral("33cc66"));
+    ASSERT_FALSE(folder.isEmpty());
+    const QString data = top + "/rec";
+    const QDateTime indexed = QFileInfo(folder + "/index.vdb").lastModified();
+    ASSERT_TRUE(indexed.isValid());
+    const QDeadlineTimer aged(qMax<qint64>(0, QDateTime::currentDateTime().msecsTo(indexed.addSecs(12))));
+    while (!aged.hasExpired())
+        QThread::msleep(200);
+
+    run(QStringLiteral(REVUON_BINARY), { "-path", data });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    QDeadlineTimer settle = hux_test::scaledDeadline(30000);
+    while (!QFileInfo(data + "/playerSettings").isDir() && !settle.hasExpired())
+        QThread::msleep(200);
+    ASSERT_TRUE(QFileInfo(data + "/playerSettings").isDir()) << output();
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    ASSERT_GT(QFileInfo(data).lastModified(), indexed.addSecs(10)) << "the folder changed after the index";
+
+    HuxRun hux(QStringLiteral(HUX_BINARY), top);
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    ASSERT_TRUE(hux.waitFor(QStringLiteral("> load"), 60000)) << hux.runTexts().join('\n').toStdString();
+    // The lines of this run: the log file holds the recording run's too.
+    const auto checked = [&] {
+        return !hux.runTexts().filter(QStringLiteral("Repair:: Archive database ok.")).isEmpty()
+            || !hux.runTexts().filter(QStringLiteral("Repair:: Rebuilding")).isEmpty();
+    };
+    QDeadlineTimer opened = hux_test::scaledDeadline(60000);
+    while (!checked() && !opened.hasExpired())
+        QThread::msleep(200);
+    EXPECT_FALSE(hux.runTexts().filter(QStringLiteral("Repair:: Archive database ok.")).isEmpty())
+        << hux.runTexts().filter(QStringLiteral("::")).join('\n').toStdString();
+    EXPECT_TRUE(hux.runTexts().filter(QStringLiteral("Change detected")).isEmpty())
+        << hux.runTexts().filter(QStringLiteral("Change detected")).join('\n').toStdString();
+    EXPECT_TRUE(hux.runTexts().filter(QStringLiteral("Rebuilding archive index")).isEmpty());
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
 // Hux's application menu, opened from its button, lists "Browse archive from disk..." under "PTZ
 // Control" (1920 x 1080, hux's first start).
 const QPoint kApplicationMenu(1701, 25);
