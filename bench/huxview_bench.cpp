@@ -13,7 +13,15 @@
 //   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows.
 // Our pictures are counted by a library preloaded into the program (huxview_pictures.cpp: its texture
 // uploads of camera pictures); ffplay's are the stream's 25 a second less the drops its status line
-// counts ("fd=").
+// counts ("fd="). A row's ratio (ours ÷ ffplay) is given only when both sides showed the same pictures,
+// each within 5 % of the stream's rate over the same seconds; otherwise the row says "unequal".
+//
+// ffplay decodes with "-flags2 +chunks": the server's key pictures are 15 slices (x264's sliced threads),
+// which the RTSP demuxer hands over as packets of their own; without the flag the frame-threaded decoder
+// makes a picture of each packet, 15 pictures of one time a second, and ffplay drops 14 of them as late,
+// which its drop count then holds: about half of the stream's 25 pictures "dropped" that were never
+// pictures, and its CPU that of decoding and showing partial ones. With the flag each picture of the
+// stream is one decoded picture, as in our program, and the drops counted are real.
 //
 //   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
 //       [rows, default "abdc"] [path of tests/support/rtsptestserver.py]
@@ -153,15 +161,38 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
 
 QString g_label;
 
-void row(const char* name, const char* side, const Figures& f, const QString& size)
+// The stream's pictures a second, and how far a side's may be from it for a ratio to count.
+constexpr double StreamRate = 25.0;
+constexpr double EqualWithin = 0.05;
+
+bool showsTheStream(const Figures& f)
+{
+    return f.ok && f.pictures >= 0 && qAbs(f.pictures - StreamRate) <= EqualWithin * StreamRate;
+}
+
+// Ours ÷ ffplay when both sides showed the stream's pictures over the same seconds, else "unequal" with
+// both rates.
+QString ratio(const Figures& ours, const Figures& theirs)
+{
+    if (!ours.ok || !theirs.ok || theirs.cpu <= 0)
+        return QStringLiteral("—");
+    if (!showsTheStream(ours) || !showsTheStream(theirs))
+        return QStringLiteral("unequal (%1 / %2 a second)")
+            .arg(ours.pictures, 0, 'f', 1)
+            .arg(theirs.pictures, 0, 'f', 1);
+    return QString::number(ours.cpu / theirs.cpu, 'f', 2);
+}
+
+void row(const char* name, const char* side, const Figures& f, const QString& size, const QString& ratioText = {})
 {
     if (!f.ok) {
-        printf("| %s | %s | %s | — | no figures | | | | |\n", qPrintable(g_label), name, side);
+        printf("| %s | %s | %s | — | no figures | | | | | |\n", qPrintable(g_label), name, side);
         return;
     }
     const QString pictures = f.pictures >= 0 ? QString::number(f.pictures, 'f', 1) : QStringLiteral("—");
-    printf("| %s | %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s | %s |\n", qPrintable(g_label), name, side,
-        f.loadBefore, f.loadAfter, 100 * f.cpu, 100 * f.gui, 100 * f.mesa, qPrintable(pictures), qPrintable(size));
+    printf("| %s | %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s | %s | %s |\n", qPrintable(g_label), name, side,
+        f.loadBefore, f.loadAfter, 100 * f.cpu, 100 * f.gui, 100 * f.mesa, qPrintable(pictures), qPrintable(size),
+        qPrintable(ratioText));
     fflush(stdout);
 }
 
@@ -464,6 +495,7 @@ public:
             p->start(QStringLiteral("ffplay"),
                 { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-stats"),
                     QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-an"),
+                    QStringLiteral("-flags2"), QStringLiteral("+chunks"),
                     QStringLiteral("-x"), QString::number(size.width()), QStringLiteral("-y"),
                     QString::number(size.height()), QStringLiteral("-left"),
                     QString::number((i % columns) * size.width()), QStringLiteral("-top"),
@@ -552,10 +584,12 @@ int main(int argc, char** argv)
     }
     printf("The real program and ffplay at the same time, each on its own Xvfb 1920x1080x24, on one 1920x1080 "
            "H.264 stream at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread count. "
-           "CPU in %% of a core; pictures shown a second per view (the stream has 25).\n\n",
+           "CPU in %% of a core; pictures shown a second per view (the stream has 25); a ratio only where both "
+           "sides showed within 5 %% of the stream's 25 a second.\n\n",
         seconds, sysconf(_SC_NPROCESSORS_ONLN));
-    printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second | Size |\n");
-    printf("|---|---|---|---|---|---|---|---|---|\n");
+    printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second | Size "
+           "| Ours ÷ ffplay |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|\n");
     fflush(stdout);
     bool ok = true;
     // Ours and the ffplay side measured over the same seconds.
@@ -563,7 +597,7 @@ int main(int argc, char** argv)
         const Side theirs = bench.startFfplay(views, size);
         const std::vector<Figures> f = measure({ bench.ours(views), theirs }, seconds);
         bench.stopFfplay();
-        row(name, "ours", f[0], sizeText);
+        row(name, "ours", f[0], sizeText, ratio(f[0], f[1]));
         row(name, views == 1 ? "ffplay, one window" : "ffplay, four windows", f[1], sizeText);
         ok = ok && f[0].ok && f[1].ok;
     };

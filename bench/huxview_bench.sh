@@ -12,10 +12,12 @@ set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 jobs=${JOBS:-$(nproc)}
+# The compiler and unity batches run.sh builds the program with.
+compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_BUILD=ON"
 [ -f build/release/build.ninja ] || cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DHUX_BUILD_TESTS=OFF >/dev/null
+    -DHUX_BUILD_TESTS=OFF $compilers >/dev/null
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUX_BUILD_TESTS=ON \
-    -DHUX_BUILD_BENCH=ON >/dev/null
+    -DHUX_BUILD_BENCH=ON $compilers >/dev/null
 cmake --build build/release -j "$jobs" --target hux >/dev/null
 cmake --build build/bench -j "$jobs" --target huxview_bench videodisplay_bench >/dev/null
 unset LP_NUM_THREADS
