@@ -213,6 +213,17 @@ QSize QVideoLayerCamera::uploadSize(const QSize& picture, const QSize& videoRect
     return s;
 }
 
+QSize QVideoLayerCamera::rgbUploadSize(const QSize& picture, const QSize& videoRect)
+{
+    if (picture.isEmpty() || videoRect.isEmpty())
+        return QSize();
+    if (videoRect.width() > picture.width() && videoRect.height() > picture.height())
+        return uploadSize(picture, videoRect);
+    // The display stretches the picture over its rectangle unless it keeps the aspect ratio (then
+    // the rectangle is already fitted): libswscale's one pass makes it at that size.
+    return QSize((qMax(videoRect.width(), 2) + 1) & ~1, (qMax(videoRect.height(), 2) + 1) & ~1);
+}
+
 void QVideoLayerCamera::releaseAreaTextures(int area)
 {
     if (area < 0 || area >= m_yuvTexture.size())
@@ -364,7 +375,7 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
             uploadYuv(area, frame, rect, size);
     } else {
         releaseYuvTexture(area);
-        uploadRgb(area, frame, rect, size);
+        uploadRgb(area, frame, rect, rgbUploadSize(picture, m_display->videoRect(area).size()));
     }
     m_sourceRect[area] = rect;
     keepLastFrame(area, frame);

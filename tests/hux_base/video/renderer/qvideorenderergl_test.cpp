@@ -914,6 +914,35 @@ TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
     }
 }
 
+TEST(QVideoLayerCameraTest, RgbUploadSizesAreTheStretchedRectangleEvenAndNeverEnlargeBothSides)
+{
+    struct Case
+    {
+        QSize picture, videoRect, expected;
+    };
+    const Case cases[] = {
+        // A view that stretches the picture: converted at the view's size, copied pixel for pixel.
+        { { 1920, 1080 }, { 1594, 1026 }, { 1594, 1026 } },
+        { { 1920, 1080 }, { 796, 512 }, { 796, 512 } },
+        // A fitted rectangle (the aspect ratio kept) is already the picture's shape.
+        { { 1920, 1080 }, { 1594, 896 }, { 1594, 896 } },
+        // Odd sides are evened, as the conversion's sizes are.
+        { { 1920, 1080 }, { 99, 49 }, { 100, 50 } },
+        // Larger on one side only: converted at the rectangle's size.
+        { { 320, 240 }, { 1000, 200 }, { 1000, 200 } },
+        // Larger on both sides: the picture as it is, OpenGL enlarges it.
+        { { 320, 240 }, { 1000, 1000 }, { 320, 240 } },
+        { { 0, 0 }, { 100, 100 }, { } },
+        { { 640, 480 }, { 0, 100 }, { } },
+        { { 4096, 1 }, { 401, 1 }, { 402, 2 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
+                                        << c.videoRect.width() << "x" << c.videoRect.height());
+        EXPECT_EQ(QVideoLayerCamera::rgbUploadSize(c.picture, c.videoRect), c.expected);
+    }
+}
+
 TEST(VideoRendererGlStatic, SoftwareRasterizersByName)
 {
     const struct
