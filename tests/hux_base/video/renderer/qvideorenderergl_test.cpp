@@ -52,6 +52,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace videoglkit;
 
@@ -888,13 +889,27 @@ TEST(QVideoLayerBackgroundTest, TextFramesAreReadInsideTheirData)
     EXPECT_EQ(QVideoLayerBackground::cropBorder(QImage(10, 8, QImage::Format_RGBA8888)).size(), QSize(6, 4));
 }
 
+namespace {
+
+struct UploadSizeCase
+{
+    QSize picture, videoRect, expected;
+};
+
+void expectUploadSizes(QSize (*size)(const QSize&, const QSize&), const std::vector<UploadSizeCase>& cases)
+{
+    for (const UploadSizeCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
+                                        << c.videoRect.width() << "x" << c.videoRect.height());
+        EXPECT_EQ(size(c.picture, c.videoRect), c.expected);
+    }
+}
+
+} // namespace
+
 TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
 {
-    struct Case
-    {
-        QSize picture, videoRect, expected;
-    };
-    const Case cases[] = {
+    expectUploadSizes(&QVideoLayerCamera::uploadSize, {
         { { 1920, 1080 }, { 400, 400 }, { 400, 226 } },
         { { 1920, 1080 }, { 99, 49 }, { 88, 50 } },
         { { 320, 240 }, { 1000, 1000 }, { 320, 240 } },
@@ -906,21 +921,12 @@ TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
         { { 4096, 2 }, { 400, 300 }, { 400, 2 } },
         { { 2, 2048 }, { 400, 300 }, { 2, 300 } },
         { { 4096, 1 }, { 401, 300 }, { 402, 2 } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
-                                        << c.videoRect.width() << "x" << c.videoRect.height());
-        EXPECT_EQ(QVideoLayerCamera::uploadSize(c.picture, c.videoRect), c.expected);
-    }
+    });
 }
 
 TEST(QVideoLayerCameraTest, RgbUploadSizesAreTheStretchedRectangleEvenAndNeverEnlargeBothSides)
 {
-    struct Case
-    {
-        QSize picture, videoRect, expected;
-    };
-    const Case cases[] = {
+    expectUploadSizes(&QVideoLayerCamera::rgbUploadSize, {
         // A view that stretches the picture: converted at the view's size, copied pixel for pixel.
         { { 1920, 1080 }, { 1594, 1026 }, { 1594, 1026 } },
         { { 1920, 1080 }, { 796, 512 }, { 796, 512 } },
@@ -935,12 +941,7 @@ TEST(QVideoLayerCameraTest, RgbUploadSizesAreTheStretchedRectangleEvenAndNeverEn
         { { 0, 0 }, { 100, 100 }, { } },
         { { 640, 480 }, { 0, 100 }, { } },
         { { 4096, 1 }, { 401, 1 }, { 402, 2 } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " in "
-                                        << c.videoRect.width() << "x" << c.videoRect.height());
-        EXPECT_EQ(QVideoLayerCamera::rgbUploadSize(c.picture, c.videoRect), c.expected);
-    }
+    });
 }
 
 TEST(VideoRendererGlStatic, SoftwareRasterizersByName)
