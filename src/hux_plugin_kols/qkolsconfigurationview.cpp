@@ -6,6 +6,7 @@
 #include "interfaces/huxinterface.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifobjectproxy.h"
+#include "interfaces/ifpluginmanager.h"
 #include "interfaces/settingsinterface.h"
 #include "kols/qkolsmessages.h"
 #include "qassert.h"
@@ -116,6 +117,16 @@ void QKolsConfigurationView::buildForm()
     buttonRow->addWidget(m_addButton);
     buttonRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     top->addLayout(buttonRow);
+    if (serverListOwnsServers()) {
+        m_addButton->setEnabled(false);
+        m_serverListNote = new QLabel(tr("This workstation's recording servers are kept in the server list: "
+                                         "\"Network settings\", \"DVR list\", \"Add DVR\". A server added "
+                                         "here would be gone after a restart."),
+            this);
+        m_serverListNote->setObjectName(QStringLiteral("serverListNote"));
+        m_serverListNote->setWordWrap(true);
+        top->addWidget(m_serverListNote);
+    }
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("scrollArea"));
     scroll->setFrameShape(QFrame::NoFrame);
@@ -170,6 +181,13 @@ void QKolsConfigurationView::buildForm()
 
 bool QKolsConfigurationView::canChange() const { return m_proxy && m_proxy->isConnected(); }
 
+bool QKolsConfigurationView::serverListOwnsServers() const
+{
+    IfApp* core = m_app ? m_app->core() : nullptr;
+    IfPluginManager* plugins = core ? core->plugins() : nullptr;
+    return plugins && plugins->names().contains(QStringLiteral("DvrController"));
+}
+
 QServerInfoView* QKolsConfigurationView::addRow(
     const QString& id, const QString& address, int port, const QString& login, const QString& password)
 {
@@ -217,7 +235,7 @@ void QKolsConfigurationView::initView()
 
 void QKolsConfigurationView::addServer()
 {
-    if (!canChange())
+    if (!canChange() || serverListOwnsServers())
         return;
     QSetServerDialog dialog(this);
     dialog.setWindowTitle(tr("Add server"));

@@ -17,6 +17,7 @@ class IfKolsGetServerStates2;
 class IfObjectProxy;
 class LocalSettingsInterface;
 
+class QLabel;
 class QPushButton;
 class QServerInfoView;
 class QSetServerDialog;
@@ -46,6 +47,11 @@ public:
     int pollInterval() const { return m_timer ? m_period : -1; }
     bool hasPendingStates() const { return m_stateCmd != nullptr; }
     QPushButton* addButton() const { return m_addButton; }
+    // Shown instead of a working "Add server" when the server list owns the servers.
+    QLabel* serverListNote() const { return m_serverListNote; }
+    // The engine's server-list controller owns the recording servers: the manager then loads none of
+    // its own at the start, so a server added here would be gone after a restart.
+    bool serverListOwnsServers() const;
 
 public slots:
     void initView();
@@ -81,6 +87,7 @@ private:
     std::unique_ptr<QViewHooks::Timer> m_timer;
     int m_period = 0;
     QPushButton* m_addButton = nullptr;
+    QLabel* m_serverListNote = nullptr;
     QVBoxLayout* m_serverInfoLayout = nullptr;
     QWidget* m_contents = nullptr;
     QWidget* m_viewport = nullptr;

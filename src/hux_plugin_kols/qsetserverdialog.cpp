@@ -5,6 +5,9 @@
 #include "app/connection/qconnectionaddress.h"
 #include "dialogs/qviewhooks.h"
 
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QHostAddress>
+
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
@@ -87,9 +90,23 @@ QString QSetServerDialog::refusal(const QString& address, const QString& id, con
     const QString text = address.trimmed();
     if (text.isEmpty())
         return tr("The server address is empty: enter the recording server's host name or IP address.");
-    // One colon is a port; more are an IPv6 address, which the manager takes as it is.
-    if (text.count(QLatin1Char(':')) == 1 && !QConnectionAddress::splitHostPort(text, nullptr, nullptr))
+    // A URL's scheme would be looked up as part of the host name.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    const QRegularExpressionMatch named = scheme.match(text);
+    if (named.hasMatch())
+        return tr("The server address \"%1\" begins with a scheme (\"%2\"): enter only the recording "
+                  "server's host name or IP address, and the port in its own field.")
+            .arg(text, named.captured(0));
+    // One colon is a port; more are an IPv6 address, which the manager takes as it is, or a
+    // bracketed one with its port.
+    const int colons = text.count(QLatin1Char(':'));
+    if (colons == 1 && !QConnectionAddress::splitHostPort(text, nullptr, nullptr))
         return tr("The server address \"%1\" has a port that is not a number from 1 to 65535: enter the "
+                  "host name or IP address, and the port in its own field.")
+            .arg(text);
+    if (colons > 1 && QHostAddress(text).protocol() != QAbstractSocket::IPv6Protocol
+        && !QConnectionAddress::splitHostPort(text, nullptr, nullptr))
+        return tr("The server address \"%1\" has several colons but is not an IPv6 address: enter the "
                   "host name or IP address, and the port in its own field.")
             .arg(text);
     if (!id.isEmpty() && takenIds.contains(id))

@@ -22,8 +22,8 @@ public:
     void setTakenIds(const QStringList& ids) { m_takenIds = ids; }
 
     // Why the server cannot be sent as typed (a warning's text), or empty when it can: no address,
-    // an address with a colon that is neither "host:port" (port 1 to 65535) nor an IPv6 address, or
-    // an id that is taken.
+    // an address with a scheme ("http://"), with a colon that is neither "host:port" (port 1 to
+    // 65535) nor an IPv6 address ("[v6]:port" too), or an id that is taken.
     static QString refusal(const QString& address, const QString& id, const QStringList& takenIds);
 
     // OK: an address typed as "host:port" keeps the host and the port goes to its field, as the

@@ -6,12 +6,14 @@
 
 #include "kolsguikit.h"
 #include "messageboxcloser.h"
+#include "noplugins.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QMap>
 #include <QtGui/QHelpEvent>
 #include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
@@ -280,6 +282,35 @@ TEST_F(KolsManagerView, TheTestConfigurationShortensThePoll)
     EXPECT_GT(manager.stateQueries, before) << "the shortened timer polls";
 }
 
+// With the server-list controller loaded (as in hux) the manager loads none of its own servers at the
+// start: the view offers no Add that a restart would undo and says where the servers are kept.
+TEST_F(KolsManagerView, WithTheServerListControllerTheViewPointsToTheServerListInsteadOfAdding)
+{
+    struct Controller : NoPlugins
+    {
+        QStringList names() const override { return { QStringLiteral("DvrManager"), QStringLiteral("DvrController") }; }
+    } plugins;
+    kit.client.app.setPlugins(&plugins);
+    auto view = open();
+    EXPECT_TRUE(view->serverListOwnsServers());
+    EXPECT_FALSE(view->addButton()->isEnabled());
+    ASSERT_NE(view->serverListNote(), nullptr);
+    EXPECT_EQ(view->serverListNote()->text(),
+        QStringLiteral("This workstation's recording servers are kept in the server list: \"Network settings\", "
+                       "\"DVR list\", \"Add DVR\". A server added here would be gone after a restart."));
+    answerDialog(0, QStringLiteral("10.0.0.5"));
+    view->addServer();
+    EXPECT_TRUE(dialogTitles.isEmpty());
+    EXPECT_EQ(manager.setCount(), 0);
+    kit.client.app.setPlugins(nullptr);
+
+    // Without it the manager keeps its own list, and the view adds to it.
+    auto own = open();
+    EXPECT_FALSE(own->serverListOwnsServers());
+    EXPECT_TRUE(own->addButton()->isEnabled());
+    EXPECT_EQ(own->serverListNote(), nullptr);
+}
+
 // "Next available" sends an empty id and the row takes the manager's; an explicit id already listed
 // is refused before anything is sent.
 TEST_F(KolsManagerView, NextAvailableTakesTheManagersIdAndADuplicateIsRefusedBeforeSending)
@@ -393,11 +424,29 @@ TEST(KolsSetServerDialog, RefusesWhatTheManagerCannotConnectTo)
         { "10.0.0.5:65536", "", true },
         { "host:port", "", true },
         { "10.0.0.5", "kols.001", true },
+        // A URL is not a host name; several colons are an IPv6 address or nothing.
+        { "http://127.0.0.1:44010", "", true },
+        { "https://recorder.local", "", true },
+        { "rtsp://recorder", "", true },
+        { "::1", "", false },
+        { "fe80::1%eth0", "", false },
+        { "::ffff:10.0.0.5", "", false },
+        { "[::1]:44011", "", false },
+        { "[::1]", "", true },
+        { "1:2:3", "", true },
+        { "a::b::c", "", true },
+        { "recorder.local:9000:1", "", true },
     };
     for (const Case& c : cases)
         EXPECT_EQ(!QSetServerDialog::refusal(QLatin1String(c.address), QLatin1String(c.id), taken).isEmpty(),
             c.refused)
             << '"' << c.address << "\" " << c.id;
+    EXPECT_EQ(QSetServerDialog::refusal(QStringLiteral("http://127.0.0.1:44010"), QString(), taken),
+        QStringLiteral("The server address \"http://127.0.0.1:44010\" begins with a scheme (\"http://\"): enter "
+                       "only the recording server's host name or IP address, and the port in its own field."));
+    EXPECT_EQ(QSetServerDialog::refusal(QStringLiteral("1:2:3"), QString(), taken),
+        QStringLiteral("The server address \"1:2:3\" has several colons but is not an IPv6 address: enter the "
+                       "host name or IP address, and the port in its own field."));
 }
 
 TEST_F(KolsManagerView, RemovingTheSecondOfFourRenumbersTheRestAndKeepsTheIdsInStep)
