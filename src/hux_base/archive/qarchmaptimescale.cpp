@@ -95,6 +95,17 @@ QRect QArchMapTimeScale::labelBox(const QRect& band, int h, int box, int textWid
     return QRect(x, band.top(), w, band.height());
 }
 
+Qt::Alignment QArchMapTimeScale::labelAlignment(const QRect& band, int h, const QRect& labelBox)
+{
+    const int centre = labelBox.left() + labelBox.width() / 2;
+    const int tick = band.left() + h;
+    if (centre > tick)
+        return Qt::AlignLeft;
+    if (centre < tick)
+        return Qt::AlignRight;
+    return Qt::AlignHCenter;
+}
+
 void QArchMapTimeScale::paintScale(QPainter* painter, const QRect& rect, qint64 start, qint64 end, bool labels) const
 {
     if (rect.isEmpty())
@@ -129,9 +140,11 @@ void QArchMapTimeScale::paintScale(QPainter* painter, const QRect& rect, qint64 
             painter->drawLine(left + h, rect.top(), left + h, rect.top() + 5);
             painter->drawLine(left + m, rect.top(), left + m, rect.top() + 2);
             const QString label = tickLabel(t, step);
-            const QRect labelRect = labelBox(QRect(left, rect.top() + 6, width, rect.bottom() - rect.top() - 6), h,
-                box, qMin(f, painter->fontMetrics().horizontalAdvance(label) + 2));
-            painter->drawText(labelRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, label);
+            const QRect band(left, rect.top() + 6, width, rect.bottom() - rect.top() - 6);
+            const QRect labelRect
+                = labelBox(band, h, box, qMin(f, painter->fontMetrics().horizontalAdvance(label) + 2));
+            painter->drawText(
+                labelRect, labelAlignment(band, h, labelRect) | Qt::AlignTop | Qt::TextWordWrap, label);
         } else {
             painter->drawLine(left + h, rect.top(), left + h, rect.bottom());
             painter->drawLine(left + m, rect.top(), left + m, rect.bottom());

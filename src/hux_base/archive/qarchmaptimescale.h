@@ -4,6 +4,7 @@
 #include <QtCore/QString>
 #include <QtCore/QVector>
 #include <QtCore/QtGlobal>
+#include <QtCore/qnamespace.h>
 
 class QPainter;
 
@@ -28,6 +29,9 @@ public:
     // wide or as wide as its text when that is wider, and moved inside the band where it would stick
     // out of it.
     static QRect labelBox(const QRect& band, int h, int box, int textWidth);
+    // How the label is written in that box: centred on its tick, or against the side the box was moved
+    // to, so that a label moved in from an edge stays as near its tick as the ruler lets it.
+    static Qt::Alignment labelAlignment(const QRect& band, int h, const QRect& labelBox);
     // The first multiple of the step in local wall-clock time after the time.
     static qint64 firstTickAfter(qint64 time, qint64 step);
 

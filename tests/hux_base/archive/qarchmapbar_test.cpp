@@ -233,6 +233,84 @@ TEST_F(TimeScaleTest, TheLastTicksLabelIsDrawnWholeAtTheRightEdge)
     EXPECT_LT(drawn.second, 300);
 }
 
+// The columns of the tick marks: the rows under the ruler's top line and above the labels, where
+// only the ticks reach.
+QVector<int> tickColumns(const QImage& image)
+{
+    QVector<int> ticks;
+    for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(image.pixel(x, 4)) > 0)
+            ticks << x;
+    return ticks;
+}
+
+// The columns of the first label's ink from x on, in the label rows: a gap wider than a letter's ends it.
+QPair<int, int> labelInk(const QImage& image, int fromX)
+{
+    int first = -1, last = -1;
+    for (int x = fromX; x < image.width(); ++x) {
+        bool ink = false;
+        for (int y = 7; y < 19 && !ink; ++y)
+            ink = qAlpha(image.pixel(x, y)) > 0;
+        if (ink) {
+            first = first < 0 ? x : first;
+            last = x;
+        } else if (first >= 0 && x - last > 8) {
+            break;
+        }
+    }
+    return { first, last };
+}
+
+// A label moved in from the ruler's edge is written against that edge, as near its tick as the ruler
+// lets it; a label that was not moved stays centred on its tick.
+TEST_F(TimeScaleTest, TheFirstAndLastLabelsSitAsNearTheirTicksAsTheRulerLets)
+{
+    const QArchMapTimeScale scale;
+    struct Case
+    {
+        qint64 start;
+        int edgeTick; // the tick whose label is moved in
+        int middleTick; // the tick whose label is centred on it
+    };
+    // Two hours over 300 px, hourly ticks with short labels ("17:00") in 70 px boxes: from 16:00:24
+    // they fall at 149 and 299 px, from 16:59:12 at 2 and 152 px.
+    const Case cases[] = {
+        { local(2026, 3, 14, 16, 0, 24), 299, 149 },
+        { local(2026, 3, 14, 16, 59, 12), 2, 152 },
+    };
+    for (const Case& c : cases) {
+        QImage image = blank(300, 40);
+        {
+            QPainter painter(&image);
+            scale.paintScale(&painter, image.rect(), c.start, c.start + 7200000, true);
+        }
+        ASSERT_EQ(tickColumns(image), (QVector<int> { qMin(c.edgeTick, c.middleTick), qMax(c.edgeTick, c.middleTick) }));
+        // Each label's ink, searched in its own half of the ruler.
+        const bool lastMoved = c.edgeTick > c.middleTick;
+        const QPair<int, int> edge = labelInk(image, lastMoved ? 225 : 0);
+        const QPair<int, int> middle = labelInk(image, lastMoved ? 0 : 100);
+        ASSERT_GE(edge.first, 0);
+        ASSERT_GE(middle.first, 0);
+        if (lastMoved) {
+            // The last label ends at the ruler's right edge, not half a box left of it.
+            EXPECT_GE(edge.second, 296) << edge.first << ".." << edge.second;
+            EXPECT_LE(edge.second, 299);
+        } else {
+            EXPECT_LE(edge.first, 2) << edge.first << ".." << edge.second;
+        }
+        EXPECT_NEAR((middle.first + middle.second) / 2.0, c.middleTick, 2.0) << middle.first << ".." << middle.second;
+    }
+    // In the box: against the side it was moved to, centred where it was not moved.
+    const QRect band(10, 6, 300, 20);
+    EXPECT_EQ(QArchMapTimeScale::labelAlignment(band, 297, QArchMapTimeScale::labelBox(band, 297, 70, 50)),
+        Qt::AlignRight);
+    EXPECT_EQ(QArchMapTimeScale::labelAlignment(band, 2, QArchMapTimeScale::labelBox(band, 2, 70, 50)),
+        Qt::AlignLeft);
+    EXPECT_EQ(QArchMapTimeScale::labelAlignment(band, 150, QArchMapTimeScale::labelBox(band, 150, 70, 51)),
+        Qt::AlignHCenter);
+}
+
 TEST_F(TimeScaleTest, ASpacingBelowOnePixelDrawsNoTicks)
 {
     const QArchMapTimeScale scale;
