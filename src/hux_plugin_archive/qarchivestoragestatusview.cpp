@@ -80,7 +80,7 @@ void QArchiveStorageStatusView::buildForm()
     m_path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_path->setMinimumWidth(0);
     m_path->installEventFilter(this);
-    setPathText(QStringLiteral("C:/Hux/archive"));
+    setPaths({ QStringLiteral("C:/Hux/archive") });
     m_size = label("statusSize", tr("14.625 GB"));
     m_duration = label("statusDuration", tr("1 day, 13 hours"));
     m_used = new QProgressBar(m_panel);
@@ -123,9 +123,9 @@ void QArchiveStorageStatusView::refreshStatus()
         // without a storage to ask. A failed question keeps what is shown.
         QArchiveGetConfigRes config;
         if (!isBound(m_storage))
-            setPathText(res.path);
+            setPaths({ res.path });
         else if (pollConfig(m_app, m_storage, &config))
-            setPathText(statusPathText(config.locationPaths, res.path));
+            setPaths(statusPaths(config.locationPaths, res.path));
         m_duration->setText(statusDurationText(res.time1, QDateTime::currentMSecsSinceEpoch()));
         m_size->setText(statusSizeText(res.archiveSize));
         m_used->setValue(usedPercent(res.freePercent));
@@ -134,18 +134,18 @@ void QArchiveStorageStatusView::refreshStatus()
     }
 }
 
-QString QArchiveStorageStatusView::pathText() const { return m_pathText; }
+QString QArchiveStorageStatusView::pathText() const { return m_paths.join(QStringLiteral("; ")); }
 
-void QArchiveStorageStatusView::setPathText(const QString& path)
+void QArchiveStorageStatusView::setPaths(const QStringList& paths)
 {
-    m_pathText = path;
-    m_path->setToolTip(path);
+    m_paths = paths;
+    m_path->setToolTip(pathText());
     elidePath();
 }
 
 void QArchiveStorageStatusView::elidePath()
 {
-    m_path->setText(m_path->fontMetrics().elidedText(m_pathText, Qt::ElideMiddle, m_path->width()));
+    m_path->setText(elidedPaths(m_paths, m_path->fontMetrics(), m_path->width()));
 }
 
 bool QArchiveStorageStatusView::eventFilter(QObject* watched, QEvent* event)

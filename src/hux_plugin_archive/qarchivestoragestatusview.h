@@ -26,7 +26,8 @@ public:
 
     QLabel* statusText() const { return m_statusText; }
     QWidget* statusPanel() const { return m_panel; }
-    // Shows pathText, cut in the middle where it does not fit.
+    // Shows the paths, each cut in its middle where they do not fit; pathText is all of them, "; "
+    // between.
     QLabel* statusPath() const { return m_path; }
     QString pathText() const;
     QLabel* statusSize() const { return m_size; }
@@ -44,7 +45,7 @@ protected:
 
 private:
     void buildForm();
-    void setPathText(const QString& path);
+    void setPaths(const QStringList& paths);
     void elidePath();
 
     HuxInterface* m_app = nullptr;
@@ -57,5 +58,5 @@ private:
     QLabel* m_size = nullptr;
     QLabel* m_duration = nullptr;
     QProgressBar* m_used = nullptr;
-    QString m_pathText;
+    QStringList m_paths;
 };

@@ -65,7 +65,6 @@ QArchiveStorageView::QArchiveStorageView(HuxInterface* app, const QString& name,
 {
     buildForm();
     m_tree->setIconManager(app ? app->icons() : nullptr);
-    m_table->setColumnWidth(0, 400);
     setObjectName(QStringLiteral("ArchiveStorageView"));
     delete localSettings;
     delete globalSettings;
@@ -125,7 +124,12 @@ void QArchiveStorageView::buildForm()
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setShowGrid(true);
     m_table->horizontalHeader()->setDefaultSectionSize(260);
-    m_table->horizontalHeader()->setStretchLastSection(true);
+    // The path takes the room and a long one is cut in its middle, where its folder's name stays; the
+    // size needs only its number.
+    m_table->setTextElideMode(Qt::ElideMiddle);
+    m_table->horizontalHeader()->setStretchLastSection(false);
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_table->verticalHeader()->hide();
     grid->addWidget(m_table, 4, 1);
 

@@ -8,10 +8,13 @@
 #include "widgets/qxmltreewidget.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QVector>
 #include <QtCore/QXmlStreamReader>
+#include <QtGui/QFontMetrics>
 #include <QtWidgets/QLabel>
 #include <QtXml/QDomDocument>
 
+#include <algorithm>
 #include <vector>
 
 #include <limits>
@@ -74,9 +77,40 @@ bool pollConfig(HuxInterface* app, IfObjectProxy* storage, QArchiveGetConfigRes*
     return poll<IfArchiveGetConfig>(app, storage, answer);
 }
 
-QString statusPathText(const QStringList& locationPaths, const QString& openPath)
+QStringList statusPaths(const QStringList& locationPaths, const QString& openPath)
 {
-    return locationPaths.isEmpty() ? openPath : locationPaths.join(QStringLiteral("; "));
+    return locationPaths.isEmpty() ? QStringList { openPath } : locationPaths;
+}
+
+QString elidedPaths(const QStringList& paths, const QFontMetrics& metrics, int width)
+{
+    const QString separator = QStringLiteral("; ");
+    const QString joined = paths.join(separator);
+    if (metrics.horizontalAdvance(joined) <= width)
+        return joined;
+    const int room = width - int(paths.size() - 1) * metrics.horizontalAdvance(separator);
+    if (paths.size() < 2 || room < int(paths.size()))
+        return metrics.elidedText(joined, Qt::ElideMiddle, width);
+    // The short paths keep their own width; the rest share what is left evenly.
+    QVector<int> order(paths.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    QVector<int> widths(paths.size());
+    for (int i = 0; i < paths.size(); ++i)
+        widths[i] = metrics.horizontalAdvance(paths.at(i));
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return widths[a] < widths[b]; });
+    QVector<int> allowed(paths.size());
+    int left = room;
+    for (int k = 0; k < order.size(); ++k) {
+        const int share = left / int(order.size() - k);
+        const int i = order[k];
+        allowed[i] = qMin(widths[i], share);
+        left -= allowed[i];
+    }
+    QStringList shown;
+    for (int i = 0; i < paths.size(); ++i)
+        shown << (allowed[i] >= widths[i] ? paths.at(i) : metrics.elidedText(paths.at(i), Qt::ElideMiddle, allowed[i]));
+    return shown.join(separator);
 }
 
 int statusWaitMsec() { return waitMsec(); }

@@ -15,6 +15,7 @@ class IfCmdBase;
 class IfObjectProxy;
 class QDomDocument;
 class QDomElement;
+class QFontMetrics;
 class QLabel;
 class QWidget;
 class QXmlTreeWidget;
@@ -37,7 +38,11 @@ bool pollStatus(HuxInterface* app, IfObjectProxy* status, QArchiveGetStatusRes* 
 // The same for the storage's configuration (its master path and the folders the user added).
 bool pollConfig(HuxInterface* app, IfObjectProxy* storage, QArchiveGetConfigRes* answer);
 // What the status view shows as its path: the folders the user added, else the open storage's path.
-QString statusPathText(const QStringList& locationPaths, const QString& openPath);
+QStringList statusPaths(const QStringList& locationPaths, const QString& openPath);
+// The paths joined with "; " in at most width pixels: where they do not fit, each long path is cut in
+// its own middle (its drive and its folder's name stay), the short ones whole, so that two folders
+// never read as one.
+QString elidedPaths(const QStringList& paths, const QFontMetrics& metrics, int width);
 int statusWaitMsec();
 void setStatusWaitMsec(int msec);
 

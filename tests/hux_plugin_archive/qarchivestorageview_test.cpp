@@ -244,6 +244,16 @@ TEST_F(StorageViewTest, APathIsAddedAndSizedWhileTheViewWaitsForTheRebuild)
     ASSERT_EQ(view->tableWidget()->rowCount(), 1);
     EXPECT_EQ(QDir::cleanPath(view->pathAt(0)), QDir::cleanPath(data));
     EXPECT_EQ(view->tableWidget()->item(0, 1)->text(), QStringLiteral("Disk space not allocated"));
+    // The path has the table's room, a long one cut in its middle; the size only what its text needs.
+    {
+        QTableWidget* table = view->tableWidget();
+        view->resize(1600, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(table->textElideMode(), Qt::ElideMiddle);
+        EXPECT_GT(table->columnWidth(0), 3 * table->columnWidth(1));
+        EXPECT_LE(table->columnWidth(1),
+            table->fontMetrics().horizontalAdvance(QStringLiteral("Disk space not allocated")) + 40);
+    }
     EXPECT_EQ(view->sizeMbAt(0), 0);
     EXPECT_EQ(view->sizeMbAt(1), -1);
     EXPECT_EQ(view->pathAt(-1), QString());

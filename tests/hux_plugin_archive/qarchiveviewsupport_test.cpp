@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QTreeWidgetItemIterator>
 #include <QtXml/QDomDocument>
 
@@ -41,6 +43,47 @@ TEST(ArchiveViewTexts, PathSizesAndTheSizeQuestionsStart)
     EXPECT_EQ(sizeMbOfGb(2), 2048);
     EXPECT_EQ(sizeMbOfGb(0), 0);
     EXPECT_EQ(sizeMbOfGb(std::numeric_limits<int>::max()), qint64(std::numeric_limits<int>::max()) * 1024);
+}
+
+// The status view's folders: each long one cut in its own middle, so that its beginning and its
+// folder's name stay and two folders never read as one; what fits stays whole.
+TEST(ArchiveViewTexts, TheStatusPathsAreEachCutInTheirOwnMiddle)
+{
+    const QFontMetrics metrics(QApplication::font());
+    const QString one = QStringLiteral("/home/operator/work/recordings/archive-folder-1");
+    const QString two = QStringLiteral("/home/operator/work/recordings/archive-folder-2");
+    const QString shortOne = QStringLiteral("/srv/a");
+    const int whole = metrics.horizontalAdvance(one);
+    struct Case
+    {
+        QStringList paths;
+        int width;
+        QStringList ends; // each path's shown end, in order
+        bool cut;
+    };
+    const Case cases[] = {
+        { { one }, whole + 10, { one }, false },
+        { { one, two }, 3 * whole, { one, two }, false },
+        { { one, two }, whole, { "folder-1", "folder-2" }, true },
+        // A short folder keeps its whole name; the long one takes the rest.
+        { { shortOne, two }, whole, { shortOne, "folder-2" }, true },
+        { { one }, whole / 2, { "folder-1" }, true },
+    };
+    for (const Case& c : cases) {
+        const QString shown = elidedPaths(c.paths, metrics, c.width);
+        SCOPED_TRACE(shown.toStdString());
+        const QStringList parts = shown.split(QStringLiteral("; "));
+        ASSERT_EQ(parts.size(), c.paths.size());
+        for (int i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(parts.at(i).endsWith(c.ends.at(i)));
+            // Each cut path keeps its own beginning, the ellipsis in its middle.
+            EXPECT_TRUE(parts.at(i).startsWith(c.paths.at(i).left(4)));
+            EXPECT_EQ(parts.at(i).contains(QChar(0x2026)), c.cut && parts.at(i) != c.paths.at(i));
+        }
+        EXPECT_LE(metrics.horizontalAdvance(shown), c.width);
+    }
+    EXPECT_EQ(statusPaths({}, QStringLiteral("/srv/index")), QStringList { QStringLiteral("/srv/index") });
+    EXPECT_EQ(statusPaths({ one, two }, QStringLiteral("/srv/index")), (QStringList { one, two }));
 }
 
 TEST(ArchiveViewTexts, DurationsOfBothViews)
