@@ -1,5 +1,5 @@
 // The recorders' configuration in the real program: the administrator opens "Kols manager" from the
-// configuration pages and adds a second recorder; the first one's camera shows its video channel
+// configuration pages, which points to the server list for adding recorders; the recorder's camera shows its video channel
 // settings, read from and applied to the fake recorder and read back; its transmission page opens
 // the preset editor with the dome's own commands. On an ONVIF dome, the PTZ menu lists the camera's
 // presets, its "Edit presets..." opens the preset editor, and a preset added there reaches the camera
@@ -36,14 +36,13 @@ const QRect kPresetRow(54, 64, 80, 14);
 const int kRowHeight = 19;
 const QPoint kConfiguration(926, 17);
 // The red "administrator mode" link of the locked configuration pages.
-// The manager view: "Add server", and the second row's address field.
-const QPoint kAddServer(394, 78);
-const QRect kFirstRowNumber(350, 160, 20, 20);
-const QRect kSecondRowNumber(350, 198, 20, 20);
-const QRect kFirstRowState(1380, 160, 90, 20);
-// The device chooser above the configuration tree.
+// The manager view: the note under its "Add server", the first row's number and state.
+const QRect kServerListNote(300, 88, 1600, 40);
+const QRect kFirstRowNumber(350, 183, 20, 20);
+const QRect kFirstRowState(1380, 183, 90, 20);
+// The device chooser above the configuration tree, and its list's recorder row (under "Hux Client").
 const QPoint kDeviceChooser(140, 75);
-const QPoint kFirstRecorder(82, 88);
+const QPoint kFirstRecorder(82, 68);
 // The recorder's camera 0 in its tree.
 const QPoint kCamera0(80, 130);
 const QPoint kCamera1(80, 148);
@@ -157,7 +156,7 @@ private:
 
 } // namespace
 
-TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAreAppliedAndReadBack)
+TEST(HuxKolsConfigRoad, TheManagerPointsToTheServerListAndACamerasChannelSettingsAreAppliedAndReadBack)
 {
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
@@ -192,26 +191,19 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
         << (hand::screenshotOf(openbox).save(keep + "/manager.png"), "");
     hand::screenshotOf(openbox).save(keep + "/manager.png");
 
-    // A second recorder with "Next available": the dialog opens on the ID box, then address, port,
-    // login and password follow in tab order.
-    ASSERT_TRUE(hand::click(display, kAddServer));
-    ASSERT_TRUE(hand::waitForWindow(display, "Add server")) << (hand::screenshotOf(openbox).save(keep + "/add.png"), "");
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", "127.0.0.1" }));
-    ASSERT_TRUE(xdotool(
-        display, { "key", "Tab", "ctrl+a", "type", "--delay", "30", QString::number(desk.kols().port()) }));
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsUser() }));
-    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "30", ColourDesk::kolsPassword() }));
-    hand::screenshotOf(openbox).save(keep + "/add.png");
-    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindowGone(display, "Add server"));
+    // The program loads the server-list controller, which owns the recording servers: the manager
+    // offers no Add that a restart would undo and says where the servers are kept.
+    QImage managerShot = hand::screenshotOf(openbox);
+    EXPECT_FALSE(huxconfigtree::programTextPlaces(
+        display, managerShot, kServerListNote, QStringLiteral("This workstation's recording servers are kept in"))
+                     .isEmpty())
+        << (managerShot.save(keep + "/note.png"), "");
     const QByteArray list = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
         QStringLiteral("KolsGetServerList"), "{}");
-    EXPECT_TRUE(list.contains("kols.002")) << list.toStdString();
+    EXPECT_TRUE(list.contains("kols.001")) << list.toStdString();
     EXPECT_FALSE(list.contains(ColourDesk::kolsPassword().toUtf8()));
-    EXPECT_TRUE(hand::waitForText(openbox, kSecondRowNumber, 10000))
-        << (hand::screenshotOf(openbox).save(keep + "/two.png"), "");
     EXPECT_TRUE(hand::waitForText(openbox, kFirstRowState, 10000))
-        << (hand::screenshotOf(openbox).save(keep + "/two.png"), "");
+        << (hand::screenshotOf(openbox).save(keep + "/state.png"), "");
     const auto connected = [&] {
         const QByteArray states = apiCall(desk.httpPort(), QStringLiteral("object.KolsConnectionManager"),
             QStringLiteral("KolsGetServerStates2"), "{}");
@@ -224,7 +216,7 @@ TEST(HuxKolsConfigRoad, TheManagerListAddsARecorderAndACamerasChannelSettingsAre
         return QString::fromUtf8(states);
     };
     EXPECT_EQ(connected(), QStringLiteral("Connected"));
-    hand::screenshotOf(openbox).save(keep + "/two.png");
+    hand::screenshotOf(openbox).save(keep + "/manager-state.png");
 
     // The recorder tells its cameras (the schema, on every event socket: both entries reach the
     // same fake); camera 0 offers brightness, its settings are the fake's own.
