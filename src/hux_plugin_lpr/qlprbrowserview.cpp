@@ -23,6 +23,7 @@
 #include "qlprimagecache.h"
 #include "qlprtreewidget.h"
 #include "qpdftableprinter.h"
+#include "widgets/qflowlayout.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -138,14 +139,16 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
 
     auto* headerWidget = new QWidget(this);
     headerWidget->setObjectName(QStringLiteral("headerWidget"));
-    headerWidget->setMaximumHeight(200);
     setHeader(headerWidget);
-    auto* header = new QHBoxLayout(headerWidget);
+    // In a side panel's width the filters wrap (a field under its label, the sources under the
+    // fields) rather than widen the panel over the video; wrapped they take the height they need.
+    auto* header = new QFlowLayout(headerWidget);
     header->setObjectName(QStringLiteral("horizontalLayout"));
     header->setContentsMargins(3, 3, 3, 3);
     auto* form = new QFormLayout;
     form->setObjectName(QStringLiteral("formLayout_2"));
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::WrapLongRows);
     m_licenceEdit = new QLineEdit(headerWidget);
     m_licenceEdit->setObjectName(QStringLiteral("licenceNumberLineEdit"));
     m_licenceEdit->setToolTip(tr("Available special characters: _ matches any character, % matches any string"));
@@ -175,8 +178,6 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_sources->setObjectName(QStringLiteral("sourcesListWidget"));
     m_sources->setContextMenuPolicy(Qt::CustomContextMenu);
     header->addWidget(m_sources);
-    header->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    header->setStretch(2, 1);
     grid->addWidget(headerWidget, 1, 0);
 
     m_tree = new QLprTreeWidget(this);

@@ -102,8 +102,10 @@ void QPackagesBrowser::buildForm()
     // The checkable "showHeaderButton", no stored searches.
     auto* layout = new QVBoxLayout(this);
     layout->setObjectName(QStringLiteral("verticalLayout"));
-    layout->addWidget(
-        buildSearchRow({ true, false, tr("Begin:"), tr("End:"), tr("Export to CSV ..."), QStringLiteral("packages") }));
+    SearchBar bar(true, false, tr("Begin:"), tr("End:"), tr("Export to CSV ..."), QStringLiteral("packages"));
+    // In a side panel the row wraps rather than widen the panel over the video.
+    bar.wraps = true;
+    layout->addWidget(buildSearchRow(bar));
     const HeaderForm filters = buildHeaderForm(tr("Package number:"), &m_userEdit);
     QWidget* header = filters.widget;
     m_sourceEdit = new QLineEdit(header);

@@ -20,16 +20,21 @@
 #include "qdvrtreeview.h"
 #include "qheatmapview.h"
 #include "qlprbrowserview.h"
+#include "qposarchiveview.h"
 #include "qposbrowserview.h"
+#include "qpackagesbrowser.h"
 #include "qrecentdvreventslist.h"
 #include "qrtspcameraconfigview.h"
 #include "services/settings/qsettingslocal.h"
 #include "views/mainview/qmainviewpanel.h"
+#include "views/mainview/qmainviewpanelitem.h"
 #include "views/qtoolboxview.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QMap>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QUuid>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QInputDialog>
 #include <QtWidgets/QPushButton>
@@ -209,6 +214,65 @@ TEST_F(PanelFitTest, EveryPanelViewLaysOutAtTheDefaultWidth)
                 EXPECT_EQ(panel.width(), 320);
             EXPECT_LT(views.made->width(), panel.width());
             EXPECT_EQ(textfit::cutTexts(&panel, kAll).join("\n").toStdString(), "");
+        }
+    });
+}
+
+// Tabs added to the panel's one item, each a browser a user adds with "Add a new tab": the panel
+// keeps the width it takes before the user sizes it, whichever tab is shown.
+TEST_F(PanelFitTest, TabsAddedToThePanelsItemKeepItsWidth)
+{
+    const QMap<QString, Maker> makers {
+        { "DvrTreeView",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QDvrTreeView(app, name, nullptr, nullptr, c, p);
+            } },
+        { "PosArchiveView",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QPosArchiveView(QStringLiteral("centralServer"), app, name, nullptr, nullptr, c, p);
+            } },
+        { "LprBrowserView",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QLprBrowserView(nullptr, app, name, nullptr, nullptr, c, p);
+            } },
+        { "DvrEventsBrowser",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QDvrEventsBrowser(QStringLiteral("object.events..kols"), app, name, nullptr, nullptr, c, p);
+            } },
+        { "PackagesBrowser",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QPackagesBrowser(QStringLiteral("object.events..kols"), app, name, nullptr, nullptr, c, p);
+            } },
+        { "DoorBrowserView",
+            [](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+                return new QDoorEventBrowser(app, name, nullptr, nullptr, c, p);
+            } },
+    };
+    views.type = QString();
+    views.make = [&makers](HuxInterface* app, const QString& name, const QContextData& c, QWidget* p) -> QWidget* {
+        const Maker make = makers.value(name.section(QLatin1Char('.'), 0, 0));
+        return make ? make(app, name, c, p) : nullptr;
+    };
+    underEachStyle([&] {
+        QMainViewPanel panel(&hux, QStringLiteral("mainView.left"), nullptr, nullptr, QContextData(), nullptr);
+        panel.setViews({ QStringLiteral("DvrTreeView") }, QStringLiteral("small"), false);
+        ASSERT_EQ(panel.items().size(), 1);
+        QMainViewPanelItem* item = panel.items().first();
+        for (const char* type : { "PosArchiveView", "LprBrowserView", "DvrEventsBrowser", "PackagesBrowser",
+                 "DoorBrowserView" }) {
+            SCOPED_TRACE(type);
+            item->addView(QString::fromLatin1(type), QString(), QUuid::createUuid().toString(), QContextData());
+            ASSERT_NE(views.made, nullptr);
+            QWidget* made = views.made;
+            auto* tabs = item->findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+            ASSERT_NE(tabs, nullptr);
+            tabs->setCurrentWidget(made);
+            panel.resize(panel.panelWidth(kScreenWidth), kPanelHeight);
+            panel.show();
+            settle();
+            EXPECT_EQ(panel.width(), 320) << "the view asks for " << made->minimumSizeHint().width();
+            // Its filters wrapped in the panel's width, no text cut.
+            EXPECT_EQ(textfit::cutTexts(made, kAll).join("\n").toStdString(), "");
         }
     });
 }
