@@ -6,8 +6,9 @@
 // without a recording server, the POS browser keeps the panel at its width, its "No server selected:
 // ..." message wrapped to its end inside it; with the plate browser and then the heatmaps stacked
 // under the layout tree in the panel's 768 px, the plate browser's search row and the heatmaps' tabs
-// and date row are drawn whole, no message or list over them. The screenshots go to HUX_ROAD_SHOTS
-// when set.
+// and date row are drawn whole, no message or list over them, and the panel scrolls to the rows below
+// them; with the five browsers added as tabs to the tree's item the panel keeps its width. The
+// screenshots go to HUX_ROAD_SHOTS when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -42,6 +43,37 @@ QStringList missingTexts(const QString& display, const QImage& shot, const QStri
             missing << text;
     }
     return missing;
+}
+
+// The left panel's first item holds, after its stored tab (the layout tree), these views as tabs, as
+// "Add a new tab" adds them; the first tab stays the current one.
+bool addLeftPanelTabs(const QString& settingsPath, const QList<QStringList>& tabs)
+{
+    QSettings ini(settingsPath + "/local/windown0.ini", QSettings::IniFormat);
+    const QString panel = QStringLiteral("windown0.MainView.LiveView.leftPanel");
+    const QStringList items = ini.value(panel + "/viewUuidList").toStringList();
+    if (items.isEmpty())
+        return false;
+    const QString group = panel + '.' + items.first() + '/';
+    QStringList types = ini.value(group + "viewTypes").toStringList();
+    QStringList titles = ini.value(group + "viewTitles").toStringList();
+    QStringList uuids = ini.value(group + "viewUuids").toStringList();
+    if (types.isEmpty())
+        return false;
+    while (titles.size() < types.size())
+        titles << QString();
+    while (uuids.size() < types.size())
+        uuids << QString();
+    for (int i = 0; i < tabs.size(); ++i) {
+        types << tabs.at(i).value(0);
+        titles << tabs.at(i).value(1);
+        uuids << tabs.at(i).value(0) + QStringLiteral("%1").arg(i + 10, 32, 10, QLatin1Char('0'));
+    }
+    ini.setValue(group + "viewTypes", types);
+    ini.setValue(group + "viewTitles", titles);
+    ini.setValue(group + "viewUuids", uuids);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
 }
 
 void keepShot(const QImage& shot, const QString& name)
@@ -132,6 +164,7 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         QStringList first; // the first item's view in place of the layout tree, or none
         QList<QStringList> stacked;
         QStringList texts;
+        QList<QStringList> tabs = {}; // added to the first item after its view
     };
     const Case cases[] = {
         // One line of the message widened the panel to 766 px.
@@ -140,6 +173,11 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         // with today's weekday), which the heatmaps' list covered.
         { "stacked", {}, { { "LprBrowserView", "Browse LPR Events" }, { "HeatmapView", "Heatmaps" } },
             { "Search", "Months", QLocale().dayName(QDate::currentDate().dayOfWeek()) } },
+        // The browsers added as tabs to the layout tree's item widened the panel to 770 px and more.
+        { "tabs", {}, {}, { "Layouts" },
+            { { "PosArchiveView", "POS archive events" }, { "LprBrowserView", "Browse LPR Events" },
+                { "DvrEventsBrowser", "Browse system events" }, { "PackagesBrowser", "Browse packages" },
+                { "DoorBrowserView", "Browse Door Control Events" } } },
     };
     // Each case starts from the panel the first run stored.
     const QString stored = folder.path() + "/settings/local/windown0.ini";
@@ -151,6 +189,8 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         ASSERT_TRUE(QFile::copy(firstRun, stored));
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path(), screen);
         ASSERT_TRUE(storeLeftPanelViews(hux.settingsPath(), c.first, c.stacked));
+        if (!c.tabs.isEmpty())
+            ASSERT_TRUE(addLeftPanelTabs(hux.settingsPath(), c.tabs));
         WindowManagerProcess openbox(hux.display());
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
@@ -165,6 +205,23 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         }
         keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.name)));
         EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut, covered or absent in the left panel";
+        // The panel keeps about its default width (and a scroll bar's): the live view's light
+        // background begins left of 345 px.
+        EXPECT_GT(qGray(shot.pixel(345, 200)), 150) << "the panel widened over the video";
+        if (QLatin1String(c.name) == QLatin1String("stacked")) {
+            // The views together need more than the screen's height: the panel scrolls, and the
+            // heatmaps' rows below its date row come up into the screen.
+            const QImage picture = huxconfigtree::textPicture(hux.display(), QStringLiteral("Months"), kAppFont, kAppPoints);
+            const QVector<QRect> before = huxconfigtree::textPlaces(shot, kLeftPanel, picture, true);
+            ASSERT_FALSE(before.isEmpty());
+            ASSERT_TRUE(huxdesktop::xdotool(hux.display(),
+                { "mousemove", "329", "400", "sleep", "0.3", "click", "--repeat", "15", "--delay", "50", "5", "sleep", "1" }));
+            const QImage scrolled = openbox.screenshot();
+            keepShot(scrolled, QStringLiteral("panelfit-stacked-scrolled"));
+            const QVector<QRect> after = huxconfigtree::textPlaces(scrolled, kLeftPanel, picture, true);
+            ASSERT_FALSE(after.isEmpty()) << "the heatmaps' tabs scrolled away";
+            EXPECT_LT(after.first().top(), before.first().top() - 40) << "the panel does not scroll";
+        }
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
