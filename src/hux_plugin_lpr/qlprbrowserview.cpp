@@ -141,43 +141,52 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     headerWidget->setObjectName(QStringLiteral("headerWidget"));
     setHeader(headerWidget);
     // In a side panel's width the filters wrap (a field under its label, the sources under the
-    // fields) rather than widen the panel over the video; wrapped they take the height they need.
+    // fields) rather than widen the panel over the video; in a wide window they keep their widths
+    // side by side, the spare room after them.
     auto* header = new QFlowLayout(headerWidget);
     header->setObjectName(QStringLiteral("horizontalLayout"));
     header->setContentsMargins(3, 3, 3, 3);
-    auto* form = new QFormLayout;
+    auto* fields = new QWidget(headerWidget);
+    fields->setObjectName(QStringLiteral("filterFields"));
+    fields->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto* form = new QFormLayout(fields);
     form->setObjectName(QStringLiteral("formLayout_2"));
+    form->setContentsMargins(0, 0, 0, 0);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    m_licenceEdit = new QLineEdit(headerWidget);
+    m_licenceEdit = new QLineEdit(fields);
     m_licenceEdit->setObjectName(QStringLiteral("licenceNumberLineEdit"));
     m_licenceEdit->setToolTip(tr("Available special characters: _ matches any character, % matches any string"));
     form->addRow(tr("Licence number:"), m_licenceEdit);
-    m_fuzzyBox = new QCheckBox(tr("Fuzzy matching"), headerWidget);
+    m_fuzzyBox = new QCheckBox(tr("Fuzzy matching"), fields);
     m_fuzzyBox->setObjectName(QStringLiteral("fuzzyCheckBox"));
     form->addRow(QString(), m_fuzzyBox);
-    m_directionBox = new QComboBox(headerWidget);
+    m_directionBox = new QComboBox(fields);
     m_directionBox->setObjectName(QStringLiteral("directionComboBox"));
     m_directionBox->addItem(tr("All"));
     m_directionBox->addItem(QIcon(QStringLiteral(":/icons/entrance.png")), tr("Arrive"));
     m_directionBox->addItem(QIcon(QStringLiteral(":/icons/exit.png")), tr("Leave"));
     form->addRow(tr("Direction:"), m_directionBox);
-    m_statusBox = new QComboBox(headerWidget);
+    m_statusBox = new QComboBox(fields);
     m_statusBox->setObjectName(QStringLiteral("statusComboBox"));
     form->addRow(tr("Status:"), m_statusBox);
-    m_staySpin = new QSpinBox(headerWidget);
+    m_staySpin = new QSpinBox(fields);
     m_staySpin->setObjectName(QStringLiteral("staySpinBox"));
     m_staySpin->setSuffix(tr(" hour(s)"));
     m_staySpin->setRange(0, 99);
     form->addRow(tr("Stayed longer than:"), m_staySpin);
-    m_notLeftBox = new QCheckBox(tr("Not left the parking"), headerWidget);
+    m_notLeftBox = new QCheckBox(tr("Not left the parking"), fields);
     m_notLeftBox->setObjectName(QStringLiteral("notLeftCheckBox"));
     form->addRow(QString(), m_notLeftBox);
-    header->addLayout(form);
+    header->addWidget(fields);
     m_sources = new QListWidget(headerWidget);
     m_sources->setObjectName(QStringLiteral("sourcesListWidget"));
     m_sources->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_sources->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // As high as the fields beside it, so that the line does not centre them below the header's top.
+    m_sources->setMaximumHeight(fields->sizeHint().height());
     header->addWidget(m_sources);
+    header->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     grid->addWidget(headerWidget, 1, 0);
 
     m_tree = new QLprTreeWidget(this);

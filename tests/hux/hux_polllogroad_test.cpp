@@ -58,7 +58,7 @@ struct Page
     const char* row;
     QRect polled;
 };
-const Page kPages[] = { { "DVR list", QRect(855, 136, 90, 16) }, { "Kols manager", QRect(1380, 160, 90, 20) },
+const Page kPages[] = { { "DVR list", QRect(855, 136, 90, 16) }, { "Kols manager", QRect(1380, 183, 90, 20) },
     { "Local archive", QRect(1070, 399, 110, 16) } };
 
 // The command name of a log line "`Name` [object] status", or empty for another line.
