@@ -6,9 +6,8 @@
 // without a recording server, the POS browser keeps the panel at its width, its "No server selected:
 // ..." message wrapped to its end inside it; with the plate browser and then the heatmaps stacked
 // under the layout tree in the panel's 768 px, the plate browser's search row and the heatmaps' tabs
-// and date row are drawn whole, no message or list over them, and the panel scrolls to the rows below
-// them; with the five browsers added as tabs to the tree's item the panel keeps its width. The
-// screenshots go to HUX_ROAD_SHOTS when set.
+// and date row are drawn whole, no message or list over them; with the five browsers added as tabs
+// to the tree's item the panel keeps its width. The screenshots go to HUX_ROAD_SHOTS when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -205,23 +204,9 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         }
         keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.name)));
         EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut, covered or absent in the left panel";
-        // The panel keeps about its default width (and a scroll bar's): the live view's light
-        // background begins left of 345 px.
+        // The panel keeps about its default width: the live view's light background begins left
+        // of 345 px.
         EXPECT_GT(qGray(shot.pixel(345, 200)), 150) << "the panel widened over the video";
-        if (QLatin1String(c.name) == QLatin1String("stacked")) {
-            // The views together need more than the screen's height: the panel scrolls, and the
-            // heatmaps' rows below its date row come up into the screen.
-            const QImage picture = huxconfigtree::textPicture(hux.display(), QStringLiteral("Months"), kAppFont, kAppPoints);
-            const QVector<QRect> before = huxconfigtree::textPlaces(shot, kLeftPanel, picture, true);
-            ASSERT_FALSE(before.isEmpty());
-            ASSERT_TRUE(huxdesktop::xdotool(hux.display(),
-                { "mousemove", "329", "400", "sleep", "0.3", "click", "--repeat", "15", "--delay", "50", "5", "sleep", "1" }));
-            const QImage scrolled = openbox.screenshot();
-            keepShot(scrolled, QStringLiteral("panelfit-stacked-scrolled"));
-            const QVector<QRect> after = huxconfigtree::textPlaces(scrolled, kLeftPanel, picture, true);
-            ASSERT_FALSE(after.isEmpty()) << "the heatmaps' tabs scrolled away";
-            EXPECT_LT(after.first().top(), before.first().top() - 40) << "the panel does not scroll";
-        }
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }

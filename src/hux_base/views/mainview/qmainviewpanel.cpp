@@ -7,13 +7,10 @@
 #include "views/mainview/qmainviewpanelitem.h"
 #include "interfaces/viewmanagerinterface.h"
 
-#include <QtCore/QEvent>
 #include <QtCore/QPropertyAnimation>
 #include <QtGui/QPainter>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QHBoxLayout>
-#include <QtWidgets/QScrollArea>
-#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QToolButton>
@@ -66,70 +63,6 @@ const char* const ToolBarKey = "useToolBar";
 const char* const ItemsKey = "viewUuidList";
 const char* const SizesKey = "viewSizes";
 
-// The stacked items in the panel's length: where their minimums together are longer than the panel
-// (several views in a side panel on a small screen), the stack scrolls along it instead of running
-// past the window. Across, the stack keeps its own minimum (and the scroll bar's room while shown).
-class QPanelScrollArea : public QScrollArea
-{
-public:
-    QPanelScrollArea(Qt::Orientation orientation, QWidget* parent)
-        : QScrollArea(parent)
-        , m_orientation(orientation)
-    {
-        setObjectName(QStringLiteral("splitterScrollArea"));
-        setFrameShape(QFrame::NoFrame);
-        setWidgetResizable(true);
-        const bool vertical = orientation == Qt::Vertical;
-        setHorizontalScrollBarPolicy(vertical ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-        setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-        along()->installEventFilter(this);
-    }
-    QSize minimumSizeHint() const override
-    {
-        const QSize inner = widget() ? widget()->minimumSizeHint() : QSize(0, 0);
-        const int bar = along()->isVisible() ? barSize() : 0;
-        if (m_orientation == Qt::Vertical)
-            return QSize(inner.width() + bar, 0);
-        return QSize(0, inner.height() + bar);
-    }
-    QSize sizeHint() const override
-    {
-        const QSize inner = widget() ? widget()->sizeHint() : QSize(0, 0);
-        const QSize least = minimumSizeHint();
-        return m_orientation == Qt::Vertical ? QSize(qMax(inner.width(), least.width()), inner.height())
-                                             : QSize(inner.width(), qMax(inner.height(), least.height()));
-    }
-
-    // The stack's minimum is the panel's: a change of it reaches the panel's layout.
-    void watchWidget() { widget()->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        // The bar takes room across: the panel asks for it while the bar is shown.
-        if (watched == along() && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
-            updateGeometry();
-        if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-    bool event(QEvent* event) override
-    {
-        if (event->type() == QEvent::LayoutRequest)
-            updateGeometry();
-        return QScrollArea::event(event);
-    }
-
-private:
-    QScrollBar* along() const { return m_orientation == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar(); }
-    int barSize() const
-    {
-        return m_orientation == Qt::Vertical ? along()->sizeHint().width() : along()->sizeHint().height();
-    }
-
-    Qt::Orientation m_orientation;
-};
-
 } // namespace
 
 QMainViewPanel::QMainViewPanel(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
@@ -141,18 +74,12 @@ QMainViewPanel::QMainViewPanel(HuxInterface* app, const QString& name, LocalSett
     setMaximumSize(3840, 2160);
     setObjectName(QStringLiteral("MainViewPanel"));
     m_orientation = name.section(QLatin1Char('.'), -1) == QLatin1String("bottom") ? Qt::Horizontal : Qt::Vertical;
-    auto* scroll = new QPanelScrollArea(m_orientation, this);
-    m_splitter = new QSplitter(m_orientation);
+    m_splitter = new QSplitter(m_orientation, this);
     m_splitter->setObjectName(QStringLiteral("splitter"));
-    scroll->setWidget(m_splitter);
-    scroll->watchWidget();
-    // The panel's own background shows through, as it did behind the splitter alone.
-    m_splitter->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* grid = qobject_cast<QGridLayout*>(layout());
     Q_ASSERTL(grid != NULL);
     if (grid)
-        grid->addWidget(scroll, 1, 1);
+        grid->addWidget(m_splitter, 1, 1);
     loadSettings();
     if (m_orientation == Qt::Horizontal) {
         m_horizontalHeader->hide();

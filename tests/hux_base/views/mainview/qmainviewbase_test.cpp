@@ -18,8 +18,6 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QListWidget>
-#include <QtWidgets/QScrollBar>
-#include <QtWidgets/QScrollArea>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRubberBand>
@@ -327,46 +325,6 @@ TEST_F(MainViewPanelsTest, AStackedViewWhoseRowsWrapKeepsTheirHeightInTheSplitte
                                                   << ", the list starts at " << list->geometry().top();
         EXPECT_GE(list->height(), list->minimumSizeHint().height());
         EXPECT_LE(page->mapTo(v, QPoint(0, page->height())).y(), 600);
-    }
-}
-
-// Views stacked in a side panel that together need more than the window's height: the panel keeps
-// the window's height and scrolls, so that every view's controls can be reached, none squeezed over
-// another's.
-TEST_F(MainViewPanelsTest, StackedViewsLongerThanTheWindowScrollInsideThePanel)
-{
-    QMainViewBase* v = openBase("Stack", QSize(1000, 600));
-    QMainViewPanel* left = v->leftPanel();
-    left->dockButton()->setChecked(true);
-    QList<QMainViewPanelItem*> items;
-    for (int i = 0; i < 4; ++i) {
-        items << left->newPanelItem(QStringLiteral("flow%1").arg(i));
-        items.last()->addView("FlowPage", "Flow", QStringLiteral("f%1").arg(i), {});
-    }
-    v->updateWidgetsGeometry();
-    QApplication::processEvents();
-    v->updateWidgetsGeometry();
-    QApplication::processEvents();
-    ASSERT_GT(left->splitter()->minimumSizeHint().height(), 600);
-    EXPECT_EQ(left->height(), 600);
-    auto* scroll = left->findChild<QScrollArea*>("splitterScrollArea");
-    ASSERT_TRUE(scroll);
-    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
-    // The bar's room is the panel's, across: no view is cut at the panel's right edge.
-    EXPECT_LE(left->splitter()->width() + scroll->verticalScrollBar()->width(), scroll->width());
-    for (int end : { 0, 1 }) {
-        scroll->verticalScrollBar()->setValue(end ? scroll->verticalScrollBar()->maximum() : 0);
-        QApplication::processEvents();
-        QMainViewPanelItem* item = end ? items.last() : items.first();
-        QWidget* page = item->tabWidget()->currentWidget();
-        const QWidget* list = page->findChild<QListWidget*>("list");
-        int lowest = 0;
-        for (const QPushButton* button : page->findChildren<QPushButton*>())
-            lowest = qMax(lowest, button->geometry().bottom());
-        EXPECT_LT(lowest, list->geometry().top());
-        // Scrolled to it, the view lies inside the window.
-        EXPECT_GE(page->mapTo(v, QPoint(0, 0)).y(), 0) << end;
-        EXPECT_LE(page->mapTo(v, QPoint(0, page->height())).y(), 600) << end;
     }
 }
 
