@@ -413,7 +413,7 @@ void QLprBrowserView::nextPage()
 // On the first page too: that page is asked again (the button is disabled there).
 void QLprBrowserView::prevPage() { goToPage(m_paging.page() - 1, true); }
 
-QPageStep QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty)
+QPageStep QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty, QPageBox* failure)
 {
     IfApp* core = app() ? app()->core() : nullptr;
     IfLprQueryEx* cmd = nullptr;
@@ -430,12 +430,15 @@ QPageStep QLprBrowserView::queryPage(qint64 page, bool markOnMap, bool sayWhenEm
     if (!executeCmd(cmd, this, app()->log(), exporting ? QString() : errorText)) {
         if (exporting && cmd->state() == IfCmdBase::Cancelled)
             return QPageStep::Cancelled;
-        if (exporting)
+        if (failure)
+            *failure = cmdFailureBox(cmd, this, errorText);
+        else if (exporting)
             showCmdError(cmd, this, errorText);
         return QPageStep::Failed;
     }
     const QList<QLprEvent> events = cmd->res().events;
     showResults(events);
+    m_shownEvents = events;
     if (markOnMap)
         markEventsOnArchiveMap(events);
     m_lastPageEvents = events.size();
@@ -620,13 +623,17 @@ QExportWalk QLprBrowserView::walkPages(
     const QString& title, const QString& label, const std::function<void(int)>& write, qint64* events)
 {
     const qint64 remembered = m_paging.page();
+    // The page as it is shown, to be put back without a query after a walk that did not end.
+    const QSearchPaging shownPaging = m_paging;
+    const QList<QLprEvent> shownEvents = m_shownEvents;
+    const int shownCount = m_lastPageEvents;
     *events = 0;
     QExportPages pages;
     pages.title = title;
     pages.label = label;
     pages.lastPage = m_paging.lastPage();
-    pages.read = [this](qint64 page, qint64* last) {
-        const QPageStep step = queryPage(m_paging.bounded(page), false, false);
+    pages.read = [this](qint64 page, qint64* last, QPageBox* failure) {
+        const QPageStep step = queryPage(m_paging.bounded(page), false, false, failure);
         if (step == QPageStep::Ok) {
             updatePageControls();
             *last = m_paging.lastPage();
@@ -637,9 +644,18 @@ QExportWalk QLprBrowserView::walkPages(
         write(int(page));
         *events += m_lastPageEvents;
     };
-    pages.restore = [this, remembered] {
-        if (queryPage(m_paging.bounded(remembered), true, false) == QPageStep::Ok)
-            updatePageControls();
+    pages.restore = [this, remembered, shownPaging, shownEvents, shownCount](QExportWalk walk) {
+        if (walk == QExportWalk::Complete) {
+            if (queryPage(m_paging.bounded(remembered), true, false) == QPageStep::Ok)
+                updatePageControls();
+            return;
+        }
+        // The walk's pages left the map's marks as they were.
+        m_paging = shownPaging;
+        m_lastPageEvents = shownCount;
+        showResults(shownEvents);
+        m_shownEvents = shownEvents;
+        updatePageControls();
     };
     pages.progress = QLprHooks::progressStep;
     return walkExportPages(this, pages);
@@ -670,8 +686,8 @@ void QLprBrowserView::exportCSV()
     qint64 events = 0;
     const QExportWalk walk = walkPages(tr("Export to CSV"), QString(),
         [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); }, &events);
-    // Only a whole walk that found something is put in place; a failed page query was already
-    // reported by the command runner.
+    // Only a whole walk that found something is put in place; a failed page query has had the
+    // command runner's box.
     if (!endExport(walk, events, tr("Export")))
         return;
     const QExportEnd end = finishCsvExport(csv, walk, tr("Export"), tr("Export finished!"));

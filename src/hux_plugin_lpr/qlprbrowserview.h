@@ -119,8 +119,9 @@ protected:
 
 private:
     // sayWhenEmpty: a search's page, whose emptiness opens the "no event" box; else an export's,
-    // whose cancelled query is a cancel, not a failure.
-    QPageStep queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty = true);
+    // whose cancelled query is a cancel, not a failure. With failure, a failed query's box is left
+    // there for the walk to open instead of being opened now.
+    QPageStep queryPage(qint64 page, bool markOnMap, bool sayWhenEmpty = true, QPageBox* failure = nullptr);
     void updatePageControls();
     void showResults(const QList<QLprEvent>& events);
     void markEventsOnArchiveMap(const QList<QLprEvent>& events);
@@ -151,6 +152,7 @@ private:
     bool m_updatingImages = false;
     int m_imageRow = 0;
     int m_lastPageEvents = 0;
+    QList<QLprEvent> m_shownEvents;
 
     QPushButton* m_refreshImagesButton;
     QPushButton* m_stopRefreshButton;

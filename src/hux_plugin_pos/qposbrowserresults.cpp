@@ -2,6 +2,7 @@
 #include "dialogs/qmodalloops.h"
 
 #include "channels/qchannelinfo.h"
+#include "browser/qexportwalk.h"
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -151,11 +152,20 @@ void QPosBrowserResults::queryCameras(IfObjectProxy* manager)
 }
 
 bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt,
-    int maxEventCount, qint64 groupId, bool transactionList, int posIndex, bool* cancelled)
+    int maxEventCount, qint64 groupId, bool transactionList, int posIndex, bool* cancelled,
+    std::function<void()>* failure)
 {
+    const auto say = [this, failure](const QString& text) {
+        const std::function<void()> open
+            = [this, text] { m_prompts.box(QMessageBox::Critical, tr("Error!"), text, QMessageBox::Ok); };
+        if (failure)
+            *failure = open;
+        else
+            open();
+    };
     IfObjectProxy* pos = m_binding->findObject(QStringLiteral("object.pos"));
     if (!pos) {
-        m_prompts.box(QMessageBox::Critical, tr("Error!"), tr("Current DVR is not set!"), QMessageBox::Ok);
+        say(tr("Current DVR is not set!"));
         return false;
     }
     IfApp* core = m_app->core();
@@ -176,19 +186,20 @@ bool QPosBrowserResults::runQuery(QVector<QPosEventInfo>& list, qint64& total, q
     bool ok = executeCmd(cmd, m_view, m_app->log(), cancelled ? QString() : errorText);
     if (!ok && cancelled) {
         *cancelled = cmd->state() == IfCmdBase::Cancelled;
-        if (!*cancelled)
+        if (!*cancelled && failure)
+            *failure = cmdFailureBox(cmd, m_view, errorText);
+        else if (!*cancelled)
             showCmdError(cmd, m_view, errorText);
     }
     if (ok && cmd->res().totalCount < 0) {
         // A count no page can hold: the answer is not used.
-        m_prompts.box(QMessageBox::Critical, tr("Error!"), tr("The server sent an invalid event count."),
-            QMessageBox::Ok);
+        say(tr("The server sent an invalid event count."));
         ok = false;
     } else if (ok) {
         total = cmd->res().totalCount;
         list = cmd->res().events;
     } else if (!cmd->res().error.isEmpty()) {
-        m_prompts.box(QMessageBox::Critical, tr("Error!"), cmd->res().error, QMessageBox::Ok);
+        say(cmd->res().error);
     }
     cmd->release();
     pos->release();

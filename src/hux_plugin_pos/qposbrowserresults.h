@@ -108,9 +108,12 @@ public:
     void setRequest(const QPosEventQueryRequest& request) { m_request = request; }
     const QPosEventQueryRequest& request() const { return m_request; }
     // The request's events from startAt on; false (the box said why) when there are none to use.
-    // With cancelled, a query the user cancelled in its wait sets it and opens no failure box.
+    // With cancelled, a query the user cancelled in its wait sets it and opens no failure box. With
+    // failure, the box of a failure is left there to be opened later (an export's, once its
+    // progress is gone) instead of being opened now.
     bool runQuery(QVector<QPosEventInfo>& list, qint64& total, qint64 startAt, int maxEventCount,
-        qint64 groupId, bool transactionList, int posIndex, bool* cancelled = nullptr);
+        qint64 groupId, bool transactionList, int posIndex, bool* cancelled = nullptr,
+        std::function<void()>* failure = nullptr);
 
     // A page's events as rows in place of the last.
     void showEvents(const QVector<QPosEventInfo>& events);

@@ -509,12 +509,12 @@ void QPosBrowserView::exportList()
     qint64 found = 0;
     // The pages are read without the search's box for an empty page: an export that finds nothing
     // says so once, at its end.
-    pages.read = [this, &list, &lastTotal, &found](qint64 page, qint64* last) {
+    pages.read = [this, &list, &lastTotal, &found](qint64 page, qint64* last, QPageBox* failure) {
         list.clear();
         qint64 total = 0;
         bool cancelled = false;
-        if (!m_resultsView->runQuery(
-                list, total, m_paging.startAt(int(page)), PageSize, -1, isTransactionView(), -1, &cancelled))
+        if (!m_resultsView->runQuery(list, total, m_paging.startAt(int(page)), PageSize, -1, isTransactionView(), -1,
+                &cancelled, failure))
             return cancelled ? QPageStep::Cancelled : QPageStep::Failed;
         found += list.size();
         lastTotal = total;
@@ -522,8 +522,11 @@ void QPosBrowserView::exportList()
         return QPageStep::Ok;
     };
     pages.write = [this, &csv, &list](qint64) { m_resultsView->writeEvents(csv.writer(), list); };
-    // The pages as the last answer counted them.
-    pages.restore = [this, &lastTotal, shown] {
+    // After a whole walk, the shown page again among the pages as the last answer counted them; the
+    // table of a walk that did not end is still the shown page's, and its server is not asked again.
+    pages.restore = [this, &lastTotal, shown](QExportWalk walk) {
+        if (walk != QExportWalk::Complete)
+            return;
         if (lastTotal >= 0)
             m_paging.setTotal(lastTotal);
         moveToPage(shown, false);

@@ -8,7 +8,8 @@
 // into "LPRCache/kols_001/<yyyy.MM.dd>/"; after a restart, with the server holding no pictures, the
 // details pane shows a row's pictures from the cache, and from page 2 the CSV and PDF exports hold
 // every page's plates (the PDF read back with pdfinfo, pdftotext and pdfimages) and leave the view
-// on page 2. "Parked cars" in a third tab lists the entrances without an exit, newest first, and
+// on page 2; an export over a recorder failing from page 2 opens one box, with no progress over it,
+// and one over a recorder that stalls there ends at once when the page's wait is cancelled. "Parked cars" in a third tab lists the entrances without an exit, newest first, and
 // asks again for a posted entrance, not for a passage without a direction.
 #include "huxdoorserver.h"
 
@@ -66,6 +67,8 @@ const QRect kPageLabel(1696, 66, 30, 18);
 const QPoint kNextPage(1740, 75);
 const QPoint kSearch(1866, 75);
 const QPoint kLicenceEdit(638, 109);
+// Cancel of a slow command's "Please wait" box, centred on the window.
+const QPoint kWaitCancel(1050, 559);
 // The filters are shown when the "Direction:" label is there and the sources list beside it holds no
 // text on that line (hidden, a result row with its time lies across both).
 const QRect kDirectionLabel(432, 163, 60, 14);
@@ -102,13 +105,17 @@ int acks(FakeKolsServer& fake, const QString& command)
     return n;
 }
 
-// total, when not negative, is the number of matches the server announces, whatever it holds.
-bool lprStore(FakeKolsServer& fake, const QJsonArray& events, bool pictures = true, qint64 total = -1)
+// total, when not negative, is the number of matches the server announces, whatever it holds; the
+// pages keys ("fail_from", "hold_from") make the pages from that startAt on fail or stall.
+bool lprStore(FakeKolsServer& fake, const QJsonArray& events, bool pictures = true, qint64 total = -1,
+    const QJsonObject& pages = QJsonObject())
 {
     const int before = acks(fake, "lpr_store");
     QJsonObject command { { "cmd", "lpr_store" }, { "query_iid", hex(IfLprQuery::IID) },
         { "query_ex_iid", hex(IfLprQueryEx::IID) }, { "details_iid", hex(IfLprGetDetails::IID) }, { "events", events },
         { "pictures", pictures } };
+    for (auto it = pages.begin(); it != pages.end(); ++it)
+        command.insert(it.key(), it.value());
     if (total >= 0)
         command.insert("total", double(total));
     fake.command(command);
@@ -208,14 +215,21 @@ bool openBrowserMenu(const QString& display)
     return false;
 }
 
-// The configure menu's export entry (so many Down keys), the file dialog given the path, the report
-// configuration taken as it is (when one is asked), and the closing box (its title a pattern)
-// answered with the key once the file is there. Before each attempt reconnected is called: the
-// program connects again when the fake has sent no channel states for a minute, and until the new
-// event socket has its schema the server offers no plate view to configure.
-::testing::AssertionResult exportTo(const QString& display, const WindowManagerProcess& wm, int downs,
-    const QString& dialog, const QString& path, const QString& configuration, const QString& finished,
-    const QString& finishKey, const std::function<void()>& reconnected = {})
+// The title of the window that has the keyboard.
+QString activeWindowName(const QString& display)
+{
+    QByteArray name;
+    if (!xdotool(display, { "getactivewindow", "getwindowname" }, &name))
+        return QStringLiteral("(none)");
+    return QString::fromUtf8(name).trimmed();
+}
+
+// The configure menu's export entry (so many Down keys) and the file dialog given the path. Before
+// each attempt reconnected is called: the program connects again when the fake has sent no channel
+// states for a minute, and until the new event socket has its schema the server offers no plate
+// view to configure.
+::testing::AssertionResult chooseExport(const QString& display, const WindowManagerProcess& wm, int downs,
+    const QString& dialog, const QString& path, const std::function<void()>& reconnected = {})
 {
     namespace hand = huxcolourdesk::hand;
     QStringList keys;
@@ -248,6 +262,18 @@ bool openBrowserMenu(const QString& display)
     if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }) || !xdotool(display, { "key", "Return" })
         || !hand::waitForWindowGone(display, dialog))
         return ::testing::AssertionFailure() << "the file dialog did not take the path";
+    return ::testing::AssertionSuccess();
+}
+
+// The export chosen as above, the report configuration taken as it is (when one is asked), and the
+// closing box (its title a pattern) answered with the key once the file is there.
+::testing::AssertionResult exportTo(const QString& display, const WindowManagerProcess& wm, int downs,
+    const QString& dialog, const QString& path, const QString& configuration, const QString& finished,
+    const QString& finishKey, const std::function<void()>& reconnected = {})
+{
+    namespace hand = huxcolourdesk::hand;
+    if (::testing::AssertionResult chosen = chooseExport(display, wm, downs, dialog, path, reconnected); !chosen)
+        return chosen;
     if (!configuration.isEmpty()) {
         if (!hand::waitForWindow(display, configuration, 10000))
             return ::testing::AssertionFailure() << "no " << configuration.toStdString();
@@ -827,6 +853,62 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     written.close();
     EXPECT_EQ(QDir(desk.folder()).entryList({ "plates.csv*" }, QDir::Files | QDir::Hidden), QStringList { "plates.csv" })
         << "a temporary file was left";
+
+    // A recorder whose plate query fails (status 2) from the second page on: the search's three
+    // pages, "Export to CSV file ...". The failed page's one box opens with no progress over it, even
+    // past the progress's minimum duration, and has the keyboard: Return closes it. No second box
+    // follows (the shown page is not asked again) and no file is made.
+    ASSERT_TRUE(lprStore(fake, stored, false, -1, { { "fail_from", 99 } }));
+    ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
+    QThread::msleep(1000);
+    int pagesAsked = reported(fake, "lpr_query_ex").size();
+    const QString failing = desk.folder() + "/failing.csv";
+    ASSERT_TRUE(chooseExport(display3, desktop3, 4, "Export table", failing, schemaAgain)) << describe(third);
+    ASSERT_TRUE(hand::waitForWindow(display3, "^LprQueryEx$", 60000))
+        << (desktop3.screenshot().save(desk.folder() + "/failing-nobox.png"), "") << describe(third);
+    QDeadlineTimer overBox = hux_test::scaledDeadline(6000);
+    while (!overBox.hasExpired()) {
+        ASSERT_FALSE(hand::windowShown(display3, "^Export to CSV$"))
+            << (desktop3.screenshot().save(desk.folder() + "/failing-progress.png"), "a progress over the box");
+        QThread::msleep(300);
+    }
+    desktop3.screenshot().save(desk.folder() + "/failing-box.png");
+    EXPECT_EQ(activeWindowName(display3), QStringLiteral("LprQueryEx")) << "the box has the keyboard";
+    ASSERT_TRUE(xdotool(display3, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display3, "^LprQueryEx$", 10000)) << "Return did not close the box";
+    EXPECT_FALSE(hand::waitForWindow(display3, "^(LprQueryEx|Export)$", 3000)) << "a second box";
+    EXPECT_EQ(reported(fake, "lpr_query_ex").size(), pagesAsked + 2) << "the first page and the failed second, nothing more";
+    EXPECT_FALSE(QFileInfo::exists(failing)) << "a file of a failed export";
+
+    // From the second page on the recorder does not answer: the page's wait opens over the progress,
+    // its Cancel ends it, and the walk ends at once with "Export canceled", the shown page not asked
+    // again.
+    ASSERT_TRUE(lprStore(fake, stored, false, -1, { { "hold_from", 99 } }));
+    ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
+    QThread::msleep(1000);
+    pagesAsked = reported(fake, "lpr_query_ex").size();
+    const QString stalled = desk.folder() + "/stalled.csv";
+    ASSERT_TRUE(chooseExport(display3, desktop3, 4, "Export table", stalled, schemaAgain)) << describe(third);
+    ASSERT_TRUE(fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() >= pagesAsked + 2; }, 30000))
+        << describe(third);
+    // The page's "Please wait" box opens over the progress once the silent wait is over; its Cancel
+    // is clicked (again while no box has come: the box may not be drawn yet).
+    ASSERT_TRUE(hand::waitForWindow(display3, "^Export to CSV$", 10000));
+    bool cancelled = false;
+    for (int attempt = 0; attempt < 10 && !cancelled; ++attempt) {
+        QThread::msleep(1000);
+        desktop3.screenshot().save(desk.folder() + "/stalled-wait.png");
+        hand::click(display3, kWaitCancel);
+        cancelled = hand::waitForWindow(display3, "^Export$", 2000);
+    }
+    ASSERT_TRUE(cancelled) << (desktop3.screenshot().save(desk.folder() + "/stalled-nobox.png"), "") << describe(third);
+    EXPECT_FALSE(hand::windowShown(display3, "^LprQueryEx$")) << "a failure box for a cancel";
+    EXPECT_FALSE(hand::windowShown(display3, "^Export to CSV$")) << "the progress stayed";
+    EXPECT_EQ(reported(fake, "lpr_query_ex").size(), pagesAsked + 2) << "asked again after the cancel";
+    QThread::msleep(500);
+    pressIn(display3, "^Export$", "Return");
+    ASSERT_TRUE(hand::waitForWindowGone(display3, "^Export$"));
+    EXPECT_FALSE(QFileInfo::exists(stalled)) << "a file of a cancelled export";
 
     third.signal(SIGTERM);
     ASSERT_TRUE(third.finish());

@@ -564,6 +564,7 @@ TEST_F(BrowserFixture, AnExportPageCancelledInItsWaitCancelsTheExport)
             EXPECT_EQ(user.escaped, QStringList { QStringLiteral("Executing: LprQueryEx") });
         }
         bench.holdExAt = -1;
+        EXPECT_EQ(bench.exCount, 4) << "the cancelled walk ends at once, without the shown page asked again";
         EXPECT_EQ(boxes, QStringList { pdf ? QStringLiteral("Export to PDF: Export canceled")
                                            : QStringLiteral("Export: Export canceled") });
         EXPECT_EQ(closer.boxes, QStringList()) << "no failure box of the query";
@@ -626,8 +627,11 @@ TEST_F(BrowserFixture, CsvFailedPageIsNotReportedFinished)
         EXPECT_EQ(QDir(folder.path()).entryList({ name + '*' }, QDir::Files | QDir::Hidden), QStringList({ name }));
         EXPECT_FALSE(boxes.contains(QStringLiteral("Export: Export finished!")));
         EXPECT_EQ(boxes, QStringList()) << "a failure is not said again as a cancel";
-        ASSERT_FALSE(closer.boxes.isEmpty());
-        EXPECT_TRUE(closer.boxes.first().contains(QStringLiteral("Unable to get LPR events!")));
+        // One failure, one box: the shown page comes back without asking the server again.
+        ASSERT_EQ(closer.boxes.size(), 1) << closer.boxes.join('\n').toStdString();
+        EXPECT_EQ(closer.boxes.first(), QStringLiteral("LprQueryEx: Unable to get LPR events!\r\nUnknown error!"));
+        EXPECT_EQ(bench.exCount, 4) << "the search and the export's three pages, no page asked again";
+        EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/5")) << "the page shown before";
     }
 }
 

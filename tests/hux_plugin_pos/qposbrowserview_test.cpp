@@ -696,11 +696,17 @@ TEST_F(BrowserTest, CsvExportOfEveryPage)
     EXPECT_TRUE(comma || semicolon) << lines.first().toStdString();
     EXPECT_TRUE(lines.first().endsWith("\"\r"));
 
-    // A page that fails ends the export without the closing box and keeps the file as it was.
+    // A page that fails ends the export without the closing box and keeps the file as it was; its
+    // one box is the query's, and the page shown is not asked again.
     failQueryAt = asked.size() + 1;
     boxes.clear();
+    closer.boxes.clear();
+    const int walked = asked.size();
     view->exportList();
     EXPECT_FALSE(boxes.contains("Export to CSV: Export finifshed!"));
+    EXPECT_EQ(closer.boxes, QStringList { "PosEventQuery: Can't get transaction data!\r\nUnknown error!" });
+    EXPECT_EQ(asked.size(), walked + 2) << "the first page and the failed one";
+    EXPECT_EQ(view->pageLabel()->text(), "2/3");
     QFile again(path);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), csv);
@@ -777,6 +783,7 @@ TEST_F(BrowserTest, CsvExportPageCancelledInItsWaitCancelsTheExport)
         view->exportList();
         EXPECT_EQ(user.escaped, QStringList({ "Executing: PosEventQuery" }));
     }
+    EXPECT_EQ(asked.size(), holdQueryAt + 1) << "the cancelled walk ends at once, nothing asked after the held page";
     holdQueryAt = -1;
     EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export canceled" }));
     EXPECT_EQ(closer.boxes, QStringList()) << "no failure box of the query";

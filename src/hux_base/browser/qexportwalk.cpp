@@ -1,8 +1,13 @@
 #include "browser/qexportwalk.h"
 
+#include "dialogs/qcmddialog.h"
+#include "ifmsg.h"
+
+#include <QtCore/QPointer>
 #include <QtWidgets/QProgressDialog>
 
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -10,35 +15,55 @@ int clamped(qint64 page) { return int(qMin<qint64>(page, INT_MAX)); }
 
 } // namespace
 
+QPageBox cmdFailureBox(IfCmdBase* cmd, QWidget* parent, const QString& errorText)
+{
+    if (!cmd || cmd->state() == IfCmdBase::Success)
+        return {};
+    // The command is kept as it ended, so that the box says what it would have said then.
+    cmd->addRef();
+    return [held = QIfPtr<IfCmdBase>::adopt(cmd), parent = QPointer<QWidget>(parent), errorText] {
+        showCmdError(held.get(), parent, errorText);
+    };
+}
+
 QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages)
 {
-    QProgressDialog progress(parent);
-    progress.setWindowFlags(progress.windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setWindowTitle(pages.title);
-    progress.setLabelText(pages.label);
-    progress.setCancelButtonText(QCoreApplication::translate("QExportWalk", "Abort"));
-    progress.setRange(0, clamped(pages.lastPage));
+    // On the heap, so that it is gone, timer and all, before any box of the walk: a progress only
+    // hidden still shows itself once its minimum duration has passed.
+    auto progress = std::make_unique<QProgressDialog>(parent);
+    progress->setWindowFlags(progress->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setWindowTitle(pages.title);
+    progress->setLabelText(pages.label);
+    progress->setCancelButtonText(QCoreApplication::translate("QExportWalk", "Abort"));
+    progress->setRange(0, clamped(pages.lastPage));
+    // Shown from the first page on: a page's wait opens over it, where a progress that showed
+    // itself later (after its minimum duration) would rise over that wait and take its keys.
+    progress->setMinimumDuration(0);
+    progress->show();
     QExportWalk walk = QExportWalk::Complete;
+    QPageBox failure;
     qint64 last = pages.lastPage;
     for (qint64 i = 0; i <= last; ++i) {
-        progress.setValue(clamped(i));
+        progress->setValue(clamped(i));
         if (pages.progress)
-            pages.progress(&progress, clamped(i));
-        const QPageStep step = pages.read(i, &last);
+            pages.progress(progress.get(), clamped(i));
+        const QPageStep step = pages.read(i, &last, &failure);
         if (step != QPageStep::Ok) {
             walk = step == QPageStep::Cancelled ? QExportWalk::Cancelled : QExportWalk::Failed;
             break;
         }
-        if (progress.wasCanceled()) {
+        if (progress->wasCanceled()) {
             walk = QExportWalk::Cancelled;
             break;
         }
         pages.write(i);
-        progress.setMaximum(clamped(last));
+        progress->setMaximum(clamped(last));
     }
-    progress.hide();
+    progress.reset();
     if (pages.restore)
-        pages.restore();
+        pages.restore(walk);
+    if (walk == QExportWalk::Failed && failure)
+        failure();
     return walk;
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class IfCmdBase;
 class QProgressDialog;
 class QWidget;
 
@@ -18,6 +19,14 @@ enum class QExportWalk { Complete, Cancelled, Failed };
 // not a failed one.
 enum class QPageStep { Ok, Failed, Cancelled };
 
+// The box of a page that failed, opened by the walk once its progress is gone: a box opened under
+// the progress would have the progress rise over it.
+using QPageBox = std::function<void()>;
+
+// The command runner's failure box of a page's query (as showCmdError opens it), to be opened by
+// the walk; none for a command that did not fail.
+QPageBox cmdFailureBox(IfCmdBase* cmd, QWidget* parent, const QString& errorText);
+
 // An export's walk over a server's pages, as each browser gives it.
 struct QExportPages
 {
@@ -26,18 +35,22 @@ struct QExportPages
     QString label;
     // The last page as the browser knows it before the walk.
     qint64 lastPage = 0;
-    // Reads a page; on Ok, *lastPage is the last page as that answer counts them.
-    std::function<QPageStep(qint64 page, qint64* lastPage)> read;
+    // Reads a page without a box of its own; on Ok, *lastPage is the last page as that answer counts
+    // them; on Failed, *failure may say why.
+    std::function<QPageStep(qint64 page, qint64* lastPage, QPageBox* failure)> read;
     // Writes the page just read.
     std::function<void(qint64 page)> write;
     // Puts back the page shown before the walk, once the dialog is gone (none: nothing to put back).
-    std::function<void()> restore;
+    // Told how the walk ended: a walk that failed or was cancelled puts the page back without asking
+    // the server again, so that a failure is not met twice and a cancel ends at once.
+    std::function<void(QExportWalk walk)> restore;
     // Told of every step (the dialog and the page), for the tests.
     std::function<void(QProgressDialog* dialog, int page)> progress;
 };
 
 // Walks the pages behind a window-modal progress with "Abort": stops at the first page that fails
-// or is cancelled, or once Abort was pressed; the caller commits only a complete walk.
+// or is cancelled, or once Abort was pressed; the caller commits only a complete walk. A failed
+// page's box opens after the progress is gone and the shown page is back.
 QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages);
 
 // The box an export ends with; none when show is false (a failed page has had its own box).

@@ -3,6 +3,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
@@ -66,15 +68,22 @@ TEST(ExportWalkTest, OnlyAWholeWalkCommitsAndTheShownPageComesBack)
         QStringList titles;
         QHuxUtils::CsvFile csv(path);
         ASSERT_TRUE(csv.open());
+        QStringList failures;
+        QList<QExportWalk> restored;
         QExportPages pages;
         pages.title = QStringLiteral("Export to CSV");
         pages.label = QStringLiteral("Collecting data...");
         // One page known before the walk; the first answer counts three.
         pages.lastPage = 0;
-        pages.read = [&](qint64 page, qint64* last) {
+        pages.read = [&](qint64 page, qint64* last, QPageBox* failure) {
             shown = int(page);
-            if (page == 1 && c.turn == Turn::PageFails)
+            if (page == 1 && c.turn == Turn::PageFails) {
+                *failure = [&] {
+                    failures << QStringLiteral("page 1 on page %1").arg(shown);
+                    EXPECT_TRUE(parent.findChildren<QProgressDialog*>().isEmpty()) << "the progress is gone";
+                };
                 return QPageStep::Failed;
+            }
             if (page == 1 && c.turn == Turn::PageQueryCancelled)
                 return QPageStep::Cancelled;
             *last = 2;
@@ -84,7 +93,10 @@ TEST(ExportWalkTest, OnlyAWholeWalkCommitsAndTheShownPageComesBack)
             written << QString::number(page);
             csv.writer().writeRecord({ QString::number(page) });
         };
-        pages.restore = [&] { shown = 7; };
+        pages.restore = [&](QExportWalk walk) {
+            restored << walk;
+            shown = 7;
+        };
         pages.progress = [&](QProgressDialog* dialog, int page) {
             steps << page;
             titles << dialog->windowTitle() + QStringLiteral("|") + dialog->labelText();
@@ -99,6 +111,9 @@ TEST(ExportWalkTest, OnlyAWholeWalkCommitsAndTheShownPageComesBack)
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(titles.value(0), QStringLiteral("Export to CSV|Collecting data..."));
         EXPECT_EQ(shown, 7) << "the page shown before the walk";
+        EXPECT_EQ(restored, QList<QExportWalk> { c.walk }) << "put back once, told how the walk ended";
+        EXPECT_EQ(failures, c.turn == Turn::PageFails ? QStringList { "page 1 on page 7" } : QStringList())
+            << "a failed page's one box, over the page shown before";
         const QExportEnd end = finishCsvExport(csv, walk, QStringLiteral("Export"), QStringLiteral("Export finished!"));
         EXPECT_EQ(end.show ? end.title + QStringLiteral(": ") + end.text : QString(), QString::fromLatin1(c.box));
         if (*c.file)
@@ -118,7 +133,7 @@ TEST(ExportWalkTest, AbortBeforeTheFirstAnswerWritesNothing)
     int writes = 0;
     QExportPages pages;
     pages.lastPage = 5;
-    pages.read = [&](qint64, qint64*) {
+    pages.read = [&](qint64, qint64*, QPageBox*) {
         ++reads;
         return QPageStep::Ok;
     };
@@ -127,6 +142,44 @@ TEST(ExportWalkTest, AbortBeforeTheFirstAnswerWritesNothing)
     EXPECT_EQ(walkExportPages(&parent, pages), QExportWalk::Cancelled);
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(writes, 0);
+}
+
+// A failed page's box comes after the progress, even one that had shown itself and whose minimum
+// duration would show it again: no progress is left to rise over the box, which is the active
+// modal window while it is open.
+TEST(ExportWalkTest, AFailedPagesBoxOpensWithNoProgressLeft)
+{
+    QWidget parent;
+    parent.show();
+    QStringList seen;
+    QExportPages pages;
+    pages.title = QStringLiteral("Export to CSV");
+    pages.lastPage = 2;
+    pages.progress = [](QProgressDialog* dialog, int) {
+        dialog->setMinimumDuration(0);
+        dialog->show();
+    };
+    pages.read = [&](qint64 page, qint64*, QPageBox* failure) {
+        if (page < 1)
+            return QPageStep::Ok;
+        *failure = [&] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("LprQueryEx"), QStringLiteral("failed"),
+                QMessageBox::Ok, &parent);
+            box.setWindowModality(Qt::WindowModal);
+            box.show();
+            QCoreApplication::processEvents();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QProgressDialog*>(w) && w->isVisible())
+                    seen << QStringLiteral("progress shown");
+            }
+            seen << (QApplication::activeModalWidget() == &box ? QStringLiteral("box on top")
+                                                                : QStringLiteral("box under another"));
+        };
+        return QPageStep::Failed;
+    };
+    pages.write = [](qint64) {};
+    EXPECT_EQ(walkExportPages(&parent, pages), QExportWalk::Failed);
+    EXPECT_EQ(seen, QStringList { "box on top" });
 }
 
 } // namespace

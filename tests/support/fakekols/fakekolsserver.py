@@ -445,12 +445,13 @@ class Connection:
                    body=payload[36 + size:].hex())
             handler = request_handlers.get(iid)
             if handler is not None:
-                # A family's object that keeps state answers its own requests (families/).
+                # A family's object that keeps state answers its own requests (families/); None, or a
+                # status of None, leaves the request unanswered (a stuck object).
                 answer = handler(name, payload[36 + size:])
-                # None: a stuck object that never answers.
-                if answer is not None:
-                    status, body = answer
-                    self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
+                if answer is None or answer[0] is None:
+                    return
+                status, body = answer
+                self.send(1503, cid + struct.pack("<I", status) + (body if status == 1 else b""))
                 return
             if iid not in snapshot_iids and iid not in replies:
                 status, body = 7, b""  # a command type the server cannot make

@@ -6,14 +6,16 @@ Loaded by fakekolsserver.py from this folder. Its commands:
   {"cmd": "lpr_store", "query_iid": hex, "query_ex_iid": hex, "details_iid": hex,
    "events": [{"id": n, "time": ms, "time2": ms, "licenceNo": s, "source": n, "direction": n,
                "owner": n, "status": n, "plate": "#rrggbb", "shots": ["#rrggbb", ...]}],
-   "pictures": bool (default true), "total": n (optional)}
+   "pictures": bool (default true), "total": n (optional), "fail_from": n (optional),
+   "hold_from": n (optional)}
       replaces the store. LprQuery is answered from it: the time range (time2 > 0), the plate ("%" any
       string, "_" one character, else a fragment), direction, sources, notLeft (an entrance with no
       later exit of the same plate), newest first with sortDesc, at most limit events (overflow when
       more matched), the plate picture with plateImg and the snapshots with screenshots.
       LprQueryEx pages the same matches, oldest first: startAt -1 starts at the first, n at n + 1;
       maxEventCount bounds the page; totalCount is the number of matches ("total" replaces it, as a
-      hostile server would). LprGetDetails answers the pictures of the event of that time, plate and
+      hostile server would); a page whose startAt is at least "fail_from" gets status 2, one at least
+      "hold_from" is reported but never answered (a recorder that fails, or stalls, from a page on). LprGetDetails answers the pictures of the event of that time, plate and
       camera (none when "pictures" is false, or for an unknown event). Each request is reported: {"ev":
       "lpr_query", ...the request's fields}, {"ev": "lpr_query_ex", ...}, {"ev": "lpr_details", "time":
       ms, "licenceNo": s, "source": n}.
@@ -146,7 +148,7 @@ def matches(text, pattern):
 
 
 def register(host):
-    store = {"events": [], "pictures": True, "total": None}
+    store = {"events": [], "pictures": True, "total": None, "fail_from": None, "hold_from": None}
     lock = threading.Lock()
 
     def found(q):
@@ -196,6 +198,10 @@ def register(host):
         except (ValueError, struct.error, IndexError):
             return 2, b""
         host.report(ev="lpr_query_ex", object=name, **q)
+        if store["hold_from"] is not None and q["startAt"] >= store["hold_from"]:
+            return None, b""
+        if store["fail_from"] is not None and q["startAt"] >= store["fail_from"]:
+            return 2, b""
         matched = found(q)
         first = max(0, q["startAt"] + 1)
         page = matched[first:first + max(0, q["maxEventCount"])]
@@ -227,6 +233,8 @@ def register(host):
             store["events"] = list(cmd.get("events", []))
             store["pictures"] = bool(cmd.get("pictures", True))
             store["total"] = cmd.get("total")
+            store["fail_from"] = cmd.get("fail_from")
+            store["hold_from"] = cmd.get("hold_from")
         host.request_handlers[cmd["query_iid"].lower()] = query
         host.request_handlers[cmd["query_ex_iid"].lower()] = query_ex
         host.request_handlers[cmd["details_iid"].lower()] = details
