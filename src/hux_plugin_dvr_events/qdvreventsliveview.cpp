@@ -14,6 +14,7 @@
 #include "widgets/qxmlcombobox.h"
 #include "widgets/qxmltreewidget.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QTimer>
 
 #include <deque>
@@ -132,6 +133,11 @@ QDvrEventsLiveView::QDvrEventsLiveView(QRecentDvrEventsList* list, HuxInterface*
     m_tree->setColumnCount(QDvrEventItem::ColumnCount);
     m_tree->header()->setDefaultSectionSize(120);
     QDvrEventItem::setupHeader(m_tree->headerItem());
+    m_tree->header()->viewport()->installEventFilter(this);
+    connect(m_tree->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        if (m_headerPressed)
+            m_sizedByOperator.insert(logical);
+    });
     layout->addWidget(m_tree);
     setTabOrder(m_severityBox, m_groupBox);
     setTabOrder(m_groupBox, m_tree);
@@ -254,9 +260,23 @@ void QDvrEventsLiveView::refreshEventsList()
     fitColumns();
 }
 
+bool QDvrEventsLiveView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_tree->header()->viewport()) {
+        // A double click on a border fits the section as the operator asked: that is theirs too.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void QDvrEventsLiveView::fitColumns()
 {
     for (int c = 0; c < m_tree->columnCount(); ++c) {
+        if (m_sizedByOperator.contains(c))
+            continue;
         m_tree->resizeColumnToContents(c);
         m_tree->setColumnWidth(c, m_tree->columnWidth(c) + 10);
     }

@@ -64,7 +64,9 @@ private:
     void scrollIfFollowing();
     void queueChange(const QDvrEvent& event, bool finished, bool accepted);
     void applyPendingChanges();
+    // The columns fitted to their rows, but for those the operator has sized.
     void fitColumns();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     HuxInterface* m_app;
     QPointer<QRecentDvrEventsList> m_list; // the plugin deletes it at its exit
@@ -83,4 +85,7 @@ private:
     QComboBox* m_severityBox = nullptr;
     QXmlComboBox* m_groupBox = nullptr;
     QTreeWidget* m_tree = nullptr;
+    // A section resized while a button is down on the header is the operator's: it keeps its width.
+    bool m_headerPressed = false;
+    QSet<int> m_sizedByOperator;
 };

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QSignalSpy>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTreeWidget>
 
@@ -238,6 +241,43 @@ TEST_F(LiveViewTest, TheColumnsFollowRowsThatArriveLater)
     const int before = tree->columnWidth(C::Message);
     view->refreshEventsList();
     EXPECT_EQ(tree->columnWidth(C::Message), before);
+}
+
+// A width the operator gave a column by dragging its border survives the next batch of rows and a
+// refill; the columns left alone still follow their rows.
+TEST_F(LiveViewTest, AWidthTheOperatorSetSurvivesABatch)
+{
+    makeList();
+    auto view = makeView();
+    view->resize(900, 400);
+    view->show();
+    QTreeWidget* tree = view->tree();
+    QHeaderView* header = tree->header();
+    post(makeEvent(1, "kols.a", 1, now(), now(), QStringLiteral("Disk alarm")));
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    // The operator drags the message column's right border 80 pixels to the right.
+    QWidget* strip = header->viewport();
+    const int border = header->sectionViewportPosition(C::Message) + header->sectionSize(C::Message) - 1;
+    const QPoint from(border, header->height() / 2);
+    const int wanted = header->sectionSize(C::Message) + 80;
+    const auto send = [strip](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, strip->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(80, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(80, 0), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(tree->columnWidth(C::Message), wanted) << "the drag sized the column";
+    const int dvrBefore = tree->columnWidth(C::Dvr);
+    post(QList<QDvrEvent> { makeEvent(2, "kols.a", 1, now(), now(), QStringLiteral("A")),
+        makeEvent(3, "kols.b", 1, now(), now(), QStringLiteral("B")) });
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->columnWidth(C::Message), wanted) << "the batch kept the operator's width";
+    view->refreshEventsList();
+    EXPECT_EQ(tree->columnWidth(C::Message), wanted) << "a refill kept it too";
+    EXPECT_GE(tree->columnWidth(C::Dvr), tree->fontMetrics().horizontalAdvance("South"));
+    EXPECT_GE(tree->columnWidth(C::Dvr), dvrBefore) << "a column left alone follows its rows";
 }
 
 TEST_F(LiveViewTest, NoScrollingWhileAMouseButtonIsDown)
