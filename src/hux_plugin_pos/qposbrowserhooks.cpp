@@ -1,9 +1,6 @@
 #include "qposbrowserhooks.h"
-#include "dialogs/qmodalloops.h"
 
 #include "qhuxutils.h"
-
-#include <QtWidgets/QMenu>
 
 QPosBrowserHooks& QPosBrowserHooks::store()
 {
@@ -17,11 +14,4 @@ QMessageBox::StandardButton QPosBrowserHooks::showMessage(QWidget* parent, QMess
     if (store().message)
         return store().message(icon, title, text, buttons);
     return QHuxUtils::showMessage(icon, parent, title, text, buttons);
-}
-
-QAction* QPosBrowserHooks::execMenu(QMenu* menu, const QPoint& globalPos)
-{
-    if (store().runMenu)
-        return store().runMenu(menu, globalPos);
-    return QModalLoops::execMenu(menu, globalPos);
 }

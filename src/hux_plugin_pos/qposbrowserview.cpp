@@ -1,5 +1,4 @@
 #include "qposbrowserview.h"
-#include "dialogs/qmodalloops.h"
 #include "dialogs/qmodalprompts.h"
 
 #include "browser/qexportwalk.h"
@@ -21,6 +20,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtGui/QCursor>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShowEvent>
@@ -155,8 +155,6 @@ QMessageBox::StandardButton QPosBrowserView::showBox(
 {
     return Hooks::showMessage(this, icon, title, text, buttons);
 }
-
-QAction* QPosBrowserView::runMenu(QMenu* menu, const QPoint& globalPos) { return Hooks::execMenu(menu, globalPos); }
 
 QString QPosBrowserView::chooseExportFile(const QString& title, const QString& suggested)
 {
@@ -318,9 +316,7 @@ void QPosBrowserView::loadRequestsSettings()
 
 bool QPosBrowserView::askSearchName(QString& name)
 {
-    if (Hooks::store().askText)
-        return Hooks::store().askText(this, tr("Add predefined request"), tr("Name:"), name);
-    return QViewHooks::showTextPrompt(this, tr("Add predefined request"), tr("Name:"), name);
+    return QViewHooks::askText(this, tr("Add predefined request"), tr("Name:"), name);
 }
 
 void QPosBrowserView::storeCurrentSearch()
@@ -350,9 +346,7 @@ void QPosBrowserView::setCriticalEvents()
 {
     QPosEventTypesColorDialog dialog(
         criticalColor(), criticalTypes(), m_resultsView->eventNames(), m_resultsView->eventConfigs(), this);
-    const bool accepted = Hooks::store().runDialog ? Hooks::store().runDialog(&dialog)
-                                                   : QModalLoops::execDialog(&dialog) == QDialog::Accepted;
-    if (!accepted)
+    if (QViewHooks::runDialog(&dialog) != QDialog::Accepted)
         return;
     m_resultsView->setCritical(dialog.criticalTypes(), dialog.chosenColor());
     QPosReceiptRows::Critical critical;
@@ -380,32 +374,37 @@ void QPosBrowserView::showConfigMenu()
     const auto icon
         = [icons](const char* name) { return icons ? icons->icon(QString::fromLatin1(name)) : QIcon(); };
     QMenu menu(this);
+    // The chosen entry runs once the menu is closed, whichever runner chose it (a real menu's
+    // triggered signal is not what runs it).
+    QHash<QAction*, void (QPosBrowserView::*)()> entries;
+    const auto entry = [&entries](QAction* action, void (QPosBrowserView::*slot)()) {
+        entries.insert(action, slot);
+        return action;
+    };
     if (height() < CompactHeight) {
         menu.addAction(tr("Page %1").arg(m_pageLabel->text()))->setEnabled(false);
-        menu.addAction(icon("forward"), tr("Next page"), this, &QPosBrowserView::nextPage)
+        entry(menu.addAction(icon("forward"), tr("Next page")), &QPosBrowserView::nextPage)
             ->setEnabled(m_nextButton->isEnabled());
-        menu.addAction(icon("back"), tr("Previous page"), this, &QPosBrowserView::prevPage)
+        entry(menu.addAction(icon("back"), tr("Previous page")), &QPosBrowserView::prevPage)
             ->setEnabled(m_prevButton->isEnabled());
-        menu.addAction(tr("Show/hide configuration panel"), this, &QSearchBrowser::showOrHideHeader);
+        entry(menu.addAction(tr("Show/hide configuration panel")), &QSearchBrowser::showOrHideHeader);
         menu.addSeparator();
     }
-    menu.addAction(icon("add"), tr("Add predefined search ..."), this, &QSearchBrowser::addRequest);
-    menu.addAction(icon("delete"), tr("Delete predefined search ..."), this, &QSearchBrowser::delRequest);
-    menu.addAction(tr("Update list ..."), this, &QPosBrowserView::loadRequestsSettings);
+    entry(menu.addAction(icon("add"), tr("Add predefined search ...")), &QSearchBrowser::addRequest);
+    entry(menu.addAction(icon("delete"), tr("Delete predefined search ...")), &QSearchBrowser::delRequest);
+    entry(menu.addAction(tr("Update list ...")), &QPosBrowserView::loadRequestsSettings);
     menu.addSeparator();
-    menu.addAction(tr("Set critical events..."), this, &QPosBrowserView::setCriticalEvents);
-    QAction* transaction
-        = menu.addAction(tr("Transaction view"), this, &QPosBrowserView::changeTransactionView);
+    entry(menu.addAction(tr("Set critical events...")), &QPosBrowserView::setCriticalEvents);
+    QAction* transaction = entry(menu.addAction(tr("Transaction view")), &QPosBrowserView::changeTransactionView);
     transaction->setCheckable(true);
     transaction->setChecked(isTransactionView());
-    QAction* simplified = menu.addAction(tr("Simplified view"), this, &QPosBrowserView::changeViewType);
+    QAction* simplified = entry(menu.addAction(tr("Simplified view")), &QPosBrowserView::changeViewType);
     simplified->setCheckable(true);
     simplified->setChecked(isSimplifiedView());
     menu.addSeparator();
-    menu.addAction(tr("Export to CSV file ..."), this, &QPosBrowserView::exportList);
-    // The chosen entry's slot runs from its triggered signal.
-    if (QAction* chosen = runMenu(&menu, QCursor::pos()); chosen && Hooks::store().runMenu)
-        chosen->trigger();
+    entry(menu.addAction(tr("Export to CSV file ...")), &QPosBrowserView::exportList);
+    if (const auto slot = entries.value(runMenu(&menu, QCursor::pos())))
+        (this->*slot)();
 }
 
 bool QPosBrowserView::fetchPage(int page, QVector<QPosEventInfo>& list, qint64& total, bool sayEmpty)

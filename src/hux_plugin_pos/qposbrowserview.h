@@ -126,11 +126,10 @@ protected:
     ArchivePlayerInterface* archivePlayer() const override;
     void logAssertion(const QString& condition) const override;
     void storeCurrentSearch() override;
-    // The base's stored searches and time menu in the POS words, and its menus, boxes and export
-    // file chooser through the POS hooks.
+    // The base's stored searches and time menu in the POS words (the prompt and the menus are the
+    // views' seams, the base's), and its boxes and export file chooser through the POS hooks.
     bool askSearchName(QString& name) override;
     bool confirmDelete() override;
-    QAction* runMenu(QMenu* menu, const QPoint& globalPos) override;
     QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString& title, const QString& text,
         QMessageBox::StandardButtons buttons) override;
     QString chooseExportFile(const QString& title, const QString& suggested) override;

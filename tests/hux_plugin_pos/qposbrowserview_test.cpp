@@ -5,6 +5,7 @@
 
 #include "cmdwaitescaper.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhooks.h"
 #include "fakedevicemanager.h"
 #include "interfaces/archiveinterface.h"
 #include "messageboxcloser.h"
@@ -21,6 +22,9 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtTest/QTest>
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLabel>
@@ -146,22 +150,26 @@ protected:
             return answerBox;
         };
         h.drag = [this](const QString& text) { drags << text; };
-        h.runDialog = [](QWidget* dialog) {
+        QPosBrowserView::setHooks(h);
+        // The view's dialogs run through the views' seam.
+        QViewHooks::setDialogRunner([](QDialog* dialog) -> int {
             if (auto* d = qobject_cast<QPosEventTypesColorDialog*>(dialog)) {
                 for (int i = 0; i < d->typesList()->count(); ++i)
                     d->typesList()->item(i)->setCheckState(
                         d->typesList()->item(i)->data(Qt::UserRole).toInt() == 2 ? Qt::Checked
                                                                                  : Qt::Unchecked);
                 d->accept();
-                return true;
+                return QDialog::Accepted;
             }
-            return false;
-        };
-        QPosBrowserView::setHooks(h);
+            return QDialog::Rejected;
+        });
     }
     void TearDown() override
     {
         QPosBrowserView::setHooks({});
+        QViewHooks::setDialogRunner({});
+        QViewHooks::setTextPrompt({});
+        QViewHooks::setMenuRunner({});
         Fixture::TearDown();
     }
     int answerManager(IfMsgBase* message)
@@ -352,12 +360,10 @@ TEST_F(BrowserTest, SavedSearches)
     auto view = open();
     view->maxPriceEdit()->setText("1.5");
     view->nameEdit()->setText("cola");
-    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.askText = [](QWidget*, const QString&, const QString&, QString& text) {
+    QViewHooks::setTextPrompt([](QWidget*, const QString&, const QString&, QString& text) {
         text = "mine";
         return true;
-    };
-    QPosBrowserView::setHooks(h);
+    });
     view->addRequest();
     auto& store = settings.global["posSearches"].values;
     ASSERT_EQ(store.value("requestNames").toStringList(), QStringList({ "mine" }));
@@ -637,12 +643,10 @@ TEST_F(BrowserTest, TheResultsBoxesAndMenusTakeTheViewsRoute)
     view.show();
     QCoreApplication::processEvents();
     int hookMenus = 0;
-    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.runMenu = [&hookMenus](QMenu*, const QPoint&) -> QAction* {
+    QViewHooks::setMenuRunner([&hookMenus](QMenu*, const QPoint&) -> QAction* {
         ++hookMenus;
         return nullptr;
-    };
-    QPosBrowserView::setHooks(h);
+    });
     view.searchEvents();
     ASSERT_EQ(view.treeWidget()->topLevelItemCount(), 3);
     forcedTotal = -5;
@@ -657,6 +661,7 @@ TEST_F(BrowserTest, TheResultsBoxesAndMenusTakeTheViewsRoute)
     EXPECT_EQ(hookMenus, 0);
 
     int hookFiles = 0;
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
     h.saveFileName = [&hookFiles](QWidget*, const QString&, const QString&) {
         ++hookFiles;
         return QString();
@@ -990,13 +995,12 @@ TEST_F(BrowserTest, TheBaseSlotsReachThePosPrompts)
     QSearchBrowser* base = view.get();
     QStringList asked;
     QStringList offered;
-    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.askText = [&asked](QWidget*, const QString& title, const QString& label, QString& text) {
+    QViewHooks::setTextPrompt([&asked](QWidget*, const QString& title, const QString& label, QString& text) {
         asked << title + " " + label;
         text = "mine";
         return true;
-    };
-    h.runMenu = [&offered](QMenu* menu, const QPoint&) -> QAction* {
+    });
+    QViewHooks::setMenuRunner([&offered](QMenu* menu, const QPoint&) -> QAction* {
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions()) {
             if (a->isSeparator())
@@ -1006,8 +1010,7 @@ TEST_F(BrowserTest, TheBaseSlotsReachThePosPrompts)
                 chosen = a;
         }
         return chosen;
-    };
-    QPosBrowserView::setHooks(h);
+    });
     answerBox = QMessageBox::Yes;
     base->addRequest();
     EXPECT_EQ(asked, QStringList { "Add predefined request Name:" });
@@ -1034,14 +1037,12 @@ TEST_F(BrowserTest, TheRowsButtonsRunTheConfigMenuThePagesAndTheSearch)
     fill(450);
     auto view = open();
     QStringList offered;
-    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.runMenu = [&offered](QMenu* menu, const QPoint&) -> QAction* {
+    QViewHooks::setMenuRunner([&offered](QMenu* menu, const QPoint&) -> QAction* {
         for (QAction* a : menu->actions())
             if (!a->isSeparator())
                 offered << a->text();
         return nullptr;
-    };
-    QPosBrowserView::setHooks(h);
+    });
     QToolButton* config = view->predefinedButton();
     ASSERT_TRUE(config);
     EXPECT_EQ(config->toolTip(), "Save request");
@@ -1107,8 +1108,7 @@ TEST_F(BrowserTest, RowMenuLayoutAndImagesAndConfigMenuEntries)
     ASSERT_TRUE(withCameras && without);
     QStringList offered;
     QString pick;
-    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
-    h.runMenu = [&offered, &pick](QMenu* menu, const QPoint&) -> QAction* {
+    QViewHooks::setMenuRunner([&offered, &pick](QMenu* menu, const QPoint&) -> QAction* {
         offered.clear();
         QAction* chosen = nullptr;
         for (QAction* a : menu->actions()) {
@@ -1119,8 +1119,7 @@ TEST_F(BrowserTest, RowMenuLayoutAndImagesAndConfigMenuEntries)
                 chosen = a;
         }
         return chosen;
-    };
-    QPosBrowserView::setHooks(h);
+    });
     view->treeWidget()->setCurrentItem(without);
     view->showTableContextMenu(QPoint(1, 1));
     EXPECT_TRUE(offered.isEmpty()) << "no cameras and no administrator: no menu";
@@ -1149,6 +1148,29 @@ TEST_F(BrowserTest, RowMenuLayoutAndImagesAndConfigMenuEntries)
     EXPECT_EQ(offered,
         QStringList({ "Add predefined search ...", "Delete predefined search ...", "Update list ...",
             "Set critical events...", "Transaction view", "Simplified view", "Export to CSV file ..." }));
+    // The entry chosen runs once, whether the views' menu runner or a real menu chose it.
+    const bool simplified = view->isSimplifiedView();
+    pick = "Simplified view";
+    view->showConfigMenu();
+    EXPECT_EQ(view->isSimplifiedView(), !simplified) << "the runner's choice";
+    QViewHooks::setMenuRunner({});
+    QTimer::singleShot(0, [] {
+        auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(shown);
+        for (QAction* a : shown->actions())
+            if (a->text() == "Simplified view")
+                shown->setActiveAction(a);
+        QTest::keyClick(shown, Qt::Key_Return);
+    });
+    view->showConfigMenu();
+    EXPECT_EQ(view->isSimplifiedView(), simplified) << "the real menu's choice, run once";
+    QViewHooks::setMenuRunner([&offered](QMenu* menu, const QPoint&) -> QAction* {
+        offered.clear();
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                offered << a->text();
+        return nullptr;
+    });
     view->resize(1207, 600);
     QCoreApplication::processEvents();
     view->showConfigMenu();
