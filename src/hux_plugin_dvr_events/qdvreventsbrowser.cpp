@@ -163,11 +163,11 @@ QDvrEventsBrowser::QDvrEventsBrowser(const QString& eventsObject, HuxInterface* 
     connect(m_dvrBox, &QXmlComboBox::currentItemChanged, this, &QDvrEventsBrowser::selectedDvrChanged);
     connect(dvrTree(), &QTreeWidget::itemChanged, this, &QDvrEventsBrowser::selectedDvrsOrChannelsChanged);
 
-    m_results->setColumnHidden(QDvrEventItem::Id, true);
-    m_results->setItemDelegateForColumn(QDvrEventItem::Begin, new QTimestampItemDelegate(m_results));
-    m_results->setItemDelegateForColumn(QDvrEventItem::End, new QTimestampItemDelegate(m_results));
+    results()->setColumnHidden(QDvrEventItem::Id, true);
+    results()->setItemDelegateForColumn(QDvrEventItem::Begin, new QTimestampItemDelegate(results()));
+    results()->setItemDelegateForColumn(QDvrEventItem::End, new QTimestampItemDelegate(results()));
     for (int c : { QDvrEventItem::Type, QDvrEventItem::Severity, QDvrEventItem::End })
-        m_results->setColumnHidden(c, true);
+        results()->setColumnHidden(c, true);
     setTodayRange();
     if (m_controller)
         m_callback->connectEmpty(
@@ -275,16 +275,15 @@ void QDvrEventsBrowser::buildForm()
     third->addWidget(m_severityList, 1);
     layout->addWidget(header);
 
-    m_results = new ResultsTree(this);
-    setResults(m_results, QDvrEventItem::ColumnCount);
-    QDvrEventItem::setupHeader(m_results->headerItem());
+    setResults(new ResultsTree(this), QDvrEventItem::ColumnCount);
+    QDvrEventItem::setupHeader(results()->headerItem());
     // The browser's list shows no header icon for the severity.
-    m_results->headerItem()->setIcon(QDvrEventItem::Severity, QIcon());
+    results()->headerItem()->setIcon(QDvrEventItem::Severity, QIcon());
     // Before the first results, as after them: no column narrower than its heading.
-    for (int c = 0; c < m_results->columnCount(); ++c)
-        m_results->setColumnWidth(c, qMax(m_results->columnWidth(c), m_results->header()->sectionSizeHint(c)));
-    layout->addWidget(m_results, 4);
-    connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QDvrEventsBrowser::doubleClicked);
+    for (int c = 0; c < results()->columnCount(); ++c)
+        results()->setColumnWidth(c, qMax(results()->columnWidth(c), results()->header()->sectionSizeHint(c)));
+    layout->addWidget(results(), 4);
+    connect(results(), &QTreeWidget::itemDoubleClicked, this, &QDvrEventsBrowser::doubleClicked);
     connect(searchButton(), &QPushButton::clicked, this, &QDvrEventsBrowser::searchEvents);
     connect(m_severityList, &QWidget::customContextMenuRequested, this,
         &QDvrEventsBrowser::showSeverityContextMenu);
@@ -292,7 +291,7 @@ void QDvrEventsBrowser::buildForm()
         m_typesList, &QWidget::customContextMenuRequested, this, &QDvrEventsBrowser::showTypesContextMenu);
     setSearchBarTabOrder();
     setTabOrder(searchButton(), dvrTree());
-    setTabOrder(dvrTree(), m_results);
+    setTabOrder(dvrTree(), results());
 }
 
 int QDvrEventsBrowser::playerNumber() const
@@ -561,7 +560,7 @@ void QDvrEventsBrowser::showResults(const QDvrEventBrowseRes& res)
 
 void QDvrEventsBrowser::resizeResultColumns()
 {
-    auto* tree = static_cast<ResultsTree*>(m_results);
+    auto* tree = static_cast<ResultsTree*>(results());
     QAbstractItemModel* model = tree->model();
     const int rows = model->rowCount();
     // What resizeColumnToContents gives for these flat rows, with each distinct cell measured once:

@@ -100,5 +100,4 @@ private:
     QListWidget* m_typesList = nullptr;
     QLineEdit* m_userEdit = nullptr;
     QListWidget* m_severityList = nullptr;
-    QTreeWidget* m_results = nullptr;
 };

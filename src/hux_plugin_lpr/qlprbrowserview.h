@@ -96,6 +96,8 @@ public slots:
     void showConfigMenu();
     void requestActivated(int index) override;
     void exportCSV();
+    // The base's CSV export is this browser's page walk.
+    void exportToCSV() override { exportCSV(); }
     void exportPDF();
     void showHideDetails();
     void startUpdatingImages();

@@ -115,22 +115,21 @@ void QPackagesBrowser::buildForm()
     filters.filters->setStretch(2, 1);
     layout->addWidget(header, 1);
 
-    m_results = new QTreeWidget(this);
-    setResults(m_results, ColumnCount);
-    m_results->setHeaderLabels({ tr("Time"), tr("ID"), tr("DVR"), tr("Scanner"), tr("Package"), tr("Message") });
-    layout->addWidget(m_results, 4);
+    setResults(new QTreeWidget(this), ColumnCount);
+    results()->setHeaderLabels({ tr("Time"), tr("ID"), tr("DVR"), tr("Scanner"), tr("Package"), tr("Message") });
+    layout->addWidget(results(), 4);
 
     setSearchBarTabOrder();
     setTabOrder(searchButton(), m_userEdit);
     setTabOrder(m_userEdit, dvrTree());
     setTabOrder(dvrTree(), m_sourceEdit);
-    setTabOrder(m_sourceEdit, m_results);
+    setTabOrder(m_sourceEdit, results());
 }
 
 void QPackagesBrowser::init()
 {
-    m_results->setColumnHidden(IdColumn, true);
-    m_results->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(m_results));
+    results()->setColumnHidden(IdColumn, true);
+    results()->setItemDelegateForColumn(TimeColumn, new QTimestampItemDelegate(results()));
     setTodayRange();
     if (m_dvrController) {
         loadServerTree(m_dvrController, 0, false);
@@ -141,7 +140,7 @@ void QPackagesBrowser::init()
             m_dvrController->serverNotifier(), this, &QPackagesBrowser::onDvrControllerChanged);
     } else {
         dvrTree()->hide();
-        m_results->setColumnHidden(DvrColumn, true);
+        results()->setColumnHidden(DvrColumn, true);
     }
     buildSearchesMenu();
     if (app() && app()->archive()) {
@@ -149,7 +148,7 @@ void QPackagesBrowser::init()
             connect(playerObject, SIGNAL(mapRangeChanged(qint64, qint64)), this, SLOT(archiveMapRangeChanged()));
     }
     connect(searchButton(), &QPushButton::clicked, this, &QPackagesBrowser::searchEvents);
-    connect(m_results, &QTreeWidget::itemDoubleClicked, this, &QPackagesBrowser::itemDoubleClicked);
+    connect(results(), &QTreeWidget::itemDoubleClicked, this, &QPackagesBrowser::itemDoubleClicked);
 }
 
 int QPackagesBrowser::playerNumber() const { return qMax(0, m_context.value(QStringLiteral("archnum"), -1).toInt()); }
@@ -261,9 +260,9 @@ void QPackagesBrowser::showResults(const QDvrEventBrowseRes& res)
 
 void QPackagesBrowser::resizeColumns()
 {
-    for (int c = 0; c < m_results->columnCount(); ++c) {
-        m_results->resizeColumnToContents(c);
-        m_results->setColumnWidth(c, m_results->columnWidth(c) + 15);
+    for (int c = 0; c < results()->columnCount(); ++c) {
+        results()->resizeColumnToContents(c);
+        results()->setColumnWidth(c, results()->columnWidth(c) + 15);
     }
 }
 

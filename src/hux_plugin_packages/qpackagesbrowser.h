@@ -83,5 +83,4 @@ private:
 
     QLineEdit* m_userEdit = nullptr;
     QLineEdit* m_sourceEdit = nullptr;
-    QTreeWidget* m_results = nullptr;
 };

@@ -94,6 +94,8 @@ public slots:
     void loadSettings();
     void sendQuery();
     void exportCSV();
+    // The base's CSV export is this view's.
+    void exportToCSV() override { exportCSV(); }
     void setupVcaDataWidgets();
     void archiveMapRangeChanged();
     void doubleClicked(QTreeWidgetItem* item, int column);

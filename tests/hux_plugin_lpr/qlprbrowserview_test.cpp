@@ -594,7 +594,10 @@ TEST_F(BrowserFixture, EachExportAsksForItsFileUnderItsTitleAndOfItsKind)
     });
     view->exportCSV();
     view->exportPDF();
-    EXPECT_EQ(asked, (QStringList { "Export table | CSV files (*.csv)", "Export PDF | PDF files (*.pdf)" }));
+    // The base's CSV export slot is the plates' page walk.
+    static_cast<QSearchBrowser*>(view.get())->exportToCSV();
+    EXPECT_EQ(asked, (QStringList { "Export table | CSV files (*.csv)", "Export PDF | PDF files (*.pdf)",
+                         "Export table | CSV files (*.csv)" }));
     EXPECT_TRUE(bench.takeExQueries().isEmpty());
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join("\n").toStdString();
     EXPECT_TRUE(dialogTitle.isEmpty()) << "no report dialog without a file";

@@ -18,6 +18,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractItemView>
@@ -329,6 +330,12 @@ TEST_F(VcaDataViewTest, TheCsvHoldsTheDefaultColumns)
         || header == "\"Start time\";\"Duration\";\"Camera\";\"Rule\";\"Class\"")
         << header.toStdString();
     EXPECT_TRUE(shown.contains("Export: Export finished!"));
+    // The base's CSV export slot is the view's export.
+    ASSERT_TRUE(QFile::remove(csvPath));
+    shown.clear();
+    static_cast<QSearchBrowser*>(view.get())->exportToCSV();
+    EXPECT_TRUE(QFileInfo(csvPath).size() > 0);
+    EXPECT_EQ(shown, QStringList { "Export: Export finished!" });
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.path() + "/small", "vca.csv", [&](const QString& path) {

@@ -534,10 +534,10 @@ QString QSearchBrowser::chooseExportFile(const QString& title, const QString& su
 
 void QSearchBrowser::exportToCSV()
 {
-    // The plates browser exports its own way: its tree is not the base's.
+    // A browser without the base's results tree exports its own way (and overrides this).
     if (!m_results)
         return;
-    exportCsv(tr("Export list"), m_bar.exportName,
+    exportCsv(m_bar.exportTitle.isEmpty() ? tr("Export list") : m_bar.exportTitle, m_bar.exportName,
         [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_results, csv, true); });
 }
 

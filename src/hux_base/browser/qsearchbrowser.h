@@ -105,6 +105,8 @@ public:
         // searches and without an export there is no searches button.
         QString exportText;
         QString exportName;
+        // The export's file chooser title; empty: "Export list".
+        QString exportTitle;
         // The menu's entries for the stored searches; empty: "Add predefined search..." and
         // "Delete predefined search...".
         QString addText;
@@ -198,7 +200,9 @@ public slots:
     // The time menu's choice, as if it had been picked (an entry of timeEntries() or ArchiveEntry).
     void applyTimeEntry(const QString& entry);
     void showOrHideHeader();
-    void exportToCSV();
+    // The browser's CSV export: the results tree's rows, or the browser's own export (a walk over
+    // its server's pages, its own table) where it has one.
+    virtual void exportToCSV();
     void addRequest();
     void delRequest();
     // A stored search's fields onto the form (a browser with stored searches provides it).

@@ -137,6 +137,8 @@ void QDoorEventBrowser::buildForm()
     bar.beginText = tr("Begin:");
     bar.endText = tr("End:");
     bar.exportName = QStringLiteral("doorEvents");
+    // The chooser's title is the table's, not the base's list.
+    bar.exportTitle = tr("Export table");
     bar.wraps = true;
     layout->addWidget(buildSearchRow(bar));
     // The searches button opens the browser's own configuration menu.
@@ -517,14 +519,7 @@ void QDoorEventBrowser::showConfigMenu()
     else if (chosen == update)
         loadRequests();
     else if (chosen == csv)
-        exportTable();
-}
-
-void QDoorEventBrowser::exportTable()
-{
-    // The chooser's title is the table's, not the base's list.
-    exportCsv(tr("Export table"), QStringLiteral("doorEvents"),
-        [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(results(), csv, true); });
+        exportToCSV();
 }
 
 void QDoorEventBrowser::loadRequests()

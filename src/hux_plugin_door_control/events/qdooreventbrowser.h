@@ -78,8 +78,6 @@ public slots:
     void archiveMapRangeChanged();
     void onPersonListChanged();
     void showConfigMenu();
-    // The table as CSV, under the chooser's title "Export table" (the configuration menu's entry).
-    void exportTable();
     void startDrag(QTreeWidgetItem* item, int column);
     void onItemClicked(QTreeWidgetItem* item, int column);
     void onItemDoubleClicked(QTreeWidgetItem* item, int column);
