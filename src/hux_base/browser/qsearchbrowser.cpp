@@ -423,26 +423,45 @@ void QSearchBrowser::openStoredSearches(const QString& group, QStoredSearchesBas
 
 void QSearchBrowser::loadRequests()
 {
-    if (!m_searches || !m_stored)
+    if (!m_stored)
+        return;
+    const QList<QPair<QString, QByteArray>> defaults = defaultSearches();
+    if (!m_searches && defaults.isEmpty())
         return;
     m_predefinedBox->clear();
     m_stored->clear();
-    bool unequal = false;
-    const auto read = readSearches(m_searches->value(m_storedTexts.namesKey, QVariant()),
-        m_searches->value(m_storedTexts.requestsKey, QVariant()), &unequal);
-    if (unequal)
-        logAssertion(m_storedTexts.unequalRead);
-    for (const auto& entry : read) {
-        m_stored->appendBytes(entry.second);
-        m_predefinedBox->addItem(entry.first);
+    if (m_searches) {
+        bool unequal = false;
+        const auto read = readStoredSearches(m_searches->value(m_storedTexts.namesKey, QVariant()),
+            m_searches->value(m_storedTexts.requestsKey, QVariant()), &unequal);
+        if (unequal)
+            logAssertion(m_storedTexts.unequalRead);
+        for (const auto& entry : read) {
+            m_stored->appendBytes(entry.second);
+            m_predefinedBox->addItem(entry.first);
+        }
+        // The group takes a write lock only once it has been read.
+        m_searches->setValid();
     }
-    // The group takes a write lock only once it has been read.
-    m_searches->setValid();
+    if (m_predefinedBox->count() == 0) {
+        for (const auto& entry : defaults) {
+            m_stored->appendBytes(entry.second);
+            m_predefinedBox->addItem(entry.first);
+        }
+    }
     if (m_predefinedBox->count() > 0) {
         m_predefinedBox->setCurrentIndex(0);
         requestActivated(0);
     }
 }
+
+QList<QPair<QString, QByteArray>> QSearchBrowser::readStoredSearches(
+    const QVariant& names, const QVariant& requests, bool* unequal)
+{
+    return readSearches(names, requests, unequal);
+}
+
+QList<QPair<QString, QByteArray>> QSearchBrowser::defaultSearches() const { return {}; }
 
 void QSearchBrowser::saveRequests()
 {

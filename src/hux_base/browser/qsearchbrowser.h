@@ -283,6 +283,12 @@ protected:
     // The form's request appended to the stored searches' list, as it is to be kept (a browser
     // with stored searches provides it).
     virtual void storeCurrentSearch();
+    // The stored (name, bytes) pairs loadRequests takes from the group's two values: readSearches,
+    // unless the browser skips damaged ones itself; *unequal when the lists' lengths differ.
+    virtual QList<QPair<QString, QByteArray>> readStoredSearches(
+        const QVariant& names, const QVariant& requests, bool* unequal);
+    // What loadRequests offers when none is stored (not stored by the load); none by default.
+    virtual QList<QPair<QString, QByteArray>> defaultSearches() const;
     // The name a new stored search is kept under: false when the prompt was cancelled.
     virtual bool askSearchName(QString& name);
     // Whether the current stored search goes: the question's answer.

@@ -522,35 +522,26 @@ void QDoorEventBrowser::showConfigMenu()
         exportToCSV();
 }
 
-void QDoorEventBrowser::loadRequests()
+QList<QPair<QString, QByteArray>> QDoorEventBrowser::readStoredSearches(
+    const QVariant& names, const QVariant& requests, bool* unequal)
 {
-    QComboBox* box = predefinedBox();
-    // The searches are read here, not by the base: a damaged one is skipped with its reason, and
-    // none stored gives the defaults (not stored by the load).
-    if (GlobalSettingsInterface* group = storedSearchesGroup()) {
-        box->clear();
-        m_requests.clear();
-        const QDoorSearches::Stored stored
-            = QDoorSearches::read(group->value(NamesKey, QVariant()), group->value(RequestsKey, QVariant()));
-        if (stored.unequal)
-            logAssertion(QStringLiteral("names.size() == requests.size()"));
-        for (const QString& warning : stored.warnings)
-            logLine(warning);
-        for (const auto& entry : stored.searches) {
-            m_requests.append(entry.second);
-            box->addItem(entry.first);
-        }
-        group->setValid();
-    }
-    if (box->count() == 0) {
-        m_requests.clear();
-        for (const auto& entry : QDoorSearches::defaults()) {
-            m_requests.append(entry.second);
-            box->addItem(entry.first);
-        }
-    }
-    box->setCurrentIndex(0);
-    requestActivated(0);
+    // A damaged search is skipped with its reason.
+    const QDoorSearches::Stored stored = QDoorSearches::read(names, requests);
+    *unequal = stored.unequal;
+    for (const QString& warning : stored.warnings)
+        logLine(warning);
+    QList<QPair<QString, QByteArray>> searches;
+    for (const auto& entry : stored.searches)
+        searches << qMakePair(entry.first, QDoorSearches::encode(entry.second));
+    return searches;
+}
+
+QList<QPair<QString, QByteArray>> QDoorEventBrowser::defaultSearches() const
+{
+    QList<QPair<QString, QByteArray>> searches;
+    for (const auto& entry : QDoorSearches::defaults())
+        searches << qMakePair(entry.first, QDoorSearches::encode(entry.second));
+    return searches;
 }
 
 void QDoorEventBrowser::requestActivated(int index)

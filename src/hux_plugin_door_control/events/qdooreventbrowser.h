@@ -72,6 +72,10 @@ public:
     QTreeWidget* tree() const { return results(); }
     QWidget* personWidget() const { return m_personWidget; }
 
+    // The stored searches, else the five defaults, the first applied: the base's load over the
+    // door searches' reading and defaults.
+    using QSearchBrowser::loadRequests;
+
 public slots:
     void initStatesComboBox();
     void searchEvents();
@@ -81,11 +85,14 @@ public slots:
     void startDrag(QTreeWidgetItem* item, int column);
     void onItemClicked(QTreeWidgetItem* item, int column);
     void onItemDoubleClicked(QTreeWidgetItem* item, int column);
-    // The stored searches, else the five defaults, the first applied.
-    void loadRequests();
     void requestActivated(int index) override;
     void onDeviceChanged();
     void showDoorsContextMenu(const QPoint& pos);
+
+protected:
+    QList<QPair<QString, QByteArray>> readStoredSearches(
+        const QVariant& names, const QVariant& requests, bool* unequal) override;
+    QList<QPair<QString, QByteArray>> defaultSearches() const override;
 
 private:
     void buildForm();

@@ -432,6 +432,66 @@ TEST_F(SearchBrowserTest, UnequalListsGiveTheShorterAndAreSaidInTheBrowsersLog)
     EXPECT_EQ(log.texts(), QStringList { "ASSERT(names.size() == requests.size())" });
 }
 
+// A browser that reads its stored searches its own way (skipping what it refuses) and offers
+// defaults when none is stored: the base's load takes both, with or without a settings group; the
+// defaults are not stored by the load.
+TEST_F(SearchBrowserTest, TheLoadTakesTheBrowsersOwnReadingAndDefaults)
+{
+    struct OwnReading : Browser
+    {
+        using Browser::Browser;
+        QList<QPair<QString, QByteArray>> readStoredSearches(
+            const QVariant& names, const QVariant& requests, bool* unequal) override
+        {
+            QList<QPair<QString, QByteArray>> kept;
+            for (const auto& entry : QSearchBrowser::readSearches(names, requests, unequal))
+                if (!entry.first.startsWith(QLatin1String("bad")))
+                    kept << entry;
+            return kept;
+        }
+        QList<QPair<QString, QByteArray>> defaultSearches() const override
+        {
+            return { { QStringLiteral("default"), QByteArray("dora|0") } };
+        }
+    };
+    const struct
+    {
+        const char* what;
+        QStringList names;
+        QList<QByteArray> requests;
+        bool settings;
+        QStringList shown;
+        const char* user;
+    } cases[] = {
+        { "stored, one refused", { "bad one", "night" }, { "x|1", "anna|5" }, true, { "night" }, "anna" },
+        { "all refused", { "bad one" }, { "x|1" }, true, { "default" }, "dora" },
+        { "none stored", {}, {}, true, { "default" }, "dora" },
+        { "no settings group", {}, {}, false, { "default" }, "dora" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.store.values.clear();
+        settings.store.commits = 0;
+        if (!c.names.isEmpty()) {
+            QVariantList requests;
+            for (const QByteArray& r : c.requests)
+                requests << r;
+            settings.store.values.insert(QSearchBrowser::NamesKey, c.names);
+            settings.store.values.insert(QSearchBrowser::RequestsKey, requests);
+        }
+        hux.settingsManager = c.settings ? &settings : nullptr;
+        OwnReading browser(&hux, true);
+        browser.loadRequests();
+        QStringList shown;
+        for (int i = 0; i < browser.predefinedBox()->count(); ++i)
+            shown << browser.predefinedBox()->itemText(i);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(browser.searches.size(), c.shown.size());
+        EXPECT_EQ(browser.user->text(), QString::fromLatin1(c.user)) << "the first applied";
+        EXPECT_EQ(settings.store.commits, 0) << "the load stores nothing";
+    }
+}
+
 TEST_F(SearchBrowserTest, AGroupThatRefusesItsLockKeepsWhatItHeldAndTheFormKeepsTheSearch)
 {
     settings.store.values.insert(QSearchBrowser::NamesKey, QStringList { "night" });
