@@ -1,4 +1,5 @@
 #include "qbacnetbanner.h"
+#include "qobjectviewpoll.h"
 
 #include "ifapp.h"
 #include "interfaces/huxinterface.h"
@@ -32,8 +33,7 @@ void styleBacnetBanner(QLabel* label)
 
 IfObjectProxy* lookUpBacnetProxy(HuxInterface* app, const QString& viewName, QString* name)
 {
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString proxyName = viewObjectName(viewName);
     if (name)
         *name = proxyName;
     IfApp* core = app ? app->core() : nullptr;

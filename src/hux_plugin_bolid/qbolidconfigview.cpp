@@ -1,4 +1,5 @@
 #include "qbolidconfigview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
@@ -46,8 +47,7 @@ QBolidConfigView::QBolidConfigView(HuxInterface* app, const QString& viewName, L
     buildForm();
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (!core || !core->objects() || objectName.isEmpty() || !core->objects()->object(objectName, &m_proxy))
         m_proxy = nullptr;

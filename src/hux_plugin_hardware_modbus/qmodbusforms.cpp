@@ -1,4 +1,5 @@
 #include "qmodbusforms.h"
+#include "qobjectviewpoll.h"
 
 #include "qmodbusaddresstabledialog.h"
 #include "qmodbusdeviceaddview.h"
@@ -50,8 +51,7 @@ IfObjectProxy* bindObject(HuxInterface* app, const QString& viewName, QWidget* v
     const char* applySlot)
 {
     IfObjectProxy* proxy = nullptr;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyObject = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString proxyObject = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects())
         Q_VERIFY(core->objects()->object(proxyObject, &proxy));

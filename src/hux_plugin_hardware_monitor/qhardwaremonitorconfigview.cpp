@@ -1,4 +1,5 @@
 #include "qhardwaremonitorconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -90,8 +91,7 @@ QHardwareMonitorConfigView::QHardwareMonitorConfigView(HuxInterface* app, const 
         item->setHidden(true);
         m_groups[type] = item;
     }
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     if (core && core->objects() && !objectName.isEmpty() && !core->objects()->object(objectName, &m_proxy))
         m_proxy = nullptr;
     loadLimits();

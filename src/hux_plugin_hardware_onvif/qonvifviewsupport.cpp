@@ -1,4 +1,5 @@
 #include "qonvifviewsupport.h"
+#include "qobjectviewpoll.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtGui/QRegularExpressionValidator>
@@ -41,8 +42,7 @@ QLabel* makeHeader(const QString& text, int pointSize, int margin, int indent, Q
 
 QString objectOfViewName(const QString& viewName)
 {
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : viewName.mid(dot + 1);
+    return viewObjectName(viewName);
 }
 
 void connectHostApply(QWidget* host, QObject* view, const char* slot)

@@ -1,4 +1,5 @@
 #include "qhttpconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "http/qhttpmessages.h"
@@ -28,8 +29,7 @@ QHttpConfigView::QHttpConfigView(HuxInterface* app, const QString& viewName, Loc
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects() && !objectName.isEmpty())
         Q_VERIFY(core->objects()->object(objectName, &m_proxy));

@@ -1,4 +1,5 @@
 #include "qtimetabform.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -29,8 +30,7 @@ QTimeTabForm::QTimeTabForm(HuxInterface* app, const QString& viewName, QWidget* 
     , m_app(app)
 {
     buildForm();
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects() && !objectName.isEmpty() && !core->objects()->object(objectName, &m_proxy))
         m_proxy = nullptr;

@@ -1,4 +1,5 @@
 #include "qrogerconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -28,8 +29,7 @@ QRogerConfigView::QRogerConfigView(HuxInterface* app, const QString& viewName,
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString proxyName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (!(core && core->objects() && !proxyName.isEmpty() && core->objects()->object(proxyName, &m_proxy)))
         qAssertL(false, "Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy)) failed at qrogerconfigview:25");

@@ -1,4 +1,5 @@
 #include "qsmtpconfigview.h"
+#include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
 #include "dialogs/qcmddialog.h"
@@ -36,8 +37,7 @@ QSmtpConfigView::QSmtpConfigView(HuxInterface* app, const QString& viewName, Loc
     , m_app(app)
 {
     buildForm();
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects() && !objectName.isEmpty())
         Q_VERIFY(core->objects()->object(objectName, &m_proxy));

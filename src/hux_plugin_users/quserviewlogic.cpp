@@ -1,4 +1,5 @@
 #include "quserviewlogic.h"
+#include "qobjectviewpoll.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QCryptographicHash>
@@ -11,8 +12,7 @@ const char* const DetailIds[5] = { "fullName", "email", "phone", "address", "org
 
 QString objectName(const QString& viewName)
 {
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : viewName.mid(dot + 1);
+    return viewObjectName(viewName);
 }
 
 QString deviceSection(const QString& viewName)

@@ -1,4 +1,5 @@
 #include "qvcacountersview.h"
+#include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
 #include "channels/qchannelinfo.h"
@@ -88,8 +89,7 @@ QVcaCountersView::QVcaCountersView(HuxInterface* app, const QString& viewName, L
     , m_app(app)
 {
     buildForm();
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString itemName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString itemName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (!core || !core->objects() || itemName.isEmpty() || !core->objects()->object(itemName, &m_proxy))
         m_proxy = nullptr;

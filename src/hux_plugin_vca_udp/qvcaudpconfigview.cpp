@@ -1,4 +1,5 @@
 #include "qvcaudpconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
@@ -73,8 +74,7 @@ QVcaUdpConfigView::QVcaUdpConfigView(QVcaUdpChannelController* controller, HuxIn
     delete localSettings;
     delete globalSettings;
 
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString proxyName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (!core || !core->objects() || proxyName.isEmpty() || !core->objects()->object(proxyName, &m_proxy)
         || !m_proxy) {

@@ -1,4 +1,5 @@
 #include "config/qcmdclientconfigview.h"
+#include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
 #include "general/qcmdservermessages.h"
@@ -75,8 +76,7 @@ QString QCmdClientConfigView::clientName(const QString& viewName)
 
 QString QCmdClientConfigView::fullClientName(const QString& viewName)
 {
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : viewName.mid(dot + 1);
+    return viewObjectName(viewName);
 }
 
 void QCmdClientConfigView::buildForm()

@@ -1,4 +1,5 @@
 #include "qlprconfigurationview.h"
+#include "qobjectviewpoll.h"
 
 #include "../qlprhooks.h"
 #include "devices/qconfigiteminfo.h"
@@ -33,8 +34,7 @@ QLprConfigurationView::QLprConfigurationView(HuxInterface* app, const QString& v
     buildForm();
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects() && !objectName.isEmpty() && !core->objects()->object(objectName, &m_proxy))
         m_proxy = nullptr;

@@ -1,4 +1,5 @@
 #include "qnumberokconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
@@ -35,8 +36,7 @@ QNumberOkConfigView::QNumberOkConfigView(HuxInterface* app, const QString& viewN
     buildForm();
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    const QString objectName = viewObjectName(viewName);
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects() && !objectName.isEmpty() && !core->objects()->object(objectName, &m_proxy))
         m_proxy = nullptr;

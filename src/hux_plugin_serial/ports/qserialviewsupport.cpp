@@ -1,4 +1,5 @@
 #include "qserialviewsupport.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
@@ -19,8 +20,7 @@ namespace SerialViewSupport {
 
 QString objectName(const QString& viewName)
 {
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : viewName.mid(dot + 1);
+    return viewObjectName(viewName);
 }
 
 IfObjectProxy* lookUp(HuxInterface* app, const QString& object, const char* assertText)
