@@ -84,8 +84,7 @@ void QBolidConfigView::buildForm()
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setContentsMargins(25, 25, 25, 25);
-    QLabel* header = makeConfigHeaderLabel(tr("Network configuration"), QStringLiteral("configLabel_1"), this);
-    header->setMinimumHeight(40);
+    QLabel* header = makeTallConfigHeaderLabel(tr("Network configuration"), QStringLiteral("configLabel_1"), this);
     grid->addWidget(header, 1, 0, 1, 3);
     m_enabled = new QCheckBox(tr("Orion server enabled"), this);
     m_enabled->setObjectName(QStringLiteral("checkBox"));

@@ -147,8 +147,7 @@ void QHardwareMonitorConfigView::buildForm()
     auto* config = new QWidget(m_tabs);
     config->setObjectName(QStringLiteral("tab_2"));
     auto* form = new QGridLayout(config);
-    QLabel* general = makeConfigHeaderLabel(tr("General configuration"), QStringLiteral("configLabel_2"), config);
-    general->setMinimumHeight(40);
+    QLabel* general = makeTallConfigHeaderLabel(tr("General configuration"), QStringLiteral("configLabel_2"), config);
     form->addWidget(general, 1, 0, 1, 4);
     m_monitor = new QCheckBox(tr("Monitor hardware status every:"), config);
     m_monitor->setObjectName(QStringLiteral("monitorEnableCheckBox"));
@@ -161,8 +160,7 @@ void QHardwareMonitorConfigView::buildForm()
     m_interval->setValue(DefaultInterval);
     m_interval->setSuffix(tr(" sec"));
     form->addWidget(m_interval, 2, 2);
-    QLabel* levels = makeConfigHeaderLabel(tr("Alarm levels"), QStringLiteral("configLabel_1"), config);
-    levels->setMinimumHeight(40);
+    QLabel* levels = makeTallConfigHeaderLabel(tr("Alarm levels"), QStringLiteral("configLabel_1"), config);
     form->addWidget(levels, 4, 0, 1, 4);
     const QString degrees = tr(" %1C").arg(QChar(0x00B0));
     form->addWidget(label(tr("Maxmial CPU temperature:"), "cpuMaxTempLabel", config), 5, 0, 1, 2);

@@ -55,8 +55,7 @@ void QHttpConfigView::buildForm()
     grid->setObjectName(QStringLiteral("gridLayout"));
     grid->setContentsMargins(25, 25, 25, 25);
     grid->setColumnStretch(3, 1);
-    QLabel* header1 = makeConfigHeaderLabel(tr("Network configuration"), QStringLiteral("configLabel_1"), this);
-    header1->setMinimumHeight(40);
+    QLabel* header1 = makeTallConfigHeaderLabel(tr("Network configuration"), QStringLiteral("configLabel_1"), this);
     grid->addWidget(header1, 1, 0, 1, 4);
     m_enabled = new QCheckBox(tr("HTTP server enabled*  "), this);
     m_enabled->setObjectName(QStringLiteral("checkBox"));

@@ -58,8 +58,7 @@ void QRogerConfigView::buildForm()
     resize(565, 388);
     auto* grid = new QGridLayout(this);
     grid->setObjectName(QStringLiteral("gridLayout"));
-    QLabel* header = makeConfigHeaderLabel(tr("RACS Integration Server"), QStringLiteral("configLabel_1"), this);
-    header->setMinimumHeight(40);
+    QLabel* header = makeTallConfigHeaderLabel(tr("RACS Integration Server"), QStringLiteral("configLabel_1"), this);
     header->setToolTip(QString());
     grid->addWidget(header, 0, 0, 1, 2);
     auto* form = new QFormLayout();

@@ -69,8 +69,7 @@ void QSmtpConfigView::buildForm()
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(22, 1);
     const auto header = [this, grid](int row, const QString& text, const char* name) {
-        QLabel* label = makeConfigHeaderLabel(text, QString::fromLatin1(name), this);
-        label->setMinimumHeight(40);
+        QLabel* label = makeTallConfigHeaderLabel(text, QString::fromLatin1(name), this);
         grid->addWidget(label, row, 0, 1, 4);
     };
     const auto label = [this, grid](int row, const QString& text, const char* name) {

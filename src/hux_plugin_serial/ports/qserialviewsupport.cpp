@@ -45,8 +45,7 @@ void bindHost(QWidget* view, QWidget* parent, const char* slot)
 
 QLabel* header(const QString& text, QWidget* parent)
 {
-    QLabel* label = makeConfigHeaderLabel(text, QStringLiteral("headerLabel"), parent);
-    label->setMinimumHeight(40);
+    QLabel* label = makeTallConfigHeaderLabel(text, QStringLiteral("headerLabel"), parent);
     return label;
 }
 
