@@ -224,6 +224,33 @@ QString activeWindowName(const QString& display)
     return QString::fromUtf8(name).trimmed();
 }
 
+// The place of the program's "Please wait" box of a slow command (a window without a title of about
+// its size); null while there is none.
+QRect waitBoxOn(const QString& display)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xwininfo"), { "-root", "-tree" });
+    if (!p.waitForFinished(10000))
+        return QRect();
+    // "0x... (has no name): ("hux" "Hux")  298x162+0+0  +800+419": the size and the place on the screen
+    // (a window manager's frames have no class).
+    static const QRegularExpression line(
+        QStringLiteral("\\(has no name\\): \\(\"[^\"]+\" \"[^\"]*\"\\)\\s+(\\d+)x(\\d+)[+-]\\d+[+-]\\d+\\s+\\+(\\d+)\\+(\\d+)"));
+    QRegularExpressionMatchIterator it = line.globalMatch(QString::fromUtf8(p.readAllStandardOutput()));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+        // Centred on the window, as the boxes of the browser are.
+        if (r.width() >= 200 && r.width() <= 500 && r.height() >= 100 && r.height() <= 260
+            && r.contains(QPoint(950, 500)))
+            return r;
+    }
+    return QRect();
+}
+
 // The configure menu's export entry (so many Down keys) and the file dialog given the path. Before
 // each attempt reconnected is called: the program connects again when the fake has sent no channel
 // states for a minute, and until the new event socket has its schema the server offers no plate
@@ -858,6 +885,10 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     // pages, "Export to CSV file ...". The failed page's one box opens with no progress over it, even
     // past the progress's minimum duration, and has the keyboard: Return closes it. No second box
     // follows (the shown page is not asked again) and no file is made.
+    // The fake tells its channel states from now on: the program's reconnection each minute without
+    // them would fail the export's query itself.
+    schemaAgain();
+    keepChannelStates(fake, events);
     ASSERT_TRUE(lprStore(fake, stored, false, -1, { { "fail_from", 99 } }));
     ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
     QThread::msleep(1000);
@@ -896,9 +927,12 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(hand::waitForWindow(display3, "^Export to CSV$", 10000));
     bool cancelled = false;
     for (int attempt = 0; attempt < 10 && !cancelled; ++attempt) {
-        QThread::msleep(1000);
-        desktop3.screenshot().save(desk.folder() + "/stalled-wait.png");
-        hand::click(display3, kWaitCancel);
+        QRect wait;
+        for (QDeadlineTimer shown = hux_test::scaledDeadline(5000); wait.isNull() && !shown.hasExpired();)
+            wait = waitBoxOn(display3);
+        desktop3.screenshot().save(desk.folder() + QStringLiteral("/stalled-wait%1.png").arg(attempt));
+        // Cancel sits in the box's lower right corner.
+        hand::click(display3, wait.isNull() ? kWaitCancel : wait.bottomRight() - QPoint(48, 22));
         cancelled = hand::waitForWindow(display3, "^Export$", 2000);
     }
     ASSERT_TRUE(cancelled) << (desktop3.screenshot().save(desk.folder() + "/stalled-nobox.png"), "") << describe(third);
