@@ -32,38 +32,10 @@ using QSchedulerViewCommands::remoteButton;
 using QSchedulerViewCommands::run;
 using QSchedulerViewCommands::setUpChooser;
 using QSchedulerViewCommands::setUpSecondsBox;
-// These dialogs warn when the engine's message set lacks a command.
-template <class If> QIfPtr<If> make(HuxInterface* app)
-{
-    return QSchedulerViewCommands::make<If>(app, true);
-}
-
-// Runs the item's Get with taskId and eventId filled; null when there is no reply to show.
-template <class If> QIfPtr<If> get(QSchedulerItemConfigView* view, HuxInterface* app, IfObjectProxy* proxy)
-{
-    if (!proxy) {
-        qWarning("ASSERT failure: m_proxy");
-        return QIfPtr<If>();
-    }
-    QIfPtr<If> command = make<If>(app);
-    if (!command)
-        return command;
-    command->req().taskId = view->taskId();
-    command->req().eventId = view->itemId();
-    if (!run(view, app, proxy, command.get()))
-        return QIfPtr<If>();
-    return command;
-}
-
-template <class If> QIfPtr<If> prepareSet(QSchedulerItemConfigView* view, HuxInterface* app)
-{
-    QIfPtr<If> command = make<If>(app);
-    if (command) {
-        command->req().taskId = view->taskId();
-        command->req().eventId = view->itemId();
-    }
-    return command;
-}
+using QSchedulerViewCommands::eventCommand;
+using QSchedulerViewCommands::getEvent;
+// These dialogs warn when the engine's message set lacks a command or the dialog its scheduler.
+constexpr bool Warns = true;
 
 QComboBox* makeStateBox(QWidget* parent, const QString& name, const QString& off, const QString& on,
     const QString& offIcon, const QString& onIcon)
@@ -130,7 +102,7 @@ ViewFactoryInterface* QSchedulerOutputEventConfigView::factory(HuxInterface* roo
 
 void QSchedulerOutputEventConfigView::load()
 {
-    const auto reply = get<IfSchedulerGetOutputEvent>(this, m_app, m_proxy);
+    const auto reply = getEvent<IfSchedulerGetOutputEvent>(this, m_app, Warns);
     if (!reply)
         return;
     showObjects(reply->res().outputs, reply->res().output);
@@ -140,7 +112,7 @@ void QSchedulerOutputEventConfigView::load()
 
 void QSchedulerOutputEventConfigView::configureEvent()
 {
-    const auto set = prepareSet<IfSchedulerSetOutputEvent>(this, m_app);
+    const auto set = eventCommand<IfSchedulerSetOutputEvent>(this, m_app, Warns);
     if (!set)
         return;
     set->req().output = m_comboBox->selectedObject();
@@ -173,7 +145,7 @@ ViewFactoryInterface* QSchedulerInputEventConfigView::factory(HuxInterface* root
 
 void QSchedulerInputEventConfigView::load()
 {
-    const auto reply = get<IfSchedulerGetInputEvent>(this, m_app, m_proxy);
+    const auto reply = getEvent<IfSchedulerGetInputEvent>(this, m_app, Warns);
     if (!reply)
         return;
     showObjects(reply->res().inputs, reply->res().input);
@@ -183,7 +155,7 @@ void QSchedulerInputEventConfigView::load()
 
 void QSchedulerInputEventConfigView::configureEvent()
 {
-    const auto set = prepareSet<IfSchedulerSetInputEvent>(this, m_app);
+    const auto set = eventCommand<IfSchedulerSetInputEvent>(this, m_app, Warns);
     if (!set)
         return;
     set->req().input = m_comboBox->selectedObject();
@@ -247,7 +219,7 @@ qint32 QSchedulerVideoMotionConfigView::windowMask() const
 
 void QSchedulerVideoMotionConfigView::load()
 {
-    const auto reply = get<IfSchedulerGetVideoMotionEvent>(this, m_app, m_proxy);
+    const auto reply = getEvent<IfSchedulerGetVideoMotionEvent>(this, m_app, Warns);
     if (!reply)
         return;
     // Selecting the stored camera shows its windows before the mask is applied.
@@ -261,7 +233,7 @@ void QSchedulerVideoMotionConfigView::load()
 
 void QSchedulerVideoMotionConfigView::configureEvent()
 {
-    const auto set = prepareSet<IfSchedulerSetVideoMotionEvent>(this, m_app);
+    const auto set = eventCommand<IfSchedulerSetVideoMotionEvent>(this, m_app, Warns);
     if (!set)
         return;
     set->req().video = m_comboBox->selectedObject();
@@ -289,7 +261,7 @@ ViewFactoryInterface* QSchedulerVideoNoSignalConfigView::factory(HuxInterface* r
 
 void QSchedulerVideoNoSignalConfigView::load()
 {
-    const auto reply = get<IfSchedulerGetVideoNoSignalEvent>(this, m_app, m_proxy);
+    const auto reply = getEvent<IfSchedulerGetVideoNoSignalEvent>(this, m_app, Warns);
     if (!reply)
         return;
     showObjects(reply->res().channels, reply->res().video);
@@ -298,7 +270,7 @@ void QSchedulerVideoNoSignalConfigView::load()
 
 void QSchedulerVideoNoSignalConfigView::configureEvent()
 {
-    const auto set = prepareSet<IfSchedulerSetVideoNoSignalEvent>(this, m_app);
+    const auto set = eventCommand<IfSchedulerSetVideoNoSignalEvent>(this, m_app, Warns);
     if (!set)
         return;
     set->req().video = m_comboBox->selectedObject();
@@ -323,7 +295,7 @@ ViewFactoryInterface* QSchedulerNoDeviceConfigView::factory(HuxInterface* root, 
 
 void QSchedulerNoDeviceConfigView::load()
 {
-    const auto reply = get<IfSchedulerGetNoDeviceEvent>(this, m_app, m_proxy);
+    const auto reply = getEvent<IfSchedulerGetNoDeviceEvent>(this, m_app, Warns);
     if (!reply)
         return;
     showObjects(reply->res().devices, reply->res().device);
@@ -332,7 +304,7 @@ void QSchedulerNoDeviceConfigView::load()
 
 void QSchedulerNoDeviceConfigView::configureEvent()
 {
-    const auto set = prepareSet<IfSchedulerSetNoDeviceEvent>(this, m_app);
+    const auto set = eventCommand<IfSchedulerSetNoDeviceEvent>(this, m_app, Warns);
     if (!set)
         return;
     set->req().device = m_comboBox->selectedObject();

@@ -28,9 +28,12 @@
 
 namespace {
 
+using QSchedulerViewCommands::eventCommand;
+using QSchedulerViewCommands::getEvent;
 using QSchedulerViewCommands::run;
-using QSchedulerViewCommands::make;
 using QSchedulerViewCommands::okCancel;
+// These dialogs stay quiet when the engine's message set lacks a command.
+constexpr bool Warns = false;
 
 // Nothing before the first day the scheduler's dates were in use.
 const QDate FirstDay(2012, 6, 1);
@@ -108,12 +111,8 @@ void QSchedulerDatesEventConfigView::startDateChanged(const QDate& date)
 
 void QSchedulerDatesEventConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetTaskDates> get = make<IfSchedulerGetTaskDates>(m_app);
+    const QIfPtr<IfSchedulerGetTaskDates> get = getEvent<IfSchedulerGetTaskDates>(this, m_app, Warns);
     if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().eventId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
         return;
     // The start first, so that the end's earliest day already follows it.
     if (get->res().begin)
@@ -130,11 +129,9 @@ void QSchedulerDatesEventConfigView::load()
 
 void QSchedulerDatesEventConfigView::configureEvent()
 {
-    const QIfPtr<IfSchedulerSetTaskDates> set = make<IfSchedulerSetTaskDates>(m_app);
+    const QIfPtr<IfSchedulerSetTaskDates> set = eventCommand<IfSchedulerSetTaskDates>(this, m_app, Warns);
     if (!set)
         return;
-    set->req().taskId = m_taskId;
-    set->req().eventId = m_itemId;
     set->req().begin = m_beginEdit->dateTime().toMSecsSinceEpoch();
     set->req().end = m_endEdit->dateTime().toMSecsSinceEpoch();
     qDebug().noquote() << "Begin time:" << m_beginEdit->dateTime().toString();
@@ -182,12 +179,8 @@ ViewFactoryInterface* QSchedulerTimeTableEventConfigView::factory(HuxInterface* 
 
 void QSchedulerTimeTableEventConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetTimeTable> get = make<IfSchedulerGetTimeTable>(m_app);
+    const QIfPtr<IfSchedulerGetTimeTable> get = getEvent<IfSchedulerGetTimeTable>(this, m_app, Warns);
     if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().eventId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
         return;
     m_titleEdit->setText(get->res().title);
     m_drawWidget->setTimeTable(schedulerWeekTable(get->res().week, QSchedulerWeekSlots));
@@ -195,11 +188,9 @@ void QSchedulerTimeTableEventConfigView::load()
 
 void QSchedulerTimeTableEventConfigView::configureEvent()
 {
-    const QIfPtr<IfSchedulerSetTimeTable> set = make<IfSchedulerSetTimeTable>(m_app);
+    const QIfPtr<IfSchedulerSetTimeTable> set = eventCommand<IfSchedulerSetTimeTable>(this, m_app, Warns);
     if (!set)
         return;
-    set->req().taskId = m_taskId;
-    set->req().eventId = m_itemId;
     set->req().title = m_titleEdit->text();
     const QBitArray table = m_drawWidget->timeTable();
     for (int i = 0; i < QSchedulerWeekSlots; ++i)
@@ -271,12 +262,8 @@ void QSchedulerTimeEventConfigView::showDaysContextMenu(const QPoint& position)
 
 void QSchedulerTimeEventConfigView::load()
 {
-    const QIfPtr<IfSchedulerGetTimeEvent> get = make<IfSchedulerGetTimeEvent>(m_app);
+    const QIfPtr<IfSchedulerGetTimeEvent> get = getEvent<IfSchedulerGetTimeEvent>(this, m_app, Warns);
     if (!get)
-        return;
-    get->req().taskId = m_taskId;
-    get->req().eventId = m_itemId;
-    if (!run(this, m_app, m_proxy, get.get()))
         return;
     m_timeEdit->setTime(QTime(get->res().hour, get->res().minute, get->res().second));
     int skipped = 0;
@@ -291,11 +278,9 @@ void QSchedulerTimeEventConfigView::load()
 
 void QSchedulerTimeEventConfigView::configureEvent()
 {
-    const QIfPtr<IfSchedulerSetTimeEvent> set = make<IfSchedulerSetTimeEvent>(m_app);
+    const QIfPtr<IfSchedulerSetTimeEvent> set = eventCommand<IfSchedulerSetTimeEvent>(this, m_app, Warns);
     if (!set)
         return;
-    set->req().taskId = m_taskId;
-    set->req().eventId = m_itemId;
     const QTime time = m_timeEdit->time();
     set->req().hour = time.hour();
     set->req().minute = time.minute();

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the scheduler's item dialogs share: making a command of the engine's message set, sending it
-// through the dialog's scheduler proxy and waiting for it, an action's Get and Set, the Ok/Cancel row
+// through the dialog's scheduler proxy and waiting for it, an action's and an event's Get and Set, the Ok/Cancel row
 // and the pieces of their forms.
 
 #include "interfaces/huxinterface.h"
@@ -83,6 +83,31 @@ bool setAction(QSchedulerItemConfigView* view, HuxInterface* app, bool warn, Fil
         return false;
     fill(set->req());
     return run(view, app, view->proxy(), set.get());
+}
+
+// The event's command with its task and event named; null as make() says.
+template <class If> QIfPtr<If> eventCommand(QSchedulerItemConfigView* view, HuxInterface* app, bool warn)
+{
+    QIfPtr<If> command = make<If>(app, warn);
+    if (command) {
+        command->req().taskId = view->taskId();
+        command->req().eventId = view->itemId();
+    }
+    return command;
+}
+
+// Runs the event's Get; null when there is no answer to show. A dialog that warns warns too when it
+// has no scheduler.
+template <class If> QIfPtr<If> getEvent(QSchedulerItemConfigView* view, HuxInterface* app, bool warn)
+{
+    if (warn && !view->proxy()) {
+        qWarning("ASSERT failure: m_proxy");
+        return QIfPtr<If>();
+    }
+    QIfPtr<If> get = eventCommand<If>(view, app, warn);
+    if (!get || !run(view, app, view->proxy(), get.get()))
+        return QIfPtr<If>();
+    return get;
 }
 
 // The dialog's right-aligned "Ok" and "Cancel" (Cancel rejects on press); *ok is left to the caller.
