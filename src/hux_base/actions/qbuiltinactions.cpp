@@ -18,6 +18,8 @@
 #include <QtWidgets/QAction>
 #include <QtXml/QDomDocument>
 
+#include <utility>
+
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("QHux", text); }
@@ -192,21 +194,28 @@ public:
     }
 };
 
+// Each window the window manager lists, handed with the manager; nothing without one.
+template <class Each> void forEachWindow(QHux* root, Each each)
+{
+    QWindowManager* windows = root ? root->windowManager() : nullptr;
+    if (!windows)
+        return;
+    for (const QString& id : windows->windows())
+        each(windows, id);
+}
+
 class QWindowCurrActionFactory : public QBaseActionFactory
 {
 public:
     using QBaseActionFactory::QBaseActionFactory;
     void appendGroupActions(QDomElement& category) override
     {
-        QWindowManager* windows = m_root ? m_root->windowManager() : nullptr;
-        if (!windows)
-            return;
-        for (const QString& id : windows->windows()) {
+        forEachWindow(m_root, [&](QWindowManager* windows, const QString& id) {
             if (MainApplicationWindowInterface* window = windows->window(id)) {
                 makeItem(category, QStringLiteral("current.") + id, tr(QT_TRANSLATE_NOOP("QHux", "Activate \"%1\"")).arg(window->title()),
                     QStringLiteral("monitor"));
             }
-        }
+        });
     }
 };
 
@@ -216,13 +225,10 @@ public:
     using QBaseActionFactory::QBaseActionFactory;
     void appendGroupActions(QDomElement& category) override
     {
-        QWindowManager* windows = m_root ? m_root->windowManager() : nullptr;
-        if (!windows)
-            return;
-        for (const QString& id : windows->windows()) {
+        forEachWindow(m_root, [&](QWindowManager* windows, const QString& id) {
             if (windows->isWindowRegistered(id))
                 makeItem(category, id, tr(QT_TRANSLATE_NOOP("QHux", "Show \"%1\"")).arg(windows->text(id)), QStringLiteral("monitor"));
-        }
+        });
     }
 };
 
@@ -398,33 +404,36 @@ QMap<QString, QPair<int, QString>> keyTable()
     return keys;
 }
 
+template <class Factory> ActionFactoryInterface* factoryOf(QHux* root, const QBuiltInActionRow& row)
+{
+    return new Factory(root, row);
+}
+
+ActionFactoryInterface* gridTypeFactory(QHux* root, const QBuiltInActionRow& row)
+{
+    return new QGridLayoutTypeActionFactory(root, row.flags);
+}
+
+// The factory of each kind; an external kind has none here (its plugin makes its actions).
 ActionFactoryInterface* makeFactory(QHux* root, const QBuiltInActionRow& row)
 {
-    switch (row.kind) {
-    case QActionFactoryKind::Generic:
-        return new QActionFactory(root, row);
-    case QActionFactoryKind::NameList:
-        return new QNameListActionFactory(root, row);
-    case QActionFactoryKind::Preset:
-        return new QPtzPresetActionsFactory(root, row);
-    case QActionFactoryKind::InputContext:
-        return new QInputDeviceContextChangeActionFactory(root, row);
-    case QActionFactoryKind::WindowCurrent:
-        return new QWindowCurrActionFactory(root, row);
-    case QActionFactoryKind::WindowShow:
-        return new QWindowShowActionFactory(root, row);
-    case QActionFactoryKind::QuickAccess:
-        return new QQuickAccessActionFactory(root, row);
-    case QActionFactoryKind::AudioGroup:
-        return new QAudioGroupActionFactory(root, row);
-    case QActionFactoryKind::LayoutGroup:
-        return new QGridLayoutGroupActionFactory(root, row);
-    case QActionFactoryKind::GridType:
-        return new QGridLayoutTypeActionFactory(root, row.flags);
-    case QActionFactoryKind::Key:
-        return new QKeyActionFactory(root, row);
-    case QActionFactoryKind::External:
-        return nullptr;
+    using Maker = ActionFactoryInterface* (*)(QHux*, const QBuiltInActionRow&);
+    static const std::pair<QActionFactoryKind, Maker> makers[] = {
+        { QActionFactoryKind::Generic, factoryOf<QActionFactory> },
+        { QActionFactoryKind::NameList, factoryOf<QNameListActionFactory> },
+        { QActionFactoryKind::Preset, factoryOf<QPtzPresetActionsFactory> },
+        { QActionFactoryKind::InputContext, factoryOf<QInputDeviceContextChangeActionFactory> },
+        { QActionFactoryKind::WindowCurrent, factoryOf<QWindowCurrActionFactory> },
+        { QActionFactoryKind::WindowShow, factoryOf<QWindowShowActionFactory> },
+        { QActionFactoryKind::QuickAccess, factoryOf<QQuickAccessActionFactory> },
+        { QActionFactoryKind::AudioGroup, factoryOf<QAudioGroupActionFactory> },
+        { QActionFactoryKind::LayoutGroup, factoryOf<QGridLayoutGroupActionFactory> },
+        { QActionFactoryKind::GridType, gridTypeFactory },
+        { QActionFactoryKind::Key, factoryOf<QKeyActionFactory> },
+    };
+    for (const auto& maker : makers) {
+        if (maker.first == row.kind)
+            return maker.second(root, row);
     }
     return nullptr;
 }
