@@ -191,8 +191,9 @@ void QPtzMoveAction::setPosition(int x, int y)
 }
 
 QPtzAxisAction::QPtzAxisAction(HuxInterface* app, const QString& name, const QContextData& parameters,
-    QObject* parent, const char* context, const Name (&names)[2])
+    QObject* parent, const char* context, const Name (&names)[2], Move move)
     : QPtzAction(app, name, parameters, parent)
+    , m_move(move)
 {
     for (const Name& n : names) {
         if (name == QLatin1String(n.name)) {
@@ -204,43 +205,31 @@ QPtzAxisAction::QPtzAxisAction(HuxInterface* app, const QString& name, const QCo
 
 void QPtzAxisAction::performAction(bool on) { drive(on ? m_direction * m_speed : 0); }
 
+void QPtzAxisAction::drive(int speed)
+{
+    if (PTZManagerInterface* manager = ptz())
+        (manager->*m_move)(speed);
+}
+
 QPtzZoomAction::QPtzZoomAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent)
     : QPtzAxisAction(app, name, parameters, parent, "QPtzZoomAction",
         { { "zoom_in", QT_TRANSLATE_NOOP("QPtzZoomAction", "Zoom in"), 1 },
-            { "zoom_out", QT_TRANSLATE_NOOP("QPtzZoomAction", "Zoom out"), -1 } })
+            { "zoom_out", QT_TRANSLATE_NOOP("QPtzZoomAction", "Zoom out"), -1 } }, &PTZManagerInterface::zoom)
 {
-}
-
-void QPtzZoomAction::drive(int speed)
-{
-    if (PTZManagerInterface* manager = ptz())
-        manager->zoom(speed);
 }
 
 QPtzIrisAction::QPtzIrisAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent)
     : QPtzAxisAction(app, name, parameters, parent, "QPtzIrisAction",
         { { "iris_open", QT_TRANSLATE_NOOP("QPtzIrisAction", "Open iris"), 1 },
-            { "iris_close", QT_TRANSLATE_NOOP("QPtzIrisAction", "Close iris"), -1 } })
+            { "iris_close", QT_TRANSLATE_NOOP("QPtzIrisAction", "Close iris"), -1 } }, &PTZManagerInterface::moveIris)
 {
-}
-
-void QPtzIrisAction::drive(int speed)
-{
-    if (PTZManagerInterface* manager = ptz())
-        manager->moveIris(speed);
 }
 
 QPtzFocusAction::QPtzFocusAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent)
     : QPtzAxisAction(app, name, parameters, parent, "QPtzFocusAction",
         { { "focus_near", QT_TRANSLATE_NOOP("QPtzFocusAction", "Focus near"), 1 },
-            { "focus_far", QT_TRANSLATE_NOOP("QPtzFocusAction", "Focus far"), -1 } })
+            { "focus_far", QT_TRANSLATE_NOOP("QPtzFocusAction", "Focus far"), -1 } }, &PTZManagerInterface::changeFocus)
 {
-}
-
-void QPtzFocusAction::drive(int speed)
-{
-    if (PTZManagerInterface* manager = ptz())
-        manager->changeFocus(speed);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -312,12 +301,34 @@ IfMsg* QPtzChannelBinding::takeState() const
 
 // ---------------------------------------------------------------------------------------------------
 
-QPtzPresetAction::QPtzPresetAction(HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
+QPtzChannelAction::QPtzChannelAction(HuxInterface* app, const QPtzActionId& id, const QGuid& stateIid,
+    QObject* parent)
     : QAction(parent)
     , m_app(app)
-    , m_name(name)
-    , m_id(QPtzActionId::preset(name))
-    , m_binding(new QPtzChannelBinding(app, IfPtzPresetListState::IID, [this] { onState(); }))
+    , m_id(id)
+    , m_binding(new QPtzChannelBinding(app, stateIid, [this] { onState(); }))
+{
+}
+
+QPtzChannelAction::~QPtzChannelAction() = default;
+
+QString QPtzChannelAction::channel() const { return m_binding->name(); }
+
+void QPtzChannelAction::currentVideoChannelChanged() { m_binding->bind(currentVideoChannel(m_app)); }
+
+void QPtzChannelAction::bindChannel(bool bindSelectedNow)
+{
+    if (!m_id.channel.isEmpty()) {
+        m_binding->bind(m_id.channel);
+        return;
+    }
+    followCurrent(m_app, this);
+    if (bindSelectedNow)
+        m_binding->bind(currentVideoChannel(m_app));
+}
+
+QPtzPresetAction::QPtzPresetAction(HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
+    : QPtzChannelAction(app, QPtzActionId::preset(name), IfPtzPresetListState::IID, parent)
 {
     const QString iconName = QStringLiteral("preset_") + name;
     IconManagerInterface* icons = app ? app->icons() : nullptr;
@@ -341,19 +352,8 @@ QPtzPresetAction::QPtzPresetAction(HuxInterface* app, const QString& name, const
         setIcon(icons->icon(iconName, 0, 0));
     }
     connect(this, &QAction::triggered, this, &QPtzPresetAction::performAction);
-    if (m_id.channel.isEmpty()) {
-        followCurrent(app, this);
-        m_binding->bind(currentVideoChannel(app));
-    } else {
-        m_binding->bind(m_id.channel);
-    }
+    bindChannel(true);
 }
-
-QPtzPresetAction::~QPtzPresetAction() = default;
-
-QString QPtzPresetAction::channel() const { return m_binding->name(); }
-
-void QPtzPresetAction::currentVideoChannelChanged() { m_binding->bind(currentVideoChannel(m_app)); }
 
 void QPtzPresetAction::onState()
 {
@@ -381,10 +381,7 @@ void QPtzPresetAction::performAction()
 }
 
 QPtzCmdAction::QPtzCmdAction(HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
-    : QAction(parent)
-    , m_app(app)
-    , m_id(QPtzActionId::command(name))
-    , m_binding(new QPtzChannelBinding(app, IfPtzCmdListState::IID, [this] { onState(); }))
+    : QPtzChannelAction(app, QPtzActionId::command(name), IfPtzCmdListState::IID, parent)
 {
     QString iconName = name;
     iconName.replace(QLatin1String("PtzCmd."), QLatin1String("ptz_cmd."));
@@ -393,17 +390,8 @@ QPtzCmdAction::QPtzCmdAction(HuxInterface* app, const QString& name, const QCont
     setEnabled(false);
     connect(this, &QAction::triggered, this, &QPtzCmdAction::performAction);
     // Without a channel of its own it waits for the next change of the selection.
-    if (m_id.channel.isEmpty())
-        followCurrent(app, this);
-    else
-        m_binding->bind(m_id.channel);
+    bindChannel(false);
 }
-
-QPtzCmdAction::~QPtzCmdAction() = default;
-
-QString QPtzCmdAction::channel() const { return m_binding->name(); }
-
-void QPtzCmdAction::currentVideoChannelChanged() { m_binding->bind(currentVideoChannel(m_app)); }
 
 void QPtzCmdAction::onState()
 {
@@ -428,26 +416,14 @@ void QPtzCmdAction::performAction()
 }
 
 QPtzAutopanAction::QPtzAutopanAction(HuxInterface* app, const QString& name, const QContextData&, QObject* parent)
-    : QAction(parent)
-    , m_app(app)
-    , m_id(QPtzActionId::channelOnly(name))
-    , m_binding(new QPtzChannelBinding(app, IfPtzAutopanState::IID, [this] { onState(); }))
+    : QPtzChannelAction(app, QPtzActionId::channelOnly(name), IfPtzAutopanState::IID, parent)
 {
     setIcon(iconOf(app, QStringLiteral("autopan")));
     setText(tr("Auto pan"));
     setEnabled(false);
     connect(this, &QAction::triggered, this, &QPtzAutopanAction::performAction);
-    if (m_id.channel.isEmpty())
-        followCurrent(app, this);
-    else
-        m_binding->bind(m_id.channel);
+    bindChannel(false);
 }
-
-QPtzAutopanAction::~QPtzAutopanAction() = default;
-
-QString QPtzAutopanAction::channel() const { return m_binding->name(); }
-
-void QPtzAutopanAction::currentVideoChannelChanged() { m_binding->bind(currentVideoChannel(m_app)); }
 
 void QPtzAutopanAction::onState()
 {

@@ -103,11 +103,14 @@ protected:
         const char* text;
         int direction;
     };
+    // move: the PTZ manager's call that drives this axis at a speed (0 stops it).
+    using Move = void (PTZManagerInterface::*)(int speed);
     QPtzAxisAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent,
-        const char* context, const Name (&names)[2]);
-    virtual void drive(int speed) = 0;
+        const char* context, const Name (&names)[2], Move move);
+    void drive(int speed);
 
     int m_direction = 0;
+    Move m_move;
 };
 
 class QPtzZoomAction : public QPtzAxisAction
@@ -115,9 +118,6 @@ class QPtzZoomAction : public QPtzAxisAction
     Q_OBJECT
 public:
     QPtzZoomAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent);
-
-protected:
-    void drive(int speed) override;
 };
 
 class QPtzIrisAction : public QPtzAxisAction
@@ -125,9 +125,6 @@ class QPtzIrisAction : public QPtzAxisAction
     Q_OBJECT
 public:
     QPtzIrisAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent);
-
-protected:
-    void drive(int speed) override;
 };
 
 class QPtzFocusAction : public QPtzAxisAction
@@ -135,9 +132,6 @@ class QPtzFocusAction : public QPtzAxisAction
     Q_OBJECT
 public:
     QPtzFocusAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent);
-
-protected:
-    void drive(int speed) override;
 };
 
 // A video channel's object and the one kind of state message an action reads from it.
@@ -167,73 +161,77 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
 };
 
+// A PTZ action that reads one kind of state of its channel: the channel its name gives, or the selected
+// camera's when it names none.
+class QPtzChannelAction : public QAction
+{
+    Q_OBJECT
+public:
+    ~QPtzChannelAction() override;
+    QString channel() const;
+
+public slots:
+    void currentVideoChannelChanged();
+
+protected:
+    QPtzChannelAction(HuxInterface* app, const QPtzActionId& id, const QGuid& stateIid, QObject* parent);
+    // Binds the named channel; without one follows the selection, binding the selected camera at once
+    // when asked (otherwise at the selection's next change).
+    void bindChannel(bool bindSelectedNow);
+    // At every bind and every state message of the watched kind.
+    virtual void onState() = 0;
+
+    HuxInterface* m_app;
+    QPtzActionId m_id;
+    std::unique_ptr<QPtzChannelBinding> m_binding;
+};
+
 // Recalls or saves one preset on the named channel or on the selected camera.
-class QPtzPresetAction : public QAction
+class QPtzPresetAction : public QPtzChannelAction
 {
     Q_OBJECT
 public:
     QPtzPresetAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent);
-    ~QPtzPresetAction() override;
     int preset() const { return m_id.number; }
     bool isRecall() const { return m_id.recall; }
-    QString channel() const;
 
 public slots:
     void performAction();
-    void currentVideoChannelChanged();
 
 private:
-    void onState();
-
-    HuxInterface* m_app;
-    QString m_name;
-    QPtzActionId m_id;
-    std::unique_ptr<QPtzChannelBinding> m_binding;
+    void onState() override;
 };
 
 // One command of the channel's own PTZ command list.
-class QPtzCmdAction : public QAction
+class QPtzCmdAction : public QPtzChannelAction
 {
     Q_OBJECT
 public:
     QPtzCmdAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent);
-    ~QPtzCmdAction() override;
     int command() const { return m_id.number; }
-    QString channel() const;
 
 public slots:
     void performAction();
-    void currentVideoChannelChanged();
 
 private:
-    void onState();
-
-    HuxInterface* m_app;
-    QPtzActionId m_id;
-    std::unique_ptr<QPtzChannelBinding> m_binding;
+    void onState() override;
 };
 
 // Switches the camera's auto pan; the icon follows the state the camera reports.
-class QPtzAutopanAction : public QAction
+class QPtzAutopanAction : public QPtzChannelAction
 {
     Q_OBJECT
 public:
     QPtzAutopanAction(HuxInterface* app, const QString& name, const QContextData& parameters, QObject* parent);
-    ~QPtzAutopanAction() override;
     bool isActive() const { return m_active; }
-    QString channel() const;
 
 public slots:
     void performAction();
-    void currentVideoChannelChanged();
 
 private:
-    void onState();
+    void onState() override;
 
-    HuxInterface* m_app;
     bool m_active = false;
-    QPtzActionId m_id;
-    std::unique_ptr<QPtzChannelBinding> m_binding;
 };
 
 // The selected camera's presets, preset-number entry and commands as a pop-up menu.
