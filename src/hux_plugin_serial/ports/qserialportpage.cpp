@@ -1,4 +1,6 @@
 #include "qserialportpage.h"
+#include "qobjectviewpoll.h"
+#include "widgets/qconfigheaderlabel.h"
 
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
@@ -16,16 +18,16 @@ QSerialPortPage::QSerialPortPage(HuxInterface* app, const QString& name, LocalSe
 {
     setWindowTitle(title);
     m_layout = new QVBoxLayout(this);
-    m_layout->addWidget(SerialViewSupport::header(header, this));
+    m_layout->addWidget(makeTallConfigHeaderLabel(header, QStringLiteral("headerLabel"), this));
     m_form = new QFormLayout;
     m_layout->addLayout(m_form);
 
     delete localSettings;
     delete globalSettings;
     m_add = SerialViewSupport::addFlag(context);
-    m_proxyObject = SerialViewSupport::objectName(name);
+    m_proxyObject = viewObjectName(name);
     m_proxy = SerialViewSupport::lookUp(m_app, m_proxyObject, lookUpText);
-    SerialViewSupport::bindHost(this, parent, SLOT(applyChanges()));
+    bindViewHost(this, parent, SLOT(applyChanges()));
 }
 
 QSerialPortPage::~QSerialPortPage()

@@ -1,5 +1,4 @@
 #include "qserialviewsupport.h"
-#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
@@ -9,19 +8,12 @@
 #include "interfaces/ifobjectproxy.h"
 #include "qassert.h"
 #include "qcmdbase.h"
-#include "widgets/qconfigheaderlabel.h"
 #include "widgets/qserialportterminal.h"
 
 #include <QtGui/QIcon>
-#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
 namespace SerialViewSupport {
-
-QString objectName(const QString& viewName)
-{
-    return viewObjectName(viewName);
-}
 
 IfObjectProxy* lookUp(HuxInterface* app, const QString& object, const char* assertText)
 {
@@ -32,21 +24,6 @@ IfObjectProxy* lookUp(HuxInterface* app, const QString& object, const char* asse
         = QByteArray(assertText) + " failed at " __FILE__ ":" + QByteArray::number(__LINE__);
     qAssertL(found, text.constData(), __FILE__, __LINE__);
     return found ? proxy : nullptr;
-}
-
-void bindHost(QWidget* view, QWidget* parent, const char* slot)
-{
-    if (!parent)
-        return;
-    parent->setProperty("applyButton", true);
-    if (parent->metaObject()->indexOfSignal("apply()") >= 0)
-        QObject::connect(parent, SIGNAL(apply()), view, slot);
-}
-
-QLabel* header(const QString& text, QWidget* parent)
-{
-    QLabel* label = makeTallConfigHeaderLabel(text, QStringLiteral("headerLabel"), parent);
-    return label;
 }
 
 QPushButton* terminalButton(QWidget* parent)

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the serial port views share: the object named in the view name, the host binding, the
-// header band, the terminal button and running one command on the view's object.
+// What the serial port views share beside the object views' own helpers (qobjectviewpoll.h): the
+// object's look-up, the terminal button and running one command on the view's object.
 
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -13,20 +13,13 @@
 class HuxInterface;
 class IfCmd;
 class IfObjectProxy;
-class QLabel;
 class QPushButton;
 class QWidget;
 
 namespace SerialViewSupport {
 
-// Everything after the first "." of the view name, further dots included.
-QString objectName(const QString& viewName);
 // The proxy of the object, or null after logging assertText.
 IfObjectProxy* lookUp(HuxInterface* app, const QString& object, const char* assertText);
-// "applyButton" on the host and its apply() to the view's slot.
-void bindHost(QWidget* view, QWidget* parent, const char* slot);
-// The header band: 12 points, white on grey 105, at least 40 pixels high.
-QLabel* header(const QString& text, QWidget* parent);
 QPushButton* terminalButton(QWidget* parent);
 void showTerminal(HuxInterface* app, const QString& object, QWidget* parent);
 // Hands the command to the proxy and waits for it; false without a proxy (nothing is sent).

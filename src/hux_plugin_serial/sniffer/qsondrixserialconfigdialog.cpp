@@ -1,4 +1,6 @@
 #include "qsondrixserialconfigdialog.h"
+#include "qobjectviewpoll.h"
+#include "widgets/qconfigheaderlabel.h"
 
 #include "ports/qserialviewsupport.h"
 
@@ -21,7 +23,7 @@ QSondrixSerialConfigDialog::QSondrixSerialConfigDialog(HuxInterface* app, const 
 {
     setWindowTitle(tr("Configuration"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(SerialViewSupport::header(tr("Vesko Sniffer settings"), this));
+    layout->addWidget(makeTallConfigHeaderLabel(tr("Vesko Sniffer settings"), QStringLiteral("headerLabel"), this));
     auto* form = new QFormLayout;
     m_sniffer = new QComboBox(this);
     m_deviceIp = new QLineEdit(this);
@@ -54,10 +56,10 @@ QSondrixSerialConfigDialog::QSondrixSerialConfigDialog(HuxInterface* app, const 
     delete localSettings;
     delete globalSettings;
     m_add = SerialViewSupport::addFlag(context);
-    m_proxyObject = SerialViewSupport::objectName(name);
+    m_proxyObject = viewObjectName(name);
     m_proxy = SerialViewSupport::lookUp(
         m_app, m_proxyObject, "Q_VERIFY(m_app->core()->objects()->object(m_proxyObject, &m_proxy))");
-    SerialViewSupport::bindHost(this, parent, SLOT(applyChanges()));
+    bindViewHost(this, parent, SLOT(applyChanges()));
 
     for (const char* rate : { "1200", "2400", "4800", "9600", "19200" })
         m_baudRate->addItem(QString::fromLatin1(rate));
