@@ -54,15 +54,12 @@ QStringList plainDevices(IfApp* app)
 
 QDoorSchedulerEvent::QDoorSchedulerEvent(
     IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_task(task)
-    , m_settings(settings)
     , m_callbacks(scheduler)
-    , m_id(itemId)
     , m_waits(scheduler, app ? app->log() : nullptr)
 {
     if (m_settings) {
-        m_settings->addRef();
         m_deviceId = m_settings->value(QStringLiteral("deviceId"), QString()).toString();
         m_doorNumber = m_deviceId.isEmpty() ? -1 : m_settings->value(QStringLiteral("doorNumber"), -1).toInt();
         m_cardNo = m_settings->value(QStringLiteral("cardNo"), QString()).toString();
@@ -77,13 +74,6 @@ QDoorSchedulerEvent::QDoorSchedulerEvent(
 QDoorSchedulerEvent::~QDoorSchedulerEvent()
 {
     unsubscribe();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QDoorSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 bool QDoorSchedulerEvent::isConfigured() const
@@ -231,13 +221,10 @@ void QDoorSchedulerEvent::processCommand(IfCmdBase* command)
 
 QSchedulerDoorAction::QSchedulerDoorAction(
     IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
-    , m_settings(settings)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_restore(scheduler)
-    , m_id(itemId)
 {
     if (m_settings) {
-        m_settings->addRef();
         m_doorObject = m_settings->value(QStringLiteral("doorObject"), QString()).toString();
         m_doorState = m_settings->value(QStringLiteral("doorState"), 0).toInt();
         m_doorStateAfter = m_settings->value(QStringLiteral("doorStateAfter"), 0).toInt();
@@ -250,13 +237,6 @@ QSchedulerDoorAction::QSchedulerDoorAction(
 QSchedulerDoorAction::~QSchedulerDoorAction()
 {
     m_restore.cancel();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QSchedulerDoorAction::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 bool QSchedulerDoorAction::isConfigured() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheduler/items/qschedulerpluginitem.h"
 #include "door/qdoormessages.h"
 #include "interfaces/ifscheduleraction.h"
 #include "interfaces/ifschedulerevent.h"
@@ -18,18 +19,13 @@ class IfTaskScheduler;
 
 // The scheduler event "Access control event": fires for every door notification ("object.doors.events"
 // of the devices that carry the door controllers) that passes its filters.
-class QDoorSchedulerEvent final : public IfSchedulerEvent
+class QDoorSchedulerEvent final : public QSchedulerPluginItem<IfSchedulerEvent>
 {
 public:
     QDoorSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QDoorSchedulerEvent() override;
-    QDoorSchedulerEvent(const QDoorSchedulerEvent&) = delete;
-    QDoorSchedulerEvent& operator=(const QDoorSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     bool isActive() const override { return false; }
     QEventParameterTexts parameters() const override;
@@ -48,12 +44,9 @@ private:
     // Asks the next device of the list for its doors and users; completes get after the last.
     void addShortInfo(const QIfPtr<IfDoorGetSchedulerEvent>& get, QStringList devices);
 
-    IfApp* const m_app;
     IfSchedulerTask* const m_task;
-    IfSettings* const m_settings;
     QHash<QString, IfObjectProxy*> m_proxies; // one reference each
     QCoreCallback m_callbacks;
-    const QString m_id;
     QString m_deviceId;
     qint32 m_doorNumber = -1;
     QString m_cardNo;
@@ -67,18 +60,13 @@ private:
 
 // The scheduler action "Change door state": sets a door's mode and, unless persistent, a second mode
 // after a delay.
-class QSchedulerDoorAction final : public IfSchedulerAction
+class QSchedulerDoorAction final : public QSchedulerPluginItem<IfSchedulerAction>
 {
 public:
     QSchedulerDoorAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QSchedulerDoorAction() override;
-    QSchedulerDoorAction(const QSchedulerDoorAction&) = delete;
-    QSchedulerDoorAction& operator=(const QSchedulerDoorAction&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     void start() override;
     void stop() override;
@@ -91,10 +79,7 @@ private:
     void setDoorMode(int mode);
     void restoreState();
 
-    IfApp* const m_app;
-    IfSettings* const m_settings;
     QCoreTask m_restore;
-    const QString m_id;
     QString m_doorName;
     QString m_doorObject;
     qint32 m_doorState = 0;

@@ -60,15 +60,12 @@ QString QLprSchedulerEvent::snapshotBasePath()
 
 QLprSchedulerEvent::QLprSchedulerEvent(
     IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_task(task)
-    , m_settings(settings)
     , m_callbacks(scheduler)
-    , m_id(itemId)
 {
     if (!m_settings)
         return;
-    m_settings->addRef();
     m_source = m_settings->value(QStringLiteral("source"), 0).toInt();
     m_licenceNo = m_settings->value(QStringLiteral("licenceNo"), QString()).toString();
     m_direction = m_settings->value(QStringLiteral("direction"), 0).toInt();
@@ -82,13 +79,6 @@ QLprSchedulerEvent::~QLprSchedulerEvent()
     m_callbacks.disconnectAll();
     if (m_proxy)
         m_proxy->release();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QLprSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 void QLprSchedulerEvent::setDeviceId(const QString& deviceId)
@@ -227,13 +217,10 @@ QList<QLprDeviceInfo> lprDevicesInfo(IfApp* app)
 
 QLprSchedulerAction::QLprSchedulerAction(
     IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
-    , m_settings(settings)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_queue(scheduler)
-    , m_id(itemId)
 {
     if (m_settings) {
-        m_settings->addRef();
         m_deviceId = m_settings->value(QStringLiteral("deviceId"), QString()).toString();
         m_channel = m_settings->value(QStringLiteral("channel"), -1).toInt();
     }
@@ -246,13 +233,6 @@ QLprSchedulerAction::~QLprSchedulerAction()
     m_linkedEvent.reset();
     if (m_proxy)
         m_proxy->release();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QLprSchedulerAction::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 void QLprSchedulerAction::connectConfigObject()

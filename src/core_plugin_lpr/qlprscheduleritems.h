@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheduler/items/qschedulerpluginitem.h"
 #include "interfaces/ifscheduleraction.h"
 #include "interfaces/ifschedulerevent.h"
 #include "lpr/qlprmessages.h"
@@ -19,18 +20,13 @@ class IfTaskScheduler;
 
 // The scheduler event "LPR event": fires for every recognised plate of one device ("object.lpr" of
 // the device) that passes the filters, with the plate and the relative names of its images.
-class QLprSchedulerEvent final : public IfSchedulerEvent
+class QLprSchedulerEvent final : public QSchedulerPluginItem<IfSchedulerEvent>
 {
 public:
     QLprSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QLprSchedulerEvent() override;
-    QLprSchedulerEvent(const QLprSchedulerEvent&) = delete;
-    QLprSchedulerEvent& operator=(const QLprSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     bool isActive() const override { return false; }
     QEventParameterTexts parameters() const override;
@@ -46,12 +42,9 @@ private:
     void setDeviceId(const QString& deviceId);
     void onLprEvent(IfMsg* message);
 
-    IfApp* const m_app;
     IfSchedulerTask* const m_task;
-    IfSettings* const m_settings;
     IfObjectProxy* m_proxy = nullptr; // one reference held while subscribed
     QCoreCallback m_callbacks;
-    const QString m_id;
     QString m_deviceId;
     qint32 m_source = 0;
     QString m_licenceNo;
@@ -63,18 +56,13 @@ private:
 // The scheduler action "Activate LPR": plate detection of one camera is on while the task's actions
 // run; when an event fires it asks the plate engine to link that event to the next vehicle, and
 // writes the plate back into a point-of-sale transaction that asked for it.
-class QLprSchedulerAction final : public IfSchedulerAction, public QLprLinkedEvent::Handler
+class QLprSchedulerAction final : public QSchedulerPluginItem<IfSchedulerAction>, public QLprLinkedEvent::Handler
 {
 public:
     QLprSchedulerAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QLprSchedulerAction() override;
-    QLprSchedulerAction(const QLprSchedulerAction&) = delete;
-    QLprSchedulerAction& operator=(const QLprSchedulerAction&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     void start() override { setDetectionActive(m_channel, true); }
     void stop() override { setDetectionActive(m_channel, false); }
@@ -88,11 +76,8 @@ private:
     void createLinkedEvent();
     void setDetectionActive(int channel, bool active);
 
-    IfApp* const m_app;
-    IfSettings* const m_settings;
     IfTaskScheduler* const m_queue;
     IfObjectProxy* m_proxy = nullptr; // the device's "object.lpr.config"
-    const QString m_id;
     QString m_deviceId;
     qint32 m_channel = -1;
     std::unique_ptr<QLprLinkedEvent> m_linkedEvent;

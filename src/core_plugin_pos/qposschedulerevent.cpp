@@ -31,15 +31,11 @@ const QString ManagerObject = QStringLiteral("object.pos.manager");
 
 QPosSchedulerEvent::QPosSchedulerEvent(
     IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_task(task)
-    , m_settings(settings)
     , m_callbacks(scheduler)
-    , m_id(itemId)
     , m_waits(scheduler, app ? app->log() : nullptr)
 {
-    if (m_settings)
-        m_settings->addRef();
     const auto value = [this](const QString& key, const QVariant& fallback) {
         return m_settings ? m_settings->value(key, fallback) : fallback;
     };
@@ -55,13 +51,6 @@ QPosSchedulerEvent::~QPosSchedulerEvent()
 {
     m_callbacks.disconnectAll();
     m_manager.reset();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QPosSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 QIfPtr<IfObjectProxy> QPosSchedulerEvent::manager(const QString& deviceId) const

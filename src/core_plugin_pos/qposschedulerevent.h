@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheduler/items/qschedulerpluginitem.h"
 #include "interfaces/ifschedulerevent.h"
 #include "pos/qposmessages.h"
 #include "callbacks/qcorecallback.h"
@@ -17,7 +18,7 @@ class IfTaskScheduler;
 // The scheduler event "POS event": fires its task once for every point-of-sale notification of one
 // device's POS manager ("object.pos.manager" of the device) that passes the filters (terminal, article
 // name, event type, price range). It has no lasting state and is not offered as a condition.
-class QPosSchedulerEvent final : public IfSchedulerEvent
+class QPosSchedulerEvent final : public QSchedulerPluginItem<IfSchedulerEvent>
 {
     Q_DECLARE_TR_FUNCTIONS(QPosSchedulerEvent)
 
@@ -25,12 +26,7 @@ public:
     QPosSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QPosSchedulerEvent() override;
-    QPosSchedulerEvent(const QPosSchedulerEvent&) = delete;
-    QPosSchedulerEvent& operator=(const QPosSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     bool isActive() const override { return false; }
     QEventParameterTexts parameters() const override;
@@ -50,12 +46,9 @@ private:
     // The POS manager of a device with one reference; null when the registry has none.
     QIfPtr<IfObjectProxy> manager(const QString& deviceId) const;
 
-    IfApp* const m_app;
     IfSchedulerTask* const m_task;
-    IfSettings* const m_settings;
     QIfPtr<IfObjectProxy> m_manager;
     QCoreCallback m_callbacks;
-    const QString m_id;
     QString m_deviceId;
     bool m_deviceSet = false;
     qint64 m_posId = -1;

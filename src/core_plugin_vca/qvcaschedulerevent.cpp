@@ -121,16 +121,13 @@ void askCounterNames(QSchedulerItemWaits& waits, IfApp* app, const QString& devi
 
 QVcaSchedulerEvent::QVcaSchedulerEvent(
     IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_task(task)
-    , m_settings(settings)
     , m_callbacks(scheduler)
     , m_expiry(scheduler)
-    , m_id(itemId)
     , m_waits(scheduler, app ? app->log() : nullptr)
 {
     if (m_settings) {
-        m_settings->addRef();
         m_type = m_settings->value(TypeKey, QString()).toString();
         m_rule = m_settings->value(RuleKey, QString()).toString();
         m_zone = m_settings->value(ZoneKey, QString()).toString();
@@ -146,13 +143,6 @@ QVcaSchedulerEvent::~QVcaSchedulerEvent()
     m_expiry.cancel();
     m_callbacks.disconnectAll();
     m_proxy.reset();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QVcaSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 void QVcaSchedulerEvent::setDeviceId(const QString& deviceId)
@@ -335,15 +325,12 @@ void QVcaSchedulerEvent::processCommand(IfCmdBase* command)
 
 QVcaCounterSchedulerEvent::QVcaCounterSchedulerEvent(
     IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_task(task)
-    , m_settings(settings)
     , m_callbacks(scheduler)
-    , m_id(itemId)
     , m_waits(scheduler, app ? app->log() : nullptr)
 {
     if (m_settings) {
-        m_settings->addRef();
         setDeviceId(m_settings->value(DeviceKey, QString()).toString());
         m_counterName = m_settings->value(CounterKey, QString()).toString();
         m_triggerValue = m_settings->value(TriggerValueKey, 0).toInt();
@@ -355,13 +342,6 @@ QVcaCounterSchedulerEvent::~QVcaCounterSchedulerEvent()
 {
     m_callbacks.disconnectAll();
     m_proxy.reset();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QVcaCounterSchedulerEvent::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerEvent, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 void QVcaCounterSchedulerEvent::setDeviceId(const QString& deviceId)
@@ -468,13 +448,10 @@ void QVcaCounterSchedulerEvent::processCommand(IfCmdBase* command)
 
 QVcaCounterSchedulerAction::QVcaCounterSchedulerAction(
     IfApp* app, IfSchedulerTask*, IfSettings* settings, IfTaskScheduler* scheduler, const QString& itemId)
-    : m_app(app)
-    , m_settings(settings)
-    , m_id(itemId)
+    : QSchedulerPluginItem(app, settings, itemId)
     , m_waits(scheduler, app ? app->log() : nullptr)
 {
     if (m_settings) {
-        m_settings->addRef();
         m_deviceId = m_settings->value(DeviceKey, QString()).toString();
         m_counterName = m_settings->value(CounterKey, QString()).toString();
         m_action = m_settings->value(ActionKey, 0).toInt();
@@ -486,13 +463,6 @@ QVcaCounterSchedulerAction::~QVcaCounterSchedulerAction()
 {
     if (m_proxy)
         m_proxy->release();
-    if (m_settings)
-        m_settings->release();
-}
-
-bool QVcaCounterSchedulerAction::queryInterface(const QGuid& iid, void** out)
-{
-    return qLookupInterface<IfSchedulerAction, IfUnknownDeleteable, IfUnknownInterface>(this, iid, out);
 }
 
 void QVcaCounterSchedulerAction::connectCounters()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scheduler/items/qschedulerpluginitem.h"
 #include "interfaces/ifscheduleraction.h"
 #include "interfaces/ifschedulerevent.h"
 #include "callbacks/qcorecallback.h"
@@ -20,7 +21,7 @@ class IfTaskScheduler;
 // The scheduler event "VCA event": fires for every matching analytics event of one device ("object.vca"
 // of the device) that starts, and stays active while one of them is in progress, for at most
 // maxDuration ms after its last start. Events in progress are keyed "type@source".
-class QVcaSchedulerEvent final : public IfSchedulerEvent
+class QVcaSchedulerEvent final : public QSchedulerPluginItem<IfSchedulerEvent>
 {
     Q_DECLARE_TR_FUNCTIONS(QVcaSchedulerEvent)
 
@@ -28,12 +29,7 @@ public:
     QVcaSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings, IfTaskScheduler* scheduler,
         const QString& itemId);
     ~QVcaSchedulerEvent() override;
-    QVcaSchedulerEvent(const QVcaSchedulerEvent&) = delete;
-    QVcaSchedulerEvent& operator=(const QVcaSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     bool isActive() const override { return m_active; }
     QEventParameterTexts parameters() const override;
@@ -53,13 +49,10 @@ private:
     void expireActiveEvents();
     void saveSettings();
 
-    IfApp* const m_app;
     IfSchedulerTask* const m_task;
-    IfSettings* const m_settings;
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreCallback m_callbacks;
     QCoreTask m_expiry;
-    const QString m_id;
     QString m_deviceId;
     QString m_type;
     QString m_rule;
@@ -75,7 +68,7 @@ private:
 
 // The scheduler event "Counter alarm": fires for every counter report of one device whose value
 // passes the test (1 above, 2 below, 3 equal to the trigger value). It has no lasting state.
-class QVcaCounterSchedulerEvent final : public IfSchedulerEvent
+class QVcaCounterSchedulerEvent final : public QSchedulerPluginItem<IfSchedulerEvent>
 {
     Q_DECLARE_TR_FUNCTIONS(QVcaCounterSchedulerEvent)
 
@@ -83,12 +76,7 @@ public:
     QVcaCounterSchedulerEvent(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
         IfTaskScheduler* scheduler, const QString& itemId);
     ~QVcaCounterSchedulerEvent() override;
-    QVcaCounterSchedulerEvent(const QVcaCounterSchedulerEvent&) = delete;
-    QVcaCounterSchedulerEvent& operator=(const QVcaCounterSchedulerEvent&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     bool isActive() const override { return false; }
     QEventParameterTexts parameters() const override;
@@ -99,12 +87,9 @@ private:
     void setDeviceId(const QString& deviceId);
     void onVcaEvent(IfMsg* message);
 
-    IfApp* const m_app;
     IfSchedulerTask* const m_task;
-    IfSettings* const m_settings;
     QIfPtr<IfObjectProxy> m_proxy;
     QCoreCallback m_callbacks;
-    const QString m_id;
     QString m_deviceId;
     QString m_counterName;
     qint32 m_triggerValue = 0;
@@ -115,7 +100,7 @@ private:
 
 // The scheduler action "Change counter value": increments (1), decrements (-1) or resets (2147483647)
 // one counter of a device ("object.vca.counters") each time its task runs for a fired event.
-class QVcaCounterSchedulerAction final : public IfSchedulerAction
+class QVcaCounterSchedulerAction final : public QSchedulerPluginItem<IfSchedulerAction>
 {
     Q_DECLARE_TR_FUNCTIONS(QVcaCounterSchedulerAction)
 
@@ -123,12 +108,7 @@ public:
     QVcaCounterSchedulerAction(IfApp* app, IfSchedulerTask* task, IfSettings* settings,
         IfTaskScheduler* scheduler, const QString& itemId);
     ~QVcaCounterSchedulerAction() override;
-    QVcaCounterSchedulerAction(const QVcaCounterSchedulerAction&) = delete;
-    QVcaCounterSchedulerAction& operator=(const QVcaCounterSchedulerAction&) = delete;
 
-    bool queryInterface(const QGuid& iid, void** out) override;
-    void destroy() override { delete this; }
-    QString id() const override { return m_id; }
     QString description() const override;
     void start() override { }
     void stop() override { }
@@ -139,10 +119,7 @@ public:
 private:
     void connectCounters();
 
-    IfApp* const m_app;
-    IfSettings* const m_settings;
     IfObjectProxy* m_proxy = nullptr; // one reference held while found
-    const QString m_id;
     QString m_deviceId;
     QString m_counterName;
     qint32 m_action = 0;
