@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -22,22 +23,30 @@ int g_pipe[2] = { -1, -1 };
 void onQuitSignal(int) { post(QuitByte); }
 
 std::string g_display;
+// Set once Qt said that the program's own connection broke.
+std::atomic<bool> g_connectionBroke { false };
 
-// Whether the display is gone: a new connection to it fails (the program's own one broke, which
-// is why Qt exits).
+// Whether the display is gone: Qt said the program's own connection broke, or a new connection to
+// the display fails. A new connection alone is no proof: another X server may take the display's
+// number at once (test displays are handed out again as soon as they are free).
 bool displayGone()
 {
+    if (g_connectionBroke.load())
+        return true;
     xcb_connection_t* connection = xcb_connect(g_display.empty() ? nullptr : g_display.c_str(), nullptr);
     const bool gone = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     return gone;
 }
-// Qt's X platform says this just before it calls exit on a broken connection: ending here, before
-// the exit runs the static destructors under the other threads, keeps them from crashing into it.
+// Qt's X platform says this just before it calls exit on its broken connection, which it cannot
+// use again: ending here, before the exit runs the static destructors under the other threads,
+// keeps them from crashing into it.
 void onWarning(const QString& text)
 {
-    if (text.startsWith(QLatin1String("The X11 connection broke")) && displayGone())
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        g_connectionBroke.store(true);
         crash::endExpected();
+    }
 }
 } // namespace
 

@@ -128,8 +128,10 @@ public:
                     return;
                 }
             }
-            original->setError(status);
+            // Counted before the command completes: a test on another thread reads the count as
+            // soon as it sees the command finished.
             ++state->replies;
+            original->setError(status);
         });
     }
 
