@@ -304,6 +304,10 @@ protected:
         // is still on its way would close it again. Only a click that brought no menu in a long
         // while is made again, on the icon as it is docked then.
         for (int attempt = 0; attempt < 3 && menu.isNull(); ++attempt) {
+            // A popup of another program that holds the pointer takes the click: Escape closes it
+            // before the click is made again.
+            if (attempt > 0)
+                xdotool(m_hux->display(), { "key", "Escape" });
             QPoint centre;
             ASSERT_TRUE(waitUntil([&] { return !(centre = trayIconCentre()).isNull(); }))
                 << windowTree().constData();
