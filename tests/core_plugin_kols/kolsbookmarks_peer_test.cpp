@@ -3,31 +3,11 @@
 // the event socket as a request the fake answers, each bookmark reaches the map of its camera only,
 // and the list change the server's object posts brings a new query and the new list.
 
-#include "bookmark/qbookmarkmessages.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
-#include "fakekolsrequests.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "fakevideochannel.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifarchive.h"
+#include "fakekolsbookmarks.h"
 #include "interfaces/ifarchivemap.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
-#include "nettesting.h"
-#include "qcmdserializer.h"
-#include "devices/qdevicemanager.h"
-#include "objects/qiomanager.h"
+#include "kolsenginekit.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnectionmap.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "qnotify.h"
 
 #include <QtCore/QJsonArray>
@@ -79,84 +59,21 @@ public:
     int calls = 0;
 };
 
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
-            return channel->queryInterface(iid, out);
-        if (const QIfPtr<RecordsMap> map = maps.value(name))
-            return map->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    using IfObjectManager::object;
-    QHash<QString, QIfPtr<FakeVideoChannel>> video;
-    QHash<QString, QIfPtr<RecordsMap>> maps;
-    FakeObjectManager fallback;
-};
+using FakeKolsBookmarks::bookmark;
 
-QBookmark bookmark(qint64 time, int camera, const QString& text)
-{
-    QBookmark b;
-    b.time = time;
-    b.camera = camera;
-    b.description = text;
-    return b;
-}
-
-class BookmarksPeer : public ::testing::Test
+class BookmarksPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerBookmarkMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.fallback.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        ASSERT_NO_FATAL_FAILURE(startEngine(registerBookmarkMessages, WithArchive));
         for (int n = 0; n < 4; ++n) {
-            objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
+            objects.channels.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
             maps[n] = QIfPtr<RecordsMap>(new RecordsMap);
-            objects.maps.insert(device->channelObject(QStringLiteral("map"), n, 0), maps[n]);
+            ASSERT_TRUE(objects.core.registerObject(device->channelObject(QStringLiteral("map"), n, 0), maps[n].get()));
         }
-        server = fake.address();
     }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
-    }
-    int eventSocket() const { return fake.lastSocket(QStringLiteral("event")); }
-    // The fake's answer to every bookmark query from now on: the list as the server's object sends it.
-    void serve(const QList<QBookmark>& list)
-    {
-        IfBookmarkQuery* created = nullptr;
-        ASSERT_TRUE(io.create(&created));
-        QIfPtr<IfBookmarkQuery> answer = QIfPtr<IfBookmarkQuery>::adopt(created);
-        answer->res().bookmarks = list;
-        answer->setResult(true);
-        fake.reply(IfBookmarkQuery::IID, 1, kolsResponseBody(&io, answer.get()));
-    }
+    void serve(const QList<QBookmark>& list) { FakeKolsBookmarks::answerQueries(fake, &io, list); }
     // The bookmark queries the fake received, decoded.
     QList<QIfPtr<IfBookmarkQuery>> queries()
     {
@@ -168,52 +85,23 @@ protected:
         return out;
     }
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    Objects objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
     QIfPtr<RecordsMap> maps[4];
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
 };
 
 } // namespace
 
 TEST_F(BookmarksPeer, TheMapsBookmarksComeFromTheServersBookmarksObjectOverTheEventSocket)
 {
-    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
-            { "serverName", "North DVR" } });
+    configure(0, loginReply(0xf, 0x1));
     serve({ bookmark(windowBegin + 100000, 3, QStringLiteral("gate")) });
-    connection = std::make_unique<QKolsConnection>(
-        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
-    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+    ASSERT_NO_FATAL_FAILURE(openLoggedIn());
     ASSERT_NE(connection->archive(), nullptr);
     ASSERT_NE(connection->archive()->mapConnection(), nullptr);
 
     // The server's schema names its bookmarks object; the device client mirrors it.
-    IfNetSchemaMsg* created = nullptr;
-    ASSERT_TRUE(io.create(&created));
-    QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
-    schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
-    QByteArray payload;
-    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-    fake.send(eventSocket(), 1501, payload);
-    const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
-    ASSERT_TRUE(fake.waitFor([&] {
-        const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
-        return mirror && mirror->observer();
-    }));
+    ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsBookmarks::schema()));
+    const QString mirrorName = device->configItemObject(FakeKolsBookmarks::objectName());
+    ASSERT_TRUE(waitForMirror(FakeKolsBookmarks::objectName()));
 
     // The player's window opens the map session, which asks for the window's bookmarks at once.
     archive.setRange(windowBegin, windowEnd);
@@ -267,9 +155,7 @@ QString iidHex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHe
 // of a removed one, and a list-change notification for every change.
 TEST_F(BookmarksPeer, TheViewsCommandsReachTheServersBookmarkObject)
 {
-    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
-            { "serverName", "North DVR" } });
+    configure(0, loginReply(0xf, 0x1));
     fake.command({ { "cmd", "bookmarks" },
         { "iids",
             QJsonObject { { "add", iidHex(IfBookmarkAdd::IID) }, { "update", iidHex(IfBookmarkUpdate::IID) },
@@ -278,21 +164,10 @@ TEST_F(BookmarksPeer, TheViewsCommandsReachTheServersBookmarkObject)
         { "bookmarks",
             QJsonArray { QJsonObject { { "time", double(windowBegin + 5000) }, { "camera", 1 },
                 { "description", "Truck at the gate" }, { "user", "" } } } } });
-    connection = std::make_unique<QKolsConnection>(
-        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
-    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-    IfNetSchemaMsg* created = nullptr;
-    ASSERT_TRUE(io.create(&created));
-    QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
-    schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
-    QByteArray payload;
-    ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-    fake.send(eventSocket(), 1501, payload);
-    const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
-    ASSERT_TRUE(fake.waitFor([&] {
-        const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
-        return mirror && mirror->observer();
-    }));
+    ASSERT_NO_FATAL_FAILURE(openLoggedIn());
+    ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsBookmarks::schema()));
+    const QString mirrorName = device->configItemObject(FakeKolsBookmarks::objectName());
+    ASSERT_TRUE(waitForMirror(FakeKolsBookmarks::objectName()));
     IfObjectProxy* proxy = nullptr;
     ASSERT_TRUE(objects.object(mirrorName, &proxy));
     const QIfPtr<IfObjectProxy> bookmarks = QIfPtr<IfObjectProxy>::adopt(proxy);

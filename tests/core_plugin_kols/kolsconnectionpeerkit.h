@@ -1,45 +1,27 @@
 #pragma once
 
-// The server connection's peer tests' kit: the fake Kols server over real sockets, the engine the
-// connection runs in (its registry with fake camera channels, the per-device settings plugin
-// factory, the device manager) and a recorder's own engine behind the fake, for the connection's
-// tests and the connection manager's.
+// The server connection's peer tests' kit: the Kols engine kit (the fake Kols server over real
+// sockets and the engine the connection runs in) with fake camera and audio channels, the per-device
+// settings plugin factory and the connection manager, and a recorder's own engine behind the fake,
+// for the connection's tests and the connection manager's.
 
-#include "fakeapp.h"
-#include "fakeaudiochannel.h"
-#include "interfaces/ifframe.h"
-#include "requiretool.h"
-#include "fakecmdline.h"
+#include "kolsenginekit.h"
+
+#include "assertcapture.h"
+#include "cmdengines.h"
 #include "fakedvrcontroller.h"
-#include "fakeconnectionmanager.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
 #include "fakeuser.h"
-#include "fakevideochannel.h"
-#include "general/qcmdservermessages.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "general/qgeneralmessages.h"
 #include "general/qiomessages.h"
 #include "general/qptzmessages.h"
 #include "interfaces/ifdevicesettingspluginfactory.h"
+#include "interfaces/ifframe.h"
 #include "interfaces/ifplugin.h"
 #include "interfaces/ifpluginmanager.h"
-#include "kols/qkolsmessages.h"
-#include "assertcapture.h"
-#include "cmdengines.h"
-#include "nettesting.h"
-#include "qcmdserializer.h"
-#include "devices/qdevicemanager.h"
-#include "objects/qiomanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
-#include "qkolsconnection.h"
 #include "qkolsrecorderrecords.h"
-#include "qmediaframeallocator.h"
 #include "qmsgorigin.h"
-#include "qnetworksocketfactory.h"
+#include "requiretool.h"
 #include "testmessages.h"
 
 #include <QtCore/QFile>
@@ -47,8 +29,6 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -58,29 +38,7 @@ using namespace kols;
 
 const QString deviceName = QStringLiteral("kols.1");
 
-inline QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
-
-// The registry: the camera channel objects are fake channels the test holds; every other name is a
-// plain fake proxy made on lookup.
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = channels.value(name))
-            return channel->queryInterface(iid, out);
-        if (const QIfPtr<FakeAudioChannel> channel = audio.value(name))
-            return channel->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    QHash<QString, QIfPtr<FakeVideoChannel>> channels;
-    QHash<QString, QIfPtr<FakeAudioChannel>> audio;
-    FakeObjectManager fallback;
-};
+inline QString video(int n) { return KolsEngineKit::liveVideo(n); }
 
 // The per-device settings plugin the factory makes, counting its stages.
 class SettingsPlugin : public IfPlugin
@@ -156,66 +114,24 @@ public:
     int alive = 0;
 };
 
-class Connection : public ::testing::Test
+class Connection : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerSupportTestMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
+        ASSERT_NO_FATAL_FAILURE(startEngine(registerSupportTestMessages, WithConnectionManager));
         app.setPlugins(&plugins);
-        app.setConnectionManager(&connections);
-        io.init(&app);
-        objects.fallback.setCreateOnLookup(true);
-        for (int n = 0; n < QKolsConnection::Channels; ++n)
-            objects.channels.insert(video(n), FakeVideoChannel::create());
+        addLiveCameras();
         for (int n = 0; n < 4; ++n)
             objects.audio.insert(QStringLiteral("audio..live..0..kols.1..%1").arg(n), FakeAudioChannel::create());
         presence = objects.fallback.add(QStringLiteral("object.user.presence..hux"));
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(deviceName, &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
         // The playback channels of archive 0, which the remote archive set observes.
         for (int n = 0; n < QKolsConnection::Channels; ++n)
             objects.channels.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
-        server = fake.address();
         timing.reconnectMs = 50;
     }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-    }
-    void configure(int result, const QJsonObject& reply)
-    {
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), result, reply);
-    }
-    void open()
-    {
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
-    }
-    bool connected()
-    {
-        return fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); });
-    }
     // The fake's socket on the port ("main" or "event") accepted last.
-    int socket(const QString& port)
-    {
-        const QVector<int> all = fake.sockets(port);
-        return all.isEmpty() ? 0 : all.last();
-    }
+    int socket(const QString& port) { return fake.lastSocket(port); }
     FakeVideoChannel* camera(int n) { return objects.channels.value(video(n)).get(); }
     QVector<QJsonObject> events(const QString& name, const QString& key, const QJsonValue& value)
     {
@@ -252,30 +168,13 @@ protected:
         return loop.waitFor([&] { return cmd->isFinished(); }, 5000);
     }
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    Objects objects;
     Plugins plugins;
-    FakeConnectionManager connections;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
     QIfPtr<FakeObjectProxy> presence;
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
 };
 
 inline QJsonObject reply(int subProtocol, quint32 cameras, quint32 archives = 0)
 {
-    return { { "protocolVersion", 5 }, { "subProtocol", subProtocol }, { "cameraMask", qint64(cameras) },
-        { "archiveMask", qint64(archives) }, { "serverName", "North DVR" } };
+    return KolsEngineKit::loginReply(cameras, archives, QStringLiteral("North DVR"), subProtocol);
 }
 
 // The engine a recording server hosts (or any engine the workstation synchronises with): our command

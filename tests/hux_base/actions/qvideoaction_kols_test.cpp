@@ -3,28 +3,9 @@
 // reach the camera channels over real sockets, and the icon takes their state and overlay.
 #include "actions/qdisplayactions.h"
 
-#include "noplugins.h"
-
-#include "fakeapp.h"
-#include "fakecmdline.h"
-#include "fakeconnectionmanager.h"
 #include "fakehux.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "fakevideochannel.h"
-#include "devices/qdevicemanager.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
 #include "interfaces/iconmanagerinterface.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
+#include "kolsenginekit.h"
 
 #include <gtest/gtest.h>
 
@@ -34,26 +15,7 @@ using namespace kols;
 
 namespace {
 
-const QString kDevice = QStringLiteral("kols.1");
-QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
-
-// The camera channels are fake channels the connection binds; every other name a plain fake proxy.
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = channels.value(name))
-            return channel->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    QHash<QString, QIfPtr<FakeVideoChannel>> channels;
-    FakeObjectManager fallback;
-};
+QString video(int n) { return KolsEngineKit::liveVideo(n); }
 
 // The icon asked for last, by name: its state and overlay as "state/overlay".
 class RecordingIcons : public IconManagerInterface
@@ -74,46 +36,15 @@ public:
     QHash<QString, QString> asked;
 };
 
-class VideoActionThroughKols : public ::testing::Test
+class VideoActionThroughKols : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setPlugins(&plugins);
-        app.setConnectionManager(&connections);
-        io.init(&app);
-        objects.fallback.setCreateOnLookup(true);
-        for (int n = 0; n < QKolsConnection::Channels; ++n)
-            objects.channels.insert(video(n), FakeVideoChannel::create());
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(kDevice, &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
         // Cameras 0 and 1 are the server's.
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 3 }, { "archiveMask", 0 },
-                { "serverName", "North DVR" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn(loginReply(3), WithNoPlugins | WithConnectionManager));
         hux.coreApp = &app;
         hux.iconManager = &icons;
-    }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
     }
     // The fake's channel states on its event socket, then the icons once both actions show them.
     bool statesShown(const QJsonObject& states, const QString& first, const QString& second)
@@ -125,22 +56,6 @@ protected:
         return fake.waitFor([&] { return icons.asked.value(video(0)) == first && icons.asked.value(video(1)) == second; });
     }
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    Objects objects;
-    NoPlugins plugins;
-    FakeConnectionManager connections;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
     RecordingIcons icons;
     FakeHux hux;
 };

@@ -5,42 +5,23 @@
 // markers at their x, and the hover preview's snapshot request crosses to the server, whose picture
 // and time the preview shows.
 #include "interfaces/cmdlineinterface.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
 #include "fakehux.h"
+#include "fakekolsbookmarks.h"
 #include "fakekolsrequests.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
 #include "guitestkit.h"
 #include "archive/qcorearchivemap.h"
-#include "bookmark/qbookmarkmessages.h"
-#include "fakesettings.h"
-#include "fakevideochannel.h"
 #include "glchildprocess.h"
+#include "kolsenginekit.h"
 #include "libavfixture.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
 #include "interfaces/ifarchive.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
-#include "nettesting.h"
 #include "archive/qarchmapbar.h"
 #include "archive/qarchmappreviewwidget.h"
 #include "channels/qchannelinfo.h"
-#include "qcmdserializer.h"
-#include "objects/qcoreobjectmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
-#include "devices/qdevicemanager.h"
 #include "services/qiconmanager.h"
-#include "objects/qiomanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnectionmap.h"
 #include "qkolsarchivestreambase.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "qnotify.h"
 #include "services/settings/qsettingsmanager.h"
 #include "texts/qtimestamp.h"
@@ -68,26 +49,6 @@
 namespace {
 
 constexpr qint64 recordingStart = 132000000000000000; // a recorder time in 2019
-
-// The engine's registry first (the camera's channel and map), a fake proxy for any other name (the
-// server's bookmark object).
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (core.object(name, iid, out))
-            return true;
-        return fallback.object(name, iid, out);
-    }
-    using IfObjectManager::object;
-    QCoreObjectManager core;
-    FakeObjectManager fallback;
-};
 
 class RowHux : public FakeHux
 {
@@ -123,41 +84,28 @@ QByteArray mapReply(qint64 begin, qint64 end, const QVector<qint32>& map, const 
     return reply + words;
 }
 
-class ArchMapBarKols : public ::testing::Test
+class ArchMapBarKols : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] {
-            loop.io.run_for(std::chrono::milliseconds(2));
-            QCoreApplication::sendPostedEvents();
-        });
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
+        ASSERT_NO_FATAL_FAILURE(startEngine({}, WithArchive, Spin::NetworkAndPostedEvents));
+        configure(0, QJsonObject());
         QDir().mkpath(program.path() + "/icons");
-        settings.init(home.settingsPath());
-        hux.settingsManager = &settings;
+        settingsManager.init(home.settingsPath());
+        hux.settingsManager = &settingsManager;
         icons = std::make_unique<QIconManager>(program.path());
         icons->init(&hux, 0);
         hux.iconManager = icons.get();
         hux.scheduler = &gui;
 
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&objects);
-        app.setArchive(&window);
-        objects.fallback.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        // The camera's channel and map are the engine's own, in its registry.
         channelName = device->channelObject(QStringLiteral("video"), 1, 0);
         channel = QIfPtr<QVideoChannel>(new QVideoChannel(&app, channelName));
         ASSERT_TRUE(channel->setStreamCount(2));
         map = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, device->channelObject(QStringLiteral("map"), 1, 0)));
         ASSERT_TRUE(objects.core.registerObject(channelName, static_cast<IfVideoChannel*>(channel.get())));
         ASSERT_TRUE(objects.core.registerObject(device->channelObject(QStringLiteral("map"), 1, 0), map.get()));
-        server = fake.address();
         env.random = [] { return 0u; };
         // Only the map session matters here: no playback streams.
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
@@ -165,32 +113,19 @@ protected:
     void TearDown() override
     {
         set.reset();
-        loop.spin(20);
-        app.setArchive(nullptr);
+        KolsEngineKit::TearDown();
     }
 
     GuiTestHome home;
     QTemporaryDir program;
-    QSettingsManager settings;
+    QSettingsManager settingsManager;
     RowHux hux;
     std::unique_ptr<QIconManager> icons;
     QCoreTaskScheduler2 gui;
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    Objects objects;
-    FakeArchiveWindow window;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
     QString channelName;
     QIfPtr<QVideoChannel> channel;
     QIfPtr<QCoreArchiveMap> map;
-    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
     QKolsArchiveEnv env;
     std::unique_ptr<QKolsArchive> set;
 };
@@ -214,7 +149,7 @@ TEST_F(ArchMapBarKols, TheRowShowsTheRecordersSlotsInOrderWithNoDataAroundTheRep
 
     set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x2, 0, 0, env);
     ASSERT_NE(set->mapConnection(), nullptr);
-    window.setRange(begin, end);
+    archive.setRange(begin, end);
     ASSERT_TRUE(fake.waitFor([&] { return bar.mapEnd() == end; })) << set->mapConnection()->statusText().toStdString();
     EXPECT_EQ(bar.mapStart(), begin);
 
@@ -262,7 +197,7 @@ TEST_F(ArchMapBarKols, TheRowShowsTheRecordersSlotsInOrderWithNoDataAroundTheRep
         { "hex", QString::fromLatin1(mapReply(begin, end, { 2, 2, 2, 2, 2, 2 }, { 0, 0, 0, 0, 0, 0 },
                                           { 0, 0, 0, 0, 0, 0 })
                                           .toHex()) } });
-    window.setRange(begin, end + 1000);
+    archive.setRange(begin, end + 1000);
     ASSERT_TRUE(fake.waitFor([&] { return bar.strip().pixel(bar.strip().width() - 1, 0) == M::Recorded; }));
     EXPECT_EQ(bar.strip().pixel(0, 0), M::Recorded);
 }
@@ -271,29 +206,6 @@ namespace {
 
 constexpr qint64 windowBegin = 1600000000000;
 constexpr qint64 windowEnd = windowBegin + 600000;
-
-// The whole server connection: the camera channels are fake channels the connection binds, the maps
-// the engine's own, any other name a fake proxy (the mirror of the server's bookmark object).
-class ConnectionObjects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
-            return channel->queryInterface(iid, out);
-        if (core.object(name, iid, out))
-            return true;
-        return fallback.object(name, iid, out);
-    }
-    using IfObjectManager::object;
-    QHash<QString, QIfPtr<FakeVideoChannel>> video;
-    QCoreObjectManager core;
-    FakeObjectManager fallback;
-};
 
 class Options : public CmdLineInterface
 {
@@ -315,25 +227,14 @@ public:
 // The server's picture at a time: its hue is the second.
 QColor colourAt(qint64 time) { return QColor::fromHsv(int((time / 1000) % 360), 255, 255); }
 
-QBookmark bookmark(qint64 time, int camera, const QString& text)
-{
-    QBookmark b;
-    b.time = time;
-    b.camera = camera;
-    b.description = text;
-    return b;
-}
+using FakeKolsBookmarks::bookmark;
 
-class ArchMapBarKolsConnection : public ::testing::Test
+class ArchMapBarKolsConnection : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] {
-            loop.io.run_for(std::chrono::milliseconds(2));
-            QCoreApplication::sendPostedEvents();
-        });
+        ASSERT_NO_FATAL_FAILURE(startEngine(registerBookmarkMessages, WithArchive, Spin::NetworkAndPostedEvents));
         QDir().mkpath(program.path() + "/icons");
         for (const char* name : { "location", "bookmark_location", "bookmark_location_private" }) {
             QImage icon(16, 16, QImage::Format_ARGB32);
@@ -349,73 +250,29 @@ protected:
         hux.coreApp = &app;
         hux.options.values["archive.previewDelay"] = 750;
 
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerBookmarkMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&window);
-        io.init(&app);
-        objects.fallback.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        // The whole server connection: the camera channels are fake channels the connection binds,
+        // the maps the engine's own, any other name a fake proxy (the mirror of the server's bookmark
+        // object).
         for (int n = 0; n < 4; ++n) {
             // The archive's camera channel and the live one the connection binds.
             const QString archived = device->channelObject(QStringLiteral("video"), n, 0);
-            objects.video.insert(archived, FakeVideoChannel::create());
+            objects.channels.insert(archived, FakeVideoChannel::create());
             QChannelInfo live(archived);
             live.archive = false;
-            objects.video.insert(live.name(), FakeVideoChannel::create());
+            objects.channels.insert(live.name(), FakeVideoChannel::create());
             const QString mapName = device->channelObject(QStringLiteral("map"), n, 0);
             maps[n] = QIfPtr<QCoreArchiveMap>(new QCoreArchiveMap(&app, mapName));
             ASSERT_TRUE(objects.core.registerObject(mapName, maps[n].get()));
         }
-        server = fake.address();
     }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
-    }
-    int eventSocket() const { return fake.lastSocket(QStringLiteral("event")); }
-    // The fake's answer to every bookmark query from now on.
-    void serve(const QList<QBookmark>& list)
-    {
-        IfBookmarkQuery* created = nullptr;
-        ASSERT_TRUE(io.create(&created));
-        QIfPtr<IfBookmarkQuery> answer = QIfPtr<IfBookmarkQuery>::adopt(created);
-        answer->res().bookmarks = list;
-        answer->setResult(true);
-        fake.reply(IfBookmarkQuery::IID, 1, kolsResponseBody(&io, answer.get()));
-    }
+    void serve(const QList<QBookmark>& list) { FakeKolsBookmarks::answerQueries(fake, &io, list); }
 
     // Logs in; the server's schema names its bookmarks object and the device client mirrors it.
     void connectWithBookmarks()
     {
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-
-        IfNetSchemaMsg* created = nullptr;
-        ASSERT_TRUE(io.create(&created));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(created);
-        schema->data().schema = QStringLiteral("<device><config><item object=\"object.bookmarks\"/></config></device>");
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(eventSocket(), 1501, payload);
-        const QString mirrorName = device->configItemObject(QStringLiteral("object.bookmarks"));
-        ASSERT_TRUE(fake.waitFor([&] {
-            const QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(mirrorName);
-            return mirror && mirror->observer();
-        }));
+        ASSERT_NO_FATAL_FAILURE(openLoggedIn());
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsBookmarks::schema()));
+        ASSERT_TRUE(waitForMirror(FakeKolsBookmarks::objectName()));
     }
 
     // The snapshot requests the fake held, decoded, with their command identifiers.
@@ -453,32 +310,14 @@ protected:
     std::unique_ptr<QIconManager> icons;
     QCoreTaskScheduler2 gui;
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    ConnectionObjects objects;
-    FakeArchiveWindow window;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
     QIfPtr<QCoreArchiveMap> maps[4];
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
 };
 
 } // namespace
 
 TEST_F(ArchMapBarKolsConnection, EachCameraRowShowsItsSlotsAndTheServersBookmarksAtTheirX)
 {
-    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
-            { "serverName", "North DVR" } });
+    configure(0, loginReply(0xf, 0x1));
     // Camera 1 (bit 1) recorded in the first half, camera 3 (bit 3) in the second with an error in
     // the last slot; a bookmark for each, one of camera 3 outside the window.
     fake.command({ { "cmd", "map" },
@@ -495,7 +334,7 @@ TEST_F(ArchMapBarKolsConnection, EachCameraRowShowsItsSlotsAndTheServersBookmark
     QArchMapBar yard(&hux, nullptr);
     gate.attach(&objects, device->channelObject(QStringLiteral("video"), 1, 0));
     yard.attach(&objects, device->channelObject(QStringLiteral("video"), 3, 0));
-    window.setRange(windowBegin, windowEnd);
+    archive.setRange(windowBegin, windowEnd);
     ASSERT_TRUE(fake.waitFor([&] { return gate.mapEnd() == windowEnd && yard.mapEnd() == windowEnd; }))
         << connection->archive()->mapConnection()->statusText().toStdString();
     ASSERT_TRUE(fake.waitFor([&] { return gate.bookmarks().size() == 1 && yard.bookmarks().size() == 2; }));
@@ -554,13 +393,9 @@ TEST_F(ArchMapBarKolsConnection, EachCameraRowShowsItsSlotsAndTheServersBookmark
 
 TEST_F(ArchMapBarKolsConnection, ThePreviewAsksTheServerForItsPictureAndShowsItWithTheTime)
 {
-    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
-            { "serverName", "North DVR" } });
+    configure(0, loginReply(0xf, 0x1));
     fake.hold(IfSnapshotGet::IID);
-    connection = std::make_unique<QKolsConnection>(
-        device.get(), &app, server, &loop.scheduler, &factory, settings.get(), timing);
-    ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+    ASSERT_NO_FATAL_FAILURE(openLoggedIn());
 
     // The row's channel is the archive's; the request goes to the live one.
     const QString archived = device->channelObject(QStringLiteral("video"), 1, 0);
@@ -702,9 +537,7 @@ TEST_F(ArchMapBarKolsScreenChild, DISABLED_TheRowAndThePreviewAreOnTheScreen)
     fake.command({ { "cmd", "recording" }, { "camera", 1 }, { "file", file }, { "format", "h264" }, { "code", 0 },
         { "time", windowBegin * 10000 + windowsEpoch }, { "step", 400000 } });
     fake.command({ { "cmd", "snapshot" }, { "iid", QString::fromLatin1(IfSnapshotGet::IID.toBytes().toHex()) } });
-    fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-        { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0xf }, { "archiveMask", 0x1 },
-            { "serverName", "North DVR" } });
+    configure(0, loginReply(0xf, 0x1));
     // Recorded, then nothing, then an error, in 200-second slots; one bookmark in the middle one.
     fake.command({ { "cmd", "map" },
         { "hex", QString::fromLatin1(mapReply(windowBegin, windowEnd, { 2, 0, 2 }, { 0, 0, 2 }, { 0, 0, 0 }).toHex()) } });
@@ -719,7 +552,7 @@ TEST_F(ArchMapBarKolsScreenChild, DISABLED_TheRowAndThePreviewAreOnTheScreen)
     QArchMapBar row(&hux, &host);
     host.bar = &row;
     row.attach(&objects, archived);
-    window.setRange(windowBegin, windowEnd);
+    archive.setRange(windowBegin, windowEnd);
     ASSERT_TRUE(fake.waitFor([&] { return row.mapEnd() == windowEnd && row.bookmarks().size() == 1; }))
         << connection->archive()->mapConnection()->statusText().toStdString();
     host.setGeometry(50, 50, 800, 30);

@@ -2,32 +2,14 @@
 // Kols connection: its camera mask makes the server's pages, which are stored and, once stored, win
 // over a changed camera count.
 #include "interfaces/connectionmanagerinterface.h"
-#include "fakeapp.h"
-#include "fakecmdline.h"
-#include "fakeconnectionmanager.h"
 #include "fakehux.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
 #include "guitestkit.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "interfaces/ifpluginmanager.h"
-#include "kols/qkolsmessages.h"
+#include "kolsenginekit.h"
 #include "messagetestkit.h"
-#include "nettesting.h"
-#include "noplugins.h"
 #include "services/qapplog.h"
 #include "app/qcmdline.h"
-#include "devices/qdevicemanager.h"
 #include "layouts/qdvrgridlayoutmanager.h"
 #include "layouts/qgridlayoutsettings.h"
-#include "objects/qiomanager.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "services/settings/qsettingsglobal.h"
 #include "services/settings/qsettingsmanager.h"
 #include "requiretool.h"
@@ -42,8 +24,6 @@ using namespace kols;
 
 namespace {
 
-const QString kDevice = QStringLiteral("kols.1");
-
 class KolsCatalogueHux : public FakeHux
 {
 public:
@@ -55,30 +35,12 @@ public:
     ConnectionManagerInterface* signalsSource = nullptr;
 };
 
-class CatalogueThroughKols : public ::testing::Test
+class CatalogueThroughKols : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setPlugins(&plugins);
-        app.setConnectionManager(&connections);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(kDevice, &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server = fake.address();
+        ASSERT_NO_FATAL_FAILURE(startEngine({}, WithNoPlugins | WithConnectionManager));
 
         QSettingsGlobal::setSaveDelay(5);
         appLog.bind(&log);
@@ -100,22 +62,14 @@ protected:
         }
         settingsManager.reset();
         QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
-        connection.reset();
-        loop.spin(20);
-        io.exit();
+        KolsEngineKit::TearDown();
     }
     // Connects with that camera mask and waits until the device shows that many cameras.
     void connectWith(int cameraMask, int cameras)
     {
-        connection.reset();
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", cameraMask }, { "archiveMask", 0 },
-                { "serverName", "North DVR" } });
-        connection = std::make_unique<QKolsConnection>(device.get(), &app, server, &loop.scheduler, &factory,
-            kolsSettings.get(), timing);
+        ASSERT_NO_FATAL_FAILURE(login(loginReply(cameraMask)));
         ASSERT_TRUE(fake.waitFor([&] {
-            return connection->statusText() == QLatin1String("Connected")
-                && device->mask(QStringLiteral("video")).count(true) == cameras && device->isOnline();
+            return isConnected() && device->mask(QStringLiteral("video")).count(true) == cameras && device->isOnline();
         }));
     }
     QStringList storedItems()
@@ -132,24 +86,6 @@ protected:
             ids << e.attribute("object");
         return ids;
     }
-
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    NoPlugins plugins;
-    FakeConnectionManager connections;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> kolsSettings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
 
     GuiTestHome home;
     QAppLog appLog;

@@ -3,32 +3,13 @@
 #include "services/qptzmanager.h"
 
 #include "widgets/qitemcontextmenu.h"
-#include "noplugins.h"
 #include "actions/qptzactions.h"
 #include "layouts/quickaccess/qquickaccessdeviceitems.h"
 
-#include "fakeapp.h"
-#include "fakecmdline.h"
-#include "fakeconnectionmanager.h"
 #include "fakehux.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "fakevideochannel.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "interfaces/ifpluginmanager.h"
-#include "kols/qkolsmessages.h"
-#include "nettesting.h"
+#include "kolsenginekit.h"
 #include "services/qcurrentitem.h"
-#include "devices/qdevicemanager.h"
-#include "objects/qiomanager.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
 #include "video/layers/qvideolayerptz.h"
-#include "qnetworksocketfactory.h"
 #include "videotestdisplay.h"
 
 #include <gtest/gtest.h>
@@ -42,29 +23,7 @@ using namespace kols;
 
 namespace {
 
-const QString kDevice = QStringLiteral("kols.1");
-QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
-
-// The camera channel objects are fake channels the connection binds; every other name is a plain
-// fake proxy made on lookup.
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        lookups << name;
-        if (const QIfPtr<FakeVideoChannel> channel = channels.value(name))
-            return channel->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    QHash<QString, QIfPtr<FakeVideoChannel>> channels;
-    FakeObjectManager fallback;
-    QStringList lookups;
-};
+QString video(int n) { return KolsEngineKit::liveVideo(n); }
 
 class KolsHux : public FakeHux
 {
@@ -77,66 +36,17 @@ public:
     PTZManagerInterface* ptzManager = nullptr;
 };
 
-class PtzThroughKols : public ::testing::Test
+class PtzThroughKols : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setPlugins(&plugins);
-        app.setConnectionManager(&connections);
-        io.init(&app);
-        objects.fallback.setCreateOnLookup(true);
-        for (int n = 0; n < QKolsConnection::Channels; ++n)
-            objects.channels.insert(video(n), FakeVideoChannel::create());
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(kDevice, &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server = fake.address();
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-                       { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 3 }, { "archiveMask", 0 },
-                         { "serverName", "North DVR" } });
-        connection = std::make_unique<QKolsConnection>(device.get(), &app, server, &loop.scheduler, &factory,
-                                                       settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        ASSERT_NO_FATAL_FAILURE(startLoggedIn(loginReply(3), WithNoPlugins | WithConnectionManager));
         hux.coreApp = &app;
         hux.currentItem = &current;
     }
-    void TearDown() override
-    {
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-    }
     QVector<QJsonObject> domes() const { return fake.events(QStringLiteral("dome")); }
 
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    Objects objects;
-    NoPlugins plugins;
-    FakeConnectionManager connections;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
     KolsHux hux;
     QCurrentItem current { &hux, nullptr };
 };
@@ -155,9 +65,9 @@ TEST_F(PtzThroughKols, APanAndTheStopOfASelectionChangeArriveAsDomeRecords)
     EXPECT_DOUBLE_EQ(pan.value("params").toArray()[0].toDouble(), 0.5);
     EXPECT_DOUBLE_EQ(pan.value("params").toArray()[1].toDouble(), 0.0);
 
-    objects.lookups.clear();
+    objects.clearLookups();
     current.setVideoChannel(video(1));
-    EXPECT_EQ(objects.lookups, QStringList({ video(1) })) << "the new camera is looked up once";
+    EXPECT_EQ(objects.lookups(), QStringList({ video(1) })) << "the new camera is looked up once";
     ASSERT_TRUE(fake.waitFor([&] { return domes().size() == 2; }));
     const QJsonObject stop = domes().last();
     EXPECT_EQ(stop.value("code").toInt(), 1);
