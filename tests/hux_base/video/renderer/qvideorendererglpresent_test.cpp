@@ -14,12 +14,12 @@
 #include "objects/qcoreobjectmanager.h"
 #include "tasks/qcoretaskscheduler.h"
 #include "objects/qiomanager.h"
-#include "objects/qobjectfactory.h"
 #include "channels/qvideochannel.h"
 #include "video/qvideodisplay.h"
 #include "video/layers/qvideolayercamera.h"
 #include "video/layers/qvideolayerbackground.h"
 #include "app/qdealerdata.h"
+#include "videotestengine.h"
 #include "videotestlayout.h"
 #include "videotestpicture.h"
 #include "interfaces/windowmanagerinterface.h"
@@ -333,28 +333,34 @@ Yuv limitedYuv(const QColor& c)
              int(128 + 112.0 * r - 93.786 * g - 18.214 * b + 0.5) };
 }
 
-void tilesShowTheirCameras(bool images)
+// The engine the display's channels come from (videotestengine.h) and its camera channels by name.
+struct CameraEngine
 {
     FakeApp app;
     QIoManager messages;
     FakeCodecFactory codecs;
     QMediaFrameAllocator allocator;
     QCoreObjectManager registry;
-    messages.init(&app);
-    app.setIoManager(&messages);
-    app.setCodecs(&codecs);
-    app.setFrameAllocator(&allocator);
-    app.setObjects(&registry);
-    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
-    auto channel = [&](const QString& name) {
+
+    ::testing::AssertionResult start() { return startVideoEngine(app, messages, codecs, allocator, registry); }
+    // The channel the registry makes for the name, with that many streams; null if none.
+    QIfPtr<QVideoChannel> channel(const QString& name, int streams)
+    {
         IfVideoChannel* found = nullptr;
         EXPECT_TRUE(registry.object(name, &found));
         auto held = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
-        held->setStreamCount(3);
+        if (held)
+            held->setStreamCount(streams);
         return held;
-    };
-    const QIfPtr<QVideoChannel> first = channel(QStringLiteral("video..live..0..hux..0"));
-    const QIfPtr<QVideoChannel> second = channel(QStringLiteral("video..live..0..hux..1"));
+    }
+};
+
+void tilesShowTheirCameras(bool images)
+{
+    CameraEngine engine;
+    ASSERT_TRUE(engine.start());
+    const QIfPtr<QVideoChannel> first = engine.channel(QStringLiteral("video..live..0..hux..0"), 3);
+    const QIfPtr<QVideoChannel> second = engine.channel(QStringLiteral("video..live..0..hux..1"), 3);
     auto send = [&](QVideoChannel* c, int stream, const QColor& colour) {
         Picture p(320, 240, 320, 160);
         const Yuv yuv = limitedYuv(colour);
@@ -363,7 +369,7 @@ void tilesShowTheirCameras(bool images)
     };
 
     RoadHux hux;
-    hux.coreApp = &app;
+    hux.coreApp = &engine.app;
     QCoreTaskScheduler thread;
     thread.start();
     PresentingWidget host;
@@ -417,7 +423,7 @@ void tilesShowTheirCameras(bool images)
         host.renderer = nullptr;
     }
     thread.stop();
-    messages.exit();
+    engine.messages.exit();
 }
 
 // Through an OpenGL widget, and through a plain widget that is handed images (the camera layer then
@@ -566,24 +572,13 @@ public:
 TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
 {
     ASSERT_TRUE(useGlChildKind());
-    FakeApp app;
-    QIoManager messages;
-    FakeCodecFactory codecs;
-    QMediaFrameAllocator allocator;
-    QCoreObjectManager registry;
-    messages.init(&app);
-    app.setIoManager(&messages);
-    app.setCodecs(&codecs);
-    app.setFrameAllocator(&allocator);
-    app.setObjects(&registry);
-    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
-    IfVideoChannel* found = nullptr;
-    ASSERT_TRUE(registry.object(QStringLiteral("video..live..0..hux..0"), &found));
-    const auto camera = QIfPtr<QVideoChannel>::adopt(static_cast<QVideoChannel*>(found));
-    camera->setStreamCount(1);
+    CameraEngine engine;
+    ASSERT_TRUE(engine.start());
+    const QIfPtr<QVideoChannel> camera = engine.channel(QStringLiteral("video..live..0..hux..0"), 1);
+    ASSERT_TRUE(camera);
 
     BrandedHux hux;
-    hux.coreApp = &app;
+    hux.coreApp = &engine.app;
     QCoreTaskScheduler thread;
     thread.start();
     PresentingWidget host;
@@ -675,7 +670,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_BackgroundBrandingAndTheStatusBanner)
         host.renderer = nullptr;
     }
     thread.stop();
-    messages.exit();
+    engine.messages.exit();
 }
 
 } // namespace
