@@ -166,7 +166,8 @@ void QMainViewBase::placeBottomPanel()
     const int H = height();
     const int x = bottomX();
     const int w = W - x - (m_right->isDocked() ? m_right->width() : 0);
-    const int B = m_bottom->height();
+    // Its height at that width: a bottom stack that scrolls there takes its bar's room too.
+    const int B = m_bottom->fittedSize(QSize(w, m_bottom->height())).height();
     const bool inSight = !m_bottom->isPanelHidden() || m_bottom->isDocked();
     m_bottom->setPanelGeometry(x, inSight ? H - B : H, w, B);
 }
@@ -176,8 +177,9 @@ void QMainViewBase::updateWidgetsGeometry()
     const int W = width();
     const int H = height();
     const int limit = widthLimit();
-    int a = m_left->panelWidth(limit);
-    int b = m_right->panelWidth(limit);
+    // At the height the side panels get: where their stacks scroll, the bar's room is theirs.
+    int a = m_left->panelWidth(limit, H);
+    int b = m_right->panelWidth(limit, H);
     const int B = m_bottom->panelHeight(heightLimit());
     // Two docked side panels wider than the limit each give up half of the excess.
     if (m_left->isDocked() && m_right->isDocked() && a + b > limit) {

@@ -5,6 +5,7 @@
 #include "qassert.h"
 #include "qcoreutils.h"
 #include "views/mainview/qmainviewpanelitem.h"
+#include "views/mainview/qmainviewpanelstack.h"
 #include "interfaces/viewmanagerinterface.h"
 
 #include <QtCore/QPropertyAnimation>
@@ -74,12 +75,13 @@ QMainViewPanel::QMainViewPanel(HuxInterface* app, const QString& name, LocalSett
     setMaximumSize(3840, 2160);
     setObjectName(QStringLiteral("MainViewPanel"));
     m_orientation = name.section(QLatin1Char('.'), -1) == QLatin1String("bottom") ? Qt::Horizontal : Qt::Vertical;
-    m_splitter = new QSplitter(m_orientation, this);
-    m_splitter->setObjectName(QStringLiteral("splitter"));
+    // The splitter lies in a stack that scrolls it along where its items are longer than the panel.
+    m_stack = new QMainViewPanelStack(m_orientation, this);
+    m_splitter = m_stack->splitter();
     auto* grid = qobject_cast<QGridLayout*>(layout());
     Q_ASSERTL(grid != NULL);
     if (grid)
-        grid->addWidget(m_splitter, 1, 1);
+        grid->addWidget(m_stack, 1, 1);
     loadSettings();
     if (m_orientation == Qt::Horizontal) {
         m_horizontalHeader->hide();
@@ -184,22 +186,56 @@ QList<QMainViewPanelItem*> QMainViewPanel::items() const
 
 bool QMainViewPanel::isEmpty() const { return m_splitter->count() == 0; }
 
+QScrollBar* QMainViewPanel::stackScrollBar() const { return m_stack->scrollBar(); }
+
+QSize QMainViewPanel::leastSizeAt(const QSize& size) const
+{
+    const bool vertical = m_orientation == Qt::Vertical;
+    const QSize grid = QViewWidget::minimumSizeHint();
+    const QSize stack = m_stack->minimumSizeHint();
+    // The grid's least size less the stack's length: the header and the margins.
+    const int along = vertical ? grid.height() - stack.height() : grid.width() - stack.width();
+    int across = vertical ? grid.width() : grid.height();
+    const QLayout* form = layout();
+    const QMargins margins = contentsMargins() + (form ? form->contentsMargins() : QMargins());
+    const int acrossMargins = vertical ? margins.left() + margins.right() : margins.top() + margins.bottom();
+    // Where the stack scrolls, the grid gives it the panel's length less the header and the margins.
+    const QSize room = vertical ? QSize(size.width() - acrossMargins, size.height() - along)
+                                : QSize(size.width() - along, size.height() - acrossMargins);
+    if (size.isValid() && m_stack->scrollsIn(room)) {
+        const int stackAcross = vertical ? stack.width() : stack.height();
+        across = qMax(across, acrossMargins + stackAcross + m_stack->barExtent());
+    }
+    return vertical ? QSize(across, along) : QSize(along, across);
+}
+
+QSize QMainViewPanel::minimumSizeHint() const { return leastSizeAt(size()); }
+
+QSize QMainViewPanel::fittedSize(const QSize& wanted) const
+{
+    // Whether the stack scrolls is judged at the width (height) the panel takes without the bar.
+    const QSize plain = wanted.expandedTo(leastSizeAt(QSize()));
+    return plain.expandedTo(leastSizeAt(plain));
+}
+
 void QMainViewPanel::setPanelGeometry(int x, int y, int width, int height)
 {
-    const QSize minimum = minimumSizeHint();
-    setGeometry(x, y, qMax(width, minimum.width()), qMax(height, minimum.height()));
+    const QSize fitted = fittedSize(QSize(width, height));
+    setGeometry(x, y, fitted.width(), fitted.height());
     save();
 }
 
-int QMainViewPanel::panelWidth(int maxWidth)
+int QMainViewPanel::panelWidth(int maxWidth) { return panelWidth(maxWidth, height()); }
+
+int QMainViewPanel::panelWidth(int maxWidth, int height)
 {
     Q_ASSERTL(maxWidth >= 0);
     int w = m_hasSettings ? width() : 320;
     w = qMin(w, maxWidth);
-    const int minimum = minimumSizeHint().width();
-    if (w < minimum)
+    const int fitted = fittedSize(QSize(w, height)).width();
+    if (w < fitted)
         resetPanelGeometry();
-    return qMax(w, minimum);
+    return fitted;
 }
 
 int QMainViewPanel::panelHeight(int maxHeight)
@@ -207,10 +243,10 @@ int QMainViewPanel::panelHeight(int maxHeight)
     Q_ASSERTL(maxHeight >= 0);
     int h = m_hasSettings ? height() : 200;
     h = qMin(h, maxHeight);
-    const int minimum = minimumSizeHint().height();
-    if (h < minimum)
+    const int fitted = fittedSize(QSize(width(), h)).height();
+    if (h < fitted)
         resetPanelGeometry();
-    return qMax(h, minimum);
+    return fitted;
 }
 
 void QMainViewPanel::resetPanelGeometry()

@@ -7,7 +7,9 @@
 #include <functional>
 
 class QMainViewPanelItem;
+class QMainViewPanelStack;
 class QPropertyAnimation;
+class QScrollBar;
 class QSplitter;
 class QToolButton;
 
@@ -24,11 +26,18 @@ public:
     QMainViewPanel(HuxInterface* app, const QString& name, LocalSettingsInterface* localSettings,
         GlobalSettingsInterface* globalSettings, const QContextData& context, QWidget* parent);
 
-    // Never below the minimum size hint; saves the panel.
+    // Never below the least size at that size (fittedSize); saves the panel.
     void setPanelGeometry(int x, int y, int width, int height);
-    // The width (height) the panel takes within the limit: its own once it has settings, else 320 (200).
+    // The width (height) the panel takes within the limit: its own once it has settings, else 320 (200),
+    // never below its least width at its height (height given: the height it is going to get).
     int panelWidth(int maxWidth);
+    int panelWidth(int maxWidth, int height);
     int panelHeight(int maxHeight);
+    // The size setPanelGeometry gives for the wanted one.
+    QSize fittedSize(const QSize& wanted) const;
+    // Along the panel its header and margins: stacked items longer than the panel scroll. Across the
+    // grid's minimum, and the stack's scroll bar's room where the items scroll at the panel's size.
+    QSize minimumSizeHint() const override;
     void slideIn(const QPoint& target);
     void slideOut(const QPoint& target, bool immediately);
     bool isEmpty() const;
@@ -44,6 +53,8 @@ public:
     bool usesToolBar() const { return m_useToolBar; }
     Qt::Orientation orientation() const { return m_orientation; }
     QSplitter* splitter() const { return m_splitter; }
+    // Shown while the stacked items are longer than the panel.
+    QScrollBar* stackScrollBar() const;
     QToolButton* dockButton() const { return m_dockButton; }
     QList<QMainViewPanelItem*> items() const;
 
@@ -72,6 +83,8 @@ private:
     void addToolBar();
     bool adminMode() const;
     QMainViewPanelItem* makeItem(const QString& name);
+    // The least size of the panel laid out at that size (an invalid size: as if nothing scrolled).
+    QSize leastSizeAt(const QSize& size) const;
 
     QWidget* m_horizontalHeader = nullptr;
     QWidget* m_verticalHeader = nullptr;
@@ -80,6 +93,7 @@ private:
     QToolButton* m_verticalDockButton = nullptr;
     QToolButton* m_verticalAddButton = nullptr;
     QToolButton* m_dockButton = nullptr;
+    QMainViewPanelStack* m_stack = nullptr;
     QSplitter* m_splitter = nullptr;
     QPropertyAnimation* m_showAnimation = nullptr;
     QPropertyAnimation* m_hideAnimation = nullptr;

@@ -93,14 +93,24 @@ QMainViewPanelItem::QMainViewPanelItem(HuxInterface* app, const QString& name, L
 QSize QMainViewPanelItem::minimumSizeHint() const
 {
     QSize size = QViewWidget::minimumSizeHint();
+    size.setHeight(minimumHeightAt(width()));
+    return size;
+}
+
+int QMainViewPanelItem::minimumHeightAt(int width) const
+{
+    const int least = QViewWidget::minimumSizeHint().height();
     const QWidget* view = m_vertical ? m_tabs->currentWidget() : nullptr;
     QLayout* layout = view ? view->layout() : nullptr;
     if (!layout || !layout->hasHeightForWidth() || view->width() <= 0)
-        return size;
+        return least;
+    // The view keeps its margins inside the item at another width.
+    const int viewWidth = view->width() + width - this->width();
+    if (viewWidth <= 0)
+        return least;
     // The layout's own minimum counts a wrapping row as one line.
-    const int wrapped = layout->minimumHeightForWidth(view->width());
-    size.rheight() += qMax(0, wrapped - view->minimumSizeHint().height());
-    return size;
+    const int wrapped = layout->minimumHeightForWidth(viewWidth);
+    return least + qMax(0, wrapped - view->minimumSizeHint().height());
 }
 
 void QMainViewPanelItem::resizeEvent(QResizeEvent* event)

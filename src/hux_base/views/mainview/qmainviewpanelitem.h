@@ -56,6 +56,9 @@ public:
     // there (flow layouts, word-wrapped labels) count, so that the splitter gives no view less room
     // than its rows and nothing is drawn over another.
     QSize minimumSizeHint() const override;
+    // That least height were the item the given width wide (the panel's stack asks it at the width
+    // its items get with or without its scroll bar).
+    int minimumHeightAt(int width) const;
 
 signals:
     void removeRequested(const QString& name);

@@ -16,11 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGridLayout>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRubberBand>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSplitter>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolButton>
@@ -81,6 +84,27 @@ public:
     }
 };
 
+// A view whose row of buttons does not wrap: wider than a side panel's default width.
+class WidePageFactory : public ViewFactoryInterface
+{
+public:
+    bool hasFlags(unsigned) const override { return true; }
+    QWidget* create(QWidget* parent, const QString&, LocalSettingsInterface* local, GlobalSettingsInterface* global,
+        const QContextData&) override
+    {
+        delete local;
+        delete global;
+        auto* page = new QWidget(parent);
+        auto* column = new QVBoxLayout(page);
+        auto* row = new QHBoxLayout;
+        for (int i = 0; i < 6; ++i)
+            row->addWidget(new QPushButton(QStringLiteral("Wide button %1").arg(i + 1), page));
+        column->addLayout(row);
+        column->addWidget(new QListWidget(page), 1);
+        return page;
+    }
+};
+
 class MainViewPanelsTest : public ::testing::Test
 {
 protected:
@@ -105,6 +129,7 @@ protected:
                 new PageFactory(&made));
         }
         hux->viewManager()->addFactory("FlowPage", QString(), QString("Flow page"), QString(), new FlowPageFactory);
+        hux->viewManager()->addFactory("WidePage", QString(), QString("Wide page"), QString(), new WidePageFactory);
         hux->settingsManager()->connect("conn1");
     }
     void TearDown() override
@@ -326,6 +351,169 @@ TEST_F(MainViewPanelsTest, AStackedViewWhoseRowsWrapKeepsTheirHeightInTheSplitte
         EXPECT_GE(list->height(), list->minimumSizeHint().height());
         EXPECT_LE(page->mapTo(v, QPoint(0, page->height())).y(), 600);
     }
+}
+
+namespace {
+
+// The panel's splitter lies where the grid's cell for it is: its place before the stack held it.
+QRect cellOfTheSplitter(QMainViewPanel* panel)
+{
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    return grid ? grid->cellRect(1, 1) : QRect();
+}
+
+QRect placeInPanel(QMainViewPanel* panel, QWidget* widget)
+{
+    return QRect(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+}
+
+// The main view laid out twice, as a first show and the window's own resizes lay it out.
+void layOut(QMainViewBase* v)
+{
+    for (int i = 0; i < 2; ++i) {
+        v->updateWidgetsGeometry();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
+
+// Stacked views that fit keep the geometry the splitter had in the panel's grid (panel, cell and
+// splitter alike, no bar), a row wider than the panel widens it to the row's minimum as before, and
+// only views whose minimum lengths together exceed the panel's make it scroll: then the panel keeps
+// the window's height, asks for the bar's room across, and every view comes into the window.
+TEST_F(MainViewPanelsTest, StackedViewsScrollOnlyWhereTheirMinimumsExceedThePanel)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList views; // one panel item each
+        bool scrolls;
+    };
+    const Case cases[] = {
+        { "fits", { "Page", "FlowPage" }, false },
+        { "wide", { "Page", "WidePage" }, false },
+        { "long", { "FlowPage", "FlowPage", "FlowPage", "FlowPage" }, true },
+        { "long and wide", { "FlowPage", "WidePage", "FlowPage", "FlowPage", "WidePage" }, true },
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMainViewBase* v = openBase(QStringLiteral("Stack%1").arg(++made), QSize(1000, 600));
+        QMainViewPanel* left = v->leftPanel();
+        left->dockButton()->setChecked(true);
+        QList<QMainViewPanelItem*> items;
+        for (const QString& type : c.views) {
+            items << left->newPanelItem(QStringLiteral("item%1").arg(items.size()));
+            items.last()->addView(type, type, QStringLiteral("u%1").arg(items.size()), {});
+        }
+        layOut(v);
+        QSplitter* splitter = left->splitter();
+        QScrollBar* bar = left->stackScrollBar();
+        const QSize least = splitter->minimumSizeHint();
+        const QWidget* header = left->findChild<QWidget*>("horizontalHeader");
+        ASSERT_TRUE(header);
+        ASSERT_EQ(least.height() > 600 - 6 - header->height(), c.scrolls);
+        EXPECT_EQ(bar->isVisible(), c.scrolls);
+        EXPECT_EQ(left->height(), 600) << "the panel runs past the window";
+        if (!c.scrolls) {
+            // The panel's old rule: 320 wide, or the splitter's minimum and the margins where wider.
+            EXPECT_EQ(left->width(), qMax(320, least.width() + 6));
+            EXPECT_EQ(placeInPanel(left, splitter), cellOfTheSplitter(left));
+            continue;
+        }
+        // Across, the splitter keeps its minimum beside the bar; along, the stack's minimum length.
+        EXPECT_EQ(left->width(), qMax(320, least.width() + bar->width() + 6));
+        EXPECT_GE(splitter->width(), least.width());
+        EXPECT_EQ(splitter->width() + bar->width(), cellOfTheSplitter(left).width());
+        EXPECT_EQ(splitter->height(), splitter->minimumSizeHint().height());
+        EXPECT_EQ(placeInPanel(left, bar).right(), cellOfTheSplitter(left).right());
+        for (int end : { 0, 1 }) {
+            bar->setValue(end ? bar->maximum() : 0);
+            QApplication::processEvents();
+            QMainViewPanelItem* item = end ? items.last() : items.first();
+            QWidget* page = item->tabWidget()->currentWidget();
+            const QWidget* list = page->findChild<QListWidget*>();
+            ASSERT_TRUE(list);
+            int lowest = 0;
+            for (const QPushButton* button : page->findChildren<QPushButton*>())
+                lowest = qMax(lowest, button->geometry().bottom());
+            EXPECT_LT(lowest, list->geometry().top()) << end;
+            // Scrolled to it, the view lies inside the window, nowhere under the bar.
+            const QRect inView(page->mapTo(v, QPoint(0, 0)), page->size());
+            EXPECT_GE(inView.top(), 0) << end;
+            EXPECT_LE(inView.bottom(), 599) << end;
+            EXPECT_LT(inView.right(), bar->mapTo(v, QPoint(0, 0)).x()) << end;
+        }
+        // A wheel over a part of a view that does not scroll by itself (Qt hands it on to the
+        // parents) scrolls the stack.
+        bar->setValue(0);
+        QWidget* stack = left->findChild<QWidget*>("splitterStack");
+        ASSERT_TRUE(stack);
+        QWheelEvent wheel(QPointF(5, 5), stack->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(stack, &wheel);
+        EXPECT_GT(bar->value(), 0);
+        // With room for them all again, the bar goes and the splitter fills the cell.
+        container->resize(1000, 2000);
+        v->resize(1000, 2000);
+        layOut(v);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_EQ(left->height(), 2000);
+        EXPECT_EQ(placeInPanel(left, splitter), cellOfTheSplitter(left));
+    }
+}
+
+// A tab with a row wider than the panel, added to a panel that is laid out, is squeezed into the
+// panel's width as in the splitter alone (the window's controls stay where they were) until the main
+// view lays the panel out again and widens it to the row.
+TEST_F(MainViewPanelsTest, AWideTabIsSqueezedUntilThePanelIsLaidOutAgain)
+{
+    QMainViewBase* v = openBase("Squeezed", QSize(1000, 600));
+    QMainViewPanel* left = v->leftPanel();
+    left->dockButton()->setChecked(true);
+    QMainViewPanelItem* item = left->newPanelItem("item");
+    item->addView("Page", "Page", "u1", {});
+    layOut(v);
+    ASSERT_EQ(left->width(), 320);
+    item->addView("WidePage", "Wide", "u2", {});
+    item->tabWidget()->setCurrentIndex(1);
+    QApplication::processEvents();
+    QSplitter* splitter = left->splitter();
+    ASSERT_GT(splitter->minimumSizeHint().width() + 6, 320);
+    EXPECT_EQ(left->width(), 320);
+    EXPECT_EQ(placeInPanel(left, splitter), cellOfTheSplitter(left));
+    EXPECT_EQ(splitter->width(), 314);
+    EXPECT_FALSE(left->stackScrollBar()->isVisible());
+    layOut(v);
+    EXPECT_EQ(left->width(), splitter->minimumSizeHint().width() + 6);
+    EXPECT_EQ(placeInPanel(left, splitter), cellOfTheSplitter(left));
+}
+
+// The bottom panel's items side by side, wider together than the view: they scroll across it, the
+// panel keeps the view's width and takes the bar's room in its height, its lower edge on the view's.
+TEST_F(MainViewPanelsTest, ABottomPanelsItemsWiderThanTheViewScrollAlongIt)
+{
+    QMainViewBase* v = openBase("Bottom", QSize(1000, 600));
+    QMainViewPanel* bottom = v->bottomPanel();
+    bottom->dockButton()->setChecked(true);
+    for (int i = 0; i < 3; ++i)
+        bottom->newPanelItem(QStringLiteral("item%1").arg(i))->addView("WidePage", "Wide", QStringLiteral("u%1").arg(i), {});
+    layOut(v);
+    QScrollBar* bar = bottom->stackScrollBar();
+    const QSize least = bottom->splitter()->minimumSizeHint();
+    ASSERT_GT(least.width(), 1000);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(bottom->width(), 1000);
+    EXPECT_EQ(bottom->height(), qMax(200, least.height() + bar->height() + 6));
+    EXPECT_EQ(bottom->geometry().bottom(), 599);
+    EXPECT_EQ(bottom->splitter()->width(), least.width());
+    EXPECT_EQ(bottom->splitter()->height() + bar->height(), cellOfTheSplitter(bottom).height());
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    QWidget* last = bottom->items().last()->tabWidget()->currentWidget();
+    EXPECT_LE(last->mapTo(v, QPoint(last->width(), 0)).x(), 1000);
 }
 
 TEST_F(MainViewPanelsTest, AutoShowOffShowsTheButtonsOfPanelsThatCanComeIn)
