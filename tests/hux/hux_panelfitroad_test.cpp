@@ -5,9 +5,11 @@
 // server group's name) is found whole on the screenshot, drawn as the program draws it. In a profile
 // without a recording server, the POS browser keeps the panel at its width, its "No server selected:
 // ..." message wrapped to its end inside it; with the plate browser and then the heatmaps stacked
-// under the layout tree in the panel's 768 px, the plate browser's search row and the heatmaps' tabs
-// and date row are drawn whole, no message or list over them; with the five browsers added as tabs
-// to the tree's item the panel keeps its width. The screenshots go to HUX_ROAD_SHOTS when set.
+// under the layout tree, longer together than the panel's 768 px, the panel keeps the screen's height
+// and scrolls: the tree and the plate browser's search row are drawn whole at the top, and the wheel
+// over the panel's scroll bar brings the heatmaps' tabs, date row and their whole list below them into
+// the screen, no message or list over them; with the five browsers added as tabs to the
+// tree's item the panel keeps its width. The screenshots go to HUX_ROAD_SHOTS when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -42,6 +44,39 @@ QStringList missingTexts(const QString& display, const QImage& shot, const QStri
             missing << text;
     }
     return missing;
+}
+
+// The left panel's right edge on the shot: where the live view's light background begins on row y.
+int panelEdge(const QImage& shot, int y)
+{
+    for (int x = 200; x < 500 && x < shot.width(); ++x)
+        if (qGray(shot.pixel(x, y)) > 150)
+            return x;
+    return -1;
+}
+
+// A list at column x below the row, whole inside the shot: a box of one colour other than the row's
+// background, at least 40 rows high, with that background again right under it.
+bool listWholeBelow(const QImage& shot, const QRect& row, int x)
+{
+    const QRgb background = shot.pixel(x, row.center().y());
+    QRgb colour = background;
+    int run = 0;
+    for (int y = row.bottom() + 1; y < shot.height(); ++y) {
+        const QRgb pixel = shot.pixel(x, y);
+        if (pixel == colour) {
+            ++run;
+            continue;
+        }
+        // The box's border, then the background.
+        if (colour != background && run >= 40)
+            for (int below = y; below < qMin(y + 4, shot.height()); ++below)
+                if (shot.pixel(x, below) == background)
+                    return true;
+        colour = pixel;
+        run = 1;
+    }
+    return false;
 }
 
 // The left panel's first item holds, after its stored tab (the layout tree), these views as tabs, as
@@ -164,14 +199,17 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         QList<QStringList> stacked;
         QStringList texts;
         QList<QStringList> tabs = {}; // added to the first item after its view
+        QStringList scrolled = {}; // found once the panel is scrolled to its end
     };
     const Case cases[] = {
         // One line of the message widened the panel to 766 px.
         { "pos", { "PosBrowserView", "POS browser" }, {}, { "No server", "panel." } },
-        // The plate browser's search row, the heatmaps' type tabs and their date row (its field begins
-        // with today's weekday), which the heatmaps' list covered.
+        // The tree and the plate browser's search row at the top; scrolled, the heatmaps' type tabs
+        // and date row (its field begins with today's weekday, the last text), which
+        // the heatmaps' list covered, and the list under them, which ran past the screen's edge.
         { "stacked", {}, { { "LprBrowserView", "Browse LPR Events" }, { "HeatmapView", "Heatmaps" } },
-            { "Search", "Months", QLocale().dayName(QDate::currentDate().dayOfWeek()) } },
+            { "DVRs", "Search", "Begin:" }, {},
+            { "Days of week", "Months", QLocale().dayName(QDate::currentDate().dayOfWeek()) } },
         // The browsers added as tabs to the layout tree's item widened the panel to 770 px and more.
         { "tabs", {}, {}, { "Layouts" },
             { { "PosArchiveView", "POS archive events" }, { "LprBrowserView", "Browse LPR Events" },
@@ -194,19 +232,43 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         ASSERT_TRUE(openbox.waitReady()) << openbox.report();
         ASSERT_TRUE(hux.start({ "-s", "1" }, glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        // The panel keeps about its default width (and its scroll bar's): the live view's light
+        // background begins left of 345 px once the video grid is drawn.
+        const auto narrow = [](const QImage& shot) { return shot.valid(345, 200) && qGray(shot.pixel(345, 200)) > 150; };
         QImage shot;
         QStringList missing = c.texts;
-        for (QDeadlineTimer deadline(60000); !missing.isEmpty() && !deadline.hasExpired();) {
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(300)) {
             shot = openbox.screenshot();
             missing = shot.size() == QSize(1366, 768) ? missingTexts(hux.display(), shot, c.texts) : c.texts;
-            if (!missing.isEmpty())
-                QThread::msleep(300);
+            if (missing.isEmpty() && narrow(shot))
+                break;
         }
         keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.name)));
         EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut, covered or absent in the left panel";
-        // The panel keeps about its default width: the live view's light background begins left
-        // of 345 px.
-        EXPECT_GT(qGray(shot.pixel(345, 200)), 150) << "the panel widened over the video";
+        EXPECT_TRUE(narrow(shot)) << "the panel widened over the video";
+        if (!c.scrolled.isEmpty()) {
+            // The views together are longer than the screen: the wheel over the panel's scroll bar,
+            // at the panel's right edge, brings the rest of them into the screen.
+            const int edge = panelEdge(shot, 400);
+            ASSERT_GT(edge, 20) << "no panel edge";
+            const QString x = QString::number(edge - 9);
+            missing = c.scrolled;
+            QImage scrolled;
+            for (QDeadlineTimer deadline(30000); !missing.isEmpty() && !deadline.hasExpired();) {
+                ASSERT_TRUE(huxdesktop::xdotool(hux.display(),
+                    { "mousemove", x, "400", "sleep", "0.3", "click", "--repeat", "20", "--delay", "50", "5", "sleep", "1" }));
+                scrolled = openbox.screenshot();
+                missing = scrolled.size() == QSize(1366, 768) ? missingTexts(hux.display(), scrolled, c.scrolled)
+                                                              : c.scrolled;
+            }
+            keepShot(scrolled, QStringLiteral("panelfit-%1-scrolled").arg(QLatin1String(c.name)));
+            EXPECT_EQ(missing.join(", ").toStdString(), "") << "not brought into the screen by the panel's scroll bar";
+            // The heatmaps' list under their date row and buttons, which ran past the screen's edge.
+            const QImage day = huxconfigtree::textPicture(hux.display(), c.scrolled.last(), kAppFont, kAppPoints);
+            const QVector<QRect> dateRow = huxconfigtree::textPlaces(scrolled, kLeftPanel, day, true);
+            ASSERT_FALSE(dateRow.isEmpty());
+            EXPECT_TRUE(listWholeBelow(scrolled, dateRow.last(), edge - 40)) << "the heatmaps' list is not in the screen";
+        }
         hux.signal(SIGTERM);
         ASSERT_TRUE(hux.finish());
     }
