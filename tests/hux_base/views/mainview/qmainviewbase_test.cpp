@@ -61,10 +61,15 @@ private:
     QStringList* m_made;
 };
 
-// A view whose buttons wrap onto further rows in a narrow panel, above a list.
-class FlowPageFactory : public ViewFactoryInterface
+// A view with a row of buttons above a list: 14 that wrap onto further rows in a narrow panel, or 6
+// in a row that does not wrap, wider than a side panel's default width.
+class RowPageFactory : public ViewFactoryInterface
 {
 public:
+    explicit RowPageFactory(bool wraps)
+        : m_wraps(wraps)
+    {
+    }
     bool hasFlags(unsigned) const override { return true; }
     QWidget* create(QWidget* parent, const QString&, LocalSettingsInterface* local, GlobalSettingsInterface* global,
         const QContextData&) override
@@ -73,8 +78,8 @@ public:
         delete global;
         auto* page = new QWidget(parent);
         auto* column = new QVBoxLayout(page);
-        auto* row = new QFlowLayout;
-        for (int i = 0; i < 14; ++i)
+        QLayout* row = m_wraps ? static_cast<QLayout*>(new QFlowLayout) : new QHBoxLayout;
+        for (int i = 0; i < (m_wraps ? 14 : 6); ++i)
             row->addWidget(new QPushButton(QStringLiteral("Button %1").arg(i + 1), page));
         column->addLayout(row);
         auto* list = new QListWidget(page);
@@ -82,27 +87,9 @@ public:
         column->addWidget(list, 1);
         return page;
     }
-};
 
-// A view whose row of buttons does not wrap: wider than a side panel's default width.
-class WidePageFactory : public ViewFactoryInterface
-{
-public:
-    bool hasFlags(unsigned) const override { return true; }
-    QWidget* create(QWidget* parent, const QString&, LocalSettingsInterface* local, GlobalSettingsInterface* global,
-        const QContextData&) override
-    {
-        delete local;
-        delete global;
-        auto* page = new QWidget(parent);
-        auto* column = new QVBoxLayout(page);
-        auto* row = new QHBoxLayout;
-        for (int i = 0; i < 6; ++i)
-            row->addWidget(new QPushButton(QStringLiteral("Wide button %1").arg(i + 1), page));
-        column->addLayout(row);
-        column->addWidget(new QListWidget(page), 1);
-        return page;
-    }
+private:
+    bool m_wraps;
 };
 
 class MainViewPanelsTest : public ::testing::Test
@@ -128,8 +115,8 @@ protected:
             hux->viewManager()->addFactory(n, QString(), n == "Page" ? QString("Page text") : QString(), QString(),
                 new PageFactory(&made));
         }
-        hux->viewManager()->addFactory("FlowPage", QString(), QString("Flow page"), QString(), new FlowPageFactory);
-        hux->viewManager()->addFactory("WidePage", QString(), QString("Wide page"), QString(), new WidePageFactory);
+        hux->viewManager()->addFactory("FlowPage", QString(), QString("Flow page"), QString(), new RowPageFactory(true));
+        hux->viewManager()->addFactory("WidePage", QString(), QString("Wide page"), QString(), new RowPageFactory(false));
         hux->settingsManager()->connect("conn1");
     }
     void TearDown() override
