@@ -110,20 +110,26 @@ void QServerInfoView::resizeEvent(QResizeEvent* event)
 
 bool QServerInfoView::event(QEvent* event)
 {
-    // The form has laid itself out again (a new state text, mostly). The list holds on to the row's
-    // minimum size and to the heights it asked for, width by width: only when one of those changed
-    // is the whole list laid out again. The row's preferred width, which the list never gives a
-    // row (each takes the list's width), is no reason to.
+    // The form has laid itself out again (a new state text, mostly). The list holds on to what the
+    // row answered: its minimum size, whether its height follows its width and, if so, the heights
+    // it asked for, width by width, else the preferred height. Only when one of those changed is the
+    // whole list laid out again. The row's preferred width, which the list never gives a row (each
+    // takes the list's width), is no reason to. A label gets its height-for-width with its first
+    // text: a list that laid the rows out before it knows only their preferred heights.
     if (event->type() == QEvent::LayoutRequest) {
         m_formWidth = width();
         m_formSizes = { m_form->heightForWidth(m_formWidth), m_form->minimumSizeHint() };
         if (m_sizes && !m_shown.isEmpty() && m_formWidth > 0)
             m_sizes->keep(m_formWidth, m_shown, m_formSizes);
-        bool changed = m_form->minimumSizeHint() != m_minimum;
+        const bool byWidth = m_form->hasHeightForWidth();
+        bool changed = m_form->minimumSizeHint() != m_minimum || byWidth != m_byWidth
+            || (!byWidth && m_form->sizeHint().height() != m_preferredHeight);
         for (auto it = m_asked.constBegin(); !changed && it != m_asked.constEnd(); ++it)
             changed = m_form->heightForWidth(it.key()) != it.value();
         if (changed) {
             m_minimum = m_form->minimumSizeHint();
+            m_byWidth = byWidth;
+            m_preferredHeight = m_form->sizeHint().height();
             m_asked.clear();
             updateGeometry();
         }

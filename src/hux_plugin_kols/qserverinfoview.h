@@ -82,8 +82,11 @@ private:
     int m_formWidth = -1;
     QServerRowSizes::Sizes m_formSizes;
     QWidget* m_form = nullptr;
-    // What the list was last told: the minimum size, and the heights it asked for by width.
+    // What the list was last told: the minimum size, whether the height follows the width, the
+    // preferred height, and the heights it asked for by width.
     QSize m_minimum;
+    bool m_byWidth = false;
+    int m_preferredHeight = -1;
     mutable QHash<int, int> m_asked;
     QLabel* m_number = nullptr;
     QLineEdit* m_address = nullptr;

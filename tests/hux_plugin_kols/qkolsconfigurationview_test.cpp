@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QtCore/QFile>
 #include <QtCore/QMap>
+#include <QtGui/QFont>
 #include <QtGui/QHelpEvent>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLabel>
@@ -746,6 +750,52 @@ QPair<int, int> inkRows(const QImage& image)
     return { first, last };
 }
 
+// A row's state shown by the list's one rule: the label is as tall as it asks for, inside its row
+// (which the next one, if any, does not overlap), and draws the lines of the whole text at its width,
+// MaxLines at most; past them the last one is elided and the whole text is the label's tooltip.
+// The number of lines of the whole text.
+int expectShownByTheRule(QServerInfoView* row, const QServerInfoView* next)
+{
+    QServerStateLabel* label = row->stateLabel();
+    // The lines a plain label lays the whole text out in at this width.
+    QLabel plain;
+    plain.setFont(label->font());
+    plain.setWordWrap(true);
+    plain.setMargin(label->margin());
+    plain.setText(label->text());
+    const QFontMetrics metrics(label->font());
+    const int textWidth = label->width() - 2 * label->margin() - label->indent();
+    const int lines
+        = (plain.heightForWidth(textWidth + 2 * label->margin()) - 2 * label->margin() - metrics.height())
+            / metrics.lineSpacing()
+        + 1;
+    const int shown = qMin(lines, int(QServerStateLabel::MaxLines));
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "the row did not grow with its text";
+    EXPECT_TRUE(QRect(QPoint(), row->size()).contains(QRect(label->mapTo(row, QPoint()), label->size())));
+    if (next)
+        EXPECT_LE(row->geometry().bottom(), next->geometry().top());
+    // Drawn: clear of the label's top and bottom, as many lines as it shows.
+    const QPair<int, int> ink = inkRows(label->grab().toImage());
+    EXPECT_GE(ink.first, 0) << "no text drawn";
+    if (ink.first >= 0) {
+        EXPECT_GE(ink.first, label->margin());
+        EXPECT_LT(ink.second, label->height() - label->margin());
+        EXPECT_GT(ink.second - ink.first, (shown - 1) * metrics.lineSpacing()) << shown << " lines";
+        EXPECT_LT(ink.second - ink.first, shown * metrics.lineSpacing()) << shown << " lines";
+    }
+    // The tooltip holds the whole text where it is elided, and there is none where it is not (the
+    // label leaves the request to the widget, which has no tooltip of its own).
+    QToolTip::hideText();
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(label, &help);
+    EXPECT_EQ(label->isElided(), lines > shown);
+    EXPECT_EQ(help.isAccepted(), lines > shown);
+    if (lines > shown)
+        EXPECT_EQ(QToolTip::text().toStdString(), label->text().toStdString());
+    QToolTip::hideText();
+    return lines;
+}
+
 } // namespace
 
 // Why a recorder is not connected is a long text: its row grows to show it, three lines at most, the
@@ -774,46 +824,118 @@ TEST_F(KolsManagerView, ALongReasonIsDrawnWholeInItsGrownRowOrElidedWithItInTheT
         int elided = 0;
         for (int r = 0; r < texts.size(); ++r) {
             SCOPED_TRACE(r);
-            QServerInfoView* row = view->rows().at(r);
-            QServerStateLabel* label = row->stateLabel();
-            ASSERT_EQ(label->text(), texts.at(r));
-            // The lines a plain label lays the whole text out in at this width.
-            QLabel plain;
-            plain.setFont(label->font());
-            plain.setWordWrap(true);
-            plain.setMargin(label->margin());
-            plain.setText(texts.at(r));
-            const QFontMetrics metrics(label->font());
-            const int textWidth = label->width() - 2 * label->margin() - label->indent();
-            const int lines = (plain.heightForWidth(textWidth + 2 * label->margin()) - 2 * label->margin()
-                                  - metrics.height())
-                    / metrics.lineSpacing()
-                + 1;
-            const int shown = qMin(lines, int(QServerStateLabel::MaxLines));
-            // The label has the height it asks for, inside its row, which the next one does not overlap.
-            EXPECT_LE(label->heightForWidth(label->width()), label->height());
-            EXPECT_TRUE(
-                QRect(QPoint(), row->size()).contains(QRect(label->mapTo(row, QPoint()), label->size())));
-            if (r + 1 < texts.size())
-                EXPECT_LE(row->geometry().bottom(), view->rows().at(r + 1)->geometry().top());
-            // Drawn: clear of the label's top and bottom, as many lines as it shows.
-            const QPair<int, int> ink = inkRows(label->grab().toImage());
-            ASSERT_GE(ink.first, 0) << "no text drawn";
-            EXPECT_GE(ink.first, label->margin());
-            EXPECT_LT(ink.second, label->height() - label->margin());
-            EXPECT_GT(ink.second - ink.first, (shown - 1) * metrics.lineSpacing()) << shown << " lines";
-            EXPECT_LT(ink.second - ink.first, shown * metrics.lineSpacing()) << shown << " lines";
-            // The tooltip holds the whole text where it is elided, and there is none where it is not.
-            QToolTip::hideText();
-            QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), label->mapToGlobal(QPoint(5, 5)));
-            QCoreApplication::sendEvent(label, &help);
-            EXPECT_EQ(label->isElided(), lines > shown);
-            EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(),
-                lines > shown ? texts.at(r) : QString());
-            elided += lines > shown;
+            ASSERT_EQ(view->rows().at(r)->stateLabel()->text(), texts.at(r));
+            const int lines = expectShownByTheRule(view->rows().at(r), view->rows().value(r + 1));
+            elided += lines > QServerStateLabel::MaxLines;
         }
-        QToolTip::hideText();
         // Both reasons are elided at the narrow widths; only their pair at the widest.
         EXPECT_EQ(elided, width < 1366 ? 2 : 1);
     }
+}
+
+
+namespace {
+
+// The program's style sheet and font on the test's application while it lives.
+class ProgramLook
+{
+public:
+    ProgramLook()
+        : m_font(QApplication::font())
+    {
+        QFile sheet(QStringLiteral(HUX_STYLE_SHEET));
+        EXPECT_TRUE(sheet.open(QIODevice::ReadOnly | QIODevice::Text));
+        qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+        QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9));
+    }
+    ~ProgramLook()
+    {
+        qApp->setStyleSheet(QString());
+        QApplication::setFont(m_font);
+    }
+
+private:
+    QFont m_font;
+};
+
+} // namespace
+
+// One rule for every row's state, whatever its length and the order the texts come in: a row grows
+// with its text up to MaxLines lines, and only a text past them is elided. The texts are of short
+// words, so that the first one leaves a row's minimum size as it was without a text: only the text's
+// height (and the label's height-for-width, which an empty label does not have) tells the list that
+// the row must grow.
+TEST_F(KolsManagerView, EveryRowsStateWrapsAndElidesByOneRuleWhateverOrderTheTextsComeIn)
+{
+    const QString phrase = QStringLiteral("it is off or cut, no one is at the far end of the link to it; ");
+    const QStringList texts { QStringLiteral("No one is at the far end."), phrase.trimmed(),
+        phrase.repeated(2).trimmed(), phrase.repeated(5).trimmed() };
+    // The program's look: its style sheet (fields with a border and padding, taller than a line of
+    // the label's) and the desktop's font.
+    ProgramLook look;
+    {
+        QServerInfoView probe;
+        const QSize empty = probe.minimumSizeHint();
+        for (const QString& text : texts) {
+            probe.setState(text);
+            ASSERT_EQ(probe.minimumSizeHint(), empty) << "a word wider than an empty label: " << text.toStdString();
+        }
+    }
+    QStringList ids;
+    for (int n = 1; n <= 2; ++n) {
+        ids << QKolsConfigurationView::serverId(n);
+        manager.addServer(ids.last(), QStringLiteral("127.0.0.1"));
+    }
+    // The answers, in turn, for a pair of texts a and b that the rows show in the end.
+    struct Order
+    {
+        const char* name;
+        std::function<QList<QStringList>(const QString& a, const QString& b)> answers;
+    };
+    const Order orders[] = {
+        { "at once", [](const QString& a, const QString& b) { return QList<QStringList> { { a, b } }; } },
+        { "first row first",
+            [](const QString& a, const QString& b) { return QList<QStringList> { { a, QString() }, { a, b } }; } },
+        { "second row first",
+            [](const QString& a, const QString& b) { return QList<QStringList> { { QString(), b }, { a, b } }; } },
+        { "swapped first", [](const QString& a, const QString& b) { return QList<QStringList> { { b, a }, { a, b } }; } },
+        { "short ones first",
+            [&](const QString& a, const QString& b) {
+                return QList<QStringList> { { texts.first(), texts.first() }, { a, b } };
+            } },
+    };
+    int wrapped = 0, elided = 0;
+    // A text at a label's width gives its row one height, whatever came before.
+    QHash<QString, int> heights;
+    for (int width : { 914, 1366 })
+        for (const Order& order : orders)
+            for (int a = 0; a < texts.size(); ++a)
+                for (int b = 0; b < texts.size(); ++b) {
+                    SCOPED_TRACE(testing::Message() << width << ", " << order.name << ", texts " << a << " and " << b);
+                    auto view = open();
+                    view->resize(width, 550);
+                    view->show();
+                    QCoreApplication::processEvents();
+                    for (const QStringList& answer : order.answers(texts.at(a), texts.at(b))) {
+                        manager.setStates(ids, answer);
+                        tick(*view);
+                        tick(*view);
+                        for (int i = 0; i < 5; ++i)
+                            QCoreApplication::processEvents();
+                    }
+                    for (int r = 0; r < 2; ++r) {
+                        SCOPED_TRACE(r);
+                        QServerInfoView* row = view->rows().at(r);
+                        ASSERT_EQ(row->stateLabel()->text(), texts.at(r == 0 ? a : b));
+                        const int lines = expectShownByTheRule(row, view->rows().value(r + 1));
+                        wrapped += lines > 1 && lines <= QServerStateLabel::MaxLines;
+                        elided += lines > QServerStateLabel::MaxLines;
+                        const QString key = QStringLiteral("%1|%2").arg(row->stateLabel()->width()).arg(row->state());
+                        EXPECT_EQ(heights.value(key, row->height()), row->height());
+                        heights.insert(key, row->height());
+                    }
+                }
+    // The table has rows that wrap and rows that are elided.
+    EXPECT_GT(wrapped, 0);
+    EXPECT_GT(elided, 0);
 }
