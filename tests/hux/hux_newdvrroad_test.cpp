@@ -1,0 +1,195 @@
+// A new user's recording server in the real program, as the first steps tell it: in administrator
+// mode, "Network settings", "DVR list", "Add DVR" opens the "DVR wizard", whose name, address, port,
+// login and password are typed into its fields and finished; the server list keeps the server and
+// hands it to the connection manager, which logs in to the fake recorder. After SIGTERM (exit 0) and a
+// start on the same HOME the list still holds it and the connection is made again.
+
+#include "huxcentraldesk.h"
+#include "huxcolourdesk.h"
+#include "huxconfigtree.h"
+#include "huxdesktop.h"
+#include "huxtestkit.h"
+
+#include "fakekolsserver.h"
+
+#include <QtCore/QJsonArray>
+
+using huxdesktop::WindowManagerProcess;
+using huxdesktop::xdotool;
+namespace hand = huxcolourdesk::hand;
+
+// Named: the roads share unity batches, where every file's anonymous namespace is one.
+namespace newdvrroad {
+
+// The local profile's header: its application menu with "Enter administrator mode" first, and the
+// "Configuration" tab.
+const QPoint kApplicationMenu(1699, 25);
+const QPoint kAdministratorEntry(1760, 38);
+const QPoint kConfiguration(852, 15);
+// The DVR list page's buttons above its tree, right of the group chooser, and its tree.
+const QRect kListButtons(1100, 60, 820, 36);
+const QRect kListTree(345, 125, 1550, 900);
+
+// The server list's entry of that name through the HTTP API, empty when there is none (waits while
+// the program starts).
+QJsonObject listedDvr(int port, const QString& name)
+{
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
+    do {
+        const QJsonObject list = QJsonDocument::fromJson(
+            apiCall(port, QStringLiteral("object.dvrController"), QStringLiteral("DvrGetList"), "{}"))
+                                     .object();
+        for (const QJsonValue& dvr : list.value("dvrList").toArray())
+            if (dvr.toObject().value("name").toString() == name)
+                return dvr.toObject();
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return QJsonObject();
+}
+
+// The connection manager's state text for the server, through the HTTP API, reaches `state`.
+::testing::AssertionResult waitForState(int port, const QString& id, const QString& state)
+{
+    QByteArray answer;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
+    do {
+        answer = apiCall(port, QStringLiteral("object.KolsConnectionManager"), QStringLiteral("KolsGetServerStates2"), "{}");
+        const QJsonObject o = QJsonDocument::fromJson(answer).object();
+        const QJsonArray ids = o.value("ids").toArray();
+        const QJsonArray texts = o.value("serverStates").toArray();
+        for (int i = 0; i < ids.size() && i < texts.size(); ++i)
+            if (ids.at(i).toString() == id && texts.at(i).toString() == state)
+                return ::testing::AssertionSuccess();
+        QThread::msleep(200);
+    } while (!deadline.hasExpired());
+    return ::testing::AssertionFailure() << "the state of " << id.toStdString() << ": " << answer.toStdString();
+}
+
+// The logins the fake recorder accepted.
+int goodLogins(const FakeKolsServer& recorder)
+{
+    int n = 0;
+    for (const QJsonObject& login : recorder.events(QStringLiteral("login")))
+        n += login.value("ok").toBool() ? 1 : 0;
+    return n;
+}
+
+void keep(const WindowManagerProcess& openbox, const QString& folder, const char* name)
+{
+    hand::screenshotOf(openbox).save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
+    FakeKolsServer recorder;
+    if (!recorder.start())
+        HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
+    recorder.configure(QStringLiteral("operator"), QStringLiteral("rec-pw"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 } });
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shots = qEnvironmentVariable("HUX_ROAD_SHOTS", folder.path() + QStringLiteral("/shots"));
+    QDir().mkpath(shots);
+    const int httpPort = freePort();
+    enableHttpApi(folder.path(), httpPort);
+    QString id;
+    int logins = 0;
+    {
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        withoutAdministratorTip(hux.settingsPath());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        QThread::sleep(2);
+        keep(openbox, shots, "start");
+
+        ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry))
+            << (keep(openbox, shots, "menu"), "no application menu");
+        ASSERT_TRUE(hand::click(display, kConfiguration));
+        QThread::sleep(3);
+        ASSERT_TRUE(huxconfigtree::followLockedLink(display, openbox));
+        keep(openbox, shots, "config");
+        ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "DVR list"));
+        QImage shot;
+        QVector<QRect> add;
+        QDeadlineTimer listed = hux_test::scaledDeadline(20000);
+        do {
+            shot = hand::screenshotOf(openbox);
+            add = huxconfigtree::programTextPlaces(display, shot, kListButtons, QStringLiteral("Add DVR"));
+        } while (add.isEmpty() && !listed.hasExpired() && (QThread::msleep(300), true));
+        ASSERT_FALSE(add.isEmpty()) << (shot.save(shots + "/dvrlist.png"), "no \"Add DVR\"");
+        EXPECT_TRUE(huxconfigtree::programTextPlaces(display, shot, kListTree, QStringLiteral("Gate")).isEmpty());
+
+        // The wizard: the name on its first page, then the address page's fields in their tab order
+        // (address, port, backup port, login, password); the focus starts in each page's first field.
+        ASSERT_TRUE(hand::click(display, add.first().center()));
+        ASSERT_TRUE(hand::waitForWindow(display, "DVR wizard")) << (keep(openbox, shots, "wizard"), "");
+        QThread::msleep(800);
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "Gate" }));
+        keep(openbox, shots, "wizard-name");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        QThread::msleep(800);
+        ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "127.0.0.1" }));
+        ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "40", QString::number(recorder.port()) }));
+        ASSERT_TRUE(xdotool(display, { "key", "Tab", "key", "Tab", "type", "--delay", "40", "operator" }));
+        ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "40", "rec-pw" }));
+        QThread::msleep(500);
+        keep(openbox, shots, "wizard-address");
+        ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+        ASSERT_TRUE(hand::waitForWindowGone(display, "DVR wizard")) << (keep(openbox, shots, "finish"), "");
+
+        // The page's tree shows it; the list holds it as typed; the manager logs in with its account.
+        QDeadlineTimer shown = hux_test::scaledDeadline(20000);
+        do
+            shot = hand::screenshotOf(openbox);
+        while (huxconfigtree::programTextPlaces(display, shot, kListTree, QStringLiteral("Gate")).isEmpty()
+            && !shown.hasExpired() && (QThread::msleep(300), true));
+        shot.save(shots + "/added.png");
+        EXPECT_FALSE(huxconfigtree::programTextPlaces(display, shot, kListTree, QStringLiteral("Gate")).isEmpty());
+        const QJsonObject dvr = listedDvr(httpPort, QStringLiteral("Gate"));
+        id = dvr.value("dvrId").toString();
+        EXPECT_TRUE(id.startsWith(QLatin1String("kols."))) << id.toStdString();
+        EXPECT_EQ(dvr.value("address").toString(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(dvr.value("port").toInt(), recorder.port());
+        EXPECT_EQ(dvr.value("adminLogin").toString(), QStringLiteral("operator"));
+        EXPECT_EQ(dvr.value("type").toInt(), 1);
+        EXPECT_TRUE(recorder.waitFor([&] { return goodLogins(recorder) > 0; }, 30000))
+            << "no login with the typed account";
+        EXPECT_TRUE(waitForState(httpPort, id, QStringLiteral("Connected")));
+        logins = goodLogins(recorder);
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    ASSERT_FALSE(id.isEmpty());
+    {
+        // The same HOME again: the list still holds the server, and the connection is made anew.
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        const QString display = hux.display();
+        ASSERT_FALSE(display.isEmpty());
+        WindowManagerProcess openbox(display);
+        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        const QJsonObject dvr = listedDvr(httpPort, QStringLiteral("Gate"));
+        EXPECT_EQ(dvr.value("dvrId").toString(), id);
+        EXPECT_EQ(dvr.value("port").toInt(), recorder.port());
+        EXPECT_TRUE(recorder.waitFor([&] { return goodLogins(recorder) > logins; }, 30000))
+            << "no login after the restart";
+        EXPECT_TRUE(waitForState(httpPort, id, QStringLiteral("Connected")));
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish());
+        EXPECT_EQ(hux.process().exitCode(), 0);
+        for (const QString& text : hux.texts())
+            EXPECT_FALSE(text.contains(QLatin1String("rec-pw"))) << text.toStdString();
+    }
+}
+
+} // namespace newdvrroad
