@@ -3,30 +3,20 @@
 // the end, decoded and compared with ffmpeg's own decoding of the same pictures; the fake records
 // the login, start, keep-alive, seek flags, request ids and counts.
 
-#include "fakeapp.h"
+#include "kolsenginekit.h"
 #include "fakearchivewindow.h"
-#include "fakecmdline.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakevideochannel.h"
 #include "interfaces/ifarchive.h"
 #include "interfaces/ifarchivemap.h"
-#include "interfaces/ifdeviceinfo.h"
 #include "qkolsarchiveconnectionmap.h"
 #include "qnotify.h"
 #include "ifmediaobject.h"
 #include "libavfixture.h"
-#include "nettesting.h"
-#include "devices/qdevicemanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchiverecords.h"
 #include "qkolsarchivestreambase.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecinfo.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "texts/qtimestamp.h"
 #include "requiretool.h"
 
@@ -93,28 +83,6 @@ public:
     QVector<quint32> colours;
 };
 
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
-            return channel->queryInterface(iid, out);
-        if (map && name == mapName)
-            return map->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    using IfObjectManager::object;
-    QHash<QString, QIfPtr<FakeVideoChannel>> video;
-    QString mapName;
-    QIfPtr<ColourMap> map;
-    FakeObjectManager fallback;
-};
-
 class Waker : public QKolsArchiveReaderObserver
 {
 public:
@@ -122,7 +90,7 @@ public:
     int calls = 0;
 };
 
-class ArchivePeer : public ::testing::Test
+class ArchivePeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
@@ -130,20 +98,10 @@ protected:
         if (libavfixture::ffmpeg().isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&objects);
-        objects.fallback.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        configure(0, QJsonObject());
         for (int n = 0; n < 4; ++n)
-            objects.video.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
-        server = fake.address();
+            objects.channels.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
         env.random = [] { return 0u; };
         // The test reads the readers itself: no playback streams.
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
@@ -151,7 +109,7 @@ protected:
     void TearDown() override
     {
         set.reset();
-        loop.spin(20);
+        KolsEngineKit::TearDown();
     }
     // Reads until the end of the data; the frames in order.
     QList<QIfPtr<IfFrame>> readAll(QKolsArchiveReader* reader, int limit = 1000)
@@ -199,18 +157,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    Objects objects;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
     QKolsArchiveEnv env;
+    QIfPtr<ColourMap> colourMap;
     Waker waker;
     std::unique_ptr<QKolsArchive> set;
 };
@@ -321,8 +269,9 @@ TEST_F(ArchivePeer, TheMapSessionAsksForThePlayersWindowAndColoursTheReplysSlots
 {
     FakeArchiveWindow archive;
     app.setArchive(&archive);
-    objects.mapName = device->channelObject(QStringLiteral("map"), 1, 0);
-    objects.map = QIfPtr<ColourMap>(new ColourMap);
+    // Channel 1's map is the engine's own, in its registry.
+    colourMap = QIfPtr<ColourMap>(new ColourMap);
+    ASSERT_TRUE(objects.core.registerObject(device->channelObject(QStringLiteral("map"), 1, 0), colourMap.get()));
     // Slots: channel 1 recorded in 0 and 1, a warning in 2, an error in 3 (run-length coded).
     const qint64 begin = QTimestamp::fromWindowsTime(recordingStart);
     const qint64 end = begin + 600000;
@@ -350,11 +299,11 @@ TEST_F(ArchivePeer, TheMapSessionAsksForThePlayersWindowAndColoursTheReplysSlots
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(connection->hasSocket());
     archive.setRange(begin, end);
-    ASSERT_TRUE(fake.waitFor([&] { return objects.map->colours.size() == 4; })) << connection->statusText().toStdString();
+    ASSERT_TRUE(fake.waitFor([&] { return colourMap->colours.size() == 4; })) << connection->statusText().toStdString();
     using M = QKolsArchiveConnectionMap;
-    EXPECT_EQ(objects.map->colours, (QVector<quint32> { M::Recorded, M::Recorded, M::Warning, M::Error }));
-    EXPECT_EQ(objects.map->from, begin);
-    EXPECT_EQ(objects.map->to, end);
+    EXPECT_EQ(colourMap->colours, (QVector<quint32> { M::Recorded, M::Recorded, M::Warning, M::Error }));
+    EXPECT_EQ(colourMap->from, begin);
+    EXPECT_EQ(colourMap->to, end);
     const QJsonObject request = fake.events(QStringLiteral("map_request")).last();
     EXPECT_TRUE(fake.sockets(QStringLiteral("main")).contains(request.value("sock").toInt())) << "the live port";
     EXPECT_EQ(qint64(request.value("begin").toDouble()), recordingStart);

@@ -4,29 +4,18 @@
 // the re-encoded form with the overlay, the start statuses, progress, cancel, the closing texts,
 // and where a peer may write.
 
-#include "fakeapp.h"
-#include "fakecmdline.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
+#include "kolsenginekit.h"
 #include "fakesocketfactory.h"
 #include "fakeuser.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
 #include "libavfixture.h"
-#include "nettesting.h"
 #include "callbacks/qcorecallbackqueued.h"
-#include "devices/qdevicemanager.h"
-#include "objects/qiomanager.h"
 #include "qkolsarchive.h"
 #include "qkolsaviexportconnection.h"
 #include "qkolsarchivestreambase.h"
 #include "qkolsrecorderrecords.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
-#include "qmediaframeallocator.h"
 #include "qmsgorigin.h"
-#include "qnetworksocketfactory.h"
 #include "texts/qtimestamp.h"
 #include "requiretool.h"
 #include "zonescope.h"
@@ -65,7 +54,7 @@ public:
     QStringList texts;
 };
 
-class Export : public ::testing::Test
+class Export : public KolsEngineKit
 {
 protected:
     void SetUp() override
@@ -73,24 +62,11 @@ protected:
         if (libavfixture::ffmpeg().isEmpty() || !QFile::exists(QStringLiteral("/usr/bin/ffprobe")))
             HUX_SKIP_WITHOUT_TOOL() << "ffmpeg or ffprobe is missing";
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
         codecs.addBackend(new QMediaBackendLibAV(&options));
         codecs.init();
-        registerKolsMessages(&io);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&objects);
         app.setCodecs(&codecs);
-        app.setIoManager(&io);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        server = fake.address();
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        configure(0, QJsonObject());
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
         remote = dir.filePath(QStringLiteral("remote"));
         options.set(QStringLiteral("kolsExport.remoteFolder"), remote);
@@ -103,7 +79,7 @@ protected:
             { "step", frameStep } });
         set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x4, 0, 0, env);
         ASSERT_NE(set->exportConnection(), nullptr);
-        proxy = objects.proxy(set->exportConnection()->objectName());
+        proxy = objects.fallback.proxy(set->exportConnection()->objectName());
         ASSERT_TRUE(proxy);
         callbacks.connect(proxy->messageNotifier(), &listener, &Listener::finished);
     }
@@ -111,8 +87,7 @@ protected:
     {
         callbacks.disconnectAll();
         set.reset();
-        loop.spin(20);
-        io.exit();
+        KolsEngineKit::TearDown();
         codecs.exit();
     }
     QIfPtr<IfKolsExportAviStart> startCmd(int first, int last, const QString& path, const QString& name = "out.avi")
@@ -169,19 +144,7 @@ protected:
 
     QTemporaryDir dir;
     QString remote;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
     QMediaCodecFactory codecs { nullptr, nullptr, nullptr, nullptr, &allocator };
-    QIoManager io;
-    FakeObjectManager objects;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
     QKolsArchiveEnv env;
     std::unique_ptr<QKolsArchive> set;
     QIfPtr<FakeObjectProxy> proxy;
@@ -410,7 +373,7 @@ TEST_F(Export, ProgressFollowsTheServerTimeOfTheFrameWrittenLast)
     FakeSocketFactory sockets;
     set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &sockets, server, device.get(), 0x4, 0, 0, env);
     QKolsAviExportConnection* exporter = set->exportConnection();
-    proxy = objects.proxy(exporter->objectName());
+    proxy = objects.fallback.proxy(exporter->objectName());
     ASSERT_TRUE(proxy);
     callbacks.disconnectAll();
     callbacks.connect(proxy->messageNotifier(), &listener, &Listener::finished);

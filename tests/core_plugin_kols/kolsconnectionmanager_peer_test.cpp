@@ -24,7 +24,7 @@ class Manager : public Connection
 protected:
     void SetUp() override
     {
-        Connection::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Connection::SetUp());
         ASSERT_TRUE(dir.isValid());
         settingsManager.setRoot(dir.path());
         settingsManager.connect(QStringLiteral("test"));

@@ -2,19 +2,12 @@
 // elementary streams that ffmpeg makes, decoded and compared with ffmpeg's own decoding, and the
 // reconnect after the server drops the socket.
 
-#include "fakeapp.h"
-#include "fakecmdline.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakevideochannel.h"
+#include "kolsenginekit.h"
 #include "libavfixture.h"
-#include "nettesting.h"
 #include "qkolsvideodirectstream.h"
 #include "qmediabackendlibav.h"
 #include "ifmediaobject.h"
 #include "qmediacodecinfo.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "channels/qvideochannelobserver.h"
 #include "requiretool.h"
 
@@ -73,7 +66,7 @@ bool repeatParameterSetsBeforeKeySlices(const QString& file)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size();
 }
 
-class LiveStreamPeer : public ::testing::Test
+class LiveStreamPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
@@ -81,13 +74,8 @@ protected:
         if (libavfixture::ffmpeg().isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        server = fake.address();
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        configure(0, QJsonObject());
         ASSERT_TRUE(observer.connect(channel->service()));
         timing.streamWatchdogMs = 50;
     }
@@ -95,7 +83,7 @@ protected:
     {
         stream.reset();
         observer.disconnect();
-        loop.spin(20);
+        KolsEngineKit::TearDown();
     }
     void start(int channelNumber, int streamNumber)
     {
@@ -140,17 +128,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
     QIfPtr<FakeVideoChannel> channel = FakeVideoChannel::create();
     QVideoChannelObserver1 observer { &loop.scheduler, &app, 3 };
-    QKolsTiming timing;
     std::unique_ptr<QKolsVideoDirectStream> stream;
 };
 

@@ -2,31 +2,13 @@
 // "object.pos.manager" of families/kolsposstore.py) through the real Kols connection: the search
 // the server receives, the page arithmetic and counts a server should not send.
 
-#include "devices/qdevicemanager.h"
+#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
 #include "fakehux.h"
 #include "fakekolspos.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
 #include "interfaces/cmdlineinterface.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
 #include "messageboxcloser.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
-#include "qcmdserializer.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "qposbrowserview.h"
-#include "requiretool.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -43,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLabel>
@@ -70,71 +51,30 @@ public:
     Options options;
 };
 
-class BrowserPeer : public ::testing::Test
+class BrowserPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        if (!fake.start())
-            HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerPosMessages(&io);
-        app.setCmdLine(&cmdLine);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x1 },
-                { "serverName", "Shop" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = FakeKolsServer::integrationSchema();
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
+        ASSERT_NO_FATAL_FAILURE(startEngine(registerPosMessages, WithArchive, Spin::Network, NoFake::Skips));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(login(loginReply(0x1, 0, QStringLiteral("Shop"))));
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsServer::integrationSchema()));
         const QString mirrorName = device->configItemObject(QStringLiteral("object.pos.images"));
         ASSERT_EQ(mirrorName, QStringLiteral("object.pos.images..kols.1"));
-        ASSERT_TRUE(fake.waitFor([&] {
-            QIfPtr<FakeObjectProxy> mirror = objects.proxy(mirrorName);
-            return mirror && mirror->observer();
-        }));
-        ASSERT_TRUE(server.isValid() && local.isValid());
+        ASSERT_TRUE(waitForMirror(QStringLiteral("object.pos.images")));
+        ASSERT_TRUE(serverImages.isValid() && local.isValid());
         hux.coreApp = &app;
         hux.options.values.insert(QStringLiteral("pos.imagesPath"), local.path());
         QCmdDialog::setDelays(50, 10);
-        // From now on the connection runs on a network thread of its own, as in the program: the
-        // client's commands block the test thread until their answers come.
-        fake.setSpin([] { QCoreApplication::processEvents(); });
-        network = std::thread([this] { loop.io.run(); });
+        runNetworkOnThread();
     }
     void TearDown() override
     {
         QPosBrowserView::setHooks({});
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
-        if (network.joinable()) {
-            loop.io.stop();
-            network.join();
-            loop.io.restart();
-        }
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
+        KolsEngineKit::TearDown();
     }
     // The store answers from the events from now on; total replaces the count it sends.
     void store(const QJsonArray& events, const QJsonValue& total = QJsonValue())
@@ -194,23 +134,7 @@ protected:
 
     QStringList shown;
     BoxCloser boxes;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine cmdLine;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    std::thread network;
-    QTemporaryDir server;
+    QTemporaryDir serverImages;
     QTemporaryDir local;
     PosHux hux;
 };

@@ -4,31 +4,13 @@
 
 #include "qposimagesclient.h"
 
-#include "devices/qdevicemanager.h"
+#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
 #include "fakehux.h"
 #include "fakekolspos.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
 #include "interfaces/cmdlineinterface.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
 #include "messageboxcloser.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
-#include "qcmdserializer.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "qposimagesfiledialog.h"
-#include "requiretool.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
@@ -45,7 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -108,74 +89,34 @@ QByteArray hugeBmp()
     return b;
 }
 
-class ImagesPeer : public ::testing::Test
+class ImagesPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        if (!fake.start())
-            HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerPosMessages(&io);
-        app.setCmdLine(&cmdLine);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x1 }, { "serverName", "Shop" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = FakeKolsServer::integrationSchema();
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
+        ASSERT_NO_FATAL_FAILURE(startEngine(registerPosMessages, WithArchive, Spin::Network, NoFake::Skips));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(login(loginReply(0x1, 0, QStringLiteral("Shop"))));
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsServer::integrationSchema()));
         const QString mirrorName = device->configItemObject(QStringLiteral("object.pos.images"));
         ASSERT_EQ(mirrorName, QStringLiteral("object.pos.images..kols.1"));
-        ASSERT_TRUE(fake.waitFor([&] {
-            QIfPtr<FakeObjectProxy> mirror = objects.proxy(mirrorName);
-            return mirror && mirror->observer();
-        }));
-        ASSERT_TRUE(server.isValid() && local.isValid());
+        ASSERT_TRUE(waitForMirror(QStringLiteral("object.pos.images")));
+        ASSERT_TRUE(serverImages.isValid() && local.isValid());
         hux.coreApp = &app;
         hux.options.values.insert(QStringLiteral("pos.imagesPath"), local.path());
         QCmdDialog::setDelays(50, 10);
-        // From now on the connection runs on a network thread of its own, as in the program: the
-        // client's commands block the test thread until their answers come.
-        fake.setSpin([] { QCoreApplication::processEvents(); });
-        network = std::thread([this] { loop.io.run(); });
+        runNetworkOnThread();
     }
     void TearDown() override
     {
         QPosImagesClient::resetHooks();
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
-        if (network.joinable()) {
-            loop.io.stop();
-            network.join();
-            loop.io.restart();
-        }
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
+        KolsEngineKit::TearDown();
     }
     QString serverFile(const QString& subdir, const QString& name) const
     {
-        return server.path() + QLatin1Char('/') + subdir + QLatin1Char('/') + name + QStringLiteral(".jpg");
+        return serverImages.path() + QLatin1Char('/') + subdir + QLatin1Char('/') + name + QStringLiteral(".jpg");
     }
     QString localFile(const QString& subdir, const QString& name) const
     {
@@ -198,23 +139,7 @@ protected:
     }
 
     BoxCloser boxes;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine cmdLine;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    std::thread network;
-    QTemporaryDir server;
+    QTemporaryDir serverImages;
     QTemporaryDir local;
     PosHux hux;
 };
@@ -229,7 +154,7 @@ TEST_F(ImagesPeer, UpdateDownloadsWhatDiffersAndRemovesOnlyStalePicturesOfCatego
     ASSERT_TRUE(writeFile(serverFile("cashiers", "anna"), anna));
     ASSERT_TRUE(writeFile(serverFile("products", "milk"), milk));
     ASSERT_TRUE(writeFile(serverFile("products", "bread"), bread));
-    ASSERT_TRUE(FakeKolsPos::images(fake, server.path()));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path()));
     // Locally: milk as listed (same size), bread of another size, a stale picture, a picture named
     // like a listed one in another category, and files the update must never touch.
     ASSERT_TRUE(writeFile(localFile("products", "milk"), milk));
@@ -268,8 +193,8 @@ TEST_F(ImagesPeer, UpdateDownloadsWhatDiffersAndRemovesOnlyStalePicturesOfCatego
     EXPECT_EQ(requested(), before);
 
     // An empty list empties the category folders, and only them.
-    QDir(server.path()).removeRecursively();
-    QDir().mkpath(server.path());
+    QDir(serverImages.path()).removeRecursively();
+    QDir().mkpath(serverImages.path());
     client.updateImages();
     EXPECT_TRUE(QDir(local.path() + "/cashiers").entryList({ "*.jpg" }, QDir::Files).isEmpty());
     EXPECT_TRUE(QDir(local.path() + "/products").entryList({ "*.jpg" }, QDir::Files).isEmpty());
@@ -282,7 +207,7 @@ TEST_F(ImagesPeer, CancelStopsAfterTheCurrentPicture)
 {
     for (const char* name : { "a", "b", "c" })
         ASSERT_TRUE(writeFile(serverFile("products", name), jpeg(QSize(8, 8), Qt::blue)));
-    ASSERT_TRUE(FakeKolsPos::images(fake, server.path()));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path()));
     QPosImagesClient::Hooks hooks;
     hooks.progress = [](QProgressDialog* progress, int index) {
         if (index == 0) {
@@ -306,7 +231,7 @@ TEST_F(ImagesPeer, AStuckServerEndsTheUpdateAtTheFirstPictureWithAWarning)
 {
     for (const char* name : { "a", "b", "c" })
         ASSERT_TRUE(writeFile(serverFile("products", name), jpeg(QSize(8, 8), Qt::blue)));
-    ASSERT_TRUE(FakeKolsPos::images(fake, server.path(), nullptr, false, true));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path(), nullptr, false, true));
     QPosImagesClient::setDownloadWaitMsec(100);
     QPosImagesClient client(QStringLiteral("kols.1"), &hux);
     client.updateImages();
@@ -343,7 +268,7 @@ TEST_F(ImagesPeer, HostileNamesAndPicturesAreSkippedAndNothingOutsideTheFolderIs
     entry("notapicture", "products");
     entry("huge", "products");
     entry("good", "products");
-    ASSERT_TRUE(FakeKolsPos::images(fake, server.path(), &list));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path(), &list));
 
     QPosImagesClient client(QStringLiteral("kols.1"), &hux);
     client.updateImages();
@@ -359,7 +284,7 @@ TEST_F(ImagesPeer, HostileNamesAndPicturesAreSkippedAndNothingOutsideTheFolderIs
 
 TEST_F(ImagesPeer, AddingAndRemovingAPicture)
 {
-    ASSERT_TRUE(FakeKolsPos::images(fake, server.path()));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path()));
     const QString picked = local.path() + "/../picked-" + QFileInfo(local.path()).fileName() + ".png";
     QImage(QSize(400, 300), QImage::Format_RGB32).save(picked, "PNG");
     QStringList shown;
@@ -406,7 +331,7 @@ TEST_F(ImagesPeer, AddingAndRemovingAPicture)
 
 TEST_F(ImagesPeer, AServerWithoutPosAnswersTenAndTheFolderStaysAsItWas)
 {
-    ASSERT_TRUE(FakeKolsPos::images(fake, server.path(), nullptr, true));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path(), nullptr, true));
     ASSERT_TRUE(writeFile(localFile("products", "milk"), "kept"));
     QPosImagesClient client(QStringLiteral("kols.1"), &hux);
     client.updateImages();

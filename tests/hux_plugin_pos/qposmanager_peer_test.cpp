@@ -10,28 +10,10 @@
 #include "config/qposprotocolview.h"
 
 #include "app/qhuxfiledialog.h"
-#include "devices/qdevicemanager.h"
+#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
-#include "fakeapp.h"
-#include "fakearchivewindow.h"
-#include "fakecmdline.h"
 #include "fakehux.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "kols/qkolsmessages.h"
 #include "messageboxcloser.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
-#include "qcmdserializer.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
-#include "requiretool.h"
 #include "serial/qserialmessages.h"
 #include "widgets/qxmlcombobox.h"
 
@@ -49,55 +31,28 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace {
 
 QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
 
-class ManagerPeer : public ::testing::Test
+class ManagerPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        if (!fake.start())
-            HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerPosMessages(&io);
-        registerSerialMessages(&io);
-        app.setCmdLine(&cmdLine);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        app.setArchive(&archive);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x3 }, { "serverName", "Shop" } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = FakeKolsServer::integrationSchema();
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
+        const auto families = [](IfIoManager* io) {
+            registerPosMessages(io);
+            registerSerialMessages(io);
+        };
+        ASSERT_NO_FATAL_FAILURE(startEngine(families, WithArchive, Spin::Network, NoFake::Skips));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(login(loginReply(0x3, 0, QStringLiteral("Shop"))));
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsServer::integrationSchema()));
         mirrorName = device->configItemObject(QStringLiteral("object.pos.manager"));
         ASSERT_EQ(mirrorName, QStringLiteral("object.pos.manager..kols.1"));
-        ASSERT_TRUE(fake.waitFor([&] {
-            QIfPtr<FakeObjectProxy> mirror = objects.proxy(mirrorName);
-            return mirror && mirror->observer();
-        }));
+        ASSERT_TRUE(waitForMirror(QStringLiteral("object.pos.manager")));
         const QJsonObject iids { { "PosGetList", hex(IfPosGetList::IID) }, { "PosSet", hex(IfPosSet::IID) },
             { "PosDel", hex(IfPosDel::IID) }, { "PosGetSerialPorts", hex(IfPosGetSerialPorts::IID) },
             { "PosGetCamOverlay", hex(IfPosGetCamOverlay::IID) }, { "PosSetCamOverlay", hex(IfPosSetCamOverlay::IID) },
@@ -128,24 +83,14 @@ protected:
         };
         h.dialog = [this](QDialog* d) { return script ? script(d) : int(QDialog::Rejected); };
         QPosConfigHooks::set(h);
-        // From now on the connection runs on a network thread of its own, as in the program.
-        fake.setSpin([] { QCoreApplication::processEvents(); });
-        network = std::thread([this] { loop.io.run(); });
+        runNetworkOnThread();
     }
     void TearDown() override
     {
         QPosConfigHooks::reset();
         QHuxFileDialog::resetPrompts();
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
-        if (network.joinable()) {
-            loop.io.stop();
-            network.join();
-            loop.io.restart();
-        }
-        connection.reset();
-        loop.spin(20);
-        io.exit();
-        app.setArchive(nullptr);
+        KolsEngineKit::TearDown();
     }
     std::unique_ptr<QPosManagerView> view()
     {
@@ -170,22 +115,6 @@ protected:
     }
 
     BoxCloser boxes;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine cmdLine;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    FakeArchiveWindow archive;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    std::thread network;
     FakeHux hux;
     QString mirrorName;
     QStringList shown;

@@ -2,30 +2,13 @@
 // ("object.vca" and "object.vca.counters" of families/kolsvca.py) through the real Kols connection:
 // what the server receives, what it answers, and what the server keeps.
 
-#include "devices/qdevicemanager.h"
+#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
-#include "fakeapp.h"
-#include "fakecmdline.h"
 #include "fakehux.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "interfaces/ifdeviceinfo.h"
 #include "interfaces/settingsinterface.h"
-#include "kols/qkolsmessages.h"
 #include "messageboxcloser.h"
-#include "nettesting.h"
-#include "objects/qiomanager.h"
-#include "qcmdserializer.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "qvcacountersview.h"
 #include "qvcadataview.h"
-#include "requiretool.h"
 #include "services/qviewmanager.h"
 #include "vca/qvcamessages.h"
 
@@ -38,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -66,45 +48,20 @@ QJsonObject event(qint64 id, int source, qint64 start, qint64 end, const QString
         { "type", "presence" }, { "ruleName", rule }, { "zoneName", "Hall" }, { "className", "person" } };
 }
 
-class VcaPeer : public ::testing::Test
+class VcaPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
-        if (!fake.start())
-            HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        registerVcaMessages(&io);
-        app.setCmdLine(&cmdLine);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setIoManager(&io);
-        app.setObjects(&objects);
-        app.setDevices(&devices);
-        io.init(&app);
-        objects.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 0x7 }, { "serverName", "Yard" } });
+        ASSERT_NO_FATAL_FAILURE(startEngine(registerVcaMessages, 0, Spin::Network, NoFake::Skips));
+        if (IsSkipped())
+            return;
         // The fake sends no channel states: the connection is not to give up on it mid-test.
         timing.aliveWatchdogMs = 3600000;
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
-        IfNetSchemaMsg* schemaMsg = nullptr;
-        ASSERT_TRUE(io.create(&schemaMsg));
-        QIfPtr<IfNetSchemaMsg> schema = QIfPtr<IfNetSchemaMsg>::adopt(schemaMsg);
-        schema->data().schema = FakeKolsServer::integrationSchema();
-        QByteArray payload;
-        ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        fake.send(fake.lastSocket(QStringLiteral("event")), 1501, payload);
+        ASSERT_NO_FATAL_FAILURE(login(loginReply(0x7, 0, QStringLiteral("Yard"))));
+        ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsServer::integrationSchema()));
         ASSERT_TRUE(fake.waitFor([&] {
-            QIfPtr<FakeObjectProxy> mirror = objects.proxy(QStringLiteral("object.vca.counters..kols.1"));
+            QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(QStringLiteral("object.vca.counters..kols.1"));
             return mirror && mirror->observer() && device->mask(QStringLiteral("video"), 3).count(true) == 3;
         }));
         views.init();
@@ -120,24 +77,14 @@ protected:
             [](QWidget*, const QString&, const QString&) { return true; },
             [this](QWidget*, const QString&, const QString& text) { shown << text; },
             [this](QWidget*, const QString&, const QString& text) { shown << text; } });
-        // From now on the connection runs on a network thread of its own, as in the program: the
-        // views' commands block the test thread until their answers come.
-        fake.setSpin([] { QCoreApplication::processEvents(); });
-        network = std::thread([this] { loop.io.run(); });
+        runNetworkOnThread();
     }
     void TearDown() override
     {
         QVcaDataView::setPrompts({});
         QVcaCountersView::setPrompts({});
         QCmdDialog::setDelays(QCmdDialog::DefaultSilentWait, QCmdDialog::DefaultPollInterval);
-        if (network.joinable()) {
-            loop.io.stop();
-            network.join();
-            loop.io.restart();
-        }
-        connection.reset();
-        loop.spin(20);
-        io.exit();
+        KolsEngineKit::TearDown();
     }
     // The server's analytics from now on: the rule "Door" on every camera, "Fence" on camera 1.
     void store(const QJsonArray& events, const QJsonArray& counters = {})
@@ -178,21 +125,6 @@ protected:
     QStringList shown;
     QStringList answers;
     BoxCloser boxes;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine cmdLine;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    FakeObjectManager objects;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
-    std::thread network;
     QViewManager views;
     FakeHux hux;
 };

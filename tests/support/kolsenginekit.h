@@ -29,6 +29,7 @@
 #include "qkolsconnection.h"
 #include "qmediaframeallocator.h"
 #include "qnetworksocketfactory.h"
+#include "requiretool.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
@@ -40,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // The kit's registry: the camera and audio channels are fakes the test holds, then the engine's own
 // registry answers what the test registered there (maps, real channels), and every other name is a
@@ -98,6 +100,9 @@ public:
     // What runs between the fake's reads: the network loop, and Qt's posted events where widgets or
     // Qt timers take part.
     enum class Spin { Network, NetworkAndPostedEvents };
+    // Where python3 or the fake is missing: the test fails, or it is skipped (failed under CI, as
+    // HUX_SKIP_WITHOUT_TOOL does).
+    enum class NoFake { Fails, Skips };
 
     // The live camera channel n of the kit's device, as the connection names it.
     static QString liveVideo(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
@@ -111,10 +116,14 @@ public:
     }
 
 protected:
-    // Starts the fake and points the kit's server address at it. Call under ASSERT_NO_FATAL_FAILURE.
-    void startFake(Spin spin = Spin::Network)
+    // Starts the fake and points the kit's server address at it. Call under ASSERT_NO_FATAL_FAILURE,
+    // and with NoFake::Skips return when IsSkipped().
+    void startFake(Spin spin = Spin::Network, NoFake noFake = NoFake::Fails)
     {
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
+        if (noFake == NoFake::Skips && !fake.start())
+            HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
+        if (noFake == NoFake::Fails)
+            ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
         if (spin == Spin::Network)
             fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
         else
@@ -152,10 +161,14 @@ protected:
         ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
         device = QIfPtr<IfDeviceInfo>::adopt(created);
     }
-    // The fake started and the engine wired, as the two above. Call under ASSERT_NO_FATAL_FAILURE.
-    void startEngine(const std::function<void(IfIoManager*)>& families = {}, int parts = 0, Spin spin = Spin::Network)
+    // The fake started and the engine wired, as the two above. Call under ASSERT_NO_FATAL_FAILURE,
+    // and with NoFake::Skips return when IsSkipped().
+    void startEngine(const std::function<void(IfIoManager*)>& families = {}, int parts = 0, Spin spin = Spin::Network,
+        NoFake noFake = NoFake::Fails)
     {
-        ASSERT_NO_FATAL_FAILURE(startFake(spin));
+        ASSERT_NO_FATAL_FAILURE(startFake(spin, noFake));
+        if (IsSkipped())
+            return;
         ASSERT_NO_FATAL_FAILURE(wireEngine(families, parts));
     }
     // The engine started with `parts`, fake channels for every live camera, and logged in with the
@@ -235,8 +248,21 @@ protected:
         EXPECT_TRUE(came) << "no mirror of " << name.toStdString();
         return came ? found : QIfPtr<FakeObjectProxy>();
     }
+    // From now on the connection runs on a network thread of its own, as in the program: a GUI's
+    // commands block the test thread until their answers come, and the fake's reads run Qt's events.
+    // TearDown stops the thread.
+    void runNetworkOnThread()
+    {
+        fake.setSpin([] { QCoreApplication::processEvents(); });
+        network = std::thread([this] { loop.io.run(); });
+    }
     void TearDown() override
     {
+        if (network.joinable()) {
+            loop.io.stop();
+            network.join();
+            loop.io.restart();
+        }
         connection.reset();
         loop.spin(20);
         io.exit();
@@ -261,4 +287,5 @@ protected:
     QKolsServerAddress server;
     QKolsTiming timing;
     std::unique_ptr<QKolsConnection> connection;
+    std::thread network;
 };
