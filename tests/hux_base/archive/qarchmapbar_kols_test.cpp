@@ -471,7 +471,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(qgetenv("HUX_GL_CHILD").isEmpty()) << "run by ArchMapBarKolsScreen.UnderXvfb";
-        ArchMapBarKolsConnection::SetUp();
+        ASSERT_NO_FATAL_FAILURE(ArchMapBarKolsConnection::SetUp());
         // The screen's own events too: exposures and repaints of the windows shown.
         fake.setSpin([this] {
             loop.io.run_for(std::chrono::milliseconds(2));

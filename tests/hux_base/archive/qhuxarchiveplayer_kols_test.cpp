@@ -5,26 +5,15 @@
 #include "archive/qcorearchive.h"
 #include "archive/qcorearchivemediastream.h"
 #include "archiveplayertesting.h"
-#include "fakeapp.h"
-#include "fakeaudiochannel.h"
+#include "kolsenginekit.h"
 #include "fakeclockscheduler.h"
-#include "fakecmdline.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakevideochannel.h"
-#include "interfaces/ifdeviceinfo.h"
 #include "libavfixture.h"
-#include "nettesting.h"
-#include "devices/qdevicemanager.h"
 #include "archive/qhuxarchive.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchivestreamvideo.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
 #include "texts/qtimestamp.h"
 #include "requiretool.h"
 
@@ -42,25 +31,7 @@ constexpr int recordedFrames = 75;
 
 qint64 frameTime(int n) { return QTimestamp::fromWindowsTime(recordingStart + n * frameStep); }
 
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
-            return channel->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    using IfObjectManager::object;
-    QHash<QString, QIfPtr<FakeVideoChannel>> video;
-    FakeObjectManager fallback;
-};
-
-class KolsPlayerRoad : public ::testing::Test
+class KolsPlayerRoad : public KolsEngineKit
 {
 protected:
     void SetUp() override
@@ -68,25 +39,15 @@ protected:
         if (libavfixture::ffmpeg().isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
         codecs.addBackend(new QMediaBackendLibAV(&options));
         codecs.init();
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&objects);
         app.setCodecs(&codecs);
         // The engine's "mainThread" is the network loop the test runs.
         app.setMainThread(&loop.scheduler);
-        objects.fallback.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        configure(0, QJsonObject());
         channel = FakeVideoChannel::create();
-        objects.video.insert(device->channelObject(QStringLiteral("video"), 0, 0), channel);
-        server = fake.address();
+        objects.channels.insert(device->channelObject(QStringLiteral("video"), 0, 0), channel);
         env.random = [] { return 0u; };
 
         const QString file = dir.filePath(QStringLiteral("rec.m4v"));
@@ -98,14 +59,14 @@ protected:
             { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 176, 144)) }, { "time", recordingStart },
             { "step", frameStep } });
 
-        archive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);
-        app.setArchive(archive.get());
+        coreArchive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);
+        app.setArchive(coreArchive.get());
         set = std::make_unique<QKolsArchive>(
             &app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
-        connection = set->connection(0, 0);
-        ASSERT_NE(connection, nullptr);
+        archiveConnection = set->connection(0, 0);
+        ASSERT_NE(archiveConnection, nullptr);
         combined = dynamic_cast<QCoreArchiveMediaStream*>(
-            archive->reader(QCoreArchive::RemoteReader)->videoStream());
+            coreArchive->reader(QCoreArchive::RemoteReader)->videoStream());
         ASSERT_NE(combined, nullptr);
         hux.coreApp = &app;
         hux.gui = &gui;
@@ -115,8 +76,8 @@ protected:
         ASSERT_NE(player, nullptr);
         // A display watches the camera: the stream opens its reader and logs in.
         channel->setRawActive(0, true);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); }))
-            << connection->statusText().toStdString();
+        ASSERT_TRUE(fake.waitFor([&] { return archiveConnection->isLoggedIn(); }))
+            << archiveConnection->statusText().toStdString();
     }
     void TearDown() override
     {
@@ -125,8 +86,8 @@ protected:
         service.reset();
         set.reset();
         app.setArchive(nullptr);
-        archive.reset();
-        loop.spin(20);
+        coreArchive.reset();
+        KolsEngineKit::TearDown();
         codecs.exit();
     }
     // The checksums of the pictures shown since mark.
@@ -143,23 +104,12 @@ protected:
 
     QTemporaryDir dir;
     QList<QByteArray> expected;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
     QMediaCodecFactory codecs { nullptr, nullptr, nullptr, nullptr, &allocator };
-    Objects objects;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
     QIfPtr<FakeVideoChannel> channel;
-    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
     QKolsArchiveEnv env;
-    std::unique_ptr<QCoreArchive> archive;
+    std::unique_ptr<QCoreArchive> coreArchive;
     std::unique_ptr<QKolsArchive> set;
-    QKolsArchiveConnection1* connection = nullptr;
+    QKolsArchiveConnection1* archiveConnection = nullptr;
     QCoreArchiveMediaStream* combined = nullptr;
     QFakeClockScheduler gui;
     ArchiveHux hux;
