@@ -6,28 +6,17 @@
 
 #include "archive/qcorearchive.h"
 #include "archive/qcorearchivemediastream.h"
-#include "fakeapp.h"
-#include "fakeaudiochannel.h"
-#include "fakecmdline.h"
-#include "fakekolsserver.h"
-#include "fakelog.h"
-#include "fakeobjectmanager.h"
-#include "fakevideochannel.h"
-#include "interfaces/ifdeviceinfo.h"
+#include "kolsenginekit.h"
 #include "libavfixture.h"
-#include "nettesting.h"
-#include "threads/qcorethreadpool.h"
-#include "devices/qdevicemanager.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchivestreamaudio.h"
 #include "qkolsarchivestreamvideo.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
-#include "texts/qtimestamp.h"
 #include "requiretool.h"
+#include "texts/qtimestamp.h"
+#include "threads/qcorethreadpool.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -48,27 +37,6 @@ constexpr int recordedFrames = 75;
 
 qint64 frameTime(int n) { return QTimestamp::fromWindowsTime(recordingStart + n * frameStep); }
 
-class Objects : public IfObjectManager
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfObjectManager, IfUnknownInterface>(this, iid, out);
-    }
-    bool object(const QString& name, const QGuid& iid, void** out) override
-    {
-        if (const QIfPtr<FakeVideoChannel> channel = video.value(name))
-            return channel->queryInterface(iid, out);
-        if (const QIfPtr<FakeAudioChannel> channel = audio.value(name))
-            return channel->queryInterface(iid, out);
-        return fallback.object(name, iid, out);
-    }
-    using IfObjectManager::object;
-    QHash<QString, QIfPtr<FakeVideoChannel>> video;
-    QHash<QString, QIfPtr<FakeAudioChannel>> audio;
-    FakeObjectManager fallback;
-};
-
 // The player's side: what the stream reported last.
 class Player : public IfMediaStreamObserver
 {
@@ -77,7 +45,7 @@ public:
     QList<qint64> reports;
 };
 
-class StreamPeer : public ::testing::Test
+class StreamPeer : public KolsEngineKit
 {
 protected:
     void SetUp() override
@@ -85,24 +53,14 @@ protected:
         if (libavfixture::ffmpeg().isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0);
         codecs.addBackend(new QMediaBackendLibAV(&options));
         codecs.init();
-        app.setCmdLine(&options);
-        app.setLog(&log);
-        app.setFrameAllocator(&allocator);
-        app.setObjects(&objects);
         app.setCodecs(&codecs);
         app.setCpuPool(&pool); // where the reader's wake-ups decode, as in the engine
-        objects.fallback.setCreateOnLookup(true);
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(QStringLiteral("kols.1"), &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
+        ASSERT_NO_FATAL_FAILURE(startEngine());
+        configure(0, QJsonObject());
         channel = FakeVideoChannel::create();
-        objects.video.insert(device->channelObject(QStringLiteral("video"), 0, 0), channel);
-        server = fake.address();
+        objects.channels.insert(device->channelObject(QStringLiteral("video"), 0, 0), channel);
         env.random = [] { return 0u; };
         env.timing.archiveDeactivateMs = 200;
 
@@ -116,8 +74,8 @@ protected:
             { "step", frameStep } });
 
         set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
-        connection = set->connection(0, 0);
-        stream = dynamic_cast<QKolsArchiveStreamVideo*>(connection->stream());
+        archiveConnection = set->connection(0, 0);
+        stream = dynamic_cast<QKolsArchiveStreamVideo*>(archiveConnection->stream());
         ASSERT_NE(stream, nullptr);
         ASSERT_TRUE(stream->hasDecoder());
         ASSERT_TRUE(stream->registerObserver(&player));
@@ -128,14 +86,15 @@ protected:
             stream->unregisterObserver(&player);
         set.reset();
         app.setArchive(nullptr);
-        loop.spin(20);
+        KolsEngineKit::TearDown();
         codecs.exit();
     }
     // The display subscribes; the stream opens its reader and logs in.
     void watch()
     {
         channel->setRawActive(0, true);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->isLoggedIn(); })) << connection->statusText().toStdString();
+        ASSERT_TRUE(fake.waitFor([&] { return archiveConnection->isLoggedIn(); }))
+            << archiveConnection->statusText().toStdString();
         EXPECT_TRUE(stream->isActive());
         EXPECT_EQ(stream->nextPosition(), 0) << "waiting for a seek";
     }
@@ -167,26 +126,15 @@ protected:
     QTemporaryDir dir;
     QString file;
     QList<QByteArray> expected;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
     QCoreThreadPool pool;
-    FakeApp app;
-    FakeCmdLine options;
-    FakeLog log;
-    QMediaFrameAllocator allocator;
     QMediaCodecFactory codecs { nullptr, nullptr, nullptr, nullptr, &allocator };
-    Objects objects;
-    QDeviceManager devices { &loop.scheduler, &objects, nullptr };
-    QIfPtr<IfDeviceInfo> device;
     QIfPtr<FakeVideoChannel> channel;
-    QNetworkSocketFactory factory { &log, nullptr, &loop.scheduler, loop.io };
-    QKolsServerAddress server;
     QKolsArchiveEnv env;
     Player player;
     // The engine's archive service, for the tests that play through its reader's combined stream.
-    std::unique_ptr<QCoreArchive> archive;
+    std::unique_ptr<QCoreArchive> coreArchive;
     std::unique_ptr<QKolsArchive> set;
-    QKolsArchiveConnection1* connection = nullptr;
+    QKolsArchiveConnection1* archiveConnection = nullptr;
     QKolsArchiveStreamVideo* stream = nullptr;
 };
 
@@ -278,7 +226,7 @@ TEST_F(StreamPeer, TheReaderClosesASecondAfterTheLastSubscriberUnlessOneComesBac
     ASSERT_TRUE(fake.waitFor([&] { return !stream->isDeactivatePending(); }));
     loop.spin(300); // past the (scaled) delay
     EXPECT_TRUE(stream->isActive());
-    EXPECT_TRUE(connection->hasSocket());
+    EXPECT_TRUE(archiveConnection->hasSocket());
     EXPECT_EQ(stream->buffer().frameCount(), held) << "the frames were kept";
 
     channel->setRawActive(0, false);
@@ -286,8 +234,8 @@ TEST_F(StreamPeer, TheReaderClosesASecondAfterTheLastSubscriberUnlessOneComesBac
     EXPECT_EQ(stream->nextPosition(), -2);
     EXPECT_EQ(stream->position(), -2);
     EXPECT_EQ(stream->buffer().frameCount(), 0);
-    EXPECT_FALSE(connection->reader()->isOpen());
-    ASSERT_TRUE(fake.waitFor([&] { return !connection->hasSocket(); }));
+    EXPECT_FALSE(archiveConnection->reader()->isOpen());
+    ASSERT_TRUE(fake.waitFor([&] { return !archiveConnection->hasSocket(); }));
 }
 
 TEST_F(StreamPeer, ThreeActiveStreamsGetSmallWindowsAndScaleLargePicturesToTheRequestedSize)
@@ -481,13 +429,14 @@ TEST_F(StreamPeer, ThePlayerDrivesTheCameraThroughTheRemoteReadersCombinedStream
     stream = nullptr;
     set.reset();
     app.setMainThread(&loop.scheduler);
-    archive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);
-    app.setArchive(archive.get());
+    coreArchive = std::make_unique<QCoreArchive>(&app, QCoreArchive::ReaderCount);
+    app.setArchive(coreArchive.get());
     set = std::make_unique<QKolsArchive>(&app, &loop.scheduler, &factory, server, device.get(), 0x1, 0, 0, env);
-    connection = set->connection(0, 0);
-    stream = dynamic_cast<QKolsArchiveStreamVideo*>(connection->stream());
+    archiveConnection = set->connection(0, 0);
+    stream = dynamic_cast<QKolsArchiveStreamVideo*>(archiveConnection->stream());
     ASSERT_NE(stream, nullptr);
-    auto* combined = dynamic_cast<QCoreArchiveMediaStream*>(archive->reader(QCoreArchive::RemoteReader)->videoStream());
+    auto* combined = dynamic_cast<QCoreArchiveMediaStream*>(
+        coreArchive->reader(QCoreArchive::RemoteReader)->videoStream());
     ASSERT_NE(combined, nullptr);
     EXPECT_EQ(combined->streamCount(), 3) << "the camera's three streams registered themselves";
     ASSERT_TRUE(combined->registerObserver(&player));
