@@ -3,22 +3,22 @@
 // the end, decoded and compared with ffmpeg's own decoding of the same pictures; the fake records
 // the login, start, keep-alive, seek flags, request ids and counts.
 
-#include "kolsenginekit.h"
 #include "fakearchivewindow.h"
+#include "ifmediaobject.h"
 #include "interfaces/ifarchive.h"
 #include "interfaces/ifarchivemap.h"
-#include "qkolsarchiveconnectionmap.h"
-#include "qnotify.h"
-#include "ifmediaobject.h"
+#include "kolsenginekit.h"
 #include "libavfixture.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
+#include "qkolsarchiveconnectionmap.h"
 #include "qkolsarchiverecords.h"
 #include "qkolsarchivestreambase.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecinfo.h"
-#include "texts/qtimestamp.h"
+#include "qnotify.h"
 #include "requiretool.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QTemporaryDir>
@@ -101,7 +101,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(startEngine());
         configure(0, QJsonObject());
         for (int n = 0; n < 4; ++n)
-            objects.channels.insert(device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
+            objects.channels.insert(
+                device->channelObject(QStringLiteral("video"), n, 0), FakeVideoChannel::create());
         env.random = [] { return 0u; };
         // The test reads the readers itself: no playback streams.
         env.makeStream = [](QKolsArchiveConnection1*) { return std::unique_ptr<QKolsArchiveStreamBase>(); };
@@ -271,7 +272,8 @@ TEST_F(ArchivePeer, TheMapSessionAsksForThePlayersWindowAndColoursTheReplysSlots
     app.setArchive(&archive);
     // Channel 1's map is the engine's own, in its registry.
     colourMap = QIfPtr<ColourMap>(new ColourMap);
-    ASSERT_TRUE(objects.core.registerObject(device->channelObject(QStringLiteral("map"), 1, 0), colourMap.get()));
+    ASSERT_TRUE(
+        objects.core.registerObject(device->channelObject(QStringLiteral("map"), 1, 0), colourMap.get()));
     // Slots: channel 1 recorded in 0 and 1, a warning in 2, an error in 3 (run-length coded).
     const qint64 begin = QTimestamp::fromWindowsTime(recordingStart);
     const qint64 end = begin + 600000;
@@ -299,7 +301,8 @@ TEST_F(ArchivePeer, TheMapSessionAsksForThePlayersWindowAndColoursTheReplysSlots
     ASSERT_NE(connection, nullptr);
     EXPECT_FALSE(connection->hasSocket());
     archive.setRange(begin, end);
-    ASSERT_TRUE(fake.waitFor([&] { return colourMap->colours.size() == 4; })) << connection->statusText().toStdString();
+    ASSERT_TRUE(fake.waitFor([&] { return colourMap->colours.size() == 4; }))
+        << connection->statusText().toStdString();
     using M = QKolsArchiveConnectionMap;
     EXPECT_EQ(colourMap->colours, (QVector<quint32> { M::Recorded, M::Recorded, M::Warning, M::Error }));
     EXPECT_EQ(colourMap->from, begin);

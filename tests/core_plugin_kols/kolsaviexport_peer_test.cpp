@@ -4,20 +4,20 @@
 // the re-encoded form with the overlay, the start statuses, progress, cancel, the closing texts,
 // and where a peer may write.
 
-#include "kolsenginekit.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "fakesocketfactory.h"
 #include "fakeuser.h"
+#include "kolsenginekit.h"
 #include "libavfixture.h"
-#include "callbacks/qcorecallbackqueued.h"
 #include "qkolsarchive.h"
-#include "qkolsaviexportconnection.h"
 #include "qkolsarchivestreambase.h"
+#include "qkolsaviexportconnection.h"
 #include "qkolsrecorderrecords.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
 #include "qmsgorigin.h"
-#include "texts/qtimestamp.h"
 #include "requiretool.h"
+#include "texts/qtimestamp.h"
 #include "zonescope.h"
 
 #include <QtCore/QDir>

@@ -2,13 +2,13 @@
 // elementary streams that ffmpeg makes, decoded and compared with ffmpeg's own decoding, and the
 // reconnect after the server drops the socket.
 
+#include "channels/qvideochannelobserver.h"
+#include "ifmediaobject.h"
 #include "kolsenginekit.h"
 #include "libavfixture.h"
 #include "qkolsvideodirectstream.h"
 #include "qmediabackendlibav.h"
-#include "ifmediaobject.h"
 #include "qmediacodecinfo.h"
-#include "channels/qvideochannelobserver.h"
 #include "requiretool.h"
 
 #include <QtCore/QFile>

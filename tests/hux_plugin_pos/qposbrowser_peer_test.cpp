@@ -2,11 +2,11 @@
 // "object.pos.manager" of families/kolsposstore.py) through the real Kols connection: the search
 // the server receives, the page arithmetic and counts a server should not send.
 
-#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
 #include "fakekolspos.h"
 #include "interfaces/cmdlineinterface.h"
+#include "kolsenginekit.h"
 #include "messageboxcloser.h"
 #include "qposbrowserview.h"
 

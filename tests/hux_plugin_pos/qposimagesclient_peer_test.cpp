@@ -4,11 +4,11 @@
 
 #include "qposimagesclient.h"
 
-#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
 #include "fakekolspos.h"
 #include "interfaces/cmdlineinterface.h"
+#include "kolsenginekit.h"
 #include "messageboxcloser.h"
 #include "qposimagesfiledialog.h"
 
@@ -116,7 +116,8 @@ protected:
     }
     QString serverFile(const QString& subdir, const QString& name) const
     {
-        return serverImages.path() + QLatin1Char('/') + subdir + QLatin1Char('/') + name + QStringLiteral(".jpg");
+        return serverImages.path() + QLatin1Char('/') + subdir + QLatin1Char('/') + name
+            + QStringLiteral(".jpg");
     }
     QString localFile(const QString& subdir, const QString& name) const
     {

@@ -10,9 +10,9 @@
 #include "config/qposprotocolview.h"
 
 #include "app/qhuxfiledialog.h"
-#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
+#include "kolsenginekit.h"
 #include "messageboxcloser.h"
 #include "serial/qserialmessages.h"
 #include "widgets/qxmlcombobox.h"

@@ -2,10 +2,10 @@
 // ("object.vca" and "object.vca.counters" of families/kolsvca.py) through the real Kols connection:
 // what the server receives, what it answers, and what the server keeps.
 
-#include "kolsenginekit.h"
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
 #include "interfaces/settingsinterface.h"
+#include "kolsenginekit.h"
 #include "messageboxcloser.h"
 #include "qvcacountersview.h"
 #include "qvcadataview.h"
@@ -61,7 +61,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(login(loginReply(0x7, 0, QStringLiteral("Yard"))));
         ASSERT_NO_FATAL_FAILURE(sendSchema(FakeKolsServer::integrationSchema()));
         ASSERT_TRUE(fake.waitFor([&] {
-            QIfPtr<FakeObjectProxy> mirror = objects.fallback.proxy(QStringLiteral("object.vca.counters..kols.1"));
+            QIfPtr<FakeObjectProxy> mirror
+                = objects.fallback.proxy(QStringLiteral("object.vca.counters..kols.1"));
             return mirror && mirror->observer() && device->mask(QStringLiteral("video"), 3).count(true) == 3;
         }));
         views.init();

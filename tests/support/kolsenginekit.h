@@ -163,8 +163,8 @@ protected:
     }
     // The fake started and the engine wired, as the two above. Call under ASSERT_NO_FATAL_FAILURE,
     // and with NoFake::Skips return when IsSkipped().
-    void startEngine(const std::function<void(IfIoManager*)>& families = {}, int parts = 0, Spin spin = Spin::Network,
-        NoFake noFake = NoFake::Fails)
+    void startEngine(const std::function<void(IfIoManager*)>& families = {}, int parts = 0,
+        Spin spin = Spin::Network, NoFake noFake = NoFake::Fails)
     {
         ASSERT_NO_FATAL_FAILURE(startFake(spin, noFake));
         if (IsSkipped())

@@ -4,18 +4,18 @@
 
 #include "archive/qcorearchive.h"
 #include "archive/qcorearchivemediastream.h"
-#include "archiveplayertesting.h"
-#include "kolsenginekit.h"
-#include "fakeclockscheduler.h"
-#include "libavfixture.h"
 #include "archive/qhuxarchive.h"
+#include "archiveplayertesting.h"
+#include "fakeclockscheduler.h"
+#include "kolsenginekit.h"
+#include "libavfixture.h"
 #include "qkolsarchive.h"
 #include "qkolsarchiveconnection1.h"
 #include "qkolsarchivestreamvideo.h"
 #include "qmediabackendlibav.h"
 #include "qmediacodecfactory.h"
-#include "texts/qtimestamp.h"
 #include "requiretool.h"
+#include "texts/qtimestamp.h"
 
 #include <QtCore/QTemporaryDir>
 
