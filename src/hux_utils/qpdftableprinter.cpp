@@ -13,6 +13,7 @@
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QPainter>
 #include <QtGui/QPdfWriter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextTable>
@@ -40,6 +41,33 @@ QString plainToHtml(const QString& text)
     html.replace(QStringLiteral("\r\n"), QStringLiteral("<br/>"));
     html.replace(QLatin1Char('\n'), QStringLiteral("<br/>"));
     return html;
+}
+
+// QTextDocument::print for a document laid out on the writer (no scaling, no page numbers), page by
+// page: a dropped print stops at the next page, so that the closing's join finds it ended instead of
+// leaving a thread that paints on while the program tears its fonts down.
+void printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<bool>* dropped)
+{
+    const auto given = [dropped] { return dropped && dropped->load(); };
+    QPainter painter(&writer);
+    if (!painter.isActive() || given())
+        return;
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const QSizeF page = document->pageSize();
+    const int pages = document->pageCount();
+    for (int i = 0; i < pages && !given(); ++i) {
+        if (i > 0 && !writer.newPage())
+            return;
+        painter.save();
+        painter.translate(0, -i * page.height());
+        const QRectF view(0, i * page.height(), page.width(), page.height());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        layout->draw(&painter, context);
+        painter.restore();
+    }
 }
 
 QTextCursor endCursor(QTextDocument* document)
@@ -197,10 +225,10 @@ bool QPdfTablePrinter::writePdf(
 {
     return writePdf(
         fileName, layout,
-        [document](QPdfWriter& writer) {
+        [document, dropped](QPdfWriter& writer) {
             document->documentLayout()->setPaintDevice(&writer);
             document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-            document->print(&writer);
+            printPages(document, writer, dropped);
         },
         nullptr, dropped);
 }

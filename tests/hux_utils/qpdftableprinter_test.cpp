@@ -28,7 +28,10 @@
 #include <QtCore/QUrl>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QScreen>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextObjectInterface>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -324,6 +327,71 @@ TEST_F(PdfTablePrinterTest, AppendRowsAddsFurtherPages)
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("LATER")));
 }
 
+namespace {
+
+// An object drawn once on each page of a document; the first draw may drop the print.
+class PageMark : public QObject, public QTextObjectInterface
+{
+    Q_OBJECT
+    Q_INTERFACES(QTextObjectInterface)
+
+public:
+    static constexpr int Type = QTextFormat::UserObject + 1;
+    std::atomic<bool>* drop = nullptr;
+    std::atomic<int> draws { 0 };
+
+    QSizeF intrinsicSize(QTextDocument*, int, const QTextFormat&) override { return QSizeF(40, 40); }
+    void drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int, const QTextFormat&) override
+    {
+        painter->fillRect(rect, Qt::black);
+        if (++draws == 1 && drop)
+            drop->store(true);
+    }
+};
+
+} // namespace
+
+// The printing goes page by page: a print dropped while it paints stops at the next page (the
+// closing's join then finds its thread ended), one not dropped paints every page as
+// QTextDocument::print does.
+TEST_F(PdfTablePrinterTest, ADroppedPrintStopsAtTheNextPage)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    const int pages = 5;
+    for (const bool dropping : { true, false }) {
+        SCOPED_TRACE(dropping ? "dropped at the first page" : "not dropped");
+        QTextDocument document;
+        PageMark mark;
+        std::atomic<bool> dropped { false };
+        mark.drop = dropping ? &dropped : nullptr;
+        document.documentLayout()->registerHandler(PageMark::Type, &mark);
+        QTextCursor cursor(&document);
+        for (int page = 0; page < pages; ++page) {
+            QTextBlockFormat block;
+            block.setPageBreakPolicy(page > 0 ? QTextFormat::PageBreak_AlwaysBefore : QTextFormat::PageBreak_Auto);
+            if (page > 0)
+                cursor.insertBlock(block);
+            QTextCharFormat object;
+            object.setObjectType(PageMark::Type);
+            cursor.insertText(QString(QChar::ObjectReplacementCharacter), object);
+        }
+        const QString pdf = file(QStringLiteral("pages.pdf"));
+        QFile::remove(pdf);
+        const bool written = QPdfTablePrinter::writePdf(&document, pdf, QPdfExportSettings(), &dropped);
+        if (dropping) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(mark.draws.load(), 1) << "pages painted after the drop";
+            EXPECT_FALSE(QFile::exists(pdf));
+        } else {
+            ASSERT_TRUE(written);
+            EXPECT_EQ(mark.draws.load(), pages);
+            EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QString::number(pages));
+        }
+        document.documentLayout()->unregisterHandler(PageMark::Type, &mark);
+    }
+}
+
 // A PDF the disk cannot take is a failed print (the callers' warnings show), on a full disk and
 // on a device; the old file stays as it was.
 TEST_F(PdfTablePrinterTest, AWriteThatFailsFailsThePrint)
@@ -528,3 +596,5 @@ TEST(PdfPrintOptionsDialog, PaperSizeIndexIsThePageSizeNumber)
     EXPECT_EQ(back.orientation, 1);
     EXPECT_EQ(back.scale, 150);
 }
+
+#include "qpdftableprinter_test.moc"
