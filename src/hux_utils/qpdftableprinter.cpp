@@ -28,6 +28,9 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QPdfTablePrinter::UrlOpener g_opener;
@@ -68,6 +71,49 @@ void printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<b
         layout->draw(&painter, context);
         painter.restore();
     }
+}
+
+// Printing threads a bounded join left running, on the GUI thread's side. Dropped, each stops at its
+// next page, but the layout of a large report cannot be broken off: the application's end waits for
+// them once its loop has returned, before Qt tears down the fonts they paint with (a left thread
+// crashed the program there).
+std::vector<QPdfPrintingThread*>& leftThreads()
+{
+    static std::vector<QPdfPrintingThread*> threads;
+    return threads;
+}
+
+void forget(QPdfPrintingThread* thread)
+{
+    auto& left = leftThreads();
+    left.erase(std::remove(left.begin(), left.end(), thread), left.end());
+}
+
+void awaitLeftThreads()
+{
+    const std::vector<QPdfPrintingThread*> left = std::move(leftThreads());
+    leftThreads().clear();
+    for (QPdfPrintingThread* thread : left) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void leave(QPdfPrintingThread* thread)
+{
+    // Connected anew at each leave: it runs after the handlers connected before then.
+    static QMetaObject::Connection atQuit;
+    QObject::disconnect(atQuit);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        atQuit = QObject::connect(app, &QCoreApplication::aboutToQuit, app, awaitLeftThreads);
+    leftThreads().push_back(thread);
+    const auto ended = [thread] {
+        forget(thread);
+        thread->deleteLater();
+    };
+    QObject::connect(thread, &QThread::finished, thread, ended);
+    if (thread->isFinished())
+        ended();
 }
 
 QTextCursor endCursor(QTextDocument* document)
@@ -351,13 +397,12 @@ bool QPdfPrintingThread::join(int msec)
 {
     if (wait(qMax(0, msec)))
         return true;
-    // The painting cannot be broken off: the thread is left to end alone, its file dropped.
+    // A report's layout cannot be broken off: the thread is left to end alone, its file dropped; the
+    // application's end waits for it (see leftThreads).
     qWarning("%s", qPrintable(QStringLiteral("PDF export: printing of %1 not ended within %2 ms, left to its thread")
                                   .arg(m_fileName)
                                   .arg(msec)));
-    connect(this, &QThread::finished, this, &QObject::deleteLater);
-    if (isFinished())
-        deleteLater();
+    leave(this);
     return false;
 }
 

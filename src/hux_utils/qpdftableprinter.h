@@ -50,7 +50,9 @@ public:
     bool print(const QString& fileName);
     // Prints on a thread behind a modeless progress on parent, then asks to open the report or says
     // it failed. The closing ends its wait (a loop of the seam) as it ends the boxes: the file is then
-    // dropped, no box shown, and the thread joined within the join bound (left to end alone after it).
+    // dropped, no box shown, and the thread joined within the join bound (left to end alone after it,
+    // and waited for at the application's end). The printing goes page by page: a dropped print stops
+    // at its next page.
     bool printWithProgress(QWidget* parent, const QString& fileName);
     // For tests: the join bound (5000 ms), and what the printing thread runs before it paints.
     static void setJoinMsec(int msec);
@@ -104,7 +106,8 @@ public:
     // The file is not kept: a print still painting drops it at its end.
     void drop() { m_dropped.store(true); }
     // Waits up to msec for the thread to end: false (with a warning) when it still runs, the thread
-    // object then deleting itself once it ends.
+    // object then deleting itself once it ends, or waited for and deleted when the application's
+    // loop has returned (before Qt's fonts go).
     bool join(int msec);
 
 signals:

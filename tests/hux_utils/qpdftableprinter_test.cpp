@@ -535,6 +535,46 @@ TEST_F(PdfTablePrinterTest, TheClosingDuringAPrintDropsTheFileShowsNoBoxAndBound
     QPdfTablePrinter::setJoinMsec(5000);
 }
 
+// A thread the closing's bounded join left is waited for and deleted once the application's loop
+// has returned (its end), before anything else goes: it is gone when exec returns, no event having
+// run since.
+TEST_F(PdfTablePrinterTest, AThreadLeftByTheClosingIsWaitedForWhenTheLoopReturns)
+{
+    QSemaphore gate;
+    std::atomic<QThread*> printing { nullptr };
+    QPdfTablePrinter::setPrintingHook([&] {
+        printing.store(QThread::currentThread());
+        gate.acquire();
+    });
+    QPdfTablePrinter::setJoinMsec(0);
+    const QString pdf = file(QStringLiteral("left.pdf"));
+    QObject context;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!printing.load() || !QModalLoops::running())
+            return;
+        during.stop();
+        QModalLoops::endAll(&context, 0, [] {});
+    });
+    during.start(0);
+    // Connected before the printer's own wait: the gate opens as the loop returns.
+    const QMetaObject::Connection opening
+        = QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&] { gate.release(); });
+    QPdfTablePrinter printer;
+    printer.addTree(&m_tree, true);
+    EXPECT_FALSE(printer.printWithProgress(nullptr, pdf));
+    const QPointer<QThread> thread = printing.load();
+    ASSERT_FALSE(thread.isNull());
+    EXPECT_FALSE(thread->isFinished()) << "held at its gate";
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    qApp->exec();
+    EXPECT_TRUE(thread.isNull()) << "not waited for when the loop returned";
+    EXPECT_FALSE(QFile::exists(pdf));
+    QObject::disconnect(opening);
+    QPdfTablePrinter::setPrintingHook(nullptr);
+    QPdfTablePrinter::setJoinMsec(5000);
+}
+
 TEST(PdfTablePrinterDialog, RecentTitlesAndDescriptions)
 {
     MemorySettingsManager manager;
