@@ -1,17 +1,21 @@
-// The plate-recognition road in the real program on the grid's desk: the fake recording server
+// The plate-recognition roads in the real program on the grid's desk: the fake recording server
 // "kols.001" keeps plate events in its "object.lpr" (fakekols/families/kolslpr.py) and makes their
 // pictures with convert. "Live LPR Events" in the left panel, the server the current device, takes
 // the three plates the server posts on camera 2 ("lpr"), newest at the bottom, each with its plate
 // picture in column 0; a click on a row asks the server once for that event's pictures, shows them in
-// the details pane and opens camera 2's stream. "Browse LPR Events" in the window searches "AB": page
-// 1 of 3 for 250 matches, the next page from 99; "Refresh images" fetches the pictures of every row
-// into "LPRCache/kols_001/<yyyy.MM.dd>/"; after a restart, with the server holding no pictures, the
+// the details pane and opens camera 2's stream. "Parked cars" in a third tab lists the entrances
+// without an exit, newest first, and asks again for a posted entrance, not for a passage without a
+// direction. "Browse LPR Events" in the window searches "AB": page 1 of 3 for 250 matches, the next
+// page from 99; "Refresh images" fetches the pictures of every row into
+// "LPRCache/kols_001/<yyyy.MM.dd>/"; after a restart, with the server holding no pictures, the
 // details pane shows a row's pictures from the cache, and from page 2 the CSV and PDF exports hold
-// every page's plates (the PDF read back with pdfinfo, pdftotext and pdfimages) and leave the view
-// on page 2; an export over a recorder failing from page 2 opens one box, with no progress over it,
-// and one over a recorder that stalls there ends at once when the page's wait is cancelled. "Parked cars" in a third tab lists the entrances without an exit, newest first, and
-// asks again for a posted entrance, not for a passage without a direction.
+// every page's plates (the PDF read back with pdfinfo, pdftotext and pdfimages) and leave the view on
+// page 2. A road of its own (a fresh desk): an export over a server announcing 2,000,000,000 plates
+// is aborted, one over a recorder failing from page 2 opens one box, with no progress over it, and
+// one over a recorder that stalls there ends at once when the page's wait is cancelled. Two more:
+// SIGTERM and the automatic logout while the PDF report of 20,000 plates prints.
 #include "huxdoorserver.h"
+#include "huxroadsteps.h"
 
 #include "lpr/qlprmessages.h"
 
@@ -67,6 +71,10 @@ const QRect kPageLabel(1696, 66, 30, 18);
 const QPoint kNextPage(1740, 75);
 const QPoint kSearch(1866, 75);
 const QPoint kLicenceEdit(638, 109);
+// The configure menu beside a fresh desk's left panel, narrower than the live road leaves it (its
+// tabs and their lists): the roads on a fresh desk search every plate of the day, which needs only
+// the top row's Search, right-aligned.
+const QPoint kNarrowBrowserMenu(472, 75);
 // Cancel of a slow command's "Please wait" box, centred on the window.
 const QPoint kWaitCancel(1050, 559);
 // The filters are shown when the "Direction:" label is there and the sources list beside it holds no
@@ -138,6 +146,35 @@ QVector<QJsonObject> reported(FakeKolsServer& fake, const QString& name)
     return fake.events(name);
 }
 
+// The program's main window made active. Its title names the current device, layout and camera, or
+// nothing ("Hux"): it is found as the program's window that covers the screen's width. (A wait for a
+// title this desk never shows sat out its whole time at every search and export.)
+bool activateMainWindow(const QString& display)
+{
+    QByteArray ids;
+    if (!xdotool(display, { "search", "--onlyvisible", "--class", "hux" }, &ids))
+        return false;
+    static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    for (const QByteArray& line : ids.split('\n')) {
+        const QString id = QString::fromLatin1(line.trimmed());
+        QByteArray geometry;
+        if (id.isEmpty() || !xdotool(display, { "getwindowgeometry", id }, &geometry))
+            continue;
+        if (size.match(QString::fromLatin1(geometry)).captured(1).toInt() >= 1800)
+            return xdotool(display, { "windowactivate", "--sync", id });
+    }
+    return false;
+}
+
+// The server's entry, the second, chosen in the quick-access list of devices (F9, see
+// DoorServer::bindQuickDeviceKey) over the main window.
+void chooseServer(const QString& display)
+{
+    activateMainWindow(display);
+    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
+    xdotool(display, { "sleep", "1", "key", "Return" });
+}
+
 // The titles of the program's windows, one a line.
 QString windowTitles(const QString& display)
 {
@@ -201,13 +238,13 @@ bool pressIn(const QString& display, const QString& title, const QString& key)
         && xdotool(display, { "key", key });
 }
 
-bool openBrowserMenu(const QString& display)
+bool openBrowserMenu(const QString& display, QPoint menu = kBrowserMenu)
 {
     namespace hand = huxcolourdesk::hand;
-    const QPoint inside = kBrowserMenu + QPoint(40, 40);
+    const QPoint inside = menu + QPoint(40, 40);
     for (int attempt = 0; attempt < 5; ++attempt) {
         const int under = hand::windowsOver(display, inside);
-        if (hand::click(display, kBrowserMenu) && hand::waitForPopupAt(display, inside, under, 8000)) {
+        if (hand::click(display, menu) && hand::waitForPopupAt(display, inside, under, 8000)) {
             QThread::msleep(300);
             return true;
         }
@@ -256,7 +293,8 @@ QRect waitBoxOn(const QString& display)
 // states for a minute, and until the new event socket has its schema the server offers no plate
 // view to configure.
 ::testing::AssertionResult chooseExport(const QString& display, const WindowManagerProcess& wm, int downs,
-    const QString& dialog, const QString& path, const std::function<void()>& reconnected = {})
+    const QString& dialog, const QString& path, const std::function<void()>& reconnected = {},
+    QPoint menu = kBrowserMenu)
 {
     namespace hand = huxcolourdesk::hand;
     QStringList keys;
@@ -267,11 +305,12 @@ QRect waitBoxOn(const QString& display)
     // tool tip is a window too), and the menu is opened again when no file dialog follows.
     bool asked = false;
     for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        roadStep(QStringLiteral("  export attempt %1").arg(attempt));
         if (reconnected)
             reconnected();
-        huxdesktop::activateWindow(display, "Desk");
+        activateMainWindow(display);
         xdotool(display, { "mousemove", "1000", "30", "sleep", "0.8" });
-        if (!openBrowserMenu(display)) {
+        if (!openBrowserMenu(display, menu)) {
             wm.screenshot().save(path + ".nomenu.png");
             continue;
         }
@@ -334,6 +373,7 @@ bool filtersShown(const QImage& shot)
 {
     namespace hand = huxcolourdesk::hand;
     for (int attempt = 0; attempt < 4; ++attempt) {
+        roadStep(QStringLiteral("  search attempt %1").arg(attempt));
         if (attempt > 0 && reconnected)
             reconnected();
         if (attempt > 0 || !filtersShown(wm.screenshot())) {
@@ -347,7 +387,7 @@ bool filtersShown(const QImage& shot)
                 hand::click(display, kLiveTab);
                 QThread::msleep(1000);
             }
-            DoorServer::chooseServer(display);
+            chooseServer(display);
             QThread::msleep(1500);
         }
         // The error box of a search without a current device is closed.
@@ -365,6 +405,23 @@ bool filtersShown(const QImage& shot)
         wm.screenshot().save(QStringLiteral("%1/search%2.png").arg(folder).arg(attempt));
         if (fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() > before; }, 8000)
             && reported(fake, "lpr_query_ex").last().value("licenceNo").toString() == plate)
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the search did not reach the server";
+}
+
+// Search with the filters as they come (every plate of camera 2 today), repeated with the server
+// chosen as the current device until the server receives it.
+::testing::AssertionResult searchEverything(
+    const QString& display, FakeKolsServer& fake, const std::function<void()>& reconnected = {})
+{
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (attempt > 0 && reconnected)
+            reconnected();
+        chooseServer(display);
+        const int before = reported(fake, "lpr_query_ex").size();
+        huxcolourdesk::hand::click(display, kSearch);
+        if (fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() > before; }, 8000))
             return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure() << "the search did not reach the server";
@@ -399,11 +456,55 @@ bool filtersShown(const QImage& shot)
     return ::testing::AssertionSuccess();
 }
 
+// A first run adds the fake server to the server list, kept for the later runs; *lastEvents is the
+// event socket of its login.
+::testing::AssertionResult addServerInAFirstRun(ColourDesk& desk, int* lastEvents)
+{
+    HuxRun first(desk.program(), desk.folder());
+    if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load"))
+        return ::testing::AssertionFailure() << "the first run did not load " << describe(first);
+    if (!desk.addKolsServer())
+        return ::testing::AssertionFailure() << desk.error().toStdString() << describe(first);
+    *lastEvents = waitForEventLogin(desk.kols(), 30000);
+    first.signal(SIGTERM);
+    if (!first.finish())
+        return ::testing::AssertionFailure() << "the first run did not end";
+    return ::testing::AssertionSuccess();
+}
+
+// "Browse LPR Events" in the window of a one-cell layout at the next start.
+void showBrowserAtStart(ColourDesk& desk)
+{
+    const QString layout = QStringLiteral("layout.grid1x1.lpr");
+    const QString group = QString(layout).replace('.', '_');
+    QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
+    cells.setValue(group + "/view_0", QStringLiteral("LprBrowserView"));
+    desk.showInWindow(layout);
+}
+
+// The store of the search roads: 250 plates with "AB" on camera 2 today, a minute apart from
+// midnight, and 20 others; *ab holds the 250.
+QJsonArray storedPlates(QJsonArray* ab = nullptr)
+{
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    QJsonArray stored;
+    for (int i = 0; i < 270; ++i) {
+        const bool matching = i < 250;
+        stored << plateEvent(1000 + i, midnight.addSecs(60 * (i + 1)).toMSecsSinceEpoch(),
+            QStringLiteral("%1%2").arg(matching ? "AB" : "XY").arg(i, 4, 10, QLatin1Char('0')), kLprCamera, 1 + i % 2,
+            kPlateColours[i % 3], { kShotColours[i % 3] });
+        if (matching && ab)
+            *ab << stored.last();
+    }
+    return stored;
+}
+
 } // namespace
 
 TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
 {
     namespace hand = huxcolourdesk::hand;
+    roadStep("begin");
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
@@ -411,22 +512,16 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
         HUX_SKIP_WITHOUT_TOOL() << "convert is needed";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     desk.showInWindow(ColourDesk::cameraView(kGreenCamera));
+    roadStep("desk started");
     DoorServer::bindQuickDeviceKey(desk);
     FakeKolsServer& fake = desk.kols();
     DoorServer server;
     ASSERT_TRUE(lprStore(fake, {}));
 
     int lastEvents = 0;
-    {
-        HuxRun first(desk.program(), desk.folder());
-        ASSERT_TRUE(first.start(ColourDesk::arguments()));
-        ASSERT_TRUE(first.waitFor("> load")) << describe(first);
-        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(first);
-        lastEvents = waitForEventLogin(fake, 30000);
-        first.signal(SIGTERM);
-        ASSERT_TRUE(first.finish());
-    }
+    ASSERT_TRUE(addServerInAFirstRun(desk, &lastEvents));
 
+    roadStep("first run done");
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
@@ -437,6 +532,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(sendSchema(server, fake, events)) << describe(hux);
+    roadStep("run 1 loaded");
     keepChannelStates(fake, events);
 
     // "Live LPR Events" in the left panel; the server made the current device.
@@ -457,9 +553,10 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
             kPlateColours[i], { kShotColours[i], kShotColours[(i + 1) % 3] });
     bool first = false;
     for (int attempt = 0; attempt < 4 && !first; ++attempt) {
-        DoorServer::chooseServer(display);
+        chooseServer(display);
         hand::click(display, kSecondTab);
         QThread::msleep(1000);
+        roadStep(QStringLiteral("  first plate attempt %1").arg(attempt));
         ASSERT_TRUE(lprPost(fake, events, live[0].toObject()));
         QDeadlineTimer shown = hux_test::scaledDeadline(10000);
         // The row is the newest, selected: its plate is drawn over the selection colour.
@@ -490,6 +587,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
             qRgb(255, 255, 255), 12)) << "row " << i;
     }
 
+    roadStep("live listed");
     // "Show details" from the view's menu, then a click on the middle row: its details are fetched by
     // one LprGetDetails (time, plate and camera of the row) and shown, its plate and first snapshot;
     // camera 2 becomes the current video channel, which the window's title names.
@@ -527,6 +625,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
         << titleBefore.toStdString() << ")";
     EXPECT_FALSE(titleBefore.contains(QStringLiteral("Lane")));
 
+    roadStep("details shown");
     // "Parked cars" in a third tab of the panel: the server's entrances of the last day with no exit
     // after them, asked for with notLeft; an entrance the server posts brings a new query and the new
     // car, a passage without a direction (0) does not.
@@ -582,32 +681,18 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_GE(ys[0], 0) << "PARK3 listed";
     EXPECT_LT(ys[0], ys[1]) << "the newest car on top";
 
+    roadStep("parked done");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
     lastEvents = lastEventSocket(fake);
 
+    roadStep("run 1 ended");
     // The second run shows "Browse LPR Events" in the window (a one-cell layout holds the view).
-    {
-        const QString layout = QStringLiteral("layout.grid1x1.lpr");
-        const QString group = QString(layout).replace('.', '_');
-        QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
-        cells.setValue(group + "/view_0", QStringLiteral("LprBrowserView"));
-        desk.showInWindow(layout);
-    }
-    // The server's store: 250 plates with "AB" on camera 2 today, a minute apart from midnight, and
-    // 20 others.
+    showBrowserAtStart(desk);
     const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-    QJsonArray stored;
     QJsonArray ab;
-    for (int i = 0; i < 270; ++i) {
-        const bool matching = i < 250;
-        stored << plateEvent(1000 + i, midnight.addSecs(60 * (i + 1)).toMSecsSinceEpoch(),
-            QStringLiteral("%1%2").arg(matching ? "AB" : "XY").arg(i, 4, 10, QLatin1Char('0')), kLprCamera, 1 + i % 2,
-            kPlateColours[i % 3], { kShotColours[i % 3] });
-        if (matching)
-            ab << stored.last();
-    }
+    const QJsonArray stored = storedPlates(&ab);
     ASSERT_TRUE(lprStore(fake, stored));
     HuxRun second(desk.program(), desk.folder());
     const QString display2 = second.display();
@@ -619,6 +704,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_NE(events, 0) << describe(second);
     ASSERT_TRUE(sendSchema(server, fake, events)) << describe(second);
 
+    roadStep("run 2 loaded");
     // The filters shown, "AB" typed, Search: the server is asked for the first page of 100 of camera
     // 2's plates with "AB" (startAt -1) and answers 250 matches, which the view takes for three pages;
     // Next asks from 99, then from 199, and a third Next asks nothing more.
@@ -653,6 +739,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
             << (desktop.screenshot().save(desk.folder() + "/next.png"), "no next page") << describe(second);
         EXPECT_EQ(pages.last().value("startAt").toInt(), expected);
     }
+    roadStep("  pages 2 and 3");
     QThread::msleep(1000);
     ASSERT_TRUE(hand::click(display2, kNextPage));
     QThread::msleep(2000);
@@ -661,11 +748,13 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     shot.save(desk.folder() + "/page3.png");
     EXPECT_NE(shot.copy(kPageLabel), firstLabel) << "the page label changed from 1/3";
 
+    roadStep("paging done");
     // "Refresh images": every row of every page gets its pictures from the server, one request a
     // row, stored in the cache folder by day.
     ASSERT_TRUE(searchFor(display2, desktop, fake, "AB", desk.folder(), schemaAgain2)) << "back on page 1" << describe(second);
     QThread::msleep(1000);
     const int detailsAsked = reported(fake, "lpr_details").size();
+    roadStep("  refresh clicked");
     ASSERT_TRUE(hand::click(display2, kRefreshImages));
     ASSERT_TRUE(fake.waitFor([&] { return reported(fake, "lpr_details").size() >= detailsAsked + 250; }, 180000))
         << (desktop.screenshot().save(desk.folder() + "/refresh.png"), "not every row's pictures were asked for: ")
@@ -686,6 +775,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     shot = desktop.screenshot();
     shot.save(desk.folder() + "/refreshed.png");
 
+    roadStep("refresh done");
     // The recorder keeps no persons: said once in the log, not at every query (each query wrote "The
     // person list of kols.001 could not be loaded (status 10)").
     int absent = 0;
@@ -700,6 +790,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(second.process().exitCode(), 0) << second.process().readAllStandardError().right(4000).toStdString();
     lastEvents = lastEventSocket(fake);
 
+    roadStep("run 2 ended");
     // A third run, the server holding no pictures now: the search's rows and the details pane of a
     // row show the pictures from the cache.
     ASSERT_TRUE(lprStore(fake, stored, false));
@@ -720,6 +811,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
         }
     };
     ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
+    roadStep("run 3 searched");
     // Every row of the page has its plate picture from the cache (the server sent none).
     QVector<int> cachedRows;
     QDeadlineTimer fromCache = hux_test::scaledDeadline(20000);
@@ -736,6 +828,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
 
     // "Show details" from the configure menu; a click on the red plate's row shows that event's
     // plate and snapshot from the cache in the details pane.
+    roadStep("  cached rows");
     ASSERT_TRUE(openBrowserMenu(display3));
     ASSERT_TRUE(xdotool(display3, { "key", "Down", "Down", "Down", "Down", "Down", "Down", "sleep", "0.2", "key", "Return" }));
     QThread::msleep(1500);
@@ -751,6 +844,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_FALSE(cachedPlate.isNull()) << "the cached plate picture in the details pane";
     EXPECT_FALSE(cachedShot.isNull()) << "the cached snapshot in the details pane";
 
+    roadStep("cache checked");
     // On page 2, "Export to CSV file ...": every page is written, the view goes back to page 2.
     int before = reported(fake, "lpr_query_ex").size();
     ASSERT_TRUE(hand::click(display3, kNextPage));
@@ -771,6 +865,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(lines.value(0), QStringLiteral("250")) << "a row a plate " << reader.readAllStandardError().toStdString();
     EXPECT_EQ(lines.value(1), QStringLiteral("250")) << "every plate";
 
+    roadStep("csv done");
     // "Export to PDF file ..." from page 2, the report configuration as it is: the file holds every
     // plate of the three pages, the searched number in its title and a plate picture on each of its
     // pages; the view is back on page 2.
@@ -806,12 +901,59 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     }
     EXPECT_EQ(pictured.size(), pdfPages) << "pages without a plate picture";
 
-    // A server that announces 2,000,000,000 plates and holds 150: "Export to CSV file ..." over the
-    // file of the whole export, and Abort in its progress. No box opens for the empty pages, the
-    // closing box is the export's, and the file is the one written before, not the 150 walked.
+    roadStep("pdf done");
+    third.signal(SIGTERM);
+    ASSERT_TRUE(third.finish());
+    EXPECT_EQ(third.process().exitCode(), 0) << third.process().readAllStandardError().right(4000).toStdString();
+    roadStep("end");
+}
+
+// Exports that do not end whole, over the search of every plate of the store without pictures (a
+// fresh desk's browser, see kNarrowBrowserMenu): aborted over a server that announces far more
+// plates than it holds, failed from a page on, and stalled from a page on.
+TEST(HuxLprRoad, ExportsAbortedFailingAndStalledLeaveTheFilesAsTheyWere)
+{
+    namespace hand = huxcolourdesk::hand;
+    roadStep("begin");
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    DoorServer::bindQuickDeviceKey(desk);
+    FakeKolsServer& fake = desk.kols();
+    DoorServer server;
+    ASSERT_TRUE(lprStore(fake, {}));
+    int lastEvents = 0;
+    ASSERT_TRUE(addServerInAFirstRun(desk, &lastEvents));
+    showBrowserAtStart(desk);
+    const QJsonArray stored = storedPlates();
+    ASSERT_TRUE(lprStore(fake, stored, false));
+    HuxRun third(desk.program(), desk.folder());
+    const QString display3 = third.display();
+    WindowManagerProcess desktop3(display3);
+    ASSERT_TRUE(desktop3.waitReady()) << desktop3.report();
+    ASSERT_TRUE(third.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(third.waitFor("> load")) << describe(third);
+    int events = eventLoginAfter(fake, lastEvents);
+    ASSERT_NE(events, 0) << describe(third);
+    ASSERT_TRUE(sendSchema(server, fake, events)) << describe(third);
+    const auto schemaAgain = [&] {
+        const int latest = waitForEventLogin(fake, 1000);
+        if (latest != 0 && latest != events) {
+            events = latest;
+            sendSchema(server, fake, events);
+        }
+    };
+    ASSERT_TRUE(searchEverything(display3, fake, schemaAgain)) << describe(third);
+    roadStep("searched");
+
+    // A server that announces 2,000,000,000 plates and holds 150: "Export to CSV file ..." over a
+    // file written before, and Abort in its progress. No box opens for the empty pages, the closing
+    // box is the export's, and the file is the one written before, not the 150 walked.
+    const QString csv = desk.folder() + "/plates.csv";
+    const QByteArray wholeExport = "Licence number,Time\r\nAB0000,2027-01-01 00:01:00\r\n";
     QFile written(csv);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    const QByteArray wholeExport = written.readAll();
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly) && written.write(wholeExport) == wholeExport.size());
     written.close();
     QJsonArray held;
     for (int i = 0; i < 150; ++i)
@@ -820,9 +962,9 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     bool walking = false;
     for (int attempt = 0; attempt < 3 && !walking; ++attempt) {
         schemaAgain();
-        huxdesktop::activateWindow(display3, "Desk");
+        activateMainWindow(display3);
         xdotool(display3, { "mousemove", "1000", "30", "sleep", "0.8" });
-        if (!openBrowserMenu(display3))
+        if (!openBrowserMenu(display3, kNarrowBrowserMenu))
             continue;
         ASSERT_TRUE(xdotool(display3, { "key", "Down", "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "Down",
             "sleep", "0.2", "key", "Down", "sleep", "0.2", "key", "Return" }));
@@ -848,10 +990,12 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     }
     ASSERT_TRUE(hand::waitForWindowGone(display3, "Export table"))
         << (desktop3.screenshot().save(desk.folder() + "/abort-dialog.png"), "") << describe(third);
+    roadStep("  abort: path taken");
     // The progress shows once the walk has run a while; Escape is its Abort.
     ASSERT_TRUE(hand::waitForWindow(display3, "^Export to CSV$", 60000))
         << (desktop3.screenshot().save(desk.folder() + "/abort-noprogress.png"), "") << describe(third);
     EXPECT_FALSE(hand::windowShown(display3, "^LPR$")) << "a box for an empty page";
+    roadStep("  abort: progress");
     const int walked = reported(fake, "lpr_query_ex").size();
     ASSERT_TRUE(pressIn(display3, "^Export to CSV$", "Escape"));
     // A page that takes longer than the silent wait shows its own wait dialog over the progress, and
@@ -869,6 +1013,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     }
     ASSERT_FALSE(ended.isEmpty()) << (desktop3.screenshot().save(desk.folder() + "/abort-nobox.png"), "")
                                   << describe(third);
+    roadStep("  abort: box");
     desktop3.screenshot().save(desk.folder() + "/abort-box.png");
     EXPECT_FALSE(hand::windowShown(display3, "^LPR$")) << "a box for an empty page";
     QThread::msleep(500);
@@ -881,6 +1026,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(QDir(desk.folder()).entryList({ "plates.csv*" }, QDir::Files | QDir::Hidden), QStringList { "plates.csv" })
         << "a temporary file was left";
 
+    roadStep("abort done");
     // A recorder whose plate query fails (status 2) from the second page on: the search's three
     // pages, "Export to CSV file ...". The failed page's one box opens with no progress over it, even
     // past the progress's minimum duration, and has the keyboard: Return closes it. No second box
@@ -890,13 +1036,15 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     schemaAgain();
     keepChannelStates(fake, events);
     ASSERT_TRUE(lprStore(fake, stored, false, -1, { { "fail_from", 99 } }));
-    ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
+    ASSERT_TRUE(searchEverything(display3, fake, schemaAgain)) << describe(third);
     QThread::msleep(1000);
+    roadStep("  failing: searched");
     int pagesAsked = reported(fake, "lpr_query_ex").size();
     const QString failing = desk.folder() + "/failing.csv";
-    ASSERT_TRUE(chooseExport(display3, desktop3, 4, "Export table", failing, schemaAgain)) << describe(third);
+    ASSERT_TRUE(chooseExport(display3, desktop3, 4, "Export table", failing, schemaAgain, kNarrowBrowserMenu)) << describe(third);
     ASSERT_TRUE(hand::waitForWindow(display3, "^LprQueryEx$", 60000))
         << (desktop3.screenshot().save(desk.folder() + "/failing-nobox.png"), "") << describe(third);
+    roadStep("  failing: box");
     QDeadlineTimer overBox = hux_test::scaledDeadline(6000);
     while (!overBox.hasExpired()) {
         ASSERT_FALSE(hand::windowShown(display3, "^Export to CSV$"))
@@ -911,17 +1059,20 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     EXPECT_EQ(reported(fake, "lpr_query_ex").size(), pagesAsked + 2) << "the first page and the failed second, nothing more";
     EXPECT_FALSE(QFileInfo::exists(failing)) << "a file of a failed export";
 
+    roadStep("failing done");
     // From the second page on the recorder does not answer: the page's wait opens over the progress,
     // its Cancel ends it, and the walk ends at once with "Export canceled", the shown page not asked
     // again.
     ASSERT_TRUE(lprStore(fake, stored, false, -1, { { "hold_from", 99 } }));
-    ASSERT_TRUE(searchFor(display3, desktop3, fake, "AB", desk.folder(), schemaAgain)) << describe(third);
+    ASSERT_TRUE(searchEverything(display3, fake, schemaAgain)) << describe(third);
     QThread::msleep(1000);
+    roadStep("  stalled: searched");
     pagesAsked = reported(fake, "lpr_query_ex").size();
     const QString stalled = desk.folder() + "/stalled.csv";
-    ASSERT_TRUE(chooseExport(display3, desktop3, 4, "Export table", stalled, schemaAgain)) << describe(third);
+    ASSERT_TRUE(chooseExport(display3, desktop3, 4, "Export table", stalled, schemaAgain, kNarrowBrowserMenu)) << describe(third);
     ASSERT_TRUE(fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() >= pagesAsked + 2; }, 30000))
         << describe(third);
+    roadStep("  stalled: asked");
     // The page's "Please wait" box opens over the progress once the silent wait is over; its Cancel
     // is clicked (again while no box has come: the box may not be drawn yet).
     ASSERT_TRUE(hand::waitForWindow(display3, "^Export to CSV$", 10000));
@@ -935,6 +1086,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
         hand::click(display3, wait.isNull() ? kWaitCancel : wait.bottomRight() - QPoint(48, 22));
         cancelled = hand::waitForWindow(display3, "^Export$", 2000);
     }
+    roadStep("  stalled: cancelled");
     ASSERT_TRUE(cancelled) << (desktop3.screenshot().save(desk.folder() + "/stalled-nobox.png"), "") << describe(third);
     EXPECT_FALSE(hand::windowShown(display3, "^LprQueryEx$")) << "a failure box for a cancel";
     EXPECT_FALSE(hand::windowShown(display3, "^Export to CSV$")) << "the progress stayed";
@@ -944,7 +1096,249 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(hand::waitForWindowGone(display3, "^Export$"));
     EXPECT_FALSE(QFileInfo::exists(stalled)) << "a file of a cancelled export";
 
+    roadStep("stalled done");
     third.signal(SIGTERM);
     ASSERT_TRUE(third.finish());
+    roadStep("end");
     EXPECT_EQ(third.process().exitCode(), 0) << third.process().readAllStandardError().right(4000).toStdString();
+}
+
+
+namespace {
+
+// The "Local" profile's tile in the profile chooser that a logout leaves.
+const QPoint kLocalProfile(790, 388);
+
+// The closing roads' store: 20,000 plates "AB000000" on, on camera 2 today from midnight, a second
+// apart, without pictures: an export walks 200 pages, and its report takes its printing thread a
+// while.
+const int kManyPlates = 20000;
+
+// The orderly end of a run, as the engine logs it.
+const QStringList kOrderlyEnd { "> Exit application", "> Stopping core app ...", "> Objects stop", "> Plugins stop",
+    "> Threads stop", "> Network exit", "> Io manager exit", "> Plugins exit", "> Objects exit", "> Codecs exit",
+    "> Watchdog stop", "Core app stopped ...", " Core app exited" };
+
+QStringList crashReports(const QString& folder)
+{
+    return QDir(folder + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files);
+}
+
+// Whether the program runs a thread of that name (as /proc shows its first 15 characters).
+bool runsThread(QProcess& process, const QByteArray& name)
+{
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(process.processId()), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile comm(tasks.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
+            return true;
+    }
+    return false;
+}
+
+// The files of that name in the folder, a save file's named temporary ones ("<name>.XXXXXX") too.
+QStringList filesOf(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.dir().entryList({ file.fileName() + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
+}
+
+// A desk whose fake recorder holds many plates, the program on "Browse LPR Events", and its PDF
+// export of the search "AB" chosen up to its printing.
+struct PrintingRoad
+{
+    ColourDesk desk;
+    DoorServer server;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> wm;
+    QString display;
+    QString pdf;
+    int events = 0;
+
+    // A first run adds the server to the list, the second (with the options, and the automatic
+    // logout after that many tenths of a second when given) shows the browser.
+    ::testing::AssertionResult start(const QStringList& more = {}, int inactivityTimeout = 0)
+    {
+        if (!desk.start())
+            return ::testing::AssertionFailure() << desk.error().toStdString();
+        DoorServer::bindQuickDeviceKey(desk);
+        const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+        const QJsonObject many { { "count", kManyPlates }, { "id", 1000 }, { "time", double(midnight.toMSecsSinceEpoch()) },
+            { "step", 1000 }, { "prefix", "AB" }, { "source", kLprCamera }, { "direction", 1 } };
+        if (!lprStore(desk.kols(), {}, false, -1, { { "generate", many } }))
+            return ::testing::AssertionFailure() << "no store";
+        int lastEvents = 0;
+        {
+            HuxRun first(desk.program(), desk.folder());
+            if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load") || !desk.addKolsServer())
+                return ::testing::AssertionFailure() << "no first run " << desk.error().toStdString() << describe(first);
+            lastEvents = waitForEventLogin(desk.kols(), 30000);
+            first.signal(SIGTERM);
+            if (!first.finish())
+                return ::testing::AssertionFailure() << "the first run did not end";
+        }
+        showBrowserAtStart(desk);
+        if (inactivityTimeout > 0) {
+            QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+            ini.setValue("userPresence/enabled", true);
+            ini.setValue("userPresence/timeout", inactivityTimeout);
+        }
+        hux = std::make_unique<HuxRun>(desk.program(), desk.folder());
+        display = hux->display();
+        wm = std::make_unique<WindowManagerProcess>(display);
+        if (!wm->waitReady())
+            return ::testing::AssertionFailure() << wm->report();
+        if (!hux->start(ColourDesk::arguments() + more, huxdesktop::glEnvironment()) || !hux->waitFor("> load"))
+            return ::testing::AssertionFailure() << "not started " << describe(*hux);
+        events = eventLoginAfter(desk.kols(), lastEvents);
+        if (events == 0)
+            return ::testing::AssertionFailure() << "no event login " << describe(*hux);
+        return sendSchema(server, desk.kols(), events);
+    }
+
+    void schemaAgain()
+    {
+        const int latest = waitForEventLogin(desk.kols(), 1000);
+        if (latest != 0 && latest != events) {
+            events = latest;
+            sendSchema(server, desk.kols(), events);
+        }
+    }
+
+    // The search of every plate of today (see kNarrowBrowserMenu), "Export to PDF file ...", the report configuration as it is; then the walk over
+    // the pages (the pointer moved meanwhile, as a user waiting would, so that an automatic logout
+    // counts from the printing's start) until the printing thread runs and its progress shows.
+    ::testing::AssertionResult exportUntilPrinting()
+    {
+        namespace hand = huxcolourdesk::hand;
+        keepChannelStates(desk.kols(), events);
+        if (::testing::AssertionResult searched = searchEverything(display, desk.kols(), [this] { schemaAgain(); });
+            !searched)
+            return searched;
+        QThread::msleep(1000);
+        pdf = desk.folder() + "/plates.pdf";
+        if (::testing::AssertionResult chosen
+            = chooseExport(display, *wm, 5, "Export PDF", pdf, [this] { schemaAgain(); }, kNarrowBrowserMenu);
+            !chosen)
+            return chosen;
+        if (!hand::waitForWindow(display, "Report configuration", 10000))
+            return ::testing::AssertionFailure() << "no report configuration";
+        QThread::msleep(500);
+        pressIn(display, "Report configuration", "Return");
+        if (!hand::waitForWindowGone(display, "Report configuration"))
+            return ::testing::AssertionFailure() << "the configuration stayed";
+        roadStep("  walking");
+        bool printing = false;
+        for (QDeadlineTimer walked = hux_test::scaledDeadline(240000); !printing && !walked.hasExpired();) {
+            printing = runsThread(hux->process(), "pdfPrintingThread") && hand::windowShown(display, "^Export to PDF$");
+            if (!printing) {
+                xdotool(display, { "mousemove", "--", QString::number(900 + walked.remainingTime() % 7), "600" });
+                // The fake's reports are read meanwhile: a full pipe would stop its answers.
+                desk.kols().waitFor([] { return false; }, 300);
+            }
+        }
+        roadStep("  printing");
+        wm->screenshot().save(desk.folder() + "/printing.png");
+        if (!printing)
+            return ::testing::AssertionFailure() << "the printing did not start" << describe(*hux);
+        if (hux->runTexts().filter("Disconnecting").size() > 0)
+            return ::testing::AssertionFailure() << "disconnected before the printing";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Watches the program's windows until the condition holds or the time is up: whether a box of
+    // the export's end ("PDF export finished") showed meanwhile.
+    bool boxWhile(const std::function<bool()>& until, int msec)
+    {
+        for (QDeadlineTimer deadline = hux_test::scaledDeadline(msec); !until() && !deadline.hasExpired();) {
+            if (huxcolourdesk::hand::windowShown(display, "PDF export finished"))
+                return true;
+            desk.kols().waitFor([] { return false; }, 100);
+        }
+        return huxcolourdesk::hand::windowShown(display, "PDF export finished");
+    }
+};
+
+} // namespace
+
+// While the report of 20,000 plates is being printed, SIGTERM: the program ends with 0 and its
+// orderly end, no crash report, no box, and no report file (nor the printing's temporary file).
+TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
+{
+    PrintingRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    roadStep("begin");
+    ASSERT_TRUE(road.start());
+    roadStep("started");
+    ASSERT_TRUE(road.exportUntilPrinting());
+    HuxRun& hux = *road.hux;
+    hux.signal(SIGTERM);
+    EXPECT_FALSE(road.boxWhile([&] { return hux.process().state() == QProcess::NotRunning; }, 60000)) << "a box at the end";
+    // (Ended already, it finishes no more.)
+    ASSERT_TRUE(hux.process().state() == QProcess::NotRunning || hux.finish(60000));
+    roadStep("ended");
+    EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_TRUE(crashReports(hux.path()).isEmpty()) << crashReports(hux.path()).join(' ').toStdString();
+    EXPECT_EQ(filesOf(road.pdf), QStringList()) << "a report file left";
+    const QStringList texts = hux.runTexts();
+    expectInOrder(texts, kOrderlyEnd);
+    for (const QString& line : texts.filter("PDF export"))
+        std::fprintf(stderr, "logged: %s\n", qPrintable(line));
+}
+
+// The automatic logout while the report of 20,000 plates is being printed (after 100 tenths of a
+// second without input, the test configuration's second being 100 ms, with no warning time): the
+// logout ends the print as the closing does (no box, no report file), and the program runs on: it
+// connects again from its profile chooser, and SIGTERM ends it with 0 and its orderly end.
+TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgramRunsOn)
+{
+    namespace hand = huxcolourdesk::hand;
+    PrintingRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    roadStep("begin");
+    const QStringList logout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
+        "200", "-debug.userInactivity.timeUnitMs", "100" };
+    const QString logoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
+    ASSERT_TRUE(road.start(logout, 100));
+    roadStep("started");
+    ASSERT_TRUE(road.exportUntilPrinting());
+    HuxRun& hux = *road.hux;
+    const auto loggedOut = [&] { return hux.runTexts().contains(logoutLine); };
+    EXPECT_FALSE(road.boxWhile(loggedOut, 120000)) << "a box before the logout";
+    ASSERT_TRUE(loggedOut()) << describe(hux);
+    roadStep("logged out");
+    EXPECT_TRUE(hand::waitForWindowGone(road.display, "^Export to PDF$")) << "the progress stayed";
+    // No box follows the ended print.
+    QDeadlineTimer settled = hux_test::scaledDeadline(3000);
+    EXPECT_FALSE(road.boxWhile([&] { return settled.hasExpired(); }, 10000)) << "a box after the logout";
+    road.wm->screenshot().save(road.desk.folder() + "/loggedout.png");
+    EXPECT_EQ(hux.process().state(), QProcess::Running) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_TRUE(crashReports(hux.path()).isEmpty());
+    EXPECT_EQ(filesOf(road.pdf), QStringList()) << "a report file of the ended print";
+    // The program takes input: the logout left its profile chooser, and a click on the "Local" profile
+    // connects it again (its settings loaded a second time).
+    bool again = false;
+    for (int attempt = 0; attempt < 3 && !again; ++attempt) {
+        ASSERT_TRUE(hand::click(road.display, kLocalProfile));
+        again = hux.waitFor("> load", 20000, 2);
+    }
+    EXPECT_TRUE(again) << (road.wm->screenshot().save(road.desk.folder() + "/noprofile.png"), "not connected again")
+                       << describe(hux);
+    roadStep("connected again");
+    hux.signal(SIGTERM);
+    EXPECT_FALSE(road.boxWhile([&] { return hux.process().state() == QProcess::NotRunning; }, 60000)) << "a box at the end";
+    // (Ended already, it finishes no more.)
+    ASSERT_TRUE(hux.process().state() == QProcess::NotRunning || hux.finish(60000));
+    roadStep("ended");
+    EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
+    EXPECT_TRUE(crashReports(hux.path()).isEmpty()) << crashReports(hux.path()).join(' ').toStdString();
+    EXPECT_EQ(filesOf(road.pdf), QStringList()) << "a report file left";
+    const QStringList texts = hux.runTexts();
+    expectInOrder(texts, QStringList { logoutLine } + kOrderlyEnd);
+    for (const QString& line : texts.filter("PDF export"))
+        std::fprintf(stderr, "logged: %s\n", qPrintable(line));
 }

@@ -11,6 +11,7 @@
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxrecorderengine.h"
+#include "huxroadsteps.h"
 #include "huxtestkit.h"
 
 #include "fakecentralserver.h"
@@ -106,6 +107,7 @@ QByteArray everythingLogged(HuxRun& hux)
 
 TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNeverShows)
 {
+    roadStep("begin");
     ColourDesk desk;
     if (!desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
@@ -113,6 +115,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     const QString shots = desk.folder() + QStringLiteral("/shots");
     QDir().mkpath(shots);
 
+    roadStep("desk started");
     // The engine the recorder hosts: its device with the cameras and the manager's item, the manager
     // holding one bridge with camera 0 on its channel 0.
     FakeCentralServer engine(QStringLiteral("kols"));
@@ -135,6 +138,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     ASSERT_TRUE(manager.bind());
     ASSERT_TRUE(engine.start());
 
+    roadStep("engine started");
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
@@ -142,19 +146,24 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    roadStep("hux loaded");
     ASSERT_TRUE(huxrecorderengine::bridgeRecorderToEngine(desk, engine));
+    roadStep("bridged");
     // The program keeps the handed-over connection (without channel states it would connect again
     // each minute, past the bridge).
     const int bridged = eventCommandSocket(desk.kols());
     ASSERT_NE(bridged, 0);
     keepChannelStates(desk.kols(), bridged);
+    roadStep("channel states kept");
     ASSERT_TRUE(huxrecorderengine::openRecorderConfiguration(display, openbox, shots));
 
+    roadStep("configuration open");
     // The page by its row: it reads the manager's list and shows it as "Bridge 1", masked.
     ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, kPageName))
         << (hand::screenshotOf(openbox).save(shots + "/tree.png"), "no page row") << describe(hux);
     ASSERT_TRUE(huxcentraldesk::waitFor([&] { return manager.gets() >= 1; }, 20000))
         << (hand::screenshotOf(openbox).save(shots + "/noread.png"), "the page did not read the manager");
+    roadStep("page read");
     // The page's banner "VCA bridges" (in 12 points) over the bridge's tab.
     QImage shot;
     QVector<QRect> banner;
@@ -163,6 +172,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     });
     shot.save(shots + "/read.png");
     ASSERT_EQ(banner.size(), 1) << "no banner";
+    roadStep("banner found");
     // The page's own texts are in the font of its "Address:" label, whatever its size.
     int points = 0;
     for (int size : { 8, 9, 10, 11 })
@@ -172,6 +182,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     const auto on = [&](const QImage& now, const QRect& area, const QString& text) {
         return placesOf(display, now, area, text, points);
     };
+    roadStep("font found");
     // "Add bridge" below the tabs, told by its icon (drawn right before its text).
     const QPoint addButton = hand::findIcon(shot, kButtonRow, HUX_UTILS_ICONS_DIR "/add.png", 16);
     ASSERT_FALSE(addButton.isNull()) << "no \"Add bridge\"";
@@ -188,6 +199,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     shot = hand::screenshotOf(openbox);
     shot.save(shots + "/added.png");
 
+    roadStep("added");
     // Its fields, each right of its label.
     const QVector<QRect> address = on(shot, kPage, QStringLiteral("Address:"));
     const QVector<QRect> login = on(shot, kPage, QStringLiteral("Login:"));
@@ -204,6 +216,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     const auto fieldOf = [&](const QRect& label) { return QPoint(fieldX, label.center().y()); };
     const auto besideOf = [](const QRect& label) { return QPoint(label.right() + 40, label.center().y()); };
 
+    roadStep("fields found");
     const QString typedAddress = QStringLiteral("192.168.7.21");
     // The login and the password begin with a digit, as the address does: a text is found on the
     // screen only with a clear column before its ink, and a digit's ink starts clear of the field's
@@ -227,6 +240,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     shot = hand::screenshotOf(openbox);
     shot.save(shots + "/typed.png");
 
+    roadStep("typed");
     // What the page shows: the address, the login and the cameras as typed and chosen; the password
     // field holds a masked text (its ink), nowhere the password itself.
     EXPECT_EQ(on(shot, kPage, typedAddress).size(), 1) << "the typed address is not shown";
@@ -238,6 +252,7 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     EXPECT_GT(hand::colourCount(shot, passwordField, [](const QColor& c) { return c.value() < 100; }), 30)
         << "the password field shows nothing";
 
+    roadStep("checked typed");
     // Apply: the manager gets both bridges, the first as it was read (four pairs), the new one as typed.
     ASSERT_TRUE(hand::click(display, huxcentraldesk::kApply));
     ASSERT_TRUE(huxcentraldesk::waitFor([&] { return !manager.sets().isEmpty(); }, 20000))
@@ -255,9 +270,11 @@ TEST(HuxVcaBridgeRoad, ABridgeAddedAndTypedIsAppliedWithItsPairsAndThePasswordNe
     EXPECT_EQ(kept.at(1).password, typedPassword);
     EXPECT_EQ(pairsText(kept.at(1).cameras), pairsText({ pair(7, 1), pair(12, 5), pair(-1, -1), pair(3, -1) }));
 
+    roadStep("applied");
     // Nothing the program logged or wrote out holds either password.
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+    roadStep("ended");
     const QByteArray errors = hux.process().readAllStandardError();
     EXPECT_EQ(hux.process().exitCode(), 0) << errors.right(4000).toStdString();
     const QByteArray logged = everythingLogged(hux) + hux.process().readAllStandardOutput() + errors;

@@ -7,8 +7,12 @@ Loaded by fakekolsserver.py from this folder. Its commands:
    "events": [{"id": n, "time": ms, "time2": ms, "licenceNo": s, "source": n, "direction": n,
                "owner": n, "status": n, "plate": "#rrggbb", "shots": ["#rrggbb", ...]}],
    "pictures": bool (default true), "total": n (optional), "fail_from": n (optional),
-   "hold_from": n (optional)}
-      replaces the store. LprQuery is answered from it: the time range (time2 > 0), the plate ("%" any
+   "hold_from": n (optional),
+   "generate": {"count": n, "id": n, "time": ms, "step": ms, "prefix": s, "source": n, "direction": n,
+                "plate": "#rrggbb", "shots": [...]} (optional)}
+      replaces the store. "generate" appends count events (at most 1,000,000) after the given ones,
+      made here: ids and times from "id" and "time" on by 1 and "step", numbers prefix + a six-digit
+      index, the other fields as given, so that a store of many plates costs no command of that size. LprQuery is answered from it: the time range (time2 > 0), the plate ("%" any
       string, "_" one character, else a fragment), direction, sources, notLeft (an entrance with no
       later exit of the same plate), newest first with sortDesc, at most limit events (overflow when
       more matched), the plate picture with plateImg and the snapshots with screenshots.
@@ -147,12 +151,32 @@ def matches(text, pattern):
     return re.fullmatch(rx, text, re.S | re.I) is not None
 
 
+MAX_GENERATED = 1000000
+
+
+def generated(spec):
+    count = max(0, min(int(spec.get("count", 0)), MAX_GENERATED))
+    first_id, first_time, step = int(spec.get("id", 1)), int(spec.get("time", 0)), int(spec.get("step", 1000))
+    prefix = str(spec.get("prefix", ""))[:16]
+    common = {"source": int(spec.get("source", 0)), "direction": int(spec.get("direction", 0)),
+              "plate": str(spec.get("plate", ""))[:16], "shots": [str(c)[:16] for c in spec.get("shots", [])[:4]]}
+    return [dict(common, id=first_id + i, time=first_time + i * step, licenceNo="%s%06d" % (prefix, i))
+            for i in range(count)]
+
+
 def register(host):
-    store = {"events": [], "pictures": True, "total": None, "fail_from": None, "hold_from": None}
+    store = {"events": [], "pictures": True, "total": None, "fail_from": None, "hold_from": None, "version": 0}
     lock = threading.Lock()
+    # The matches of the last conditions asked for: an export's walk asks the same conditions for
+    # every page of a large store.
+    last_found = {}
 
     def found(q):
+        key = tuple(repr(q.get(k)) for k in ("time1", "time2", "licenceNo", "direction", "sources", "notLeft"))
         with lock:
+            if last_found.get("version") == store["version"] and last_found.get("key") == key:
+                return last_found["events"]
+            version = store["version"]
             events = list(store["events"])
         out = []
         for e in events:
@@ -173,6 +197,8 @@ def register(host):
                     continue
             out.append(e)
         out.sort(key=lambda e: int(e.get("time", 0)))
+        with lock:
+            last_found.update(version=version, key=key, events=out)
         return out
 
     def query(name, body):
@@ -181,7 +207,8 @@ def register(host):
         except (ValueError, struct.error, IndexError):
             return 2, b""
         host.report(ev="lpr_query", object=name, **q)
-        matched = found(q)
+        # A copy: the matches are kept for the next query.
+        matched = list(found(q))
         if q["sortDesc"]:
             matched.reverse()
         limit = q["limit"] if q["limit"] > 0 else len(matched)
@@ -230,7 +257,8 @@ def register(host):
 
     def lpr_store(cmd):
         with lock:
-            store["events"] = list(cmd.get("events", []))
+            store["events"] = list(cmd.get("events", [])) + generated(cmd.get("generate") or {})
+            store["version"] += 1
             store["pictures"] = bool(cmd.get("pictures", True))
             store["total"] = cmd.get("total")
             store["fail_from"] = cmd.get("fail_from")
@@ -244,6 +272,7 @@ def register(host):
         e = dict(cmd["event"])
         with lock:
             store["events"].append(e)
+            store["version"] += 1
         conn = host.server_instance.connection(cmd) if host.server_instance else None
         if conn is None:
             host.report(ev="error", cmd="lpr_post", text="no such socket")
