@@ -908,6 +908,185 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     roadStep("end");
 }
 
+namespace {
+
+// The "Local" profile's tile in the profile chooser that a logout leaves.
+const QPoint kLocalProfile(790, 388);
+
+// The closing roads' store: 20,000 plates "AB000000" on, on camera 2 today from midnight, a second
+// apart, without pictures: an export walks 200 pages, and its report takes its printing thread a
+// while.
+const int kManyPlates = 20000;
+
+QJsonObject manyPlates()
+{
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    return { { "count", kManyPlates }, { "id", 1000 }, { "time", double(midnight.toMSecsSinceEpoch()) },
+        { "step", 1000 }, { "prefix", "AB" }, { "source", kLprCamera }, { "direction", 1 } };
+}
+
+// The orderly end of a run, as the engine logs it.
+const QStringList kOrderlyEnd { "> Exit application", "> Stopping core app ...", "> Objects stop", "> Plugins stop",
+    "> Threads stop", "> Network exit", "> Io manager exit", "> Plugins exit", "> Objects exit", "> Codecs exit",
+    "> Watchdog stop", "Core app stopped ...", " Core app exited" };
+
+QStringList crashReports(const QString& folder)
+{
+    return QDir(folder + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files);
+}
+
+// Whether the program runs a thread of that name (as /proc shows its first 15 characters).
+bool runsThread(QProcess& process, const QByteArray& name)
+{
+    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(process.processId()), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile comm(tasks.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
+            return true;
+    }
+    return false;
+}
+
+// The files of that name in the folder, a save file's named temporary ones ("<name>.XXXXXX") too.
+QStringList filesOf(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.dir().entryList({ file.fileName() + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
+}
+
+// A fresh desk whose fake recorder holds plates, the program on "Browse LPR Events"; for the closing
+// roads, its PDF export of every plate chosen up to its printing.
+struct BrowserRoad
+{
+    ColourDesk desk;
+    DoorServer server;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> wm;
+    QString display;
+    QString pdf;
+    int events = 0;
+
+    // The server's store without pictures (the plates given, and those the fake generates when
+    // given); a first run adds the server to the list, the second (with the options, and the
+    // automatic logout after that many tenths of a second when given) shows the browser.
+    ::testing::AssertionResult start(const QJsonArray& plates, const QJsonObject& generated = {},
+        const QStringList& more = {}, int inactivityTimeout = 0)
+    {
+        if (!desk.start())
+            return ::testing::AssertionFailure() << desk.error().toStdString();
+        DoorServer::bindQuickDeviceKey(desk);
+        QJsonObject generating;
+        if (!generated.isEmpty())
+            generating.insert("generate", generated);
+        if (!lprStore(desk.kols(), plates, false, -1, generating))
+            return ::testing::AssertionFailure() << "no store";
+        int lastEvents = 0;
+        if (::testing::AssertionResult added = addServerInAFirstRun(desk, &lastEvents); !added)
+            return added;
+        showBrowserAtStart(desk);
+        if (inactivityTimeout > 0) {
+            QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+            ini.setValue("userPresence/enabled", true);
+            ini.setValue("userPresence/timeout", inactivityTimeout);
+        }
+        hux = std::make_unique<HuxRun>(desk.program(), desk.folder());
+        display = hux->display();
+        wm = std::make_unique<WindowManagerProcess>(display);
+        if (!wm->waitReady())
+            return ::testing::AssertionFailure() << wm->report();
+        if (!hux->start(ColourDesk::arguments() + more, huxdesktop::glEnvironment()) || !hux->waitFor("> load"))
+            return ::testing::AssertionFailure() << "not started " << describe(*hux);
+        events = eventLoginAfter(desk.kols(), lastEvents);
+        if (events == 0)
+            return ::testing::AssertionFailure() << "no event login " << describe(*hux);
+        return sendSchema(server, desk.kols(), events);
+    }
+
+    void schemaAgain()
+    {
+        const int latest = waitForEventLogin(desk.kols(), 1000);
+        if (latest != 0 && latest != events) {
+            events = latest;
+            sendSchema(server, desk.kols(), events);
+        }
+    }
+
+    // The search of every plate of today (see kNarrowBrowserMenu), "Export to PDF file ...", the report configuration as it is; then the walk over
+    // the pages (the pointer moved meanwhile, as a user waiting would, so that an automatic logout
+    // counts from the printing's start) until the printing thread runs and its progress shows.
+    ::testing::AssertionResult exportUntilPrinting()
+    {
+        namespace hand = huxcolourdesk::hand;
+        keepChannelStates(desk.kols(), events);
+        if (::testing::AssertionResult searched = searchEverything(display, desk.kols(), [this] { schemaAgain(); });
+            !searched)
+            return searched;
+        QThread::msleep(1000);
+        pdf = desk.folder() + "/plates.pdf";
+        if (::testing::AssertionResult chosen
+            = chooseExport(display, *wm, 5, "Export PDF", pdf, [this] { schemaAgain(); }, kNarrowBrowserMenu);
+            !chosen)
+            return chosen;
+        if (!hand::waitForWindow(display, "Report configuration", 10000))
+            return ::testing::AssertionFailure() << "no report configuration";
+        QThread::msleep(500);
+        pressIn(display, "Report configuration", "Return");
+        if (!hand::waitForWindowGone(display, "Report configuration"))
+            return ::testing::AssertionFailure() << "the configuration stayed";
+        roadStep("  walking");
+        bool printing = false;
+        for (QDeadlineTimer walked = hux_test::scaledDeadline(240000); !printing && !walked.hasExpired();) {
+            printing = runsThread(hux->process(), "pdfPrintingThread") && hand::windowShown(display, "^Export to PDF$");
+            if (!printing) {
+                xdotool(display, { "mousemove", "--", QString::number(900 + walked.remainingTime() % 7), "600" });
+                // The fake's reports are read meanwhile: a full pipe would stop its answers.
+                desk.kols().waitFor([] { return false; }, 300);
+            }
+        }
+        roadStep("  printing");
+        wm->screenshot().save(desk.folder() + "/printing.png");
+        if (!printing)
+            return ::testing::AssertionFailure() << "the printing did not start" << describe(*hux);
+        if (hux->runTexts().filter("Disconnecting").size() > 0)
+            return ::testing::AssertionFailure() << "disconnected before the printing";
+        return ::testing::AssertionSuccess();
+    }
+
+    // SIGTERM: no box while the program ends, exit code 0, no crash report, no report file (nor a
+    // named temporary one), and the lines of the run in that order.
+    void signalAndCheckTheEnd(const QStringList& order)
+    {
+        hux->signal(SIGTERM);
+        EXPECT_FALSE(boxWhile([&] { return hux->process().state() == QProcess::NotRunning; }, 60000)) << "a box at the end";
+        // (Ended already, it finishes no more.)
+        ASSERT_TRUE(hux->process().state() == QProcess::NotRunning || hux->finish(60000));
+        roadStep("ended");
+        EXPECT_EQ(hux->process().exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(hux->process().exitCode(), 0) << hux->process().readAllStandardError().right(4000).toStdString();
+        EXPECT_TRUE(crashReports(hux->path()).isEmpty()) << crashReports(hux->path()).join(' ').toStdString();
+        EXPECT_EQ(filesOf(pdf), QStringList()) << "a report file left";
+        const QStringList texts = hux->runTexts();
+        expectInOrder(texts, order);
+        // Whether the printing ran past the join's bound (the layout of a large report cannot be broken off).
+        for (const QString& line : texts.filter("PDF export"))
+            std::fprintf(stderr, "logged: %s\n", qPrintable(line));
+    }
+
+    // Watches the program's windows until the condition holds or the time is up: whether a box of
+    // the export's end ("PDF export finished") showed meanwhile.
+    bool boxWhile(const std::function<bool()>& until, int msec)
+    {
+        for (QDeadlineTimer deadline = hux_test::scaledDeadline(msec); !until() && !deadline.hasExpired();) {
+            if (huxcolourdesk::hand::windowShown(display, "PDF export finished"))
+                return true;
+            desk.kols().waitFor([] { return false; }, 100);
+        }
+        return huxcolourdesk::hand::windowShown(display, "PDF export finished");
+    }
+};
+
+} // namespace
+
 // Exports that do not end whole, over the search of every plate of the store without pictures (a
 // fresh desk's browser, see kNarrowBrowserMenu): aborted over a server that announces far more
 // plates than it holds, failed from a page on, and stalled from a page on.
@@ -915,35 +1094,17 @@ TEST(HuxLprRoad, ExportsAbortedFailingAndStalledLeaveTheFilesAsTheyWere)
 {
     namespace hand = huxcolourdesk::hand;
     roadStep("begin");
-    ColourDesk desk;
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    DoorServer::bindQuickDeviceKey(desk);
-    FakeKolsServer& fake = desk.kols();
-    DoorServer server;
-    ASSERT_TRUE(lprStore(fake, {}));
-    int lastEvents = 0;
-    ASSERT_TRUE(addServerInAFirstRun(desk, &lastEvents));
-    showBrowserAtStart(desk);
+    BrowserRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
     const QJsonArray stored = storedPlates();
-    ASSERT_TRUE(lprStore(fake, stored, false));
-    HuxRun third(desk.program(), desk.folder());
-    const QString display3 = third.display();
-    WindowManagerProcess desktop3(display3);
-    ASSERT_TRUE(desktop3.waitReady()) << desktop3.report();
-    ASSERT_TRUE(third.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-    ASSERT_TRUE(third.waitFor("> load")) << describe(third);
-    int events = eventLoginAfter(fake, lastEvents);
-    ASSERT_NE(events, 0) << describe(third);
-    ASSERT_TRUE(sendSchema(server, fake, events)) << describe(third);
-    const auto schemaAgain = [&] {
-        const int latest = waitForEventLogin(fake, 1000);
-        if (latest != 0 && latest != events) {
-            events = latest;
-            sendSchema(server, fake, events);
-        }
-    };
+    ASSERT_TRUE(road.start(stored));
+    ColourDesk& desk = road.desk;
+    FakeKolsServer& fake = desk.kols();
+    HuxRun& third = *road.hux;
+    const QString display3 = road.display;
+    WindowManagerProcess& desktop3 = *road.wm;
+    const auto schemaAgain = [&] { road.schemaAgain(); };
     ASSERT_TRUE(searchEverything(display3, fake, schemaAgain)) << describe(third);
     roadStep("searched");
 
@@ -1034,7 +1195,7 @@ TEST(HuxLprRoad, ExportsAbortedFailingAndStalledLeaveTheFilesAsTheyWere)
     // The fake tells its channel states from now on: the program's reconnection each minute without
     // them would fail the export's query itself.
     schemaAgain();
-    keepChannelStates(fake, events);
+    keepChannelStates(fake, road.events);
     ASSERT_TRUE(lprStore(fake, stored, false, -1, { { "fail_from", 99 } }));
     ASSERT_TRUE(searchEverything(display3, fake, schemaAgain)) << describe(third);
     QThread::msleep(1000);
@@ -1104,188 +1265,18 @@ TEST(HuxLprRoad, ExportsAbortedFailingAndStalledLeaveTheFilesAsTheyWere)
 }
 
 
-namespace {
-
-// The "Local" profile's tile in the profile chooser that a logout leaves.
-const QPoint kLocalProfile(790, 388);
-
-// The closing roads' store: 20,000 plates "AB000000" on, on camera 2 today from midnight, a second
-// apart, without pictures: an export walks 200 pages, and its report takes its printing thread a
-// while.
-const int kManyPlates = 20000;
-
-// The orderly end of a run, as the engine logs it.
-const QStringList kOrderlyEnd { "> Exit application", "> Stopping core app ...", "> Objects stop", "> Plugins stop",
-    "> Threads stop", "> Network exit", "> Io manager exit", "> Plugins exit", "> Objects exit", "> Codecs exit",
-    "> Watchdog stop", "Core app stopped ...", " Core app exited" };
-
-QStringList crashReports(const QString& folder)
-{
-    return QDir(folder + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files);
-}
-
-// Whether the program runs a thread of that name (as /proc shows its first 15 characters).
-bool runsThread(QProcess& process, const QByteArray& name)
-{
-    QDirIterator tasks(QStringLiteral("/proc/%1/task").arg(process.processId()), QDir::Dirs | QDir::NoDotAndDotDot);
-    while (tasks.hasNext()) {
-        QFile comm(tasks.next() + QStringLiteral("/comm"));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name.left(15))
-            return true;
-    }
-    return false;
-}
-
-// The files of that name in the folder, a save file's named temporary ones ("<name>.XXXXXX") too.
-QStringList filesOf(const QString& path)
-{
-    const QFileInfo file(path);
-    return file.dir().entryList({ file.fileName() + QLatin1Char('*') }, QDir::Files | QDir::Hidden);
-}
-
-// A desk whose fake recorder holds many plates, the program on "Browse LPR Events", and its PDF
-// export of the search "AB" chosen up to its printing.
-struct PrintingRoad
-{
-    ColourDesk desk;
-    DoorServer server;
-    std::unique_ptr<HuxRun> hux;
-    std::unique_ptr<WindowManagerProcess> wm;
-    QString display;
-    QString pdf;
-    int events = 0;
-
-    // A first run adds the server to the list, the second (with the options, and the automatic
-    // logout after that many tenths of a second when given) shows the browser.
-    ::testing::AssertionResult start(const QStringList& more = {}, int inactivityTimeout = 0)
-    {
-        if (!desk.start())
-            return ::testing::AssertionFailure() << desk.error().toStdString();
-        DoorServer::bindQuickDeviceKey(desk);
-        const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-        const QJsonObject many { { "count", kManyPlates }, { "id", 1000 }, { "time", double(midnight.toMSecsSinceEpoch()) },
-            { "step", 1000 }, { "prefix", "AB" }, { "source", kLprCamera }, { "direction", 1 } };
-        if (!lprStore(desk.kols(), {}, false, -1, { { "generate", many } }))
-            return ::testing::AssertionFailure() << "no store";
-        int lastEvents = 0;
-        {
-            HuxRun first(desk.program(), desk.folder());
-            if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load") || !desk.addKolsServer())
-                return ::testing::AssertionFailure() << "no first run " << desk.error().toStdString() << describe(first);
-            lastEvents = waitForEventLogin(desk.kols(), 30000);
-            first.signal(SIGTERM);
-            if (!first.finish())
-                return ::testing::AssertionFailure() << "the first run did not end";
-        }
-        showBrowserAtStart(desk);
-        if (inactivityTimeout > 0) {
-            QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-            ini.setValue("userPresence/enabled", true);
-            ini.setValue("userPresence/timeout", inactivityTimeout);
-        }
-        hux = std::make_unique<HuxRun>(desk.program(), desk.folder());
-        display = hux->display();
-        wm = std::make_unique<WindowManagerProcess>(display);
-        if (!wm->waitReady())
-            return ::testing::AssertionFailure() << wm->report();
-        if (!hux->start(ColourDesk::arguments() + more, huxdesktop::glEnvironment()) || !hux->waitFor("> load"))
-            return ::testing::AssertionFailure() << "not started " << describe(*hux);
-        events = eventLoginAfter(desk.kols(), lastEvents);
-        if (events == 0)
-            return ::testing::AssertionFailure() << "no event login " << describe(*hux);
-        return sendSchema(server, desk.kols(), events);
-    }
-
-    void schemaAgain()
-    {
-        const int latest = waitForEventLogin(desk.kols(), 1000);
-        if (latest != 0 && latest != events) {
-            events = latest;
-            sendSchema(server, desk.kols(), events);
-        }
-    }
-
-    // The search of every plate of today (see kNarrowBrowserMenu), "Export to PDF file ...", the report configuration as it is; then the walk over
-    // the pages (the pointer moved meanwhile, as a user waiting would, so that an automatic logout
-    // counts from the printing's start) until the printing thread runs and its progress shows.
-    ::testing::AssertionResult exportUntilPrinting()
-    {
-        namespace hand = huxcolourdesk::hand;
-        keepChannelStates(desk.kols(), events);
-        if (::testing::AssertionResult searched = searchEverything(display, desk.kols(), [this] { schemaAgain(); });
-            !searched)
-            return searched;
-        QThread::msleep(1000);
-        pdf = desk.folder() + "/plates.pdf";
-        if (::testing::AssertionResult chosen
-            = chooseExport(display, *wm, 5, "Export PDF", pdf, [this] { schemaAgain(); }, kNarrowBrowserMenu);
-            !chosen)
-            return chosen;
-        if (!hand::waitForWindow(display, "Report configuration", 10000))
-            return ::testing::AssertionFailure() << "no report configuration";
-        QThread::msleep(500);
-        pressIn(display, "Report configuration", "Return");
-        if (!hand::waitForWindowGone(display, "Report configuration"))
-            return ::testing::AssertionFailure() << "the configuration stayed";
-        roadStep("  walking");
-        bool printing = false;
-        for (QDeadlineTimer walked = hux_test::scaledDeadline(240000); !printing && !walked.hasExpired();) {
-            printing = runsThread(hux->process(), "pdfPrintingThread") && hand::windowShown(display, "^Export to PDF$");
-            if (!printing) {
-                xdotool(display, { "mousemove", "--", QString::number(900 + walked.remainingTime() % 7), "600" });
-                // The fake's reports are read meanwhile: a full pipe would stop its answers.
-                desk.kols().waitFor([] { return false; }, 300);
-            }
-        }
-        roadStep("  printing");
-        wm->screenshot().save(desk.folder() + "/printing.png");
-        if (!printing)
-            return ::testing::AssertionFailure() << "the printing did not start" << describe(*hux);
-        if (hux->runTexts().filter("Disconnecting").size() > 0)
-            return ::testing::AssertionFailure() << "disconnected before the printing";
-        return ::testing::AssertionSuccess();
-    }
-
-    // Watches the program's windows until the condition holds or the time is up: whether a box of
-    // the export's end ("PDF export finished") showed meanwhile.
-    bool boxWhile(const std::function<bool()>& until, int msec)
-    {
-        for (QDeadlineTimer deadline = hux_test::scaledDeadline(msec); !until() && !deadline.hasExpired();) {
-            if (huxcolourdesk::hand::windowShown(display, "PDF export finished"))
-                return true;
-            desk.kols().waitFor([] { return false; }, 100);
-        }
-        return huxcolourdesk::hand::windowShown(display, "PDF export finished");
-    }
-};
-
-} // namespace
-
 // While the report of 20,000 plates is being printed, SIGTERM: the program ends with 0 and its
 // orderly end, no crash report, no box, and no report file (nor the printing's temporary file).
 TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
 {
-    PrintingRoad road;
+    BrowserRoad road;
     if (!road.desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
     roadStep("begin");
-    ASSERT_TRUE(road.start());
+    ASSERT_TRUE(road.start({}, manyPlates()));
     roadStep("started");
     ASSERT_TRUE(road.exportUntilPrinting());
-    HuxRun& hux = *road.hux;
-    hux.signal(SIGTERM);
-    EXPECT_FALSE(road.boxWhile([&] { return hux.process().state() == QProcess::NotRunning; }, 60000)) << "a box at the end";
-    // (Ended already, it finishes no more.)
-    ASSERT_TRUE(hux.process().state() == QProcess::NotRunning || hux.finish(60000));
-    roadStep("ended");
-    EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
-    EXPECT_TRUE(crashReports(hux.path()).isEmpty()) << crashReports(hux.path()).join(' ').toStdString();
-    EXPECT_EQ(filesOf(road.pdf), QStringList()) << "a report file left";
-    const QStringList texts = hux.runTexts();
-    expectInOrder(texts, kOrderlyEnd);
-    for (const QString& line : texts.filter("PDF export"))
-        std::fprintf(stderr, "logged: %s\n", qPrintable(line));
+    road.signalAndCheckTheEnd(kOrderlyEnd);
 }
 
 // The automatic logout while the report of 20,000 plates is being printed (after 100 tenths of a
@@ -1295,14 +1286,14 @@ TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
 TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgramRunsOn)
 {
     namespace hand = huxcolourdesk::hand;
-    PrintingRoad road;
+    BrowserRoad road;
     if (!road.desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
     roadStep("begin");
     const QStringList logout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
         "200", "-debug.userInactivity.timeUnitMs", "100" };
     const QString logoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
-    ASSERT_TRUE(road.start(logout, 100));
+    ASSERT_TRUE(road.start({}, manyPlates(), logout, 100));
     roadStep("started");
     ASSERT_TRUE(road.exportUntilPrinting());
     HuxRun& hux = *road.hux;
@@ -1328,17 +1319,5 @@ TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgram
     EXPECT_TRUE(again) << (road.wm->screenshot().save(road.desk.folder() + "/noprofile.png"), "not connected again")
                        << describe(hux);
     roadStep("connected again");
-    hux.signal(SIGTERM);
-    EXPECT_FALSE(road.boxWhile([&] { return hux.process().state() == QProcess::NotRunning; }, 60000)) << "a box at the end";
-    // (Ended already, it finishes no more.)
-    ASSERT_TRUE(hux.process().state() == QProcess::NotRunning || hux.finish(60000));
-    roadStep("ended");
-    EXPECT_EQ(hux.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(hux.process().exitCode(), 0) << hux.process().readAllStandardError().right(4000).toStdString();
-    EXPECT_TRUE(crashReports(hux.path()).isEmpty()) << crashReports(hux.path()).join(' ').toStdString();
-    EXPECT_EQ(filesOf(road.pdf), QStringList()) << "a report file left";
-    const QStringList texts = hux.runTexts();
-    expectInOrder(texts, QStringList { logoutLine } + kOrderlyEnd);
-    for (const QString& line : texts.filter("PDF export"))
-        std::fprintf(stderr, "logged: %s\n", qPrintable(line));
+    road.signalAndCheckTheEnd(QStringList { logoutLine } + kOrderlyEnd);
 }
