@@ -1279,8 +1279,9 @@ TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
     road.signalAndCheckTheEnd(kOrderlyEnd);
 }
 
-// The automatic logout while the report of 20,000 plates is being printed (after 100 tenths of a
-// second without input, the test configuration's second being 100 ms, with no warning time): the
+// The automatic logout while the report of 20,000 plates is being printed (after 50 tenths of a
+// second without input, the test configuration's second being 100 ms, with no warning time; the
+// printing under ASan takes half a minute, its pages' walk before it is a time of input): the
 // logout ends the print as the closing does (no box, no report file), and the program runs on: it
 // connects again from its profile chooser, and SIGTERM ends it with 0 and its orderly end.
 TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgramRunsOn)
@@ -1293,7 +1294,7 @@ TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgram
     const QStringList logout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
         "200", "-debug.userInactivity.timeUnitMs", "100" };
     const QString logoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
-    ASSERT_TRUE(road.start({}, manyPlates(), logout, 100));
+    ASSERT_TRUE(road.start({}, manyPlates(), logout, 50));
     roadStep("started");
     ASSERT_TRUE(road.exportUntilPrinting());
     HuxRun& hux = *road.hux;
