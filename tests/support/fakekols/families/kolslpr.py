@@ -12,8 +12,8 @@ Loaded by fakekolsserver.py from this folder. Its commands:
                 "plate": "#rrggbb", "shots": [...]} (optional)}
       replaces the store. "generate" appends count events (at most 1,000,000) after the given ones,
       made here: ids and times from "id" and "time" on by 1 and "step", numbers prefix + a six-digit
-      index, the other fields as given, so that a store of many plates costs no command of that size. LprQuery is answered from it: the time range (time2 > 0), the plate ("%" any
-      string, "_" one character, else a fragment), direction, sources, notLeft (an entrance with no
+      index, the other fields as given, so that a store of many plates costs no command of that size.
+      LprQuery is answered from it: the time range (time2 > 0), the plate ("%" any string, "_" one character, else a fragment), direction, sources, notLeft (an entrance with no
       later exit of the same plate), newest first with sortDesc, at most limit events (overflow when
       more matched), the plate picture with plateImg and the snapshots with screenshots.
       LprQueryEx pages the same matches, oldest first: startAt -1 starts at the first, n at n + 1;
