@@ -24,7 +24,12 @@
 // stream is one decoded picture, as in our program, and the drops counted are real.
 //
 //   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
-//       [rows, default "abdc"] [path of tests/support/rtsptestserver.py]
+//       [rows, default "abdc"] [path of tests/support/rtsptestserver.py] [load=N]
+//
+// "load=N" starts N busy processes at nice 0 for the run's length (both sides then share the cores
+// with them, as on a machine under load); their count goes into every row's program label, the load
+// average at both ends of a row into its load column. Each ends with the bench (its parent's death
+// signal) and after an hour at the latest.
 //
 // Several programs (the program before and after a change) are measured one after the other in the
 // same run. bench/huxview_bench.sh builds the release program and this bench and runs it with the
@@ -45,9 +50,13 @@
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -161,6 +170,51 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
 
 QString g_label;
 
+// N processes that spin at nice 0 until stopped, the bench ends, or an hour has passed.
+class Burners
+{
+public:
+    explicit Burners(int count)
+    {
+        const pid_t parent = getpid();
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                if (getppid() != parent)
+                    _exit(0);
+                alarm(3600);
+                setpriority(PRIO_PROCESS, 0, 0);
+                volatile unsigned long spins = 0;
+                for (;;)
+                    spins = spins + 1;
+            }
+            if (pid > 0)
+                m_pids.push_back(pid);
+        }
+    }
+    // An early return of the bench: killed; the bench's own end reaps them.
+    ~Burners()
+    {
+        for (pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+    }
+    Burners(const Burners&) = delete;
+    Burners& operator=(const Burners&) = delete;
+    void stop()
+    {
+        for (pid_t pid : m_pids)
+            kill(pid, SIGKILL);
+        for (pid_t pid : m_pids)
+            waitpid(pid, nullptr, 0);
+        m_pids.clear();
+    }
+    int count() const { return int(m_pids.size()); }
+
+private:
+    std::vector<pid_t> m_pids;
+};
+
 // The stream's pictures a second, and how far a side's may be from it for a ratio to count.
 constexpr double StreamRate = 25.0;
 constexpr double EqualWithin = 0.05;
@@ -265,8 +319,11 @@ public:
     {
         m_port = quint16(freePort());
         m_server = std::make_unique<QProcess>();
-        m_server->start(QStringLiteral("/usr/bin/python3"),
-            { m_script, QString::number(m_port), QStringLiteral("--bench") });
+        // In a session of its own, so that the busy processes of "load=N" (in the bench's session,
+        // where the kernel's autogroups weigh them against both sides thread by thread) leave the
+        // encoder its share: both sides are then fed the stream's 25 pictures a second.
+        m_server->start(QStringLiteral("setsid"),
+            { QStringLiteral("/usr/bin/python3"), m_script, QString::number(m_port), QStringLiteral("--bench") });
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 20000 && !m_server->readAllStandardOutput().contains("READY"))
@@ -568,6 +625,17 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py]\n");
         return 2;
     }
+    // "load=N" may stand anywhere after the programs; the other arguments keep their places.
+    int burners = 0;
+    std::vector<char*> args { argv[0] };
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1 && strncmp(argv[i], "load=", 5) == 0)
+            burners = qBound(0, atoi(argv[i] + 5), 256);
+        else
+            args.push_back(argv[i]);
+    }
+    argc = int(args.size());
+    argv = args.data();
     QList<QPair<QString, QString>> programs;
     for (const QString& entry : QString::fromLocal8Bit(argv[1]).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const int equals = entry.indexOf(QLatin1Char('='));
@@ -577,6 +645,7 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? qMax(5, atoi(argv[2])) : 30;
     const QByteArray rows = argc > 3 ? QByteArray(argv[3]) : QByteArray("abdc");
     const QString script = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral(RTSP_SERVER_SCRIPT);
+    Burners load(burners);
     Bench bench(programs.value(0).second, script, seconds);
     if (!bench.startServer()) {
         fprintf(stderr, "the RTSP test server did not start\n");
@@ -585,8 +654,9 @@ int main(int argc, char** argv)
     printf("The real program and ffplay at the same time, each on its own Xvfb 1920x1080x24, on one 1920x1080 "
            "H.264 stream at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread count. "
            "CPU in %% of a core; pictures shown a second per view (the stream has 25); a ratio only where both "
-           "sides showed within 5 %% of the stream's 25 a second.\n\n",
-        seconds, sysconf(_SC_NPROCESSORS_ONLN));
+           "sides showed within 5 %% of the stream's 25 a second. %d busy processes at nice 0 for the run's "
+           "length.\n\n",
+        seconds, sysconf(_SC_NPROCESSORS_ONLN), load.count());
     printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second | Size "
            "| Ours ÷ ffplay |\n");
     printf("|---|---|---|---|---|---|---|---|---|---|\n");
@@ -602,7 +672,7 @@ int main(int argc, char** argv)
         ok = ok && f[0].ok && f[1].ok;
     };
     for (const auto& program : programs) {
-        g_label = program.first;
+        g_label = load.count() ? QStringLiteral("%1, load=%2").arg(program.first).arg(load.count()) : program.first;
         bench.setProgram(program.second);
         if (rows.contains('a') || rows.contains('b')) {
             QRect view;
@@ -648,5 +718,6 @@ int main(int argc, char** argv)
         }
     }
     bench.stopServer();
+    load.stop();
     return ok ? 0 : 1;
 }

@@ -4,7 +4,8 @@
 # stopped, four RTSP cameras and a recording server's four cameras in a 2x2 layout), then the 16-tile
 # display bench (bench/videodisplay_bench.cpp), each row measured SECONDS; prints the tables.
 # HUX_BEFORE names a program built before a change, measured first in the same run.
-#   [HUX_BEFORE=program] bench/huxview_bench.sh [SECONDS, default 30]
+# HUX_LOAD=N runs N busy processes at nice 0 beside both sides for the run's length.
+#   [HUX_BEFORE=program] [HUX_LOAD=N] bench/huxview_bench.sh [SECONDS, default 30]
 # Builds build/release (the program as shipped: release, without the tests) and build/bench (release,
 # with the tests' kit and the benches), then runs both benches with llvmpipe at its default thread
 # count.
@@ -24,7 +25,7 @@ unset LP_NUM_THREADS
 echo "== $(date -u '+%F %H:%M') UTC, load $(cut -d' ' -f1-3 /proc/loadavg)"
 programs="ours=$PWD/build/release/src/hux/hux"
 [ -z "${HUX_BEFORE:-}" ] || programs="before=$HUX_BEFORE,after=$PWD/build/release/src/hux/hux"
-build/bench/bench/huxview_bench "$programs" "$seconds" 2>/dev/null \
+build/bench/bench/huxview_bench "$programs" "$seconds" abdc ${HUX_LOAD:+load=$HUX_LOAD} 2>/dev/null \
     | grep -v -e '^Cleanup' -e 'Q_LOG'
 echo
 echo "== the 16-tile display bench, load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -517,12 +517,16 @@ void QVideoDisplay::deliver(IfFrame* frame, int stream, int index, bool settleSt
         area.settlingStatus->release();
         area.settlingStatus = nullptr;
     }
+    const bool pictureAfterPicture
+        = !text && !area.showsStatus && frame->meta() && frame->meta()->codec() == IfFrame::RawVideo;
     area.showsStatus = text;
+    const QRect videoRect = area.videoRect;
     fit(area, frame);
     ++area.frames;
     for (VideoLayerInterface* layer : m_layers)
         layer->frame(index, frame);
-    m_changed = true;
+    if (!(m_pictureScenesAsked && pictureAfterPicture && area.videoRect == videoRect))
+        m_changed = true;
     m_newFrame = true;
 }
 

@@ -87,6 +87,10 @@ public:
     int ticks() const { return m_ticks.load(); }
     // Any thread: a change the display cannot see for itself; the next tick draws.
     void update() { m_changed = true; }
+    // Video thread, under the mutex: a layer converts the pictures aside and asks for their scene
+    // itself once one is ready, so a picture that follows a picture draws no scene on its arrival
+    // (it would draw the previous picture again, a whole scene for nothing new).
+    void setPictureScenesAskedByLayers(bool on) { m_pictureScenesAsked = on; }
 
     // VideoDisplayInterfaceEx
     bool isGuiThread() const override;
@@ -203,6 +207,7 @@ private:
     // (video thread).
     bool m_askedBefore = false;
     bool m_newFrame = false;
+    bool m_pictureScenesAsked = false;
     QVideoRendererGl* m_publisher;
     GridLayoutSettingsInterfaceEx* m_settings;
     VideoDisplayLayoutInterface* m_layout = nullptr;

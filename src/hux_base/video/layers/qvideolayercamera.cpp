@@ -8,12 +8,15 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifvideochannelservice.h"
 #include "layouts/qgridlayoutsettings.h"
+#include "video/qvideodisplay.h"
 #include "video/qvideodisplaygridlayout.h"
 #include "dialogs/qviewhostdialog.h"
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
 #include "interfaces/ifframe.h"
 #include "qassert.h"
+#include "qframepixels.h"
+#include "video/renderer/qvideopictureconverter.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "video/renderer/qvideoutils.h"
 
@@ -32,6 +35,9 @@ QVideoLayerCamera::QVideoLayerCamera(HuxInterface* app, QWidget*, VideoDisplayIn
 
 QVideoLayerCamera::~QVideoLayerCamera()
 {
+    // Without a stop (a display left on a held thread) the converter's threads are told to end and
+    // not waited for.
+    m_converter.reset();
     dropAllScaled();
     for (IfFrame* f : m_lastFrame)
         if (f)
@@ -196,6 +202,12 @@ void QVideoLayerCamera::start(IfTaskScheduler* videoThread)
     auto* gl = dynamic_cast<QVideoRendererGl*>(renderer);
     m_plainRgb = !m_yuvMode || (gl && gl->publishesImages());
     QMutexLocker lock(m_display->mutex());
+    m_converter = m_plainRgb ? std::make_unique<QVideoPictureConverter>() : nullptr;
+    if (m_converter)
+        m_converter->setAreas(m_lastFrame.size());
+    // This layer asks for a picture's scene once the picture is converted (wantsRedraw).
+    if (auto* display = dynamic_cast<QVideoDisplay*>(m_display))
+        display->setPictureScenesAskedByLayers(m_converter != nullptr);
     m_videoThread = videoThread;
     m_running = true;
 }
@@ -343,6 +355,8 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
                 m_pending[area] = false;
             }
             dropScaled(area);
+            if (m_converter)
+                m_converter->cancel(area);
         }
         return;
     }
@@ -353,6 +367,56 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
     }
     keepLastFrame(area, frame);
     m_pending[area] = true;
+    if (convertsAside(area))
+        m_lastSerial[area] = m_converter->submit(area, frame, uploadRectOf(area), rgbUploadSizeOf(area, frame));
+}
+
+bool QVideoLayerCamera::convertsAside(int area) const
+{
+    return m_converter && area >= 0 && area < m_lastSerial.size() && !(m_yuvMode && m_display->fisheyeType(area) != 0);
+}
+
+QRect QVideoLayerCamera::uploadRectOf(int area) const
+{
+    return m_zoom[area].rect().toRect();
+}
+
+QSize QVideoLayerCamera::rgbUploadSizeOf(int area, IfFrame* frame) const
+{
+    return rgbUploadSize(QSize(frame->meta()->cx(), frame->meta()->cy()), m_display->videoRect(area).size());
+}
+
+bool QVideoLayerCamera::uploadConverted(int area)
+{
+    QVideoPictureConverter::Finished done;
+    if (!m_converter->take(area, &done))
+        return false;
+    IfFrame* last = m_lastFrame[area];
+    const bool newer = done.serial > m_shownSerial[area];
+    const bool fits = last && done.ok && done.rect == uploadRectOf(area) && done.uploadSize == rgbUploadSizeOf(area, last);
+    if (newer && fits) {
+        releaseYuvTexture(area);
+        VideoRendererTextureRGBInterface*& texture = m_rgbTexture[area];
+        if (texture && texture->textureSize() != done.uploadSize) {
+            delete texture;
+            texture = nullptr;
+        }
+        if (!texture && !done.uploadSize.isEmpty())
+            texture = m_display->glRenderer()->createTextureRGB(done.uploadSize.width(), done.uploadSize.height());
+        const int stride = done.pixels->stride();
+        uchar* top = done.pixels->data() + qint64(done.size.height() - 1) * stride;
+        if (texture && texture->update(top, -stride, done.size)) {
+            m_sourceRect[area] = done.rect;
+            m_shownSerial[area] = done.serial;
+            ++m_uploads[area];
+            if (done.serial == m_lastSerial[area])
+                m_pending[area] = false;
+        }
+    }
+    m_converter->recycle(area, std::move(done.pixels));
+    // The newest picture refused, or cut for a zoom or size the area has left: the render converts
+    // it itself.
+    return m_pending[area] && done.serial == m_lastSerial[area] && m_shownSerial[area] < done.serial;
 }
 
 void QVideoLayerCamera::upload(int area, IfFrame* frame)
@@ -381,6 +445,9 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
     keepLastFrame(area, frame);
     m_pending[area] = false;
     ++m_uploads[area];
+    // Its conversion aside, when it finishes, is not uploaded again.
+    if (area < m_shownSerial.size())
+        m_shownSerial[area] = m_lastSerial[area];
 }
 
 bool QVideoLayerCamera::wantsRedraw()
@@ -388,9 +455,14 @@ bool QVideoLayerCamera::wantsRedraw()
     bool redraw = m_changed;
     m_changed = false;
     const int count = qMin(m_lastFrame.size(), m_zoom.size());
-    for (int i = 0; i < count && !redraw; ++i)
-        redraw = m_pending[i] || m_zoom[i].rect() != m_zoom[i].target()
+    for (int i = 0; i < count && !redraw; ++i) {
+        // A picture converted aside asks once it is finished; the first of an area (nothing to show
+        // yet) at once.
+        const bool waits = convertsAside(i) ? m_pending[i] && (!m_rgbTexture.value(i) || m_converter->hasFinished(i))
+                                            : m_pending[i];
+        redraw = waits || m_zoom[i].rect() != m_zoom[i].target()
             || (m_lastFrame[i] && m_zoom[i].rect().toRect() != m_sourceRect[i]);
+    }
     for (int i = 0; i < m_fisheye.size() && !redraw; ++i) {
         const FisheyeArea& f = m_fisheye[i];
         redraw = f.ptz
@@ -406,8 +478,14 @@ void QVideoLayerCamera::render()
     Q_ASSERTL(m_display->isVideoThread());
     const int count = qMin(m_display->areaCount(), m_lastFrame.size());
     for (int i = 0; i < count; ++i) {
-        // A new picture, or a zoom that moves and re-crops the last one.
-        if (m_lastFrame[i] && (m_pending[i] || m_zoom[i].rect().toRect() != m_sourceRect[i]))
+        // A new picture, or a zoom that moves and re-crops the last one. A picture converted aside
+        // is converted here only while the area has nothing to show, or when its conversion aside
+        // was refused or cut for a zoom or size the area has left.
+        const bool aside = convertsAside(i);
+        const bool redo = aside && uploadConverted(i);
+        const bool zoomMoved = m_zoom[i].rect().toRect() != m_sourceRect[i];
+        const bool here = !aside || redo || zoomMoved || !m_rgbTexture.value(i);
+        if (m_lastFrame[i] && (m_pending[i] || zoomMoved) && here)
             upload(i, m_lastFrame[i]);
         applyFisheyeView(i);
         const QRect target = m_display->videoRect(i);
@@ -442,6 +520,10 @@ void QVideoLayerCamera::areasChanged()
     m_pending.fill(false, count);
     m_scaled.fill(Scaled(), count);
     m_uploads.fill(0, count);
+    m_lastSerial.fill(0, count);
+    m_shownSerial.fill(0, count);
+    if (m_converter)
+        m_converter->setAreas(count);
     m_sourceRect.fill(QRect(), count);
     m_zoom.clear();
     m_zoom.resize(count);
@@ -489,6 +571,14 @@ void QVideoLayerCamera::stop()
     }
     m_lastFrame.clear();
     m_pending.clear();
+    // Joins the converter's threads: a conversion in flight at most. The object stays for checks
+    // until the next start.
+    if (m_converter)
+        m_converter->stop();
+    if (auto* display = dynamic_cast<QVideoDisplay*>(m_display))
+        display->setPictureScenesAskedByLayers(false);
+    m_lastSerial.clear();
+    m_shownSerial.clear();
     dropAllScaled();
     m_scaled.clear();
     m_uploads.clear();

@@ -14,6 +14,7 @@
 
 class IfVideoChannel;
 class QGridLayoutSettings;
+class QVideoPictureConverter;
 class QVideoUtils;
 
 // A fisheye lens circle as a texture takes it: the centre in fractions of the picture, the margins
@@ -67,6 +68,9 @@ public:
     // stretched there by OpenGL (which a software rasterizer does by running fragment code over every
     // pixel); where the rectangle is larger than the picture on both sides, uploadSize's.
     static QSize rgbUploadSize(const QSize& picture, const QSize& videoRect);
+    // The threads that convert plain RGB pictures (checks; null outside start and stop, and on the
+    // YUV road).
+    QVideoPictureConverter* converter() const { return m_converter.get(); }
     // Textures of the last upload (checks; video thread).
     QSize textureSizeOf(int area) const;
     // Pictures uploaded into the area's texture since the areas were built (checks, benches).
@@ -145,6 +149,14 @@ private:
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void keepLastFrame(int area, IfFrame* frame);
+    // A plain RGB area's picture goes through the converter's threads (see m_converter).
+    bool convertsAside(int area) const;
+    QRect uploadRectOf(int area) const;
+    QSize rgbUploadSizeOf(int area, IfFrame* frame) const;
+    // What the converter finished for the area, uploaded when it is still the picture to show (a
+    // newer than the one shown, cut and sized as the area is now); true when the area's newest
+    // picture has to be converted here (its conversion aside refused or cut for what the area left).
+    bool uploadConverted(int area);
     // Scales every waiting plain picture for its upload (no OpenGL): at the start of a tick, while
     // the driver still finishes the previous scene that the present waits for.
     void scalePending();
@@ -187,6 +199,13 @@ private:
     };
     QVector<Scaled> m_scaled;
     QVector<int> m_uploads;
+    // Plain RGB pictures are scaled and converted by the converter's threads (between start and stop):
+    // the video thread, one a window, only uploads them. Each submitted picture's serial; the last
+    // submitted and the last uploaded of each area, so that none is shown twice nor an older after
+    // a newer.
+    std::unique_ptr<QVideoPictureConverter> m_converter;
+    QVector<quint64> m_lastSerial;
+    QVector<quint64> m_shownSerial;
     // The layout whose zoom changes this layer follows (video thread).
     QPointer<QObject> m_layoutSource;
     // The display's video thread between start and stop (under the display's mutex).

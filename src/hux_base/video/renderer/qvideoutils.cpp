@@ -91,21 +91,28 @@ bool QVideoUtils::scaleYUV(IfFrame* frame, const QRect& rect, const QSize& textu
     return scaled(frame, rect, targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, textureSize), out);
 }
 
+uchar* QVideoUtils::toRgba(IfFrame* frame, const QRect& rect, const QSize& target, QFrameConverter* converter,
+                           QFramePixels* pixels)
+{
+    QFrameRegion region;
+    if (!converter || !pixels || !regionOf(frame, rect, target, &region) || !frame->raw() || !frame->data())
+        return nullptr;
+    const QRect source = QFrameResizer::regionRect(frame->meta()->cx(), frame->meta()->cy(), region);
+    // The pixels are kept between pictures, with the room libswscale writes past a row's end.
+    if (source.isEmpty() || !pixels->reserve(target.width(), target.height(), 4))
+        return nullptr;
+    // One pass from the picture to the texture's size and format. The rows go up in memory, bottom
+    // row first as the texture stores them, so that they are uploaded as they are.
+    const int stride = pixels->stride();
+    uchar* top = pixels->data() + qint64(target.height() - 1) * stride;
+    return converter->toRgba(frame, source, target, top, -stride) ? top : nullptr;
+}
+
 bool QVideoUtils::updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture)
 {
     if (!texture)
         return false;
     const QSize target = targetSize(frame, rect, texture);
-    QFrameRegion region;
-    if (!regionOf(frame, rect, target, &region) || !frame->raw() || !frame->data())
-        return false;
-    const QRect source = QFrameResizer::regionRect(frame->meta()->cx(), frame->meta()->cy(), region);
-    // The pixels are kept between pictures, with the room libswscale writes past a row's end.
-    if (source.isEmpty() || !m_pixels.reserve(target.width(), target.height(), 4))
-        return false;
-    // One pass from the picture to the texture's size and format. The rows go up in memory, bottom
-    // row first as the texture stores them, so that they are uploaded as they are.
-    const int stride = m_pixels.stride();
-    uchar* top = m_pixels.data() + qint64(target.height() - 1) * stride;
-    return m_converter.toRgba(frame, source, target, top, -stride) && texture->update(top, -stride, target);
+    uchar* top = toRgba(frame, rect, target, &m_converter, &m_pixels);
+    return top && texture->update(top, -m_pixels.stride(), target);
 }

@@ -35,6 +35,11 @@ public:
     // of textureSize takes. The caller releases *out.
     bool scaleYUV(IfFrame* frame, const QRect& rect, const QSize& textureSize, IfFrame** out);
     bool updateTextureRGB(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
+    // The first step of updateTextureRGB, which needs no OpenGL: the rectangle scaled to target and
+    // converted to RGBA in one pass into the pixels (with libswscale's room), bottom row first. The
+    // top row's address, the rows -pixels->stride() apart; null when refused.
+    static uchar* toRgba(IfFrame* frame, const QRect& rect, const QSize& target, QFrameConverter* converter,
+                         QFramePixels* pixels);
 
 private:
     // The rectangle of a raw picture as the resizer's region; false for anything else.

@@ -13,14 +13,17 @@
 #include "objects/qobjectfactory.h"
 #include "channels/qvideochannel.h"
 #include "videotestdisplay.h"
+#include "video/renderer/qvideopictureconverter.h"
 #include "videotestrenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <QtGui/QMouseEvent>
 
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -220,4 +223,109 @@ TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
     EXPECT_FALSE(layer.wantsRedraw());
     EXPECT_EQ(layer.uploadCount(1), 3) << "the picture, then cut half way and at the end";
     layer.stop();
+}
+
+namespace {
+
+// The renderer of the plain RGB road (no shaders: every picture converted on the processor).
+class RgbRenderer : public RecordingRenderer
+{
+public:
+    bool shadersSupported() const override { return false; }
+};
+
+// A grey picture of the luma level (BT.601 limited range, so 16..235).
+QIfPtr<IfFrame> greyPicture(QMediaFrameAllocator* allocator, int level, const QSize& size)
+{
+    IfFrame* frame = nullptr;
+    EXPECT_TRUE(allocator->allocateVideo(&frame, size.width(), size.height(), 0));
+    frame->meta()->setCodec(IfFrame::RawVideo);
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? size.width() / 2 : size.width(), h = p ? size.height() / 2 : size.height();
+        for (int y = 0; y < h; ++y)
+            std::memset(frame->data() + frame->raw()->offset(p) + y * frame->raw()->stride(p), p ? 128 : level,
+                        size_t(w));
+    }
+    return QIfPtr<IfFrame>::adopt(frame);
+}
+
+// The grey level of the texture's last picture at its centre, back in luma (-1 without a picture).
+int levelShown(const RgbRenderer& renderer)
+{
+    if (renderer.rgbMade.empty() || renderer.rgbMade.back()->picture.isNull())
+        return -1;
+    const QImage& picture = renderer.rgbMade.back()->picture;
+    return 16 + qRound(qRed(picture.pixel(picture.width() / 2, picture.height() / 2)) * 219.0 / 255.0);
+}
+
+void waitConverted(QVideoLayerCamera& layer)
+{
+    // The converter's threads take no lock of the display: waited for without a clock.
+    while (!layer.converter()->isIdle())
+        std::this_thread::yield();
+}
+
+} // namespace
+
+// On the plain RGB road the pictures are converted by the converter's threads and the render only
+// uploads them: the first of an area at once (nothing to show yet), then each once its conversion
+// finished, at the area's size, in the order they came, none twice; of pictures that came faster
+// than the renders only the newest is shown. A stop joins the threads.
+TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce)
+{
+    QMediaFrameAllocator allocator;
+    RgbRenderer renderer;
+    TestDisplay display;
+    display.renderer = &renderer;
+    TestDisplay::Area area;
+    area.rect = QRect(0, 0, 160, 90);
+    area.video = true;
+    display.areas << area;
+    FakeApp app;
+    app.setFrameAllocator(&allocator);
+    EngineHux hux;
+    hux.coreApp = &app;
+    QVideoLayerCamera layer(&hux, nullptr, &display);
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+    ASSERT_TRUE(layer.converter());
+    EXPECT_EQ(layer.converter()->runningThreads(), 1);
+    const QSize picture(320, 180);
+    const auto near = [](int shown, int level) { return std::abs(shown - level) <= 3; };
+
+    layer.frame(0, greyPicture(&allocator, 40, picture).get());
+    EXPECT_TRUE(layer.wantsRedraw()) << "the area's first picture";
+    layer.render();
+    EXPECT_EQ(renderer.count("rgb update"), 1);
+    EXPECT_TRUE(near(levelShown(renderer), 40)) << levelShown(renderer);
+    EXPECT_EQ(layer.textureSizeOf(0), QSize(160, 90));
+    waitConverted(layer);
+    layer.render();
+    EXPECT_EQ(renderer.count("rgb update"), 1) << "its conversion aside is not uploaded again";
+
+    const int levels[] = { 80, 120 };
+    for (int level : levels) {
+        layer.frame(0, greyPicture(&allocator, level, picture).get());
+        waitConverted(layer);
+        EXPECT_TRUE(layer.wantsRedraw());
+        layer.render();
+        EXPECT_TRUE(near(levelShown(renderer), level)) << level << ": " << levelShown(renderer);
+        EXPECT_FALSE(layer.wantsRedraw());
+    }
+    EXPECT_EQ(renderer.count("rgb update"), 3);
+
+    // Three pictures between two renders: the newest is shown, once, and none older after it.
+    for (int level : { 140, 160, 200 })
+        layer.frame(0, greyPicture(&allocator, level, picture).get());
+    waitConverted(layer);
+    layer.render();
+    layer.render();
+    EXPECT_EQ(renderer.count("rgb update"), 4);
+    EXPECT_TRUE(near(levelShown(renderer), 200)) << levelShown(renderer);
+    EXPECT_EQ(layer.uploadCount(0), 4);
+    EXPECT_EQ(renderer.rgbMade.back()->picture.size(), QSize(160, 90));
+
+    layer.stop();
+    EXPECT_EQ(layer.converter()->runningThreads(), 0);
 }

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QtCore/QRect>
+#include <QtCore/QSize>
+
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class IfFrame;
+class QFramePixels;
+
+// Plain pictures scaled and converted to RGBA off the display's video thread. Under load a display's
+// one video thread got a fraction of a core and lost pictures, half of its work a picture being
+// libswscale's pass; a few threads of the camera layer now take that pass, and the video thread only
+// uploads what they finished. Each area keeps one waiting picture (a newer one replaces it: the
+// newest is the one to show) and one finished, and one of its pictures is converted at a time, so
+// that an area's pictures finish in the order they came. Everything but the threads' own loop is
+// called on the video thread.
+class QVideoPictureConverter
+{
+public:
+    // A picture's rectangle (1/10000 of its sides) into the pixels at what an upload of uploadSize
+    // takes, bottom row first at the top row's address data + (height - 1) * stride; *target gets the
+    // size made. One a thread, so that its libswscale contexts are its own.
+    using Pass = std::function<bool(IfFrame* frame, const QRect& rect, const QSize& uploadSize, QFramePixels* pixels,
+                                    QSize* target)>;
+    using PassFactory = std::function<Pass()>;
+    static constexpr int MaxThreads = 4;
+
+    struct Finished
+    {
+        std::unique_ptr<QFramePixels> pixels;
+        // What the picture was cut and sized for, and what it was made at (ok false: refused).
+        QRect rect;
+        QSize uploadSize;
+        QSize size;
+        quint64 serial = 0;
+        bool ok = false;
+    };
+
+    // libswscale's pass (QVideoUtils::toRgba) when no factory is given.
+    explicit QVideoPictureConverter(PassFactory factory = PassFactory());
+    // Without a stop: the threads are told to end and left to it (they hold the shared state).
+    ~QVideoPictureConverter();
+    QVideoPictureConverter(const QVideoPictureConverter&) = delete;
+    QVideoPictureConverter& operator=(const QVideoPictureConverter&) = delete;
+
+    // Areas from 0 to count - 1, with what they had dropped, and threads up to min(count, MaxThreads).
+    void setAreas(int count);
+    // The picture waits for a thread (holding a reference), replacing the one that still waited; its
+    // serial, rising within the area; 0 for an area out of range or after stop.
+    quint64 submit(int area, IfFrame* frame, const QRect& rect, const QSize& uploadSize);
+    // The area's finished picture, taken; false when none.
+    bool take(int area, Finished* out);
+    bool hasFinished(int area) const;
+    // What the area waits for, converts and has finished is dropped (a conversion in flight ends unused).
+    void cancel(int area);
+    // Pixels of a finished picture given back for the area's next conversions.
+    void recycle(int area, std::unique_ptr<QFramePixels> pixels);
+    // Tells the threads to end and joins them: the wait is a conversion in flight at most; what
+    // waited is dropped unconverted.
+    void stop();
+
+    // Checks: a stop began; threads running now, pictures converted, pictures replaced or finished and
+    // never taken.
+    bool isStopping() const;
+    // No picture waits and none converts.
+    bool isIdle() const;
+    int runningThreads() const;
+    int converted() const;
+    int dropped() const;
+
+private:
+    struct State;
+    static void run(std::shared_ptr<State> state, Pass pass);
+
+    std::shared_ptr<State> m_state;
+    PassFactory m_factory;
+    std::vector<std::thread> m_threads;
+};
