@@ -325,7 +325,7 @@ void QVideoLayerCamera::scalePending()
     }
 }
 
-void QVideoLayerCamera::uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size)
+VideoRendererTextureRGBInterface* QVideoLayerCamera::rgbTexture(int area, const QSize& size)
 {
     VideoRendererTextureRGBInterface*& texture = m_rgbTexture[area];
     if (texture && texture->textureSize() != size) {
@@ -334,7 +334,12 @@ void QVideoLayerCamera::uploadRgb(int area, IfFrame* frame, const QRect& rect, c
     }
     if (!texture && !size.isEmpty())
         texture = m_display->glRenderer()->createTextureRGB(size.width(), size.height());
-    if (texture)
+    return texture;
+}
+
+void QVideoLayerCamera::uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size)
+{
+    if (VideoRendererTextureRGBInterface* texture = rgbTexture(area, size))
         m_utils->updateTextureRGB(frame, rect, texture);
 }
 
@@ -396,13 +401,7 @@ bool QVideoLayerCamera::uploadConverted(int area)
     const bool fits = last && done.ok && done.rect == uploadRectOf(area) && done.uploadSize == rgbUploadSizeOf(area, last);
     if (newer && fits) {
         releaseYuvTexture(area);
-        VideoRendererTextureRGBInterface*& texture = m_rgbTexture[area];
-        if (texture && texture->textureSize() != done.uploadSize) {
-            delete texture;
-            texture = nullptr;
-        }
-        if (!texture && !done.uploadSize.isEmpty())
-            texture = m_display->glRenderer()->createTextureRGB(done.uploadSize.width(), done.uploadSize.height());
+        VideoRendererTextureRGBInterface* texture = rgbTexture(area, done.uploadSize);
         const int stride = done.pixels->stride();
         uchar* top = done.pixels->data() + qint64(done.size.height() - 1) * stride;
         if (texture && texture->update(top, -stride, done.size)) {

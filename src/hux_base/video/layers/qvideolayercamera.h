@@ -147,6 +147,8 @@ private:
     void releaseTextures();
     void releaseAreaTextures(int area);
     void uploadYuv(int area, IfFrame* frame, const QRect& rect, const QSize& size);
+    // The area's RGB texture of the size, made again when its size differs; null for an empty size.
+    VideoRendererTextureRGBInterface* rgbTexture(int area, const QSize& size);
     void uploadRgb(int area, IfFrame* frame, const QRect& rect, const QSize& size);
     void keepLastFrame(int area, IfFrame* frame);
     // A plain RGB area's picture goes through the converter's threads (see m_converter).

@@ -277,5 +277,6 @@ TEST(QVideoPictureConverter, DestroyedWithoutStopLeavesTheThreadToEnd)
     // The pass (holding the gate) goes with the thread's end.
     while (gate.use_count() > 1)
         std::this_thread::yield();
+    std::lock_guard<std::mutex> lock(gate->mutex);
     EXPECT_EQ(gate->entered, 1);
 }
