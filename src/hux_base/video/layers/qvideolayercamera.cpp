@@ -393,29 +393,38 @@ QSize QVideoLayerCamera::rgbUploadSizeOf(int area, IfFrame* frame) const
 
 bool QVideoLayerCamera::uploadConverted(int area)
 {
+    // The oldest finished picture that is still to show, one a scene; older ones (shown already, or
+    // cut for a zoom or size the area has left) are given back on the way.
     QVideoPictureConverter::Finished done;
-    if (!m_converter->take(area, &done))
-        return false;
-    IfFrame* last = m_lastFrame[area];
-    const bool newer = done.serial > m_shownSerial[area];
-    const bool fits = last && done.ok && done.rect == uploadRectOf(area) && done.uploadSize == rgbUploadSizeOf(area, last);
-    if (newer && fits) {
-        releaseYuvTexture(area);
-        VideoRendererTextureRGBInterface* texture = rgbTexture(area, done.uploadSize);
-        const int stride = done.pixels->stride();
-        uchar* top = done.pixels->data() + qint64(done.size.height() - 1) * stride;
-        if (texture && texture->update(top, -stride, done.size)) {
+    bool refused = false;
+    while (m_converter->take(area, &done)) {
+        IfFrame* last = m_lastFrame[area];
+        const bool newer = done.serial > m_shownSerial[area];
+        const bool fits = last && done.ok && done.rect == uploadRectOf(area)
+            && done.uploadSize == rgbUploadSizeOf(area, last);
+        bool uploaded = false;
+        if (newer && fits) {
+            releaseYuvTexture(area);
+            VideoRendererTextureRGBInterface* texture = rgbTexture(area, done.uploadSize);
+            const int stride = done.pixels->stride();
+            uchar* top = done.pixels->data() + qint64(done.size.height() - 1) * stride;
+            uploaded = texture && texture->update(top, -stride, done.size);
+        }
+        if (uploaded) {
             m_sourceRect[area] = done.rect;
             m_shownSerial[area] = done.serial;
             ++m_uploads[area];
             if (done.serial == m_lastSerial[area])
                 m_pending[area] = false;
         }
+        refused = !uploaded && done.serial == m_lastSerial[area] && m_shownSerial[area] < done.serial;
+        m_converter->recycle(area, std::move(done.pixels));
+        if (uploaded)
+            break;
     }
-    m_converter->recycle(area, std::move(done.pixels));
     // The newest picture refused, or cut for a zoom or size the area has left: the render converts
     // it itself.
-    return m_pending[area] && done.serial == m_lastSerial[area] && m_shownSerial[area] < done.serial;
+    return refused && m_pending[area];
 }
 
 void QVideoLayerCamera::upload(int area, IfFrame* frame)

@@ -155,9 +155,10 @@ private:
     bool convertsAside(int area) const;
     QRect uploadRectOf(int area) const;
     QSize rgbUploadSizeOf(int area, IfFrame* frame) const;
-    // What the converter finished for the area, uploaded when it is still the picture to show (a
-    // newer than the one shown, cut and sized as the area is now); true when the area's newest
-    // picture has to be converted here (its conversion aside refused or cut for what the area left).
+    // The oldest picture the converter finished for the area that is still to show (newer than the
+    // one shown, cut and sized as the area is now), uploaded: one a render. True when the area's
+    // newest picture has to be converted here (its conversion aside refused or cut for what the
+    // area left).
     bool uploadConverted(int area);
     // Scales every waiting plain picture for its upload (no OpenGL): at the start of a tick, while
     // the driver still finishes the previous scene that the present waits for.

@@ -9,32 +9,49 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 struct QVideoPictureConverter::State
 {
-    struct Slot
+    // A waiting picture (a reference held) and what it is cut and sized for.
+    struct Job
     {
-        // The waiting picture (a reference held) and what it is cut and sized for.
         IfFrame* frame = nullptr;
         QRect rect;
         QSize uploadSize;
         quint64 serial = 0;
+    };
+    struct Slot
+    {
+        // Oldest first.
+        std::deque<Job> waiting;
         // A thread converts one of the area's pictures now, taken at that generation.
         bool busy = false;
         quint64 busyGeneration = 0;
         // Bumped by a cancel and by new areas: a conversion started before ends unused.
         quint64 generation = 0;
-        bool hasFinished = false;
-        Finished finished;
+        // Oldest first.
+        std::deque<Finished> finished;
         std::unique_ptr<QFramePixels> spare;
+
+        // What waits is released, what finished gives its pixels back.
+        void clear()
+        {
+            for (Job& j : waiting)
+                j.frame->release();
+            waiting.clear();
+            for (Finished& f : finished)
+                if (!spare && f.pixels)
+                    spare = std::move(f.pixels);
+            finished.clear();
+        }
     };
 
     ~State()
     {
         for (Slot& s : areas)
-            if (s.frame)
-                s.frame->release();
+            s.clear();
     }
 
     // The next area whose picture waits and none of whose is converted; -1 when none. Round the areas
@@ -44,7 +61,7 @@ struct QVideoPictureConverter::State
         const int count = int(areas.size());
         for (int k = 0; k < count; ++k) {
             const int i = (next + k) % count;
-            if (areas[size_t(i)].frame && !areas[size_t(i)].busy) {
+            if (!areas[size_t(i)].waiting.empty() && !areas[size_t(i)].busy) {
                 next = (i + 1) % count;
                 return i;
             }
@@ -102,8 +119,7 @@ void QVideoPictureConverter::setAreas(int count)
         quint64 generation = 0;
         for (State::Slot& s : m_state->areas) {
             generation = qMax(generation, s.generation);
-            if (s.frame)
-                s.frame->release();
+            s.clear();
         }
         m_state->areas.clear();
         m_state->areas.resize(size_t(count));
@@ -132,14 +148,14 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         if (m_state->stopping || area < 0 || area >= int(m_state->areas.size()))
             return 0;
         State::Slot& s = m_state->areas[size_t(area)];
-        replaced = s.frame;
-        if (replaced)
+        if (int(s.waiting.size()) >= MaxWaiting) {
+            replaced = s.waiting.front().frame;
+            s.waiting.pop_front();
             ++m_state->dropped;
+        }
         frame->addRef();
-        s.frame = frame;
-        s.rect = rect;
-        s.uploadSize = uploadSize;
-        s.serial = serial = ++m_state->serial;
+        serial = ++m_state->serial;
+        s.waiting.push_back({ frame, rect, uploadSize, serial });
     }
     m_state->wake.notify_one();
     if (replaced)
@@ -150,39 +166,28 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
 bool QVideoPictureConverter::take(int area, Finished* out)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    if (!out || area < 0 || area >= int(m_state->areas.size()) || !m_state->areas[size_t(area)].hasFinished)
+    if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
-    *out = std::move(s.finished);
-    s.finished = Finished();
-    s.hasFinished = false;
+    *out = std::move(s.finished.front());
+    s.finished.pop_front();
     return true;
 }
 
 bool QVideoPictureConverter::hasFinished(int area) const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return area >= 0 && area < int(m_state->areas.size()) && m_state->areas[size_t(area)].hasFinished;
+    return area >= 0 && area < int(m_state->areas.size()) && !m_state->areas[size_t(area)].finished.empty();
 }
 
 void QVideoPictureConverter::cancel(int area)
 {
-    IfFrame* waiting = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        if (area < 0 || area >= int(m_state->areas.size()))
-            return;
-        State::Slot& s = m_state->areas[size_t(area)];
-        waiting = s.frame;
-        s.frame = nullptr;
-        ++s.generation;
-        if (s.hasFinished && s.finished.pixels)
-            s.spare = std::move(s.finished.pixels);
-        s.finished = Finished();
-        s.hasFinished = false;
-    }
-    if (waiting)
-        waiting->release();
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    if (area < 0 || area >= int(m_state->areas.size()))
+        return;
+    State::Slot& s = m_state->areas[size_t(area)];
+    s.clear();
+    ++s.generation;
 }
 
 void QVideoPictureConverter::recycle(int area, std::unique_ptr<QFramePixels> pixels)
@@ -208,10 +213,7 @@ void QVideoPictureConverter::stop()
         areas.swap(m_state->areas);
     }
     for (State::Slot& s : areas)
-        if (s.frame) {
-            s.frame->release();
-            s.frame = nullptr;
-        }
+        s.clear();
 }
 
 bool QVideoPictureConverter::isStopping() const
@@ -224,7 +226,7 @@ bool QVideoPictureConverter::isIdle() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     return std::none_of(m_state->areas.cbegin(), m_state->areas.cend(),
-                        [](const State::Slot& s) { return s.frame || s.busy; });
+                        [](const State::Slot& s) { return !s.waiting.empty() || s.busy; });
 }
 
 int QVideoPictureConverter::runningThreads() const
@@ -256,13 +258,14 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         if (state->stopping)
             break;
         State::Slot& slot = state->areas[size_t(area)];
-        IfFrame* frame = slot.frame;
-        slot.frame = nullptr;
+        const State::Job job = slot.waiting.front();
+        slot.waiting.pop_front();
+        IfFrame* frame = job.frame;
         slot.busy = true;
         slot.busyGeneration = slot.generation;
-        const QRect rect = slot.rect;
-        const QSize uploadSize = slot.uploadSize;
-        const quint64 serial = slot.serial;
+        const QRect rect = job.rect;
+        const QSize uploadSize = job.uploadSize;
+        const quint64 serial = job.serial;
         const quint64 generation = slot.generation;
         std::unique_ptr<QFramePixels> pixels = std::move(slot.spare);
         if (!pixels)
@@ -285,13 +288,13 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         if (done.generation != generation)
             continue;
         ++state->converted;
-        if (done.hasFinished) {
+        if (int(done.finished.size()) >= MaxFinished) {
             ++state->dropped;
             if (!done.spare)
-                done.spare = std::move(done.finished.pixels);
+                done.spare = std::move(done.finished.front().pixels);
+            done.finished.pop_front();
         }
-        done.finished = Finished { std::move(pixels), rect, uploadSize, size, serial, ok };
-        done.hasFinished = true;
+        done.finished.push_back(Finished { std::move(pixels), rect, uploadSize, size, serial, ok });
     }
     --state->running;
     // The state (and the pictures it still holds) goes before the pass: whoever sees the pass gone

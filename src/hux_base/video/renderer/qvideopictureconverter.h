@@ -14,10 +14,10 @@ class QFramePixels;
 // Plain pictures scaled and converted to RGBA off the display's video thread. Under load a display's
 // one video thread got a fraction of a core and lost pictures, half of its work a picture being
 // libswscale's pass; a few threads of the camera layer now take that pass, and the video thread only
-// uploads what they finished. Each area keeps one waiting picture (a newer one replaces it: the
-// newest is the one to show) and one finished, and one of its pictures is converted at a time, so
-// that an area's pictures finish in the order they came. Everything but the threads' own loop is
-// called on the video thread.
+// uploads what they finished. One of an area's pictures is converted at a time, so that they finish
+// in the order they came. Under load pictures come and are drawn in bursts: an area keeps up to
+// MaxWaiting pictures waiting and MaxFinished finished, oldest first, and only beyond those drops
+// its oldest. Everything but the threads' own loop is called on the video thread.
 class QVideoPictureConverter
 {
 public:
@@ -28,6 +28,8 @@ public:
                                     QSize* target)>;
     using PassFactory = std::function<Pass()>;
     static constexpr int MaxThreads = 4;
+    static constexpr int MaxWaiting = 2;
+    static constexpr int MaxFinished = 2;
 
     struct Finished
     {
@@ -49,10 +51,10 @@ public:
 
     // Areas from 0 to count - 1, with what they had dropped, and threads up to min(count, MaxThreads).
     void setAreas(int count);
-    // The picture waits for a thread (holding a reference), replacing the one that still waited; its
-    // serial, rising within the area; 0 for an area out of range or after stop.
+    // The picture waits for a thread (holding a reference), after the area's others (the oldest dropped
+    // beyond MaxWaiting); its serial, rising within the area; 0 for an area out of range or after stop.
     quint64 submit(int area, IfFrame* frame, const QRect& rect, const QSize& uploadSize);
-    // The area's finished picture, taken; false when none.
+    // The area's oldest finished picture, taken; false when none.
     bool take(int area, Finished* out);
     bool hasFinished(int area) const;
     // What the area waits for, converts and has finished is dropped (a conversion in flight ends unused).

@@ -269,8 +269,8 @@ void waitConverted(QVideoLayerCamera& layer)
 
 // On the plain RGB road the pictures are converted by the converter's threads and the render only
 // uploads them: the first of an area at once (nothing to show yet), then each once its conversion
-// finished, at the area's size, in the order they came, none twice; of pictures that came faster
-// than the renders only the newest is shown. A stop joins the threads.
+// finished, at the area's size, in the order they came, none twice; pictures that came together are
+// shown one a render. A stop joins the threads.
 TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce)
 {
     QMediaFrameAllocator allocator;
@@ -315,15 +315,21 @@ TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce
     }
     EXPECT_EQ(renderer.count("rgb update"), 3);
 
-    // Three pictures between two renders: the newest is shown, once, and none older after it.
-    for (int level : { 140, 160, 200 })
+    // Two pictures between two renders (a burst under load): both shown, one a render, in order,
+    // and the layer asks for a scene until the second is shown.
+    for (int level : { 160, 200 })
         layer.frame(0, greyPicture(&allocator, level, picture).get());
     waitConverted(layer);
+    EXPECT_TRUE(layer.wantsRedraw());
     layer.render();
+    EXPECT_TRUE(near(levelShown(renderer), 160)) << levelShown(renderer);
+    EXPECT_TRUE(layer.wantsRedraw()) << "the second waits for the next scene";
     layer.render();
-    EXPECT_EQ(renderer.count("rgb update"), 4);
     EXPECT_TRUE(near(levelShown(renderer), 200)) << levelShown(renderer);
-    EXPECT_EQ(layer.uploadCount(0), 4);
+    EXPECT_FALSE(layer.wantsRedraw());
+    layer.render();
+    EXPECT_EQ(renderer.count("rgb update"), 5);
+    EXPECT_EQ(layer.uploadCount(0), 5);
     EXPECT_EQ(renderer.rgbMade.back()->picture.size(), QSize(160, 90));
 
     layer.stop();

@@ -29,6 +29,12 @@ struct Gate
     // Area of a picture (its time / 1000) → the times converted, in order.
     std::map<qint64, std::vector<qint64>> converted;
 
+    void openAll()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed = false;
+        changed.notify_all();
+    }
     void open(int calls)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -92,9 +98,10 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions)
 
 } // namespace
 
-// One area: a picture converts while two more come; the newer of those replaces the older, which is
-// never converted. They finish in order, each taken once, at the size asked for.
-TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderTheNewestReplacingTheWaiting)
+// One area: a picture converts while three more come; beyond the two that may wait the oldest
+// waiting one is dropped and never converted. Beyond the two finished and not taken the oldest
+// finished is dropped. They finish in order, each taken once, oldest first, at the size asked for.
+TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBeyondTheQueue)
 {
     Pictures pictures;
     auto gate = std::make_shared<Gate>();
@@ -102,14 +109,18 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderTheNewestReplacingTheWa
     QVideoPictureConverter converter(gated(gate));
     converter.setAreas(1);
     EXPECT_EQ(converter.runningThreads(), 1);
+    const QRect whole(0, 0, 10000, 10000);
 
-    const quint64 first = converter.submit(0, pictures.make(1).get(), QRect(0, 0, 10000, 10000), QSize(32, 18));
+    const quint64 first = converter.submit(0, pictures.make(1).get(), whole, QSize(32, 18));
     gate->waitEntered(1);
-    const quint64 second = converter.submit(0, pictures.make(2).get(), QRect(0, 0, 10000, 10000), QSize(32, 18));
-    const quint64 third = converter.submit(0, pictures.make(3).get(), QRect(0, 0, 5000, 5000), QSize(16, 10));
+    const quint64 second = converter.submit(0, pictures.make(2).get(), whole, QSize(32, 18));
+    const quint64 third = converter.submit(0, pictures.make(3).get(), whole, QSize(32, 18));
+    EXPECT_EQ(converter.dropped(), 0) << "two may wait";
+    const quint64 fourth = converter.submit(0, pictures.make(4).get(), QRect(0, 0, 5000, 5000), QSize(16, 10));
     EXPECT_LT(first, second);
     EXPECT_LT(second, third);
-    EXPECT_EQ(converter.dropped(), 1) << "the second waited and was replaced";
+    EXPECT_LT(third, fourth);
+    EXPECT_EQ(converter.dropped(), 1) << "the second, the oldest waiting, went";
     EXPECT_FALSE(converter.hasFinished(0));
 
     gate->open(1);
@@ -124,18 +135,40 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderTheNewestReplacingTheWa
     EXPECT_FALSE(converter.take(0, &done)) << "taken once";
     converter.recycle(0, std::move(done.pixels));
 
-    gate->open(1);
-    waitIdle(gate, 2);
+    gate->open(2);
+    waitIdle(gate, 3);
+    ASSERT_TRUE(converter.take(0, &done));
+    EXPECT_EQ(done.serial, third);
+    ASSERT_TRUE(converter.take(0, &done));
+    EXPECT_EQ(done.serial, fourth);
+    EXPECT_EQ(done.size, QSize(16, 10));
+    EXPECT_FALSE(converter.take(0, &done));
+
+    // Three finished and none taken: the oldest of them is dropped.
+    gate->openAll();
+    quint64 last = 0;
+    for (int n = 5; n <= 7; ++n) {
+        last = converter.submit(0, pictures.make(n).get(), whole, QSize(32, 18));
+        waitIdle(gate, n - 1);
+        while (!converter.isIdle())
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(converter.dropped(), 2);
+    ASSERT_TRUE(converter.take(0, &done));
+    EXPECT_EQ(done.serial, last - 1);
+    ASSERT_TRUE(converter.take(0, &done));
+    EXPECT_EQ(done.serial, last);
+
     converter.stop();
     EXPECT_EQ(converter.runningThreads(), 0);
-    EXPECT_FALSE(converter.take(0, &done)) << "a stop drops what was finished";
-    const std::vector<qint64> expected { 1, 3 };
+    const std::vector<qint64> expected { 1, 3, 4, 5, 6, 7 };
     EXPECT_EQ(gate->converted[0], expected);
-    EXPECT_EQ(converter.submit(0, pictures.make(4).get(), QRect(0, 0, 10000, 10000), QSize(32, 18)), 0u);
+    EXPECT_EQ(converter.submit(0, pictures.make(8).get(), whole, QSize(32, 18)), 0u);
 }
 
 // Sixteen areas on four threads, fed from this thread while the threads convert: every area's
-// conversions are in the order of its pictures, and the last one finished is the area's newest.
+// conversions are in the order of its pictures, what is taken comes in order, and the last one
+// finished is the area's newest.
 TEST(QVideoPictureConverter, ManyAreasOnFewThreadsKeepEachAreasOrderAndItsNewest)
 {
     Pictures pictures;
