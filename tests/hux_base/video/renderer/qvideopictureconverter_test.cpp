@@ -84,8 +84,9 @@ private:
     QMediaFrameAllocator m_allocator;
 };
 
-// Everything asked of the converter is done: nothing waits and no thread converts.
-void waitIdle(const std::shared_ptr<Gate>& gate, int conversions)
+// Everything asked of the converter is done: the pass ran that many times, and nothing waits and no
+// thread converts (a conversion is published after its pass returns).
+void waitIdle(const std::shared_ptr<Gate>& gate, int conversions, const QVideoPictureConverter& converter)
 {
     std::unique_lock<std::mutex> lock(gate->mutex);
     gate->changed.wait(lock, [&] {
@@ -94,6 +95,9 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions)
             n += area.second.size();
         return int(n) >= conversions;
     });
+    lock.unlock();
+    while (!converter.isIdle())
+        std::this_thread::yield();
 }
 
 } // namespace
@@ -136,7 +140,7 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     converter.recycle(0, std::move(done.pixels));
 
     gate->open(2);
-    waitIdle(gate, 3);
+    waitIdle(gate, 3, converter);
     ASSERT_TRUE(converter.take(0, &done));
     EXPECT_EQ(done.serial, third);
     ASSERT_TRUE(converter.take(0, &done));
@@ -149,9 +153,7 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     quint64 last = 0;
     for (int n = 5; n <= 7; ++n) {
         last = converter.submit(0, pictures.make(n).get(), whole, QSize(32, 18));
-        waitIdle(gate, n - 1);
-        while (!converter.isIdle())
-            std::this_thread::yield();
+        waitIdle(gate, n - 1, converter);
     }
     EXPECT_EQ(converter.dropped(), 2);
     ASSERT_TRUE(converter.take(0, &done));
@@ -279,7 +281,7 @@ TEST(QVideoPictureConverter, NewAreasDropAConversionInFlight)
     converter.setAreas(1);
     const quint64 next = converter.submit(0, pictures.make(2).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
     gate->open(2);
-    waitIdle(gate, 2);
+    waitIdle(gate, 2, converter);
     QVideoPictureConverter::Finished done;
     while (!converter.take(0, &done))
         std::this_thread::yield();
