@@ -49,7 +49,8 @@ public:
     QVideoPictureConverter(const QVideoPictureConverter&) = delete;
     QVideoPictureConverter& operator=(const QVideoPictureConverter&) = delete;
 
-    // Areas from 0 to count - 1, with what they had dropped, and threads up to min(count, MaxThreads).
+    // New areas 0 to count - 1 (what the old ones held is dropped), and threads up to
+    // min(count, MaxThreads).
     void setAreas(int count);
     // The picture waits for a thread (holding a reference), after the area's others (the oldest dropped
     // beyond MaxWaiting); its serial, rising within the area; 0 for an area out of range or after stop.
@@ -65,8 +66,7 @@ public:
     // waited is dropped unconverted.
     void stop();
 
-    // Checks: a stop began; threads running now, pictures converted, pictures replaced or finished and
-    // never taken.
+    // Checks: a stop began; threads running now, pictures converted, pictures dropped beyond a queue.
     bool isStopping() const;
     // No picture waits and none converts.
     bool isIdle() const;
