@@ -35,6 +35,26 @@ public:
     IfApp* coreApp = nullptr;
 };
 
+// The engine the layer takes its frame allocator from.
+struct Engine
+{
+    explicit Engine(QMediaFrameAllocator* allocator)
+    {
+        app.setFrameAllocator(allocator);
+        hux.coreApp = &app;
+    }
+    FakeApp app;
+    EngineHux hux;
+};
+
+TestDisplay::Area videoArea(const QRect& rect)
+{
+    TestDisplay::Area area;
+    area.rect = rect;
+    area.video = true;
+    return area;
+}
+
 class ClickHux : public FakeHux
 {
 public:
@@ -126,17 +146,10 @@ TEST(QVideoLayerCameraTest, TheNewestPictureOfEveryAreaIsUploadedByTheNextRender
     TestDisplay display;
     display.renderer = &renderer;
     constexpr int Areas = 16;
-    for (int i = 0; i < Areas; ++i) {
-        TestDisplay::Area area;
-        area.rect = QRect((i % 4) * 100, (i / 4) * 100, 100, 100);
-        area.video = true;
-        display.areas << area;
-    }
-    FakeApp app;
-    app.setFrameAllocator(&allocator);
-    EngineHux hux;
-    hux.coreApp = &app;
-    QVideoLayerCamera layer(&hux, nullptr, &display);
+    for (int i = 0; i < Areas; ++i)
+        display.areas << videoArea(QRect((i % 4) * 100, (i / 4) * 100, 100, 100));
+    Engine engine(&allocator);
+    QVideoLayerCamera layer(&engine.hux, nullptr, &display);
     QMutexLocker lock(display.mutex());
     layer.start(nullptr);
     layer.areasChanged();
@@ -188,15 +201,9 @@ TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
     RecordingRenderer renderer;
     TestDisplay display;
     display.renderer = &renderer;
-    TestDisplay::Area area;
-    area.rect = QRect(0, 0, 100, 100);
-    area.video = true;
-    display.areas << area << area;
-    FakeApp app;
-    app.setFrameAllocator(&allocator);
-    EngineHux hux;
-    hux.coreApp = &app;
-    QVideoLayerCamera layer(&hux, nullptr, &display);
+    display.areas << videoArea(QRect(0, 0, 100, 100)) << videoArea(QRect(0, 0, 100, 100));
+    Engine engine(&allocator);
+    QVideoLayerCamera layer(&engine.hux, nullptr, &display);
     QMutexLocker lock(display.mutex());
     layer.start(nullptr);
     layer.areasChanged();
@@ -277,15 +284,9 @@ TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce
     RgbRenderer renderer;
     TestDisplay display;
     display.renderer = &renderer;
-    TestDisplay::Area area;
-    area.rect = QRect(0, 0, 160, 90);
-    area.video = true;
-    display.areas << area;
-    FakeApp app;
-    app.setFrameAllocator(&allocator);
-    EngineHux hux;
-    hux.coreApp = &app;
-    QVideoLayerCamera layer(&hux, nullptr, &display);
+    display.areas << videoArea(QRect(0, 0, 160, 90));
+    Engine engine(&allocator);
+    QVideoLayerCamera layer(&engine.hux, nullptr, &display);
     QMutexLocker lock(display.mutex());
     layer.start(nullptr);
     layer.areasChanged();
