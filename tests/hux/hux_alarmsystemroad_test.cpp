@@ -8,6 +8,7 @@
 // The server reports the boiler at 21.5 degrees: the band of sensor texts is drawn over the camera's
 // cell, and the same region differs with the video overlays switched off. SIGTERM ends the run with 0.
 #include "huxcolourdesk.h"
+#include "huxdoorserver.h"
 
 #include "alarmsystem/qalarmsystemmessages.h"
 #include "devicesettings/qdevicesettingsmessages.h"
@@ -247,9 +248,7 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     ASSERT_TRUE(road.link(desk)) << describe(hux);
     ASSERT_TRUE(road.report(fake, events)) << describe(hux);
     // The server becomes the current device (its entry in the quick-access list of devices).
-    hand::activateWindow(display, "Desk");
-    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
-    xdotool(display, { "sleep", "1", "key", "Return" });
+    huxdoorserver::DoorServer::chooseServer(display);
     QThread::msleep(1500);
 
     // "Alarm system state" from the panel-type chooser.

@@ -31,6 +31,7 @@
 using huxcolourdesk::ColourDesk;
 using huxcolourdesk::hand::textRows;
 using huxdesktop::WindowManagerProcess;
+using huxdesktop::activateMainWindow;
 using huxdesktop::xdotool;
 using huxdoorserver::DoorServer;
 
@@ -144,35 +145,6 @@ QVector<QJsonObject> reported(FakeKolsServer& fake, const QString& name)
 {
     fake.waitFor([] { return false; }, 300);
     return fake.events(name);
-}
-
-// The program's main window made active. Its title names the current device, layout and camera, or
-// nothing ("Hux"): it is found as the program's window that covers the screen's width. (A wait for a
-// title this desk never shows sat out its whole time at every search and export.)
-bool activateMainWindow(const QString& display)
-{
-    QByteArray ids;
-    if (!xdotool(display, { "search", "--onlyvisible", "--class", "hux" }, &ids))
-        return false;
-    static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
-    for (const QByteArray& line : ids.split('\n')) {
-        const QString id = QString::fromLatin1(line.trimmed());
-        QByteArray geometry;
-        if (id.isEmpty() || !xdotool(display, { "getwindowgeometry", id }, &geometry))
-            continue;
-        if (size.match(QString::fromLatin1(geometry)).captured(1).toInt() >= 1800)
-            return xdotool(display, { "windowactivate", "--sync", id });
-    }
-    return false;
-}
-
-// The server's entry, the second, chosen in the quick-access list of devices (F9, see
-// DoorServer::bindQuickDeviceKey) over the main window.
-void chooseServer(const QString& display)
-{
-    activateMainWindow(display);
-    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
-    xdotool(display, { "sleep", "1", "key", "Return" });
 }
 
 // The titles of the program's windows, one a line.
@@ -387,7 +359,7 @@ bool filtersShown(const QImage& shot)
                 hand::click(display, kLiveTab);
                 QThread::msleep(1000);
             }
-            chooseServer(display);
+            DoorServer::chooseServer(display);
             QThread::msleep(1500);
         }
         // The error box of a search without a current device is closed.
@@ -418,7 +390,7 @@ bool filtersShown(const QImage& shot)
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (attempt > 0 && reconnected)
             reconnected();
-        chooseServer(display);
+        DoorServer::chooseServer(display);
         const int before = reported(fake, "lpr_query_ex").size();
         huxcolourdesk::hand::click(display, kSearch);
         if (fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() > before; }, 8000))
@@ -553,7 +525,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
             kPlateColours[i], { kShotColours[i], kShotColours[(i + 1) % 3] });
     bool first = false;
     for (int attempt = 0; attempt < 4 && !first; ++attempt) {
-        chooseServer(display);
+        DoorServer::chooseServer(display);
         hand::click(display, kSecondTab);
         QThread::msleep(1000);
         roadStep(QStringLiteral("  first plate attempt %1").arg(attempt));

@@ -14,6 +14,7 @@
 // typed as the minimum price is sent as 4020 with the day's end at .999; the search saved through
 // the configure menu is on disk, and after a restart the browser, bound to the same server without
 // a click, offers it and choosing it searches the same again.
+#include "huxdoorserver.h"
 #include "huxrecording.h"
 
 #include "fakekolspos.h"
@@ -219,9 +220,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
     // The server becomes the current device (its entry in the quick-access list of devices).
-    huxdesktop::activateWindow(display, "Desk");
-    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
-    xdotool(display, { "sleep", "1", "key", "Return" });
+    huxdoorserver::DoorServer::chooseServer(display);
     settle(fake, 1500);
 
     // "POS browser" from the panel-type chooser, in a new tab of the left panel widened to the
@@ -422,9 +421,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     int events = waitForNextEventLogin(fake, lastEvents, 60000);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events, true));
-    huxdesktop::activateWindow(display, "Desk");
-    xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
-    xdotool(display, { "sleep", "1", "key", "Return" });
+    huxdoorserver::DoorServer::chooseServer(display);
     settle(fake, 1500);
     ASSERT_TRUE(addBrowserTab(display, fake, desk.folder(), openbox)) << describe(hux);
     const int seen = fake.events(QStringLiteral("pos_query")).size();

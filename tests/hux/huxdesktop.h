@@ -10,6 +10,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
@@ -168,6 +169,26 @@ inline bool activateWindow(const QString& display, const QString& title, int mse
         QThread::msleep(100);
     }
     return true;
+}
+
+// The program's main window made active. Its title names the current device, layout and camera, or
+// nothing ("Hux"), so it is found by its size instead: the program's window that covers the screen's
+// width. (A wait for a title the desk never shows sat out its whole time at every use.)
+inline bool activateMainWindow(const QString& display)
+{
+    QByteArray ids;
+    if (!xdotool(display, { "search", "--onlyvisible", "--class", "hux" }, &ids))
+        return false;
+    static const QRegularExpression size(QStringLiteral("Geometry: (\\d+)x(\\d+)"));
+    for (const QByteArray& line : ids.split('\n')) {
+        const QString id = QString::fromLatin1(line.trimmed());
+        QByteArray geometry;
+        if (id.isEmpty() || !xdotool(display, { "getwindowgeometry", id }, &geometry))
+            continue;
+        if (size.match(QString::fromLatin1(geometry)).captured(1).toInt() >= 1800)
+            return xdotool(display, { "windowactivate", "--sync", id });
+    }
+    return false;
 }
 
 } // namespace huxdesktop

@@ -107,10 +107,14 @@ public:
         return false;
     }
 
-    // The server's entry, the second, chosen in the quick-access list of devices.
+    // The server's entry, the second, chosen in the quick-access list of devices, over the desk's
+    // window titled "Desk" where it has one (the door-events archive road's), else over the main window
+    // found by its size: the other desks' titles name the current device, and a wait for "Desk" there
+    // sat out its whole time at every choice.
     static void chooseServer(const QString& display)
     {
-        huxdesktop::activateWindow(display, "Desk");
+        if (!huxdesktop::windowShown(display, "Desk") || !huxdesktop::activateWindow(display, "Desk"))
+            huxdesktop::activateMainWindow(display);
         huxdesktop::xdotool(display, { "key", "F9", "sleep", "1", "type", "--delay", "100", "2" });
         huxdesktop::xdotool(display, { "sleep", "1", "key", "Return" });
     }
