@@ -113,6 +113,14 @@ protected:
         // it late enough to take every click meant for the tray icon.
         withoutAdministratorTip(m_dir.path() + "/settings");
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
+        // The desk is up before the program, as in a session, so that openbox maximises the main
+        // window it maps. Started after hux, openbox took over a window that had been shown while
+        // no window manager ran, unmaximised; on a loaded machine that window came to fill the
+        // whole screen without decorations, which openbox stacks as full screen above the tray
+        // while it has the focus, and every click meant for the tray icon went to hux.
+        m_wm = std::make_unique<huxdesktop::WindowManagerProcess>(m_hux->display());
+        ASSERT_TRUE(m_wm->waitReady()) << m_wm->report();
+        ASSERT_NO_FATAL_FAILURE(startTray());
         ASSERT_TRUE(m_hux->start({ "-s", "1" }));
         QJsonObject info;
         QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
@@ -272,6 +280,22 @@ protected:
         }
         return QPoint();
     }
+    // Whether the top-level window under the pointer holds the tray's panel; report: that window
+    // and its tree.
+    bool trayUnderPointer(QByteArray* report) const
+    {
+        QByteArray where;
+        xdotool(m_hux->display(), { "getmouselocation", "--shell" }, &where);
+        QString window;
+        for (const QByteArray& line : where.split('\n'))
+            if (line.startsWith("WINDOW="))
+                window = QString::fromLatin1(line.mid(7));
+        const QByteArray tree
+            = hux_test::runSpawned("xwininfo", { "-id", window, "-tree" }, 20000, scannerEnvironment())
+                  .output;
+        *report = where + tree;
+        return !window.isEmpty() && tree.contains("\"panel\"");
+    }
     QString visibleWindow(const QString& name) const
     {
         QByteArray out;
@@ -304,15 +328,16 @@ protected:
         // is still on its way would close it again. Only a click that brought no menu in a long
         // while is made again, on the icon as it is docked then.
         for (int attempt = 0; attempt < 3 && menu.isNull(); ++attempt) {
-            // A popup of another program that holds the pointer takes the click: Escape closes it
-            // before the click is made again.
-            if (attempt > 0)
-                xdotool(m_hux->display(), { "key", "Escape" });
             QPoint centre;
             ASSERT_TRUE(waitUntil([&] { return !(centre = trayIconCentre()).isNull(); }))
                 << windowTree().constData();
-            ASSERT_TRUE(xdotool(m_hux->display(),
-                { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "3" }));
+            ASSERT_TRUE(xdotool(
+                m_hux->display(), { "mousemove", QString::number(centre.x()), QString::number(centre.y()) }));
+            // A click where another window covers the icon goes to that window, however often it is made.
+            QByteArray under;
+            ASSERT_TRUE(trayUnderPointer(&under))
+                << "the tray icon is covered: " << under.constData() << windowTree().constData();
+            ASSERT_TRUE(xdotool(m_hux->display(), { "click", "3" }));
             waitUntil(findMenu, 60000);
         }
         ASSERT_FALSE(menu.isNull()) << output().constData() << windowTree().constData();
@@ -378,6 +403,8 @@ protected:
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
     std::unique_ptr<HuxRun> m_hux;
+    // Ends before the program's X server, which goes with m_hux.
+    std::unique_ptr<huxdesktop::WindowManagerProcess> m_wm;
     int m_port = 0;
     QProcess m_trayer;
     QProcess m_tillsetup;
@@ -390,9 +417,6 @@ protected:
 TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHux)
 {
     ASSERT_NO_FATAL_FAILURE(startHux(true));
-    huxdesktop::WindowManagerProcess wm(m_hux->display());
-    ASSERT_TRUE(wm.waitReady()) << wm.report();
-    ASSERT_NO_FATAL_FAILURE(startTray());
 
     // Two scanner programs already run; Tillsetup ends both and starts exactly one of its own.
     for (QProcess* p : { &m_first, &m_second }) {
@@ -411,7 +435,7 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
     ASSERT_NO_FATAL_FAILURE(trayMenu(0));
     const bool shown = waitUntil([&] { return !visibleWindow(ConfigurationTitle).isEmpty(); });
     if (!m_shots.isEmpty())
-        wm.screenshot().save(m_shots + "/tillsetup-opened.png");
+        m_wm->screenshot().save(m_shots + "/tillsetup-opened.png");
     ASSERT_TRUE(shown) << output().constData() << windowTree().constData();
     ASSERT_TRUE(waitUntil([&] { return running(scannerTool("tillgrab")).isEmpty(); }));
     const QString window = visibleWindow(ConfigurationTitle);
@@ -514,10 +538,10 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
         },
         120000))
         << "the HTTP API does not listen again: "
-        << m_hux->texts().filter(QRegularExpression("isten|bind|HTTP", QRegularExpression::CaseInsensitiveOption)).join('\n').toStdString();
-    huxdesktop::WindowManagerProcess wm(m_hux->display());
-    ASSERT_TRUE(wm.waitReady()) << wm.report();
-    ASSERT_NO_FATAL_FAILURE(startTray());
+        << m_hux->texts()
+               .filter(QRegularExpression("isten|bind|HTTP", QRegularExpression::CaseInsensitiveOption))
+               .join('\n')
+               .toStdString();
     {
         QSettings settings(m_home.filePath("ZuvidAvovuzi/BarcodeScanner.ini"), QSettings::IniFormat);
         settings.setValue("configuration",
@@ -526,8 +550,8 @@ TEST_F(ScannerRoad, WithoutAnonymousAccessEachPostGetsOneWarningAndTheNextStillG
     }
     ASSERT_NO_FATAL_FAILURE(startTillsetup());
     ASSERT_NO_FATAL_FAILURE(waitForCapture(1));
-    // Each code and its Return as the keys of one xdotool run: Tillgrab also ends a code after a second without
-    // keys, which a loaded machine could otherwise put between two programs' keys. The answers of a
+    // Each code and its Return as the keys of one xdotool run: Tillgrab also ends a code after a second
+    // without keys, which a loaded machine could otherwise put between two programs' keys. The answers of a
     // restarted hux under load may take long.
     ASSERT_TRUE(xdotool(m_hux->display(), { "key", "--delay", "20", "1", "1", "1", "Return" }));
     ASSERT_TRUE(waitUntil([&] { return output().count("Scanned code not accepted:") >= 1; }, 90000))
