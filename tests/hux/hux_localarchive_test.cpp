@@ -3,6 +3,7 @@
 #include "zonescope.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
 #include <algorithm>
 #include <limits>
 
@@ -330,15 +331,43 @@ TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
     int http = 0;
     QJsonObject state;
     qint64 now = 0;
-    deadline = hux_test::scaledDeadline(60000);
-    do {
-        state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
-        now = fakeStart + running.elapsed();
-        if (state.value("time1").toDouble() > 0 && qint64(state.value("time2").toDouble()) >= lastUtc - 2000)
-            break;
-        QThread::msleep(500);
-    } while (!deadline.hasExpired());
-    ASSERT_EQ(http, 200);
+    // Polls the status until reached() or the deadline; the last answer (in state, http, and
+    // now when it came) is what the checks read: a poll that a loaded machine let time out
+    // (curl's 5 s) is none, and at the deadline it made a program that had answered all along
+    // look silent. The program's lines about its listener and archive, for a failure.
+    int answers = 0;
+    auto pollStatus = [&](QDeadlineTimer until, const std::function<bool()>& reached) {
+        http = 0;
+        answers = 0;
+        do {
+            int polled = 0;
+            const QJsonObject answer = archiveCall(port, status, "ArchiveGetStatus", {}, &polled);
+            if (polled != 0) {
+                ++answers;
+                http = polled;
+                state = answer;
+                now = fakeStart + running.elapsed();
+            }
+            if (http == 200 && reached())
+                break;
+            QThread::msleep(500);
+        } while (!until.hasExpired());
+    };
+    auto unanswered = [&] {
+        return QString::number(answers) + " answers; the program "
+            + (hux.process().state() == QProcess::Running ? "runs" : "has ended")
+            + "; its listener and archive:\n"
+            + hux.runTexts()
+                  .filter(
+                      QRegularExpression("^(?!.*ArchiveGetStatus).*(Http server|isten|bind|Repair::|rchive)"))
+                  .join('\n')
+                  .right(20000);
+    };
+    pollStatus(hux_test::scaledDeadline(60000), [&] {
+        return state.value("time1").toDouble() > 0
+            && qint64(state.value("time2").toDouble()) >= lastUtc - 2000;
+    });
+    ASSERT_EQ(http, 200) << unanswered().toStdString();
     const qint64 time1 = qint64(state.value("time1").toDouble());
     const qint64 time2 = qint64(state.value("time2").toDouble());
     const std::string shown = QJsonDocument(state).toJson().toStdString();
@@ -385,15 +414,11 @@ TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
     // first picture is still the first recorded.
     const qint64 restarted = fakeStart + running.elapsed();
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env));
-    deadline = hux_test::scaledDeadline(120000);
-    do {
-        state = archiveCall(port, status, "ArchiveGetStatus", {}, &http);
-        now = fakeStart + running.elapsed();
-        if (state.value("time1").toDouble() > 0 && qint64(state.value("time2").toDouble()) >= restarted + 3000)
-            break;
-        QThread::msleep(500);
-    } while (!deadline.hasExpired());
-    ASSERT_EQ(http, 200);
+    pollStatus(hux_test::scaledDeadline(120000), [&] {
+        return state.value("time1").toDouble() > 0
+            && qint64(state.value("time2").toDouble()) >= restarted + 3000;
+    });
+    ASSERT_EQ(http, 200) << unanswered().toStdString();
     const std::string again = QJsonDocument(state).toJson().toStdString();
     EXPECT_NEAR(qint64(state.value("time1").toDouble()), firstUtc, 2000) << again;
     EXPECT_GE(qint64(state.value("time2").toDouble()), restarted + 3000)
