@@ -354,14 +354,18 @@ TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
         } while (!until.hasExpired());
     };
     auto unanswered = [&] {
+        const QStringList lines = hux.runTexts();
         return QString::number(answers) + " answers; the program "
             + (hux.process().state() == QProcess::Running ? "runs" : "has ended")
             + "; its listener and archive:\n"
-            + hux.runTexts()
+            + lines
                   .filter(
                       QRegularExpression("^(?!.*ArchiveGetStatus).*(Http server|isten|bind|Repair::|rchive)"))
                   .join('\n')
-                  .right(20000);
+                  .right(20000)
+            + "\nits last lines:\n" + lines.mid(qMax(0, lines.size() - 40)).join('\n').right(8000)
+            + "\nits error output:\n"
+            + QString::fromLocal8Bit(hux.process().readAllStandardError().right(8000));
     };
     pollStatus(hux_test::scaledDeadline(60000), [&] {
         return state.value("time1").toDouble() > 0
