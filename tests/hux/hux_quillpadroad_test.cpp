@@ -52,12 +52,21 @@ QStringList guiPluginLines(const QString& logFile)
     return lines;
 }
 
-// The application menu opened (the first click after the start may only take the start tip away)
-// and one of its entries chosen.
+// The application menu opened and one of its entries chosen once the menu lies over it. A click
+// may only take the start tip away, or come before the program takes clicks (a slow build), so the
+// menu button is clicked again until the menu shows; the windows over the entry are counted before
+// each click, since the tip's going changes them. What the entry opens is the caller's to wait for
+// (a window it opens may lie over the entry).
 bool chooseFromApplicationMenu(const QString& display, QPoint entry, QPoint menu = kApplicationMenu)
 {
-    return hand::click(display, menu) && (QThread::msleep(1000), true) && hand::click(display, menu)
-        && (QThread::msleep(1500), true) && hand::click(display, entry);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int under = hand::windowsOver(display, entry);
+        if (!hand::click(display, menu))
+            return false;
+        if (hand::waitForPopupAt(display, entry, under, 5000))
+            return hand::click(display, entry);
+    }
+    return false;
 }
 
 bool inWindow(const QString& display, const QString& title, QPoint at)
