@@ -4,32 +4,17 @@
 // released with the mouse arrive at the server as dome records.
 #include "video/qptzcontrolview.h"
 
-#include "fakekolsserver.h"
-#include "fakesettings.h"
-#include "general/qcmdservermessages.h"
-#include "general/qgeneralmessages.h"
-#include "guitestkit.h"
-#include "interfaces/ifchannelstate.h"
-#include "interfaces/ifdeviceinfo.h"
-#include "interfaces/ifpluginmanager.h"
-#include "kols/qkolsmessages.h"
-#include "nettesting.h"
-#include "noplugins.h"
-#include "services/qactionmanager.h"
+#include "actions/qptzactions.h"
 #include "app/connection/qconnectionaddress.h"
 #include "app/connection/qconnectionmanager.h"
-#include "objects/qcoreobjectmanager.h"
-#include "services/qcurrentitem.h"
-#include "devices/qdevicemanager.h"
 #include "app/qhux.h"
-#include "objects/qiomanager.h"
-#include "qkolsconnection.h"
-#include "qmediaframeallocator.h"
-#include "qnetworksocketfactory.h"
-#include "objects/qobjectfactory.h"
-#include "actions/qptzactions.h"
-#include "services/settings/qsettingsglobal.h"
 #include "channels/qvideochannel.h"
+#include "guitestkit.h"
+#include "interfaces/ifchannelstate.h"
+#include "kolsenginekit.h"
+#include "objects/qobjectfactory.h"
+#include "services/qcurrentitem.h"
+#include "services/settings/qsettingsglobal.h"
 
 #include <gtest/gtest.h>
 
@@ -44,41 +29,30 @@
 
 namespace {
 
-const QString kDevice = QStringLiteral("kols.1");
-QString video(int n) { return QStringLiteral("video..live..0..kols.1..%1").arg(n); }
+QString video(int n) { return KolsEngineKit::liveVideo(n); }
 
-class PtzPadThroughKols : public ::testing::Test
+class PtzPadThroughKols : public KolsEngineKit
 {
 protected:
     void SetUp() override
     {
         QSettingsGlobal::setSaveDelay(0);
-        ASSERT_TRUE(fake.start()) << "python3 or the fake server is missing";
-        fake.setSpin([this] { loop.io.run_for(std::chrono::milliseconds(2)); });
+        ASSERT_NO_FATAL_FAILURE(startFake());
         // Camera 0 is the server's dome, with two commands of its own and auto-pan off.
         fake.ptz(0, QStringLiteral("Dome"), { { 30, false, QStringLiteral("Wiper") }, { 31, true, QStringLiteral("Washer") } });
-        registerGeneralMessages(&io);
-        registerCmdServerMessages(&io);
-        registerKolsMessages(&io);
-        root.app.setFrameAllocator(&allocator);
-        root.app.setIoManager(&io);
-        root.app.setObjects(&registry);
-        root.app.setDevices(&devices);
-        root.app.setPlugins(&plugins);
-        io.init(&root.app);
-        ASSERT_TRUE(registry.registerObject(
-            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
-        IfDeviceInfo* created = nullptr;
-        ASSERT_TRUE(devices.device(kDevice, &created));
-        device = QIfPtr<IfDeviceInfo>::adopt(created);
-        fake.configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 3 }, { "archiveMask", 0 } });
-        connection = std::make_unique<QKolsConnection>(
-            device.get(), &root.app, fake.address(), &loop.scheduler, &factory, settings.get(), timing);
-        ASSERT_TRUE(fake.waitFor([&] { return connection->statusText() == QLatin1String("Connected"); }));
+        ASSERT_NO_FATAL_FAILURE(wireEngine({}, WithNoPlugins));
+        // The cameras are the engine's real channels, and no other name is made on lookup: the real
+        // GUI root finds in the registry only what the engine has.
+        objects.fallback.setCreateOnLookup(false);
+        ASSERT_TRUE(objects.core.registerObject(
+            "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
+        // The GUI root's engine connection records its calls, as the GUI roads' roots have it.
+        app.setConnectionManager(&root.engineConnection);
+        ASSERT_NO_FATAL_FAILURE(login(loginReply(3)));
         // The server's status and list follow its login replies: the dome is one once both are in.
         ASSERT_TRUE(fake.waitFor([&] { return cameraMode(0) == 1 && cameraMode(1) == 0 && hasCommandList(0); }));
-        hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+        hux = std::make_unique<QHux>(
+            static_cast<QApplication*>(qApp), &app, root.arguments(home), home.path());
         QConnectionAddress local;
         local.m_id = "site";
         ASSERT_TRUE(hux->connectionManager()->connect(local));
@@ -87,10 +61,7 @@ protected:
     void TearDown() override
     {
         hux.reset();
-        connection.reset();
-        loop.spin(20);
-        device.reset();
-        io.exit();
+        KolsEngineKit::TearDown();
         QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
     }
     QVector<QJsonObject> domes() const { return fake.events(QStringLiteral("dome")); }
@@ -98,14 +69,14 @@ protected:
     int cameraMode(int n)
     {
         IfVideoChannel* channel = nullptr;
-        if (!registry.object(video(n), IfVideoChannel::IID, reinterpret_cast<void**>(&channel)) || !channel)
+        if (!objects.object(video(n), IfVideoChannel::IID, reinterpret_cast<void**>(&channel)) || !channel)
             return -1;
         return QIfPtr<IfVideoChannel>::adopt(channel)->mode();
     }
     bool hasCommandList(int n)
     {
         IfChannelState* channel = nullptr;
-        if (!registry.object(video(n), IfChannelState::IID, reinterpret_cast<void**>(&channel)) || !channel)
+        if (!objects.object(video(n), IfChannelState::IID, reinterpret_cast<void**>(&channel)) || !channel)
             return false;
         void* out = nullptr;
         const bool found = QIfPtr<IfChannelState>::adopt(channel)->state(IfPtzCmdListState::IID, &out) && out;
@@ -117,7 +88,7 @@ protected:
     int autopanState()
     {
         IfChannelState* channel = nullptr;
-        if (!registry.object(video(0), IfChannelState::IID, reinterpret_cast<void**>(&channel)) || !channel)
+        if (!objects.object(video(0), IfChannelState::IID, reinterpret_cast<void**>(&channel)) || !channel)
             return -1;
         const QIfPtr<IfChannelState> held = QIfPtr<IfChannelState>::adopt(channel);
         void* out = nullptr;
@@ -141,18 +112,6 @@ protected:
 
     GuiTestHome home;
     GuiTestRoot root;
-    FakeKolsServer fake;
-    QNetTestLoop loop;
-    QMediaFrameAllocator allocator;
-    QIoManager io;
-    QCoreObjectManager registry;
-    NoPlugins plugins;
-    QDeviceManager devices { &loop.scheduler, &registry, nullptr };
-    QIfPtr<IfDeviceInfo> device;
-    QIfPtr<FakeSettings> settings { new FakeSettings(QStringLiteral("kols.1")) };
-    QNetworkSocketFactory factory { &root.log, &io, &loop.scheduler, loop.io };
-    QKolsTiming timing;
-    std::unique_ptr<QKolsConnection> connection;
     std::unique_ptr<QHux> hux;
 };
 
