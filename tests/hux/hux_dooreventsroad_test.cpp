@@ -23,6 +23,7 @@
 
 #include <algorithm>
 
+using huxcolourdesk::addServerInAFirstRun;
 using huxcolourdesk::ColourDesk;
 using huxcolourdesk::hand::textRows;
 using huxdesktop::WindowManagerProcess;
@@ -113,23 +114,6 @@ QVector<QRect> placesOf(const QString& display, const QImage& shot, const QRect&
 {
     const QImage picture = huxconfigtree::textPicture(display, text, "Sans Serif", points);
     return picture.isNull() ? QVector<QRect>() : huxconfigtree::textPlaces(shot, area, picture, true, least);
-}
-
-
-// A first run adds the fake server to the server list (the settings keep it for the runs after);
-// the event socket of its login in *socket.
-::testing::AssertionResult addServerInAFirstRun(ColourDesk& desk, int* socket)
-{
-    HuxRun first(desk.program(), desk.folder());
-    if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load"))
-        return ::testing::AssertionFailure() << "the first run did not start" << describe(first);
-    if (!desk.addKolsServer())
-        return ::testing::AssertionFailure() << desk.error().toStdString() << describe(first);
-    *socket = waitForEventLogin(desk.kols(), 30000);
-    first.signal(SIGTERM);
-    if (!first.finish())
-        return ::testing::AssertionFailure() << "the first run did not end";
-    return ::testing::AssertionSuccess();
 }
 
 } // namespace

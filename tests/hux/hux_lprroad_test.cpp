@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 
+using huxcolourdesk::addServerInAFirstRun;
 using huxcolourdesk::ColourDesk;
 using huxcolourdesk::hand::textRows;
 using huxdesktop::WindowManagerProcess;
@@ -425,22 +426,6 @@ bool filtersShown(const QImage& shot)
     schema->data().schema = FakeKolsServer::integrationSchema();
     if (!server.notify(fake, events, QString(), schema.get()))
         return ::testing::AssertionFailure() << "schema not sent";
-    return ::testing::AssertionSuccess();
-}
-
-// A first run adds the fake server to the server list, kept for the later runs; *lastEvents is the
-// event socket of its login.
-::testing::AssertionResult addServerInAFirstRun(ColourDesk& desk, int* lastEvents)
-{
-    HuxRun first(desk.program(), desk.folder());
-    if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load"))
-        return ::testing::AssertionFailure() << "the first run did not load " << describe(first);
-    if (!desk.addKolsServer())
-        return ::testing::AssertionFailure() << desk.error().toStdString() << describe(first);
-    *lastEvents = waitForEventLogin(desk.kols(), 30000);
-    first.signal(SIGTERM);
-    if (!first.finish())
-        return ::testing::AssertionFailure() << "the first run did not end";
     return ::testing::AssertionSuccess();
 }
 

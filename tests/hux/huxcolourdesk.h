@@ -23,6 +23,7 @@
 #include <QtCore/QHash>
 #include <QtGui/QColor>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -320,6 +321,23 @@ inline ::testing::AssertionResult listRecorder(ColourDesk& desk)
     }
     if (!listed.contains("kols.001"))
         return ::testing::AssertionFailure() << "the server list did not take the recorder: " << listed.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A first run adds the fake server to the server list (the settings keep it for the runs after);
+// the event socket of its login in *socket.
+inline ::testing::AssertionResult addServerInAFirstRun(ColourDesk& desk, int* socket)
+{
+    HuxRun first(desk.program(), desk.folder());
+    const auto texts = [&first] { return first.runTexts().join("\n").right(6000).toStdString(); };
+    if (!first.start(ColourDesk::arguments()) || !first.waitFor("> load"))
+        return ::testing::AssertionFailure() << "the first run did not load " << texts();
+    if (!desk.addKolsServer())
+        return ::testing::AssertionFailure() << desk.error().toStdString() << texts();
+    *socket = waitForEventLogin(desk.kols(), 30000);
+    first.signal(SIGTERM);
+    if (!first.finish())
+        return ::testing::AssertionFailure() << "the first run did not end";
     return ::testing::AssertionSuccess();
 }
 
