@@ -15,15 +15,24 @@
 
 namespace {
 
-// Whether every pixel of the RGBA rows has alpha 255; stops at the first that has not.
+// Whether every pixel of the RGBA rows has alpha 255; stops at the first row that has not. A row is
+// one pass without a branch a pixel, which the compiler vectorises: the byte-by-byte scan of every
+// picture had been a quarter of the display thread's work under load.
 bool allOpaque(const uchar* data, int bytesPerLine, const QSize& size)
 {
+    static constexpr uchar opaque[4] = { 0, 0, 0, 255 };
+    quint32 alpha = 0;
+    std::memcpy(&alpha, opaque, sizeof alpha);
     for (int y = 0; y < size.height(); ++y) {
-        const uchar* alpha = data + qint64(y) * bytesPerLine + 3;
-        const uchar* end = alpha + qint64(size.width()) * 4;
-        for (; alpha < end; alpha += 4)
-            if (*alpha != 255)
-                return false;
+        const uchar* row = data + qint64(y) * bytesPerLine;
+        quint32 all = alpha;
+        for (int x = 0; x < size.width(); ++x) {
+            quint32 pixel = 0;
+            std::memcpy(&pixel, row + qint64(x) * 4, sizeof pixel);
+            all &= pixel;
+        }
+        if (all != alpha)
+            return false;
     }
     return true;
 }

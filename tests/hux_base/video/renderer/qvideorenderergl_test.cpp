@@ -383,6 +383,63 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_RgbPicturesPixelForPixelAndTheirBlendi
     }
 }
 
+// A texture is opaque when every pixel of its picture has alpha 255, whatever the other channels, the
+// width, the padding after a row's pixels (not part of the picture) and the rows' direction.
+TEST_F(VideoRendererGlDrawChild, DISABLED_OpacityIsEveryPicturePixelsAlpha)
+{
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(40, 8));
+    ASSERT_TRUE(texture);
+    auto* gl = dynamic_cast<QVideoRendererGlTextureRGB*>(texture.get());
+    ASSERT_TRUE(gl);
+    const struct
+    {
+        const char* what;
+        int width;
+        int height;
+        int padding; // bytes after each row's pixels, alpha 0 in them
+        bool up; // rows going up in memory
+        int oddX; // the pixel given oddAlpha, -1 for none
+        int oddY;
+        int oddAlpha;
+        bool opaque;
+    } cases[] = {
+        { "one opaque pixel", 1, 1, 0, false, -1, 0, 0, true },
+        { "one translucent pixel", 1, 1, 0, false, 0, 0, 254, false },
+        { "opaque, odd width, padded rows", 33, 5, 12, false, -1, 0, 0, true },
+        { "opaque, rows going up, padded", 33, 5, 8, true, -1, 0, 0, true },
+        { "the first pixel clear", 33, 5, 0, false, 0, 0, 0, false },
+        { "the last pixel of the last row 254", 33, 5, 4, false, 32, 4, 254, false },
+        { "a middle pixel 127, rows going up", 40, 8, 0, true, 17, 3, 127, false },
+        { "the last pixel of the first row, rows going up", 7, 3, 4, true, 6, 0, 1, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int stride = c.width * 4 + c.padding;
+        std::vector<uchar> bytes(size_t(stride) * size_t(c.height), 0);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                uchar* p = bytes.data() + size_t(y) * size_t(stride) + size_t(x) * 4;
+                // Colour channels of every value, white and black among them: only alpha counts.
+                p[0] = uchar(x * 37 + y);
+                p[1] = uchar((x + y) % 2 ? 255 : 0);
+                p[2] = uchar(255 - x);
+                p[3] = x == c.oddX && y == c.oddY ? uchar(c.oddAlpha) : 255;
+            }
+        // Rows going up: the top row is the last in memory.
+        const uchar* top = bytes.data();
+        std::vector<uchar> reversed;
+        if (c.up) {
+            reversed.resize(bytes.size());
+            for (int y = 0; y < c.height; ++y)
+                std::memcpy(reversed.data() + size_t(c.height - 1 - y) * size_t(stride),
+                            bytes.data() + size_t(y) * size_t(stride), size_t(stride));
+            top = reversed.data() + size_t(c.height - 1) * size_t(stride);
+        }
+        ASSERT_TRUE(texture->update(top, c.up ? -stride : stride, QSize(c.width, c.height)));
+        EXPECT_EQ(gl->isOpaque(), c.opaque);
+    }
+}
+
 // An opaque picture drawn pixel for pixel at opacity 1 is copied (a framebuffer blit), and the copy
 // is the drawn picture, pixel for pixel: inside the scene, at its corners, partly outside it and at a
 // pixel ratio of 2. Anything else is still drawn: at half opacity, translucent, scaled, off whole
@@ -988,7 +1045,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(20)) << child.report().constData();
+        EXPECT_TRUE(child.passed(21)) << child.report().constData();
     }
 }
 
