@@ -17,7 +17,9 @@ class QFramePixels;
 // uploads what they finished. One of an area's pictures is converted at a time, so that they finish
 // in the order they came. Under load pictures come and are drawn in bursts: an area keeps up to
 // MaxWaiting pictures waiting and MaxFinished finished, oldest first, and only beyond those drops
-// its oldest. Everything but the threads' own loop is called on the video thread.
+// its oldest. Four finished: with two, a 2x2 under load still lost a picture in fifty there, as its
+// scenes came at 30 a second for 25 pictures an area, in bursts. Everything but the threads' own
+// loop is called on the video thread.
 class QVideoPictureConverter
 {
 public:
@@ -29,7 +31,7 @@ public:
     using PassFactory = std::function<Pass()>;
     static constexpr int MaxThreads = 4;
     static constexpr int MaxWaiting = 2;
-    static constexpr int MaxFinished = 2;
+    static constexpr int MaxFinished = 4;
 
     struct Finished
     {

@@ -103,8 +103,8 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions, const QVideoPi
 } // namespace
 
 // One area: a picture converts while three more come; beyond the two that may wait the oldest
-// waiting one is dropped and never converted. Beyond the two finished and not taken the oldest
-// finished is dropped. They finish in order, each taken once, oldest first, at the size asked for.
+// waiting one is dropped and never converted. Beyond the finished ones not taken (MaxFinished) the
+// oldest finished is dropped. They finish in order, each taken once, oldest first, at the size asked for.
 TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBeyondTheQueue)
 {
     Pictures pictures;
@@ -148,24 +148,28 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     EXPECT_EQ(done.size, QSize(16, 10));
     EXPECT_FALSE(converter.take(0, &done));
 
-    // Three finished and none taken: the oldest of them is dropped.
+    // One more finished than are kept, none taken: the oldest of them is dropped, the others are
+    // taken oldest first.
     gate->openAll();
-    quint64 last = 0;
-    for (int n = 5; n <= 7; ++n) {
-        last = converter.submit(0, pictures.make(n).get(), whole, QSize(32, 18));
+    const int kept = QVideoPictureConverter::MaxFinished;
+    std::vector<quint64> serials;
+    std::vector<qint64> expected { 1, 3, 4 };
+    for (int n = 5; n <= 5 + kept; ++n) {
+        serials.push_back(converter.submit(0, pictures.make(n).get(), whole, QSize(32, 18)));
+        expected.push_back(n);
         waitIdle(gate, n - 1, converter);
     }
     EXPECT_EQ(converter.dropped(), 2);
-    ASSERT_TRUE(converter.take(0, &done));
-    EXPECT_EQ(done.serial, last - 1);
-    ASSERT_TRUE(converter.take(0, &done));
-    EXPECT_EQ(done.serial, last);
+    for (int k = 1; k <= kept; ++k) {
+        ASSERT_TRUE(converter.take(0, &done));
+        EXPECT_EQ(done.serial, serials[size_t(k)]);
+    }
+    EXPECT_FALSE(converter.take(0, &done));
 
     converter.stop();
     EXPECT_EQ(converter.runningThreads(), 0);
-    const std::vector<qint64> expected { 1, 3, 4, 5, 6, 7 };
     EXPECT_EQ(gate->converted[0], expected);
-    EXPECT_EQ(converter.submit(0, pictures.make(8).get(), whole, QSize(32, 18)), 0u);
+    EXPECT_EQ(converter.submit(0, pictures.make(6 + kept).get(), whole, QSize(32, 18)), 0u);
 }
 
 // Sixteen areas on four threads, fed from this thread while the threads convert: every area's
