@@ -44,7 +44,8 @@ Commands:
   {"cmd": "send", "sock": n, "kind": k, "hex": "...", "size": s}   "size", when given, is the length
       the header claims, whatever follows it (a recorder's broken header)
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "h264" | "mjpeg", "camera": c, "code": fmt,
-   "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}
+   "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}   with t, the n-th frame at n x t
+      after the first, as a live stream's (a late one does not put off those after it)
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
       the channel states (kind 43: motion bits <I, 0 <I, signal bits <I): motion m (0 unless given),
       signal s, or without it the cameras the server serves (the login reply's "cameraMask")
@@ -620,7 +621,10 @@ class Connection:
             self.send(1004, bytes(head))
         report(ev="served", sock=self.sid, id=rid, count=count, sent=sent, position=position)
 
-    def start_timer(self, name, interval, action):
+    def start_timer(self, name, interval, action, paced=False):
+        # Paced: the k-th run falls at start + k x interval, as a live stream's pictures come; the
+        # wait alone would add each run's time and every late wake-up to the period, and a loaded
+        # machine then got fewer than the rate asked for.
         old = self.timers.pop(name, None)
         if old:
             old.set()
@@ -628,10 +632,18 @@ class Connection:
         self.timers[name] = stop
 
         def loop():
+            start = time.monotonic()
+            runs = 0
             while not stop.is_set() and not self.closed:
                 if not action():
                     break
-                if interval <= 0 or stop.wait(interval / 1000.0):
+                runs += 1
+                if interval <= 0:
+                    break
+                wait = interval / 1000.0
+                if paced:
+                    wait = max(0.0, start + runs * interval / 1000.0 - time.monotonic())
+                if stop.wait(wait):
                     break
         threading.Thread(target=loop, daemon=True).start()
 
@@ -673,7 +685,7 @@ class Connection:
             report(ev="frames_done", sock=self.sid, sent=state["n"])
             return False
 
-        self.start_timer("frames", interval, action)
+        self.start_timer("frames", interval, action, paced=True)
 
     def states(self, cmd):
         # As a recorder reports them: the cameras it serves (its login reply's camera mask, as it
