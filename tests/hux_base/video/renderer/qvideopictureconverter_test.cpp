@@ -7,7 +7,12 @@
 #include "qframepixels.h"
 #include "qmediaframeallocator.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 #include <condition_variable>
 #include <map>
@@ -101,6 +106,33 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions, const QVideoPi
 }
 
 } // namespace
+
+// The threads are named for the per-thread figures and run as batch work, so that their wake-ups
+// do not preempt the video thread; seen from the system while each converts a picture.
+TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
+{
+    Pictures pictures;
+    auto gate = std::make_shared<Gate>();
+    gate->closed = true;
+    QVideoPictureConverter converter(gated(gate));
+    converter.setAreas(3);
+    ASSERT_EQ(converter.runningThreads(), 3);
+    const QRect whole(0, 0, 10000, 10000);
+    for (int area = 0; area < 3; ++area)
+        converter.submit(area, pictures.make(area * 1000 + 1).get(), whole, QSize(32, 18));
+    gate->waitEntered(3);
+    int named = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "videoConvert")
+            continue;
+        ++named;
+        EXPECT_EQ(sched_getscheduler(task.toInt()), SCHED_BATCH) << qPrintable(task);
+    }
+    EXPECT_GE(named, 3) << "one a converting area";
+    gate->openAll();
+    converter.stop();
+}
 
 // One area: a picture converts while three more come; beyond the two that may wait the oldest
 // waiting one is dropped and never converted. Beyond the finished ones not taken (MaxFinished) the
