@@ -122,7 +122,8 @@ TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
         converter.submit(area, pictures.make(area * 1000 + 1).get(), whole, QSize(32, 18));
     gate->waitEntered(3);
     int named = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
         QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
         if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "videoConvert")
             continue;
