@@ -53,6 +53,17 @@ struct Gate
     }
 };
 
+// A gate whose passes wait until it is opened.
+std::shared_ptr<Gate> closedGate()
+{
+    auto gate = std::make_shared<Gate>();
+    gate->closed = true;
+    return gate;
+}
+
+// A whole picture, in 1/10000 of its sides.
+const QRect kWhole(0, 0, 10000, 10000);
+
 QVideoPictureConverter::PassFactory gated(const std::shared_ptr<Gate>& gate)
 {
     return [gate] {
@@ -112,14 +123,12 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions, const QVideoPi
 TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
 {
     Pictures pictures;
-    auto gate = std::make_shared<Gate>();
-    gate->closed = true;
+    auto gate = closedGate();
     QVideoPictureConverter converter(gated(gate));
     converter.setAreas(3);
     ASSERT_EQ(converter.runningThreads(), 3);
-    const QRect whole(0, 0, 10000, 10000);
     for (int area = 0; area < 3; ++area)
-        converter.submit(area, pictures.make(area * 1000 + 1).get(), whole, QSize(32, 18));
+        converter.submit(area, pictures.make(area * 1000 + 1).get(), kWhole, QSize(32, 18));
     gate->waitEntered(3);
     int named = 0;
     const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -141,17 +150,15 @@ TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
 TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBeyondTheQueue)
 {
     Pictures pictures;
-    auto gate = std::make_shared<Gate>();
-    gate->closed = true;
+    auto gate = closedGate();
     QVideoPictureConverter converter(gated(gate));
     converter.setAreas(1);
     EXPECT_EQ(converter.runningThreads(), 1);
-    const QRect whole(0, 0, 10000, 10000);
 
-    const quint64 first = converter.submit(0, pictures.make(1).get(), whole, QSize(32, 18));
+    const quint64 first = converter.submit(0, pictures.make(1).get(), kWhole, QSize(32, 18));
     gate->waitEntered(1);
-    const quint64 second = converter.submit(0, pictures.make(2).get(), whole, QSize(32, 18));
-    const quint64 third = converter.submit(0, pictures.make(3).get(), whole, QSize(32, 18));
+    const quint64 second = converter.submit(0, pictures.make(2).get(), kWhole, QSize(32, 18));
+    const quint64 third = converter.submit(0, pictures.make(3).get(), kWhole, QSize(32, 18));
     EXPECT_EQ(converter.dropped(), 0) << "two may wait";
     const quint64 fourth = converter.submit(0, pictures.make(4).get(), QRect(0, 0, 5000, 5000), QSize(16, 10));
     EXPECT_LT(first, second);
@@ -188,7 +195,7 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     std::vector<quint64> serials;
     std::vector<qint64> expected { 1, 3, 4 };
     for (int n = 5; n <= 5 + kept; ++n) {
-        serials.push_back(converter.submit(0, pictures.make(n).get(), whole, QSize(32, 18)));
+        serials.push_back(converter.submit(0, pictures.make(n).get(), kWhole, QSize(32, 18)));
         expected.push_back(n);
         waitIdle(gate, n - 1, converter);
     }
@@ -202,7 +209,7 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     converter.stop();
     EXPECT_EQ(converter.runningThreads(), 0);
     EXPECT_EQ(gate->converted[0], expected);
-    EXPECT_EQ(converter.submit(0, pictures.make(6 + kept).get(), whole, QSize(32, 18)), 0u);
+    EXPECT_EQ(converter.submit(0, pictures.make(6 + kept).get(), kWhole, QSize(32, 18)), 0u);
 }
 
 // Sixteen areas on four threads, fed from this thread while the threads convert: every area's
@@ -221,7 +228,7 @@ TEST(QVideoPictureConverter, ManyAreasOnFewThreadsKeepEachAreasOrderAndItsNewest
     for (int n = 1; n <= PerArea; ++n)
         for (int area = 0; area < Areas; ++area) {
             lastSerial[size_t(area)]
-                = converter.submit(area, pictures.make(area * 1000 + n).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+                = converter.submit(area, pictures.make(area * 1000 + n).get(), kWhole, QSize(8, 8));
             // Taken as a render would, in between.
             QVideoPictureConverter::Finished done;
             if (converter.take(area, &done)) {
@@ -270,17 +277,16 @@ TEST(QVideoPictureConverter, StopJoinsAfterTheConversionsInFlightAndCancelDropsO
     Pictures pictures;
     for (const bool stopHere : { true, false }) {
         SCOPED_TRACE(stopHere ? "stopped by the feeding thread" : "stopped by another thread");
-        auto gate = std::make_shared<Gate>();
-        gate->closed = true;
+        auto gate = closedGate();
         QVideoPictureConverter converter(gated(gate));
         converter.setAreas(2);
-        converter.submit(0, pictures.make(1).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+        converter.submit(0, pictures.make(1).get(), kWhole, QSize(8, 8));
         gate->waitEntered(1);
         // The other thread takes the second area's picture; one more waits behind each.
-        converter.submit(1, pictures.make(1001).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+        converter.submit(1, pictures.make(1001).get(), kWhole, QSize(8, 8));
         gate->waitEntered(2);
-        converter.submit(0, pictures.make(2).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
-        converter.submit(1, pictures.make(1002).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+        converter.submit(0, pictures.make(2).get(), kWhole, QSize(8, 8));
+        converter.submit(1, pictures.make(1002).get(), kWhole, QSize(8, 8));
         converter.cancel(1);
         const auto release = [&] {
             while (!converter.isStopping())
@@ -309,14 +315,13 @@ TEST(QVideoPictureConverter, StopJoinsAfterTheConversionsInFlightAndCancelDropsO
 TEST(QVideoPictureConverter, NewAreasDropAConversionInFlight)
 {
     Pictures pictures;
-    auto gate = std::make_shared<Gate>();
-    gate->closed = true;
+    auto gate = closedGate();
     QVideoPictureConverter converter(gated(gate));
     converter.setAreas(1);
-    converter.submit(0, pictures.make(1).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+    converter.submit(0, pictures.make(1).get(), kWhole, QSize(8, 8));
     gate->waitEntered(1);
     converter.setAreas(1);
-    const quint64 next = converter.submit(0, pictures.make(2).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+    const quint64 next = converter.submit(0, pictures.make(2).get(), kWhole, QSize(8, 8));
     gate->open(2);
     waitIdle(gate, 2, converter);
     QVideoPictureConverter::Finished done;
@@ -335,15 +340,14 @@ TEST(QVideoPictureConverter, NewAreasDropAConversionInFlight)
 TEST(QVideoPictureConverter, DestroyedWithoutStopLeavesTheThreadToEnd)
 {
     Pictures pictures;
-    auto gate = std::make_shared<Gate>();
-    gate->closed = true;
+    auto gate = closedGate();
     QIfPtr<IfFrame> picture = pictures.make(1);
     {
         QVideoPictureConverter converter(gated(gate));
         converter.setAreas(1);
-        converter.submit(0, picture.get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+        converter.submit(0, picture.get(), kWhole, QSize(8, 8));
         gate->waitEntered(1);
-        converter.submit(0, pictures.make(2).get(), QRect(0, 0, 10000, 10000), QSize(8, 8));
+        converter.submit(0, pictures.make(2).get(), kWhole, QSize(8, 8));
     }
     gate->open(1);
     // The pass (holding the gate) goes with the thread's end.
