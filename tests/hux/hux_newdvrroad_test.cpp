@@ -101,12 +101,10 @@ TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
     {
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
         withoutAdministratorTip(hux.settingsPath());
+        std::unique_ptr<WindowManagerProcess> desk;
+        ASSERT_TRUE(huxdesktop::startWithWindowManager(hux, &desk));
         const QString display = hux.display();
-        ASSERT_FALSE(display.isEmpty());
-        WindowManagerProcess openbox(display);
-        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
-        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        WindowManagerProcess& openbox = *desk;
         QThread::sleep(2);
         keep(openbox, shots, "start");
 
@@ -172,12 +170,8 @@ TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
     {
         // The same HOME again: the list still holds the server, and the connection is made anew.
         HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-        const QString display = hux.display();
-        ASSERT_FALSE(display.isEmpty());
-        WindowManagerProcess openbox(display);
-        ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-        ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
-        ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+        std::unique_ptr<WindowManagerProcess> desk;
+        ASSERT_TRUE(huxdesktop::startWithWindowManager(hux, &desk));
         const QJsonObject dvr = listedDvr(httpPort, QStringLiteral("Gate"));
         EXPECT_EQ(dvr.value("dvrId").toString(), id);
         EXPECT_EQ(dvr.value("port").toInt(), recorder.port());

@@ -164,13 +164,8 @@ inline ::testing::AssertionResult startOnDesk(HuxRun& hux, const FakeCentralServ
     std::unique_ptr<huxdesktop::WindowManagerProcess>* openbox, int logins)
 {
     writeProfile(hux.settingsPath(), central);
-    if (hux.display().isEmpty())
-        return ::testing::AssertionFailure() << "no display";
-    openbox->reset(new huxdesktop::WindowManagerProcess(hux.display()));
-    if (!(*openbox)->waitReady())
-        return ::testing::AssertionFailure() << (*openbox)->report();
-    if (!hux.start({ "-s", "1" }, huxdesktop::glEnvironment()) || !hux.waitFor("> load"))
-        return ::testing::AssertionFailure() << hux.texts().join("\n").toStdString();
+    if (::testing::AssertionResult started = huxdesktop::startWithWindowManager(hux, openbox); !started)
+        return started;
     if (!waitForLogins(central, logins))
         return ::testing::AssertionFailure() << "not logged in " << logins << " times";
     return ::testing::AssertionSuccess();

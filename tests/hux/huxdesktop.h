@@ -15,6 +15,9 @@
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <string>
 
 namespace huxdesktop {
@@ -169,6 +172,24 @@ inline bool activateWindow(const QString& display, const QString& title, int mse
         QThread::msleep(100);
     }
     return true;
+}
+
+// The program started on its own display with openbox ready there first, as on a session's desk, up
+// to its profile's load ("> load"); *openbox keeps the window manager. Run is the roads' HuxRun.
+template <class Run>
+::testing::AssertionResult startWithWindowManager(
+    Run& hux, std::unique_ptr<WindowManagerProcess>* openbox, const QStringList& options = { "-s", "1" })
+{
+    if (hux.display().isEmpty())
+        return ::testing::AssertionFailure() << "no display";
+    openbox->reset(new WindowManagerProcess(hux.display()));
+    if (!(*openbox)->waitReady())
+        return ::testing::AssertionFailure() << (*openbox)->report();
+    if (!hux.start(options, glEnvironment()))
+        return ::testing::AssertionFailure() << "hux did not start";
+    if (!hux.waitFor("> load"))
+        return ::testing::AssertionFailure() << hux.texts().join("\n").toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 // The program's main window made active. Its title names the current device, layout and camera, or

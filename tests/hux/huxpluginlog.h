@@ -16,16 +16,11 @@ inline ::testing::AssertionResult runOnce(QStringList* lines, const QStringList&
     if (!folder.isValid())
         return ::testing::AssertionFailure() << "no folder";
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    const QString display = hux.display();
-    if (display.isEmpty())
-        return ::testing::AssertionFailure() << "no display";
-    huxdesktop::WindowManagerProcess openbox(display);
-    if (!openbox.waitReady())
-        return ::testing::AssertionFailure() << openbox.report();
-    if (!hux.start(QStringList { "-s", "1" } + options, huxdesktop::glEnvironment()))
-        return ::testing::AssertionFailure() << "hux did not start";
-    if (!hux.waitFor("> load"))
-        return ::testing::AssertionFailure() << hux.texts().join("\n").toStdString();
+    std::unique_ptr<huxdesktop::WindowManagerProcess> openbox;
+    if (::testing::AssertionResult started
+        = huxdesktop::startWithWindowManager(hux, &openbox, QStringList { "-s", "1" } + options);
+        !started)
+        return started;
     hux.signal(SIGTERM);
     if (!hux.finish())
         return ::testing::AssertionFailure() << "hux did not end";
