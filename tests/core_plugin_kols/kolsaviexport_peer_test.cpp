@@ -159,12 +159,17 @@ TEST_F(Export, ARangeBecomesAnAviThatFfprobeReads)
     EXPECT_EQ(set->exportConnection()->objectName(), device->configItemObject(QStringLiteral("object.kolsAviExport.0")));
     EXPECT_EQ(progress(), 0) << "idle";
     const QString out = dir.filePath(QStringLiteral("plain"));
+    // Held in the middle of its range: a range this short is otherwise written before the checks.
+    fake.command({ { "cmd", "archive_hold" }, { "at", 15 } });
     QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, out);
     ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("archive_held")).isEmpty(); }));
     EXPECT_TRUE(set->exportConnection()->isRunning());
     // A second start while it runs: busy, the first goes on.
     QIfPtr<IfKolsExportAviStart> second = startCmd(30, 40, out, QStringLiteral("other.avi"));
     EXPECT_EQ(run(second.get()), int(IfCmdBase::ServerBusy));
+    EXPECT_TRUE(listener.texts.isEmpty());
+    fake.command({ { "cmd", "archive_release" } });
     ASSERT_TRUE(finished());
     EXPECT_EQ(listener.texts, QStringList { "Export success" });
     EXPECT_FALSE(set->exportConnection()->hasSocket());
@@ -322,6 +327,9 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
         QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, dir.filePath(QStringLiteral("c%1").arg(n++)));
         if (c.prepare)
             c.prepare(cmd);
+        // Held in the middle of its range, so that the cancel comes before its end.
+        if (what == "cancel")
+            fake.command({ { "cmd", "archive_hold" }, { "at", 40 } });
         if (!c.started) {
             EXPECT_EQ(run(cmd.get()), int(IfCmdBase::Failed));
             EXPECT_EQ(cmd->errorText(), QString::fromLatin1(c.text));
@@ -329,13 +337,15 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
             ASSERT_EQ(run(cmd.get()), int(IfCmdBase::Success));
         }
         if (what == "cancel") {
-            ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(1003).isEmpty(); }));
+            ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("archive_held")).isEmpty(); }));
             IfKolsExportAviCancel* stop = nullptr;
             ASSERT_TRUE(io.create(&stop));
             QIfPtr<IfKolsExportAviCancel> held = QIfPtr<IfKolsExportAviCancel>::adopt(stop);
             proxy->send(stop);
         }
         ASSERT_TRUE(finished());
+        if (what == "cancel")
+            fake.command({ { "cmd", "archive_release" } });
         loop.spin(30);
         EXPECT_EQ(listener.texts, QStringList { QString::fromLatin1(c.text) });
         EXPECT_FALSE(set->exportConnection()->isRunning());

@@ -78,6 +78,9 @@ Commands:
   {"cmd": "archive_silent", "on": bool}   from now on archive seeks and reads (1001, 1003) are not
       answered, as a recorder that has stopped answering: reported as
       {"ev": "archive_unanswered", "sock": n, "kind": k}
+  {"cmd": "archive_hold", "at": n}   an archive read that starts at frame n or later waits, reported as
+      {"ev": "archive_held", "sock": s, "position": p}, until {"cmd": "archive_release"} answers it
+      and holds no more: a session caught in the middle of its range
   {"cmd": "map", "hex": reply}   the kind 17 record that answers every map request (kind 16, reported
       as {"ev": "map_request", "sock": n, "flags": f, "begin": t, "end": t}); map sessions log in
       with the live form on the main port and send 15 and 1000 first (only recorded)
@@ -199,6 +202,7 @@ replies = {}
 recordings = {}  # camera -> list of (time, picture, key), in time order, and its format code
 map_reply = {"hex": None}
 archive_silence = {"on": False}  # see the "archive_silent" command
+archive_hold = {"at": None}  # see the "archive_hold" command
 ptz_cameras = {}  # camera -> {"commands": [...], "autopan": bool or None}, see the "ptz" command
 snapshot_iids = set()  # interfaces of requests the server answers with a picture of its recording
 server_objects = None  # the server's object names once the test gives them, see the "objects" command
@@ -365,6 +369,7 @@ class Connection:
         self.archive = None  # [camera, position] of an archive session after a seek
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
         self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
+        self.held_read = None  # the payload of an archive read held by "archive_hold"
 
     def send(self, kind, payload, size=None):
         with self.send_lock:
@@ -598,6 +603,11 @@ class Connection:
         camera, position = self.archive
         rec = recordings.get(camera)
         frames = rec["frames"] if rec else []
+        with self.server.lock:
+            if archive_hold["at"] is not None and position >= archive_hold["at"]:
+                self.held_read = payload
+                report(ev="archive_held", sock=self.sid, position=position)
+                return
         sent = 0
         while sent < count and position < len(frames):
             t, picture, key = frames[position]
@@ -874,6 +884,22 @@ class Server:
             return True
         if name == "map":
             map_reply["hex"] = cmd.get("hex")
+            report(ev="ok", cmd=name)
+            return True
+        if name == "archive_hold":
+            with self.lock:
+                archive_hold["at"] = int(cmd["at"])
+            report(ev="ok", cmd=name)
+            return True
+        if name == "archive_release":
+            with self.lock:
+                archive_hold["at"] = None
+                reads = [(c, c.held_read) for c in self.connections.values() if c.held_read is not None]
+                for c, _ in reads:
+                    c.held_read = None
+            for conn, payload in reads:
+                if not conn.closed:
+                    conn.archive_read(payload)
             report(ev="ok", cmd=name)
             return True
         if name == "archive_silent":
