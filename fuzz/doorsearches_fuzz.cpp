@@ -47,12 +47,22 @@ QVariant takeValue(const QByteArray& bytes, int& at, int depth = 0)
         return list;
     }
     case 6: {
-        // Many copies of one chunk: a string list or a list of byte arrays past the caps.
+        // Many copies of one chunk, sized about the loader's caps: a count from a few to just past
+        // the list cap, names of a few characters to just past the name cap. Only the outer lists
+        // reach the loader, so a nested repeat is its chunk alone (repeats nested in lists once
+        // built gigabytes before the loader saw them).
+        if (depth > 0)
+            return chunk;
+        const int copies = length < 128 ? length : QDoorSearches::MaxSearches - 64 + (length - 128);
+        QString name = QString::fromUtf8(chunk);
+        if (kind & 0x20 && !name.isEmpty()) {
+            const int wanted = QDoorSearches::MaxNameLength - 1 + (kind >> 6);
+            name = name.repeated(wanted / name.size() + 1).left(wanted);
+        }
         QStringList names;
         QVariantList arrays;
-        const int copies = length * 8;
         for (int i = 0; i < copies; ++i) {
-            names << QString::fromUtf8(chunk).repeated(1 + length % 4 * 100);
+            names << name;
             arrays << chunk;
         }
         return kind & 0x10 ? QVariant(names) : QVariant(arrays);
