@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <fcntl.h>
@@ -47,6 +48,23 @@ void onWarning(const QString& text)
         g_connectionBroke.store(true);
         crash::endExpected();
     }
+}
+
+std::string g_lostLine;
+QtMessageHandler g_qtHandler = nullptr;
+// Qt's messages while the engine's handler does not take them (before the engine starts: Revuon's
+// folder chooser). There is no log yet, so the lost display's line goes to the error output.
+void beforeEngine(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_qtHandler)
+        g_qtHandler(type, context, text);
+    if (type == QtDebugMsg || type == QtFatalMsg || QAppMessageHandler::isInstalled())
+        return;
+    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
+        std::fprintf(stderr, "%s\n", g_lostLine.c_str());
+        std::fflush(stderr);
+    }
+    onWarning(text);
 }
 } // namespace
 
@@ -87,13 +105,17 @@ void expectDisplayLoss()
     const char* display = std::getenv("DISPLAY");
     g_display = display ? display : "";
     const std::string program = QCoreApplication::applicationName().toStdString();
+    g_lostLine = "The X display " + g_display + " was lost: " + program + " ends with exit code "
+        + std::to_string(DisplayLostExitCode) + " without its orderly end";
     crash::setExpectedExit(&displayGone,
-        { "The X display " + g_display + " was lost: " + program + " ends with exit code "
-                + std::to_string(DisplayLostExitCode) + " without its orderly end",
+        { g_lostLine,
             // As the engine log writes the orderly end's last line.
             "-----------------", " Core app exited", "-----------------" },
         DisplayLostExitCode);
     QAppMessageHandler::setWarningHook(&onWarning);
+    // The engine's handler, once installed, keeps this one as its previous and hands it only what
+    // it does not log itself.
+    g_qtHandler = qInstallMessageHandler(&beforeEngine);
 }
 
 } // namespace huxsignals

@@ -9,8 +9,9 @@
 // A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
 // Hux's "Browse archive from disk..." starts the revuon built beside it. SIGINT and SIGTERM end a
 // playing player with exit code 0 and its window's settings written, SIGTERM a player showing its
-// error box or its folder chooser too. A killed X server ends the player under its error box or
-// while it plays with the lost display's exit code, no crash report and the end lines in its log.
+// error box or its folder chooser too. A killed X server ends the player under its error box, under
+// its folder chooser or while it plays with the lost display's exit code, no crash report and the
+// lost display's line (in its log once it has one).
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -414,6 +415,8 @@ TEST_F(RevuonRoad, SigtermOverTheErrorBoxOrTheFolderChooserEndsThePlayerAsClosin
     }
 }
 
+// Under the folder chooser the engine has not started: no log exists yet, and the lost display's line
+// is in the error output.
 TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
 {
     if (!m_skip.isEmpty())
@@ -424,9 +427,11 @@ TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
         const char* name;
         QStringList arguments;
         QString window;
+        bool logged;
     } cases[] = {
-        { "under the error box", { "-path", dir.path() + "/missing", "-play" }, QStringLiteral("^Error !$") },
-        { "playing", { "-path", folder, "-play" }, QStringLiteral(" - Revuon$") },
+        { "under the error box", { "-path", dir.path() + "/missing", "-play" }, QStringLiteral("^Error !$"), true },
+        { "playing", { "-path", folder, "-play" }, QStringLiteral(" - Revuon$"), true },
+        { "under the folder chooser", {}, QStringLiteral("^Open video logs$"), false },
     };
     bool first = true;
     for (const auto& c : cases) {
@@ -439,6 +444,7 @@ TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
             ASSERT_TRUE(openbox->waitReady()) << openbox->report();
         }
         QDir(dir.path() + "/logs").removeRecursively();
+        QFile::remove(dir.path() + "/revuon.out");
         const QString display = xvfb->display();
         run(QStringLiteral(REVUON_BINARY), c.arguments);
         ASSERT_FALSE(findWindow(display, c.window).isEmpty()) << output();
@@ -451,11 +457,19 @@ TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
             file.open(QIODevice::ReadOnly);
             ADD_FAILURE() << report.toStdString() << ":\n" << file.read(6000).toStdString();
         }
+        const QByteArray lost = "The X display " + display.toLatin1()
+            + " was lost: Revuon ends with exit code 3 without its orderly end";
+        QFile out(dir.path() + "/revuon.out");
         QFile log(dir.path() + "/logs/log1.txt");
+        if (!c.logged) {
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << output();
+            EXPECT_TRUE(out.readAll().contains(lost)) << output();
+            EXPECT_FALSE(log.exists()) << output();
+            continue;
+        }
         ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << output();
         const QByteArray text = log.readAll();
-        EXPECT_TRUE(text.contains("The X display " + display.toLatin1()
-            + " was lost: Revuon ends with exit code 3 without its orderly end")) << output();
+        EXPECT_TRUE(text.contains(lost)) << output();
         EXPECT_TRUE(text.contains("Core app exited")) << output();
     }
 }
