@@ -1,9 +1,11 @@
 // The real hux program's video views under Xvfb with Mesa's llvmpipe at its default thread count,
 // next to ffplay showing the same stream in windows of the same size AT THE SAME TIME, each side on its
-// own X server, so that both share the machine's cores as they would on one desk. The stream is the
-// local GStreamer server's shared 1080p25 H.264 stream (/bench1080). Rows, each measured over the given
-// seconds once the pictures came (CPU of the whole process from /proc, its GUI thread and Mesa's
-// threads by name, the load average at both ends, pictures shown a second per view):
+// own X server, so that both share the machine's cores as they would on one desk. The stream is one of
+// the local GStreamer server's shared H.264 streams at 25 a second: /bench1080 (a small ball on black,
+// the default), /bars1080 (moving colour bars: more to decode), /bench2160 and /bars2160 (the same at
+// 3840x2160). Rows, each measured over the given seconds once the pictures came (CPU of the whole
+// process from /proc, its GUI thread and Mesa's threads by name, the load average at both ends,
+// pictures shown a second per view, the resident memory of each side):
 //   a  one RTSP camera (added through the program's HTTP API) in the main view at its default size,
 //      against one ffplay window of that size;
 //   b  the same view after the camera's server stopped (its status on the screen), ours only;
@@ -11,10 +13,14 @@
 //      HTTP API, serving a clip recorded from the same stream as each camera's live H.264 frames at
 //      25 a second), against four ffplay windows of the tiles' size on the RTSP stream;
 //   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows.
-// Our pictures are counted by a library preloaded into the program (huxview_pictures.cpp: its texture
-// uploads of camera pictures); ffplay's are the stream's 25 a second less the drops its status line
-// counts ("fd="). A row's ratio (ours ÷ ffplay) is given only when both sides showed the same pictures,
-// each within 5 % of the stream's rate over the same seconds; otherwise the row says "unequal".
+// Both sides' pictures are counted the same way, by a library preloaded into each: ours
+// (huxview_pictures.cpp) counts the program's texture uploads of camera pictures, ffplay's
+// (ffplay_pictures.cpp) its SDL texture updates, each of at least 320x180. A row's ratio (ours ÷
+// ffplay) is given only when both sides showed the same pictures, each within 5 % of the stream's
+// rate over the same seconds; otherwise the row says "unequal". Beside the counts: each side's most
+// pictures a second over any 5 s of the row (a burst of late pictures shows there above the stream's
+// 25), and ffplay's own account, the stream's 25 a second less the drops its status line counts
+// ("fd="), which misses the pictures it does not show when its clock falls behind the wall clock.
 //
 // ffplay decodes with "-flags2 +chunks": the server's key pictures are 15 slices (x264's sliced threads),
 // which the RTSP demuxer hands over as packets of their own; without the flag the frame-threaded decoder
@@ -25,11 +31,16 @@
 //
 //   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
 //       [rows, default "abdc"] [path of tests/support/rtsptestserver.py] [load=N]
+//       [stream=mount[,mount...]] [screen=WxH] [hold=S]
 //
 // "load=N" starts N busy processes at nice 0 for the run's length (both sides then share the cores
 // with them, as on a machine under load); their count goes into every row's program label, the load
 // average at both ends of a row into its load column. Each ends with the bench (its parent's death
-// signal) and after an hour at the latest.
+// signal) and after an hour at the latest. "stream=" names the mounts measured one after the other
+// (the view's rectangle is found on the screen on a ball stream, so one goes first; another stream
+// takes the rectangle found there for as many cameras); "screen=" both X servers' size (default
+// 1920x1080); "hold=S" holds our display's video thread S seconds after each row of both sides (the
+// rest of the program runs on, as when that thread is late) and gives our memory before and after.
 //
 // Several programs (the program before and after a change) are measured one after the other in the
 // same run. bench/huxview_bench.sh builds the release program and this bench and runs it with the
@@ -45,6 +56,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
+#include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
@@ -52,6 +65,7 @@
 
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +78,23 @@
 namespace {
 
 using benchutil::loadAverage;
+
+// A preloaded counter's file, zeroed: the library maps it shared and adds to it.
+bool zeroCounter(const QString& path, int bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(QByteArray(bytes, '\0')) == bytes;
+}
+
+// Its bytes as they are now; empty when they cannot be read.
+QByteArray readCounter(const QString& path, int bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.read(bytes);
+    return data.size() == bytes ? data : QByteArray();
+}
 
 // CPU seconds (user + system) of a process, or of one of its threads; -1 when it cannot be read.
 double cpuSeconds(qint64 pid, qint64 tid = 0)
@@ -93,6 +124,21 @@ double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
     return sum;
 }
 
+// The processes' resident memory in MB as /proc/<pid>/status's field ("VmRSS:", "VmHWM:") tells.
+double residentMegabytes(const std::vector<qint64>& pids, const QByteArray& field)
+{
+    double kb = 0;
+    for (qint64 pid : pids) {
+        QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith(field))
+                kb += line.mid(field.size()).trimmed().split(' ').value(0).toDouble();
+    }
+    return kb / 1024.0;
+}
+
 // Runs while a side waits or is measured (the recorder row feeds the cameras that ask meanwhile).
 std::function<void()> g_between;
 
@@ -113,6 +159,8 @@ struct Side
 {
     std::vector<qint64> pids;
     std::function<double()> pictures;
+    // ffplay's own account of its pictures (the stream's less its drops); unset for ours.
+    std::function<double()> account;
     int views = 1;
 };
 
@@ -120,8 +168,13 @@ struct Figures
 {
     bool ok = false;
     double seconds = 0, cpu = 0, gui = 0, mesa = 0, loadBefore = 0, loadAfter = 0;
-    // Pictures shown a second per view; -1 when not counted.
+    // Pictures shown a second per view, counted, and as the side's own account tells; -1 when none.
     double pictures = -1;
+    double account = -1;
+    // The most pictures a second per view over any 5 s of the row (-1 when not counted).
+    double most5s = -1;
+    // Resident memory of the side's processes at the row's end, and their peaks, in MB.
+    double rss = 0, peak = 0;
 };
 
 // Measures the sides over the same seconds (their whole CPU; each side's first process's GUI thread
@@ -136,7 +189,7 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
     };
     struct Start
     {
-        double cpu, gui, mesa, pictures;
+        double cpu, gui, mesa, pictures, account;
     };
     std::vector<Figures> figures(sides.size());
     std::vector<Start> starts;
@@ -144,13 +197,29 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
     for (const Side& side : sides) {
         const qint64 first = side.pids.front();
         starts.push_back({ total(side), cpuSeconds(first, first), threadsCpuSeconds(first, "llvmpipe"),
-            side.pictures ? side.pictures() : -1 });
+            side.pictures ? side.pictures() : -1, side.account ? side.account() : -1 });
     }
+    // Each side's count every second, for its most pictures over any 5 s of the row.
+    std::vector<std::vector<double>> samples(sides.size());
+    const auto sample = [&] {
+        for (size_t i = 0; i < sides.size(); ++i)
+            samples[i].push_back(sides[i].pictures ? sides[i].pictures() : -1);
+    };
     QElapsedTimer timer;
     timer.start();
-    spin(seconds * 1000);
+    sample();
+    for (int second = 1; second <= seconds; ++second) {
+        spin(int(qMax<qint64>(0, second * 1000 - timer.elapsed())));
+        sample();
+    }
     const double elapsed = double(timer.elapsed()) / 1000.0;
     const double loadAfter = loadAverage();
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const std::vector<double>& s = samples[i];
+        for (size_t k = 0; k + 5 < s.size(); ++k)
+            if (s[k] >= 0 && s[k + 5] >= 0)
+                figures[i].most5s = qMax(figures[i].most5s, (s[k + 5] - s[k]) / 5.0 / sides[i].views);
+    }
     for (size_t i = 0; i < sides.size(); ++i) {
         const Side& side = sides[i];
         const qint64 first = side.pids.front();
@@ -161,11 +230,38 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
         f.mesa = (threadsCpuSeconds(first, "llvmpipe") - starts[i].mesa) / elapsed;
         if (side.pictures && starts[i].pictures >= 0)
             f.pictures = (side.pictures() - starts[i].pictures) / elapsed / side.views;
+        if (side.account && starts[i].account >= 0)
+            f.account = (side.account() - starts[i].account) / elapsed / side.views;
         f.loadBefore = load;
         f.loadAfter = loadAfter;
+        f.rss = residentMegabytes(side.pids, "VmRSS:");
+        f.peak = residentMegabytes(side.pids, "VmHWM:");
         f.ok = f.cpu >= 0;
     }
     return figures;
+}
+
+// Holds the process's threads whose name starts with the prefix for the seconds (ptrace's interrupt
+// of each; the other threads run on), as a display thread that is late; false when none was held.
+bool holdThreads(qint64 pid, const QByteArray& prefix, int seconds)
+{
+    std::vector<pid_t> held;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith(prefix))
+            continue;
+        const pid_t t = pid_t(tid.toLongLong());
+        if (ptrace(PTRACE_SEIZE, t, nullptr, nullptr) != 0)
+            continue;
+        if (ptrace(PTRACE_INTERRUPT, t, nullptr, nullptr) == 0)
+            waitpid(t, nullptr, __WALL);
+        held.push_back(t);
+    }
+    spin(seconds * 1000);
+    for (pid_t t : held)
+        ptrace(PTRACE_DETACH, t, nullptr, nullptr);
+    return !held.empty();
 }
 
 QString g_label;
@@ -240,12 +336,15 @@ QString ratio(const Figures& ours, const Figures& theirs)
 void row(const char* name, const char* side, const Figures& f, const QString& size, const QString& ratioText = {})
 {
     if (!f.ok) {
-        printf("| %s | %s | %s | — | no figures | | | | | |\n", qPrintable(g_label), name, side);
+        printf("| %s | %s | %s | — | no figures | | | | | | | | |\n", qPrintable(g_label), name, side);
         return;
     }
     const QString pictures = f.pictures >= 0 ? QString::number(f.pictures, 'f', 1) : QStringLiteral("—");
-    printf("| %s | %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s | %s | %s |\n", qPrintable(g_label), name, side,
-        f.loadBefore, f.loadAfter, 100 * f.cpu, 100 * f.gui, 100 * f.mesa, qPrintable(pictures), qPrintable(size),
+    const QString account = f.account >= 0 ? QString::number(f.account, 'f', 1) : QString();
+    const QString most = f.most5s >= 0 ? QString::number(f.most5s, 'f', 1) : QStringLiteral("—");
+    printf("| %s | %s | %s | %.1f → %.1f | %.1f | %.1f | %.1f | %s | %s | %s | %.0f (%.0f) | %s | %s |\n",
+        qPrintable(g_label), name, side, f.loadBefore, f.loadAfter, 100 * f.cpu, 100 * f.gui, 100 * f.mesa,
+        qPrintable(pictures), qPrintable(most), qPrintable(account), f.rss, f.peak, qPrintable(size),
         qPrintable(ratioText));
     fflush(stdout);
 }
@@ -346,7 +445,17 @@ public:
             p->waitForFinished(10000);
         }
     }
-    QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/bench1080").arg(m_port); }
+    QString url() const { return QStringLiteral("rtsp://127.0.0.1:%1/%2").arg(m_port).arg(m_mount); }
+    // The server's mount both sides show, and the screens' size; set before the server starts.
+    void setStream(const QString& mount, const QString& screen)
+    {
+        m_mount = mount;
+        m_screen = screen;
+        m_clip.clear();
+        m_ffplayX.reset();
+    }
+    // The bench's own streams are a small ball on black, where the view is found on the screen.
+    bool darkStream() const { return m_mount.startsWith(QLatin1String("bench")); }
 
     // The program with `cameras` RTSP cameras of the stream, shown in its main view (one camera
     // alone, else a 2x2 layout); the view's rectangle once the pictures came.
@@ -358,7 +467,7 @@ public:
         QStringList views;
         QDeadlineTimer deadline(120000);
         for (int i = 0; i < cameras; ++i) {
-            const QJsonObject stream1 { { "uri", "/bench1080" }, { "port", m_port }, { "transport", 1 } };
+            const QJsonObject stream1 { { "uri", QLatin1Char('/') + m_mount }, { "port", m_port }, { "transport", 1 } };
             const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
             const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
                 { "stream1", stream1 }, { "stream2", none }, { "stream3", none }, { "enabled", true },
@@ -393,8 +502,17 @@ public:
             return false;
         // The first pictures decoded and on the screen, the areas faded in.
         spin(5000);
-        *view = viewRect(screenshot(m_hux->display()));
+        *view = foundView(cameras);
         return true;
+    }
+    // The view's rectangle on the screen (of a layout, a tile), found on the bench's own stream; on
+    // another stream the one found there for as many cameras (the same layout on the same screen),
+    // so that the bench's own stream goes first.
+    QRect foundView(int cameras)
+    {
+        if (darkStream() || !m_found.contains(cameras))
+            m_found[cameras] = viewRect(screenshot(m_hux->display()));
+        return m_found.value(cameras);
     }
     // The program with the fake recording server's four cameras in its 2x2 layout, each live
     // session that asks for video fed the clip as the camera's H.264 frames; the view's rectangle
@@ -441,7 +559,7 @@ public:
             return false;
         // The first pictures decoded and on the screen, the areas faded in.
         spin(5000);
-        *view = viewRect(screenshot(m_hux->display()));
+        *view = foundView(4);
         return true;
     }
     int fedCameras() const { return m_fedCameras.size(); }
@@ -456,7 +574,7 @@ public:
     // (as on a user's machine without a graphics driver).
     bool startProgram()
     {
-        m_hux = std::make_unique<HuxRun>(m_program);
+        m_hux = std::make_unique<HuxRun>(m_program, QString(), QStringList { m_screen });
         m_http = freePort();
         enableHttpApi(m_hux->path(), m_http);
         withoutAdministratorTip(m_hux->settingsPath());
@@ -466,10 +584,8 @@ public:
         env.remove(QStringLiteral("LP_NUM_THREADS"));
         // The picture counter, zeroed for this run.
         m_counts = m_folder.filePath(QStringLiteral("pictures"));
-        QFile counts(m_counts);
-        if (!counts.open(QIODevice::WriteOnly) || counts.write(QByteArray(16, '\0')) != 16)
+        if (!zeroCounter(m_counts, 16))
             return false;
-        counts.close();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HUXVIEW_PICTURES_LIB));
         env.insert(QStringLiteral("HUX_BENCH_PICTURES"), m_counts);
         return m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env);
@@ -492,7 +608,7 @@ public:
     {
         if (!m_clip.isEmpty())
             return true;
-        const QString file = m_folder.filePath(QStringLiteral("bench1080.h264"));
+        const QString file = m_folder.filePath(m_mount + QStringLiteral(".h264"));
         QProcess ffmpeg;
         ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-rtsp_transport", "tcp", "-i", url(),
             "-t", "10", "-an", "-c:v", "copy", "-f", "h264", file });
@@ -510,11 +626,8 @@ public:
         side.views = views;
         const QString file = m_counts;
         side.pictures = [file] {
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                return -1.0;
-            const QByteArray bytes = f.read(16);
-            if (bytes.size() < 16)
+            const QByteArray bytes = readCounter(file, 16);
+            if (bytes.isEmpty())
                 return -1.0;
             const double rgba = double(qFromLittleEndian<quint64>(bytes.constData()));
             const double planes = double(qFromLittleEndian<quint64>(bytes.constData() + 8));
@@ -535,16 +648,23 @@ public:
     }
 
     // ffplay windows of the size tiling the screen from the top left, on an X server of their own;
-    // their side once they play. Its pictures are the stream's 25 a second less the drops each
-    // window's status line counts.
+    // their side once they play. Its pictures are counted as ours are, by a library preloaded into
+    // every player (ffplay_pictures.cpp: its texture updates of at least 320x180); the stream's 25 a
+    // second less the drops each window's status line counts is kept beside them as ffplay's own
+    // account (it misses the pictures not shown when its clock falls behind the wall clock).
     Side startFfplay(int windows, const QSize& size)
     {
         if (!m_ffplayX)
-            m_ffplayX = std::make_unique<XvfbServer>();
+            m_ffplayX = std::make_unique<XvfbServer>(QStringList { m_screen });
         QProcessEnvironment env = m_ffplayX->environment();
         env.remove(QStringLiteral("LP_NUM_THREADS"));
-        const int columns = windows == 1 ? 1 : 2;
+        m_ffplayCounts = m_folder.filePath(QStringLiteral("ffplay-pictures"));
         Side side;
+        if (!zeroCounter(m_ffplayCounts, 8))
+            return side;
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FFPLAY_PICTURES_LIB));
+        env.insert(QStringLiteral("FFPLAY_BENCH_PICTURES"), m_ffplayCounts);
+        const int columns = windows == 1 ? 1 : 2;
         side.views = windows;
         for (int i = 0; i < windows; ++i) {
             auto p = std::make_unique<QProcess>();
@@ -561,10 +681,15 @@ public:
             side.pids.push_back(p->processId());
             m_players.push_back(std::move(p));
         }
+        const QString file = m_ffplayCounts;
+        side.pictures = [file] {
+            const QByteArray bytes = readCounter(file, 8);
+            return bytes.isEmpty() ? -1.0 : double(qFromLittleEndian<quint64>(bytes.constData()));
+        };
         m_drops.assign(size_t(windows), 0);
         QElapsedTimer* clock = &m_ffplayClock;
         clock->start();
-        side.pictures = [this, windows, clock] {
+        side.account = [this, windows, clock] {
             double drops = 0;
             for (size_t i = 0; i < m_players.size(); ++i) {
                 const QByteArray text = m_players[i]->readAllStandardError();
@@ -573,7 +698,7 @@ public:
                     m_drops[i] = text.mid(at + 3, 8).trimmed().split(' ').value(0).toLongLong();
                 drops += double(m_drops[i]);
             }
-            return 25.0 * windows * double(clock->elapsed()) / 1000.0 - drops;
+            return StreamRate * windows * double(clock->elapsed()) / 1000.0 - drops;
         };
         // Connected, probed and playing.
         spin(10000);
@@ -606,9 +731,13 @@ private:
     QString m_clip;
     std::unique_ptr<FakeKolsServer> m_fake;
     QSet<int> m_fedCameras;
-    // The preloaded counter's file of the program's run.
+    // The preloaded counters' files of the program's run and of the players.
     QString m_counts;
+    QString m_ffplayCounts;
     std::unique_ptr<XvfbServer> m_ffplayX;
+    QString m_mount = QStringLiteral("bench1080");
+    QMap<int, QRect> m_found;
+    QString m_screen = QStringLiteral("1920x1080");
     std::vector<std::unique_ptr<QProcess>> m_players;
     std::vector<qint64> m_drops;
     QElapsedTimer m_ffplayClock;
@@ -622,15 +751,26 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     if (argc < 2) {
-        fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py]\n");
+        fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py] "
+                        "[load=N] [stream=mount[,mount...]] [screen=WxH] [hold=S]\n");
         return 2;
     }
-    // "load=N" may stand anywhere after the programs; the other arguments keep their places.
-    int burners = 0;
+    // "load=N", "stream=", "screen=" and "hold=" may stand anywhere after the programs; the other
+    // arguments keep their places.
+    int burners = 0, hold = 0;
+    QStringList streams { QStringLiteral("bench1080") };
+    QString screen = QStringLiteral("1920x1080");
     std::vector<char*> args { argv[0] };
     for (int i = 1; i < argc; ++i) {
-        if (i > 1 && strncmp(argv[i], "load=", 5) == 0)
-            burners = qBound(0, atoi(argv[i] + 5), 256);
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (i > 1 && arg.startsWith(QLatin1String("load=")))
+            burners = qBound(0, arg.mid(5).toInt(), 256);
+        else if (i > 1 && arg.startsWith(QLatin1String("hold=")))
+            hold = qBound(0, arg.mid(5).toInt(), 60);
+        else if (i > 1 && arg.startsWith(QLatin1String("stream=")))
+            streams = arg.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (i > 1 && arg.startsWith(QLatin1String("screen=")))
+            screen = arg.mid(7);
         else
             args.push_back(argv[i]);
     }
@@ -645,24 +785,28 @@ int main(int argc, char** argv)
     const int seconds = argc > 2 ? qMax(5, atoi(argv[2])) : 30;
     const QByteArray rows = argc > 3 ? QByteArray(argv[3]) : QByteArray("abdc");
     const QString script = argc > 4 ? QString::fromLocal8Bit(argv[4]) : QStringLiteral(RTSP_SERVER_SCRIPT);
+    if (streams.isEmpty() || !QRegularExpression(QStringLiteral("^[0-9]{3,5}x[0-9]{3,5}$")).match(screen).hasMatch()) {
+        fprintf(stderr, "no stream, or a screen not of the form WxH\n");
+        return 2;
+    }
     Burners load(burners);
     Bench bench(programs.value(0).second, script, seconds);
-    if (!bench.startServer()) {
-        fprintf(stderr, "the RTSP test server did not start\n");
-        return 1;
-    }
-    printf("The real program and ffplay at the same time, each on its own Xvfb 1920x1080x24, on one 1920x1080 "
-           "H.264 stream at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread count. "
-           "CPU in %% of a core; pictures shown a second per view (the stream has 25); a ratio only where both "
-           "sides showed within 5 %% of the stream's 25 a second. %d busy processes at nice 0 for the run's "
-           "length.\n\n",
-        seconds, sysconf(_SC_NPROCESSORS_ONLN), load.count());
-    printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second | Size "
-           "| Ours ÷ ffplay |\n");
-    printf("|---|---|---|---|---|---|---|---|---|---|\n");
+    printf("The real program and ffplay at the same time, each on its own Xvfb %sx24, on the test server's "
+           "H.264 streams (%s) at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread "
+           "count. CPU in %% of a core; pictures shown a second per view (the stream has 25), counted on both "
+           "sides by preloaded counters of the texture uploads, their most over any 5 s, and ffplay's own "
+           "account (the stream's 25 less its drops); resident memory of each side at the row's end (its "
+           "peak); a ratio only where both sides showed within 5 %% of the stream's 25 a second. %d busy "
+           "processes at nice 0 for the run's length.\n\n",
+        qPrintable(screen), qPrintable(streams.join(QStringLiteral(", "))), seconds, sysconf(_SC_NPROCESSORS_ONLN),
+        load.count());
+    printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second "
+           "| Most in 5 s | ffplay's own account | RSS MB (peak) | Size | Ours ÷ ffplay |\n");
+    printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     fflush(stdout);
     bool ok = true;
-    // Ours and the ffplay side measured over the same seconds.
+    // Ours and the ffplay side measured over the same seconds; then, with "hold=S", our video
+    // thread held that long (the rest of the program runs on) and our memory after it.
     const auto both = [&](const char* name, int views, const QSize& size, const QString& sizeText) {
         const Side theirs = bench.startFfplay(views, size);
         const std::vector<Figures> f = measure({ bench.ours(views), theirs }, seconds);
@@ -670,54 +814,76 @@ int main(int argc, char** argv)
         row(name, "ours", f[0], sizeText, ratio(f[0], f[1]));
         row(name, views == 1 ? "ffplay, one window" : "ffplay, four windows", f[1], sizeText);
         ok = ok && f[0].ok && f[1].ok;
+        if (hold > 0) {
+            const std::vector<qint64> pids = bench.ours(views).pids;
+            const double before = residentMegabytes(pids, "VmRSS:");
+            const bool held = holdThreads(pids.front(), "videoThread", hold);
+            printf("| %s | %s, the video thread held %d s | ours | | | | | | | | %s%.0f → %.0f (%.0f) | %s | |\n",
+                qPrintable(g_label), name, hold, held ? "" : "not held: ", before, residentMegabytes(pids, "VmRSS:"),
+                residentMegabytes(pids, "VmHWM:"), qPrintable(sizeText));
+            fflush(stdout);
+            // Caught up again before the next row.
+            spin(5000);
+        }
     };
-    for (const auto& program : programs) {
-        g_label = load.count() ? QStringLiteral("%1, load=%2").arg(program.first).arg(load.count()) : program.first;
-        bench.setProgram(program.second);
-        if (rows.contains('a') || rows.contains('b')) {
-            QRect view;
-            if (!bench.startOurs(1, &view)) {
-                fprintf(stderr, "%s did not show the camera\n", qPrintable(program.first));
-                return 1;
-            }
-            const QSize size = view.size();
-            if (rows.contains('a'))
-                both("a: one camera, main view", 1, size, sizeText(size));
-            if (rows.contains('b')) {
-                // The camera's server goes: its statuses on the screen, nothing else moving.
-                bench.stopServer();
-                spin(10000);
-                const std::vector<Figures> f = measure({ bench.ours(1) }, seconds);
-                row("b: the camera's server stopped", "ours", f[0], sizeText(size));
-                ok = ok && f[0].ok;
-                if (!bench.startServer())
+    for (const QString& stream : streams) {
+        bench.setStream(stream, screen);
+        if (!bench.startServer()) {
+            fprintf(stderr, "the RTSP test server did not start\n");
+            return 1;
+        }
+        for (const auto& program : programs) {
+            g_label = program.first;
+            if (streams.size() > 1 || stream != QLatin1String("bench1080"))
+                g_label += QStringLiteral(", ") + stream;
+            if (load.count())
+                g_label += QStringLiteral(", load=%1").arg(load.count());
+            bench.setProgram(program.second);
+            if (rows.contains('a') || rows.contains('b')) {
+                QRect view;
+                if (!bench.startOurs(1, &view)) {
+                    fprintf(stderr, "%s did not show the camera\n", qPrintable(program.first));
                     return 1;
+                }
+                const QSize size = view.size();
+                if (rows.contains('a'))
+                    both("a: one camera, main view", 1, size, sizeText(size));
+                if (rows.contains('b')) {
+                    // The camera's server goes: its statuses on the screen, nothing else moving.
+                    bench.stopServer();
+                    spin(10000);
+                    const std::vector<Figures> f = measure({ bench.ours(1) }, seconds);
+                    row("b: the camera's server stopped", "ours", f[0], sizeText(size));
+                    ok = ok && f[0].ok;
+                    if (!bench.startServer())
+                        return 1;
+                }
+                bench.stopOurs();
             }
-            bench.stopOurs();
-        }
-        if (rows.contains('d')) {
-            QRect view;
-            if (!bench.startOurs(4, &view)) {
-                fprintf(stderr, "%s did not show the four cameras\n", qPrintable(program.first));
-                return 1;
+            if (rows.contains('d')) {
+                QRect view;
+                if (!bench.startOurs(4, &view)) {
+                    fprintf(stderr, "%s did not show the four cameras\n", qPrintable(program.first));
+                    return 1;
+                }
+                both("d: four RTSP cameras, 2x2 layout", 4, view.size(), QStringLiteral("4 x ") + sizeText(view.size()));
+                bench.stopOurs();
             }
-            both("d: four RTSP cameras, 2x2 layout", 4, view.size(), QStringLiteral("4 x ") + sizeText(view.size()));
-            bench.stopOurs();
-        }
-        if (rows.contains('c')) {
-            QRect view;
-            if (!bench.startRecorder(&view)) {
-                fprintf(stderr, "%s did not show the recorder's four cameras (%d of them fed)\n",
-                    qPrintable(program.first), bench.fedCameras());
-                return 1;
+            if (rows.contains('c')) {
+                QRect view;
+                if (!bench.startRecorder(&view)) {
+                    fprintf(stderr, "%s did not show the recorder's four cameras (%d of them fed)\n",
+                        qPrintable(program.first), bench.fedCameras());
+                    return 1;
+                }
+                // The dark run found is one tile: the tiles are apart by the display's spacing.
+                both("c: a recorder's four cameras, 2x2 layout", 4, view.size(),
+                    QStringLiteral("4 x ") + sizeText(view.size()));
+                bench.stopOurs();
             }
-            // The dark run found is one tile: the tiles are apart by the display's spacing.
-            both("c: a recorder's four cameras, 2x2 layout", 4, view.size(),
-                QStringLiteral("4 x ") + sizeText(view.size()));
-            bench.stopOurs();
         }
+        bench.stopServer();
     }
-    bench.stopServer();
     load.stop();
     return ok ? 0 : 1;
 }

@@ -4,8 +4,11 @@
 # stopped, four RTSP cameras and a recording server's four cameras in a 2x2 layout), then the 16-tile
 # display bench (bench/videodisplay_bench.cpp), each row measured SECONDS; prints the tables.
 # HUX_BEFORE names a program built before a change, measured first in the same run.
-# HUX_LOAD=N runs N busy processes at nice 0 beside both sides for the run's length.
-#   [HUX_BEFORE=program] [HUX_LOAD=N] bench/huxview_bench.sh [SECONDS, default 30]
+# HUX_LOAD=N runs N busy processes at nice 0 beside both sides for the run's length; HUX_STREAM names
+# the server's mounts (default bench1080; bars1080, bench2160, bars2160), HUX_SCREEN the X servers'
+# size (default 1920x1080), HUX_HOLD=S holds our video thread S seconds after each row (memory after it).
+#   [HUX_BEFORE=program] [HUX_LOAD=N] [HUX_STREAM=m[,m]] [HUX_SCREEN=WxH] [HUX_HOLD=S]
+#       bench/huxview_bench.sh [SECONDS, default 30]
 # Builds build/release (the program as shipped: release, without the tests) and build/bench (release,
 # with the tests' kit and the benches), then runs both benches with llvmpipe at its default thread
 # count.
@@ -20,12 +23,13 @@ compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_UNITY_B
 [ -f build/bench/build.ninja ] || cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUX_BUILD_TESTS=ON \
     -DHUX_BUILD_BENCH=ON $compilers >/dev/null
 cmake --build build/release -j "$jobs" --target hux >/dev/null
-cmake --build build/bench -j "$jobs" --target huxview_bench videodisplay_bench >/dev/null
+cmake --build build/bench -j "$jobs" --target huxview_bench huxview_pictures ffplay_pictures videodisplay_bench >/dev/null
 unset LP_NUM_THREADS
 echo "== $(date -u '+%F %H:%M') UTC, load $(cut -d' ' -f1-3 /proc/loadavg)"
 programs="ours=$PWD/build/release/src/hux/hux"
 [ -z "${HUX_BEFORE:-}" ] || programs="before=$HUX_BEFORE,after=$PWD/build/release/src/hux/hux"
-build/bench/bench/huxview_bench "$programs" "$seconds" abdc ${HUX_LOAD:+load=$HUX_LOAD} 2>/dev/null \
+build/bench/bench/huxview_bench "$programs" "$seconds" abdc ${HUX_LOAD:+load=$HUX_LOAD} \
+    ${HUX_STREAM:+stream=$HUX_STREAM} ${HUX_SCREEN:+screen=$HUX_SCREEN} ${HUX_HOLD:+hold=$HUX_HOLD} 2>/dev/null \
     | grep -v -e '^Cleanup' -e 'Q_LOG'
 echo
 echo "== the 16-tile display bench, load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,7 +12,8 @@ receives, depayloaded, to FILE; --record-codec=G726-32 makes that channel G.726 
 left to its default, copies the bytes) in place of PCMU; --no-rtcp
 keeps the server from sending RTCP. /ending (H.264) stops after two seconds of pictures; the server
 then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
-client, so that many clients cost the server one encoder. --colour=RRGGBB (repeatable) adds
+client, so that many clients cost the server one encoder (a ball on black), and so /bars1080 (moving
+colour bars), /bench2160 and /bars2160 (the same at 3840x2160). --colour=RRGGBB (repeatable) adds
 /colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264 (--colour-size=WxH for another size), stream 2
 at half brightness so that a picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
 solid quadrants (red top left, green top right, blue bottom left, yellow bottom right), the test
@@ -155,6 +156,16 @@ else:
                         "! rtph264pay name=pay0 pt=96 config-interval=-1 )", role)
         bench.set_shared(True)
         mounts.add_factory("/bench1080", bench)
+        # The same elsewhere: moving colour bars (more to decode than the ball), and both at 4K.
+        for mount, pattern, size, bitrate in (("/bars1080", "smpte horizontal-speed=4", (1920, 1080), 4000),
+                                              ("/bench2160", "ball", (3840, 2160), 16000),
+                                              ("/bars2160", "smpte horizontal-speed=8", (3840, 2160), 16000)):
+            f = factory("( videotestsrc is-live=true pattern=%s ! video/x-raw,width=%d,height=%d,framerate=25/1 "
+                        "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast bitrate=%d "
+                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (pattern, size[0], size[1], bitrate),
+                        role)
+            f.set_shared(True)
+            mounts.add_factory(mount, f)
 
     colours = [o.split("=", 1)[1] for o in options if o.startswith("--colour=")]
     colour_size = next((o.split("=", 1)[1] for o in options if o.startswith("--colour-size=")), "320x240")
