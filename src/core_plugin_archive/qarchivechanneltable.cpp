@@ -18,6 +18,7 @@
 #include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QBitArray>
+#include <QtCore/QObject>
 #include <QtXml/QDomDocument>
 
 #include <algorithm>
@@ -246,6 +247,14 @@ void QArchiveStorageController::notifyChannelListChanged()
 void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
 {
     const QArchiveChannelInfo& info = cmd->req().info;
+    if (!QChannelInfo().parse(info.id)) {
+        refuse(cmd, QObject::tr("Not a channel: %1").arg(info.id.left(100)));
+        return;
+    }
+    if (!m_storage || !m_storage->isOpen()) {
+        refuse(cmd, QObject::tr("The local archive is not open."));
+        return;
+    }
     const QString id = archiveChannelId(info.id);
     const bool done = m_channels.count(id) ? updateChannel(id, info.streamNumber, info.recMode,
                           info.disconnectDVR, info.bufferSize, info.bufferIFrames)
@@ -253,7 +262,10 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
                                                info.disconnectDVR, info.bufferSize, info.bufferIFrames);
     saveChannels();
     notifyChannelListChanged();
-    cmd->setResult(done);
+    if (done)
+        cmd->setResult(true);
+    else
+        refuse(cmd, QObject::tr("The channel %1 could not be added to the archive.").arg(id));
 }
 
 void QArchiveStorageController::delChannel(int, IfArchiveDelChannel* cmd)

@@ -16,8 +16,12 @@
 #include "callbacks/qobjectproxyobserver.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QStorageInfo>
+
+#include <algorithm>
 
 QArchiveStorageState::QArchiveStorageState(IfArchiveStorage* storage)
     : m_storage(storage)
@@ -256,6 +260,36 @@ void QArchiveStorageController::error(const QString& text)
 {
     info(text);
     m_state.setMessage(text);
+    m_lastError = text;
+}
+
+void QArchiveStorageController::refuse(IfCmdBase* cmd, const QString& reason)
+{
+    warning(QStringLiteral("%1 refused: %2").arg(QLatin1String(cmd->name()), reason));
+    cmd->setError(IfCmdBase::Failed, reason);
+}
+
+QString QArchiveStorageController::pathProblem(PathChange change, const QString& path, qint64 sizeMb)
+{
+    if (path.trimmed().isEmpty())
+        return QObject::tr("The path is empty.");
+    // The system takes no longer path; the builder would only find no folder there.
+    if (QFile::encodeName(path).size() > MaxPathBytes)
+        return QObject::tr("The path is longer than %1 bytes.").arg(MaxPathBytes);
+    if (change != PathChange::Resize)
+        return QString();
+    if (sizeMb < 0)
+        return QObject::tr("The size must not be negative.");
+    // The files the path holds now are reused at the new size: its room is the free space and them.
+    const QStorageInfo disk(path);
+    if (!disk.isValid() || !disk.isReady())
+        return QString();
+    const qint64 mb = 1048576;
+    const qint64 held = m_storage && m_storage->isOpen() ? m_storage->locationPaths().value(path, 0) : 0;
+    const qint64 room = disk.bytesAvailable() / mb + std::max<qint64>(held, 0);
+    if (sizeMb > room)
+        return QObject::tr("The disk of %1 has room for %2 MB, not %3 MB.").arg(path).arg(room).arg(sizeMb);
+    return QString();
 }
 
 void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
@@ -263,7 +297,15 @@ void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
     QArchiveBusyScope busy(&m_state);
     closeStorage();
     setPath(cmd->req().masterPath);
-    cmd->setResult(!m_path.isEmpty() && openStorage());
+    if (m_path.isEmpty()) {
+        refuse(cmd, QObject::tr("The path is empty."));
+        return;
+    }
+    m_lastError.clear();
+    if (openStorage())
+        cmd->setResult(true);
+    else
+        refuse(cmd, m_lastError.isEmpty() ? QObject::tr("The archive at %1 did not open.").arg(m_path) : m_lastError);
 }
 
 void QArchiveStorageController::check(int, IfArchiveCheck* cmd)
@@ -283,9 +325,18 @@ void QArchiveStorageController::getConfig(int, IfArchiveGetConfig* cmd)
     cmd->setResult(true);
 }
 
-bool QArchiveStorageController::changePath(PathChange change, const QString& path, qint64 sizeMb)
+bool QArchiveStorageController::changePath(
+    PathChange change, const QString& path, qint64 sizeMb, QString* reason)
 {
     QArchiveBusyScope busy(&m_state);
+    // Input the change cannot take is refused before the archive closes: it records on, as it was.
+    const QString problem = pathProblem(change, path, sizeMb);
+    if (!problem.isEmpty()) {
+        *reason = problem;
+        m_state.setMessage(problem);
+        return false;
+    }
+    m_lastError.clear();
     // A delete of the only data path leaves an archive that cannot open: the delete's own result
     // is then the answer.
     bool lastPath = false;
@@ -319,36 +370,56 @@ bool QArchiveStorageController::changePath(PathChange change, const QString& pat
         }
         return true;
     }
-    if (done)
-        return openStorage();
+    const QString builderError = m_lastError;
+    if (done) {
+        if (openStorage())
+            return true;
+        *reason = QObject::tr("The archive did not open again after the change.");
+        if (!m_lastError.isEmpty())
+            *reason += QLatin1Char(' ') + m_lastError;
+        return false;
+    }
     openStorage();
+    QString text;
     switch (change) {
     case PathChange::Add:
-        m_state.setMessage(QObject::tr("Add path error !"));
+        text = QObject::tr("Add path error !");
         break;
     case PathChange::Delete:
-        m_state.setMessage(QObject::tr("Delete path error !"));
+        text = QObject::tr("Delete path error !");
         break;
     case PathChange::Resize:
-        m_state.setMessage(QObject::tr("Allocate disk space error !"));
+        text = QObject::tr("Allocate disk space error !");
         break;
     }
+    m_state.setMessage(text);
+    *reason = builderError.isEmpty() ? text : text + QLatin1Char(' ') + builderError;
     return false;
+}
+
+void QArchiveStorageController::finishPathChange(
+    IfCmdBase* cmd, PathChange change, const QString& path, qint64 sizeMb)
+{
+    QString reason;
+    if (changePath(change, path, sizeMb, &reason))
+        cmd->setResult(true);
+    else
+        refuse(cmd, reason);
 }
 
 void QArchiveStorageController::addPath(int, IfArchiveAddPath* cmd)
 {
-    cmd->setResult(changePath(PathChange::Add, cmd->req().path, 0));
+    finishPathChange(cmd, PathChange::Add, cmd->req().path, 0);
 }
 
 void QArchiveStorageController::delPath(int, IfArchiveDelPath* cmd)
 {
-    cmd->setResult(changePath(PathChange::Delete, cmd->req().path, 0));
+    finishPathChange(cmd, PathChange::Delete, cmd->req().path, 0);
 }
 
 void QArchiveStorageController::setPathSize(int, IfArchiveSetPathSize* cmd)
 {
-    cmd->setResult(changePath(PathChange::Resize, cmd->req().path, cmd->req().sizeMb));
+    finishPathChange(cmd, PathChange::Resize, cmd->req().path, cmd->req().sizeMb);
 }
 
 void QArchiveStorageController::cancelOperation(int, IfArchiveCancelOperation* cmd)

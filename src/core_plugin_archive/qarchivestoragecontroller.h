@@ -23,6 +23,7 @@ class IfArchiveGetConfig;
 class IfArchiveGetStatus;
 class IfArchiveOpen;
 class IfArchiveSetPathSize;
+class IfCmdBase;
 class IfSettings;
 class IfTaskScheduler;
 class QArchiveChannelWriter;
@@ -91,6 +92,8 @@ class QArchiveStorageController : public IfArchiveStorageObserver
 public:
     // Failed opens are tried again after this.
     static constexpr qint64 RetryMs = 20000;
+    // The longest data path the system takes (PATH_MAX less the terminator).
+    static constexpr int MaxPathBytes = 4095;
 
     QArchiveStorageController(IfApp* app, IfTaskScheduler* queue, IfArchiveStorageFactory* factory,
         const QString& device, const QString& storageObject, const QString& statusObject, int player);
@@ -140,7 +143,12 @@ private:
     void retryOpen();
     void closeStorage();
     void setPath(const QString& path);
-    bool changePath(PathChange change, const QString& path, qint64 sizeMb);
+    // False with why when the change was refused or failed.
+    bool changePath(PathChange change, const QString& path, qint64 sizeMb, QString* reason);
+    QString pathProblem(PathChange change, const QString& path, qint64 sizeMb);
+    void finishPathChange(IfCmdBase* cmd, PathChange change, const QString& path, qint64 sizeMb);
+    // Completes the command as failed with its reason, also in the log.
+    void refuse(IfCmdBase* cmd, const QString& reason);
     void info(const QString& text);
     void warning(const QString& text);
 
@@ -173,4 +181,6 @@ private:
     QCoreTask m_retry;
     QArchiveStorageState m_state;
     std::map<QString, Channel> m_channels;
+    // The storage's or builder's last error text, the reason of the command that failed.
+    QString m_lastError;
 };

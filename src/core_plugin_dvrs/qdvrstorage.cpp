@@ -35,6 +35,23 @@ constexpr int StatusInvalid = 5;
 constexpr int MaxNameChars = 256;
 bool nameAcceptable(const QString& name) { return name.size() <= MaxNameChars; }
 
+QString tooLong() { return QStringLiteral("The name is longer than %1 characters.").arg(MaxNameChars); }
+
+// An id as a refusal names it: ids come from outside, of any length.
+QString shown(const QString& id) { return id.left(100); }
+
+// Why an item could not be added under parent: the tree has no such parent, or has the id already.
+QString addProblem(const QDvrTree* tree, const QString& parentId, const QString& id)
+{
+    if (!tree)
+        return QStringLiteral("The server list is not loaded.");
+    if (tree->contains(id))
+        return QStringLiteral("The list holds %1 already.").arg(shown(id));
+    return QStringLiteral("No group %1 in the list.").arg(shown(parentId));
+}
+
+const QString kNotStored = QStringLiteral("The server list could not be stored.");
+
 // Who reads: a message made in this process sees everything; any other sees through its user, and
 // one whose user answers no rights sees nothing.
 struct Reader
@@ -182,7 +199,10 @@ bool QDvrStorage::storeTree(const QString& before)
 void QDvrStorage::finishTreeEdit(IfCmdBase* cmd, const QString& before)
 {
     const bool stored = storeTree(before);
-    cmd->setError(stored ? StatusOk : StatusFailed);
+    if (stored)
+        cmd->setError(StatusOk);
+    else
+        cmd->setError(StatusFailed, kNotStored);
     if (stored)
         postListChanged();
 }
@@ -204,13 +224,13 @@ void QDvrStorage::addGroup(int, IfDvrAddGroup* cmd)
 {
     const QDvrAddGroupReq& r = cmd->req();
     if (!nameAcceptable(r.name)) {
-        cmd->setError(StatusInvalid);
+        cmd->setError(StatusInvalid, tooLong());
         return;
     }
     const QString before = m_tree ? m_tree->toString() : QString();
     // An id the tree holds already would make every later command on it reach the first one.
     if (!m_tree || m_tree->contains(r.groupId) || !m_tree->addGroupItem(r.parentId, r.groupId, r.name)) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, addProblem(m_tree.get(), r.parentId, r.groupId));
         return;
     }
     finishTreeEdit(cmd, before);
@@ -220,7 +240,7 @@ void QDvrStorage::delGroup(int, IfDvrDelGroup* cmd)
 {
     const QString before = m_tree ? m_tree->toString() : QString();
     if (!m_tree || !m_tree->removeItem(cmd->req().groupId)) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, QStringLiteral("No group %1 in the list.").arg(shown(cmd->req().groupId)));
         return;
     }
     finishTreeEdit(cmd, before);
@@ -229,12 +249,12 @@ void QDvrStorage::delGroup(int, IfDvrDelGroup* cmd)
 void QDvrStorage::setGroupName(int, IfDvrSetGroupName* cmd)
 {
     if (!nameAcceptable(cmd->req().name)) {
-        cmd->setError(StatusInvalid);
+        cmd->setError(StatusInvalid, tooLong());
         return;
     }
     const QString before = m_tree ? m_tree->toString() : QString();
     if (!m_tree || !m_tree->setItemText(cmd->req().groupId, cmd->req().name)) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, QStringLiteral("No group %1 in the list.").arg(shown(cmd->req().groupId)));
         return;
     }
     finishTreeEdit(cmd, before);
@@ -244,12 +264,12 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
 {
     const QDvrAddReq& r = cmd->req();
     if (!nameAcceptable(r.dvr.name)) {
-        cmd->setError(StatusInvalid);
+        cmd->setError(StatusInvalid, tooLong());
         return;
     }
     // A duplicate id is refused: the removal after a refused record would take the first item.
     if (!m_tree || m_tree->contains(r.dvr.dvrId) || !m_tree->addDvrItem(r.groupId, r.dvr.dvrId, r.dvr.name)) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, addProblem(m_tree.get(), r.groupId, r.dvr.dvrId));
         return;
     }
     int status = insertDvr(r.dvr);
@@ -258,18 +278,20 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
         removeDvr(r.dvr.dvrId);
         status = StatusFailed;
     }
-    if (status != StatusOk)
+    if (status != StatusOk) {
         m_tree->removeItem(r.dvr.dvrId);
+        cmd->setError(status, QStringLiteral("The server %1 could not be stored.").arg(shown(r.dvr.dvrId)));
+        return;
+    }
     cmd->setError(status);
-    if (status == StatusOk)
-        postListChanged();
+    postListChanged();
 }
 
 void QDvrStorage::delDvr(int, IfDvrDel* cmd)
 {
     const QString dvrId = cmd->req().dvrId;
     if (!m_tree || !m_tree->removeItem(dvrId)) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, QStringLiteral("No server %1 in the list.").arg(shown(dvrId)));
         return;
     }
     cmd->setError(StatusOk);
@@ -281,13 +303,15 @@ void QDvrStorage::setDvr(int, IfDvrSet* cmd)
 {
     const QDvrEditData data = cmd->req().data;
     if (!nameAcceptable(data.name)) {
-        cmd->setError(StatusInvalid);
+        cmd->setError(StatusInvalid, tooLong());
         return;
     }
     const int status = updateDvr(data);
-    cmd->setError(status);
-    if (status != StatusOk)
+    if (status != StatusOk) {
+        cmd->setError(status, QStringLiteral("The server %1 could not be changed.").arg(shown(data.dvrId)));
         return;
+    }
+    cmd->setError(status);
     // The entry is stored; a tree that cannot follow keeps its old text, stored and served.
     if (m_tree) {
         const QString before = m_tree->toString();
@@ -302,20 +326,24 @@ void QDvrStorage::confirmAlarm(int, IfDvrConfirmAlarm* cmd)
 {
     const QString dvrId = cmd->req().dvrId;
     const int status = resetLastAlarm(dvrId);
+    if (status != StatusOk) {
+        cmd->setError(status, QStringLiteral("The alarm of %1 could not be confirmed.").arg(shown(dvrId)));
+        return;
+    }
     cmd->setError(status);
-    if (status == StatusOk)
-        postChanged(dvrId);
+    postChanged(dvrId);
 }
 
 void QDvrStorage::moveDvr(int, IfDvrMove* cmd)
 {
     if (!m_tree) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, QStringLiteral("The server list is not loaded."));
         return;
     }
     const QString before = m_tree->toString();
     if (!m_tree->moveItem(cmd->req().itemId, cmd->req().newParentId)) {
-        cmd->setError(StatusInvalid);
+        cmd->setError(StatusInvalid,
+            QStringLiteral("%1 cannot move into %2.").arg(shown(cmd->req().itemId), shown(cmd->req().newParentId)));
         return;
     }
     if (m_tree->toString() == before)
@@ -328,7 +356,7 @@ void QDvrStorage::configureDvr(int, IfCsConfigureDvr* cmd)
 {
     IfNetworkCmdDispatcher* dispatcher = m_app ? m_app->cmdDispatcher() : nullptr;
     if (!dispatcher) {
-        cmd->setError(StatusFailed);
+        cmd->setError(StatusFailed, QStringLiteral("No connection to the recording servers."));
         return;
     }
     const QCsConfigureDvrReq r = cmd->req();
@@ -404,7 +432,7 @@ void QDvrStorage::getDvr(int, IfDvrGet* cmd)
     if (!reader.administers(m_name)) {
         // A server the user may not reach shows nothing of itself, its address and accounts least.
         if (!reader.reaches(dvrId)) {
-            cmd->setError(StatusDenied);
+            cmd->setError(StatusDenied, QStringLiteral("No access to %1.").arg(shown(dvrId)));
             return;
         }
     }

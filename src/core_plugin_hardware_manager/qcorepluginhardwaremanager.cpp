@@ -34,6 +34,17 @@ bool sameState(const QHardwareState& a, const QHardwareState& b)
     return a.message == b.message && a.error == b.error;
 }
 
+QString noCategory(const QString& category)
+{
+    return QStringLiteral("No hardware plugin of the category \"%1\".").arg(category.left(100));
+}
+
+QString videoChannelLimit(qint32 count)
+{
+    return count <= 0 ? QStringLiteral("The licence allows no video channel.")
+                      : QStringLiteral("The licence allows video channels 0 to %1.").arg(count - 1);
+}
+
 } // namespace
 
 QCorePluginHardwareManager::QCorePluginHardwareManager(
@@ -537,7 +548,8 @@ void QCorePluginHardwareManager::hardwareRemove(int, IfHardwareRemove* cmd)
         if (isRegisteredTypeOf(hardwareId))
             proxy = typeProxy(hardwareId);
         if (!proxy) {
-            cmd->setError(IfCmdBase::InvalidArgument);
+            cmd->setError(IfCmdBase::InvalidArgument,
+                QStringLiteral("No device %1 of a known type.").arg(hardwareId.left(100)));
             return;
         }
         // Gone even when the plugin then fails the command.
@@ -587,7 +599,8 @@ void QCorePluginHardwareManager::unknownCmd(int, IfCmdBase* cmd)
         if (it != m_hardwareCmd.constEnd())
             proxy = m_types.value(it.value()).proxy;
         if (!proxy) {
-            cmd->setError(IfCmdBase::Unrecognized);
+            cmd->setError(IfCmdBase::Unrecognized,
+                QStringLiteral("No hardware plugin takes %1.").arg(QLatin1String(cmd->name())));
             return;
         }
     }
@@ -702,7 +715,7 @@ void QCorePluginHardwareManager::hardwareDiscoveryStart(int, IfHardwareDiscovery
 {
     const QList<QIfPtr<IfObjectProxy>> proxies = categoryProxies(cmd->req().categoryId, false);
     if (proxies.isEmpty()) {
-        cmd->setError(IfCmdBase::InvalidArgument);
+        cmd->setError(IfCmdBase::InvalidArgument, noCategory(cmd->req().categoryId));
         return;
     }
     fanOut(proxies, cmd);
@@ -718,7 +731,7 @@ void QCorePluginHardwareManager::hardwareDiscoveryData(int, IfHardwareDiscoveryD
     const QString categoryId = cmd->req().categoryId;
     const QList<QIfPtr<IfObjectProxy>> proxies = categoryProxies(categoryId, false);
     if (proxies.isEmpty()) {
-        cmd->setError(IfCmdBase::InvalidArgument);
+        cmd->setError(IfCmdBase::InvalidArgument, noCategory(cmd->req().categoryId));
         return;
     }
     const QIfPtr<IfHardwareDiscoveryData> original(cmd);
@@ -792,7 +805,7 @@ void QCorePluginHardwareManager::hardwareConnectChannel(int, IfHardwareConnectCh
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (channel.channelType == QLatin1String("video") && d >= m_maxCamCount) {
-            cmd->setError(IfCmdBase::PermissionDenied);
+            cmd->setError(IfCmdBase::PermissionDenied, videoChannelLimit(m_maxCamCount));
             return;
         }
         holder = m_map.connectionOf(channel.channelType, d).hardwareId;
@@ -822,9 +835,17 @@ void QCorePluginHardwareManager::hardwareConnectChannel(int, IfHardwareConnectCh
     });
     chain->steps.push_back(send(a, channel.hardwareId, true));
     chain->steps.push_back(send(b, holder, true));
-    chain->finish = [this, original](bool ok) {
+    chain->finish = [this, original, channel, d](bool ok) {
         save();
-        original->setResult(ok);
+        if (ok)
+            original->setResult(true);
+        else
+            original->setError(IfCmdBase::Failed,
+                QStringLiteral("%1 channel %2 of %3 was not connected to channel %4.")
+                    .arg(channel.channelType.left(32))
+                    .arg(channel.channel)
+                    .arg(channel.hardwareId.left(100))
+                    .arg(d));
     };
     chain->run();
 }
@@ -857,9 +878,16 @@ void QCorePluginHardwareManager::hardwareDisconnectChannel(int, IfHardwareDiscon
         next(ok);
     });
     chain->steps.push_back(send(true));
-    chain->finish = [this, original](bool ok) {
+    chain->finish = [this, original, channel](bool ok) {
         save();
-        original->setResult(ok);
+        if (ok)
+            original->setResult(true);
+        else
+            original->setError(IfCmdBase::Failed,
+                QStringLiteral("%1 channel %2 of %3 was not connected.")
+                    .arg(channel.channelType.left(32))
+                    .arg(channel.channel)
+                    .arg(channel.hardwareId.left(100)));
     };
     chain->run();
 }

@@ -128,12 +128,13 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
     if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspDeviceManager"), cmd))
         return;
     if (config.stream1.uri.isEmpty() || config.stream1.port < 0) {
-        cmd->setError(IfCmdBase::InvalidArgument);
+        cmd->setError(IfCmdBase::InvalidArgument,
+            QStringLiteral("The first stream needs a path and a port from 0 to 65535."));
         return;
     }
     // Without the settings group the camera could not be kept: nothing is created.
     if (!m_settings) {
-        cmd->setResult(false);
+        cmd->setError(IfCmdBase::Failed, QStringLiteral("The camera settings cannot be stored."));
         return;
     }
     const QString id = m_hardwareManager->newHardwareId(kTypeId);
@@ -150,7 +151,7 @@ void QRtspDeviceManager::removeCamera(int, IfHardwareRemove* cmd)
     const QString id = cmd->req().hardwareId;
     QRtspCamera* camera = m_cameras.take(id);
     if (!camera) {
-        cmd->setError(IfCmdBase::InvalidArgument);
+        cmd->setError(IfCmdBase::InvalidArgument, QStringLiteral("No RTSP camera %1.").arg(id.left(100)));
         return;
     }
     delete camera;

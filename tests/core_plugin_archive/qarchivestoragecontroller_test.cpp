@@ -24,6 +24,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryDir>
 
 #include <atomic>
@@ -612,3 +613,77 @@ TEST_F(ControllerTest, TheArchiveBitsOfTheDeviceFollowTheTable)
 }
 
 } // namespace
+
+TEST_F(ControllerTest, EveryRefusedPathChangeSaysWhy)
+{
+    make();
+    const QString data = temp.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(addPath(data), IfCmdBase::Success);
+    storage.paths = { { data, 64 } };
+    const QStorageInfo disk(data);
+    ASSERT_TRUE(disk.isValid());
+    const qint64 roomMb = disk.bytesAvailable() / 1048576 + 64;
+    struct Case
+    {
+        const char* what;
+        bool add; // else a resize to sizeMb
+        QString path;
+        qint64 sizeMb;
+        bool builderRuns;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "a path of 15,000 characters", true, QString(15000, QLatin1Char('p')), 0, false,
+            QStringLiteral("The path is longer than 4095 bytes.") },
+        { "an empty path", true, QStringLiteral("  "), 0, false, QStringLiteral("The path is empty.") },
+        { "a negative size", false, data, -5, false, QStringLiteral("The size must not be negative.") },
+        // The room is the free space and what the path holds already.
+        { "a size over the disk", false, data, roomMb + 1, false,
+            QStringLiteral("The disk of %1 has room for %2 MB, not %3 MB.").arg(data).arg(roomMb).arg(roomMb + 1) },
+        { "a size the builder refuses", false, data, 64, true,
+            QStringLiteral("Allocate disk space error ! System error: No space left on device") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder.calls.clear();
+        builder.refuse = c.builderRuns;
+        builder.during = [this] { controller->error(QStringLiteral("System error: No space left on device")); };
+        const int opensBefore = storage.opens;
+        QIfPtr<IfCmd> cmd;
+        if (c.add) {
+            const auto add = command<IfArchiveAddPath>();
+            add->req().path = c.path;
+            cmd = add;
+        } else {
+            const auto size = command<IfArchiveSetPathSize>();
+            size->req().path = c.path;
+            size->req().sizeMb = c.sizeMb;
+            cmd = size;
+        }
+        EXPECT_EQ(send(kStorage, cmd.get()), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(), c.reason);
+        EXPECT_TRUE(log.contains(QLatin1String(cmd->name()) + QStringLiteral(" refused: ") + c.reason));
+        // A refused input leaves the archive open and recording: no close, no build, no reopen.
+        EXPECT_EQ(!builder.calls.isEmpty(), c.builderRuns) << builder.calls.join(", ").toStdString();
+        EXPECT_EQ(storage.opens > opensBefore, c.builderRuns);
+        EXPECT_TRUE(status().isOpen);
+    }
+    EXPECT_EQ(status().status, QStringLiteral("Allocate disk space error !"));
+}
+
+TEST_F(ControllerTest, ARefusedChannelSaysWhy)
+{
+    make();
+    // No archive yet.
+    const auto closed = command<IfArchiveAddChannel>();
+    closed->req().info.id = QStringLiteral("video..live..0..hux..3");
+    EXPECT_EQ(send(kStorage, closed.get()), IfCmdBase::Failed);
+    EXPECT_EQ(closed->errorText(), QStringLiteral("The local archive is not open."));
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    const auto bad = command<IfArchiveAddChannel>();
+    bad->req().info.id = QString(5000, QLatin1Char('x'));
+    EXPECT_EQ(send(kStorage, bad.get()), IfCmdBase::Failed);
+    EXPECT_EQ(bad->errorText(), QStringLiteral("Not a channel: ") + QString(100, QLatin1Char('x')));
+    EXPECT_TRUE(controller->channelIds().isEmpty());
+}

@@ -209,3 +209,41 @@ TEST_F(HttpDvrs, NoStoredPasswordLeavesThroughTheApi)
     EXPECT_EQ(changed.status, 200) << changed.body.constData();
     EXPECT_EQ(local(), "secret");
 }
+
+// Each refusal of the server list's commands answers 400 with its reason in the body.
+TEST_F(HttpDvrs, EveryRefusalSaysWhy)
+{
+    startServer();
+    ASSERT_EQ(post("admin", QStringLiteral("DvrAdd"), json(server("group.root", "s1"))).status, 200);
+    QDvrAddReq longName = server("group.root", "s2");
+    longName.dvr.name = QString(257, QLatin1Char('n'));
+    QDvrDelReq del;
+    del.dvrId = QStringLiteral("s9");
+    QDvrSetGroupNameReq rename { QStringLiteral("g9"), QStringLiteral("Hall") };
+    QDvrMoveReq move;
+    move.itemId = QStringLiteral("s1");
+    move.newParentId = QStringLiteral("g9");
+    const struct
+    {
+        QString command;
+        QByteArray body;
+        QByteArray reason;
+    } cases[] = {
+        { QStringLiteral("DvrAdd"), json(longName), "The name is longer than 256 characters." },
+        { QStringLiteral("DvrAdd"), json(server("group.root", "s1")), "The list holds s1 already." },
+        { QStringLiteral("DvrAdd"), json(server("g9", "s3")), "No group g9 in the list." },
+        { QStringLiteral("DvrAddGroup"),
+            json(QDvrAddGroupReq { QStringLiteral("g1"), QStringLiteral("group.root"), QString(300, 'x') }),
+            "The name is longer than 256 characters." },
+        { QStringLiteral("DvrDel"), json(del), "No server s9 in the list." },
+        { QStringLiteral("DvrSetGroupName"), json(rename), "No group g9 in the list." },
+        { QStringLiteral("DvrMove"), json(move), "s1 cannot move into g9." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command.toStdString() + " " + c.reason.toStdString());
+        const HttpReply reply = post("admin", c.command, c.body);
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body, c.reason + "\r\n");
+    }
+}

@@ -104,3 +104,32 @@ TEST_F(HttpHardware, OnlyAdministratorsOfTheDeviceAreServed)
         }
     }
 }
+
+// Each refusal of the hardware manager's commands answers with its reason in the body.
+TEST_F(HttpHardware, EveryRefusalSaysWhy)
+{
+    startServer();
+    const struct
+    {
+        const char* command;
+        QByteArray body;
+        int status;
+        QByteArray reason;
+    } cases[] = {
+        { "HardwareRemove", R"({"hardwareId":"nothing.7"})", 400, "No device nothing.7 of a known type." },
+        { "HardwareDiscoveryStart", R"({"categoryId":"Toasters"})", 400,
+            "No hardware plugin of the category \"Toasters\"." },
+        { "HardwareConnectChannel",
+            R"({"hardwareChannel":{"hardwareId":"virtualOutputs.0","channelType":"video","channel":0},"connectToDeviceChannel":4})",
+            403, "The licence allows video channels 0 to 3." },
+        { "HardwareGetDevice", "{}", 501, "No hardware plugin takes HardwareGetDevice." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const HttpReply reply = post(QStringLiteral("/api/%1?object=object.hardware").arg(c.command), c.body,
+            "application/json");
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body, c.reason + "\r\n");
+    }
+}
