@@ -546,6 +546,8 @@ void QDvrTreeEditView::applyServerStates(const QKolsGetServerStates2Response& re
             return;
         item->setData(kStateColumn, Qt::UserRole, state);
         item->setText(kStateColumn, serverStateText(state));
+        // The column elides a long reason at its end: the whole text is a hover away.
+        item->setToolTip(kStateColumn, item->text(kStateColumn));
         switch (stateIconKind(state)) {
         case 1:
             item->setIcon(kStateColumn, m_connectedIcon);

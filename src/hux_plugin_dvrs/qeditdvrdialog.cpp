@@ -1,5 +1,8 @@
 #include "qeditdvrdialog.h"
 
+#include "app/connection/qaddressfields.h"
+#include "dialogs/qviewhooks.h"
+
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QLabel>
@@ -108,8 +111,22 @@ QEditDvrDialog::QEditDvrDialog(const QDvrInfo& dvr, bool simple, QWidget* parent
     }
 }
 
+QString QEditDvrDialog::addressRefusal(QLineEdit* address, QSpinBox* port)
+{
+    if (address->text().trimmed().isEmpty()) {
+        address->setFocus();
+        return tr("DVR address cannot be empty!");
+    }
+    return QAddressFields::take(address, port);
+}
+
 void QEditDvrDialog::accept()
 {
+    const QString why = addressRefusal(m_addressLineEdit, m_portSpinBox);
+    if (!why.isEmpty()) {
+        QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
+        return;
+    }
     m_result.name = m_nameLineEdit->text();
     m_result.description = m_descriptionTextEdit->toPlainText();
     m_result.address = m_addressLineEdit->text();

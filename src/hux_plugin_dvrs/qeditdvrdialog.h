@@ -20,7 +20,13 @@ public:
 
     QDvrEditData dvrEditInfo() const { return m_result; }
 
+    // The rule of both server forms' OK: an empty address is refused with its own text, else
+    // "host:port" goes to the address and port fields and what cannot be connected to is refused
+    // (the recorder dialog's rule); the refusal's text, or empty.
+    static QString addressRefusal(QLineEdit* address, QSpinBox* port);
+
 public slots:
+    // A refused address says why in a warning box and the dialog stays open with what was typed.
     void accept() override;
 
 private:

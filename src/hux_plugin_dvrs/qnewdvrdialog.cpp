@@ -9,6 +9,7 @@
 #include "interfaces/huxinterface.h"
 #include "qcoreutils.h"
 #include "qdvrtreecontroller.h"
+#include "qeditdvrdialog.h"
 #include "dialogs/qviewhooks.h"
 
 #include <QtWidgets/QComboBox>
@@ -287,15 +288,41 @@ void QNewDvrDialog::typeChanged(int index)
         removePage(CentralServerPage);
 }
 
+bool QNewDvrDialog::addressTaken()
+{
+    const QString why = QEditDvrDialog::addressRefusal(m_addressLineEdit, m_portSpinBox);
+    if (why.isEmpty())
+        return true;
+    QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
+    return false;
+}
+
+bool QNewDvrDialog::validateCurrentPage()
+{
+    if (currentId() == AddressPage && !addressTaken())
+        return false;
+    return QWizard::validateCurrentPage();
+}
+
+void QNewDvrDialog::initializePage(int id)
+{
+    QWizard::initializePage(id);
+    if (id == AddressPage)
+        m_addressLineEdit->selectAll();
+}
+
 void QNewDvrDialog::accept()
 {
-    const QString address = m_addressLineEdit->text();
-    const int type = m_typeComboBox->currentData().toInt();
-    if (address.isEmpty()) {
-        QViewHooks::message(
-            QMessageBox::Warning, this, tr("Warning!"), tr("DVR address cannot be empty!"), QMessageBox::Ok);
+    if (!addressTaken()) {
+        // Finished from the central server's page: the address to mend is a page back.
+        while (currentId() != AddressPage && currentId() != -1 && currentId() != startId())
+            back();
+        m_addressLineEdit->setFocus();
+        m_addressLineEdit->selectAll();
         return;
     }
+    const QString address = m_addressLineEdit->text();
+    const int type = m_typeComboBox->currentData().toInt();
     QDvrInfo& dvr = records().dvr;
     if (type == 2)
         dvr.dvrId = createUniqueName(QStringLiteral("centralServer."));

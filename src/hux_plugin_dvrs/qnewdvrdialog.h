@@ -51,9 +51,18 @@ public:
 
 public slots:
     void typeChanged(int index);
+    // Also refuses what cannot be connected to (Edit DVR's rule) and goes back to the address page.
     void accept() override;
 
+protected:
+    // Next or Finish on the address page: the address refused as in accept.
+    bool validateCurrentPage() override;
+    // A pre-filled address is selected as its page opens, so that typing replaces it.
+    void initializePage(int id) override;
+
 private:
+    // The address field's refusal, shown in a warning box with the field focused; true when none.
+    bool addressTaken();
     void buildForm();
     void loadServerInfo();
     void fillTypes();

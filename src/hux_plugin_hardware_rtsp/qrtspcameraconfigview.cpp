@@ -6,6 +6,7 @@
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
+#include "dialogs/qviewhostdialog.h"
 #include "hardware/qhardwaremessages.h"
 #include "ifapp.h"
 #include "ifiomanager.h"
@@ -105,8 +106,10 @@ QRtspCameraConfigView::QRtspCameraConfigView(HuxInterface* app, const QString& n
     m_object = dot < 0 ? QString() : name.mid(dot + 1);
     if (parent) {
         parent->setProperty("applyButton", true);
-        if (parent->metaObject()->indexOfSignal("apply()") >= 0)
+        if (parent->metaObject()->indexOfSignal("apply()") >= 0) {
             connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
+            m_applyHost = parent;
+        }
     }
     if (m_app && m_app->views())
         m_videoView = m_app->views()->createView(
@@ -316,24 +319,31 @@ QString QRtspCameraConfigView::addressProblemText(QRtspAddressProblem problem)
 
 void QRtspCameraConfigView::applyChanges()
 {
+    // A refusal keeps the host dialog open with what was typed, to be mended there.
+    const auto refuse = [this](const QString& text) {
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Rtsp configuration"), text);
+        QViewHostDialog::refuseApply(m_applyHost);
+    };
     const QRtspCameraConfig config = formConfig();
     const QString addressProblem = addressProblemText(rtspAddressProblem(config.address));
     if (!addressProblem.isEmpty()) {
-        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Rtsp configuration"), addressProblem);
+        refuse(addressProblem);
+        m_address->setFocus();
         return;
     }
     const QRtspStreamConfig* streams[3] = { &config.stream1, &config.stream2, &config.stream3 };
     for (int s = 0; s <= qMin(2, qMax(0, m_mode->currentIndex())); ++s) {
         if (streams[s]->uri.isEmpty()) {
-            QHuxUtils::showMessage(
-                QMessageBox::Critical, this, tr("Rtsp configuration"), tr("URL must not be empty !"));
+            refuse(tr("URL must not be empty !"));
             return;
         }
     }
     if (m_add) {
         if (auto cmd = qCreateMessage<IfRtspAddCamera>(m_app)) {
             cmd->req().config = config;
-            executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE"));
+            // A camera the engine did not add (the box says why) is not lost with its form.
+            if (!executeObjectCmd(m_object, cmd.get(), this, m_app, QStringLiteral("DEFAULT_MESSAGE")))
+                QViewHostDialog::refuseApply(m_applyHost);
         }
         return;
     }

@@ -4,6 +4,7 @@
 #include "rtspcamera/qrtspaddress.h"
 #include "rtspcamera/qrtspcameramessages.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
 
 class GlobalSettingsInterface;
@@ -72,6 +73,8 @@ public:
     static QString addressProblemText(QRtspAddressProblem problem);
 
 public slots:
+    // A refusal (the address, an empty URL, a camera the engine did not add) says why and keeps the
+    // host dialog open with the form as typed.
     void applyChanges();
     void modeChanged(int index);
     void prepareURLComboBox();
@@ -89,6 +92,8 @@ private:
     HuxInterface* m_app = nullptr;
     QString m_object;
     bool m_add = false;
+    // The dialog whose apply() runs applyChanges, told of a refusal.
+    QPointer<QObject> m_applyHost;
     QWidget* m_videoView = nullptr;
     QFrame* m_videoFrame = nullptr;
     QLabel* m_generalHeader = nullptr;

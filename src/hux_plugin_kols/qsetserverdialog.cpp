@@ -2,11 +2,8 @@
 
 #include "qkolsconfigurationview.h"
 
-#include "app/connection/qconnectionaddress.h"
+#include "app/connection/qaddressfields.h"
 #include "dialogs/qviewhooks.h"
-
-#include <QtCore/QRegularExpression>
-#include <QtNetwork/QHostAddress>
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
@@ -87,28 +84,9 @@ QString QSetServerDialog::password() const { return m_password->text(); }
 
 QString QSetServerDialog::refusal(const QString& address, const QString& id, const QStringList& takenIds)
 {
-    const QString text = address.trimmed();
-    if (text.isEmpty())
-        return tr("The server address is empty: enter the recording server's host name or IP address.");
-    // A URL's scheme would be looked up as part of the host name.
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QRegularExpressionMatch named = scheme.match(text);
-    if (named.hasMatch())
-        return tr("The server address \"%1\" begins with a scheme (\"%2\"): enter only the recording "
-                  "server's host name or IP address, and the port in its own field.")
-            .arg(text, named.captured(0));
-    // One colon is a port; more are an IPv6 address, which the manager takes as it is, or a
-    // bracketed one with its port.
-    const int colons = text.count(QLatin1Char(':'));
-    if (colons == 1 && !QConnectionAddress::splitHostPort(text, nullptr, nullptr))
-        return tr("The server address \"%1\" has a port that is not a number from 1 to 65535: enter the "
-                  "host name or IP address, and the port in its own field.")
-            .arg(text);
-    if (colons > 1 && QHostAddress(text).protocol() != QAbstractSocket::IPv6Protocol
-        && !QConnectionAddress::splitHostPort(text, nullptr, nullptr))
-        return tr("The server address \"%1\" has several colons but is not an IPv6 address: enter the "
-                  "host name or IP address, and the port in its own field.")
-            .arg(text);
+    const QString why = QAddressFields::refusal(address);
+    if (!why.isEmpty())
+        return why;
     if (!id.isEmpty() && takenIds.contains(id))
         return tr("Server list already contains server with this ID!");
     return QString();
@@ -116,14 +94,10 @@ QString QSetServerDialog::refusal(const QString& address, const QString& id, con
 
 void QSetServerDialog::accept()
 {
-    QString host;
-    int port = 0;
-    if (QConnectionAddress::splitHostPort(m_address->text(), &host, &port)) {
-        m_address->setText(host);
-        m_port->setValue(port);
-    }
+    QString why = QAddressFields::take(m_address, m_port);
     // An edited server keeps its own id, which is among the taken ones.
-    const QString why = refusal(m_address->text(), m_id->isReadOnly() ? QString() : id(), m_takenIds);
+    if (why.isEmpty())
+        why = refusal(m_address->text(), m_id->isReadOnly() ? QString() : id(), m_takenIds);
     if (!why.isEmpty()) {
         QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
         m_address->setFocus();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
+
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -148,6 +150,122 @@ TEST_F(NewDvrDialogTest, AnEmptyAddressKeepsTheWizardOpen)
     EXPECT_NE(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(QNewDvrDialog::dvrInfo().name.isEmpty()) << "nothing is stored";
     EXPECT_TRUE(QNewDvrDialog::dvrInfo().dvrId.isEmpty());
+}
+
+// Both server forms take only what a connection can go to: "host:port" is split into its fields,
+// a URL, a bad port and several colons that are no IPv6 address are refused with the reason, and
+// the form stays open with what was typed.
+struct AddressCase
+{
+    const char* typed;
+    const char* box; // empty: taken
+    const char* address; // the address and port kept, when taken
+    int port;
+};
+const AddressCase addressCases[] = {
+    { "10.1.1.1", "", "10.1.1.1", 9100 },
+    { " recorder.local ", "", " recorder.local ", 9100 },
+    { "127.0.0.1:44010", "", "127.0.0.1", 44010 },
+    { "[::1]:44011", "", "::1", 44011 },
+    { "fe80::1", "", "fe80::1", 9100 },
+    { "", "Warning!|DVR address cannot be empty!", "", 0 },
+    { "   ", "Warning!|DVR address cannot be empty!", "", 0 },
+    { "http://127.0.0.1:44010",
+        "Warning!|The server address \"http://127.0.0.1:44010\" begins with a scheme (\"http://\"): enter only "
+        "the server's host name or IP address, and the port in its own field.",
+        "", 0 },
+    { "127.0.0.1:99999",
+        "Warning!|The server address \"127.0.0.1:99999\" has a port that is not a number from 1 to 65535: enter "
+        "the host name or IP address, and the port in its own field.",
+        "", 0 },
+    { "1:2:3",
+        "Warning!|The server address \"1:2:3\" has several colons but is not an IPv6 address: enter the host "
+        "name or IP address, and the port in its own field.",
+        "", 0 },
+};
+
+TEST_F(NewDvrDialogTest, TheWizardTakesOnlyAnAddressItCanConnectTo)
+{
+    auto c = controller();
+    for (const AddressCase& a : addressCases) {
+        SCOPED_TRACE(a.typed);
+        QNewDvrDialog::resetRecords();
+        hooks.boxes.clear();
+        QNewDvrDialog wizard(&kit.hux, c.get());
+        child<QLineEdit>(&wizard, "nameLineEdit")->setText(QStringLiteral("Depot"));
+        auto* address = child<QLineEdit>(&wizard, "addressLineEdit");
+        address->setText(QString::fromUtf8(a.typed));
+        child<QSpinBox>(&wizard, "portSpinBox")->setValue(9100);
+        child<QLineEdit>(&wizard, "adminLoginLineEdit")->setText(QStringLiteral("admin"));
+        wizard.accept();
+        if (*a.box) {
+            EXPECT_EQ(hooks.boxes, QStringList { QString::fromUtf8(a.box) });
+            EXPECT_NE(wizard.result(), QDialog::Accepted);
+            EXPECT_EQ(address->text(), QString::fromUtf8(a.typed)) << "what was typed stays";
+            EXPECT_EQ(child<QLineEdit>(&wizard, "adminLoginLineEdit")->text(), QStringLiteral("admin"));
+            EXPECT_TRUE(QNewDvrDialog::dvrInfo().name.isEmpty()) << "nothing is stored";
+        } else {
+            EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+            EXPECT_EQ(wizard.result(), QDialog::Accepted);
+            EXPECT_EQ(QNewDvrDialog::dvrInfo().address, QString::fromUtf8(a.address));
+            EXPECT_EQ(QNewDvrDialog::dvrInfo().port, a.port);
+        }
+    }
+}
+
+TEST(EditDvrDialog, OkTakesOnlyAnAddressItCanConnectTo)
+{
+    ScriptedHooks hooks;
+    for (const AddressCase& a : addressCases) {
+        SCOPED_TRACE(a.typed);
+        hooks.boxes.clear();
+        QEditDvrDialog dialog(server("kols.a", "North"), true);
+        auto* address = child<QLineEdit>(&dialog, "addressLineEdit");
+        address->setText(QString::fromUtf8(a.typed));
+        child<QSpinBox>(&dialog, "portSpinBox")->setValue(9100);
+        dialog.accept();
+        if (*a.box) {
+            EXPECT_EQ(hooks.boxes, QStringList { QString::fromUtf8(a.box) });
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(address->text(), QString::fromUtf8(a.typed));
+            EXPECT_TRUE(dialog.dvrEditInfo().address.isEmpty()) << "nothing taken";
+        } else {
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.dvrEditInfo().address, QString::fromUtf8(a.address));
+            EXPECT_EQ(dialog.dvrEditInfo().port, a.port);
+        }
+    }
+}
+
+// The second wizard of a run shows the last address selected as its page opens, so that what is
+// typed replaces it instead of being appended; Next on a refused address stays on its page.
+TEST_F(NewDvrDialogTest, ThePrefilledAddressIsSelectedAndARefusedOneKeepsItsPage)
+{
+    kit.hux.connectionManager.serverManager = true;
+    auto c = controller();
+    {
+        QNewDvrDialog first(&kit.hux, c.get());
+    }
+    QNewDvrDialog::dvrInfo().address = QStringLiteral("127.0.0.1");
+    QNewDvrDialog wizard(&kit.hux, c.get());
+    wizard.restart();
+    wizard.next();
+    ASSERT_EQ(wizard.currentId(), int(QNewDvrDialog::AddressPage));
+    auto* address = child<QLineEdit>(&wizard, "addressLineEdit");
+    EXPECT_EQ(address->selectedText(), QStringLiteral("127.0.0.1"));
+    QTest::keyClicks(address, QStringLiteral("10.1.1.2"));
+    EXPECT_EQ(address->text(), QStringLiteral("10.1.1.2"));
+    address->setText(QStringLiteral("http://10.1.1.2"));
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), int(QNewDvrDialog::AddressPage));
+    ASSERT_EQ(hooks.boxes.size(), 1);
+    EXPECT_TRUE(hooks.boxes.first().contains(QStringLiteral("begins with a scheme"))) << hooks.boxes.first().toStdString();
+    EXPECT_EQ(address->selectedText(), QStringLiteral("http://10.1.1.2")) << "selected, to be typed over";
+    address->setText(QStringLiteral("10.1.1.2:9300"));
+    wizard.next();
+    EXPECT_EQ(wizard.currentId(), int(QNewDvrDialog::CentralServerPage));
+    EXPECT_EQ(address->text(), QStringLiteral("10.1.1.2"));
+    EXPECT_EQ(child<QSpinBox>(&wizard, "portSpinBox")->value(), 9300);
 }
 
 TEST_F(NewDvrDialogTest, AFailedReceiverQueryLeavesTheEndpointEmpty)

@@ -8,12 +8,15 @@
 #include "qrtsptemplatemodel.h"
 #include "qrtspurlcombobox.h"
 
+#include "dialogs/qviewhostdialog.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -253,6 +256,45 @@ TEST_F(RtspCameraConfigViewTest, TheAddressIsAHostAloneAndARefusalSaysWhy)
             EXPECT_EQ(recorder.commands<IfRtspAddCamera>().last()->req().config.address, "cam.example");
         }
     }
+}
+
+// In the add dialog the device list opens, OK on a refused address shows the refusal and, once it
+// is acknowledged, the dialog is still open with everything typed; mended, OK adds the camera.
+TEST_F(RtspCameraConfigViewTest, ARefusalKeepsTheAddDialogOpenWithItsInput)
+{
+    QIfPtr<HardwareListNotes> notes(new HardwareListNotes);
+    IfObjectProxy* proxy = nullptr;
+    kit.objects.object(kManager, &proxy);
+    QIfPtr<IfObjectProxy> manager = QIfPtr<IfObjectProxy>::adopt(proxy);
+    manager->messageNotify()->connect(notes.get(), nullptr);
+    QViewHostDialog dialog(QStringLiteral("RtspCameraConfigView.") + kManager, QStringLiteral("Add new"), &kit.hux,
+        nullptr, QContextData({ { "add", true } }), false);
+    auto* view = qobject_cast<QRtspCameraConfigView*>(dialog.view());
+    ASSERT_TRUE(view);
+    QPushButton* ok = dialog.buttonBox()->button(QDialogButtonBox::Ok);
+    ASSERT_TRUE(ok);
+    view->addressEdit()->setText(QStringLiteral("rtsp://127.0.0.1:44003/x"));
+    view->loginEdit()->setText(QStringLiteral("operator"));
+    view->stream(0).url->setEditText(QStringLiteral("/x"));
+    view->stream(0).port->setValue(44003);
+    QString box;
+    answerBox(&box);
+    ok->click();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(box, QStringLiteral("Rtsp configuration|The network address is no host name or IP address !"));
+    EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+    EXPECT_EQ(view->addressEdit()->text(), QStringLiteral("rtsp://127.0.0.1:44003/x"));
+    EXPECT_EQ(view->loginEdit()->text(), QStringLiteral("operator"));
+    EXPECT_EQ(view->stream(0).url->currentText(), QStringLiteral("/x"));
+    EXPECT_EQ(view->stream(0).port->value(), 44003);
+    EXPECT_TRUE(notes->operations.isEmpty()) << "no camera added";
+
+    view->addressEdit()->setText(QStringLiteral("127.0.0.1"));
+    ok->click();
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(HardwareGuiKit::until([&] { return !notes->operations.isEmpty(); }));
+    manager->messageNotify()->disconnect(notes.get(), nullptr);
 }
 
 TEST_F(RtspCameraConfigViewTest, AnAddedCameraIsConfiguredOnItsChannelAndKeptOverARestart)

@@ -349,7 +349,7 @@ TEST_F(KolsManagerView, AnEmptyAddressIsRefusedBeforeSending)
     manager.addServer(QKolsConfigurationView::serverId(1), QStringLiteral("10.0.0.1"));
     auto view = open();
     const QString refusal
-        = QStringLiteral("Warning!|The server address is empty: enter the recording server's host name or IP address.");
+        = QStringLiteral("Warning!|The server address is empty: enter the server's host name or IP address.");
     for (const QString& address : { QString(), QStringLiteral("  ") }) {
         answerDialog(0, address);
         view->addServer();
@@ -397,7 +397,7 @@ TEST_F(KolsManagerView, TheAddDialogStaysOpenOnARefusedValueAndSplitsHostAndPort
     EXPECT_EQ(manager.sets.at(1).server.address, QStringLiteral("::1"));
     EXPECT_EQ(manager.sets.at(1).server.port, 44011);
     const QString empty
-        = QStringLiteral("Warning!|The server address is empty: enter the recording server's host name or IP address.");
+        = QStringLiteral("Warning!|The server address is empty: enter the server's host name or IP address.");
     const QString badPort = QStringLiteral("Warning!|The server address \"127.0.0.1:99999\" has a port that is not a "
                                            "number from 1 to 65535: enter the host name or IP address, and the port "
                                            "in its own field.");
@@ -447,7 +447,7 @@ TEST(KolsSetServerDialog, RefusesWhatTheManagerCannotConnectTo)
             << '"' << c.address << "\" " << c.id;
     EXPECT_EQ(QSetServerDialog::refusal(QStringLiteral("http://127.0.0.1:44010"), QString(), taken),
         QStringLiteral("The server address \"http://127.0.0.1:44010\" begins with a scheme (\"http://\"): enter "
-                       "only the recording server's host name or IP address, and the port in its own field."));
+                       "only the server's host name or IP address, and the port in its own field."));
     EXPECT_EQ(QSetServerDialog::refusal(QStringLiteral("1:2:3"), QString(), taken),
         QStringLiteral("The server address \"1:2:3\" has several colons but is not an IPv6 address: enter the "
                        "host name or IP address, and the port in its own field."));

@@ -30,18 +30,20 @@ int kolsStateCode(const QString& text)
     return 6;
 }
 
-QString primaryStateText(const QString& text)
-{
-    const QStringList parts = text.split(QLatin1Char('/'));
-    return parts.isEmpty() ? QString() : parts.first().trimmed();
-}
+namespace {
+
+// The connection manager joins two differing texts with " / "; a reason may hold a "/" of its own
+// (a URL's "http://"), which separates nothing.
+QStringList stateParts(const QString& text) { return text.split(QStringLiteral(" / ")); }
+
+} // namespace
+
+QString primaryStateText(const QString& text) { return stateParts(text).first().trimmed(); }
 
 QString secondaryStateText(const QString& text)
 {
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() >= 2)
-        return parts.at(1).trimmed();
-    return parts.isEmpty() ? QString() : parts.first().trimmed();
+    const QStringList parts = stateParts(text);
+    return (parts.size() >= 2 ? parts.at(1) : parts.first()).trimmed();
 }
 
 QString normalizeStateText(const QString& text)
@@ -65,8 +67,9 @@ QString translatedState(const QString& text)
 
 QString serverStateText(const QString& text)
 {
-    const QString primary = normalizeStateText(primaryStateText(text));
-    const QString secondary = normalizeStateText(secondaryStateText(text));
+    // Shown as the parts are: a "/" within one stays.
+    const QString primary = primaryStateText(text);
+    const QString secondary = secondaryStateText(text);
     QString out = translatedState(primary);
     if (secondary != primary)
         out += QStringLiteral(" / ") + translatedState(secondary);

@@ -21,11 +21,13 @@ bool parseDvrReport(const QString& text, QDvrReport& report);
 
 // 0 empty, 1 "Ready", 2 "Connecting...", 3 "Logging in...", 4 "Connected", 5 "Closed", 6 any other.
 int kolsStateCode(const QString& text);
-// The part before the first "/" trimmed (empty for an empty text).
+// The part before the first " / " (the join of two differing texts) trimmed (empty for an empty
+// text); a "/" without blanks on both sides, as in "http://", joins nothing.
 QString primaryStateText(const QString& text);
-// The part between the first and second "/" trimmed; without a "/" the whole text trimmed.
+// The part between the first and second " / " trimmed; without one the whole text trimmed.
 QString secondaryStateText(const QString& text);
 // Trimmed, with each "/" made "-".
 QString normalizeStateText(const QString& text);
-// The primary part normalised and translated, and " / " with the secondary part when they differ.
+// The primary part translated, and " / " with the secondary part when they differ; each part whole,
+// its own "/" kept.
 QString serverStateText(const QString& text);

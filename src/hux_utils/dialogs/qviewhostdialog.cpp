@@ -71,6 +71,12 @@ QViewHostDialog::QViewHostDialog(const QString& viewName, const QString& title, 
 
 QViewHostDialog::~QViewHostDialog() = default;
 
+void QViewHostDialog::refuseApply(QObject* host)
+{
+    if (auto* dialog = qobject_cast<QViewHostDialog*>(host))
+        dialog->m_applyRefused = true;
+}
+
 void QViewHostDialog::setupUi()
 {
     if (objectName().isEmpty())
@@ -107,10 +113,15 @@ void QViewHostDialog::setupUi()
 void QViewHostDialog::clicked(QAbstractButton* button)
 {
     switch (m_buttonBox->standardButton(button)) {
-    case QDialogButtonBox::Ok:
+    case QDialogButtonBox::Ok: {
+        const QPointer<QViewHostDialog> self(this);
+        m_applyRefused = false;
         emit apply();
+        if (!self || m_applyRefused)
+            break;
         accept();
         break;
+    }
     case QDialogButtonBox::Apply:
         emit apply();
         break;

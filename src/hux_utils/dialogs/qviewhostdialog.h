@@ -28,6 +28,10 @@ public:
                     const QContextData& context = QContextData(), bool fullButtons = true);
     ~QViewHostDialog() override;
 
+    // Called by a view within its apply slot when it refused what was to be applied (and said why):
+    // OK then leaves the dialog open with the view's input. Null, or another host, is ignored.
+    static void refuseApply(QObject* host);
+
     QWidget* view() const { return m_view; }
     QString viewName() const { return m_viewName; }
     QDialogButtonBox* buttonBox() const { return m_buttonBox; }
@@ -53,6 +57,7 @@ private:
     QVBoxLayout* m_viewLayout = nullptr;
     QFrame* m_frame = nullptr;
     QDialogButtonBox* m_buttonBox = nullptr;
+    bool m_applyRefused = false;
 };
 
 // A tab widget whose tab bar its owner may hide or show.

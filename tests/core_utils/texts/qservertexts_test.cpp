@@ -64,9 +64,16 @@ TEST(ServerTexts, StateCodesAndParts)
         { "", "", "", "" },
         { "Connected", "Connected", "Connected", "Connected" },
         { "Connected / Closed", "Connected", "Closed", "Connected / Closed" },
-        { " Ready /Ready ", "Ready", "Ready", "Ready" },
+        { " Ready / Ready ", "Ready", "Ready", "Ready" },
         { "a / b / c", "a", "b", "a / b" },
-        { "/", "", "", "" },
+        { " / ", "", "", "" },
+        // A reason's own "/" separates nothing: the text is shown whole.
+        { "No address for the host name \"http://127.0.0.1:44010\": Host not found",
+            "No address for the host name \"http://127.0.0.1:44010\": Host not found",
+            "No address for the host name \"http://127.0.0.1:44010\": Host not found",
+            "No address for the host name \"http://127.0.0.1:44010\": Host not found" },
+        { "Connecting... / Error: a/b", "Connecting...", "Error: a/b", "Connecting... / Error: a/b" },
+        { "a/b", "a/b", "a/b", "a/b" },
     };
     for (const Parts& p : parts) {
         const QString text = QString::fromUtf8(p.text);

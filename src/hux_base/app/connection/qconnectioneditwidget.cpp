@@ -1,6 +1,8 @@
 #include "app/connection/qconnectioneditwidget.h"
 
+#include "app/connection/qaddressfields.h"
 #include "app/qhuxfiledialog.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
@@ -239,14 +241,31 @@ void QConnectionEditWidget::takePortFromAddress()
     m_port->setValue(port);
 }
 
+bool QConnectionEditWidget::addressRefused()
+{
+    // A server profile's address may be left empty (the connection asks for it); what is typed must
+    // be something a connection can go to.
+    if (!m_remote->isChecked() || m_addressEdit->isHidden() || m_addressEdit->text().trimmed().isEmpty())
+        return false;
+    const QString why = QAddressFields::take(m_addressEdit, m_port);
+    if (why.isEmpty())
+        return false;
+    QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
+    return true;
+}
+
 void QConnectionEditWidget::connectAddress()
 {
+    if (addressRefused())
+        return;
     updateAddress();
     accept();
 }
 
 void QConnectionEditWidget::editComplete()
 {
+    if (addressRefused())
+        return;
     updateAddress();
     accept();
 }

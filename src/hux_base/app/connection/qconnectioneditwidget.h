@@ -32,6 +32,7 @@ public:
     QWidget* control(const QString& name) const;
 
 public slots:
+    // Both keep the form open on a refused address (addressRefused).
     void connectAddress();
     void editComplete();
     void updateAddress();
@@ -42,6 +43,9 @@ public slots:
     void takePortFromAddress();
 
 private:
+    // A typed address that cannot be connected to (a scheme, a bad port, several colons that are no
+    // IPv6 address) says why in a warning box and the form stays open: true then.
+    bool addressRefused();
     void setRowVisible(QLabel* label, QWidget* field, bool visible);
 
     bool m_editMode = false;

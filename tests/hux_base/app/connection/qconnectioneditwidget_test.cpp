@@ -1,5 +1,6 @@
 #include "app/connection/qconnectioneditwidget.h"
 #include "app/qhuxfiledialog.h"
+#include "dialogs/qviewhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,73 @@ TEST(QConnectionEditWidget, AnAddressTypedWithItsPortFillsThePortField)
     get<QToolButton>(again, "connectSaveButton")->click();
     EXPECT_EQ(again.address().address(), "fe80::2");
     EXPECT_EQ(again.address().port(), 4500);
+}
+
+// A server profile's address that no connection can go to is refused with the reason and the form
+// stays open with it; an empty one may stay for the connection to ask. A local profile has none.
+TEST(QConnectionEditWidget, SaveAndConnectRefuseAnAddressNoConnectionCanGoTo)
+{
+    QStringList boxes;
+    QViewHooks::setMessageBox([&](QMessageBox::Icon, QWidget*, const QString& title, const QString& text,
+                                  QMessageBox::StandardButtons) {
+        boxes << title + '|' + text;
+        return QMessageBox::Ok;
+    });
+    struct Case
+    {
+        const char* typed;
+        const char* refusal; // the start of the box's text; empty: saved
+        const char* address;
+        int port;
+    };
+    const Case cases[] = {
+        { "vur.example", "", "vur.example", 4321 },
+        { "127.0.0.1:48100", "", "127.0.0.1", 48100 },
+        { "", "", "", 4321 },
+        { "http://127.0.0.1:48100", "The server address \"http://127.0.0.1:48100\" begins with a scheme", "", 0 },
+        { "vur.example:0", "The server address \"vur.example:0\" has a port that is not a number", "", 0 },
+        { "a::b::c", "The server address \"a::b::c\" has several colons", "", 0 },
+    };
+    QConnectionAddress profile;
+    profile.m_id = "p";
+    profile.setServerManager(true);
+    for (const Case& c : cases) {
+        for (const char* button : { "connectSaveButton", "connectConnectButton" }) {
+            SCOPED_TRACE(std::string(c.typed) + " " + button);
+            boxes.clear();
+            QConnectionEditWidget dialog;
+            dialog.setEditMode(QLatin1String(button) == QLatin1String("connectSaveButton"));
+            dialog.setAddress(profile);
+            auto* address = get<QLineEdit>(dialog, "addressLineEdit");
+            address->setText(QString::fromUtf8(c.typed));
+            get<QToolButton>(dialog, button)->click();
+            if (*c.refusal) {
+                ASSERT_EQ(boxes.size(), 1);
+                EXPECT_TRUE(boxes.first().startsWith("Warning!|" + QString::fromUtf8(c.refusal)))
+                    << boxes.first().toStdString();
+                EXPECT_NE(dialog.result(), QDialog::Accepted);
+                EXPECT_EQ(address->text(), QString::fromUtf8(c.typed));
+                EXPECT_EQ(dialog.address().address(), QString()) << "nothing taken";
+            } else {
+                EXPECT_TRUE(boxes.isEmpty());
+                EXPECT_EQ(dialog.result(), QDialog::Accepted);
+                EXPECT_EQ(dialog.address().address(), QString::fromUtf8(c.address));
+                EXPECT_EQ(dialog.address().port(), c.port);
+            }
+        }
+    }
+    // A local profile keeps no address: nothing is checked.
+    boxes.clear();
+    QConnectionEditWidget local;
+    local.setEditMode(true);
+    QConnectionAddress own;
+    own.m_id = "l";
+    local.setAddress(own);
+    get<QLineEdit>(local, "addressLineEdit")->setText("http://x");
+    get<QToolButton>(local, "connectSaveButton")->click();
+    EXPECT_EQ(local.result(), QDialog::Accepted);
+    EXPECT_TRUE(boxes.isEmpty());
+    QViewHooks::setMessageBox(nullptr);
 }
 
 } // namespace

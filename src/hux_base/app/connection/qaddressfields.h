@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QtCore/QString>
+
+class QLineEdit;
+class QSpinBox;
+
+// The rule every form that takes a server's address and port applies on its OK (the recorder dialog,
+// the DVR wizard and Edit DVR, the profile editor), so that what the form keeps can be connected to.
+namespace QAddressFields {
+
+// Why the address cannot be connected to, as a warning's text, or empty when it can: no address
+// (blanks only too), a scheme ("http://"), a colon that is neither "host:port" (port 1 to 65535) nor
+// part of an IPv6 address ("[v6]:port" too).
+QString refusal(const QString& address);
+
+// An address typed as "host:port" (or "[v6]:port") keeps the host and the port goes to its own field;
+// then the refusal of what the address field holds. On a refusal the address field has the focus
+// with its text selected, so that the next typing replaces it.
+QString take(QLineEdit* address, QSpinBox* port);
+
+} // namespace QAddressFields
