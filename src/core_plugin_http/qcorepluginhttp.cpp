@@ -12,6 +12,7 @@
 #include "interfaces/ifusermanager.h"
 #include "qhttpserver.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "tasks/qthreadjoin.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -36,7 +37,16 @@ QCorePluginHttp::QCorePluginHttp(const QString& deviceId, HttpHandlerFactory fac
 {
 }
 
-QCorePluginHttp::~QCorePluginHttp() { stopServer(); }
+QCorePluginHttp::~QCorePluginHttp()
+{
+    stopServer();
+    // The state and the handler factory go with this object: a server still left on them ends the
+    // program first; one that has ended since goes.
+    for (QHttpServer* server : qAsConst(m_leftServers))
+        if (server->isRunning())
+            qthreadjoin::endIfLeft(QStringLiteral("the destruction of the Http plugin"));
+    qDeleteAll(m_leftServers);
+}
 
 bool QCorePluginHttp::queryInterface(const QGuid& iid, void** out)
 {
@@ -154,7 +164,9 @@ void QCorePluginHttp::stopServer()
 {
     if (!m_server)
         return;
-    m_server->stop();
+    // A server held past the stop's wait is kept running with what it uses, never deleted.
+    if (!m_server->stop())
+        m_leftServers.append(m_server.release());
     m_server.reset();
 }
 

@@ -6,6 +6,8 @@
 #include "interfaces/ifplugin.h"
 #include "qhttpserverstate.h"
 
+#include <QtCore/QList>
+
 #include <memory>
 
 class IfApp;
@@ -56,6 +58,7 @@ private:
     IfApp* m_app = nullptr;
     std::unique_ptr<QObjectProxyObserver> m_proxy;
     std::unique_ptr<QHttpServer> m_server;
+    QList<QHttpServer*> m_leftServers;
     QHttpServerState m_state;
     HttpHandlerFactory m_factory;
 };

@@ -4,6 +4,7 @@
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qhttpserverstate.h"
+#include "tasks/qthreadjoin.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEvent>
@@ -24,9 +25,15 @@ QHttpServer::QHttpServer(IfApp* app, const QHttpConfigData& config, const QStrin
     setObjectName("httpServer");
 }
 
-QHttpServer::~QHttpServer() { stop(); }
+QHttpServer::~QHttpServer()
+{
+    // Its owner deletes only a server that stopped; one held past the wait ends the program rather
+    // than free what its connections use.
+    if (!stop())
+        qthreadjoin::endIfLeft(QStringLiteral("the destruction of the Http server"));
+}
 
-void QHttpServer::stop()
+bool QHttpServer::stop()
 {
     // A finished thread has no event loop left to wake: quitting it again would write to a gone one.
     if (isRunning())
@@ -36,10 +43,13 @@ void QHttpServer::stop()
         m_quitSent = true;
     }
     m_stopCondition.notify_all();
-    wait();
+    if (!qthreadjoin::join(this, -1, QStringLiteral("Http server thread"),
+            [] { return QStringLiteral("its listener and connections"); }, m_app ? m_app->log() : nullptr))
+        return false;
     // QThread::wait is no hand-over to a thread checker: what run() did last reaches the caller
     // through the lock it took last.
     std::lock_guard<std::mutex> lock(m_mutex);
+    return true;
 }
 
 bool QHttpServer::waitUntilListening(int timeoutMs)

@@ -31,8 +31,9 @@ public:
     // The port actually bound (useful with port 0); 0 while not listening.
     quint16 boundPort() const;
 
-    // Quits the event loop and waits for the thread to end.
-    void stop();
+    // Quits the event loop and waits for the thread to end, for at most qthreadjoin's wait: false
+    // then, with a warning, and the thread is left running (its owner keeps it and what it uses).
+    bool stop();
 
 protected:
     void run() override;

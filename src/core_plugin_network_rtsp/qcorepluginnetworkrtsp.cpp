@@ -4,6 +4,7 @@
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "qrtspthread.h"
+#include "tasks/qthreadjoin.h"
 
 QCorePluginNetworkRtsp::QCorePluginNetworkRtsp() = default;
 
@@ -14,6 +15,12 @@ QCorePluginNetworkRtsp::~QCorePluginNetworkRtsp()
         m_callback->disconnectAll();
     for (int i = 0; i < m_sessionThreads.size(); ++i)
         stopThread(i);
+    // The session table goes with this object: a thread still left on it ends the program first;
+    // one that has ended since goes.
+    for (QRtspThread* t : qAsConst(m_leftThreads))
+        if (t->isRunning())
+            qthreadjoin::endIfLeft(QStringLiteral("the destruction of NetworkRtsp"));
+    qDeleteAll(m_leftThreads);
 }
 
 bool QCorePluginNetworkRtsp::queryInterface(const QGuid& iid, void** out)
@@ -62,8 +69,12 @@ void QCorePluginNetworkRtsp::stopThread(int threadId)
     if (!t)
         return;
     t->setRunning(false);
-    t->wait();
-    delete t;
+    const int sessions = t->sessionCount();
+    if (!qthreadjoin::join(t, t->stopWait(), QStringLiteral("RTSP thread %1").arg(threadId),
+            [sessions] { return QStringLiteral("%1 sessions").arg(sessions); }, m_app ? m_app->log() : nullptr))
+        m_leftThreads.append(t);
+    else
+        delete t;
     t = nullptr;
 }
 
@@ -133,6 +144,7 @@ void QCorePluginNetworkRtsp::onSessionState(IfNetworkRtspSessionStateNotify* par
         if (m_sessionThreads.size() < threadId + 1)
             m_sessionThreads.resize(threadId + 1);
         m_sessionThreads[threadId] = new QRtspThread(m_app, threadId, &m_manager, first, last);
+        m_sessionThreads[threadId]->setStopWait(m_stopWaitMsec);
     }
     m_sessionThreads[threadId]->forward(param);
     if (!m_manager.anyCreated(first, last))

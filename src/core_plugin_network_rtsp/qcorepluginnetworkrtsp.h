@@ -32,7 +32,8 @@ public:
     void start() override;
     void load() override { }
     void save() override { }
-    // Blocks until every thread has closed its sessions.
+    // Blocks until every thread has closed its sessions, each for at most its stop wait: a thread
+    // still held then is named in a warning and left running with its sessions (never deleted).
     void stop() override;
     void exit() override;
 
@@ -44,6 +45,9 @@ public:
     bool isSessionCreated(int sessionId) override;
     IfNotify* notifier() override;
 
+    // The wait of each thread's stop (QRtspThread::stopWait when negative); set before start.
+    void setStopWait(int msec) { m_stopWaitMsec = msec; }
+
     // Threads that run now; for the main thread (and tests driving it).
     int threadCount() const;
     QRtspThread* thread(int threadId) const;
@@ -54,7 +58,10 @@ private:
 
     IfApp* m_app = nullptr;
     std::atomic<bool> m_started { false };
+    int m_stopWaitMsec = -1;
     std::unique_ptr<QCoreCallback> m_callback;
     QRtspSessionManager m_manager;
     QVector<QRtspThread*> m_sessionThreads;
+    // Threads a stop left running: they use the session table and the engine's log to the end.
+    QVector<QRtspThread*> m_leftThreads;
 };

@@ -6,6 +6,7 @@
 #include "qrtspsession.h"
 #include "qrtspsessionmanager.h"
 #include "qrtsptaskscheduler.h"
+#include "tasks/qthreadjoin.h"
 
 #include <clocale>
 #include <locale.h>
@@ -29,10 +30,26 @@ QRtspThread::QRtspThread(
 QRtspThread::~QRtspThread()
 {
     setRunning(false);
-    wait();
+    // The owner deletes it once a join ended it; one still held past the wait ends the program
+    // rather than free what its loop uses.
+    if (!qthreadjoin::join(this, stopWait(), QStringLiteral("RTSP thread %1").arg(m_threadId),
+            [this] { return QStringLiteral("%1 sessions").arg(sessionCount()); }))
+        qthreadjoin::endIfLeft(QStringLiteral("the destruction of RTSP thread %1").arg(m_threadId));
     // QThread::wait of an ended thread orders nothing that ThreadSanitizer sees (the hand-over is
     // inside Qt): this load does, before the members that run's clean-up reset are destroyed.
     m_ended.load(std::memory_order_acquire);
+}
+
+int QRtspThread::stopWait() const
+{
+    // The loop ends only once its sessions have closed, at the latest by their close time-out.
+    return m_stopWaitMsec >= 0 ? m_stopWaitMsec : QRtspSession::CloseTimeoutMsec + qthreadjoin::stopWaitMsec();
+}
+
+IfTaskScheduler* QRtspThread::scheduler()
+{
+    std::lock_guard<std::mutex> lock(m_wakeMutex);
+    return m_wakeTarget;
 }
 
 void QRtspThread::setRunning(bool on)

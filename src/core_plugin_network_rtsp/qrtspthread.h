@@ -12,6 +12,7 @@
 #include <mutex>
 
 class IfApp;
+class IfTaskScheduler;
 class QCoreCallback;
 class QRtspEnvironment;
 class QRtspSession;
@@ -28,8 +29,15 @@ public:
 
     // Returns once the thread runs its loop.
     QRtspThread(IfApp* app, int threadId, QRtspSessionManager* manager, int minSessionId, int maxSessionId);
-    // The owner stops the thread first (setRunning(false), then wait()).
+    // The owner stops the thread first (setRunning(false), then a bounded join) and deletes only an
+    // ended one.
     ~QRtspThread() override;
+    // The thread's loop while it runs, else null; for tests that hold it.
+    IfTaskScheduler* scheduler();
+    // How long the destructor waits for a thread its owner did not join: the sessions' close
+    // time-out and qthreadjoin's wait by default.
+    void setStopWait(int msec) { m_stopWaitMsec = msec; }
+    int stopWait() const;
 
     int threadId() const { return m_threadId; }
     int minSessionId() const { return m_minSessionId; }
@@ -58,6 +66,7 @@ private:
     const int m_threadId;
     const int m_minSessionId;
     const int m_maxSessionId;
+    int m_stopWaitMsec = -1;
     std::atomic<bool> m_running { true };
     std::atomic<bool> m_ended { false }; // set by run after its clean-up
     std::mutex m_startMutex;

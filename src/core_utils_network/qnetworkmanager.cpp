@@ -6,6 +6,7 @@
 #include "ifapplog.h"
 #include "interfaces/ifsystemwatchdog.h"
 #include "qassert.h"
+#include "tasks/qthreadjoin.h"
 
 #include <QtCore/QDeadlineTimer>
 
@@ -45,9 +46,10 @@ QNetworkManager::~QNetworkManager()
         Q_ASSERTL(m_state==StateDisconnected);
         Q_ASSERTL(!m_started);
     }
-    // A thread left running cannot be deleted under it (its owner keeps the manager): this waits.
+    // A thread left running cannot be deleted under it: its owners keep the manager, and one deleted
+    // all the same ends the program rather than free the plugins' objects under their thread.
     if (isRunning() && !stop())
-        wait();
+        qthreadjoin::endIfLeft(QStringLiteral("the destruction of the network manager"), appLog(m_app));
 }
 
 bool QNetworkManager::queryInterface(const QGuid& iid, void** out)
@@ -135,14 +137,10 @@ bool QNetworkManager::stop()
         m_work.reset();
     }
     m_left = false;
-    if (!wait(QDeadlineTimer(qMax(0, m_stopWaitMsec)))) {
-        // A handler or a plugin's exit holds the thread: the end goes on without it.
+    // A handler or a plugin's exit holds the thread past the wait: the end goes on without it.
+    if (!qthreadjoin::join(this, qMax(0, m_stopWaitMsec), QStringLiteral("Network thread"),
+            [this] { return m_startedNames.mid(m_exited.load()).join(QStringLiteral(", ")); }, appLog(m_app))) {
         m_left = true;
-        if (IfAppLog* log = appLog(m_app))
-            log->warning(QStringLiteral("Network thread not stopped within %1 ms, left running: %2")
-                             .arg(m_stopWaitMsec)
-                             .arg(m_startedNames.mid(m_exited.load()).join(QStringLiteral(", "))),
-                Plugins, Core);
         return false;
     }
     // QThread::wait of an ended thread orders nothing that ThreadSanitizer sees (the hand-over is

@@ -7,6 +7,7 @@
 #include "qassert.h"
 #include "tasks/qcorefunction.h"
 #include "tasks/qcoretaskscheduler2.h"
+#include "tasks/qthreadjoin.h"
 #include "qnetworksocketfactoryqt.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -30,9 +31,10 @@ QNetworkManagerQt::QNetworkManagerQt(IfApp* app, QObject* parent)
 QNetworkManagerQt::~QNetworkManagerQt()
 {
     Q_ASSERTL(m_state == StateDisconnected);
-    // A thread left running cannot be deleted under it (its owner keeps the manager): this waits.
+    // A thread left running cannot be deleted under it: its owners keep the manager, and one deleted
+    // all the same ends the program rather than free the plugins' objects under their thread.
     if (isRunning() && !stop())
-        wait();
+        qthreadjoin::endIfLeft(QStringLiteral("the destruction of the network manager"), m_app ? m_app->log() : nullptr);
     // QThread::wait is not a hand-over a thread checker sees: the members run() cleared at its end
     // reach the destructors below through the lock it cleared them under.
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,20 +124,18 @@ bool QNetworkManagerQt::stop()
         return true;
     }
     quit();
-    if (wait(QDeadlineTimer(qMax(0, m_stopWaitMsec)))) {
-        m_left = false;
-        return true;
-    }
-    // A plugin's task or exit holds the thread: the closing goes on without it.
-    m_left = true;
-    const QList<IfNetworkPlugin*> list = plugins();
-    QStringList pending;
-    for (int k = m_exited.load(); k < list.size(); ++k)
-        pending << pluginName(list[k]);
-    warning(QStringLiteral("Network thread not stopped within %1 ms, left running: %2")
-                .arg(m_stopWaitMsec)
-                .arg(pending.join(QStringLiteral(", "))));
-    return false;
+    // A plugin's task or exit holds the thread past the wait: the closing goes on without it.
+    const bool ended = qthreadjoin::join(this, qMax(0, m_stopWaitMsec), QStringLiteral("Network thread"),
+        [this] {
+            const QList<IfNetworkPlugin*> list = plugins();
+            QStringList pending;
+            for (int k = m_exited.load(); k < list.size(); ++k)
+                pending << pluginName(list[k]);
+            return pending.join(QStringLiteral(", "));
+        },
+        m_app ? m_app->log() : nullptr);
+    m_left = !ended;
+    return ended;
 }
 
 void QNetworkManagerQt::run()

@@ -15,6 +15,7 @@
 #include "app/qcoresettings.h"
 #include "tasks/qcoretask.h"
 #include "tasks/qcoretaskscheduler3.h"
+#include "tasks/qthreadjoin.h"
 #include "scheduler/qscheduleritemfactory.h"
 #include "devices/qdevicemanager.h"
 #include "texts/qeventtexts.h"
@@ -191,6 +192,9 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
 
 QApp::~QApp()
 {
+    // A thread a stop left running (the watchdog's among them) uses what goes below: the program
+    // ends here instead.
+    endIfThreadsLeft(QStringLiteral("the engine's teardown"));
     releaseShared();
 
     m_watchdog.reset();
@@ -273,9 +277,10 @@ void QApp::exit()
     Q_ASSERTL(m_mainThread);
     warning(QStringLiteral("> Exit application"));
     if (m_mainThread)
-        m_mainThread->stop();
+        m_mainThread->stop(ExitWaitMsec);
     if (m_audioThread)
         m_audioThread->stop();
+    endIfThreadsLeft(QStringLiteral("the engine's exit"));
 }
 
 bool QApp::raiseCurrentThreadPriority(QString* error)
@@ -411,6 +416,8 @@ void QApp::stop()
     info(QStringLiteral("> Network exit"));
     m_network->stop();
     m_cmdDispatcher.reset();
+    // From here on the plugins' objects go: a thread a stop left running would run into them.
+    endIfThreadsLeft(QStringLiteral("\"> Network exit\""));
 
     info(QStringLiteral("> Io manager exit"));
     m_ioManager.exit();
@@ -429,6 +436,16 @@ void QApp::stop()
     m_watchdog->stop();
 
     info(QStringLiteral("Core app stopped ..."));
+}
+
+void QApp::endIfThreadsLeft(const QString& stage)
+{
+    if (qthreadjoin::leftRunning().isEmpty())
+        return;
+    // The end skips every destructor: the engine's settings are written first.
+    if (auto* settings = dynamic_cast<QSettings*>(m_coreSettings.get()))
+        settings->sync();
+    qthreadjoin::endIfLeft(stage, &m_log);
 }
 
 void QApp::waitForPools()

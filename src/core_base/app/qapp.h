@@ -38,6 +38,9 @@ public:
     // How long "> Threads stop" waits for the pools' jobs before it names those still running and
     // goes on; "threads.stopTimeoutMsec" overrides it.
     static constexpr int ThreadsStopTimeoutMsec = 30000;
+    // How long exit waits for the engine's stop on "mainThread" (its own waits, the pools' above
+    // among them, fit in it); past it the program ends without the teardown (qthreadjoin).
+    static constexpr int ExitWaitMsec = 120000;
 
     // makers make the frame allocator, the codec factory, the mixer factory and the network manager;
     // empty makers leave the stand-ins (and no mixers).
@@ -49,7 +52,8 @@ public:
 
     // Returns once start has run on "mainThread".
     void init();
-    // Returns once stop has run and both scheduler threads have ended.
+    // Returns once stop has run and both scheduler threads have ended; a stop still running after
+    // ExitWaitMsec ends the program instead (qthreadjoin::endIfLeft).
     void exit();
 
     bool queryInterface(const QGuid& iid, void** out) override;
@@ -115,6 +119,8 @@ private:
 
     void start();
     void stop();
+    // Ends the program when a stop left threads running (qthreadjoin), before stage frees what they use.
+    void endIfThreadsLeft(const QString& stage);
     void load();
     void save();
     void housekeeping();

@@ -6,6 +6,7 @@
 #include "ifapplog.h"
 #include "interfaces/ifcmdline.h"
 #include "tasks/qtaskevent.h"
+#include "tasks/qthreadjoin.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QCoreApplication>
@@ -86,7 +87,9 @@ QSystemWatchdog::QSystemWatchdog(IfApp* app, QObject* parent)
 
 QSystemWatchdog::~QSystemWatchdog()
 {
-    stop();
+    // The proxy lives on the thread: one left running ends the program rather than lose it under it.
+    if (!stop())
+        qthreadjoin::endIfLeft(QStringLiteral("the watchdog's destruction"));
     delete m_proxy;
 }
 
@@ -109,12 +112,14 @@ void QSystemWatchdog::setCheckIntervals(int operationMsec, int threadMsec)
     m_threadCheckMsec = qMax(1, threadMsec);
 }
 
-void QSystemWatchdog::stop()
+bool QSystemWatchdog::stop()
 {
     if (!isRunning())
-        return;
+        return true;
     quit();
-    wait();
+    // Its checks only take the lock and write lines; a log write held by the disk holds them too.
+    return qthreadjoin::join(this, -1, QStringLiteral("Watchdog thread"),
+        [] { return QStringLiteral("its check in progress"); }, m_log);
 }
 
 qint64 QSystemWatchdog::now() const { return m_clock(); }

@@ -43,8 +43,9 @@ public:
     // The check periods; set before start.
     void setCheckIntervals(int operationMsec, int threadMsec);
 
-    // Ends the event loop and waits for the thread without limit.
-    void stop();
+    // Ends the event loop and waits for the thread, for at most qthreadjoin's wait: false then, with a
+    // warning, and the thread is left running (its checks write through the log).
+    bool stop();
 
     void addThread(IfTaskQueue* queue, const QString& name, int timeoutSec) override;
     void removeThread(IfTaskQueue* queue) override;

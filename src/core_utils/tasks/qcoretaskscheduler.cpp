@@ -3,6 +3,7 @@
 #include "platform/crash/crashstate.h"
 
 #include "qassert.h"
+#include "tasks/qthreadjoin.h"
 
 #include <algorithm>
 #include <chrono>
@@ -14,9 +15,10 @@ QCoreTaskScheduler::QCoreTaskScheduler(IfTaskSchedulerObserver* observer)
 
 QCoreTaskScheduler::~QCoreTaskScheduler()
 {
-    // A QThread must not be destroyed while it runs.
-    if (QThread::currentThread() != this)
-        stop();
+    // A QThread must not be destroyed while it runs: one its owner deletes though the thread is held
+    // past the wait ends the program rather than free what the held task uses.
+    if (QThread::currentThread() != this && !stop())
+        qthreadjoin::endIfLeft(QStringLiteral("the destruction of ") + objectName());
 }
 
 bool QCoreTaskScheduler::invoke(IfTask* task)
@@ -73,19 +75,27 @@ void QCoreTaskScheduler::clear()
     QCoreTaskQueue::drop(std::move(dropped));
 }
 
-void QCoreTaskScheduler::stop()
+bool QCoreTaskScheduler::stop(int waitMsec)
 {
+    int pending = 0;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopRequested.store(true);
         m_work.notify_all();
+        pending = m_tasks.queuedCount() + m_tasks.timedCount();
     }
     if (QThread::currentThread() == this)
-        return; // A task that stops its own thread: the loop ends after it returns.
-    wait();
+        return true; // A task that stops its own thread: the loop ends after it returns.
+    if (!qthreadjoin::join(this, waitMsec, QStringLiteral("Thread ") + objectName(),
+            [pending] { return QStringLiteral("the task in progress and %1 pending").arg(pending); })) {
+        // The held task may still queue: what is pending is dropped all the same, unrun.
+        clear();
+        return false;
+    }
     // Nothing will run what is left; the waiters of function tasks are woken. The lock also pairs with
     // the last one of run, so that everything the thread did is visible here.
     clear();
+    return true;
 }
 
 bool QCoreTaskScheduler::queryInterface(const QGuid& iid, void** out)

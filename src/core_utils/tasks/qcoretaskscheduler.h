@@ -29,7 +29,10 @@ public:
     // Drops pending tasks; the loop keeps running.
     void clear();
     // Ends the loop after the task in progress, waits for the thread, then drops what is still pending.
-    void stop();
+    // The wait lasts at most waitMsec (qthreadjoin's wait when negative): false then, with a warning
+    // naming the thread and what it had pending, and the thread is left running; its owner then
+    // keeps it (and whatever its tasks use) instead of deleting it.
+    bool stop(int waitMsec = -1);
 
     bool queryInterface(const QGuid& iid, void** out) override;
 

@@ -3,6 +3,7 @@
 #include "platform/crash/crashstate.h"
 
 #include "tasks/qcoretaskscheduler2.h"
+#include "tasks/qthreadjoin.h"
 
 QCoreTaskScheduler3::QCoreTaskScheduler3(IfTaskSchedulerObserver* observer, QObject* parent)
     : QThread(parent)
@@ -12,9 +13,10 @@ QCoreTaskScheduler3::QCoreTaskScheduler3(IfTaskSchedulerObserver* observer, QObj
 
 QCoreTaskScheduler3::~QCoreTaskScheduler3()
 {
-    // A QThread must not be destroyed while it runs.
-    if (QThread::currentThread() != this)
-        stop();
+    // A QThread must not be destroyed while it runs: one its owner deletes though the thread is held
+    // past the wait ends the program rather than free what the held task uses.
+    if (QThread::currentThread() != this && !stop())
+        qthreadjoin::endIfLeft(QStringLiteral("the destruction of ") + objectName());
 }
 
 void QCoreTaskScheduler3::start()
@@ -27,7 +29,7 @@ void QCoreTaskScheduler3::start()
     m_startCondition.wait(lock, [this] { return m_startSignalled; });
 }
 
-void QCoreTaskScheduler3::stop()
+bool QCoreTaskScheduler3::stop(int waitMsec)
 {
     std::vector<QIfPtr<IfTask>> dropped;
     {
@@ -37,12 +39,17 @@ void QCoreTaskScheduler3::stop()
         // Under the lock that the end of run takes, so that the loop's end is ordered after this call.
         exit(0);
     }
+    const int pending = int(dropped.size());
     QCoreTaskQueue::drop(std::move(dropped));
     if (QThread::currentThread() == this)
-        return; // A task that stops its own thread: the loop ends after it returns.
-    wait();
+        return true; // A task that stops its own thread: the loop ends after it returns.
+    if (!qthreadjoin::join(this, waitMsec, QStringLiteral("Thread ") + objectName(), [pending] {
+            return QStringLiteral("the task in progress or its end (%1 pending dropped)").arg(pending);
+        }))
+        return false;
     // Pairs with the last lock at the end of run, so that everything the thread did is visible here.
     std::lock_guard<std::mutex> lock(m_innerMutex);
+    return true;
 }
 
 void QCoreTaskScheduler3::clear()

@@ -22,8 +22,10 @@ public:
 
     // Returns once the thread has created its scheduler and the observer's started has returned.
     void start();
-    // Drops pending tasks, ends the event loop and waits for the thread to finish.
-    void stop();
+    // Drops pending tasks, ends the event loop and waits for the thread to finish, for at most waitMsec
+    // (qthreadjoin's wait when negative): false then, with a warning naming the thread, and the
+    // thread is left running; its owner then keeps it instead of deleting it.
+    bool stop(int waitMsec = -1);
     // Drops pending tasks; the thread keeps running.
     void clear();
 
