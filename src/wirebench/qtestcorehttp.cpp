@@ -2,6 +2,7 @@
 
 #include "qwirebenchconnection.h"
 #include "qwirebenchmonitor.h"
+#include "qwirebenchreply.h"
 #include "qwirebenchsoap.h"
 
 #include "channels/qchannelinfo.h"
@@ -110,9 +111,9 @@ void QTestCoreHttp::showMessage(QMessageBox::Icon icon, const QString& title, co
 }
 
 QByteArray QTestCoreHttp::request(const QString& pathAndQuery, const QByteArray& body, int* status,
-    const QByteArray& contentType, Answer answer)
+    const QByteArray& contentType, Answer answer, qint64* size)
 {
-    return m_connection->post(pathAndQuery, body, status, contentType, m_jsonMode && answer == Answer::InMode);
+    return m_connection->post(pathAndQuery, body, status, contentType, m_jsonMode && answer == Answer::InMode, size);
 }
 
 void QTestCoreHttp::reloadDevices()
@@ -129,10 +130,19 @@ void QTestCoreHttp::reloadDevices()
     m_form.msgStatusLineEdit->clear();
 
     int status = 0;
+    qint64 size = 0;
     const QByteArray reply
-        = request(QStringLiteral("/api/deviceList"), QByteArray(), &status, QByteArray(), Answer::Xml);
+        = request(QStringLiteral("/api/deviceList"), QByteArray(), &status, QByteArray(), Answer::Xml, &size);
     if (status != 200) {
         forgetTargets();
+        return;
+    }
+    if (size > reply.size()) {
+        forgetTargets();
+        showMessage(QMessageBox::Critical, tr("Error"),
+            tr("The server's device list is too large: %1 bytes (at most %2 are read).")
+                .arg(size)
+                .arg(WirebenchReply::MaxBytes));
         return;
     }
     QDomDocument document;
@@ -182,16 +192,23 @@ void QTestCoreHttp::currentDeviceChanged(const QString& device)
         return;
     }
     int status = 0;
-    const QByteArray schema = request(
-        QStringLiteral("/api/schema?device=%1").arg(enc(device)), QByteArray(), &status, QByteArray(), Answer::Xml);
+    qint64 size = 0;
+    const QByteArray schema = request(QStringLiteral("/api/schema?device=%1").arg(enc(device)), QByteArray(),
+        &status, QByteArray(), Answer::Xml, &size);
     if (status != 200)
         return;
     IfApp* core = m_hux ? m_hux->core() : nullptr;
     if (!core || !core->devices())
         return;
     QDomDocument document;
-    if (!objectItems(core->devices(), schema, &document))
-        showMessage(QMessageBox::Critical, tr("Error"), tr("The schema of %1 is not valid XML.").arg(device));
+    const bool whole = size <= schema.size();
+    if (!objectItems(core->devices(), whole ? schema : QByteArray(), &document))
+        showMessage(QMessageBox::Critical, tr("Error"),
+            whole ? tr("The schema of %1 is not valid XML.").arg(device)
+                  : tr("The schema of %1 is too large: %2 bytes (at most %3 are read).")
+                        .arg(device)
+                        .arg(size)
+                        .arg(WirebenchReply::MaxBytes));
     const QDomElement items = document.documentElement();
     m_form.objectComboBox->setContent(items, false, false);
     if (m_form.objectComboBox->selectedObject().isEmpty() && m_form.objectComboBox->count() > 0)
@@ -328,19 +345,10 @@ void QTestCoreHttp::sendCmd()
         return;
     }
     int status = 0;
-    const QByteArray reply = request(uri, m_form.cmdRequestTextEdit->toPlainText().toUtf8(), &status);
-    QString shown;
-    if (m_jsonMode) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(reply, &error);
-        if (error.error == QJsonParseError::NoError)
-            shown = QString::fromUtf8(document.toJson(QJsonDocument::Indented));
-    } else {
-        QDomDocument document;
-        if (parseXml(reply, &document))
-            shown = document.toString(1);
-    }
-    m_form.cmdReplyTextEdit->setPlainText(shown);
+    qint64 size = 0;
+    const QByteArray reply = request(
+        uri, m_form.cmdRequestTextEdit->toPlainText().toUtf8(), &status, QByteArray(), Answer::InMode, &size);
+    m_form.cmdReplyTextEdit->setPlainText(WirebenchReply::shown(reply, size, status, m_jsonMode));
     m_form.cmdReplyCodeLineEdit->setText(QString::number(status));
 }
 
@@ -360,11 +368,11 @@ void QTestCoreHttp::sendOnvifCmd()
     const QByteArray envelope = WirebenchSoap::envelope(header, m_form.onvifBodyTextEdit->toPlainText());
     qDebug().noquote() << QString::fromUtf8(envelope);
     int status = 0;
+    qint64 size = 0;
     // Over https when the HTTPS box is on, like every other request of the window.
     const QByteArray reply = request(m_form.onvifUriLineEdit->text(), envelope, &status,
-        QByteArrayLiteral("application/soap+xml; charset=utf-8"));
-    QDomDocument document;
-    m_form.onvifReplyTextEdit->setPlainText(parseXml(reply, &document) ? document.toString(1) : QString());
+        QByteArrayLiteral("application/soap+xml; charset=utf-8"), Answer::InMode, &size);
+    m_form.onvifReplyTextEdit->setPlainText(WirebenchReply::shown(reply, size, status, false));
     m_form.onvifStatusLineEdit->setText(QString::number(status));
 }
 

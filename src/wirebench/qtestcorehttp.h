@@ -78,9 +78,10 @@ private:
         InMode,
         Xml
     };
-    // POSTs the body; empty without a connection. status: the HTTP status, 0 without one.
+    // POSTs the body; empty without a connection. status: the HTTP status, 0 without one; size: the
+    // whole reply's size, of which at most WirebenchReply::MaxBytes are returned.
     QByteArray request(const QString& pathAndQuery, const QByteArray& body, int* status,
-        const QByteArray& contentType = QByteArray(), Answer answer = Answer::InMode);
+        const QByteArray& contentType = QByteArray(), Answer answer = Answer::InMode, qint64* size = nullptr);
     void forgetTargets();
     void setObjectItems(const QString& xml);
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/qmodalloops.h"
 #include "qwirebenchform.h"
+#include "qwirebenchreply.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
@@ -40,11 +41,43 @@ QUrl QWirebenchConnection::urlFor(const QString& pathAndQuery) const
     return url;
 }
 
-bool QWirebenchConnection::waitFor(QNetworkReply* reply)
+namespace {
+
+// What has arrived: kept up to the bound, the rest read and dropped, so that a huge reply never sits
+// in memory whole.
+void take(QNetworkReply* reply, QByteArray* kept, qint64* size)
+{
+    while (reply->bytesAvailable() > 0) {
+        const qint64 room = WirebenchReply::MaxBytes - kept->size();
+        if (room > 0) {
+            const QByteArray part = reply->read(qMin(room, reply->bytesAvailable()));
+            if (part.isEmpty())
+                return;
+            kept->append(part);
+            *size += part.size();
+            continue;
+        }
+        char dropped[64 * 1024];
+        const qint64 read = reply->read(dropped, sizeof dropped);
+        if (read <= 0)
+            return;
+        *size += read;
+    }
+}
+
+} // namespace
+
+bool QWirebenchConnection::waitFor(QNetworkReply* reply, QByteArray* kept, qint64* size)
 {
     QPointer<QNetworkReply> guard(reply);
-    if (reply->isFinished())
+    // Read as it arrives; the reply may outlive the wait a little, so the reading ends with it.
+    const QMetaObject::Connection reading
+        = connect(reply, &QIODevice::readyRead, this, [reply, kept, size] { take(reply, kept, size); });
+    if (reply->isFinished()) {
+        disconnect(reading);
+        take(reply, kept, size);
         return true;
+    }
     // Cancel aborts the reply: a server that never answers must not hold the tool for ever.
     QProgressDialog busy(QCoreApplication::translate("QTestCoreHttp", "Please wait ..."),
         QCoreApplication::translate("QTestCoreHttp", "Cancel"), 0, 0, m_window);
@@ -63,12 +96,18 @@ bool QWirebenchConnection::waitFor(QNetworkReply* reply)
         QModalLoops::Scope running(&busy);
         loop.exec();
     }
-    return !guard.isNull();
+    disconnect(reading);
+    if (guard.isNull())
+        return false;
+    take(reply, kept, size);
+    return true;
 }
 
-QByteArray QWirebenchConnection::post(
-    const QString& pathAndQuery, const QByteArray& body, int* status, const QByteArray& contentType, bool json)
+QByteArray QWirebenchConnection::post(const QString& pathAndQuery, const QByteArray& body, int* status,
+    const QByteArray& contentType, bool json, qint64* size)
 {
+    if (size)
+        *size = 0;
     if (!m_network)
         return QByteArray();
     QNetworkRequest request(urlFor(pathAndQuery));
@@ -78,11 +117,15 @@ QByteArray QWirebenchConnection::post(
     else
         request.setRawHeader("Content-Type", contentType);
     QNetworkReply* reply = m_network->post(request, body);
-    if (!waitFor(reply)) {
+    QByteArray result;
+    qint64 total = 0;
+    if (!waitFor(reply, &result, &total)) {
         if (status)
             *status = 0;
         return QByteArray();
     }
+    if (size)
+        *size = total;
     // Qt ends a reply itself once the same credentials were refused again, before the third offer:
     // a refused login is reported here, as the offers would have ended.
     if (reply->error() == QNetworkReply::AuthenticationRequiredError && reply->property("retryCount").toInt() > 0)
@@ -91,7 +134,6 @@ QByteArray QWirebenchConnection::post(
         m_fail(reply->errorString());
     if (status)
         *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray result = reply->readAll();
     reply->deleteLater();
     return result;
 }

@@ -32,16 +32,18 @@ public:
     // The URL of a path with query on the connection row's host and port.
     QUrl urlFor(const QString& pathAndQuery) const;
     // POSTs the body; empty without a connection. status: the HTTP status, 0 without one. Without a
-    // content type the server is asked to answer in JSON when json holds, else in XML.
+    // content type the server is asked to answer in JSON when json holds, else in XML. At most
+    // WirebenchReply::MaxBytes of the reply are returned; size: the whole reply's size.
     QByteArray post(const QString& pathAndQuery, const QByteArray& body, int* status,
-        const QByteArray& contentType, bool json);
+        const QByteArray& contentType, bool json, qint64* size = nullptr);
 
 private slots:
     void authenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
 
 private:
-    // Waits for the reply; false when it went away meanwhile (a new connection).
-    bool waitFor(QNetworkReply* reply);
+    // Waits for the reply, keeping the start of its body and counting the rest as it arrives; false
+    // when it went away meanwhile (a new connection).
+    bool waitFor(QNetworkReply* reply, QByteArray* kept, qint64* size);
 
     const QWirebenchForm& m_form;
     QWidget* const m_window;

@@ -40,6 +40,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 // Texts in the failure messages as text.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -642,6 +643,132 @@ TEST_F(WirebenchWindow, HostileAnswersOfAServerGiveClearResults)
     EXPECT_EQ(w.form().objectComboBox->count(), 0);
     EXPECT_EQ(w.boxes.size(), 2);
     EXPECT_TRUE(w.form().cmdUriLineEdit->text().isEmpty());
+}
+
+namespace {
+
+// An HTTP server of the test's own on 127.0.0.1 that answers every request with the next canned
+// status, type and body; a large body is written a part at a time as the socket takes it.
+class CannedHttpServer
+{
+public:
+    struct Answer
+    {
+        int status;
+        QByteArray type;
+        QByteArray body;
+    };
+    CannedHttpServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    QList<Answer> answers;
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        auto request = std::make_shared<QByteArray>();
+        auto rest = std::make_shared<QByteArray>();
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, rest] {
+            if (!rest->isEmpty() && socket->bytesToWrite() < 1024 * 1024) {
+                socket->write(rest->left(1024 * 1024));
+                rest->remove(0, 1024 * 1024);
+            }
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request, rest] {
+            *request += socket->readAll();
+            const int end = request->indexOf("\r\n\r\n");
+            if (end < 0 || answers.isEmpty())
+                return;
+            const int length = request->mid(request->toLower().indexOf("content-length:") + 15).split('\r').first().trimmed().toInt();
+            if (request->size() < end + 4 + length)
+                return;
+            request->clear();
+            const Answer answer = answers.takeFirst();
+            socket->write("HTTP/1.1 " + QByteArray::number(answer.status) + " Canned\r\nContent-Type: " + answer.type
+                + "\r\nContent-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n");
+            *rest = answer.body;
+            socket->write(rest->left(1024 * 1024));
+            rest->remove(0, 1024 * 1024);
+        });
+    }
+    QTcpServer m_server;
+};
+
+} // namespace
+
+// The reply box says what it cannot show: a body past the read bound with its size and its start, a
+// 200 that is not JSON or not XML with the parser's reason and its start; an error status's body is
+// shown as it came, or pretty-printed when it parses; an empty body shows nothing.
+TEST_F(WirebenchWindow, RepliesThatCannotBeShownAreSaidToBeSoAndErrorBodiesAreShown)
+{
+    CannedHttpServer server;
+    ASSERT_NE(server.port(), 0);
+    RecordingWindow& w = open(server.port());
+    server.answers << CannedHttpServer::Answer { 200, "application/xml", "<items><item object='hux' text='H'/></items>" };
+    w.form().reloadDevicesPushButton->click();
+    ASSERT_EQ(w.texts(), QStringList { QStringLiteral("Server connected successfully. You can select target device and object.") });
+
+    const QByteArray huge = "{\"a\":\"" + QByteArray(100 * 1024 * 1024, 'x') + "\"}";
+    const struct
+    {
+        const char* name;
+        bool json;
+        CannedHttpServer::Answer answer;
+        QString first; // the box's first line
+        QString start; // what follows it
+    } cases[] = {
+        { "a JSON reply of 100 MiB", true, { 200, "application/json", huge },
+            QStringLiteral("The reply of 104857608 bytes is too large to be shown (at most 16777216 bytes are read). Its start:"),
+            QStringLiteral("{\"a\":\"") + QString(16 * 1024 - 6, 'x') + QStringLiteral("\n... (104841224 bytes more)") },
+        { "a 200 that is no JSON", true, { 200, "text/html", "<html>busy</html>" },
+            QStringLiteral("The reply of 17 bytes is not JSON (illegal value at offset 1). Its start:"),
+            QStringLiteral("<html>busy</html>") },
+        { "a 200 that is no XML", false, { 200, "application/json", "{\"a\": 1}" },
+            QStringLiteral("The reply of 8 bytes is not XML (Start tag expected. at line 1, column 1). Its start:"),
+            QStringLiteral("{\"a\": 1}") },
+        { "a 500 with a text body", false, { 500, "text/plain", "disk full\nwhile writing" },
+            QStringLiteral("disk full"), QStringLiteral("while writing") },
+        { "a 404 with a JSON body", true, { 404, "application/json", "{\"error\":\"no object\"}" },
+            QStringLiteral("{"), QStringLiteral("    \"error\": \"no object\"\n}\n") },
+        { "an empty 200", false, { 200, "application/xml", QByteArray() }, QString(), QString() },
+    };
+    w.form().cmdUriLineEdit->setText(QStringLiteral("/api/TestPing?device=hux&object=object.test"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.form().jsonCheckBox->setChecked(c.json);
+        server.answers << c.answer;
+        w.boxes.clear();
+        w.form().sendCmdPushButton->click();
+        EXPECT_EQ(w.form().cmdReplyCodeLineEdit->text(), QString::number(c.answer.status));
+        const QString shown = w.form().cmdReplyTextEdit->toPlainText();
+        const int newline = shown.indexOf('\n');
+        EXPECT_EQ(shown.left(newline), c.first);
+        EXPECT_EQ(newline < 0 ? QString() : shown.mid(newline + 1), c.start);
+        // An error status is also the box of a failed request, as before.
+        if (c.answer.status == 200) {
+            EXPECT_TRUE(w.boxes.isEmpty()) << w.texts().join('|').toStdString();
+        } else {
+            ASSERT_EQ(w.boxes.size(), 1);
+            EXPECT_TRUE(w.boxes[0].text.endsWith(QStringLiteral("server replied: Canned"))) << w.boxes[0].text.toStdString();
+        }
+    }
+
+    // A device list past the bound is refused with its size, not read as XML that is cut.
+    QByteArray list = "<items>";
+    while (list.size() <= 16 * 1024 * 1024)
+        list += "<item object='d' text='D'/>";
+    list += "</items>";
+    server.answers << CannedHttpServer::Answer { 200, "application/xml", list };
+    w.form().reloadDevicesPushButton->click();
+    EXPECT_EQ(w.boxes.last().text,
+        QStringLiteral("The server's device list is too large: %1 bytes (at most 16777216 are read).").arg(list.size()));
+    EXPECT_EQ(w.form().deviceComboBox->count(), 0);
 }
 
 TEST(WirebenchSoap, TheUsernameTokenAndTheEnvelope)
