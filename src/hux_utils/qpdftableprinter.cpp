@@ -8,8 +8,12 @@
 #include "interfaces/settingsinterface.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDataStream>
+#include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDesktopServices>
@@ -36,6 +40,8 @@ namespace {
 QPdfTablePrinter::UrlOpener g_opener;
 // How long the progress waits for its printing thread to end once done or given up.
 std::atomic<int> g_joinMsec { 5000 };
+// How long the application's end waits for each printing thread the join left.
+std::atomic<int> g_endWaitMsec { 5000 };
 std::function<void()> g_printingHook;
 
 QString plainToHtml(const QString& text)
@@ -46,37 +52,371 @@ QString plainToHtml(const QString& text)
     return html;
 }
 
-// QTextDocument::print for a document laid out on the writer (no scaling, no page numbers), page by
-// page: a dropped print stops at the next page, so that the closing's join finds it ended instead of
-// leaving a thread that paints on while the program tears its fonts down.
-void printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<bool>* dropped)
+// One page of a document laid out on the writer, as QTextDocument::print paints it (no scaling, no
+// page numbers).
+void drawPage(QPainter& painter, QTextDocument* document, int index)
+{
+    const QSizeF page = document->pageSize();
+    painter.save();
+    painter.translate(0, -index * page.height());
+    const QRectF view(0, index * page.height(), page.width(), page.height());
+    painter.setClipRect(view);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = view;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+bool tooTall(QTextDocument* document)
+{
+    return document->pageCount() * document->pageSize().height() > QPdfTablePrinter::MaxPaintedHeight;
+}
+
+// A document laid out on the writer, page by page: a dropped print stops at the next page, so that
+// the closing's join finds it ended instead of leaving a thread that paints on while the program
+// tears its fonts down. One too tall to paint whole is refused before its first page.
+bool printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<bool>* dropped)
 {
     const auto given = [dropped] { return dropped && dropped->load(); };
+    if (tooTall(document)) {
+        qWarning("%s", qPrintable(QStringLiteral("PDF export: a document of %1 pages is refused, more than can be "
+                                                 "painted whole")
+                                      .arg(document->pageCount())));
+        return false;
+    }
     QPainter painter(&writer);
     if (!painter.isActive() || given())
-        return;
-    QAbstractTextDocumentLayout* layout = document->documentLayout();
-    const QSizeF page = document->pageSize();
+        return false;
     const int pages = document->pageCount();
-    for (int i = 0; i < pages && !given(); ++i) {
-        if (i > 0 && !writer.newPage())
-            return;
-        painter.save();
-        painter.translate(0, -i * page.height());
-        const QRectF view(0, i * page.height(), page.width(), page.height());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        layout->draw(&painter, context);
-        painter.restore();
+    for (int i = 0; i < pages; ++i) {
+        if (given() || (i > 0 && !writer.newPage()))
+            return false;
+        drawPage(painter, document, i);
+    }
+    return true;
+}
+
+std::atomic<int> g_partRows { 200 };
+
+// A table's cells as kept between the walk and the printing.
+enum CellKind : quint8 { TextCell, PictureCell, PhotoCell };
+// An icon kept in the row itself, once the table of icons is full.
+constexpr qint32 InlineIcon = -2;
+constexpr int MaxIcons = 256;
+
+struct PdfCell
+{
+    quint8 kind = TextCell;
+    qint32 icon = -1;
+    QImage image; // a picture at its own size, or an icon of its own
+    QByteArray photo; // an encoded picture
+    QString text;
+};
+using PdfRow = std::vector<PdfCell>;
+
+bool readRow(QDataStream& in, PdfRow& row)
+{
+    quint16 cells = 0;
+    in >> cells;
+    row.resize(cells);
+    for (PdfCell& cell : row) {
+        in >> cell.kind;
+        if (cell.kind == PictureCell) {
+            in >> cell.image;
+        } else if (cell.kind == PhotoCell) {
+            in >> cell.photo;
+        } else {
+            in >> cell.icon;
+            if (cell.icon == InlineIcon)
+                in >> cell.image;
+            in >> cell.text;
+        }
+    }
+    return in.status() == QDataStream::Ok;
+}
+
+} // namespace
+
+// A report's table: its columns, and its rows in a temporary file as they are added.
+struct QPdfTableRows
+{
+    QStringList headers; // none: no header row
+    int columns = 0;
+    int scale = 100;
+    std::vector<QImage> icons; // each icon of the rows once
+    QHash<qint64, qint32> iconIndex;
+    QTemporaryFile spool { QDir::tempPath() + QStringLiteral("/hux-report-XXXXXX") };
+    QDataStream out;
+    qint64 count = 0;
+    // A row could not be kept: the report is not printed.
+    bool failed = false;
+};
+
+namespace {
+
+// Prints a table in parts of a bounded number of rows, each its own document: all pages of a part
+// but its last are painted, and the rows of that last page (with a row reaching into it) go to the
+// next part, so that the pages fill as one document's would.
+class PartPrinter
+{
+public:
+    PartPrinter(QTextDocument* heading, QPdfTableRows& rows, QPdfWriter& writer, const std::atomic<bool>* dropped)
+        : m_heading(heading)
+        , m_rows(rows)
+        , m_writer(writer)
+        , m_dropped(dropped)
+        , m_page(writer.pageLayout().paintRectPixels(writer.resolution()).size())
+    {
+    }
+    bool print();
+
+private:
+    bool given() const { return m_dropped && m_dropped->load(); }
+    std::unique_ptr<QTextDocument> build(int count, QTextTable** table);
+    void fillCell(QTextDocument* document, QTextTable* table, int row, int column, const PdfCell& cell);
+    int pagesToPaint(QTextDocument* document, QTextTable* table, int count, int* carried) const;
+    bool paint(QTextDocument* document, int pages);
+    bool fail(const QString& why) const;
+
+    QTextDocument* m_heading;
+    QPdfTableRows& m_rows;
+    QPdfWriter& m_writer;
+    const std::atomic<bool>* m_dropped;
+    QSizeF m_page;
+    QPainter m_painter;
+    std::vector<PdfRow> m_pending;
+    QVector<QTextLength> m_widths;
+    bool m_headingDone = false;
+    int m_painted = 0;
+    int m_names = 0;
+};
+
+bool PartPrinter::fail(const QString& why) const
+{
+    qWarning("%s", qPrintable(QStringLiteral("PDF export: ") + why));
+    return false;
+}
+
+std::unique_ptr<QTextDocument> PartPrinter::build(int count, QTextTable** table)
+{
+    std::unique_ptr<QTextDocument> document;
+    if (!m_headingDone) {
+        document.reset(m_heading->clone());
+    } else {
+        document = std::make_unique<QTextDocument>();
+        document->setDefaultFont(m_heading->defaultFont());
+        document->setDefaultTextOption(m_heading->defaultTextOption());
+        document->setDocumentMargin(m_heading->documentMargin());
+    }
+    document->setUndoRedoEnabled(false);
+    document->documentLayout()->setPaintDevice(&m_writer);
+    document->setPageSize(m_page);
+    QTextCursor cursor(document.get());
+    cursor.movePosition(QTextCursor::End);
+    cursor.beginEditBlock();
+    QTextTableFormat format;
+    format.setCellPadding(5);
+    format.setCellSpacing(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorderBrush(QBrush(Qt::black));
+    // Every part's columns as the first part's: its own contents would size them anew.
+    if (!m_widths.isEmpty())
+        format.setColumnWidthConstraints(m_widths);
+    const int header = m_rows.headers.isEmpty() ? 0 : 1;
+    if (header)
+        format.setHeaderRowCount(1);
+    *table = cursor.insertTable(count + header, m_rows.columns, format);
+    if (header) {
+        QTextCharFormat bold;
+        bold.setFontWeight(63);
+        for (int i = 0; i < m_rows.columns && i < m_rows.headers.size(); ++i)
+            (*table)->cellAt(0, i).firstCursorPosition().insertText(m_rows.headers[i], bold);
+    }
+    for (int r = 0; r < count; ++r) {
+        const PdfRow& row = m_pending[size_t(r)];
+        for (int i = 0; i < m_rows.columns && i < int(row.size()); ++i)
+            fillCell(document.get(), *table, r + header, i, row[size_t(i)]);
+    }
+    cursor.endEditBlock();
+    return document;
+}
+
+void PartPrinter::fillCell(QTextDocument* document, QTextTable* table, int row, int column, const PdfCell& cell)
+{
+    QTextTableCell at = table->cellAt(row, column);
+    QTextCharFormat format = at.format();
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    format.setFontPointSize(7);
+    at.setFormat(format);
+    QTextCursor cursor = at.firstCursorPosition();
+    const auto insert = [&](const QString& name, const QImage& image, qreal width, qreal height) {
+        document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+        QTextImageFormat picture;
+        picture.setName(name);
+        picture.setWidth(width);
+        picture.setHeight(height);
+        cursor.insertImage(picture);
+    };
+    if (cell.kind == PictureCell) {
+        insert(QStringLiteral("pix%1").arg(++m_names), cell.image, cell.image.width(), cell.image.height());
+        return;
+    }
+    if (cell.kind == PhotoCell) {
+        QImage image;
+        image.loadFromData(cell.photo);
+        insert(QStringLiteral("pic%1").arg(++m_names), image, 400 * m_rows.scale / 100, 300 * m_rows.scale / 100);
+        return;
+    }
+    if (cell.icon >= 0 && size_t(cell.icon) < m_rows.icons.size())
+        insert(QStringLiteral("icon%1").arg(cell.icon), m_rows.icons[size_t(cell.icon)], 24, 24);
+    else if (cell.icon == InlineIcon)
+        insert(QStringLiteral("pix%1").arg(++m_names), cell.image, 24, 24);
+    cursor.insertText(cell.text);
+}
+
+// The columns' shares of the table's width, as the first part laid them out.
+QVector<QTextLength> columnWidths(QTextDocument* document, QTextTable* table)
+{
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const QRectF frame = layout->frameBoundingRect(table);
+    QVector<qreal> lefts;
+    for (int c = 0; c < table->columns(); ++c)
+        lefts << layout->blockBoundingRect(table->cellAt(0, c).firstCursorPosition().block()).left();
+    QVector<QTextLength> widths;
+    if (frame.width() <= 0 || lefts.isEmpty())
+        return widths;
+    lefts << frame.right() - (lefts.first() - frame.left());
+    for (int c = 0; c + 1 < lefts.size(); ++c)
+        widths << QTextLength(QTextLength::PercentageLength, qMax<qreal>(0, lefts[c + 1] - lefts[c]) * 100 / frame.width());
+    return widths;
+}
+
+// The pages to paint of a part that is not the last: those before the page of the first row
+// carried, which is the first row on the last page or, when a row before it reaches onto that
+// page (a row taller than a page), that row.
+int PartPrinter::pagesToPaint(QTextDocument* document, QTextTable* table, int count, int* carried) const
+{
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const int header = m_rows.headers.isEmpty() ? 0 : 1;
+    const qreal height = m_page.height();
+    const auto pageOf = [height](qreal y) { return int(y / height); };
+    const auto top = [&](int r) {
+        return pageOf(layout->blockBoundingRect(table->cellAt(r + header, 0).firstCursorPosition().block()).top());
+    };
+    const auto bottom = [&](int r) {
+        qreal y = 0;
+        for (int c = 0; c < table->columns(); ++c)
+            y = qMax(y, layout->blockBoundingRect(table->cellAt(r + header, c).lastCursorPosition().block()).bottom());
+        return pageOf(y - 1);
+    };
+    int stop = document->pageCount() - 1;
+    for (;;) {
+        int first = count;
+        while (first > 0 && top(first - 1) >= stop)
+            --first;
+        if (first > 0 && bottom(first - 1) >= stop) {
+            stop = top(first - 1);
+            continue;
+        }
+        *carried = first;
+        return stop;
     }
 }
 
+bool PartPrinter::paint(QTextDocument* document, int pages)
+{
+    for (int i = 0; i < pages; ++i) {
+        if (given() || (m_painted > 0 && !m_writer.newPage()))
+            return false;
+        ++m_painted;
+        drawPage(m_painter, document, i);
+    }
+    return true;
+}
+
+bool PartPrinter::print()
+{
+    if (m_rows.failed)
+        return fail(QStringLiteral("the report's rows could not be kept in %1").arg(m_rows.spool.fileName()));
+    if (!m_painter.begin(&m_writer) || given())
+        return false;
+    if (!m_rows.spool.seek(0))
+        return fail(QStringLiteral("the report's rows could not be read back"));
+    QDataStream in(&m_rows.spool);
+    in.setVersion(QDataStream::Qt_5_15);
+    qint64 read = 0;
+    size_t want = size_t(qMax(1, g_partRows.load()));
+    for (;;) {
+        while (m_pending.size() < want && read < m_rows.count) {
+            PdfRow row;
+            if (!readRow(in, row))
+                return fail(QStringLiteral("the report's rows could not be read back"));
+            m_pending.push_back(std::move(row));
+            ++read;
+        }
+        if (given())
+            return false;
+        int count = int(m_pending.size());
+        QTextTable* table = nullptr;
+        std::unique_ptr<QTextDocument> document = build(count, &table);
+        if (m_widths.isEmpty()) {
+            m_widths = columnWidths(document.get(), table);
+            QTextTableFormat format = table->format();
+            format.setColumnWidthConstraints(m_widths);
+            table->setFormat(format);
+        }
+        // A part too tall to paint whole (rows of large pictures) is made of fewer rows.
+        while (tooTall(document.get())) {
+            if (count <= 1)
+                return fail(QStringLiteral("a row is taller than can be painted"));
+            count /= 2;
+            document = build(count, &table);
+        }
+        const bool last = read == m_rows.count && count == int(m_pending.size());
+        int carried = count;
+        const int pages = last ? document->pageCount() : pagesToPaint(document.get(), table, count, &carried);
+        if (!paint(document.get(), pages))
+            return false;
+        if (last)
+            return true;
+        if (pages > 0) {
+            m_headingDone = true;
+            m_pending.erase(m_pending.begin(), m_pending.begin() + carried);
+            want = size_t(qMax(1, g_partRows.load()));
+        } else if (count < int(m_pending.size())) {
+            return fail(QStringLiteral("a row is taller than can be painted"));
+        } else {
+            // Rows so tall that the part's pages all hold the last rows: more rows to the part.
+            want += size_t(qMax(1, g_partRows.load()));
+        }
+    }
+}
+
+// The report of a heading and a table (none: the heading alone) on the writer.
+bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer, const std::atomic<bool>* dropped)
+{
+    if (!rows || rows->columns == 0) {
+        const std::unique_ptr<QTextDocument> document(heading->clone());
+        document->documentLayout()->setPaintDevice(&writer);
+        document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+        return printPages(document.get(), writer, dropped);
+    }
+    return PartPrinter(heading, *rows, writer, dropped).print();
+}
+
+QPageLayout reportLayout(const QPdfExportSettings& settings)
+{
+    return QPageLayout(QPageSize(QPageSize::A4),
+        settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(11, 11, 11, 11),
+        QPageLayout::Millimeter);
+}
+
 // Printing threads a bounded join left running, on the GUI thread's side. Dropped, each stops at its
-// next page, but the layout of a large report cannot be broken off: the application's end waits for
-// them once its loop has returned, before Qt tears down the fonts they paint with (a left thread
-// crashed the program there).
+// next page, within a part's layout: the application's end waits for them once its loop has
+// returned, before Qt tears down the fonts they paint with (a left thread crashed the program
+// there), each for the join bound at most. One still running then is left as it is, with a line
+// naming its file: its heading, rows and file are its own, and the process's end takes them.
 std::vector<QPdfPrintingThread*>& leftThreads()
 {
     static std::vector<QPdfPrintingThread*> threads;
@@ -94,7 +434,12 @@ void awaitLeftThreads()
     const std::vector<QPdfPrintingThread*> left = std::move(leftThreads());
     leftThreads().clear();
     for (QPdfPrintingThread* thread : left) {
-        thread->wait();
+        if (!thread->wait(qMax(0, g_endWaitMsec.load()))) {
+            qWarning("%s", qPrintable(QStringLiteral("PDF export: printing of %1 still not ended at the program's "
+                                                     "end, left running")
+                                          .arg(thread->fileName())));
+            continue;
+        }
         delete thread;
     }
 }
@@ -116,11 +461,39 @@ void leave(QPdfPrintingThread* thread)
         ended();
 }
 
-QTextCursor endCursor(QTextDocument* document)
+// Writes through a save file what paint puts on the writer: the old file kept unless all of it was
+// written, paint said so and no drop came meanwhile.
+bool writeThrough(const QString& fileName, const QPageLayout& layout, const std::function<bool(QPdfWriter&)>& paint,
+    QString* error, const std::atomic<bool>* dropped)
 {
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    return cursor;
+    // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
+    // file, which knows of every one and keeps the old file when any failed.
+    QSaveFile file(fileName);
+    if (!QHuxUtils::openSaveFile(file)) {
+        if (error)
+            *error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageLayout(layout);
+        painted = paint(writer);
+    }
+    if (!painted || (dropped && dropped->load())) {
+        // Given up meanwhile, or not all of it painted: no half file, the old one as it was.
+        file.cancelWriting();
+        file.commit();
+        if (error && !painted)
+            *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName);
+        return false;
+    }
+    if (file.commit())
+        return true;
+    if (error)
+        *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName)
+            + QLatin1Char('\n') + file.errorString();
+    return false;
 }
 
 } // namespace
@@ -138,6 +511,10 @@ QPdfTablePrinter::~QPdfTablePrinter() = default;
 
 void QPdfTablePrinter::setUrlOpener(UrlOpener opener) { g_opener = std::move(opener); }
 
+void QPdfTablePrinter::setPartRows(int rows) { g_partRows.store(rows > 0 ? rows : 200); }
+
+qint64 QPdfTablePrinter::rowCount() const { return m_table ? m_table->count : 0; }
+
 void QPdfTablePrinter::setHeader(const QPdfExportSettings& settings)
 {
     m_settings = settings;
@@ -150,7 +527,12 @@ void QPdfTablePrinter::setHeader(const QPdfExportSettings& settings)
         insertHtml(html + QStringLiteral("<br>"));
 }
 
-void QPdfTablePrinter::insertHtml(const QString& html) { endCursor(&m_document).insertHtml(html); }
+void QPdfTablePrinter::insertHtml(const QString& html)
+{
+    QTextCursor cursor(&m_document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertHtml(html);
+}
 
 void QPdfTablePrinter::findVisibleColumns(QTreeWidget* widget)
 {
@@ -169,112 +551,98 @@ void QPdfTablePrinter::addTree(QTreeWidget* widget, bool withHeader)
     findVisibleColumns(widget);
     if (m_visibleColumns.isEmpty())
         return;
-    QTextTableFormat format;
-    format.setCellPadding(5);
-    format.setCellSpacing(0);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorderBrush(QBrush(Qt::black));
-    if (withHeader)
-        format.setHeaderRowCount(1);
-    const int offset = withHeader ? 1 : 0;
-    QTextCursor cursor = endCursor(&m_document);
-    m_table = cursor.insertTable(widget->topLevelItemCount() + offset, m_visibleColumns.count(), format);
+    m_table = std::make_unique<QPdfTableRows>();
+    m_table->columns = m_visibleColumns.count();
+    m_table->scale = m_settings.scale;
     if (withHeader) {
         QTreeWidgetItem* header = widget->headerItem();
-        for (int i = 0; i < m_visibleColumns.count(); ++i) {
-            QTextCharFormat bold;
-            bold.setFontWeight(63);
-            QTextCursor cell = m_table->cellAt(0, i).firstCursorPosition();
-            cell.insertText(QHuxUtils::variantToText(header->data(m_visibleColumns[i], Qt::DisplayRole)), bold);
-        }
+        for (int column : m_visibleColumns)
+            m_table->headers << QHuxUtils::variantToText(header->data(column, Qt::DisplayRole));
     }
-    for (int i = 0; i < widget->topLevelItemCount(); ++i)
-        fillRow(widget, widget->topLevelItem(i), i + offset);
+    if (m_table->spool.open()) {
+        m_table->out.setDevice(&m_table->spool);
+        m_table->out.setVersion(QDataStream::Qt_5_15);
+    } else {
+        m_table->failed = true;
+    }
+    addRows(widget);
 }
 
 void QPdfTablePrinter::appendRows(QTreeWidget* widget)
 {
     if (!Q_ASSERTL(m_table) || !widget)
         return;
-    const int first = m_table->rows();
-    m_table->appendRows(widget->topLevelItemCount());
-    for (int i = 0; i < widget->topLevelItemCount(); ++i)
-        fillRow(widget, widget->topLevelItem(i), first + i);
+    addRows(widget);
 }
 
-void QPdfTablePrinter::addImage(const QString& name, const QImage& image)
+void QPdfTablePrinter::addRows(QTreeWidget* widget)
 {
-    m_document.addResource(QTextDocument::ImageResource, QUrl(name), image);
-}
-
-void QPdfTablePrinter::fillRow(QTreeWidget* widget, QTreeWidgetItem* item, int row)
-{
-    for (int i = 0; i < m_visibleColumns.count(); ++i) {
-        const int column = m_visibleColumns[i];
-        QTextTableCell cell = m_table->cellAt(row, i);
-        QTextCharFormat format = cell.format();
-        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
-        format.setFontPointSize(7);
-        cell.setFormat(format);
-        QTextCursor cursor = cell.firstCursorPosition();
-        const QVariant decoration = item->data(column, Qt::DecorationRole);
-        // Pictures go in as image resources: the printing thread must not paint a QPixmap.
-        if (decoration.type() == QVariant::Pixmap) {
-            const QImage image = decoration.value<QPixmap>().toImage();
-            const QString name = createUniqueName(QStringLiteral("pix"));
-            addImage(name, image);
-            QTextImageFormat picture;
-            picture.setName(name);
-            picture.setWidth(image.width());
-            picture.setHeight(image.height());
-            cursor.insertImage(picture);
-            continue;
+    QPdfTableRows& rows = *m_table;
+    QDataStream& out = rows.out;
+    for (int i = 0; i < widget->topLevelItemCount() && !rows.failed; ++i) {
+        QTreeWidgetItem* item = widget->topLevelItem(i);
+        out << quint16(m_visibleColumns.count());
+        for (int column : m_visibleColumns) {
+            const QVariant decoration = item->data(column, Qt::DecorationRole);
+            // Pictures go as images: the printing thread must not paint a QPixmap.
+            if (decoration.type() == QVariant::Pixmap) {
+                out << quint8(PictureCell) << decoration.value<QPixmap>().toImage();
+                continue;
+            }
+            if (decoration.type() == QVariant::ByteArray && !decoration.toByteArray().isEmpty()) {
+                out << quint8(PhotoCell) << decoration.toByteArray();
+                continue;
+            }
+            out << quint8(TextCell);
+            const QIcon icon = item->icon(column);
+            const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off);
+            if (pixmap.isNull()) {
+                out << qint32(-1);
+            } else if (rows.iconIndex.contains(icon.cacheKey())) {
+                out << rows.iconIndex.value(icon.cacheKey());
+            } else if (rows.icons.size() < size_t(MaxIcons)) {
+                const qint32 index = qint32(rows.icons.size());
+                rows.icons.push_back(pixmap.toImage());
+                rows.iconIndex.insert(icon.cacheKey(), index);
+                out << index;
+            } else {
+                out << InlineIcon << pixmap.toImage();
+            }
+            out << QHuxUtils::treeCellText(widget, item, column);
         }
-        if (decoration.type() == QVariant::ByteArray && !decoration.toByteArray().isEmpty()) {
-            QImage image;
-            image.loadFromData(decoration.toByteArray());
-            const QString name = createUniqueName(QStringLiteral("pic"));
-            addImage(name, image);
-            QTextImageFormat picture;
-            picture.setName(name);
-            picture.setWidth(400 * m_settings.scale / 100);
-            picture.setHeight(300 * m_settings.scale / 100);
-            cursor.insertImage(picture);
-            continue;
-        }
-        const QPixmap icon = item->icon(column).pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off);
-        if (!icon.isNull()) {
-            const QString name = createUniqueName(QStringLiteral("icon"));
-            addImage(name, icon.toImage());
-            QTextImageFormat picture;
-            picture.setName(name);
-            picture.setWidth(24);
-            picture.setHeight(24);
-            cursor.insertImage(picture);
-        }
-        cursor.insertText(QHuxUtils::treeCellText(widget, item, column));
+        if (out.status() != QDataStream::Ok)
+            rows.failed = true;
+        else
+            ++rows.count;
     }
+}
+
+void QPdfTablePrinter::closeEditBlock()
+{
+    if (m_editBlock) {
+        QTextCursor(&m_document).endEditBlock();
+        m_editBlock = false;
+    }
+    // What the spool's buffer holds goes to its file before the rows are read back.
+    if (m_table && !m_table->failed && !m_table->spool.flush())
+        m_table->failed = true;
 }
 
 bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings,
     const std::atomic<bool>* dropped)
 {
-    return writePdf(document, fileName,
-        QPageLayout(QPageSize(QPageSize::A4),
-            settings.orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait,
-            QMarginsF(11, 11, 11, 11), QPageLayout::Millimeter),
-        dropped);
+    return writePdf(document, fileName, reportLayout(settings), dropped);
 }
 
 bool QPdfTablePrinter::writePdf(
     QTextDocument* document, const QString& fileName, const QPageLayout& layout, const std::atomic<bool>* dropped)
 {
-    return writePdf(
+    return writeThrough(
         fileName, layout,
         [document, dropped](QPdfWriter& writer) {
             document->documentLayout()->setPaintDevice(&writer);
             document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-            printPages(document, writer, dropped);
+            return printPages(document, writer, dropped);
         },
         nullptr, dropped);
 }
@@ -282,48 +650,27 @@ bool QPdfTablePrinter::writePdf(
 bool QPdfTablePrinter::writePdf(const QString& fileName, const QPageLayout& layout, const PagePainter& paint,
     QString* error, const std::atomic<bool>* dropped)
 {
-    // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
-    // file, which knows of every one and keeps the old file when any failed.
-    QSaveFile file(fileName);
-    if (!QHuxUtils::openSaveFile(file)) {
-        if (error)
-            *error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
-        return false;
-    }
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(layout);
-        paint(writer);
-    }
-    if (dropped && dropped->load()) {
-        // Given up meanwhile: no half file, the old one as it was.
-        file.cancelWriting();
-        file.commit();
-        return false;
-    }
-    if (file.commit())
-        return true;
-    if (error)
-        *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName)
-            + QLatin1Char('\n') + file.errorString();
-    return false;
+    return writeThrough(
+        fileName, layout,
+        [&paint](QPdfWriter& writer) {
+            paint(writer);
+            return true;
+        },
+        error, dropped);
 }
 
 bool QPdfTablePrinter::print(const QString& fileName)
 {
-    if (m_editBlock) {
-        QTextCursor(&m_document).endEditBlock();
-        m_editBlock = false;
-    }
-    return writePdf(&m_document, fileName, m_settings);
+    closeEditBlock();
+    return writeThrough(
+        fileName, reportLayout(m_settings),
+        [this](QPdfWriter& writer) { return printReport(&m_document, m_table.get(), writer, nullptr); }, nullptr,
+        nullptr);
 }
 
 bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileName)
 {
-    if (m_editBlock) {
-        QTextCursor(&m_document).endEditBlock();
-        m_editBlock = false;
-    }
+    closeEditBlock();
     const QPointer<QWidget> view(parent);
     QPointer<QProgressDialog> progress
         = new QProgressDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -337,8 +684,9 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     // its view.
     QModalLoops::Pause printing(progress);
     QObject receiver;
-    // The copy carries the picture resources, all of them QImages (safe to paint off the GUI thread).
-    auto* thread = new QPdfPrintingThread(nullptr, m_document.clone(), fileName, m_settings);
+    // The heading's copy carries its resources; the rows go with the thread, their pictures all
+    // QImages (safe to paint off the GUI thread).
+    auto* thread = new QPdfPrintingThread(nullptr, m_document.clone(), std::move(m_table), fileName, m_settings);
     QObject::connect(thread, &QPdfPrintingThread::printingFinished, &receiver, [&printing] { printing.finish(); },
         Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
@@ -373,12 +721,15 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
 
 void QPdfTablePrinter::setJoinMsec(int msec) { g_joinMsec.store(msec); }
 
+void QPdfTablePrinter::setEndWaitMsec(int msec) { g_endWaitMsec.store(msec); }
+
 void QPdfTablePrinter::setPrintingHook(std::function<void()> hook) { g_printingHook = std::move(hook); }
 
-QPdfPrintingThread::QPdfPrintingThread(QObject* parent, QTextDocument* document, const QString& fileName,
-    const QPdfExportSettings& settings)
+QPdfPrintingThread::QPdfPrintingThread(QObject* parent, QTextDocument* heading, std::unique_ptr<QPdfTableRows> rows,
+    const QString& fileName, const QPdfExportSettings& settings)
     : QThread(parent)
-    , m_document(document)
+    , m_document(heading)
+    , m_rows(std::move(rows))
     , m_fileName(fileName)
     , m_settings(settings)
 {
@@ -397,8 +748,8 @@ bool QPdfPrintingThread::join(int msec)
 {
     if (wait(qMax(0, msec)))
         return true;
-    // A report's layout cannot be broken off: the thread is left to end alone, its file dropped; the
-    // application's end waits for it (see leftThreads).
+    // Left to end alone (at its next page), its file dropped; the application's end waits for it
+    // within a bound (see leftThreads).
     qWarning("%s", qPrintable(QStringLiteral("PDF export: printing of %1 not ended within %2 ms, left to its thread")
                                   .arg(m_fileName)
                                   .arg(msec)));
@@ -410,9 +761,13 @@ void QPdfPrintingThread::run()
 {
     if (g_printingHook)
         g_printingHook();
-    m_result.store(QPdfTablePrinter::writePdf(m_document, m_fileName, m_settings, &m_dropped),
+    m_result.store(writeThrough(
+                       m_fileName, reportLayout(m_settings),
+                       [this](QPdfWriter& writer) { return printReport(m_document, m_rows.get(), writer, &m_dropped); },
+                       nullptr, &m_dropped),
         std::memory_order_release);
-    // The document dies with the thread object, after run; deleteLater here would need an event loop.
+    // The heading and rows die with the thread object, after run; deleteLater here would need an
+    // event loop.
     emit printingFinished(m_fileName);
 }
 

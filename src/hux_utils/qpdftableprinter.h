@@ -10,6 +10,7 @@
 #include <QtWidgets/QDialog>
 
 #include <functional>
+#include <memory>
 
 class QPdfWriter;
 class QPrinter;
@@ -22,6 +23,7 @@ class QTextTable;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QUrl;
+struct QPdfTableRows;
 
 // The settings of one report.
 struct QPdfExportSettings
@@ -33,6 +35,10 @@ struct QPdfExportSettings
 };
 
 // A report document: a heading and a table that looks like a tree on the screen. One per export.
+// The rows are kept out of memory (in a temporary file) and printed in parts of a bounded number of
+// rows, each part laid out and painted at its own origin: one document of the whole table loses its
+// rows far down (past about 2^23 device pixels its painting no longer holds), and holds every row
+// in the document's own form.
 class QPdfTablePrinter
 {
 public:
@@ -54,19 +60,27 @@ public:
     // and waited for at the application's end). The printing goes page by page: a dropped print stops
     // at its next page.
     bool printWithProgress(QWidget* parent, const QString& fileName);
-    // For tests: the join bound (5000 ms), and what the printing thread runs before it paints.
+    // For tests: the join bound (5000 ms), the bound of the application's end's wait for a thread
+    // the join left (5000 ms), and what the printing thread runs before it paints.
     static void setJoinMsec(int msec);
+    static void setEndWaitMsec(int msec);
     static void setPrintingHook(std::function<void()> hook);
 
+    // The heading (setHeader, insertHtml); its default font and text option are the table's too.
     QTextDocument* document() { return &m_document; }
     QVector<int> visibleColumns() const { return m_visibleColumns; }
+    // The table's rows so far, the header row not counted.
+    qint64 rowCount() const;
+    // For tests: the rows laid out together (200).
+    static void setPartRows(int rows);
 
     // Writes a document to a PDF file on A4 with 11 mm margins, through a save file: false when the
     // file could not be written whole (a full disk, a device), the old file then as it was.
     // A dropped flag set by the time the painting ends drops the file (false, the old file kept).
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings,
         const std::atomic<bool>* dropped = nullptr);
-    // The same on the page layout given, for documents of their own.
+    // The same on the page layout given, for documents of their own. A document too tall to paint
+    // whole (see MaxPaintedHeight) is refused before anything is written, with a warning.
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout,
         const std::atomic<bool>* dropped = nullptr);
     // The same for a view that draws its own pages: paint draws on a writer of that page layout.
@@ -78,27 +92,30 @@ public:
     // How a finished report is opened; tests replace it.
     using UrlOpener = std::function<bool(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
+    // How far down a document is painted as laid out, in device pixels.
+    static constexpr double MaxPaintedHeight = 8388608; // 2^23
 
 private:
     void findVisibleColumns(QTreeWidget* widget);
-    void fillRow(QTreeWidget* widget, QTreeWidgetItem* item, int row);
-    void addImage(const QString& name, const QImage& image);
+    void addRows(QTreeWidget* widget);
+    void closeEditBlock();
 
     QTextDocument m_document;
-    QTextTable* m_table = nullptr;
+    std::unique_ptr<QPdfTableRows> m_table;
     QVector<int> m_visibleColumns;
     QPdfExportSettings m_settings;
     bool m_editBlock = false;
 };
 
-// Writes one document to PDF away from the GUI thread; the document is its own from construction.
+// Writes one report to PDF away from the GUI thread; its heading and rows are its own from
+// construction.
 class QPdfPrintingThread : public QThread
 {
     Q_OBJECT
 
 public:
-    QPdfPrintingThread(QObject* parent, QTextDocument* document, const QString& fileName,
-        const QPdfExportSettings& settings);
+    QPdfPrintingThread(QObject* parent, QTextDocument* heading, std::unique_ptr<QPdfTableRows> rows,
+        const QString& fileName, const QPdfExportSettings& settings);
     ~QPdfPrintingThread() override;
     // After wait: the acquire load orders run's work before the caller's reads, a hand-over that
     // QThread::wait makes inside the uninstrumented Qt library when the thread has already ended.
@@ -106,9 +123,10 @@ public:
     // The file is not kept: a print still painting drops it at its end.
     void drop() { m_dropped.store(true); }
     // Waits up to msec for the thread to end: false (with a warning) when it still runs, the thread
-    // object then deleting itself once it ends, or waited for and deleted when the application's
-    // loop has returned (before Qt's fonts go).
+    // object then deleting itself once it ends, or waited for (within a bound) and deleted when the
+    // application's loop has returned (before Qt's fonts go).
     bool join(int msec);
+    QString fileName() const { return m_fileName; }
 
 signals:
     void printingFinished(const QString& fileName);
@@ -118,6 +136,7 @@ protected:
 
 private:
     QTextDocument* m_document;
+    std::unique_ptr<QPdfTableRows> m_rows;
     QString m_fileName;
     QPdfExportSettings m_settings;
     std::atomic<bool> m_result { false };

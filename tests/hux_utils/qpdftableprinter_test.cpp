@@ -21,6 +21,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSemaphore>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -321,10 +322,142 @@ TEST_F(PdfTablePrinterTest, AppendRowsAddsFurtherPages)
     second.setColumnCount(5);
     (new QTreeWidgetItem(&second))->setText(0, QStringLiteral("LATER"));
     printer.appendRows(&second);
-    EXPECT_EQ(printer.document()->toPlainText().count(QStringLiteral("LATER")), 1);
+    EXPECT_EQ(printer.rowCount(), 4);
     const QString pdf = file(QStringLiteral("append.pdf"));
     ASSERT_TRUE(printer.print(pdf));
     EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("LATER")));
+}
+
+namespace {
+
+// The numbers of the rows "R<number>" in the text, in their order.
+QVector<int> rowNumbers(const QString& text)
+{
+    QVector<int> numbers;
+    const QRegularExpression row(QStringLiteral("\\bR(\\d{6})\\b"));
+    for (auto it = row.globalMatch(text); it.hasNext();)
+        numbers << it.next().captured(1).toInt();
+    return numbers;
+}
+
+// A walk's pages of 100 rows, as the plates browser adds them: the first with addTree, the rest
+// with appendRows. Every tenth row has the icon; a row in tall has a picture taller than a page.
+void addPages(QPdfTablePrinter& printer, int rows, int tall = 0)
+{
+    QTreeWidget page;
+    page.setColumnCount(3);
+    page.setHeaderLabels({ QStringLiteral("Plate"), QStringLiteral("Camera"), QStringLiteral("Time") });
+    QPixmap icon(16, 16);
+    icon.fill(Qt::green);
+    QPixmap high(40, 1500);
+    high.fill(Qt::darkBlue);
+    for (int first = 0; first < rows; first += 100) {
+        page.clear();
+        for (int i = first; i < qMin(rows, first + 100); ++i) {
+            auto* item = new QTreeWidgetItem(&page);
+            item->setText(0, QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')));
+            item->setText(1, QStringLiteral("Camera %1").arg(i % 16));
+            item->setText(2, QStringLiteral("2026-12-19 10:%1").arg(i % 60, 2, 10, QLatin1Char('0')));
+            if (i % 10 == 0)
+                item->setIcon(1, QIcon(icon));
+            if (tall > 0 && i % tall == tall - 1)
+                item->setData(2, Qt::DecorationRole, high);
+        }
+        if (first == 0)
+            printer.addTree(&page, true);
+        else
+            printer.appendRows(&page);
+    }
+}
+
+} // namespace
+
+// Every row of a large report reaches the file, once and in order, through either print (one
+// document of the whole table stopped painting rows past page 646 and still said it had printed);
+// small parts show the rows of a part's last page carried into the next, a row taller than a page
+// with them.
+TEST_F(PdfTablePrinterTest, EveryRowOfALargeReportIsInTheFile)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    const struct {
+        const char* name;
+        int rows;
+        int partRows;
+        int tall;
+        bool threaded;
+    } cases[] = {
+        { "20,000 rows", 20000, 200, 0, false },
+        { "100,000 rows on the printing thread", 100000, 200, 0, true },
+        { "parts of 7 rows, every 9th row taller than a page", 300, 7, 9, false },
+        { "parts of one row", 40, 1, 0, false },
+    };
+    QPdfTablePrinter::setUrlOpener([](const QUrl&) { return true; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPdfTablePrinter::setPartRows(c.partRows);
+        QPdfTablePrinter printer;
+        QPdfExportSettings settings;
+        settings.title = QStringLiteral("Large");
+        printer.setHeader(settings);
+        addPages(printer, c.rows, c.tall);
+        EXPECT_EQ(printer.rowCount(), c.rows);
+        const QString pdf = file(QStringLiteral("large.pdf"));
+        QFile::remove(pdf);
+        if (c.threaded) {
+            BoxAnswerer answer(QMessageBox::No);
+            ASSERT_TRUE(printer.printWithProgress(nullptr, pdf));
+            EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Do you want to open report?") });
+        } else {
+            ASSERT_TRUE(printer.print(pdf));
+        }
+        const QString text = pdfText(pdf);
+        const QVector<int> numbers = rowNumbers(text);
+        ASSERT_EQ(numbers.size(), c.rows) << "rows missing or twice";
+        for (int i = 0; i < c.rows; ++i)
+            if (numbers[i] != i) {
+                ADD_FAILURE() << "row " << i << " is " << numbers[i];
+                break;
+            }
+        EXPECT_EQ(text.count(QStringLiteral("Large")), 1) << "the heading once, on the first page";
+        const int pages = pdfInfo(pdf, QStringLiteral("Pages")).toInt();
+        // The header row heads every page.
+        EXPECT_EQ(text.count(QStringLiteral("Plate")), pages);
+        if (c.tall == 0)
+            EXPECT_LE(pages, c.rows / 25 + 2) << "pages left nearly empty between the parts";
+    }
+    QPdfTablePrinter::setPartRows(200);
+    QPdfTablePrinter::setUrlOpener(nullptr);
+}
+
+// A document of its own too tall to paint whole is refused before anything is written: the old
+// file stays as it was.
+TEST_F(PdfTablePrinterTest, ADocumentTooTallToPaintWholeIsRefused)
+{
+    const QString pdf = file(QStringLiteral("tall.pdf"));
+    for (const int pages : { 3, 700 }) {
+        SCOPED_TRACE(pages);
+        {
+            QFile old(pdf);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            old.write("old");
+        }
+        QTextDocument document;
+        QTextCursor cursor(&document);
+        QTextBlockFormat block;
+        block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.insertText(QStringLiteral("first"));
+        for (int page = 1; page < pages; ++page) {
+            cursor.insertBlock(block);
+            cursor.insertText(QStringLiteral("page"));
+        }
+        const bool written = QPdfTablePrinter::writePdf(&document, pdf, QPdfExportSettings());
+        EXPECT_EQ(written, pages == 3);
+        QFile kept(pdf);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll() == "old", pages == 700);
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { QStringLiteral("tall.pdf") });
 }
 
 namespace {
@@ -571,6 +704,27 @@ TEST_F(PdfTablePrinterTest, AThreadLeftByTheClosingIsWaitedForWhenTheLoopReturns
     EXPECT_TRUE(thread.isNull()) << "not waited for when the loop returned";
     EXPECT_FALSE(QFile::exists(pdf));
     QObject::disconnect(opening);
+
+    // One still running past the end's bound is left as it is (its own heading, rows and file), the
+    // end going on: its gate opens only after exec has returned.
+    printing.store(nullptr);
+    QPdfTablePrinter::setEndWaitMsec(0);
+    during.start(0);
+    {
+        QPdfTablePrinter late;
+        late.addTree(&m_tree, true);
+        EXPECT_FALSE(late.printWithProgress(nullptr, pdf));
+    }
+    QThread* const lateThread = printing.load();
+    ASSERT_NE(lateThread, nullptr);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::quit(); });
+    qApp->exec();
+    EXPECT_FALSE(lateThread->isFinished()) << "still held at its gate, and not deleted";
+    gate.release();
+    lateThread->wait();
+    delete lateThread;
+    EXPECT_FALSE(QFile::exists(pdf));
+    QPdfTablePrinter::setEndWaitMsec(5000);
     QPdfTablePrinter::setPrintingHook(nullptr);
     QPdfTablePrinter::setJoinMsec(5000);
 }
