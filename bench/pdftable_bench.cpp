@@ -1,11 +1,20 @@
 // A 2000-row report with 200 JPEG cells written to PDF through QPdfTablePrinter, next to Qt's own
-// QTextDocument::print of the same rows as one HTML table (the pictures as data URLs).
+// QTextDocument::print of the same rows as one HTML table (the pictures as data URLs). And a paged
+// export of plate-like rows (pages of 100, as the plates browser walks them) to PDF and to CSV at
+// 20,000, 100,000 and 400,000 rows, each in a child process of its own: its seconds and peak RSS.
 
 #include "qpdftableprinter.h"
 
 #include <benchmark/benchmark.h>
 
+#include "qhuxutils.h"
+
+#include <sys/resource.h>
+
 #include <QtCore/QBuffer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
@@ -109,12 +118,109 @@ void BM_QTextDocumentHtmlPrint(benchmark::State& state)
 BENCHMARK(BM_PdfTablePrinter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QTextDocumentHtmlPrint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+long peakKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One page of the walk: 100 rows of the plate list's printed columns, a direction icon on each.
+void fillPage(QTreeWidget* tree, int first, const QIcon& icon)
+{
+    tree->clear();
+    for (int i = first; i < first + 100; ++i) {
+        auto* item = new QTreeWidgetItem(tree);
+        item->setText(0, QStringLiteral("AB%1CD").arg(i, 6, 10, QLatin1Char('0')));
+        item->setText(1, QStringLiteral("2026-12-19 10:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
+        item->setIcon(2, icon);
+        item->setText(2, i % 2 ? QStringLiteral("Arrive") : QStringLiteral("Leave"));
+        item->setText(3, QStringLiteral("Camera %1").arg(i % 16 + 1));
+        item->setText(4, QStringLiteral("PL"));
+        item->setText(5, i % 3 ? QStringLiteral("Unknown") : QStringLiteral("Wanted"));
+        item->setText(6, QStringLiteral("No photo"));
+    }
+}
+
+// The child's export: prints "<seconds> <peak KB> <KB before the export>" and exits 0 when written.
+int exportChild(const QString& kind, int rows, const QString& file)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(7);
+    tree.setHeaderLabels({ QStringLiteral("Licence number"), QStringLiteral("Time"), QStringLiteral("Direction"),
+        QStringLiteral("Camera"), QStringLiteral("Region"), QStringLiteral("Status"), QStringLiteral("Photo") });
+    QPixmap arrow(16, 16);
+    arrow.fill(Qt::darkGreen);
+    const QIcon icon(arrow);
+    const long before = peakKb();
+    QElapsedTimer timer;
+    timer.start();
+    bool written = false;
+    if (kind == QLatin1String("pdf")) {
+        QPdfTablePrinter printer;
+        QPdfExportSettings settings;
+        settings.title = QStringLiteral("Licence plate recognition report");
+        printer.setHeader(settings);
+        for (int first = 0; first < rows; first += 100) {
+            fillPage(&tree, first, icon);
+            if (first == 0)
+                printer.addTree(&tree, true);
+            else
+                printer.appendRows(&tree);
+        }
+        written = printer.print(file);
+    } else {
+        QHuxUtils::CsvFile csv(file);
+        written = csv.open();
+        for (int first = 0; written && first < rows; first += 100) {
+            fillPage(&tree, first, icon);
+            QHuxUtils::exportTreeToCsv(&tree, csv.writer(), false);
+        }
+        written = written && csv.commit();
+    }
+    printf("%.3f %ld %ld\n", timer.elapsed() / 1000.0, peakKb(), before);
+    return written ? 0 : 1;
+}
+
+QString g_self;
+
+void BM_PagedExport(benchmark::State& state, const char* kind)
+{
+    QTemporaryDir dir;
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        QProcess child;
+        child.start(g_self, { QStringLiteral("--export"), QString::fromLatin1(kind), QString::number(rows),
+                                dir.filePath(QStringLiteral("export.") + QString::fromLatin1(kind)) });
+        if (!child.waitForFinished(-1) || child.exitCode() != 0) {
+            state.SkipWithError("the export failed");
+            return;
+        }
+        const QStringList f = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+        if (f.size() < 3) {
+            state.SkipWithError("no figures");
+            return;
+        }
+        state.SetIterationTime(f[0].toDouble());
+        state.counters["peak_MB"] = f[1].toDouble() / 1024;
+        state.counters["start_MB"] = f[2].toDouble() / 1024;
+        state.counters["file_MB"] = QFileInfo(dir.filePath(QStringLiteral("export.") + QString::fromLatin1(kind))).size() / 1048576.0;
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+BENCHMARK_CAPTURE(BM_PagedExport, pdf, "pdf")->Arg(20000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PagedExport, csv, "csv")->Arg(20000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 5 && QLatin1String(argv[1]) == QLatin1String("--export"))
+        return exportChild(QString::fromLatin1(argv[2]), atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
+    g_self = QCoreApplication::applicationFilePath();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
