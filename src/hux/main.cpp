@@ -33,7 +33,9 @@
 #include "hux_plugin_hardware_modbus/qhuxpluginhardwaremodbus.h"
 #include "hux_plugin_serial/qhuxpluginserial.h"
 #include "crash_report/qcrashhandler.h"
+#include "app/qcoresettingsmanager.h"
 #include "huxmedia.h"
+#include "huxprofilelock.h"
 #include "huxnetwork.h"
 #include "hux_plugin_dvrs/qhuxplugindvrs.h"
 #include "hux_plugin_door_control/qhuxplugindoorcontrol.h"
@@ -399,6 +401,17 @@ int main(int argc, char** argv)
     if (!huxsignals::install())
         return 1;
     huxsignals::expectDisplayLoss();
+    // One run per profile folder, taken before anything of the profile is read or written.
+    std::unique_ptr<QLockFile> profileLock;
+    {
+        QCoreCmdLine options(programFolder, arguments);
+        options.read();
+        const QString profile = QCoreSettingsManager::rootFromOptions(&options);
+        qint64 holder = 0;
+        profileLock = huxprofilelock::take(profile, &holder);
+        if (!profileLock)
+            return huxprofilelock::refuse(profile, holder);
+    }
 #ifdef HUX_TEST_HOOKS
     {
         const QStringList testArguments = QCoreApplication::arguments();
