@@ -3,6 +3,8 @@
 // login and password are typed into its fields and finished; the server list keeps the server and
 // hands it to the connection manager, which logs in to the fake recorder. After SIGTERM (exit 0) and a
 // start on the same HOME the list still holds it and the connection is made again.
+// A URL, an empty address and "host:port" typed into the wizard and Edit DVR: refused with their
+// reasons, the form left open, and split into the address and port fields.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
@@ -79,6 +81,31 @@ void keep(const WindowManagerProcess& openbox, const QString& folder, const char
     hand::screenshotOf(openbox).save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
 }
 
+// Administrator mode, "Configuration", the "DVR list" page: the places of the button of that text
+// above its tree, on the shot *last.
+::testing::AssertionResult openDvrList(const QString& display, const WindowManagerProcess& openbox,
+    const QString& shots, const QString& button, QImage* last, QVector<QRect>* places)
+{
+    if (!huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry))
+        return keep(openbox, shots, "menu"), ::testing::AssertionFailure() << "no application menu";
+    if (!hand::click(display, kConfiguration))
+        return ::testing::AssertionFailure() << "no click on the configuration";
+    QThread::sleep(3);
+    if (!huxconfigtree::followLockedLink(display, openbox))
+        return ::testing::AssertionFailure() << "the locked configuration's link";
+    keep(openbox, shots, "config");
+    if (!huxconfigtree::chooseRow(display, openbox, "DVR list"))
+        return ::testing::AssertionFailure() << "no \"DVR list\" row";
+    QDeadlineTimer listed = hux_test::scaledDeadline(20000);
+    do {
+        *last = hand::screenshotOf(openbox);
+        *places = huxconfigtree::programTextPlaces(display, *last, kListButtons, button);
+    } while (places->isEmpty() && !listed.hasExpired() && (QThread::msleep(300), true));
+    if (places->isEmpty())
+        return last->save(shots + "/dvrlist.png"), ::testing::AssertionFailure() << "no " << button.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
 {
     if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
@@ -108,21 +135,9 @@ TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
         QThread::sleep(2);
         keep(openbox, shots, "start");
 
-        ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry))
-            << (keep(openbox, shots, "menu"), "no application menu");
-        ASSERT_TRUE(hand::click(display, kConfiguration));
-        QThread::sleep(3);
-        ASSERT_TRUE(huxconfigtree::followLockedLink(display, openbox));
-        keep(openbox, shots, "config");
-        ASSERT_TRUE(huxconfigtree::chooseRow(display, openbox, "DVR list"));
         QImage shot;
         QVector<QRect> add;
-        QDeadlineTimer listed = hux_test::scaledDeadline(20000);
-        do {
-            shot = hand::screenshotOf(openbox);
-            add = huxconfigtree::programTextPlaces(display, shot, kListButtons, QStringLiteral("Add DVR"));
-        } while (add.isEmpty() && !listed.hasExpired() && (QThread::msleep(300), true));
-        ASSERT_FALSE(add.isEmpty()) << (shot.save(shots + "/dvrlist.png"), "no \"Add DVR\"");
+        ASSERT_TRUE(openDvrList(display, openbox, shots, QStringLiteral("Add DVR"), &shot, &add));
         EXPECT_TRUE(huxconfigtree::programTextPlaces(display, shot, kListTree, QStringLiteral("Gate")).isEmpty());
 
         // The wizard: the name on its first page, then the address page's fields in their tab order
@@ -184,6 +199,148 @@ TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
         for (const QString& text : hux.texts())
             EXPECT_FALSE(text.contains(QLatin1String("rec-pw"))) << text.toStdString();
     }
+}
+
+// The text of the warning box over the page, once it shows; false when no box came.
+::testing::AssertionResult warningSays(
+    const QString& display, const WindowManagerProcess& openbox, const QString& shots, const QString& text)
+{
+    if (!hand::waitForWindow(display, "Warning!", 20000))
+        return keep(openbox, shots, "nowarning"), ::testing::AssertionFailure() << "no warning for " << text.toStdString();
+    const QRect box = hand::settledWindowPlace(display, "Warning!").adjusted(-10, -60, 10, 10);
+    QImage shot;
+    QDeadlineTimer shown = hux_test::scaledDeadline(10000);
+    do
+        shot = hand::screenshotOf(openbox);
+    while (huxconfigtree::programTextPlaces(display, shot, box, text, true).isEmpty() && !shown.hasExpired()
+        && (QThread::msleep(300), true));
+    if (huxconfigtree::programTextPlaces(display, shot, box, text, true).isEmpty())
+        return shot.save(shots + "/warning.png"), ::testing::AssertionFailure() << "the warning does not say "
+                                                                                   << text.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// A URL, an empty address and "host:port" typed into "Add DVR" and "Edit DVR": the first two are
+// refused with their reasons and the form stays open with the address selected, typed over next;
+// "host:port" goes to the address and port fields and the server is connected to.
+TEST(HuxNewDvrRoad, TheWizardAndEditDvrRefuseWhatCannotBeConnectedTo)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
+        || QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
+    FakeKolsServer recorder;
+    if (!recorder.start())
+        HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
+    recorder.configure(QStringLiteral("operator"), QStringLiteral("rec-pw"), 0,
+        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 } });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString shots = qEnvironmentVariable("HUX_ROAD_SHOTS", folder.path() + QStringLiteral("/shots"));
+    QDir().mkpath(shots);
+    const int httpPort = freePort();
+    enableHttpApi(folder.path(), httpPort);
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    withoutAdministratorTip(hux.settingsPath());
+    std::unique_ptr<WindowManagerProcess> desk;
+    ASSERT_TRUE(huxdesktop::startWithWindowManager(hux, &desk));
+    const QString display = hux.display();
+    WindowManagerProcess& openbox = *desk;
+    QThread::sleep(2);
+    QImage shot;
+    QVector<QRect> add;
+    ASSERT_TRUE(openDvrList(display, openbox, shots, QStringLiteral("Add DVR"), &shot, &add));
+    const QString url = QStringLiteral("http://127.0.0.1:%1").arg(recorder.port());
+    const QString hostPort = QStringLiteral("127.0.0.1:%1").arg(recorder.port());
+    const QString schemeRefusal = QStringLiteral("The server address \"http://127.0.0.1:");
+    const QString emptyRefusal = QStringLiteral("DVR address cannot be empty!");
+
+    // The wizard: a URL refused; "host:port", typed over the selected address, taken, the port field
+    // left at its 9000.
+    ASSERT_TRUE(hand::click(display, add.first().center()));
+    ASSERT_TRUE(hand::waitForWindow(display, "DVR wizard")) << (keep(openbox, shots, "wizard"), "");
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "Gate" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", url }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "key", "Tab", "key", "Tab", "type", "--delay", "40", "operator" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Tab", "type", "--delay", "40", "rec-pw" }));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(warningSays(display, openbox, shots, schemeRefusal));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Warning!"));
+    EXPECT_TRUE(hand::windowShown(display, "DVR wizard")) << "the wizard stays open";
+    QThread::msleep(500);
+    ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", hostPort }));
+    keep(openbox, shots, "wizard-hostport");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "DVR wizard")) << (keep(openbox, shots, "finish"), "");
+    const QJsonObject dvr = listedDvr(httpPort, QStringLiteral("Gate"));
+    const QString id = dvr.value("dvrId").toString();
+    EXPECT_EQ(dvr.value("address").toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dvr.value("port").toInt(), recorder.port());
+    EXPECT_TRUE(waitForState(httpPort, id, QStringLiteral("Connected")));
+
+    // A second wizard: its address (the last one) selected, erased, refused as empty; cancelled.
+    ASSERT_TRUE(hand::click(display, add.first().center()));
+    ASSERT_TRUE(hand::waitForWindow(display, "DVR wizard"));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    QThread::msleep(800);
+    ASSERT_TRUE(xdotool(display, { "key", "BackSpace", "key", "Return" }));
+    ASSERT_TRUE(warningSays(display, openbox, shots, emptyRefusal));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Warning!"));
+    EXPECT_TRUE(hand::windowShown(display, "DVR wizard"));
+    ASSERT_TRUE(xdotool(display, { "key", "Escape" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "DVR wizard"));
+
+    // Edit DVR on the added row: a URL and an empty address refused, "host:port" taken.
+    QVector<QRect> row;
+    QDeadlineTimer listed = hux_test::scaledDeadline(20000);
+    do {
+        shot = hand::screenshotOf(openbox);
+        row = huxconfigtree::programTextPlaces(display, shot, kListTree, QStringLiteral("Gate"));
+    } while (row.isEmpty() && !listed.hasExpired() && (QThread::msleep(300), true));
+    ASSERT_FALSE(row.isEmpty()) << (shot.save(shots + "/norow.png"), "");
+    ASSERT_TRUE(hand::click(display, row.first().center()));
+    const QVector<QRect> edit = huxconfigtree::programTextPlaces(display, hand::screenshotOf(openbox), kListButtons,
+        QStringLiteral("Edit DVR"));
+    ASSERT_FALSE(edit.isEmpty());
+    ASSERT_TRUE(hand::click(display, edit.first().center()));
+    ASSERT_TRUE(hand::waitForWindow(display, "DVR data")) << (keep(openbox, shots, "edit"), "");
+    const QRect form = hand::settledWindowPlace(display, "DVR data").adjusted(-10, -60, 10, 10);
+    QThread::msleep(800);
+    const QVector<QRect> label
+        = huxconfigtree::programTextPlaces(display, hand::screenshotOf(openbox), form, QStringLiteral("Address:"));
+    ASSERT_FALSE(label.isEmpty()) << (keep(openbox, shots, "editform"), "");
+    const QPoint field(label.first().right() + 120, label.first().center().y());
+    const auto typeAddress = [&](const QString& text) {
+        EXPECT_TRUE(hand::click(display, field));
+        EXPECT_TRUE(xdotool(display, { "key", "ctrl+a", "key", "BackSpace" }));
+        if (!text.isEmpty())
+            EXPECT_TRUE(xdotool(display, { "type", "--delay", "40", text }));
+        EXPECT_TRUE(xdotool(display, { "key", "Return" }));
+    };
+    typeAddress(url);
+    ASSERT_TRUE(warningSays(display, openbox, shots, schemeRefusal));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Warning!"));
+    EXPECT_TRUE(hand::windowShown(display, "DVR data")) << "Edit DVR stays open";
+    typeAddress(QString());
+    ASSERT_TRUE(warningSays(display, openbox, shots, emptyRefusal));
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Warning!"));
+    EXPECT_TRUE(hand::windowShown(display, "DVR data"));
+    typeAddress(hostPort);
+    ASSERT_TRUE(hand::waitForWindowGone(display, "DVR data")) << (keep(openbox, shots, "editdone"), "");
+    const QJsonObject edited = listedDvr(httpPort, QStringLiteral("Gate"));
+    EXPECT_EQ(edited.value("address").toString(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(edited.value("port").toInt(), recorder.port());
+    EXPECT_TRUE(waitForState(httpPort, id, QStringLiteral("Connected")));
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
 }
 
 } // namespace newdvrroad
