@@ -190,7 +190,32 @@ bool clone(IfFrame* src, IfFrame** out, IfFrameAllocator* allocator)
     return true;
 }
 
-bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error)
+namespace {
+
+// The wait of a caller that gives none: a local loop.
+class LoopWait final : public SoundWait
+{
+public:
+    void finish() override
+    {
+        m_finished = true;
+        m_loop.quit();
+    }
+    bool exec() override
+    {
+        if (!m_finished)
+            m_loop.exec();
+        return true;
+    }
+
+private:
+    QEventLoop m_loop;
+    bool m_finished = false;
+};
+
+} // namespace
+
+bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error, SoundWait* wait)
 {
     QAudioDecoder decoder;
     // Without a platform decoder service the canonical WAV reader is the fallback.
@@ -198,7 +223,8 @@ bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** o
         return loadWav(allocator, fileName, out, error);
     QByteArray samples;
     int rate = 0;
-    QEventLoop loop;
+    LoopWait loop;
+    SoundWait* const waiter = wait ? wait : &loop;
     auto drain = [&]() {
         while (decoder.error() == QAudioDecoder::NoError && decoder.bufferAvailable()) {
             const QAudioBuffer buffer = decoder.read();
@@ -209,13 +235,18 @@ bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** o
         }
     };
     // The decoder hands its buffers over through the event loop, and its state changes only there.
-    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &loop, drain);
-    QObject::connect(&decoder, &QAudioDecoder::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&decoder, QOverload<QAudioDecoder::Error>::of(&QAudioDecoder::error), &loop, &QEventLoop::quit);
+    QObject::connect(&decoder, &QAudioDecoder::bufferReady, &decoder, drain);
+    QObject::connect(&decoder, &QAudioDecoder::finished, &decoder, [waiter] { waiter->finish(); });
+    QObject::connect(&decoder, QOverload<QAudioDecoder::Error>::of(&QAudioDecoder::error), &decoder,
+        [waiter] { waiter->finish(); });
     decoder.setSourceFilename(fileName);
     decoder.start();
-    if (decoder.error() == QAudioDecoder::NoError)
-        loop.exec();
+    if (decoder.error() == QAudioDecoder::NoError && !waiter->exec()) {
+        // Ended from outside: what was decoded so far is dropped with the decoder.
+        QObject::disconnect(&decoder, nullptr, nullptr, nullptr);
+        decoder.stop();
+        return false;
+    }
     drain();
     if (decoder.error() == QAudioDecoder::ServiceMissingError)
         return loadWav(allocator, fileName, out, error);

@@ -22,9 +22,23 @@ bool fillPlane(unsigned char* dst, int stride, int width, int height, unsigned c
 bool copyPicture(IfFrame* src, IfFrame* dst);
 // A new raw picture with the source's metadata, plane layout and pixels.
 bool clone(IfFrame* src, IfFrame** out, IfFrameAllocator* allocator);
-// A sound file as one mono 16-bit raw audio frame. This build has no platform audio decoder, so the
-// file is read as a canonical PCM16 WAV file (loadWav).
-bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error);
+// How loadSound waits for the platform decoder, which hands its buffers over through the calling
+// thread's events: exec runs them until finish is called (true), or returns false when the wait is
+// ended first (the program's end, a logout); the decode is then abandoned. The GUI waits through its
+// loops' seam, so that the end can end the wait before it deletes the caller.
+class SoundWait
+{
+public:
+    virtual ~SoundWait() = default;
+    virtual void finish() = 0;
+    virtual bool exec() = 0;
+};
+
+// A sound file as one mono 16-bit raw audio frame, through the platform audio decoder when there is
+// one, else read as a canonical PCM16 WAV file (loadWav). Without a wait a local event loop runs
+// until the decoder is done. A wait ended before is false, with no frame and no error text.
+bool loadSound(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error,
+    SoundWait* wait = nullptr);
 bool loadWav(IfFrameAllocator* allocator, const QString& fileName, IfFrame** out, QString* error);
 // The picture as RGB888; a null image when it cannot be converted.
 QImage toImage(IfFrame* frame);

@@ -1,3 +1,4 @@
+#include "heldfifo.h"
 #include "requiretool.h"
 #include "interfaces/ifframe.h"
 #include "libavfixture.h"
@@ -6,10 +7,13 @@
 #include "qmediaframeallocator.h"
 #include "rawpicture.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QtEndian>
 #include <QtMultimedia/QAudioDecoder>
 
@@ -311,6 +315,82 @@ TEST_F(LoadSoundTest, PlatformDecoderReadsCompressedFiles)
     EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, text, &frame, &error));
     EXPECT_EQ(frame, nullptr);
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The wait of a caller that the program's end or a logout reaches while the decoder is held in the
+// middle of a file: the wait is ended from outside, loadSound gives no frame and no error, and the
+// decoder goes without a later delivery into the caller. A wait that lets the decoder finish gets
+// the whole file through it.
+TEST_F(LoadSoundTest, AWaitEndedDuringAHeldDecodeGivesNothing)
+{
+    if (ffmpeg().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
+    if (QAudioDecoder().error() == QAudioDecoder::ServiceMissingError)
+        HUX_SKIP_WITHOUT_TOOL() << "Qt Multimedia has no audio decoder service (libqt5multimedia5-plugins)";
+    const QString wav = make("tone.wav", { "-c:a", "pcm_s16le", "-ac", "1" });
+    ASSERT_FALSE(wav.isEmpty());
+    QFile f(wav);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+
+    // Runs the events until the decoder has begun the held file, or until it is done.
+    class Wait : public QFrameUtils::SoundWait
+    {
+    public:
+        explicit Wait(HeldFifo* fifo)
+            : fifo(fifo)
+        {
+        }
+        void finish() override
+        {
+            ++finished;
+            loop.quit();
+        }
+        bool exec() override
+        {
+            ++runs;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [this] {
+                if (fifo && fifo->isHeld())
+                    loop.quit();
+            });
+            poll.start(1);
+            if (finished == 0)
+                loop.exec();
+            if (!fifo)
+                return true;
+            held = fifo->isHeld() && finished == 0;
+            // Ended: the reader then sees the file's end, which a decoder stopping in a read needs.
+            fifo->close();
+            return false;
+        }
+        HeldFifo* fifo;
+        QEventLoop loop;
+        int runs = 0;
+        int finished = 0;
+        bool held = false;
+    };
+
+    HeldFifo fifo(m_dir.filePath("held.wav"), bytes.left(bytes.size() / 2));
+    ASSERT_TRUE(fifo.isMade());
+    Wait ended(&fifo);
+    IfFrame* frame = nullptr;
+    QString error;
+    EXPECT_FALSE(QFrameUtils::loadSound(&m_allocator, m_dir.filePath("held.wav"), &frame, &error, &ended));
+    EXPECT_EQ(ended.runs, 1);
+    EXPECT_TRUE(ended.held) << "the wait was ended while the decode was under way";
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    // Nothing the abandoned decoder had queued reaches the wait afterwards.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.finished, 0);
+
+    Wait whole(nullptr);
+    ASSERT_TRUE(QFrameUtils::loadSound(&m_allocator, wav, &frame, &error, &whole)) << error.toStdString();
+    EXPECT_EQ(whole.runs, 1);
+    EXPECT_EQ(whole.finished, 1);
+    EXPECT_EQ(pcm(frame), bytes.right(8000));
+    frame->release();
 }
 
 } // namespace

@@ -10,9 +10,11 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/ifframe.h"
 #include "qframeutils.h"
+#include "dialogs/qmodalloops.h"
 #include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QHBoxLayout>
@@ -32,6 +34,22 @@ QString chooseFile(QWidget* parent, const QString& title, const QString& folder,
 {
     return QModalPrompts::openFileName(parent, title, folder, filter);
 }
+
+// The decoder's wait as a pause of the loops' seam: the end (a signal, the logout) ends it before it
+// deletes the view, and so does the view's own going.
+class SeamSoundWait final : public QFrameUtils::SoundWait
+{
+public:
+    explicit SeamSoundWait(QObject* owner)
+        : m_pause(owner)
+    {
+    }
+    void finish() override { m_pause.finish(); }
+    bool exec() override { return m_pause.exec(); }
+
+private:
+    QModalLoops::Pause m_pause;
+};
 
 QHardwareBackChannelConfigView::FileChooser& fileChooser()
 {
@@ -108,15 +126,27 @@ void QHardwareBackChannelConfigView::applyChanges() { applyName(m_name); }
 
 void QHardwareBackChannelConfigView::addSound()
 {
+    // The chooser and the decode run loops of the seam: the end may delete the view under them.
+    QPointer<QHardwareBackChannelConfigView> self(this);
     const QString file = fileChooser()(this, tr("Add Sound"),
         QStandardPaths::writableLocation(QStandardPaths::MusicLocation),
         tr("Sound files (*.wav);;Any sound file (*.*)"));
-    if (file.isEmpty())
+    if (!self || file.isEmpty() || QModalLoops::ending())
         return;
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfFrame* frame = nullptr;
     QString error;
-    if (!QFrameUtils::loadSound(core ? core->frameAllocator() : nullptr, file, &frame, &error) || !frame) {
+    bool loaded = false;
+    {
+        SeamSoundWait wait(this);
+        loaded = QFrameUtils::loadSound(core ? core->frameAllocator() : nullptr, file, &frame, &error, &wait);
+    }
+    if (!self || QModalLoops::ending()) {
+        if (frame)
+            frame->release();
+        return;
+    }
+    if (!loaded || !frame) {
         QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"),
             error.isEmpty() ? tr("Unknown error!") : error, QMessageBox::Ok);
         if (frame)

@@ -2,12 +2,15 @@
 
 #include "audioroadkit.h"
 #include "hardwareguikit.h"
+#include "heldfifo.h"
 #include "localaudioengine.h"
 #include "pulseaudioserver.h"
 #include "qcorepluginaudioplayer.h"
 #include "qhardwareaudiobackchannelhelper.h"
 #include "requiretool.h"
 #include "services/qaudioplayermanager.h"
+
+#include "dialogs/qmodalloops.h"
 
 #include "general/qaudiomessages.h"
 #include "interfaces/cmdlineinterface.h"
@@ -17,6 +20,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -202,6 +206,56 @@ TEST_F(BackChannelPageTest, TheDecodedSizeLimitNamesAndFormats)
     stopHelper();
     startHelper();
     EXPECT_EQ(rows(open()->soundList()), QStringList({ "door" }));
+}
+
+// "Add Sound" while the decoder is held in the middle of a long file, and the end comes: the
+// closing's end of every loop, or the view deleted under the decode (a logout). The decode's wait
+// returns at once, and the view (when still there) adds nothing and shows nothing.
+TEST_F(BackChannelPageTest, TheEndDuringAHeldDecodeLeavesTheViewUntouched)
+{
+    const QString full = clip("long.wav", 8000, 1, 80000);
+    QFile file(full);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QStringList shown;
+    modals.then([&shown](QWidget* w) {
+        shown << w->windowTitle();
+        return true;
+    });
+    for (const bool deleteView : { false, true }) {
+        SCOPED_TRACE(deleteView ? "view deleted" : "loops ended");
+        const QString path = clips.filePath(deleteView ? "held2.wav" : "held1.wav");
+        HeldFifo fifo(path, bytes.left(16044));
+        ASSERT_TRUE(fifo.isMade());
+        chosen = path;
+        auto page = open();
+        QHardwareBackChannelConfigView* raw = page.get();
+        bool ended = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (ended || !fifo.isHeld())
+                return;
+            ended = true;
+            if (deleteView)
+                page.reset();
+            else
+                QModalLoops::endAll(&host, 0, [] {});
+            // The reader then sees the end of the file, which a decoder stopping in a read needs.
+            fifo.close();
+        });
+        poll.start(1);
+        raw->addSound();
+        EXPECT_TRUE(ended) << "the decode was held when the end came";
+        poll.stop();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(", "));
+        if (page)
+            EXPECT_EQ(rows(page->soundList()), QStringList());
+        EXPECT_TRUE(stored("long").data.isEmpty());
+        page.reset();
+        // The next loops are not ended.
+        EXPECT_TRUE(kit.until([] { return !QModalLoops::ending(); }));
+    }
 }
 
 TEST_F(BackChannelPageTest, TheLimitComesFromTheCommandLine)
