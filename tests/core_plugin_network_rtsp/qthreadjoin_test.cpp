@@ -290,7 +290,7 @@ TEST_P(ThreadJoins, GiveUpAfterTheirWaitNamingWhatIsLeft)
     EXPECT_TRUE(f.endLines[0].startsWith(QStringLiteral("Threads left running at ") + c.endStage + QLatin1Char(':')))
         << f.endLines[0].toStdString();
     EXPECT_EQ(f.endLines[1],
-        QStringLiteral("The program ends with exit code 4 without its teardown, which would free what they use"));
+        QStringLiteral("The program ends with exit code 5 without its teardown, which would free what they use"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, ThreadJoins,

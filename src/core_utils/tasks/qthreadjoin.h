@@ -16,7 +16,7 @@ namespace qthreadjoin {
 // The wait of the joins that take no wait of their own.
 constexpr int StopWaitMsec = 5000;
 // The exit code of an end that skipped the teardown because threads were left running.
-constexpr int LeftThreadsExitCode = 4;
+constexpr int LeftThreadsExitCode = 5;
 
 int stopWaitMsec();
 // A test injects a stall and shortens the wait, so that the case does not sit through it; 0 or less
