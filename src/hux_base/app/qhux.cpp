@@ -60,6 +60,7 @@
 #include "services/settings/qsettingsmanager.h"
 #include "video/qvideochannelview.h"
 #include "video/qvideodisplayfactory.h"
+#include "video/qvideodisplay.h"
 #include "video/layers/qbuiltinvideolayers.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "services/qviewmanager.h"
@@ -285,6 +286,8 @@ QHux::~QHux()
     m_toolboxWindow.reset();
     m_logWindow.reset();
     m_windows->deleteWindows();
+    // A display left to a held video thread must not reach the services that go from here on.
+    QVideoDisplay::cutOffLeftDisplays();
     delete m_ptzControlView;
     m_joysticks->stop();
     m_microphone.reset();

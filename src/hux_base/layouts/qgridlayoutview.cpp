@@ -336,13 +336,15 @@ void QGridLayoutView::createDisplay()
     m_callbacks->connectEmpty(m_display->areasNotifier(), this, &QGridLayoutView::updateGrid);
     m_callbacks->connectEmpty(m_display->resizeNotifier(), this, &QGridLayoutView::refreshAreas);
     m_display->setSize(size(), qRound(devicePixelRatioF()));
-    Q_VERIFYL(m_display->start());
+    // A start its held video thread does not run in time is the display's to report; it starts there later.
+    m_display->start();
 }
 
 void QGridLayoutView::destroyDisplay()
 {
     m_callbacks->disconnectAll();
-    delete m_display;
+    // A display whose video thread is held is left to that thread, not freed here.
+    QVideoDisplay::destroy(m_display);
     m_display = nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "tasks/qcorefunction.h"
+#include "tasks/qcoretask.h"
 #include "video/qvideodisplayfactory.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "interfaces/videorendererglinterface.h"
@@ -20,6 +21,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
@@ -38,12 +40,18 @@ constexpr int ParsedFrame = 16;
 
 std::atomic<int> g_stopWaitMsec { 5000 };
 
-// The display's stop on the video thread, which the destructor may give up on: once given up, the
-// task touches nothing of the display; once begun, it is waited for (the routine itself is short).
-class StopTask : public QCoreFunctionTaskBase<bool>
+// The displays left whole to a held video thread, until that thread frees them or the end cuts them off.
+QMutex g_leftMutex;
+QList<QVideoDisplay*> g_left;
+
+} // namespace
+
+// The display's start or stop on the video thread, which the GUI thread may give up on: once given
+// up, the call touches nothing of the display.
+class QVideoDisplayThreadCall : public QCoreFunctionTaskBase<bool>
 {
 public:
-    explicit StopTask(std::function<bool()> stop)
+    explicit QVideoDisplayThreadCall(std::function<bool()> stop)
         : m_stop(std::move(stop))
     {
     }
@@ -76,8 +84,6 @@ private:
     bool m_abandoned = false;
 };
 
-} // namespace
-
 void QVideoDisplay::setStopWaitMsec(int msec) { g_stopWaitMsec.store(msec > 0 ? msec : 5000); }
 
 QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
@@ -97,21 +103,17 @@ QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRe
 {
     if (widget)
         m_background = widget->palette().color(widget->backgroundRole());
-    if (m_app && m_app->video()) {
+    for (QObject* source : guiSources())
+        connectGuiSource(source);
+    if (m_app && m_app->video())
         m_keepAspectRatio = m_app->video()->keepAspectRatio();
-        if (auto* factory = dynamic_cast<QVideoDisplayFactory*>(m_app->video()))
-            connect(factory, &QVideoDisplayFactory::aspectRatioChanged, this, &QVideoDisplay::setKeepAspectRatio);
-    }
-    if (m_app && m_app->admin()) {
+    if (m_app && m_app->admin())
         m_adminMode = m_app->admin()->isLoggedIn();
-        if (auto* admin = dynamic_cast<QObject*>(m_app->admin()))
-            connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(onAdminMode(bool)), Qt::DirectConnection);
-    }
-    if (m_app && m_app->input()) {
+    if (m_app && m_app->input())
         m_inputContext = int(m_app->input()->context());
-        if (auto* input = dynamic_cast<QObject*>(m_app->input()))
-            connect(input, SIGNAL(contextChanged(InputContext)), this, SLOT(onInputContextChanged(InputContext)),
-                    Qt::DirectConnection);
+    if (m_app && m_app->cmdLine()) {
+        m_stallFile = m_app->cmdLine()->value(QStringLiteral("debug.video.stallFile")).toString();
+        m_stallMsec = qBound(0, m_app->cmdLine()->value(QStringLiteral("debug.video.stallMsec"), 0).toInt(), 600000);
     }
     if (m_thread) {
         m_callbacks = std::make_unique<QCoreCallback>(m_thread);
@@ -121,36 +123,169 @@ QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRe
     m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
 
+QList<QObject*> QVideoDisplay::guiSources() const
+{
+    QList<QObject*> sources;
+    if (m_app && m_app->video())
+        sources << dynamic_cast<QVideoDisplayFactory*>(m_app->video());
+    if (m_app && m_app->admin())
+        sources << dynamic_cast<QObject*>(m_app->admin());
+    if (m_app && m_app->input())
+        sources << dynamic_cast<QObject*>(m_app->input());
+    if (m_layout)
+        sources << m_layout->signalSource();
+    sources.removeAll(nullptr);
+    return sources;
+}
+
+void QVideoDisplay::connectGuiSource(QObject* source)
+{
+    if (auto* factory = qobject_cast<QVideoDisplayFactory*>(source))
+        connect(factory, &QVideoDisplayFactory::aspectRatioChanged, this, &QVideoDisplay::setKeepAspectRatio);
+    else if (m_app && source == dynamic_cast<QObject*>(m_app->admin()))
+        connect(source, SIGNAL(loginChanged(bool)), this, SLOT(onAdminMode(bool)), Qt::DirectConnection);
+    else if (m_app && source == dynamic_cast<QObject*>(m_app->input()))
+        connect(source, SIGNAL(contextChanged(InputContext)), this, SLOT(onInputContextChanged(InputContext)),
+                Qt::DirectConnection);
+}
+
+bool QVideoDisplay::stopOnThread()
+{
+    // Never started, or a start given up before it began: nothing to stop.
+    if (!m_thread || !m_startTask || m_startTask->abandon() || m_stopped.load())
+        return true;
+    if (!m_stopTask) {
+        m_stopTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return stopRoutine(); }));
+        if (!m_thread->invoke(m_stopTask.get()))
+            return true;
+    }
+    // A stop the queue dropped unrun (its thread ending) did not stop the display either.
+    return m_stopTask->wait(quint32(g_stopWaitMsec.load()), false);
+}
+
+int QVideoDisplay::sinkCount() const
+{
+    return int(std::count_if(m_areas.cbegin(), m_areas.cend(), [](const auto& area) { return bool(area->helper); }));
+}
+
+void QVideoDisplay::destroy(QVideoDisplay* display)
+{
+    if (!display)
+        return;
+    Q_ASSERTL(QThread::currentThread() == display->thread());
+    if (display->stopOnThread()) {
+        delete display;
+        return;
+    }
+    display->leaveToThread();
+}
+
+void QVideoDisplay::leaveToThread()
+{
+    // The thread may sit anywhere in the display's work (a GL call, a picture's upload): the display
+    // stays whole for it, its stop still queued, and that thread frees it after the stop. Nothing the
+    // thread owns (the layers' textures, the renderer's context, the stream sinks) is touched here.
+    QThread* videoThread = m_videoThreadId.load();
+    if (!videoThread)
+        videoThread = dynamic_cast<QThread*>(m_thread);
+    if (m_app && m_app->log())
+        m_app->log()->warning(
+            QStringLiteral("Video display not stopped within %1 ms on its thread, left to it: %2 stream sinks, %3 layers "
+                           "and the renderer, freed there after its stop")
+                .arg(g_stopWaitMsec.load())
+                .arg(sinkCount())
+                .arg(m_layers.size()),
+            QStringLiteral("Video"));
+    for (QObject* source : guiSources())
+        QObject::disconnect(source, nullptr, this, nullptr);
+    // The owner's layout goes with the owner.
+    m_left = true;
+    if (videoThread)
+        moveToThread(videoThread);
+    {
+        QMutexLocker lock(&g_leftMutex);
+        g_left.append(this);
+    }
+    QIfPtr<QCoreTaskMethod<QVideoDisplay>> free(new QCoreTaskMethod<QVideoDisplay>(this, &QVideoDisplay::freeLeft));
+    if (!m_thread->queue(free.get())) {
+        // A thread that stops takes no more tasks: the display stays left until the end cuts it off.
+        if (m_app && m_app->log())
+            m_app->log()->warning(QStringLiteral("Video display left to a stopping thread, not freed"),
+                                  QStringLiteral("Video"));
+    }
+}
+
+void QVideoDisplay::freeLeft()
+{
+    // Queued behind the stop of a display left to its video thread: frees it there, unless the end
+    // cut it off first.
+    {
+        QMutexLocker lock(&g_leftMutex);
+        if (!g_left.removeOne(this))
+            return;
+    }
+    delete this;
+}
+
+int QVideoDisplay::cutOffLeftDisplays()
+{
+    QList<QVideoDisplay*> left;
+    {
+        QMutexLocker lock(&g_leftMutex);
+        left.swap(g_left);
+    }
+    for (QVideoDisplay* display : left) {
+        display->m_cutOff = true;
+        // A stop not begun never runs now; one under way is short once its thread runs, and is waited
+        // for within the stop wait at most.
+        if (display->m_stopTask && !display->m_stopTask->abandon()) {
+            bool late = false;
+            display->m_stopTask->wait(quint32(g_stopWaitMsec.load()), false, &late);
+            if (late && display->m_app && display->m_app->log())
+                display->m_app->log()->warning(
+                    QStringLiteral("Video display left in its stop on a held thread at the end"), QStringLiteral("Video"));
+        }
+    }
+    return left.size();
+}
+
 QVideoDisplay::~QVideoDisplay()
 {
     Q_ASSERTL(QThread::currentThread() == thread());
-    if (m_thread && m_videoThreadId.load()) {
-        QIfPtr<StopTask> stop(new StopTask([this] { return stopRoutine(); }));
-        if (m_thread->invoke(stop.get())) {
-            bool late = false;
-            stop->wait(quint32(g_stopWaitMsec.load()), false, &late);
-            if (late && !stop->abandon())
-                stop->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
-            else if (late) {
-                // A video thread held elsewhere: the display goes without its stop, and what the
-                // streams and the thread may still reach (the stream sinks, the renderer) is left.
-                if (m_app && m_app->log())
-                    m_app->log()->warning(
-                        QStringLiteral("Video display not stopped within %1 ms on its thread, left: %2 stream sinks and the renderer")
-                            .arg(g_stopWaitMsec.load())
-                            .arg(std::count_if(m_areas.cbegin(), m_areas.cend(), [](const auto& area) { return bool(area->helper); })),
-                        QStringLiteral("Video"));
-                for (auto& area : m_areas)
-                    (void)area->helper.release();
-                m_renderer = nullptr;
-                m_glRenderer = nullptr;
-            }
+    if (!stopOnThread()) {
+        // Deleted directly on a held thread (the owner did not leave it to the thread with destroy):
+        // the stop never runs, and what that thread owns is left, not freed here.
+        const bool abandoned = m_stopTask->abandon();
+        bool late = !abandoned;
+        if (!abandoned)
+            m_stopTask->wait(quint32(g_stopWaitMsec.load()), false, &late);
+        if (late || abandoned) {
+            if (m_app && m_app->log())
+                m_app->log()->warning(
+                    QStringLiteral("Video display not stopped within %1 ms on its thread, left: %2 stream sinks, %3 layers and the renderer")
+                        .arg(g_stopWaitMsec.load())
+                        .arg(sinkCount())
+                        .arg(m_layers.size()),
+                    QStringLiteral("Video"));
+            m_cutOff = true;
+            for (auto& area : m_areas)
+                (void)area->helper.release();
+            for (VideoLayerInterface* layer : m_layers)
+                if (auto* object = dynamic_cast<QObject*>(layer))
+                    object->setParent(nullptr);
+            m_layers.clear();
+            m_renderer = nullptr;
+            m_glRenderer = nullptr;
         }
     }
     m_tickTask.reset();
     m_callbacks.reset();
     dropAreas();
-    // The layers are children; they go with the QObject base after the renderer.
+    // The layers' textures need the renderer: they go first.
+    const QList<VideoLayerInterface*> layers = m_layers;
+    m_layers.clear();
+    for (VideoLayerInterface* layer : layers)
+        delete dynamic_cast<QObject*>(layer);
     delete m_renderer;
     m_renderer = nullptr;
     m_glRenderer = nullptr;
@@ -198,13 +333,21 @@ qint64 QVideoDisplay::now() const
 
 bool QVideoDisplay::start()
 {
-    if (!m_thread || m_started.load())
+    if (!m_thread || m_startTask)
         return false;
-    QIfPtr<QCoreFunctionTask0<QVideoDisplay, bool>> start(
-        new QCoreFunctionTask0<QVideoDisplay, bool>(this, &QVideoDisplay::startRoutine));
-    if (!m_thread->invoke(start.get()))
+    m_startTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return startRoutine(); }));
+    if (!m_thread->invoke(m_startTask.get())) {
+        m_startTask.reset();
         return false;
-    return start->wait(QCoreFunctionTaskBase<bool>::Infinite, false);
+    }
+    bool late = false;
+    const bool started = m_startTask->wait(quint32(g_stopWaitMsec.load()), false, &late);
+    // A held thread starts the display once it runs again (the GUI does not wait for it).
+    if (late && m_app && m_app->log())
+        m_app->log()->warning(QStringLiteral("Video display not started within %1 ms on its thread, it starts there later")
+                                  .arg(g_stopWaitMsec.load()),
+                              QStringLiteral("Video"));
+    return started;
 }
 
 bool QVideoDisplay::startRoutine()
@@ -234,6 +377,7 @@ bool QVideoDisplay::startRoutine()
 bool QVideoDisplay::stopRoutine()
 {
     m_started = false;
+    m_stopped = true;
     m_tickTask->cancel();
     m_callbacks->disconnectAll();
     QMutexLocker lock(&m_mutex);
@@ -264,6 +408,10 @@ bool QVideoDisplay::needsDrawing()
 
 void QVideoDisplay::tick()
 {
+    // Cut off at the end: what the display draws with may be gone.
+    if (m_cutOff.load())
+        return;
+    debugStall();
     qint64 delay = 0;
     {
         QMutexLocker lock(&m_mutex);
@@ -298,7 +446,8 @@ void QVideoDisplay::tick()
                 m_glRenderer->clear(m_background);
             if (m_resizePending.load())
                 applyResize();
-            if (m_rebuildPending.load())
+            // A display left to its thread no longer reads its owner's layout.
+            if (m_rebuildPending.load() && !m_left.load())
                 rebuild();
             for (VideoLayerInterface* layer : m_layers)
                 layer->render();
@@ -316,6 +465,21 @@ void QVideoDisplay::tick()
     }
     // The tick task was re-bound (cancelled) by a stop in between: the schedule does nothing.
     m_tickTask->schedule(delay);
+}
+
+void QVideoDisplay::debugStall()
+{
+    // A debug option holds this display's video thread once each time the file appears (outside the
+    // display mutex, as a slow driver or X server would between scenes), so that the GUI's waits on
+    // that thread can be tried on the real program.
+    if (m_stallFile.isEmpty() || m_stallMsec <= 0 || !QFile::remove(m_stallFile))
+        return;
+    if (m_app && m_app->log())
+        m_app->log()->warning(QStringLiteral("Video thread %1 held for %2 ms (debug.video.stallFile)")
+                                  .arg(QThread::currentThread()->objectName())
+                                  .arg(m_stallMsec),
+                              QStringLiteral("Video"));
+    QThread::msleep(ulong(m_stallMsec));
 }
 
 IfVideoStream* QVideoDisplay::chosenStream(const Area& area) const
@@ -419,6 +583,8 @@ void QVideoDisplay::rebuild()
 
 void QVideoDisplay::onStreamState(qint64 index)
 {
+    if (m_cutOff.load())
+        return;
     if (index < 0 || index >= qint64(m_areas.size()))
         return;
     Area& area = *m_areas[size_t(index)];
@@ -477,6 +643,8 @@ void QVideoDisplay::fit(Area& area, IfFrame* frame)
 
 void QVideoDisplay::onVideoFrame(IfFrame* frame, int stream, int index)
 {
+    if (m_cutOff.load())
+        return;
     QMutexLocker lock(&m_mutex);
     deliver(frame, stream, index, true);
 }

@@ -27,6 +27,7 @@ class IfTaskScheduler;
 class GridLayoutSettingsInterfaceEx;
 class VideoRendererGlInterface;
 class QVideoRendererGl;
+class QVideoDisplayThreadCall;
 
 // A video display: the tiles of one grid layout, fed by one channel helper per video area and
 // drawn by a stack of layers with the renderer on the display's video thread, on a fixed clock.
@@ -40,8 +41,17 @@ public:
     // factory and follows its changes.
     QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
                   GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context);
-    // GUI thread only: stops the display on its video thread, then the layers and the renderer go.
+    // Stops the display on its video thread (within the stop wait), then the layers and the renderer
+    // go. On the GUI thread, or on the video thread for a display left to it (see destroy).
     ~QVideoDisplay() override;
+    // GUI thread, how an owner ends its display: stopped on its video thread within the stop wait and
+    // deleted. A thread that does not run the stop in time keeps the display whole, with its stop still
+    // queued; that thread frees it after the stop once it runs again. The display then no longer
+    // follows the GUI's signals nor reads the owner's layout.
+    static void destroy(QVideoDisplay* display);
+    // GUI thread, at the end before the services go: the displays still left to held threads do nothing
+    // more (no tick, picture, stop or free), and are not freed. How many there were.
+    static int cutOffLeftDisplays();
     // How long the destructor waits for the stop on the video thread (5000 ms; injectable for tests).
     static void setStopWaitMsec(int msec);
 
@@ -53,7 +63,8 @@ public:
     // Milliseconds since the epoch for the clock (tests inject their own); before start.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
 
-    // GUI thread: runs the start routine on the video thread and waits for it.
+    // GUI thread: runs the start routine on the video thread and waits for it, at most the stop wait
+    // (false then, with a warning; the held thread starts the display once it runs again).
     bool start();
     // GUI thread: applied on the next tick.
     void setSize(const QSize& size, int devicePixelRatio);
@@ -166,7 +177,16 @@ private:
 
     bool startRoutine();
     bool stopRoutine();
+    // True once the stop ran (or nothing needed it); false when its thread did not run it in time.
+    bool stopOnThread();
+    void leaveToThread();
+    void freeLeft();
+    int sinkCount() const;
+    // The GUI-thread objects whose signals the display follows.
+    QList<QObject*> guiSources() const;
+    void connectGuiSource(QObject* source);
     void tick();
+    void debugStall();
     bool needsDrawing();
     void rebuild();
     void applyResize();
@@ -191,6 +211,15 @@ private:
     QContextData m_context;
     bool m_keepAspectRatio = false;
     std::atomic<bool> m_started { false };
+    std::atomic<bool> m_stopped { false };
+    // Left whole to a held video thread; cut off from everything at the end.
+    std::atomic<bool> m_left { false };
+    std::atomic<bool> m_cutOff { false };
+    // The debug options "debug.video.stallFile" and "debug.video.stallMsec".
+    QString m_stallFile;
+    int m_stallMsec = 0;
+    QIfPtr<QVideoDisplayThreadCall> m_startTask;
+    QIfPtr<QVideoDisplayThreadCall> m_stopTask;
     std::atomic<bool> m_adminMode { false };
     std::atomic<int> m_inputContext { 0 };
     IfTaskScheduler* m_thread;

@@ -16,6 +16,7 @@
 #include "channels/qvideochannel.h"
 #include "videotestengine.h"
 #include "videotestlayout.h"
+#include "videothreadgate.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -41,6 +43,7 @@ public:
     {
         int stops = -1;
         bool offVideoThread = true;
+        bool freedOnVideoThread = false;
     };
     explicit RecordingLayer(VideoDisplayInterfaceEx* display) : m_display(display) { }
     ~RecordingLayer() override
@@ -48,6 +51,7 @@ public:
         if (summary) {
             summary->stops = stops;
             summary->offVideoThread = offVideoThread;
+            summary->freedOnVideoThread = m_display->isVideoThread();
         }
     }
     Summary* summary = nullptr;
@@ -268,53 +272,117 @@ TEST_F(VideoDisplayTest, AreasChannelsAndFramesOfATwoByTwoLayout)
     EXPECT_FALSE(second->stream(1)->hasRawConsumers());
 }
 
-// A video thread held elsewhere when the display goes: the destructor waits for the stop within its
-// bound and says what it left; the stop task, run later, touches nothing of the gone display.
+// A display deleted directly while its video thread is held elsewhere: the destructor waits for the
+// stop within its bound and says what it left; the stop, run later, touches nothing of the gone
+// display, and the layer (what the thread may still draw with) is left, not freed on the GUI thread.
 TEST_F(VideoDisplayTest, TheDestructorLeavesAStopTheHeldThreadDoesNotRunWithinTheBound)
 {
-    struct Log : AppLogInterface
-    {
-        void write(const QString&, const QString&) override {}
-        void write(const QString&) override {}
-        void error(const QString& text, const QString&) override { errors << text; }
-        QStringList errors;
-    } log;
+    WarningLog log;
     hux.appLog = &log;
-    makeDisplay();
+    RecordingLayer* layer = makeDisplay();
     ASSERT_TRUE(display->start());
-    struct Gate
-    {
-        std::mutex mutex;
-        std::condition_variable condition;
-        bool held = false;
-        bool open = false;
-        bool hold()
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            held = true;
-            condition.notify_all();
-            condition.wait(lock, [this] { return open; });
-            return true;
-        }
-    } gate;
-    QIfPtr<QCoreFunctionTaskBase<bool>> blocker(new QCoreFunctionTask0<Gate>(&gate, &Gate::hold));
-    ASSERT_TRUE(thread.queue(blocker.get()));
-    {
-        std::unique_lock<std::mutex> lock(gate.mutex);
-        gate.condition.wait(lock, [&gate] { return gate.held; });
-    }
+    ThreadGate gate;
+    ASSERT_TRUE(gate.close(&thread));
     QVideoDisplay::setStopWaitMsec(50);
     display.reset();
     QVideoDisplay::setStopWaitMsec(5000);
-    EXPECT_EQ(log.errors,
-        QStringList { QStringLiteral("Video display not stopped within 50 ms on its thread, left: 0 stream sinks and the renderer") });
+    EXPECT_EQ(log.lines(), QStringList { QStringLiteral(
+                               "Video display not stopped within 50 ms on its thread, left: 0 stream sinks, 1 layers and the renderer") });
+    gate.release();
+    EXPECT_TRUE(drained(&thread));
     {
-        std::lock_guard<std::mutex> lock(gate.mutex);
-        gate.open = true;
+        std::lock_guard<std::mutex> lock(layer->mutex);
+        EXPECT_EQ(layer->stops, 0) << "the stop given up never ran";
     }
-    gate.condition.notify_all();
-    EXPECT_TRUE(blocker->wait(QCoreFunctionTaskBase<bool>::Infinite, false));
+    delete layer;
     hux.appLog = nullptr;
+}
+
+// The owner's way: a display whose held thread does not stop it in time is left whole to that thread
+// while a camera keeps sending. The GUI thread frees nothing of it; once the thread runs, the stop runs
+// there, the camera's stream is let go, and the layers and the display are freed on that thread. The
+// pictures sent all along reach only a display that is still whole (ASan sees any that do not).
+TEST_F(VideoDisplayTest, DestroyLeavesADisplayOnAHeldThreadWholeToItWhichStopsAndFreesIt)
+{
+    WarningLog log;
+    hux.appLog = &log;
+    QVideoChannel* camera = channel(QStringLiteral("video..live..0..hux..0"), 1);
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} } };
+    RecordingLayer* layer = makeDisplay();
+    RecordingLayer::Summary summary;
+    layer->summary = &summary;
+    ASSERT_TRUE(display->start());
+    std::atomic<bool> sending { true };
+    std::atomic<int> sent { 0 };
+    std::thread sender([&] {
+        for (qint64 t = 1; sending.load(); ++t) {
+            send(camera, 0, t);
+            ++sent;
+        }
+    });
+    ASSERT_TRUE(layer->waitFor([&] { return !layer->frames.empty(); }));
+    ThreadGate gate;
+    ASSERT_TRUE(gate.close(&thread));
+    QVideoDisplay::setStopWaitMsec(50);
+    QVideoDisplay::destroy(display.release());
+    QVideoDisplay::setStopWaitMsec(5000);
+    EXPECT_EQ(log.lines(), QStringList { QStringLiteral("Video display not stopped within 50 ms on its thread, left to "
+                                                        "it: 1 stream sinks, 1 layers and the renderer, freed there after its stop") });
+    EXPECT_EQ(summary.stops, -1) << "the layer is neither stopped nor freed while its thread is held";
+    EXPECT_TRUE(camera->stream(0)->hasRawConsumers());
+    const int beforeRelease = sent.load();
+    gate.release();
+    ASSERT_TRUE(drained(&thread));
+    EXPECT_EQ(summary.stops, 1);
+    EXPECT_FALSE(summary.offVideoThread) << "the layer stopped on its thread";
+    EXPECT_TRUE(summary.freedOnVideoThread);
+    EXPECT_FALSE(camera->stream(0)->hasRawConsumers()) << "the stop let the camera's stream go";
+    // Pictures after the free reach nobody.
+    const int afterFree = sent.load();
+    while (sent.load() < afterFree + 100)
+        QThread::yieldCurrentThread();
+    sending = false;
+    sender.join();
+    EXPECT_GT(afterFree, beforeRelease);
+    EXPECT_EQ(QVideoDisplay::cutOffLeftDisplays(), 0) << "nothing is left once the thread freed it";
+    hux.appLog = nullptr;
+}
+
+// A start its held thread does not run within the bound: start says so and the GUI goes on. A display
+// destroyed before its thread ran the start is freed at once, and the start never runs; one whose
+// thread runs again starts there.
+TEST_F(VideoDisplayTest, AStartOnAHeldThreadIsGivenUpOrRunsLater)
+{
+    for (const bool destroyedWhileHeld : { true, false }) {
+        SCOPED_TRACE(destroyedWhileHeld ? "destroyed while held" : "the thread runs again");
+        WarningLog log;
+        hux.appLog = &log;
+        RecordingLayer* layer = makeDisplay();
+        RecordingLayer::Summary summary;
+        layer->summary = &summary;
+        ThreadGate gate;
+        ASSERT_TRUE(gate.close(&thread));
+        QVideoDisplay::setStopWaitMsec(50);
+        EXPECT_FALSE(display->start());
+        QVideoDisplay::setStopWaitMsec(5000);
+        EXPECT_EQ(log.lines(), QStringList { QStringLiteral(
+                                   "Video display not started within 50 ms on its thread, it starts there later") });
+        if (destroyedWhileHeld) {
+            QVideoDisplay::destroy(display.release());
+            EXPECT_EQ(summary.stops, 0) << "freed at once, never started nor stopped";
+            gate.release();
+            EXPECT_TRUE(drained(&thread));
+        } else {
+            gate.release();
+            // The start routine's own tick draws once; the next tick comes after the routine ended.
+            ASSERT_TRUE(layer->waitFor([&] { return layer->renders >= 2; }));
+            EXPECT_TRUE(display->isStarted());
+            QVideoDisplay::destroy(display.release());
+            EXPECT_EQ(summary.stops, 1);
+        }
+        hux.appLog = nullptr;
+    }
 }
 
 TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)
