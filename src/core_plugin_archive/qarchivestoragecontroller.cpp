@@ -88,6 +88,7 @@ Q_STATE_READ(QString, path, QString())
 Q_STATE_READ(bool, isOpen, false)
 Q_STATE_OPEN_READ(bool, isReadOnly, false)
 Q_STATE_OPEN_READ(bool, isRecOk, false)
+Q_STATE_OPEN_READ(QString, recordProblem, QString())
 Q_STATE_OPEN_READ(qint64, time1, 0)
 Q_STATE_OPEN_READ(qint64, time2, 0)
 Q_STATE_OPEN_READ(qint64, archiveSize, 0)
@@ -123,6 +124,7 @@ QArchiveStorageController::QArchiveStorageController(IfApp* app, IfTaskScheduler
     , m_storage(factory ? factory->createStorage() : nullptr)
     , m_builder(factory ? factory->createBuilder() : nullptr)
     , m_retry(queue)
+    , m_watch(queue)
     , m_state(m_storage)
 {
     if (!m_storage)
@@ -161,6 +163,7 @@ QArchiveStorageController::~QArchiveStorageController()
         m_proxy->disconnect();
     closeStorage();
     m_retry.cancel();
+    m_watch.cancel();
     if (m_builder)
         m_builder->destroy();
     m_builder = nullptr;
@@ -210,14 +213,36 @@ bool QArchiveStorageController::openStorage()
     if (m_path.isEmpty() || !m_storage)
         return false;
     info(QStringLiteral("Opening local archive: %1").arg(m_path));
-    if (m_storage->open(m_path, false, this))
+    if (m_storage->open(m_path, false, this)) {
+        scheduleWatch();
         return loadChannels();
+    }
     warning(QStringLiteral("Opening local archive error"));
     m_retry.set(this, &QArchiveStorageController::retryOpen);
     m_retry.schedule(RetryMs);
     if (m_state.message().isEmpty())
         m_state.setMessage(QObject::tr("Unknown error !"));
     return false;
+}
+
+void QArchiveStorageController::watchRecording()
+{
+    const QString problem = m_storage && m_storage->isOpen() ? m_storage->recordProblem() : QString();
+    if (problem != m_recordProblem) {
+        if (!problem.isEmpty())
+            warning(problem); // the errors log takes every warning
+        else
+            info(QStringLiteral("Recording resumed."));
+        m_recordProblem = problem;
+    }
+    if (m_storage && m_storage->isOpen())
+        scheduleWatch();
+}
+
+void QArchiveStorageController::scheduleWatch()
+{
+    m_watch.set(this, &QArchiveStorageController::watchRecording);
+    m_watch.schedule(WatchMs);
 }
 
 void QArchiveStorageController::retryOpen()
@@ -232,6 +257,8 @@ void QArchiveStorageController::closeStorage()
     if (m_storage && m_storage->isOpen())
         m_storage->close();
     m_retry.cancel();
+    m_watch.cancel();
+    m_recordProblem.clear();
 }
 
 void QArchiveStorageController::setPath(const QString& path)
@@ -431,7 +458,9 @@ void QArchiveStorageController::cancelOperation(int, IfArchiveCancelOperation* c
 void QArchiveStorageController::getStatus(int, IfArchiveGetStatus* cmd)
 {
     QArchiveGetStatusRes& res = cmd->res();
-    res.status = m_state.message();
+    // While nothing records the status says why, not the archive's last notice.
+    const QString problem = m_state.recordProblem();
+    res.status = problem.isEmpty() ? m_state.message() : problem;
     res.path = m_state.path();
     res.isBusy = m_state.isBusy();
     res.isOpen = m_state.isOpen();

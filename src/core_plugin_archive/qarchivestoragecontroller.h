@@ -51,6 +51,7 @@ public:
     bool isOpen() const;
     bool isReadOnly() const;
     bool isRecOk() const;
+    QString recordProblem() const;
     qint64 time1() const;
     qint64 time2() const;
     qint64 archiveSize() const;
@@ -92,6 +93,8 @@ class QArchiveStorageController : public IfArchiveStorageObserver
 public:
     // Failed opens are tried again after this.
     static constexpr qint64 RetryMs = 20000;
+    // How often the open archive's recording is looked at, so that a stop is logged as it happens.
+    static constexpr qint64 WatchMs = 5000;
     // The longest data path the system takes (PATH_MAX less the terminator).
     static constexpr int MaxPathBytes = 4095;
 
@@ -141,6 +144,9 @@ private:
 
     bool openStorage();
     void retryOpen();
+    // Logs a stop of the recording (a warning, with its reason) and its end.
+    void watchRecording();
+    void scheduleWatch();
     void closeStorage();
     void setPath(const QString& path);
     // False with why when the change was refused or failed.
@@ -179,6 +185,8 @@ private:
     IfArchiveStorage* m_storage = nullptr;
     IfArchiveStorageBuilder* m_builder = nullptr;
     QCoreTask m_retry;
+    QCoreTask m_watch;
+    QString m_recordProblem;
     QArchiveStorageState m_state;
     std::map<QString, Channel> m_channels;
     // The storage's or builder's last error text, the reason of the command that failed.

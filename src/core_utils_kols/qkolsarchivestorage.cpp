@@ -121,10 +121,35 @@ bool QKolsArchiveStorage::isOpen() { return m_storage && m_storage->IsOpen() != 
 
 bool QKolsArchiveStorage::isReadOnly() { return m_storage && m_storage->IsReadOnly() != 0; }
 
-bool QKolsArchiveStorage::isRecOk()
+namespace {
+
+// The library's write state: 1 a picture written, 0 none yet, negative why the last was not.
+int writeState(IArchiveStorage* storage)
 {
-    IArchiveRecord* record = m_storage ? m_storage->Record() : nullptr;
-    return record && record->GetWriteState() != 0;
+    IArchiveRecord* record = storage ? storage->Record() : nullptr;
+    return record ? record->GetWriteState() : 0;
+}
+
+} // namespace
+
+bool QKolsArchiveStorage::isRecOk() { return writeState(m_storage) == 1; }
+
+QString QKolsArchiveStorage::recordProblem()
+{
+    if (!isOpen())
+        return QString();
+    switch (writeState(m_storage)) {
+    case -1:
+        return tr("Recording stopped: the archive index cannot be written (is its disk full?) and holds as many "
+                  "file changes as it may.");
+    case -2:
+        return tr("Recording stopped: no media file could be taken to record into (a path smaller than one file, "
+                  "every file protected, or a file that could not be renamed).");
+    case -3:
+        return tr("Recording stopped: a media file could not be written.");
+    default:
+        return QString();
+    }
 }
 
 bool QKolsArchiveStorage::exists(const QString& path)

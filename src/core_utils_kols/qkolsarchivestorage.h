@@ -38,6 +38,7 @@ public:
     bool isOpen() override;
     bool isReadOnly() override;
     bool isRecOk() override;
+    QString recordProblem() override;
     bool exists(const QString& path) override;
     QStringList devices() override;
     void setDeviceName(const QString& device, const QString& name) override;

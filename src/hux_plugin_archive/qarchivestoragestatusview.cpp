@@ -117,7 +117,11 @@ void QArchiveStorageStatusView::refreshStatus()
         return;
     m_panel->setVisible(res.isOpen);
     m_used->setVisible(res.isOpen);
-    m_statusText->setVisible(!res.isOpen);
+    // An open archive that records nothing says why beside its figures.
+    const bool told = !res.isOpen || (!res.isRecOk && !res.status.isEmpty());
+    m_statusText->setVisible(told);
+    if (told)
+        m_statusText->setText(res.status);
     if (res.isOpen) {
         // The folders the user added; the status's own path is the storage's index folder, shown only
         // without a storage to ask. A failed question keeps what is shown.
@@ -129,8 +133,6 @@ void QArchiveStorageStatusView::refreshStatus()
         m_duration->setText(statusDurationText(res.time1, QDateTime::currentMSecsSinceEpoch()));
         m_size->setText(statusSizeText(res.archiveSize));
         m_used->setValue(usedPercent(res.freePercent));
-    } else {
-        m_statusText->setText(res.status);
     }
 }
 

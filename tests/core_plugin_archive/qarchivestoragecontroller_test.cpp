@@ -687,3 +687,28 @@ TEST_F(ControllerTest, ARefusedChannelSaysWhy)
     EXPECT_EQ(bad->errorText(), QStringLiteral("Not a channel: ") + QString(100, QLatin1Char('x')));
     EXPECT_TRUE(controller->channelIds().isEmpty());
 }
+
+TEST_F(ControllerTest, AStopOfTheRecordingIsWarnedWithItsReasonAndShownAsTheStatus)
+{
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    const QString reason = QStringLiteral("Recording stopped: a media file could not be written.");
+    auto warned = [this](const QString& text) {
+        int n = 0;
+        for (const FakeLog::Line& line : log.warnings())
+            n += line.text == text ? 1 : 0;
+        return n;
+    };
+    storage.problem = reason;
+    engine.scheduler.advance(QArchiveStorageController::WatchMs);
+    EXPECT_EQ(warned(reason), 1);
+    EXPECT_EQ(status().status, reason);
+    // Said once while it lasts.
+    engine.scheduler.advance(3 * QArchiveStorageController::WatchMs);
+    EXPECT_EQ(warned(reason), 1);
+
+    storage.problem.clear();
+    engine.scheduler.advance(QArchiveStorageController::WatchMs);
+    EXPECT_TRUE(log.contains(QStringLiteral("Recording resumed.")));
+    EXPECT_EQ(status().status, QStringLiteral("Archive open"));
+}

@@ -50,12 +50,14 @@ TEST_F(StatusViewTest, ThePlaceholdersShowUntilTheFirstTickThenTheEnginesClosedA
     EXPECT_FALSE(view->statusUsed()->isVisible());
 
     // Once the archive exists: the folder the user added (not the index folder the status names), a
-    // size and the used share.
+    // size and the used share; its notice stays beside them while nothing is recorded in it.
     const QString data = engine.createArchive();
     view->tick();
-    EXPECT_FALSE(view->statusText()->isVisible());
-    EXPECT_TRUE(view->statusPanel()->isVisible());
     const QArchiveGetStatusRes status = engine.status();
+    EXPECT_FALSE(status.isRecOk) << "nothing recorded yet";
+    EXPECT_TRUE(view->statusText()->isVisible());
+    EXPECT_EQ(view->statusText()->text(), status.status);
+    EXPECT_TRUE(view->statusPanel()->isVisible());
     EXPECT_NE(status.path, data);
     EXPECT_EQ(engine.config().locationPaths, QStringList({ data }));
     EXPECT_EQ(view->pathText(), data);
@@ -164,3 +166,35 @@ TEST_F(StatusViewTest, ALongPathIsCutInItsMiddleAndAWiderViewShowsItWhole)
 }
 
 } // namespace
+
+TEST_F(StatusViewTest, AnOpenArchiveThatRecordsNothingShowsWhyBesideItsFigures)
+{
+    Engine& engine = start(false);
+    FakeIoProvider status(engine.app->mainThread());
+    QArchiveGetStatusRes answer;
+    answer.isOpen = true;
+    answer.path = QStringLiteral("/srv/archive");
+    answer.isRecOk = false;
+    answer.status = QStringLiteral("Recording stopped: a media file could not be written.");
+    status.setReply([&](IfMsgBase* message) {
+        IfArchiveGetStatus* poll = nullptr;
+        if (message->queryInterface(IfArchiveGetStatus::IID, reinterpret_cast<void**>(&poll)) && poll) {
+            poll->res() = answer;
+            poll->setResult(true);
+            poll->release();
+        }
+    });
+    ASSERT_TRUE(status.bind(engine.app->objects(), Status));
+    open();
+    view->timer()->stop();
+    view->tick();
+    EXPECT_TRUE(view->statusPanel()->isVisible());
+    EXPECT_TRUE(view->statusText()->isVisible());
+    EXPECT_EQ(view->statusText()->text(), answer.status);
+    // Recording again: the figures alone.
+    answer.isRecOk = true;
+    answer.status = QStringLiteral("Archive open");
+    view->tick();
+    EXPECT_FALSE(view->statusText()->isVisible());
+    EXPECT_TRUE(view->statusPanel()->isVisible());
+}

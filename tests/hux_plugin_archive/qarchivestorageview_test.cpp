@@ -455,7 +455,9 @@ TEST_F(StorageViewTest, CancelDuringARealRebuildStopsItAtTheEnginesNextReport)
     const int cancelled = seen.indexOf(QStringLiteral("Operation cancelled !"));
     ASSERT_GE(cancelled, 1) << qPrintable(seen.join('\n'));
     EXPECT_TRUE(seen.at(cancelled - 1).startsWith(QStringLiteral("Archive build progress:")));
-    EXPECT_EQ(seen.indexOf(QStringLiteral("Archive open"), cancelled), seen.size() - 1) << qPrintable(seen.join('\n'));
+    // The reopen, then the refusal with its reason.
+    EXPECT_EQ(seen.indexOf(QStringLiteral("Archive open"), cancelled), seen.size() - 2) << qPrintable(seen.join('\n'));
+    EXPECT_EQ(seen.last(), QStringLiteral("ArchiveSetPathSize refused: Allocate disk space error ! Operation canceled."));
     EXPECT_TRUE(engine.status().isOpen);
     EXPECT_FALSE(engine.status().isBusy);
     // The block was held for the rebuild and lifted with it; the table is back.

@@ -32,6 +32,9 @@ public:
     bool isOpen() override;
     bool isReadOnly() override;
     bool isRecOk() override;
+    // As the storage says why nothing records; set by a test.
+    QString recordProblem() override { return isOpen() ? problem : QString(); }
+    QString problem;
     bool exists(const QString& path) override;
     QStringList devices() override;
     void setDeviceName(const QString& device, const QString& name) override;

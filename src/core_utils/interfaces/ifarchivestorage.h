@@ -94,7 +94,11 @@ public:
     virtual void close() = 0;
     virtual bool isOpen() = 0;
     virtual bool isReadOnly() = 0;
+    // True only while the recorders' last picture reached its file.
     virtual bool isRecOk() = 0;
+    // Why nothing is recorded, when the storage knows (no file to record into, an index that cannot
+    // be written); empty while recording goes well or nothing was tried yet.
+    virtual QString recordProblem() { return QString(); }
     // An archive master file stands in the folder; needs no open storage.
     virtual bool exists(const QString& path) = 0;
     virtual QStringList devices() = 0;

@@ -272,14 +272,23 @@ int32_t CArchLocationIndex2::ChannelHasFiles(int32_t channel) noexcept
     return QueryForward(channel, FirstRealTime, 1, &r, 0) > 0 ? 1 : 0;
 }
 
+bool CArchLocationIndex2::refusedStep(int rc)
+{
+    // A row the table holds already is the caller's mistake; anything else is the index that cannot write.
+    return rc != SQLITE_DONE && (rc & 0xff) != SQLITE_CONSTRAINT;
+}
+
 int32_t CArchLocationIndex2::AddFiles(const FILE_STRUCT* files, int32_t count, FILE_STRUCT* out) noexcept
 {
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_open || !files || count <= 0)
         return 0;
     Statement s;
-    if (sqlite3_prepare_v2(m_db, kInsert, -1, &s.s, nullptr) != SQLITE_OK || !begin())
+    if (sqlite3_prepare_v2(m_db, kInsert, -1, &s.s, nullptr) != SQLITE_OK || !begin()) {
+        m_writeRefused = true;
         return 0;
+    }
+    bool refused = false;
     int32_t inserted = 0;
     for (int32_t i = 0; i < count; ++i) {
         const FILE_STRUCT& f = files[i];
@@ -289,13 +298,18 @@ int32_t CArchLocationIndex2::AddFiles(const FILE_STRUCT* files, int32_t count, F
         sqlite3_bind_int(s.s, 3, f.path);
         sqlite3_bind_int(s.s, 4, f.folder);
         sqlite3_bind_int(s.s, 5, f.flags);
-        if (sqlite3_step(s.s) != SQLITE_DONE)
+        const int rc = sqlite3_step(s.s);
+        if (rc != SQLITE_DONE) {
+            refused = refusedStep(rc);
             break;
+        }
         if (out)
             out[i] = f;
         ++inserted;
     }
-    return commit() ? inserted : 0;
+    const bool committed = commit();
+    m_writeRefused = refused || !committed;
+    return committed ? inserted : 0;
 }
 
 int32_t CArchLocationIndex2::deleteLocked(const FILE_STRUCT* files, int32_t count, FILE_STRUCT* out)
@@ -311,8 +325,11 @@ int32_t CArchLocationIndex2::deleteLocked(const FILE_STRUCT* files, int32_t coun
         sqlite3_bind_int64(s.s, 2, f.time);
         sqlite3_bind_int(s.s, 3, f.path);
         sqlite3_bind_int(s.s, 4, f.folder);
-        if (sqlite3_step(s.s) != SQLITE_DONE)
-            break;
+        const int rc = sqlite3_step(s.s);
+        if (rc != SQLITE_DONE) {
+            m_writeRefused = refusedStep(rc);
+            return -1;
+        }
         if (sqlite3_changes(m_db) > 0) {
             if (out)
                 out[removed] = f;
@@ -325,10 +342,21 @@ int32_t CArchLocationIndex2::deleteLocked(const FILE_STRUCT* files, int32_t coun
 int32_t CArchLocationIndex2::DeleteFiles(const FILE_STRUCT* files, int32_t count, FILE_STRUCT* out) noexcept
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!m_open || !files || count <= 0 || !begin())
+    if (!m_open || !files || count <= 0)
         return 0;
-    int32_t removed = deleteLocked(files, count, out);
-    return commit() && removed > 0 ? removed : 0;
+    if (!begin()) {
+        m_writeRefused = true;
+        return 0;
+    }
+    m_writeRefused = false;
+    const int32_t removed = deleteLocked(files, count, out);
+    if (removed < 0) {
+        rollback();
+        return 0;
+    }
+    const bool committed = commit();
+    m_writeRefused = !committed;
+    return committed && removed > 0 ? removed : 0;
 }
 
 int32_t CArchLocationIndex2::SetFlags(const FILE_STRUCT* files, int32_t count) noexcept
@@ -384,7 +412,10 @@ int32_t CArchLocationIndex2::query(bool forward, int32_t channel, int64_t time, 
         return int32_t(rows.size());
     }
     int32_t claimed = rows.empty() ? 0 : deleteLocked(rows.data(), int32_t(rows.size()), out);
-    if (!commit() || claimed < 0) {
+    // Rows are claimed all or none: a failed delete must not leave some gone and none handed out.
+    if (claimed < 0)
+        rollback();
+    if (claimed < 0 || !commit()) {
         std::memset(out, 0, sizeof(FILE_STRUCT) * size_t(limit));
         return 0;
     }

@@ -5,6 +5,7 @@
 // archive's index is outside input: every open sets trusted_schema=OFF, the defensive mode and
 // switches triggers off, so nothing planted in a foreign index runs.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,6 +49,10 @@ public:
     int32_t RemovePath(int32_t path) noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
 
+    // The last AddFiles or DeleteFiles failed because the index could not be written (its disk full,
+    // an I/O error, held too long), not because of the rows it was given.
+    bool WriteRefused() const { return m_writeRefused.load(); }
+
     // Total time a busy begin or commit keeps retrying before the operation fails.
     static constexpr int64_t BusyGiveUpMs = 30000;
     static constexpr int64_t BusyTimeoutMs = 10000;
@@ -62,7 +67,9 @@ private:
     bool commit();
     void rollback();
     int32_t query(bool forward, int32_t channel, int64_t time, int32_t limit, FILE_STRUCT* out, int32_t take);
+    // The rows removed, or -1 when a statement failed (the transaction is then rolled back).
     int32_t deleteLocked(const FILE_STRUCT* files, int32_t count, FILE_STRUCT* out);
+    static bool refusedStep(int rc);
     int32_t readGuids(GUID* guids, int32_t capacity, int32_t& rows);
     int32_t writeGuids(const GUID* guids, int32_t count);
     int32_t countWhere(const char* sql);
@@ -75,6 +82,7 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_queries[QueryCount] = {};
     int64_t m_busyStart = 0;
+    std::atomic<bool> m_writeRefused{false};
 
     friend int indexBusyHandler(void*, int);
 };

@@ -122,6 +122,15 @@ public:
     std::string ChannelValue(int32_t channel, const char* key);
     bool SetChannelValue(int32_t channel, const char* key, const std::string& value);
 
+    // What the recorders did last: 1 a picture written, 0 none written since the open, or why the last
+    // one was not (negative).
+    enum WriteStates {
+        WriteOk = 1,
+        WriteNothingYet = 0,
+        WriteIndexFull = -1, // no file to record into: the index cannot take the change, its queue is full
+        WriteNoFile = -2, // no file to record into: the data paths hold none that may be reused
+        WriteFailed = -3, // a media file could not be written
+    };
     int32_t WriteState() const { return m_writeState.load(std::memory_order_relaxed); }
     void SetWriteState(int32_t v) { m_writeState.store(v, std::memory_order_relaxed); }
     bool MarkRepairNeeded() { return m_check2.Create(); }

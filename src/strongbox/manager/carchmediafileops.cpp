@@ -52,12 +52,52 @@ int32_t CArchMediaManagerList::Flush(const std::function<int32_t(const std::vect
     return rows.empty() ? 0 : write(rows);
 }
 
+namespace {
+
+bool sameRow(const IArchive::FILE_STRUCT& a, const IArchive::FILE_STRUCT& b)
+{
+    return a.time == b.time && a.channel == b.channel && a.path == b.path && a.folder == b.folder;
+}
+
+} // namespace
+
+int32_t CArchMediaManagerList::FlushKeeping(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write,
+                                            const std::function<bool()>& refused, size_t* dropped)
+{
+    if (dropped)
+        *dropped = 0;
+    std::lock_guard<std::mutex> flushing(m_flushLock);
+    std::vector<FILE_STRUCT> rows;
+    TakeAll(rows);
+    if (rows.empty())
+        return 0;
+    const int32_t written = write(rows);
+    if (!refused())
+        return written;
+    const size_t taken = size_t(std::max<int32_t>(0, std::min<int32_t>(written, int32_t(rows.size()))));
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_rows.insert(m_rows.begin(), rows.begin() + long(taken), rows.end());
+    if (m_rows.size() > HeldLimit) {
+        const size_t over = m_rows.size() - HeldLimit;
+        m_rows.erase(m_rows.begin(), m_rows.begin() + long(over));
+        if (dropped)
+            *dropped = over;
+    }
+    return written;
+}
+
+bool CArchMediaManagerList::Contains(const FILE_STRUCT& row)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return std::any_of(m_rows.begin(), m_rows.end(), [&](const FILE_STRUCT& r) { return sameRow(r, row); });
+}
+
 bool CArchMediaManagerList::Remove(const FILE_STRUCT& row)
 {
     std::lock_guard<std::mutex> flushing(m_flushLock);
     std::lock_guard<std::mutex> lock(m_lock);
     for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
-        if (it->time == row.time && it->channel == row.channel && it->path == row.path && it->folder == row.folder) {
+        if (sameRow(*it, row)) {
             m_rows.erase(it);
             return true;
         }
@@ -117,18 +157,23 @@ std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::OldestFiles(int32_t limit,
     return rows;
 }
 
-bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row)
+bool CArchMediaFileOps::IndexRefused() { return m_location.IndexDb().WriteRefused(); }
+
+bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held)
 {
     // Protected files are never recycled: Linux permissions stop neither a rename nor a delete.
     int64_t from = 0;
-    for (int round = 0; round < 64; ++round) {
+    // The held rows are the oldest: they are passed by on top of the usual rounds.
+    const int rounds = 64 + (held ? held->Count() / 16 + 1 : 0);
+    for (int round = 0; round < rounds; ++round) {
         FILE_STRUCT batch[16];
         int32_t n = m_index->QueryForward(ChannelAll, from, 16, batch, 0);
         if (n <= 0)
             return false;
         std::vector<FILE_STRUCT> open;
         for (int32_t i = 0; i < n; ++i)
-            if (!(batch[i].flags & 1) && !m_location.WritingFiles().Contains(FileName(batch[i])))
+            if (!(batch[i].flags & 1) && !m_location.WritingFiles().Contains(FileName(batch[i])) &&
+                !(held && held->Contains(batch[i])))
                 open.push_back(batch[i]);
         // Rows sort by their local starts: after the clock was put back, a file begun in the
         // repeated hour's second pass sorts before the first pass's files of that hour, though it
@@ -149,12 +194,18 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row)
         }
         for (const FILE_STRUCT& candidate : open) {
             FILE_STRUCT out{};
-            if (m_index->DeleteFiles(&candidate, 1, &out) == 1) {
+            const bool deleted = m_index->DeleteFiles(&candidate, 1, &out) == 1;
+            // The file is ours while its row waits for an index that can be written again.
+            const bool heldBack = !deleted && held && IndexRefused() && held->Count() < int32_t(CArchMediaManagerList::HeldLimit) &&
+                                  held->Put(candidate);
+            if (deleted || heldBack) {
                 row = candidate;
                 if (row.time >= FirstRealTime)
                     m_location.NoteReused();
                 return true;
             }
+            if (IndexRefused())
+                return false;
         }
         from = batch[n - 1].time + 1;
     }

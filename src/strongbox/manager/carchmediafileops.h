@@ -27,6 +27,14 @@ public:
     // a caller finds the rows of a flush that ran meanwhile already written. Returns `write`'s
     // result (0 for no rows); `count` gets the number of rows taken.
     int32_t Flush(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write, size_t* count = nullptr);
+    // As Flush; when `refused` then says the index could not be written, the rows `write` did not
+    // take (all past the count it returned) go back before any put since, to be offered again. At
+    // most HeldLimit rows are held: `dropped` gets how many of the oldest went past it.
+    int32_t FlushKeeping(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write,
+                         const std::function<bool()>& refused, size_t* dropped = nullptr);
+    bool Contains(const FILE_STRUCT& row);
+    // Rows a list holds for an index that cannot take them: at 32 MB a file, about 128 GB of pictures.
+    static constexpr size_t HeldLimit = 4096;
     int32_t Count();
     // Takes one row out of the list; false when it is not there (a flush took it to the index).
     // Waits for a running flush, so that a row not found is in the index.
@@ -53,7 +61,11 @@ public:
     std::vector<FILE_STRUCT> OldestFiles(int32_t limit, bool take);
     // The oldest row that is neither protected (flag bit 0) nor open for writing, taken out of the
     // index; false when none.
-    bool TakeOldestUnprotected(FILE_STRUCT& row);
+    // While the index cannot be written, a row it could not delete is taken all the same and put in
+    // `held` (up to its limit), to leave the index later; rows `held` has are passed by.
+    bool TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held = nullptr);
+    // The last index write failed because the index could not be written.
+    bool IndexRefused();
     // Up to `limit` of the oldest rows (free files first) that are neither protected nor open for
     // writing, taken out of the index.
     std::vector<FILE_STRUCT> TakeOldestDeletable(int32_t limit);

@@ -47,8 +47,13 @@ int64_t FreeStartTime(const CArchPathComposer& names, IArchive::FILE_STRUCT row)
 }
 
 CArchMediaManagerFileCreate1::CArchMediaManagerFileCreate1(CArchLocation& location, CArchMediaManagerList& removed,
-                                                           CArchMediaManagerList& added)
-    : m_location(location), m_ops(location), m_names(location.PathList()), m_removed(removed), m_added(added)
+                                                           CArchMediaManagerList& added, CArchMediaManagerList& unindexed)
+    : m_location(location)
+    , m_ops(location)
+    , m_names(location.PathList())
+    , m_removed(removed)
+    , m_added(added)
+    , m_unindexed(unindexed)
 {
 }
 
@@ -89,14 +94,21 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         // Recycled files wait in the list of new files until the manager's next flush (every 10 s);
         // small files can all be there at once. Their rows are written now rather than the recording
         // refused, which dropped the channel's frames until the flush came.
-        bool taken = m_ops.TakeOldestUnprotected(old);
-        if (!taken) {
-            m_added.Flush([this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); });
-            taken = m_ops.TakeOldestUnprotected(old);
+        bool taken = m_ops.TakeOldestUnprotected(old, &m_unindexed);
+        if (!taken && !m_ops.IndexRefused()) {
+            m_added.FlushKeeping(
+                [this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); },
+                [this] { return m_ops.IndexRefused(); });
+            taken = m_ops.TakeOldestUnprotected(old, &m_unindexed);
         }
         if (!taken) {
             setVerboseFlag(1);
-            reporter.Report("MediaFileManager1::GetEmptyFile() failed.", 3, true);
+            const bool full = m_ops.IndexRefused();
+            m_location.SetWriteState(full ? CArchLocation::WriteIndexFull : CArchLocation::WriteNoFile);
+            reporter.Report(full ? "MediaFileManager1::GetEmptyFile() failed: the index cannot be written and holds "
+                                   "as many file changes as it may."
+                                 : "MediaFileManager1::GetEmptyFile() failed.",
+                            3, true);
             return false;
         }
         m_removed.Put(old);

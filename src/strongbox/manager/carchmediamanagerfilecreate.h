@@ -33,7 +33,9 @@ int64_t FreeStartTime(const CArchPathComposer& names, IArchive::FILE_STRUCT row)
 
 class CArchMediaManagerFileCreate1 final : public CArchMediaManagerFileCreate, public IArchive {
 public:
-    CArchMediaManagerFileCreate1(CArchLocation& location, CArchMediaManagerList& removed, CArchMediaManagerList& added);
+    // `unindexed` receives the rows of reused files the index could not delete.
+    CArchMediaManagerFileCreate1(CArchLocation& location, CArchMediaManagerList& removed, CArchMediaManagerList& added,
+                                 CArchMediaManagerList& unindexed);
     bool GetNextFileForWrite(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time) override;
 
 private:
@@ -45,6 +47,7 @@ private:
     CArchPathComposer m_names;
     CArchMediaManagerList& m_removed;
     CArchMediaManagerList& m_added;
+    CArchMediaManagerList& m_unindexed;
 };
 
 class CArchMediaManagerFileCreate2 final : public CArchMediaManagerFileCreate, public IArchive {

@@ -95,8 +95,12 @@ void CArchMediaManagerThread::FlushNewFiles()
         m_location.Reporter().Report(flushName(), -1, true);
     int64_t start = microsNow();
     size_t rows = 0;
-    int32_t written = m_added.Flush([this](const std::vector<FILE_STRUCT>& r) { return m_ops.WriteMediaFilesToIndex(r); },
-                                    &rows);
+    rows = size_t(m_added.Count());
+    size_t dropped = 0;
+    int32_t written = m_added.FlushKeeping(
+        [this](const std::vector<FILE_STRUCT>& r) { return m_ops.WriteMediaFilesToIndex(r); },
+        [this] { return m_ops.IndexRefused(); }, &dropped);
+    noteHeld(m_ops.IndexRefused(), dropped);
     if (verbose) {
         int64_t us = microsNow() - start;
         char line[160];
@@ -106,9 +110,25 @@ void CArchMediaManagerThread::FlushNewFiles()
     }
 }
 
+void CArchMediaManagerThread::noteHeld(bool refused, size_t dropped)
+{
+    CArchReporter& reporter = m_location.Reporter();
+    if (dropped > 0) {
+        m_location.MarkRepairNeeded();
+        const std::string line = "MediaFileManager1::" + std::to_string(dropped) +
+                                 " file changes past the held limit: the index is repaired at the next open.";
+        reporter.Report(line.c_str(), 3, true);
+    }
+    if (refused && !m_holding)
+        reporter.Report("MediaFileManager1::The index cannot be written: file changes are held until it can.", 3, true);
+    else if (!refused && m_holding)
+        reporter.Report("MediaFileManager1::The index took the held file changes.", 1, true);
+    m_holding = refused;
+}
+
 CArchMediaManagerThread1::CArchMediaManagerThread1(CArchLocation& location, int32_t days)
     : CArchMediaManagerThread(location, days)
-    , m_creator(new CArchMediaManagerFileCreate1(location, m_removed, m_added))
+    , m_creator(new CArchMediaManagerFileCreate1(location, m_removed, m_added, m_unindexed))
 {
     m_added.SetWakeEvent([this] { Wake(); });
     m_location.Reporter().Line("CArchMediaManagerThread1::Media archive preallocated: 1 \r\n");
@@ -122,8 +142,23 @@ void CArchMediaManagerThread1::ProcessRemovedFiles()
         m_ops.DelFromMapFast(rows);
 }
 
+void CArchMediaManagerThread1::FlushUnindexed()
+{
+    if (m_unindexed.Count() == 0)
+        return;
+    size_t dropped = 0;
+    m_unindexed.FlushKeeping(
+        [this](const std::vector<FILE_STRUCT>& rows) {
+            std::vector<FILE_STRUCT> out(rows.size());
+            return m_location.Index()->DeleteFiles(rows.data(), int32_t(rows.size()), out.data());
+        },
+        [this] { return m_ops.IndexRefused(); }, &dropped);
+    noteHeld(m_ops.IndexRefused(), dropped);
+}
+
 void CArchMediaManagerThread1::Periodic()
 {
+    FlushUnindexed();
     MapPruneIfDue();
     int64_t now = archiveos::clock().ticksMs();
     if (passed(now, m_lastRemoved, FlushMs))
@@ -143,8 +178,14 @@ void CArchMediaManagerThread1::Body()
         }
     while (waitEvent() != Stopped)
         Periodic();
+    FlushUnindexed();
     FlushNewFiles();
     ProcessRemovedFiles();
+    // Changes the index never took are found again by the repair of the next open.
+    if (m_unindexed.Count() > 0 || m_added.Count() > 0) {
+        m_location.MarkRepairNeeded();
+        m_location.Reporter().Report("MediaFileManager1::The index did not take every file change: it is repaired at the next open.", 3, true);
+    }
 }
 
 CArchMediaManagerThread2::CArchMediaManagerThread2(CArchLocation& location, int32_t days, FreeSpaceQuery freeSpace)

@@ -62,6 +62,10 @@ protected:
     int64_t m_lastPrune = 0;
     int64_t m_lastFlush = 0;
     CArchMediaManagerList m_added;
+    // Says once when the index starts and stops refusing file changes; a row lost past the held
+    // limit asks for a repair.
+    void noteHeld(bool refused, size_t dropped);
+    bool m_holding = false;
 
 private:
     std::mutex m_eventLock;
@@ -78,12 +82,16 @@ public:
     void Body() override;
     void Periodic();
     void ProcessRemovedFiles();
+    // The rows of reused files the index could not delete yet, offered to it again.
+    void FlushUnindexed();
     CArchMediaManagerList& RemovedFiles() { return m_removed; }
+    CArchMediaManagerList& UnindexedFiles() { return m_unindexed; }
 
 private:
     const char* flushName() const override { return "CArchMediaManagerThread1::FlushMediaFiles"; }
     int64_t m_lastRemoved = 0;
     CArchMediaManagerList m_removed;
+    CArchMediaManagerList m_unindexed;
     std::unique_ptr<CArchMediaManagerFileCreate1> m_creator;
 };
 

@@ -96,12 +96,11 @@ void CArchChannelRecorder::Handle(int32_t status)
         if (m_creator && m_file.State() != CArchMediaFileRecorder::Closed && m_file.File().WritesLanded() == 0)
             m_creator->DropUnwritten(m_channel, m_file.Path());
         errorReport(archiveos::errorText(status));
-        m_location.SetWriteState(0);
+        m_location.SetWriteState(CArchLocation::WriteFailed);
         if (IFrame* lost = staging.NextFrame())
             lost->Release();
         return;
     }
-    m_location.SetWriteState(1);
     if (IFrame* next = staging.Peek()) {
         bool ok = rollover(next);
         next->Release();
@@ -205,14 +204,20 @@ void CArchChannelRecorder::write(IFrame* f)
     if (state == CArchMediaFileRecorder::Closed) {
         bool opened = m_creator && m_creator->GetNextFileForWrite(&m_file, m_channel, time);
         if (!opened || m_file.State() != CArchMediaFileRecorder::Opened) {
+            // The file manager says why when it knows (an index that cannot take the change).
+            if (m_location.WriteState() >= 0)
+                m_location.SetWriteState(CArchLocation::WriteNoFile);
             errorReport("NewFile(pFrame)");
             return;
         }
     }
     if (!m_file.WriteMediaFrame(f)) {
+        m_location.SetWriteState(CArchLocation::WriteFailed);
         errorReport("m_pFile->WriteMediaFrame(pFrame)");
         return;
     }
+    // Recording is well only while pictures go on reaching their files.
+    m_location.SetWriteState(CArchLocation::WriteOk);
     m_map->Add(time, f->Meta()->FrameType());
     m_map->WriteIfDue();
     // The archive's newest time follows the frames written, not the start of the newest file.

@@ -127,8 +127,8 @@ TEST_F(FileOpsFixture, PreallocatedRecyclesFreeFilesThenTheOldestRecording)
     addFile(T - 100, 5, 1, 1); // protected: never recycled
     addFile(T, 5);
     addFile(T + 100, 6);
-    CArchMediaManagerList removed, added;
-    CArchMediaManagerFileCreate1 create(location, removed, added);
+    CArchMediaManagerList removed, added, unindexed;
+    CArchMediaManagerFileCreate1 create(location, removed, added, unindexed);
     const int64_t times[] = {T + 1000, T + 2000, T + 3000, T + 4000};
     for (int64_t t : times) {
         CArchMediaFileRecorder rec(7, &port, 0);
@@ -178,8 +178,8 @@ TEST_F(FileOpsFixture, ARecycledFileShowsNoOldRecordingBeforeItsNewHeaderLands)
         return n;
     };
     ASSERT_EQ(frames(location.FileName(old), 5), 20);
-    CArchMediaManagerList removed, added;
-    CArchMediaManagerFileCreate1 create(location, removed, added);
+    CArchMediaManagerList removed, added, unindexed;
+    CArchMediaManagerFileCreate1 create(location, removed, added, unindexed);
     EXPECT_FALSE(create.GetNextFileForWrite(nullptr, 7, T + 100000000LL));
     const std::string renamed = location.FileName({T + 100000000LL, 1, 7, 0, 0});
     ASSERT_TRUE(archiveos::exists(renamed));
@@ -208,8 +208,8 @@ TEST_F(FileOpsFixture, RecyclingAndCleanupPassByFilesOpenForWriting)
     EXPECT_TRUE(ops.TakeOldestDeletable(16).empty()) << "taken once";
     addFile(T + 200, 6);
 
-    CArchMediaManagerList removed, added;
-    CArchMediaManagerFileCreate1 create(location, removed, added);
+    CArchMediaManagerList removed, added, unindexed;
+    CArchMediaManagerFileCreate1 create(location, removed, added, unindexed);
     {
         CArchMediaFileRecorder rec(7, &port, 0);
         ASSERT_TRUE(create.GetNextFileForWrite(&rec, 7, T + 1000));
@@ -229,8 +229,8 @@ TEST_F(FileOpsFixture, RecyclingAndCleanupPassByFilesOpenForWriting)
 
 TEST_F(FileOpsFixture, PreallocatedFailures)
 {
-    CArchMediaManagerList removed, added;
-    CArchMediaManagerFileCreate1 create(location, removed, added);
+    CArchMediaManagerList removed, added, unindexed;
+    CArchMediaManagerFileCreate1 create(location, removed, added, unindexed);
     CArchMediaFileRecorder rec(7, &port, 0);
     EXPECT_FALSE(create.GetNextFileForWrite(&rec, 7, T));
     EXPECT_TRUE(logged("MediaFileManager1::GetEmptyFile() failed."));

@@ -43,7 +43,7 @@ protected:
         sbtest::writeFile(dir.file("loc/location.ini"), "[LOCATION]\r\nPREALLOCATED=1\r\n");
         ASSERT_EQ(location.Open(dir.file("loc"), false, false, false, &log), 0);
         ASSERT_EQ(location.IndexDb().Open(0, 0), 1);
-        create = std::make_unique<CArchMediaManagerFileCreate1>(location, removed, added);
+        create = std::make_unique<CArchMediaManagerFileCreate1>(location, removed, added, unindexed);
     }
     void TearDown() override
     {
@@ -111,7 +111,7 @@ protected:
     FakeSbLog log;
     CArchLocation location{&allocator};
     CArchIoPort port{1000};
-    CArchMediaManagerList removed, added;
+    CArchMediaManagerList removed, added, unindexed;
     std::unique_ptr<CArchMediaManagerFileCreate1> create; // names files of the opened location
     CImplArchiveStatistics stats{&location, [] { return true; }, dir.file("prog")};
 };

@@ -343,7 +343,7 @@ TEST_F(MediaThreadFixture, ErrorsAreReportedWithTheChannelNumberAndPauseTheChann
     ASSERT_EQ(writer->Staging().StagedCount(), 1u);
     thread->HandlePacket(0, EIO);
     EXPECT_TRUE(logged(archiveos::errorText(EIO) + " 1")) << "channel 0 is reported as 1";
-    EXPECT_EQ(location.WriteState(), 0);
+    EXPECT_EQ(location.WriteState(), CArchLocation::WriteFailed);
     EXPECT_EQ(writer->Staging().StagedCount(), 0u) << "the head frame is lost";
     EXPECT_EQ(rec().File().State(), 0) << "the file is reset";
     EXPECT_TRUE(archiveos::exists(dir.file("loc/check2.vlock")));
@@ -362,6 +362,10 @@ TEST_F(MediaThreadFixture, ErrorsAreReportedWithTheChannelNumberAndPauseTheChann
     put(FrameKey, t + 9 * S);
     EXPECT_TRUE(logged("NewFile(pFrame) 1"));
     EXPECT_EQ(rec().File().State(), 0);
+    // No file, no recording: the state says so until a picture is written again.
+    EXPECT_EQ(location.WriteState(), CArchLocation::WriteNoFile);
+    pump();
+    EXPECT_EQ(location.WriteState(), CArchLocation::WriteNoFile) << "a completion is no picture written";
 }
 
 TEST_F(MediaThreadFixture, StatisticsOnlyWhileVerbose)
