@@ -1,6 +1,7 @@
 // The camera plugins' road in the real program: the administrator adds an ONVIF camera found by the
 // discovery and an RTSP camera by its URL through "Add device ..." of the hardware manager, sees
-// their pictures, applies "Dual stream" on the ONVIF camera's video channel page, and finds both
+// their pictures (the RTSP form's refusal of a URL as its address answered first, the form open with
+// its input), applies "Dual stream" on the ONVIF camera's video channel page, and finds both
 // cameras back after a restart. The fake ONVIF camera answers WS-Discovery on the multicast group,
 // so the test runs itself again in a network namespace of its own (loopback only, the group routed
 // to it), like the ONVIF road.
@@ -338,10 +339,35 @@ void camerasAreAddedShownAndKept()
     QThread::msleep(1000);
     openbox.screenshot().save(keep + "/rtsp-add.png");
     const QString redUrl = QStringLiteral("/colour/%1/0").arg(QLatin1String(huxcolourdesk::cameras()[0].rgb));
-    ASSERT_TRUE(click(display, { 944, 358 }) && xdotool(display, { "key", "ctrl+a", "type", "127.0.0.1" }));
     ASSERT_TRUE(click(display, { 940, 538 }) && xdotool(display, { "key", "ctrl+a", "type", redUrl }));
     ASSERT_TRUE(click(display, { 940, 568 })
         && xdotool(display, { "key", "ctrl+a", "type", QString::number(desk.rtspPort()) }));
+    // A whole URL in the network address is refused; the box answered, the form is still open with
+    // what was typed, and the address is mended there.
+    const QString asUrl = QStringLiteral("rtsp://127.0.0.1:%1/x").arg(desk.rtspPort());
+    ASSERT_TRUE(click(display, { 944, 358 }) && xdotool(display, { "key", "ctrl+a", "type", asUrl }));
+    ASSERT_TRUE(click(display, { 1112, 678 }));
+    ASSERT_TRUE(hand::waitForWindow(display, "Rtsp configuration", 20000))
+        << (openbox.screenshot().save(keep + "/rtsp-norefusal.png"), "no refusal");
+    const QRect refusal = hand::settledWindowPlace(display, "Rtsp configuration").adjusted(-10, -60, 10, 10);
+    EXPECT_TRUE(waitUntilTrue(
+        [&] {
+            return !huxconfigtree::programTextPlaces(display, shot = openbox.screenshot(), refusal,
+                QStringLiteral("The network address is no host name or IP address !"), true)
+                        .isEmpty();
+        },
+        10000))
+        << (shot.save(keep + "/rtsp-refusal.png"), "the refusal's text");
+    ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Rtsp configuration"));
+    QThread::msleep(1000);
+    ASSERT_TRUE(hand::windowShown(display, "Add new")) << "the form stays open";
+    const QRect form = hand::settledWindowPlace(display, "Add new").adjusted(-10, -60, 10, 10);
+    shot = openbox.screenshot();
+    shot.save(keep + "/rtsp-refused.png");
+    EXPECT_FALSE(huxconfigtree::programTextPlaces(display, shot, form, asUrl, true).isEmpty()) << "the address typed";
+    EXPECT_FALSE(huxconfigtree::programTextPlaces(display, shot, form, redUrl, true).isEmpty()) << "the stream's URL";
+    ASSERT_TRUE(click(display, { 944, 358 }) && xdotool(display, { "key", "ctrl+a", "type", "127.0.0.1" }));
     openbox.screenshot().save(keep + "/rtsp-filled.png");
     ASSERT_TRUE(click(display, { 1112, 678 }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add new"));
