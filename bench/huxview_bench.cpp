@@ -31,7 +31,7 @@
 //
 //   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
 //       [rows, default "abdc"] [path of tests/support/rtsptestserver.py] [load=N]
-//       [stream=mount[,mount...]] [screen=WxH] [hold=S]
+//       [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep]
 //
 // "load=N" starts N busy processes at nice 0 for the run's length (both sides then share the cores
 // with them, as on a machine under load); their count goes into every row's program label, the load
@@ -41,6 +41,10 @@
 // takes the rectangle found there for as many cameras); "screen=" both X servers' size (default
 // 1920x1080); "hold=S" holds our display's video thread S seconds after each row of both sides (the
 // rest of the program runs on, as when that thread is late) and gives our memory before and after.
+// "profile=wizard" starts our program as on a first start and answers its first-run wizard with its
+// defaults (Enter on each page, through xdotool), so that the profile is the one the wizard makes;
+// "aspect=keep" turns the displays' "keep aspect ratio" on (ffplay keeps the aspect; our default
+// stretches the picture over the view).
 //
 // Several programs (the program before and after a change) are measured one after the other in the
 // same run. bench/huxview_bench.sh builds the release program and this bench and runs it with the
@@ -59,6 +63,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
@@ -588,7 +593,52 @@ public:
             return false;
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(HUXVIEW_PICTURES_LIB));
         env.insert(QStringLiteral("HUX_BENCH_PICTURES"), m_counts);
-        return m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env);
+        {
+            QSettings ini(m_hux->settingsPath() + QStringLiteral("/hux.ini"), QSettings::IniFormat);
+            if (m_keepAspect)
+                ini.setValue(QStringLiteral("videoSettings/keepAspectRatio"), true);
+            // A first start: the wizard comes before the main window.
+            if (m_wizard)
+                ini.remove(QStringLiteral("wizardSettings/showWizard"));
+        }
+        if (!m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env))
+            return false;
+        return !m_wizard || throughWizard();
+    }
+    // The first-run wizard answered as a new user would, with its defaults: Enter on each page
+    // until it closes (its profile then saved as it saves one).
+    bool throughWizard()
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_hux->display());
+        const auto xdotool = [&](const QStringList& args) {
+            QProcess p;
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("xdotool"), args);
+            if (!p.waitForFinished(10000))
+                p.kill();
+            return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        };
+        bool seen = false;
+        for (int i = 0; i < 90; ++i) {
+            const QString window = xdotool({ "search", "--name", "Hux wizard" }).split('\n').value(0);
+            if (window.isEmpty()) {
+                if (seen)
+                    return true;
+                spin(1000);
+                continue;
+            }
+            seen = true;
+            xdotool({ "windowfocus", "--sync", window });
+            xdotool({ "key", "--window", window, "Return" });
+            spin(1000);
+        }
+        return false;
+    }
+    void setProfile(bool wizard, bool keepAspect)
+    {
+        m_wizard = wizard;
+        m_keepAspect = keepAspect;
     }
     // The main window shows a view alone (no views) or a layout with its views. A layout id of the
     // program's 2x2 grid as a remote controller names one (a made-up id of the catalogue's form is
@@ -737,6 +787,8 @@ private:
     std::unique_ptr<XvfbServer> m_ffplayX;
     QString m_mount = QStringLiteral("bench1080");
     QMap<int, QRect> m_found;
+    bool m_wizard = false;
+    bool m_keepAspect = false;
     QString m_screen = QStringLiteral("1920x1080");
     std::vector<std::unique_ptr<QProcess>> m_players;
     std::vector<qint64> m_drops;
@@ -752,12 +804,13 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     if (argc < 2) {
         fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py] "
-                        "[load=N] [stream=mount[,mount...]] [screen=WxH] [hold=S]\n");
+                        "[load=N] [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep]\n");
         return 2;
     }
     // "load=N", "stream=", "screen=" and "hold=" may stand anywhere after the programs; the other
     // arguments keep their places.
     int burners = 0, hold = 0;
+    bool wizard = false, keepAspect = false;
     QStringList streams { QStringLiteral("bench1080") };
     QString screen = QStringLiteral("1920x1080");
     std::vector<char*> args { argv[0] };
@@ -771,6 +824,10 @@ int main(int argc, char** argv)
             streams = arg.mid(7).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (i > 1 && arg.startsWith(QLatin1String("screen=")))
             screen = arg.mid(7);
+        else if (i > 1 && arg == QLatin1String("profile=wizard"))
+            wizard = true;
+        else if (i > 1 && arg == QLatin1String("aspect=keep"))
+            keepAspect = true;
         else
             args.push_back(argv[i]);
     }
@@ -791,6 +848,7 @@ int main(int argc, char** argv)
     }
     Burners load(burners);
     Bench bench(programs.value(0).second, script, seconds);
+    bench.setProfile(wizard, keepAspect);
     printf("The real program and ffplay at the same time, each on its own Xvfb %sx24, on the test server's "
            "H.264 streams (%s) at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread "
            "count. CPU in %% of a core; pictures shown a second per view (the stream has 25), counted on both "
@@ -836,6 +894,10 @@ int main(int argc, char** argv)
             g_label = program.first;
             if (streams.size() > 1 || stream != QLatin1String("bench1080"))
                 g_label += QStringLiteral(", ") + stream;
+            if (wizard)
+                g_label += QStringLiteral(", the wizard's profile");
+            if (keepAspect)
+                g_label += QStringLiteral(", keep aspect");
             if (load.count())
                 g_label += QStringLiteral(", load=%1").arg(load.count());
             bench.setProgram(program.second);

@@ -13,7 +13,8 @@ left to its default, copies the bytes) in place of PCMU; --no-rtcp
 keeps the server from sending RTCP. /ending (H.264) stops after two seconds of pictures; the server
 then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
 client, so that many clients cost the server one encoder (a ball on black), and so /bars1080 (moving
-colour bars), /bench2160 and /bars2160 (the same at 3840x2160). --colour=RRGGBB (repeatable) adds
+colour bars), /camera1080 (the bars with CABAC and the deblocking filter, as cameras encode), /bench2160
+and /bars2160 (the ball and the bars at 3840x2160). --colour=RRGGBB (repeatable) adds
 /colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264 (--colour-size=WxH for another size), stream 2
 at half brightness so that a picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
 solid quadrants (red top left, green top right, blue bottom left, yellow bottom right), the test
@@ -156,14 +157,17 @@ else:
                         "! rtph264pay name=pay0 pt=96 config-interval=-1 )", role)
         bench.set_shared(True)
         mounts.add_factory("/bench1080", bench)
-        # The same elsewhere: moving colour bars (more to decode than the ball), and both at 4K.
-        for mount, pattern, size, bitrate in (("/bars1080", "smpte horizontal-speed=4", (1920, 1080), 4000),
-                                              ("/bench2160", "ball", (3840, 2160), 16000),
-                                              ("/bars2160", "smpte horizontal-speed=8", (3840, 2160), 16000)):
+        # The same elsewhere: moving colour bars (more to decode than the ball), both at 4K, and the bars
+        # as a camera encodes them (CABAC and the deblocking filter, which ultrafast leaves out).
+        for mount, pattern, size, bitrate, preset in (
+                ("/bars1080", "smpte horizontal-speed=4", (1920, 1080), 4000, "ultrafast"),
+                ("/camera1080", "smpte horizontal-speed=4", (1920, 1080), 4000, "veryfast"),
+                ("/bench2160", "ball", (3840, 2160), 16000, "ultrafast"),
+                ("/bars2160", "smpte horizontal-speed=8", (3840, 2160), 16000, "ultrafast")):
             f = factory("( videotestsrc is-live=true pattern=%s ! video/x-raw,width=%d,height=%d,framerate=25/1 "
-                        "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast bitrate=%d "
-                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (pattern, size[0], size[1], bitrate),
-                        role)
+                        "! x264enc tune=zerolatency key-int-max=25 speed-preset=%s bitrate=%d "
+                        "! rtph264pay name=pay0 pt=96 config-interval=-1 )"
+                        % (pattern, size[0], size[1], preset, bitrate), role)
             f.set_shared(True)
             mounts.add_factory(mount, f)
 
