@@ -1,6 +1,7 @@
 #include "huxsignals.h"
 
 #include "app/qappmessagehandler.h"
+#include "ifapplog.h"
 #include "platform/crash/crashstate.h"
 
 #include <QtCore/QSocketNotifier>
@@ -9,10 +10,15 @@
 #include <xcb/xcb.h>
 
 #include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,8 +26,91 @@ namespace huxsignals {
 
 namespace {
 int g_pipe[2] = { -1, -1 };
+// The end watchdog's own pipe: blocking reads on its thread, written by the handler.
+int g_endPipe[2] = { -1, -1 };
+constexpr char StopByte = 0;
 
-void onQuitSignal(int) { post(QuitByte); }
+void onQuitSignal(int)
+{
+    post(QuitByte);
+    if (g_endPipe[1] >= 0) {
+        const char byte = QuitByte;
+        [[maybe_unused]] ssize_t written = ::write(g_endPipe[1], &byte, 1);
+    }
+}
+
+// Who ends the program after a quit signal.
+enum Stage { Idle, Signalled, Taken, GuiDone, WatchdogEnds };
+std::mutex g_endMutex;
+std::condition_variable g_endCondition;
+Stage g_stage = Idle;
+std::thread g_endThread;
+
+[[noreturn]] void park()
+{
+    for (;;)
+        ::pause();
+}
+
+// Moves the GUI thread's stage forward; parks it when the watchdog ends the program.
+void guiMark(Stage stage)
+{
+    std::unique_lock<std::mutex> lock(g_endMutex);
+    if (g_stage == WatchdogEnds) {
+        lock.unlock();
+        park();
+    }
+    if (g_stage < stage)
+        g_stage = stage;
+    g_endCondition.notify_all();
+}
+
+void endWithoutGui(IfAppLog* log, const std::function<void()>& engineExit, const QString& why)
+{
+    const QString program = QCoreApplication::applicationName();
+    if (log)
+        log->warning(QStringLiteral("The GUI thread %1: the engine ends without it, and %2 ends with exit code %3")
+                         .arg(why, program)
+                         .arg(GuiLateExitCode),
+            QString(), QStringLiteral("Core"));
+    if (engineExit)
+        engineExit();
+    if (log)
+        log->warning(QStringLiteral("%1 ended without its GUI's end").arg(program), QString(), QStringLiteral("Core"));
+    std::fflush(stderr);
+    ::_exit(GuiLateExitCode);
+}
+
+void watchLoop(IfAppLog* log, std::function<void()> engineExit, int takeMsec)
+{
+    char byte = 0;
+    for (;;) {
+        const ssize_t n = ::read(g_endPipe[0], &byte, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || byte == StopByte)
+            return;
+        std::unique_lock<std::mutex> lock(g_endMutex);
+        if (g_stage == Idle)
+            g_stage = Signalled;
+        // A second signal while the first one's end runs changes nothing.
+        if (!g_endCondition.wait_for(
+                lock, std::chrono::milliseconds(takeMsec), [] { return g_stage >= Taken; })) {
+            g_stage = WatchdogEnds;
+            lock.unlock();
+            endWithoutGui(log, engineExit,
+                QStringLiteral("did not take the quit signal within %1 ms").arg(takeMsec));
+        }
+        if (!g_endCondition.wait_for(
+                lock, std::chrono::milliseconds(GuiEndWaitMsec), [] { return g_stage >= GuiDone; })) {
+            g_stage = WatchdogEnds;
+            lock.unlock();
+            endWithoutGui(log, engineExit,
+                QStringLiteral("did not reach the engine's exit within %1 ms of the quit signal").arg(GuiEndWaitMsec));
+        }
+        // The GUI thread ends the program itself; the thread waits for its stop.
+    }
+}
 
 std::string g_display;
 // Set once Qt said that the program's own connection broke.
@@ -72,6 +161,8 @@ bool install()
 {
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    if (g_endPipe[0] < 0 && ::pipe2(g_endPipe, O_CLOEXEC) != 0)
+        return false;
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
@@ -96,6 +187,28 @@ void watch(QObject* owner, std::function<void(const QByteArray& bytes)> received
         if (!bytes.isEmpty())
             received(bytes);
     });
+}
+
+void watchEnd(IfAppLog* log, std::function<void()> engineExit, int takeMsec)
+{
+    if (g_endThread.joinable() || g_endPipe[0] < 0)
+        return;
+    g_endThread = std::thread(&watchLoop, log, std::move(engineExit), takeMsec > 0 ? takeMsec : TakeWaitMsec);
+}
+
+void guiTookEnd() { guiMark(Taken); }
+
+void guiEndDone() { guiMark(GuiDone); }
+
+void stopWatchingEnd()
+{
+    if (!g_endThread.joinable())
+        return;
+    const char byte = StopByte;
+    [[maybe_unused]] ssize_t written = ::write(g_endPipe[1], &byte, 1);
+    // Its waits end at once: the GUI's end is done.
+    guiMark(GuiDone);
+    g_endThread.join();
 }
 
 void expectDisplayLoss()

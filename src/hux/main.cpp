@@ -445,6 +445,13 @@ int main(int argc, char** argv)
         registerVideoItemFactories(&engine);
         registerIoItemFactories(&engine);
         registerEnginePlugins(engine);
+        // A quit signal the GUI thread does not take in time (a frozen X server) ends the engine
+        // from a thread of its own.
+        int takeMsec = huxsignals::TakeWaitMsec;
+#ifdef HUX_TEST_HOOKS
+        takeMsec = testOption(QCoreApplication::arguments(), QStringLiteral("debug.test.signalTakeMsec")).toInt();
+#endif
+        huxsignals::watchEnd(engine.log(), [&engine] { engine.exit(); }, takeMsec);
 
         auto* hux = new QHux(&app, &engine, QCoreApplication::arguments(), programFolder);
         // The signals are heard from the first window on: the wizard, the connection dialog and the
@@ -454,8 +461,10 @@ int main(int argc, char** argv)
             if (bytes.contains(char(2)))
                 huxTestFault();
 #endif
-            if (bytes.contains(huxsignals::QuitByte))
+            if (bytes.contains(huxsignals::QuitByte)) {
+                huxsignals::guiTookEnd();
                 hux->closeApplication();
+            }
         });
         installGuiItemsAndPlugins(*hux, programFolder);
         QHuxStartup::registerLayoutTitles();
@@ -478,7 +487,9 @@ int main(int argc, char** argv)
         // Nothing is lost when the loop ended another way: the profile's settings are saved first.
         hux->connectionManager()->disconnect();
         delete hux;
+        huxsignals::guiEndDone();
         engine.exit();
+        huxsignals::stopWatchingEnd();
     }
     return status;
 }

@@ -19,6 +19,8 @@
 #include "fakereportsobject.h"
 #include "report/qreportmessages.h"
 
+#include <algorithm>
+
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
 namespace hand = huxcolourdesk::hand;
@@ -213,6 +215,44 @@ TEST(HuxLostDisplay, AKilledXServerEndsWithItsExitCodeAndNoCrashReport)
         EXPECT_TRUE(texts.contains(" Core app exited"))
             << texts.join("\n").toStdString();
     }
+}
+
+// A frozen X server (SIGSTOP) holds the GUI thread in a wait for its answer, where the quit signal's
+// pipe is never read: the end's watchdog stops the engine itself once the GUI thread has not taken
+// the signal within its wait, and the program ends with its own code and lines, no crash report.
+TEST(HuxFrozenDisplay, ASignalEndsTheEngineWithoutTheFrozenGui)
+{
+    if (!toolsThere())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    Road road;
+    ASSERT_TRUE(road.start({ "-debug.test.signalTakeMsec", "3000" }));
+    ASSERT_TRUE(road.hux->waitFor("Network plugins connected sucessfully.")) << road.hux->texts().join("\n").toStdString();
+    road.hux->signalDisplay(SIGSTOP);
+    struct Thaw
+    {
+        HuxRun& hux;
+        ~Thaw() { hux.signalDisplay(SIGCONT); }
+    } thaw { *road.hux };
+    // A repaint (the window's clock) brings the GUI thread into its wait for the server.
+    QThread::msleep(2500);
+    road.hux->signal(SIGTERM);
+    const bool ended = road.hux->finish(90000);
+    if (!ended)
+        road.hux->signalDisplay(SIGCONT);
+    ASSERT_TRUE(ended || road.hux->finish(30000)) << "still running after SIGTERM";
+    EXPECT_TRUE(ended) << "it ended only once the display went on";
+    EXPECT_EQ(road.hux->process().exitStatus(), QProcess::NormalExit) << errorReport(road.hux->process());
+    EXPECT_EQ(road.hux->process().exitCode(), 6) << errorReport(road.hux->process());
+    EXPECT_TRUE(crashReports(*road.hux).isEmpty()) << crashReports(*road.hux).join(' ').toStdString();
+    const QStringList texts = road.hux->runTexts();
+    const auto has = [&texts](const QString& start) {
+        return std::any_of(texts.begin(), texts.end(), [&start](const QString& t) { return t.startsWith(start); });
+    };
+    EXPECT_TRUE(has(QStringLiteral("The GUI thread did not take the quit signal within 3000 ms: the engine ends without it, and Hux ends with exit code 6")))
+        << texts.join("\n").toStdString();
+    // The engine's orderly stop ran: its archive and plugins stopped, its last step logged.
+    for (const char* line : { "> Exit application", "> Plugins stop", "Core app stopped ...", "Hux ended without its GUI's end" })
+        EXPECT_TRUE(texts.contains(QLatin1String(line))) << line << "\n" << texts.join("\n").toStdString();
 }
 
 TEST(HuxCloseOverLoops, SignalOverTheHttpPagesSavedBox)

@@ -231,6 +231,8 @@ public:
     void signal(int number) { ::kill(static_cast<pid_t>(m_process.processId()), number); }
     // Kills the program's X server, as a display that is lost.
     void killDisplay() { m_xvfb.kill(); }
+    // Sends the program's X server a signal (SIGSTOP freezes the display, SIGCONT lets it go on).
+    void signalDisplay(int number) { m_xvfb.signal(number); }
     bool finish(int msec = 30000) { return m_process.waitForFinished(hux_test::scaledMsec(msec)); }
     QProcess& process() { return m_process; }
 

@@ -2,6 +2,8 @@
 
 #include <QtCore/QDeadlineTimer>
 
+#include <signal.h>
+
 XvfbServer::XvfbServer(const QStringList& screens)
 {
     QStringList arguments = { QStringLiteral("-displayfd"), QStringLiteral("1") };
@@ -30,6 +32,12 @@ XvfbServer::~XvfbServer()
             m_process.kill();
         m_process.waitForFinished(10000);
     }
+}
+
+void XvfbServer::signal(int number)
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), number);
 }
 
 void XvfbServer::kill()

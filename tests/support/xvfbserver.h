@@ -24,6 +24,9 @@ public:
     QProcessEnvironment environment(QProcessEnvironment base = QProcessEnvironment::systemEnvironment()) const;
     // Kills the server (SIGKILL) as a display that is lost: its programs' connections break.
     void kill();
+    // Sends the server a signal: SIGSTOP freezes the display (its programs' requests get no answer),
+    // SIGCONT lets it go on.
+    void signal(int number);
 
 private:
     // Told to end, as its destructor does, so that it takes its display's lock file with it.
