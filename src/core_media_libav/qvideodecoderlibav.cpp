@@ -3,12 +3,16 @@
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDebug>
+
 #include <climits>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -293,8 +297,22 @@ bool QVideoDecoderLibAV::process(IfFrame* input, IfFrame** output)
 bool QVideoDecoderLibAV::output(IfFrame* input, IfFrame** output)
 {
     IfFrame* frame = pictureFrame(m_picture);
-    if (!frame)
-        return false;
+    if (frame) {
+        // Cropping moves the plane starts inside the buffer.
+        IfFrameRaw* raw = frame->raw();
+        for (int i = 0; i < 3; ++i)
+            raw->setOffset(i, int(m_picture->data[i] - frame->data()));
+        frame->addRef();
+    } else {
+        // A 4:2:0 picture outside the allocator's frames is none of ours: its buffer was refused.
+        const int format = m_picture->format;
+        if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P)
+            return false;
+        if (!QPictureConversion::converts(format))
+            return unshown(format, output);
+        if (!m_conversion.convert(m_picture, m_allocator, m_picture->width, m_picture->height, &frame))
+            return false;
+    }
     IfFrameMeta* meta = frame->meta();
     if (input && input->meta())
         meta->copy(input->meta());
@@ -306,11 +324,24 @@ bool QVideoDecoderLibAV::output(IfFrame* input, IfFrame** output)
     if (m_picture->pts != AV_NOPTS_VALUE)
         meta->setTime(m_picture->pts);
     meta->setFrameType(IfFrameMeta::KeyFrame);
-    // Cropping moves the plane starts inside the buffer.
-    IfFrameRaw* raw = frame->raw();
-    for (int i = 0; i < 3; ++i)
-        raw->setOffset(i, int(m_picture->data[i] - frame->data()));
-    frame->addRef();
+    *output = frame;
+    return true;
+}
+
+bool QVideoDecoderLibAV::unshown(int format, IfFrame** output)
+{
+    const char* name = av_get_pix_fmt_name(AVPixelFormat(format));
+    const QString text = QCoreApplication::translate("QVideoDecoderLibAV", "The picture format %1 cannot be shown")
+                             .arg(name ? QString::fromLatin1(name) : QString::number(format));
+    // Once for each format of the stream; the views say it with every picture.
+    if (format != m_unshownFormat) {
+        m_unshownFormat = format;
+        const QString codec = QLatin1String(avcodec_get_name(AVCodecID(codecId(m_codec))));
+        qWarning().noquote() << QStringLiteral("%1 decoder: %2").arg(codec, text);
+    }
+    IfFrame* frame = nullptr;
+    if (!m_allocator || !m_allocator->allocateText(&frame, text) || !frame)
+        return false;
     *output = frame;
     return true;
 }

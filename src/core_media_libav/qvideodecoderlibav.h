@@ -2,8 +2,11 @@
 
 #include "ifmediaobject.h"
 #include "qlibavpacket.h"
+#include "qpictureconversion.h"
 
 #include <QtCore/QList>
+
+#include <climits>
 
 struct AVCodec;
 struct AVCodecContext;
@@ -11,7 +14,9 @@ struct AVFrame;
 class IfFrameAllocator;
 
 // The common FFmpeg video decoder. 4:2:0 pictures are decoded straight into allocator frames (with a
-// 16-pixel border), so the decoded frame itself goes to the consumers.
+// 16-pixel border), so the decoded frame itself goes to the consumers; pictures of other layouts
+// (4:2:2, 4:4:4, more bits a sample) are converted to 4:2:0, and one libswscale cannot take gives a
+// status text naming its format in place of the picture.
 class QVideoDecoderLibAV : public IfMediaObject
 {
 public:
@@ -54,6 +59,8 @@ protected:
     bool open(int cx, int cy);
     void close();
     void dropWaiting();
+    // A picture that cannot be shown: logged once for each format, and the text frame in its place.
+    bool unshown(int format, IfFrame** output);
 
     IfFrameAllocator* m_allocator;
     const AVCodec* m_decoder = nullptr;
@@ -67,6 +74,8 @@ protected:
     const int m_options;
     const int m_codec;
     QList<IfFrame*> m_waiting;
+    QPictureConversion m_conversion;
+    int m_unshownFormat = INT_MIN; // none reported yet
 };
 
 // Whatever the back end's options: MPEG-4 Part 2 streams from cameras carry B-frames that low delay

@@ -7,7 +7,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
 }
 
 QVideoDecoderMjpeg::QVideoDecoderMjpeg(IfFrameAllocator* allocator)
@@ -18,7 +17,6 @@ QVideoDecoderMjpeg::QVideoDecoderMjpeg(IfFrameAllocator* allocator)
 QVideoDecoderMjpeg::~QVideoDecoderMjpeg()
 {
     close();
-    sws_freeContext(m_sws);
 }
 
 bool QVideoDecoderMjpeg::queryInterface(const QGuid& iid, void** out)
@@ -79,34 +77,12 @@ bool QVideoDecoderMjpeg::convert(IfFrame** out)
     const AVPixelFormat format = m_context->pix_fmt;
     if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_NONE)
         return false;
-    const int srcW = m_picture->width;
-    const int srcH = m_picture->height;
-    // The picture is authoritative when the stream carries no usable size.
-    const int cx = m_cx > 0 && m_cy > 0 ? m_cx : srcW;
-    const int cy = m_cx > 0 && m_cy > 0 ? m_cy : srcH;
-    if (!m_allocator || srcW < 1 || srcH < 1)
-        return false;
-    IfFrame* frame = nullptr;
-    if (!m_allocator->allocateVideo(&frame, cx, cy, 0))
-        return false;
-    // Converting into the meta's size (scaling only when the picture disagrees with it) keeps a lying
-    // size from writing past the frame.
-    m_sws = sws_getCachedContext(
-        m_sws, srcW, srcH, format, cx, cy, AV_PIX_FMT_YUV420P, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_sws) {
-        frame->release();
-        return false;
-    }
-    IfFrameRaw* raw = frame->raw();
-    uint8_t* planes[4] = {};
-    int strides[4] = {};
-    for (int i = 0; i < 3; ++i) {
-        planes[i] = frame->data() + raw->offset(i);
-        strides[i] = raw->stride(i);
-    }
-    sws_scale(m_sws, m_picture->data, m_picture->linesize, 0, srcH, planes, strides);
-    *out = frame;
-    return true;
+    // The picture is authoritative when the stream carries no usable size. Converting into the meta's
+    // size (scaling only when the picture disagrees with it) keeps a lying size from writing past the
+    // frame.
+    const bool sized = m_cx > 0 && m_cy > 0;
+    return m_conversion.convert(
+        m_picture, m_allocator, sized ? m_cx : m_picture->width, sized ? m_cy : m_picture->height, out);
 }
 
 bool QVideoDecoderMjpeg::process(IfFrame* input, IfFrame** output)

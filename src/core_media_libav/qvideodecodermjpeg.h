@@ -2,11 +2,11 @@
 
 #include "ifmediaobject.h"
 #include "qlibavpacket.h"
+#include "qpictureconversion.h"
 
 struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
-struct SwsContext;
 class IfFrameAllocator;
 
 // Motion JPEG: 4:2:0 pictures are decoded straight into allocator frames; other samplings (4:2:2 and
@@ -36,7 +36,7 @@ private:
     AVCodecContext* m_context = nullptr;
     AVFrame* m_picture = nullptr;
     QLibAVPacket m_packet;
-    SwsContext* m_sws = nullptr;
+    QPictureConversion m_conversion;
     int m_cx = 0;
     int m_cy = 0;
     bool m_open = false;

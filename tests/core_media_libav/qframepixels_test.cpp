@@ -137,11 +137,12 @@ IfFrame* picture(IfFrameAllocator* allocator, int cx, int cy)
     return frame;
 }
 
-// One picture of moving colours through FFmpeg's encoder of the codec.
-QByteArray encoded(AVCodecID id, AVPixelFormat format, int cx, int cy)
+// One picture of moving colours through FFmpeg's encoder of the codec (or the one named); an encoder
+// that holds pictures back gives it up at the end of its stream.
+QByteArray encoded(AVCodecID id, AVPixelFormat format, int cx, int cy, const char* name = nullptr)
 {
     QByteArray out;
-    const AVCodec* codec = avcodec_find_encoder(id);
+    const AVCodec* codec = name ? avcodec_find_encoder_by_name(name) : avcodec_find_encoder(id);
     const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
     AVCodecContext* context = codec && layout ? avcodec_alloc_context3(codec) : nullptr;
     AVFrame* frame = av_frame_alloc();
@@ -157,13 +158,21 @@ QByteArray encoded(AVCodecID id, AVPixelFormat format, int cx, int cy)
         frame->format = format;
         frame->width = cx;
         frame->height = cy;
+        // Samples of more than 8 bits keep within their depth.
+        const int depth = layout->comp[0].depth;
         if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
             for (int plane = 0; plane < 3 && frame->data[plane]; ++plane)
                 for (int y = 0; y < (plane ? AV_CEIL_RSHIFT(cy, layout->log2_chroma_h) : cy); ++y)
                     for (int x = 0; x < frame->linesize[plane]; ++x)
-                        frame->data[plane][y * frame->linesize[plane] + x] = uchar(x * 5 + y * 3 + plane * 60);
-            if (avcodec_send_frame(context, frame) == 0 && avcodec_receive_packet(context, packet) == 0)
-                out = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+                        frame->data[plane][y * frame->linesize[plane] + x]
+                            = uchar(x * 5 + y * 3 + plane * 60) & (depth > 8 && x % 2 ? (1 << (depth - 8)) - 1 : 0xff);
+            if (avcodec_send_frame(context, frame) == 0) {
+                int received = avcodec_receive_packet(context, packet);
+                if (received == AVERROR(EAGAIN) && avcodec_send_frame(context, nullptr) == 0)
+                    received = avcodec_receive_packet(context, packet);
+                if (received == 0)
+                    out = QByteArray(reinterpret_cast<const char*>(packet->data), packet->size);
+            }
         }
     }
     av_packet_free(&packet);
@@ -440,6 +449,45 @@ TEST_F(FramePixelsTest, DecodedMpeg4PicturesOfOddSizeStayInTheirFrames)
         ASSERT_FALSE(data.isEmpty());
         QVideoDecoderMPEG4 decoder(&m_allocator);
         expectDecodedInItsFrame(decoder, compressed(&m_allocator, data, IfFrame::VideoMPEG4, size), size);
+    }
+}
+
+// H.264 pictures of layouts other than 8-bit 4:2:0 converted into frames of the allocator, at every
+// remainder of libswscale's blocks where the layout takes the width (4:2:2 and 4:2:0 need even ones),
+// and the cameras' odd sizes.
+TEST_F(FramePixelsTest, ConvertedH264PicturesStayInTheirFrames)
+{
+    struct Layout
+    {
+        const char* name;
+        AVPixelFormat format;
+        const char* encoder;
+        int widthStep;
+        int heightStep;
+    };
+    const Layout layouts[] = {
+        { "4:4:4", AV_PIX_FMT_YUV444P, "libx264", 1, 1 },
+        { "4:2:2", AV_PIX_FMT_YUV422P, "libx264", 2, 1 },
+        { "10-bit 4:2:0", AV_PIX_FMT_YUV420P10LE, "libx264", 2, 2 },
+        { "10-bit 4:4:4", AV_PIX_FMT_YUV444P10LE, "libx264", 1, 1 },
+        { "RGB", AV_PIX_FMT_BGR24, "libx264rgb", 1, 1 },
+    };
+    for (const Layout& l : layouts) {
+        std::vector<QSize> sizes;
+        for (int height : { Rows, Rows + 1 })
+            for (int width = l.widthStep; width <= 66; width += l.widthStep)
+                if (height % l.heightStep == 0)
+                    sizes.push_back(QSize(width, height));
+        if (l.widthStep == 1)
+            for (const QSize& odd : { QSize(1, 1), QSize(321, 241), QSize(2047, 683) })
+                sizes.push_back(odd);
+        for (const QSize& size : sizes) {
+            SCOPED_TRACE(QString("%1 of %2x%3").arg(l.name).arg(size.width()).arg(size.height()).toStdString());
+            const QByteArray data = encoded(AV_CODEC_ID_H264, l.format, size.width(), size.height(), l.encoder);
+            ASSERT_FALSE(data.isEmpty());
+            QVideoDecoderH264 decoder(&m_allocator, 0);
+            expectDecodedInItsFrame(decoder, compressed(&m_allocator, data, IfFrame::VideoH264, size), size);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "fakecmdline.h"
 #include "interfaces/ifframe.h"
 #include "libavfixture.h"
+#include "messagecapture.h"
 #include "qmediabackendlibav.h"
 #include "qmediaframeallocator.h"
 #include "qvideodecoderh263.h"
@@ -14,6 +15,7 @@
 
 extern "C" {
 #include <libavutil/cpu.h>
+#include <libavutil/frame.h>
 }
 
 #include <memory>
@@ -197,19 +199,82 @@ TEST_F(LibAvDecoderTest, Mjpeg422ComesOutAs420LikeFfmpegScales)
     }
 }
 
-TEST_F(LibAvDecoderTest, H264In422GivesNoPicturesAndNoError)
+// H.264 pictures in layouts other than 8-bit 4:2:0 come out as 4:2:0 of their own size, as ffmpeg's
+// scaler with the same flags makes them: odd sizes (4:4:4 takes them), one pixel, more bits a sample,
+// a full range that only the stream's flag tells, and RGB planes.
+TEST_F(LibAvDecoderTest, H264InOtherLayoutsComesOutAs420LikeFfmpegScales)
 {
-    const QString file = path("c.h264");
-    ASSERT_TRUE(generate(file, 352, 288, 5, { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv422p" }));
-    QMediaBackendLibAV backend(nullptr);
-    MediaObjectPtr decoder(
-        backend.createDecoder(QMediaCodecInfo { IfFrame::VideoH264, 352, 288, 0 }, &m_allocator));
-    const QList<Packet> packets = readPackets(file);
-    ASSERT_EQ(packets.size(), 5);
-    const Decoded out = decode(decoder.get(), &m_allocator, packets, IfFrame::VideoH264, 352, 288);
-    EXPECT_TRUE(out.sums.isEmpty());
-    EXPECT_EQ(out.falses, 5);
-    EXPECT_FALSE(out.error);
+    const struct
+    {
+        const char* name;
+        QSize size;
+        QStringList encoder;
+    } cases[] = {
+        { "4:2:2", QSize(352, 288), { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv422p" } },
+        { "4:4:4", QSize(321, 241), { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv444p" } },
+        { "4:4:4 of one pixel", QSize(1, 1), { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv444p" } },
+        { "4:4:4 2047 wide", QSize(2047, 683), { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv444p" } },
+        { "10-bit 4:2:0", QSize(352, 288), { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p10le" } },
+        { "full-range 10-bit 4:4:4", QSize(321, 241),
+            { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv444p10le", "-color_range", "pc" } },
+        { "RGB", QSize(321, 241), { "-c:v", "libx264rgb", "-bf", "0", "-pix_fmt", "bgr24" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path("c.h264");
+        const int cx = c.size.width();
+        const int cy = c.size.height();
+        ASSERT_TRUE(generate(file, cx, cy, 5, c.encoder));
+        const QByteArray expected = rawVideo(file, { "-sws_flags", "fast_bilinear" });
+        const int pictureBytes = cx * cy + 2 * ((cx + 1) / 2) * ((cy + 1) / 2);
+        ASSERT_EQ(expected.size(), 5 * pictureBytes);
+        QMediaBackendLibAV backend(nullptr);
+        MediaObjectPtr decoder(backend.createDecoder(QMediaCodecInfo { IfFrame::VideoH264, cx, cy, 0 }, &m_allocator));
+        const QList<Packet> packets = readPackets(file);
+        ASSERT_EQ(packets.size(), 5);
+        const Decoded out = decode(decoder.get(), &m_allocator, packets, IfFrame::VideoH264, cx, cy);
+        EXPECT_FALSE(out.error);
+        ASSERT_EQ(out.planes.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(out.sizes[i], c.size);
+            EXPECT_GE(psnr(out.planes[i], expected.mid(i * pictureBytes, pictureBytes)), 45.0) << i;
+        }
+    }
+}
+
+// A decoder whose receive frame holds a picture of a layout libswscale does not take (NV16, which no
+// decoder of the back end makes today), as a decoder of a new FFmpeg might hand it.
+class PictureInLayout : public QVideoDecoderLibAV
+{
+public:
+    PictureInLayout(IfFrameAllocator* allocator, AVPixelFormat format)
+        : QVideoDecoderLibAV(IfFrame::VideoH264, allocator, 0)
+    {
+        m_picture = av_frame_alloc();
+        m_picture->format = format;
+        m_picture->width = 64;
+        m_picture->height = 48;
+        av_frame_get_buffer(m_picture, 0);
+    }
+};
+
+// Such a picture is logged once, with the codec and the format, and each one gives the views the
+// text naming the format in its place.
+TEST_F(LibAvDecoderTest, APictureLibswscaleCannotTakeIsNamedOnceAndItsTextShownInItsPlace)
+{
+    QtMessageCapture messages;
+    PictureInLayout decoder(&m_allocator, AV_PIX_FMT_NV16);
+    for (int picture = 0; picture < 3; ++picture) {
+        IfFrame* out = nullptr;
+        ASSERT_TRUE(decoder.output(nullptr, &out));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->meta()->codec(), IfFrame::VideoText);
+        // The allocator's text frames hold UTF-16 with a closing zero.
+        EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(out->data())),
+            QStringLiteral("The picture format nv16 cannot be shown"));
+        out->release();
+    }
+    EXPECT_EQ(messages.texts(), QStringList { QStringLiteral("h264 decoder: The picture format nv16 cannot be shown") });
 }
 
 TEST_F(LibAvDecoderTest, FlushHandsOutHeldBackPicturesThenStartsClean)
