@@ -54,6 +54,13 @@ public:
         return filler.size();
     }
 
+    // Mounts the volume again read-only: a folder no one may write to, root included.
+    bool makeReadOnly()
+    {
+        return m_mounted
+            && ::mount(nullptr, QFile::encodeName(m_path).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
 private:
     QString m_path;
     bool m_mounted = false;
