@@ -390,10 +390,17 @@ void QLprBrowserView::searchEvents()
     m_paging.reset();
     if (m_player)
         m_player->setMapRange(beginEdit()->dateTime().toMSecsSinceEpoch(), endEdit()->dateTime().toMSecsSinceEpoch());
-    m_request = requestFromControls();
-    m_request.plateImg = m_tree->isPlatePhotoShown();
-    m_request.screenshots = false;
+    m_request = searchRequest();
+    m_searched = true;
     goToPage(0, true);
+}
+
+QLprQueryExReq QLprBrowserView::searchRequest() const
+{
+    QLprQueryExReq r = requestFromControls();
+    r.plateImg = m_tree->isPlatePhotoShown();
+    r.screenshots = false;
+    return r;
 }
 
 bool QLprBrowserView::goToPage(qint64 page, bool markOnMap)
@@ -619,18 +626,26 @@ void QLprBrowserView::storeCurrentSearch() { m_requests.append(requestFromContro
 
 // The pages' emptiness is the export's to tell, once, not each page's: the box of an empty page
 // belongs to a search.
-QExportWalk QLprBrowserView::walkPages(
-    const QString& title, const QString& label, const std::function<void(int)>& write, qint64* events)
+QExportWalk QLprBrowserView::walkPages(const QString& title, const QString& label, const QString& file,
+    const std::function<void(int)>& write, qint64* events)
 {
     const qint64 remembered = m_paging.page();
-    // The page as it is shown, to be put back without a query after a walk that did not end.
+    // The page as it is shown, to be put back without a query after a walk that did not end or
+    // wrote nothing.
     const QSearchPaging shownPaging = m_paging;
     const QList<QLprEvent> shownEvents = m_shownEvents;
     const int shownCount = m_lastPageEvents;
+    const QLprQueryExReq shownRequest = m_request;
+    const bool searched = m_searched;
+    // Before any Search there is no request yet: the export asks for what the view shows, as a
+    // Search would.
+    if (!m_searched)
+        m_request = searchRequest();
     *events = 0;
     QExportPages pages;
     pages.title = title;
     pages.label = label;
+    pages.file = file;
     pages.lastPage = m_paging.lastPage();
     pages.read = [this](qint64 page, qint64* last, QPageBox* failure) {
         const QPageStep step = queryPage(m_paging.bounded(page), false, false, failure);
@@ -644,13 +659,18 @@ QExportWalk QLprBrowserView::walkPages(
         write(int(page));
         *events += m_lastPageEvents;
     };
-    pages.restore = [this, remembered, shownPaging, shownEvents, shownCount](QExportWalk walk) {
-        if (walk == QExportWalk::Complete) {
+    pages.restore = [this, remembered, shownPaging, shownEvents, shownCount, shownRequest, searched, events](
+                        QExportWalk walk) {
+        if (walk == QExportWalk::Complete && *events > 0) {
+            m_searched = true;
             if (queryPage(m_paging.bounded(remembered), true, false) == QPageStep::Ok)
                 updatePageControls();
             return;
         }
-        // The walk's pages left the map's marks as they were.
+        // The walk's pages left the map's marks as they were; one that wrote nothing leaves the
+        // view, its page label and its request, as they were.
+        m_request = shownRequest;
+        m_searched = searched;
         m_paging = shownPaging;
         m_lastPageEvents = shownCount;
         showResults(shownEvents);
@@ -684,7 +704,7 @@ void QLprBrowserView::exportCSV()
         return;
     }
     qint64 events = 0;
-    const QExportWalk walk = walkPages(tr("Export to CSV"), QString(),
+    const QExportWalk walk = walkPages(tr("Export to CSV"), QString(), fileName,
         [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); }, &events);
     // Only a whole walk that found something is put in place; a failed page query has had the
     // command runner's box.
@@ -716,7 +736,7 @@ void QLprBrowserView::exportPDF()
     QPdfTablePrinter printer;
     printer.setHeader(dialog.settings());
     qint64 events = 0;
-    const QExportWalk walk = walkPages(tr("Export to PDF"), tr("Collecting data..."), [this, &printer](int page) {
+    const QExportWalk walk = walkPages(tr("Export to PDF"), tr("Collecting data..."), fileName, [this, &printer](int page) {
         if (page == 0)
             printer.addTree(m_tree, true);
         else

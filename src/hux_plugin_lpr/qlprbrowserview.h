@@ -54,6 +54,8 @@ public:
 
     bool goToPage(qint64 page, bool markOnMap);
     QLprQueryExReq requestFromControls() const;
+    // The request a Search sends: the controls' criteria, the plate pictures as the tree shows them.
+    QLprQueryExReq searchRequest() const;
     // The form as a saved search sets it: everything but the times, regions and owner.
     void applySearch(const QLprQueryExReq& request);
     qint64 page() const { return m_paging.page(); }
@@ -134,9 +136,10 @@ private:
     void onImagesReceived();
     void scheduleNextImage();
     QString deviceId() const;
-    // Walks every page for an export; write is told each page index, events counts the rows written.
-    QExportWalk walkPages(
-        const QString& title, const QString& label, const std::function<void(int)>& write, qint64* events);
+    // Walks every page for an export of file; write is told each page index, events counts the rows
+    // written.
+    QExportWalk walkPages(const QString& title, const QString& label, const QString& file,
+        const std::function<void(int)>& write, qint64* events);
     // The box of a walk that found nothing, or was cancelled; true when the export is to be written.
     bool endExport(QExportWalk walk, qint64 events, const QString& title);
 
@@ -149,6 +152,8 @@ private:
     LocalSettingsInterface* m_viewGroup = nullptr;
     ArchivePlayerInterface* m_player = nullptr;
     QLprQueryExReq m_request;
+    // Whether m_request is a Search's: before the first, an export takes the criteria shown.
+    bool m_searched = false;
     QSearchPaging m_paging { PageSize };
     IfLprGetDetails* m_imagesCmd = nullptr;
     bool m_updatingImages = false;

@@ -502,6 +502,7 @@ void QPosBrowserView::exportList()
     // a fill of the table: the view stays on its page meanwhile.
     QExportPages pages;
     pages.title = tr("Export to CSV");
+    pages.file = fileName;
     pages.lastPage = lastPage();
     QVector<QPosEventInfo> list;
     qint64 lastTotal = -1;

@@ -6,6 +6,7 @@
 #include "texts/qtimestamp.h"
 #include "widgets/qxmltreewidget.h"
 
+#include <cerrno>
 #include <QtCore/QBuffer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -164,7 +165,18 @@ CsvWriter::~CsvWriter() { m_out.flush(); }
 bool CsvWriter::flush()
 {
     m_out.flush();
+    noteFailure();
     return m_out.status() == QTextStream::Ok;
+}
+
+// The file's own error text is reset by its next write (a long export writes on after its disk
+// filled up, and its commit then said "Unknown error"): the reason is taken from the failed write,
+// right after it.
+void CsvWriter::noteFailure()
+{
+    const int error = errno;
+    if (m_out.status() != QTextStream::Ok && m_failure.isEmpty())
+        m_failure = qt_error_string(error ? error : -1);
 }
 
 // Every field quoted, the separator between, "\r\n" after; the line's buffer is kept from record
@@ -181,6 +193,7 @@ void CsvWriter::writeRecord(const QStringList& texts)
     }
     m_line += QLatin1String("\r\n");
     m_out << m_line;
+    noteFailure();
 }
 
 void exportTreeToCsv(QTreeWidget* tree, CsvWriter& csv, bool withHeader)
@@ -256,7 +269,11 @@ bool openSaveFile(QSaveFile& file)
 bool CsvFile::open()
 {
     m_error.clear();
-    return openSaveFile(m_file);
+    if (openSaveFile(m_file))
+        return true;
+    // Said at once: a caller that tells the user before it writes anything has the text to show.
+    m_error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(m_file.fileName());
+    return false;
 }
 
 bool CsvFile::commit()
@@ -269,7 +286,7 @@ bool CsvFile::commit()
     }
     if (m_writer.flush() && m_file.commit())
         return true;
-    const QString reason = m_file.errorString();
+    const QString reason = m_writer.failure().isEmpty() ? m_file.errorString() : m_writer.failure();
     // A failed stream leaves the save file open: its temporary goes now, not with the object.
     if (m_file.isOpen()) {
         m_file.cancelWriting();

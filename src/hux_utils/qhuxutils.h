@@ -65,11 +65,16 @@ public:
     void writeRecord(const QStringList& texts);
     // False once the stream failed to write to its device.
     bool flush();
+    // Why the first write that failed failed (the system's text); empty while none has.
+    QString failure() const { return m_failure; }
 
 private:
+    void noteFailure();
+
     QTextStream m_out;
     QString m_separator;
     QString m_line;
+    QString m_failure;
 };
 
 // Opens the save file for writing. A target that is there and is no regular file (a device, a pipe)

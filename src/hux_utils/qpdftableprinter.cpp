@@ -691,8 +691,11 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
         Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
     const bool printed = printing.exec();
-    if (!printed)
+    if (!printed) {
         thread->drop();
+        qWarning("%s", qPrintable(QStringLiteral("PDF export: %1 dropped, the program ends or the session closes")
+                                      .arg(fileName)));
+    }
     const bool joined = thread->join(g_joinMsec.load());
     const bool result = printed && joined && thread->result();
     if (joined)

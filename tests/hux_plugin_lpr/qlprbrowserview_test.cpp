@@ -428,6 +428,83 @@ TEST_F(BrowserFixture, CsvOfAllPagesBackOnThePage)
     });
 }
 
+// The walked CSV export says what the one CSV route says: a folder it cannot write to before any
+// page is asked, a disk that fills up while its pages are written with the system's reason (the
+// file's own text was gone by then, "Unknown error"); the old file stays.
+TEST_F(BrowserFixture, TheCsvExportSaysWhyItCouldNotWrite)
+{
+    bench.exEvents = plates(3000);
+    make();
+    view->searchEvents();
+    bench.takeExQueries();
+    {
+        SCOPED_TRACE("a read-only folder");
+        SmallVolume volume(folder.filePath(QStringLiteral("ro")), "size=64k");
+        ASSERT_TRUE(volume.mounted()) << "no small volume could be mounted (the tests run as root)";
+        ASSERT_TRUE(volume.makeReadOnly());
+        saveName = volume.filePath(QStringLiteral("plates.csv"));
+        boxes.clear();
+        view->exportCSV();
+        EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + saveName + "!" });
+        EXPECT_TRUE(bench.takeExQueries().isEmpty()) << "no page asked";
+        EXPECT_FALSE(QFile::exists(saveName));
+    }
+    {
+        SCOPED_TRACE("a disk that fills up during the pages");
+        expectFullDiskExportFails(folder.filePath(QStringLiteral("small")), "plates.csv", [&](const QString& path) {
+            saveName = path;
+            boxes.clear();
+            view->exportCSV();
+            EXPECT_EQ(bench.takeExQueries().size(), 32) << "the export's 31 pages (total / 100 + 1) and the page shown";
+            return boxes.value(0).mid(int(strlen("Export: ")));
+        });
+    }
+}
+
+// Before any Search the export asks for what the view shows, as a Search would: its range, its
+// cameras, its licence pattern. One that found rows leaves the view on that search; one that found
+// nothing leaves the page label and the request as they were, so that the next export takes the
+// criteria shown then.
+TEST_F(BrowserFixture, AnExportBeforeAnySearchAsksForTheCriteriaShown)
+{
+    make();
+    const QString label = view->pageLabel()->text();
+    view->licenceEdit()->setText(QStringLiteral("XY"));
+    saveName = folder.filePath(QStringLiteral("before.csv"));
+    view->exportCSV();
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("LPR: No LPR event found matching these criteria!") });
+    EXPECT_EQ(view->pageLabel()->text(), label) << "nothing written, nothing shown";
+    EXPECT_FALSE(QFile::exists(saveName));
+    QList<QLprQueryExReq> asked = bench.takeExQueries();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].licenceNo, QStringLiteral("XY"));
+
+    bench.exEvents = plates(300);
+    view->licenceEdit()->setText(QStringLiteral("AB"));
+    boxes.clear();
+    view->exportCSV();
+    EXPECT_EQ(boxes, QStringList { QStringLiteral("Export: Export finished!") });
+    asked = bench.takeExQueries();
+    ASSERT_EQ(asked.size(), 5) << "four pages (total / 100 + 1) and the first again";
+    for (const QLprQueryExReq& r : asked) {
+        EXPECT_EQ(r.licenceNo, QStringLiteral("AB"));
+        EXPECT_EQ(r.time1, view->beginEdit()->dateTime().toMSecsSinceEpoch());
+        EXPECT_EQ(r.time2, view->endEdit()->dateTime().toMSecsSinceEpoch());
+        EXPECT_NE(r.time1, 0);
+        EXPECT_EQ(r.sources, (QList<qint32> { 0, 2 })) << "the cameras ticked";
+        EXPECT_EQ(r.maxEventCount, 100);
+        EXPECT_TRUE(r.plateImg);
+    }
+    EXPECT_EQ(asked[0].startAt, -1);
+    EXPECT_EQ(asked[2].startAt, 199);
+    QFile f(saveName);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    EXPECT_EQ(all.count("\r\n"), 300);
+    EXPECT_TRUE(all.contains("\"AB 299\""));
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/4")) << "the view on the search it made";
+}
+
 // An export that finds nothing says so once, under either format, and leaves the old file as it
 // was; pages announced but empty open no box of their own.
 TEST_F(BrowserFixture, AnExportThatFindsNothingSaysSoOnce)

@@ -728,6 +728,44 @@ TEST_F(BrowserTest, CsvExportOfEveryPage)
     });
 }
 
+// The walked CSV export says what the one CSV route says: a folder it cannot write to before any
+// page is asked, a disk that fills up while its pages are written with the system's reason (the
+// file's own text was gone by then, "Unknown error"); the old file stays.
+TEST_F(BrowserTest, TheCsvExportSaysWhyItCouldNotWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    fill(3000);
+    auto view = open();
+    view->searchEvents();
+    {
+        SCOPED_TRACE("a read-only folder");
+        SmallVolume volume(dir.filePath("ro"), "size=64k");
+        ASSERT_TRUE(volume.mounted()) << "no small volume could be mounted (the tests run as root)";
+        ASSERT_TRUE(volume.makeReadOnly());
+        const QString path = volume.filePath("out.csv");
+        h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+        QPosBrowserView::setHooks(h);
+        boxes.clear();
+        const int before = asked.size();
+        view->exportList();
+        EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + path + "!" });
+        EXPECT_EQ(asked.size(), before) << "no page asked";
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    {
+        SCOPED_TRACE("a disk that fills up during the pages");
+        expectFullDiskExportFails(dir.filePath("small"), "out.csv", [&](const QString& full) {
+            h.saveFileName = [full](QWidget*, const QString&, const QString&) { return full; };
+            QPosBrowserView::setHooks(h);
+            boxes.clear();
+            view->exportList();
+            return boxes.value(0).mid(int(strlen("Export: ")));
+        });
+    }
+}
+
 // Abort in the progress after the first page: nothing is written, the old file stays, the box says
 // the export was cancelled (not finished), and the view is back on its page.
 TEST_F(BrowserTest, CsvExportCancelledAfterTheFirstPageKeepsTheOldFile)

@@ -56,7 +56,16 @@ QVector<Fill> fills()
         for (int page = 0; page < 2; ++page)
             csv.writeRecord({ "Łódź", "=cmd" });
     };
+    // A long export's pages: the disk fills up while it still writes.
+    auto pages = [](QHuxUtils::CsvWriter& csv) {
+        for (int row = 0; row < 20000; ++row)
+            csv.writeRecord({ "Łódź", "=cmd" });
+    };
+    QByteArray pagesText;
+    for (int row = 0; row < 20000; ++row)
+        pagesText += "\"Łódź\",\"'=cmd\"\r\n";
     return {
+        { "pages", pages, pagesText },
         { "tree", tree, "\"Zdarzenie\",\"Kto\"\r\n\"Łódź\",\"'=cmd\"\r\n" },
         { "table", table, "\"A\",\"B\"\r\n\"Łódź\",\"'=cmd\"\r\n" },
         { "records", records, "\"Łódź\",\"'=cmd\"\r\n\"Łódź\",\"'=cmd\"\r\n" },
@@ -91,7 +100,7 @@ TEST_F(CsvFileTest, WritesUtf8AndReplacesTheOldFileWhole)
         EXPECT_TRUE(csv.errorText().isEmpty());
     }
     QLocale::setDefault(locale);
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary left";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), fills().size()) << "no temporary left";
 }
 
 // A full disk: the commit fails with the reason, the old file is as it was and nothing of the new
@@ -121,7 +130,7 @@ TEST_F(CsvFileTest, AFullDiskFailsWithTheReasonAndKeepsTheOldFile)
     }
     QStringList left = QDir(volume.path()).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, QStringList({ ".filler", "records.csv", "table.csv", "tree.csv" }));
+    EXPECT_EQ(left, QStringList({ ".filler", "pages.csv", "records.csv", "table.csv", "tree.csv" }));
 }
 
 TEST_F(CsvFileTest, AFileThatCannotBeOpenedIsSaidSoAndMadeNowhere)
@@ -129,6 +138,7 @@ TEST_F(CsvFileTest, AFileThatCannotBeOpenedIsSaidSoAndMadeNowhere)
     const QString path = m_dir.filePath("no/such/folder/x.csv");
     QHuxUtils::CsvFile csv(path);
     EXPECT_FALSE(csv.open());
+    EXPECT_EQ(csv.errorText(), "Unable to open file: " + path + "!") << "said before anything is written";
     csv.writer().writeRecord({ "a" });
     EXPECT_FALSE(csv.commit());
     EXPECT_EQ(csv.errorText(), "Unable to open file: " + path + "!");

@@ -1,6 +1,7 @@
 #include "browser/qcsvexport.h"
 
 #include "app/qhuxfiledialog.h"
+#include "browser/qexportwalk.h"
 #include "dialogs/qviewhooks.h"
 #include "qhuxutils.h"
 
@@ -31,9 +32,8 @@ void exportCsvFile(QWidget* parent, const QString& title, const QString& fileNam
     QHuxUtils::CsvFile csv(chosen);
     if (csv.open())
         write(csv.writer());
-    if (!csv.commit()) {
-        box(QMessageBox::Warning, csv.errorText());
-        return;
-    }
-    box(QMessageBox::Information, QCoreApplication::translate("QSearchBrowser", "Export finished!"));
+    // Ended as the paged exports end theirs: one file, one set of texts.
+    const QExportEnd end = finishCsvExport(
+        csv, QExportWalk::Complete, boxTitle, QCoreApplication::translate("QSearchBrowser", "Export finished!"));
+    box(end.icon, end.text);
 }

@@ -44,21 +44,41 @@ QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages)
     QExportWalk walk = QExportWalk::Complete;
     QPageBox failure;
     qint64 last = pages.lastPage;
-    for (qint64 i = 0; i <= last; ++i) {
-        progress->setValue(clamped(i));
-        if (pages.progress)
-            pages.progress(progress.get(), clamped(i));
-        const QPageStep step = pages.read(i, &last, &failure);
-        if (step != QPageStep::Ok) {
-            walk = step == QPageStep::Cancelled ? QExportWalk::Cancelled : QExportWalk::Failed;
-            break;
+    {
+        // A loop of the seam from here on: an end (a signal, the logout) ends the progress, and the
+        // walk, which the answers' waits would otherwise carry on unseen, stops at its next page.
+        const QModalLoops::Scope seam(progress.get());
+        // The seam ends a dialog by rejecting it (the progress hides on its own at its maximum).
+        bool rejected = false;
+        QObject::connect(progress.get(), &QDialog::rejected, progress.get(), [&rejected] { rejected = true; });
+        const auto ended = [&rejected] { return rejected || QModalLoops::ending(); };
+        for (qint64 i = 0; i <= last; ++i) {
+            if (ended()) {
+                walk = QExportWalk::Cancelled;
+                break;
+            }
+            progress->setValue(clamped(i));
+            if (pages.progress)
+                pages.progress(progress.get(), clamped(i));
+            const QPageStep step = pages.read(i, &last, &failure);
+            if (step != QPageStep::Ok) {
+                walk = step == QPageStep::Cancelled ? QExportWalk::Cancelled : QExportWalk::Failed;
+                break;
+            }
+            if (progress->wasCanceled() || ended()) {
+                walk = QExportWalk::Cancelled;
+                break;
+            }
+            pages.write(i);
+            progress->setMaximum(clamped(last));
         }
-        if (progress->wasCanceled()) {
-            walk = QExportWalk::Cancelled;
-            break;
-        }
-        pages.write(i);
-        progress->setMaximum(clamped(last));
+    }
+    if (QModalLoops::ending()) {
+        // Not the user's cancel: no box follows, so the log says what became of the file.
+        walk = QExportWalk::Cancelled;
+        qWarning("%s", qPrintable(QStringLiteral("Export to %1 canceled: the program ends or the session closes, "
+                                                 "the file is not written")
+                                      .arg(pages.file)));
     }
     progress.reset();
     if (pages.restore)

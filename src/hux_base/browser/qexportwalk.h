@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
 #include <QtCore/QCoreApplication>
@@ -33,6 +34,9 @@ struct QExportPages
     // The progress dialog's title and label.
     QString title;
     QString label;
+    // The file the walk writes, named in the log line of a walk the program's end or the session's
+    // close cancelled.
+    QString file;
     // The last page as the browser knows it before the walk.
     qint64 lastPage = 0;
     // Reads a page without a box of its own; on Ok, *lastPage is the last page as that answer counts
@@ -50,7 +54,10 @@ struct QExportPages
 
 // Walks the pages behind a window-modal progress with "Abort": stops at the first page that fails
 // or is cancelled, or once Abort was pressed; the caller commits only a complete walk. A failed
-// page's box opens after the progress is gone and the shown page is back.
+// page's box opens after the progress is gone and the shown page is back. The walk counts as a
+// loop of the seam (QModalLoops): the program's end and the session's close (the automatic logout
+// too) end it as cancelled, with a line naming the file, and go on once it has returned.
+
 QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages);
 
 // The box an export ends with; none when show is false (a failed page has had its own box).
@@ -63,11 +70,11 @@ struct QExportEnd
 };
 
 // What a walk that was not complete tells the user: a cancel is said as such under the export's
-// title, a failure not again.
+// title, a failure not again; nothing while the program ends or the session closes.
 inline QExportEnd unfinishedExportEnd(QExportWalk walk, const QString& title)
 {
     QExportEnd end;
-    if (walk == QExportWalk::Cancelled) {
+    if (walk == QExportWalk::Cancelled && !QModalLoops::ending()) {
         end.show = true;
         end.title = title;
         end.text = QCoreApplication::translate("QExportWalk", "Export canceled");

@@ -1,5 +1,7 @@
 #include "browser/qexportwalk.h"
 
+#include "dialogs/qmodalloops.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -180,6 +182,67 @@ TEST(ExportWalkTest, AFailedPagesBoxOpensWithNoProgressLeft)
     pages.write = [](qint64) {};
     EXPECT_EQ(walkExportPages(&parent, pages), QExportWalk::Failed);
     EXPECT_EQ(seen, QStringList { "box on top" });
+}
+
+// The program's end or the session's close (an endAll of the seam, as SIGTERM and the automatic
+// logout run it) while a page is answered: the walk stops there as cancelled, writes no further
+// page, keeps the old file, opens no box and logs a line naming the file; the end goes on only once
+// the walk has returned.
+TEST(ExportWalkTest, TheEndCancelsTheWalkAtItsNextPage)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pages.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        lines << text;
+    });
+    QWidget parent;
+    parent.show();
+    QObject context;
+    QStringList order;
+    QHuxUtils::CsvFile csv(path);
+    ASSERT_TRUE(csv.open());
+    QExportPages pages;
+    pages.title = QStringLiteral("Export to CSV");
+    pages.file = path;
+    // A server announcing far more pages than anyone walks.
+    pages.lastPage = 20000000;
+    pages.read = [&](qint64 page, qint64* last, QPageBox*) {
+        *last = 20000000;
+        if (page == 2) {
+            QModalLoops::endAll(&context, 0, [&] { order << QStringLiteral("the end goes on"); });
+            // The answer's wait turns the event loop, as a page's silent wait does.
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+        }
+        return QPageStep::Ok;
+    };
+    pages.write = [&](qint64 page) {
+        order << QStringLiteral("page %1").arg(page);
+        csv.writer().writeRecord({ QString::number(page) });
+    };
+    pages.restore = [&](QExportWalk walk) {
+        order << (walk == QExportWalk::Cancelled ? QStringLiteral("restored: cancelled") : QStringLiteral("restored"));
+    };
+    const QExportWalk walk = walkExportPages(&parent, pages);
+    EXPECT_EQ(walk, QExportWalk::Cancelled);
+    const QExportEnd end = finishCsvExport(csv, walk, QStringLiteral("Export"), QStringLiteral("Export finished!"));
+    EXPECT_FALSE(end.show) << "no box while the program ends: " << end.text.toStdString();
+    order << QStringLiteral("walk returned");
+    while (QModalLoops::ending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(order,
+        QStringList({ "page 0", "page 1", "restored: cancelled", "walk returned", "the end goes on" }));
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary left";
+    EXPECT_EQ(lines.filter(path).size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
