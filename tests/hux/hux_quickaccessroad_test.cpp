@@ -2,7 +2,8 @@
 // profile's shortcut settings opens the quick-access dialog on the window list, a typed number
 // minimises or restores that openbox window, the dialog dragged elsewhere opens there again after the
 // program is ended and started anew; and a key bound to a virtual output switches it with the wait's
-// log line, the outputs list showing the state the output reported.
+// log line, the outputs list showing the state the output reported. The current device's popup ends
+// with the automatic logout.
 
 #include "huxcolourdesk.h"
 
@@ -351,4 +352,56 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
         ASSERT_TRUE(hux.finish());
         EXPECT_EQ(hux.process().exitCode(), 0);
     }
+}
+
+// The F9 "Set current device" popup, left open and untouched until the automatic logout: the
+// logout's closing ends it (and the list over it) with its lines, and the program runs on.
+TEST(HuxQuickAccessRoad, TheCurrentDevicePopupEndsWithTheAutomaticLogout)
+{
+    if (QStandardPaths::findExecutable("xprop").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xprop is needed";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    desk.showInWindow(ColourDesk::cameraView(0));
+    {
+        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("startupWindows/count", 2);
+        for (int i = 0; i < 2; ++i) {
+            ini.setValue(QString("startupWindows.window%1/enabled").arg(i), true);
+            ini.setValue(QString("startupWindows.window%1/title").arg(i), QString("Desk %1").arg(i + 1));
+        }
+        // Logged out after 200 of the test configuration's 100 ms seconds without input.
+        ini.setValue("userPresence/enabled", true);
+        ini.setValue("userPresence/timeout", 200);
+        QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
+        keys.setValue("keyboardShortcuts.default/actions",
+            QVariantMap { { QString::number(Qt::Key_F9), "QuickAccessAction.quickcurrentdevice" } });
+        keys.setValue("keyboardShortcuts.default/modified", 1);
+    }
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments()
+            + QStringList { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
+                "200", "-debug.userInactivity.timeUnitMs", "100" },
+        huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
+    ASSERT_TRUE(waitForState(display, "Desk 1", "Normal", 30000)) << windowsOf(display);
+    ASSERT_TRUE(openDialog(display, "F9")) << activeWindow(display) << "\n" << describe(hux);
+    const char* const logout = "Disconnecting `Idle user was automatically logged out by the system...`";
+    ASSERT_TRUE(hux.waitFor(logout, 60000)) << describe(hux);
+    EXPECT_TRUE(waitForDialog(display, false)) << "the popup outlived the logout";
+    const QStringList texts = hux.runTexts();
+    const int closing = texts.indexOf(QStringLiteral("Closing popup quickAccessDialog (QQuickAccessDialog)"));
+    EXPECT_GE(closing, 0) << describe(hux);
+    EXPECT_LT(closing, texts.indexOf(QString::fromLatin1(logout))) << describe(hux);
+    QThread::msleep(1000);
+    EXPECT_EQ(hux.process().state(), QProcess::Running) << errorReport(hux.process());
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
 }

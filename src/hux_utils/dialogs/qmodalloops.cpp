@@ -231,8 +231,10 @@ bool ending()
 QWidget* innermost()
 {
     QWidget* open = QApplication::activeModalWidget();
+    // Else the topmost popup: a menu, or any other (a dialog shown as a popup, as quick access, and
+    // the list over it), which would outlive the views it acts on.
     if (!qobject_cast<QDialog*>(open) && !qobject_cast<QMenu*>(open))
-        open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        open = QApplication::activePopupWidget();
     if (!drags().isEmpty()) {
         // A dialog or menu is inside the drag only when the seam ran it after the drag began (a
         // drop's menu); one the seam does not know is taken as the one the drag was started from.

@@ -72,14 +72,14 @@ private:
     Private* d;
 };
 
-// Whether a loop of the seam (a pause too) runs, or a modal dialog or popup menu is open.
+// Whether a loop of the seam (a pause too) runs, or a modal dialog or a popup (a menu, a dialog shown as a popup) is open.
 bool running();
 
 // Whether an endAll is still ending loops: code after a loop that returned then starts no box,
 // wait or command of its own.
 bool ending();
 
-// The one to end next: the active modal dialog, else the open popup menu, else null; a drag of the
+// The one to end next: the active modal dialog, else the topmost popup (a menu, a dialog shown as a popup, a list), else null; a drag of the
 // seam comes first unless that dialog or menu was run through the seam from inside it, and is given
 // by its source widget. end cancels such a drag, rejects a dialog and closes the rest.
 QWidget* innermost();

@@ -358,10 +358,13 @@ void QConnectionManager::closeModalDialogOrDisconnect()
             disconnect(m_reason);
         },
         [this](QWidget* widget) {
-            // What the seam gives is a dialog, a menu, or the source of a drag it runs.
+            // What the seam gives is a modal dialog, a menu, another popup (quick access, a list over
+            // it), or the source of a drag it runs.
+            const auto* dialog = qobject_cast<QDialog*>(widget);
             const QString text = QModalLoops::dragSource(widget) ? QStringLiteral("Cancelling drag from %1 (%2)")
-                : qobject_cast<QDialog*>(widget)                 ? QStringLiteral("Closing modal dialog %1 (%2)")
-                                                                 : QStringLiteral("Closing menu %1 (%2)");
+                : dialog && dialog->isModal()                    ? QStringLiteral("Closing modal dialog %1 (%2)")
+                : qobject_cast<QMenu*>(widget)                   ? QStringLiteral("Closing menu %1 (%2)")
+                                                                 : QStringLiteral("Closing popup %1 (%2)");
             info(text.arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
         });
 }

@@ -17,6 +17,7 @@
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QListView>
 
 #include <memory>
 
@@ -244,6 +245,33 @@ TEST_F(ConnectionTest, ADragEndedByTheLogoutIsLoggedAsADrag)
     const QStringList texts = root.texts();
     EXPECT_TRUE(texts.contains("Cancelling drag from itemsWidget (QWidget)")) << texts.join('\n').toStdString();
     EXPECT_FALSE(texts.contains("Closing menu itemsWidget (QWidget)"));
+}
+
+// A dialog shown as a popup (quick access, F9) and the list over it are not modal, yet would outlive
+// the session's views: the logout closes both, the list first, and logs each.
+TEST_F(ConnectionTest, TheLogoutClosesAPopupDialogAndTheListOverIt)
+{
+    makeRoot();
+    manager->setCloseInterval(10);
+    ASSERT_TRUE(manager->connect("local", "Local"));
+    QDialog popup(nullptr, Qt::Popup);
+    popup.setObjectName("quickAccessDialog");
+    popup.show();
+    QListView list;
+    list.setWindowFlags(Qt::Popup);
+    list.setObjectName("completerPopup");
+    list.show();
+    ASSERT_EQ(QApplication::activePopupWidget(), &list);
+    QSignalSpy disconnected(manager, &QConnectionManager::disconnected);
+    ASSERT_TRUE(manager->closeAllDialogsAndDisconnect("logout"));
+    ASSERT_TRUE(disconnected.wait(5000));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(list.isVisible());
+    const QStringList texts = root.texts();
+    const int listLine = texts.indexOf("Closing popup completerPopup (QListView)");
+    const int dialogLine = texts.indexOf("Closing popup quickAccessDialog (QDialog)");
+    EXPECT_GE(listLine, 0) << texts.join('\n').toStdString();
+    EXPECT_GT(dialogLine, listLine) << texts.join('\n').toStdString();
 }
 
 TEST_F(ConnectionTest, WakeWithoutAnEarlierProfileDoesNothingAndWithOneReconnects)
