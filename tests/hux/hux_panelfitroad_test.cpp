@@ -9,7 +9,8 @@
 // and scrolls: the tree and the plate browser's search row are drawn whole at the top, and the wheel
 // over the panel's scroll bar brings the heatmaps' tabs, date row and their whole list below them into
 // the screen, no message or list over them; with the five browsers added as tabs to the
-// tree's item the panel keeps its width. The screenshots go to HUX_ROAD_SHOTS when set.
+// tree's item the panel keeps its width and its tab bar's scroll buttons show their arrows. The
+// screenshots go to HUX_ROAD_SHOTS when set.
 
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
@@ -108,6 +109,18 @@ bool addLeftPanelTabs(const QString& settingsPath, const QList<QStringList>& tab
     ini.setValue(group + "viewUuids", uuids);
     ini.sync();
     return ini.status() == QSettings::NoError;
+}
+
+// The pixels of an arrow in the tab bar's last scroll button, at the panel's bottom right left of its
+// edge: drawn light on the dark button; a button without its arrow holds only its face and border.
+int scrollArrowPixels(const QImage& shot, int edge)
+{
+    int pixels = 0;
+    for (int y = shot.height() - 32; y < shot.height() - 4; ++y)
+        for (int x = edge - 20; x < edge - 2; ++x)
+            if (shot.valid(x, y) && qGray(shot.pixel(x, y)) > 150)
+                ++pixels;
+    return pixels;
 }
 
 void keepShot(const QImage& shot, const QString& name)
@@ -246,6 +259,12 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         keepShot(shot, QStringLiteral("panelfit-%1").arg(QLatin1String(c.name)));
         EXPECT_EQ(missing.join(", ").toStdString(), "") << "cut, covered or absent in the left panel";
         EXPECT_TRUE(narrow(shot)) << "the panel widened over the video";
+        if (!c.tabs.isEmpty()) {
+            // More tabs than the panel's width: the tab bar's scroll buttons show their arrows.
+            const int edge = panelEdge(shot, 400);
+            ASSERT_GT(edge, 20) << "no panel edge";
+            EXPECT_GE(scrollArrowPixels(shot, edge), 6) << "the tab bar's scroll button shows no arrow";
+        }
         if (!c.scrolled.isEmpty()) {
             // The views together are longer than the screen: the wheel over the panel's scroll bar,
             // at the panel's right edge, brings the rest of them into the screen.
