@@ -1,3 +1,4 @@
+#include "app/qapp.h"
 #include "app/qsystemwatchdog.h"
 #include "fakeapp.h"
 #include "fakeclockscheduler.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QMetaObject>
+#include <QtCore/QTemporaryDir>
 
 #include <condition_variable>
 #include <functional>
@@ -321,3 +323,29 @@ INSTANTIATE_TEST_SUITE_P(Ends, ThreadJoins,
             QStringLiteral("Network thread not stopped within 50 ms, left running: "),
             QStringLiteral("the destruction of the network manager") }),
     [](const testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
+
+// A GUI object's destructor that meets a held thread, while the engine still runs: the engine's
+// orderly stop runs first, and its own stage ends the program, so that what the stop writes (the
+// archive, the settings) is written before the exit.
+TEST(ThreadJoinEnd, AHeldThreadMetOutsideTheEnginesEndStopsTheEngineFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    JoinFixture f;
+    {
+        QApp engine(dir.path(), { "hux", "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs" },
+            "hux", false, false, QAppMakers());
+        engine.init();
+        auto* scheduler = new QCoreTaskScheduler;
+        scheduler->setObjectName(QStringLiteral("videoThread.win"));
+        scheduler->start();
+        ASSERT_TRUE(scheduler->queue(f.holdTask().get()));
+        f.gate.waitHeld();
+        f.held = scheduler;
+        delete scheduler;
+    }
+    EXPECT_EQ(f.endCode, qthreadjoin::LeftThreadsExitCode);
+    ASSERT_FALSE(f.endLines.isEmpty());
+    EXPECT_EQ(f.endLines[0],
+        QStringLiteral("Threads left running at \"> Network exit\": Thread videoThread.win (the task in progress and 0 pending)"));
+}

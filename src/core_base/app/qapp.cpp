@@ -188,10 +188,13 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
     registerAlarmSystemMessages(&m_ioManager);
 
     registerObjectFactories(this);
+    // A GUI object's destructor that meets a held thread ends the program; the engine stops first.
+    qthreadjoin::setFinalWrites([this] { exit(); });
 }
 
 QApp::~QApp()
 {
+    qthreadjoin::setFinalWrites(nullptr);
     // A thread a stop left running (the watchdog's among them) uses what goes below: the program
     // ends here instead.
     endIfThreadsLeft(QStringLiteral("the engine's teardown"));
@@ -275,6 +278,8 @@ void QApp::init()
 void QApp::exit()
 {
     Q_ASSERTL(m_mainThread);
+    if (m_exiting.exchange(true))
+        return;
     warning(QStringLiteral("> Exit application"));
     if (m_mainThread)
         m_mainThread->stop(ExitWaitMsec);

@@ -12,6 +12,7 @@
 
 #include <QtCore/QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QCoreArchive;
@@ -163,4 +164,6 @@ private:
     bool m_messageHandlerOnly = false;
     // Pools that still had running jobs at shut-down are left behind: deleting them would wait for ever.
     bool m_poolsStuck = false;
+    // Set by the first exit: a later one (the end of a held thread's owner) returns at once.
+    std::atomic<bool> m_exiting { false };
 };

@@ -30,6 +30,7 @@ std::atomic<int> g_waitMsec { StopWaitMsec };
 std::mutex g_mutex;
 std::vector<Left> g_left;
 std::function<void(const QStringList&, int)> g_end;
+std::function<void()> g_finalWrites;
 
 void warn(IfAppLog* log, const QString& text)
 {
@@ -80,6 +81,17 @@ QStringList leftRunning()
 
 void endIfLeft(const QString& stage, IfAppLog* log)
 {
+    if (leftRunning().isEmpty())
+        return;
+    std::function<void()> writes;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        writes = g_finalWrites;
+    }
+    // The engine's stop may end the program itself (its own stages ask here too), or find the
+    // threads ended meanwhile.
+    if (writes)
+        writes();
     const QStringList names = leftRunning();
     if (names.isEmpty())
         return;
@@ -107,6 +119,12 @@ void setEnd(std::function<void(const QStringList& lines, int code)> end)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_end = std::move(end);
+}
+
+void setFinalWrites(std::function<void()> writes)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_finalWrites = std::move(writes);
 }
 
 } // namespace qthreadjoin

@@ -39,5 +39,9 @@ QStringList leftRunning();
 void endIfLeft(const QString& stage, IfAppLog* log = nullptr);
 // Where that end goes; tests record it (and return) in place of the exit. Null gives the exit back.
 void setEnd(std::function<void(const QStringList& lines, int code)> end);
+// What runs first when such an end comes from outside the engine's own end (a GUI object's
+// destructor meeting a held thread): the engine's orderly stop, so that what must be written is.
+// The engine sets it while it lives; null takes it back.
+void setFinalWrites(std::function<void()> writes);
 
 } // namespace qthreadjoin
