@@ -40,9 +40,11 @@ constexpr int ParsedFrame = 16;
 
 std::atomic<int> g_stopWaitMsec { 5000 };
 
-// The displays left whole to a held video thread, until that thread frees them or the end cuts them off.
+// The displays left whole to a held video thread, until that thread frees them or the end cuts them
+// off; those cut off are kept (never freed: their thread may still hold them).
 QMutex g_leftMutex;
 QList<QVideoDisplay*> g_left;
+QList<QVideoDisplay*>* const g_cutOff = new QList<QVideoDisplay*>;
 
 } // namespace
 
@@ -233,6 +235,7 @@ int QVideoDisplay::cutOffLeftDisplays()
     {
         QMutexLocker lock(&g_leftMutex);
         left.swap(g_left);
+        *g_cutOff += left;
     }
     for (QVideoDisplay* display : left) {
         display->m_cutOff = true;
