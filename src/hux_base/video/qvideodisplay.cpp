@@ -411,10 +411,10 @@ bool QVideoDisplay::needsDrawing()
 
 void QVideoDisplay::tick()
 {
-    // Cut off at the end: what the display draws with may be gone.
+    debugStall();
+    // Cut off at the end (also while held just now): what the display draws with may be gone.
     if (m_cutOff.load())
         return;
-    debugStall();
     qint64 delay = 0;
     {
         QMutexLocker lock(&m_mutex);
