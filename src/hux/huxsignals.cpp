@@ -161,8 +161,12 @@ bool install()
 {
     if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
-    if (g_endPipe[0] < 0 && ::pipe2(g_endPipe, O_CLOEXEC) != 0)
-        return false;
+    if (g_endPipe[0] < 0) {
+        if (::pipe2(g_endPipe, O_CLOEXEC) != 0)
+            return false;
+        // The handler never blocks on a full pipe; the watchdog's reads do.
+        ::fcntl(g_endPipe[1], F_SETFL, ::fcntl(g_endPipe[1], F_GETFL) | O_NONBLOCK);
+    }
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);

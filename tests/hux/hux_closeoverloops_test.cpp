@@ -233,10 +233,11 @@ TEST(HuxFrozenDisplay, ASignalEndsTheEngineWithoutTheFrozenGui)
         HuxRun& hux;
         ~Thaw() { hux.signalDisplay(SIGCONT); }
     } thaw { *road.hux };
-    // A repaint (the window's clock) brings the GUI thread into its wait for the server.
+    // A repaint (the window's clock) brings the GUI thread into its wait for the server; one that
+    // comes only after the signal was taken holds the GUI's end instead, which the second wait bounds.
     QThread::msleep(2500);
     road.hux->signal(SIGTERM);
-    const bool ended = road.hux->finish(90000);
+    const bool ended = road.hux->finish(120000);
     if (!ended)
         road.hux->signalDisplay(SIGCONT);
     ASSERT_TRUE(ended || road.hux->finish(30000)) << "still running after SIGTERM";
@@ -248,7 +249,8 @@ TEST(HuxFrozenDisplay, ASignalEndsTheEngineWithoutTheFrozenGui)
     const auto has = [&texts](const QString& start) {
         return std::any_of(texts.begin(), texts.end(), [&start](const QString& t) { return t.startsWith(start); });
     };
-    EXPECT_TRUE(has(QStringLiteral("The GUI thread did not take the quit signal within 3000 ms: the engine ends without it, and Hux ends with exit code 6")))
+    EXPECT_TRUE(has(QStringLiteral("The GUI thread did not take the quit signal within 3000 ms: the engine ends without it, and Hux ends with exit code 6"))
+        || has(QStringLiteral("The GUI thread did not reach the engine's exit within 60000 ms of the quit signal: the engine ends without it, and Hux ends with exit code 6")))
         << texts.join("\n").toStdString();
     // The engine's orderly stop ran: its archive and plugins stopped, its last step logged.
     for (const char* line : { "> Exit application", "> Plugins stop", "Core app stopped ...", "Hux ended without its GUI's end" })
