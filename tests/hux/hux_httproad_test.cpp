@@ -1,6 +1,7 @@
 // The HTTP API of the real program on the colour desk: /api/mjpeg shows each camera in the colours
 // ffmpeg decodes from the camera itself, and the RTSP camera plugin's own object takes commands and
-// says why it refuses one.
+// says why it refuses one. H.264 High 4:4:4 cameras added with RtspAddCamera show their pictures
+// there too, at their own odd sizes.
 
 #include "huxcolourdesk.h"
 
@@ -45,6 +46,30 @@ QByteArray curlStatusAndBody(int port, const QString& target, const QByteArray& 
     return curl.readAllStandardOutput();
 }
 
+// The RTSP camera plugin's configuration of a camera with one stream.
+QJsonObject cameraConfig(const QString& uri, int port)
+{
+    const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
+    return { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
+        { "stream1", QJsonObject { { "uri", uri }, { "port", port }, { "transport", 1 } } }, { "stream2", none },
+        { "stream3", none }, { "enabled", true }, { "checkVisibility", false }, { "debugTrace", false },
+        { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
+}
+
+// One picture of /api/mjpeg for the channel within a minute, as RGB; empty when none came.
+QByteArray servedPictureRgb(int port, int channel)
+{
+    QByteArray served;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
+    while (served.isEmpty() && !deadline.hasExpired()) {
+        served = firstPictureRgb(
+            { "-f", "mpjpeg", "-i", QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(channel) });
+        if (served.isEmpty())
+            QThread::msleep(200);
+    }
+    return served;
+}
+
 } // namespace
 
 TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesCommands)
@@ -70,14 +95,7 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
                 .arg(desk.rtspPort())
                 .arg(QLatin1String(camera.rgb)) });
         ASSERT_FALSE(source.isEmpty());
-        QByteArray served;
-        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
-        while (served.isEmpty() && !deadline.hasExpired()) {
-            served = firstPictureRgb({ "-f", "mpjpeg", "-i",
-                QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(i) });
-            if (served.isEmpty())
-                QThread::msleep(200);
-        }
+        const QByteArray served = servedPictureRgb(port, int(i));
         ASSERT_FALSE(served.isEmpty()) << hux.texts().join("\n").toStdString();
         const std::array<double, 3> want = meanRgb(source);
         const std::array<double, 3> got = meanRgb(served);
@@ -86,12 +104,7 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
     }
 
     // The plugin's own object takes its command; a body without a field is told which one.
-    const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
-    const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
-        { "stream1",
-            QJsonObject { { "uri", "/colour/ffffff/0" }, { "port", desk.rtspPort() }, { "transport", 1 } } },
-        { "stream2", none }, { "stream3", none }, { "enabled", true }, { "checkVisibility", false },
-        { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
+    const QJsonObject config = cameraConfig(QStringLiteral("/colour/ffffff/0"), desk.rtspPort());
     const QByteArray added
         = apiCall(port, QStringLiteral("object.rtsp.camera"), QStringLiteral("RtspAddCamera"),
             QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact));
@@ -116,6 +129,80 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
     const QByteArray refusedEmpty = curlStatusAndBody(port, "/api/RtspAddCamera?object=object.rtsp.camera",
         QJsonDocument(QJsonObject { { "config", empty } }).toJson(QJsonDocument::Compact));
     EXPECT_EQ(refusedEmpty, QByteArray("Camera address refused: The network address is empty.\r\n\n400"));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+// Cameras of H.264 High 4:4:4 (the server's solid 0x3366cc) added through RtspAddCamera at 321x241,
+// one pixel and 2047x683 beside a red 4:2:0 camera (the licence's four channels): /api/mjpeg shows
+// each one's picture at its size in its colour, and no camera's format is said to be unshowable. The
+// colour is the known one, and pictures are taken until one has it: a stream's first pictures may
+// lack packets of a large picture sent before the client joined (ffmpeg's own first one too).
+TEST(HuxHttpRoad, HighFourFourFourCamerasShowTheirPicturesOnMjpeg)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty() || QStandardPaths::findExecutable("ffprobe").isEmpty()
+        || QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg, ffprobe, curl";
+    const QList<QPair<QString, QRgb>> mounts { { "/y444/321x241", qRgb(0x33, 0x66, 0xcc) },
+        { "/y444/1x1", qRgb(0x33, 0x66, 0xcc) }, { "/y444/2047x683", qRgb(0x33, 0x66, 0xcc) },
+        { "/colour/ff0000/0", qRgb(0xff, 0, 0) } };
+    RtspTestServer cameras({ "--y444=321x241", "--y444=1x1", "--y444=2047x683", "--colour=ff0000" });
+    ASSERT_TRUE(cameras.start()) << cameras.output().constData();
+    QTemporaryDir top;
+    ASSERT_TRUE(top.isValid());
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    enableHttpApi(top.path(), port);
+    HuxRun hux(QStringLiteral(HUX_BINARY), top.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+
+    for (const auto& mount : mounts) {
+        const QString& uri = mount.first;
+        SCOPED_TRACE(uri.toStdString());
+        const QByteArray body = QJsonDocument(QJsonObject { { "config", cameraConfig(uri, cameras.port()) } })
+                                    .toJson(QJsonDocument::Compact);
+        QString id;
+        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
+        while (id.isEmpty() && !deadline.hasExpired()) {
+            id = QJsonDocument::fromJson(apiCall(port, "object.rtsp.camera", "RtspAddCamera", body))
+                     .object()
+                     .value("hardwareId")
+                     .toString();
+            if (id.isEmpty())
+                QThread::msleep(200);
+        }
+        ASSERT_TRUE(id.startsWith("rtspcamera.")) << hux.texts().join("\n").toStdString();
+        const int channel = videoChannelOnceListed(port, id);
+        ASSERT_GE(channel, 0);
+        const std::array<double, 3> want { double(qRed(mount.second)), double(qGreen(mount.second)),
+            double(qBlue(mount.second)) };
+        // The tolerance of the colour checks elsewhere: the encoders' and JPEG's rounding of a solid
+        // colour (at 2047x683 the served mean is 5 off where ffmpeg's own decode is 1 off).
+        constexpr double tolerance = 8;
+        const auto near = [&want](const std::array<double, 3>& got) {
+            return std::abs(got[0] - want[0]) <= tolerance && std::abs(got[1] - want[1]) <= tolerance
+                && std::abs(got[2] - want[2]) <= tolerance;
+        };
+        std::array<double, 3> got {};
+        QDeadlineTimer showing = hux_test::scaledDeadline(60000);
+        do {
+            const QByteArray served = servedPictureRgb(port, channel);
+            ASSERT_FALSE(served.isEmpty()) << hux.texts().join("\n").toStdString();
+            got = meanRgb(served);
+        } while (!near(got) && !showing.hasExpired());
+        if (uri.startsWith("/y444/")) {
+            QSize shown;
+            EXPECT_GT(mjpegPictures(port, channel, &shown), 0);
+            EXPECT_EQ(QStringLiteral("/y444/%1x%2").arg(shown.width()).arg(shown.height()), uri);
+        }
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[size_t(c)], want[size_t(c)], tolerance) << "component " << c;
+    }
+    EXPECT_FALSE(hux.texts().join("\n").contains("cannot be shown")) << hux.texts().join("\n").toStdString();
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

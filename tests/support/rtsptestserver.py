@@ -18,7 +18,8 @@ and /bars2160 (the ball and the bars at 3840x2160). --colour=RRGGBB (repeatable)
 /colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264 (--colour-size=WxH for another size), stream 2
 at half brightness so that a picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
 solid quadrants (red top left, green top right, blue bottom left, yellow bottom right), the test
-picture of a fisheye lens. --latency adds /latency25 and /latency1
+picture of a fisheye lens. --y444=WxH (repeatable) adds /y444/WxH: a solid colour in H.264 High
+4:4:4 at that size. --latency adds /latency25 and /latency1
 (640x480 H.264 at 25 and at 1 picture a second) and prints, for each media made, "MEDIA n", and for
 each picture as its last packet leaves the payloader, "SENT n k microseconds" (media n, picture k
 from 1, the wall clock of CLOCK_REALTIME). Prints READY once it listens on
@@ -185,6 +186,16 @@ else:
                         "! rtph264pay name=pay0 pt=96 config-interval=-1 )"
                         % (0xff000000 | rgb, colour_width, colour_height), role)
             mounts.add_factory("/colour/%s/%d" % (colour.lower(), stream), f)
+
+    # A camera of H.264 High 4:4:4: one solid colour (0x3366cc, both chroma planes away from grey).
+    for size in [o.split("=", 1)[1] for o in options if o.startswith("--y444=")]:
+        width, height = (int(v) for v in size.split("x"))
+        f = factory("( videotestsrc is-live=true pattern=solid-color foreground-color=0xff3366cc "
+                    "! video/x-raw,format=Y444,width=%d,height=%d,framerate=25/1 "
+                    "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast "
+                    "! video/x-h264,profile=high-4:4:4 ! rtph264pay name=pay0 pt=96 config-interval=-1 )"
+                    % (width, height), role)
+        mounts.add_factory("/y444/%s" % size, f)
 
     if "--lens" in options:
         # One raw I420 picture, frozen into a live stream; one slice a picture: with x264's sliced
