@@ -63,7 +63,12 @@ void QArchivePluginBase::stopThread()
 {
     if (!m_thread)
         return;
-    m_thread->stop();
+    // A disk that holds the closing longer than the wait leaves the thread with what it closes.
+    if (!m_thread->stop(StopWaitMsec)) {
+        (void)m_thread.release();
+        m_threadLeft = true;
+        return;
+    }
     m_thread.reset();
 }
 
@@ -72,6 +77,8 @@ void QArchivePluginBase::save() { stopThread(); }
 void QArchivePluginBase::exit()
 {
     stopThread();
+    if (m_threadLeft)
+        return;
     delete m_controller.exchange(nullptr);
     m_factory.reset();
 }

@@ -37,6 +37,8 @@ public:
     void stopped() override;
 
     bool isRunning() const { return m_thread != nullptr; }
+    // How long the archive thread's stop waits: its end closes the storages, writing their last data.
+    static constexpr int StopWaitMsec = 120000;
 
 protected:
     // threadName: the archive thread's object name; libraryFolder: where the storage library is
@@ -60,4 +62,6 @@ private:
 
     const QString m_threadName;
     std::atomic<IfArchiveStorageObserver*> m_controller { nullptr };
+    // A thread its stop left: it keeps the controller and the storage library to the process's end.
+    bool m_threadLeft = false;
 };
