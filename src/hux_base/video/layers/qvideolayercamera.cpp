@@ -202,7 +202,9 @@ void QVideoLayerCamera::start(IfTaskScheduler* videoThread)
     auto* gl = dynamic_cast<QVideoRendererGl*>(renderer);
     m_plainRgb = !m_yuvMode || (gl && gl->publishesImages());
     QMutexLocker lock(m_display->mutex());
-    m_converter = m_plainRgb ? std::make_unique<QVideoPictureConverter>() : nullptr;
+    m_converter = m_plainRgb
+        ? std::make_unique<QVideoPictureConverter>(QVideoPictureConverter::PassFactory(), m_converterClock)
+        : nullptr;
     if (m_converter)
         m_converter->setAreas(m_lastFrame.size());
     // This layer asks for a picture's scene once the picture is converted (wantsRedraw).

@@ -10,6 +10,7 @@
 #include <QtCore/QVector>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class IfVideoChannel;
@@ -71,6 +72,9 @@ public:
     // The threads that convert plain RGB pictures (checks; null outside start and stop, and on the
     // YUV road).
     QVideoPictureConverter* converter() const { return m_converter.get(); }
+    // The converter's clock (steady milliseconds; a test's own), for the converters made by the
+    // next starts.
+    void setConverterClock(std::function<qint64()> clock) { m_converterClock = std::move(clock); }
     // Textures of the last upload (checks; video thread).
     QSize textureSizeOf(int area) const;
     // Pictures uploaded into the area's texture since the areas were built (checks, benches).
@@ -207,6 +211,7 @@ private:
     // submitted and the last uploaded of each area, so that none is shown twice nor an older after
     // a newer.
     std::unique_ptr<QVideoPictureConverter> m_converter;
+    std::function<qint64()> m_converterClock;
     QVector<quint64> m_lastSerial;
     QVector<quint64> m_shownSerial;
     // The layout whose zoom changes this layer follows (video thread).

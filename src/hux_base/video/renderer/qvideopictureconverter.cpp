@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -22,6 +23,8 @@ struct QVideoPictureConverter::State
         QRect rect;
         QSize uploadSize;
         quint64 serial = 0;
+        qint64 arrived = 0;
+        qint64 time = 0;
     };
     struct Slot
     {
@@ -35,6 +38,16 @@ struct QVideoPictureConverter::State
         // Oldest first.
         std::deque<Finished> finished;
         std::unique_ptr<QFramePixels> spare;
+        // What the area's newest picture takes converted, at the size it was asked for.
+        qint64 bytes = 0;
+
+        // The oldest finished picture goes, its pixels kept for the next conversion.
+        void dropOldestFinished()
+        {
+            if (!spare)
+                spare = std::move(finished.front().pixels);
+            finished.pop_front();
+        }
 
         // What waits is released, what finished gives its pixels back.
         void clear()
@@ -70,6 +83,15 @@ struct QVideoPictureConverter::State
         return -1;
     }
 
+    // The finished pictures an area keeps: four of every area's newest within the bytes, one at least.
+    int kept() const
+    {
+        qint64 bytes = 0;
+        for (const Slot& s : areas)
+            bytes += s.bytes;
+        return int(qBound<qint64>(1, bytes > 0 ? FinishedBytes / bytes : MaxFinished, MaxFinished));
+    }
+
     mutable std::mutex mutex;
     std::condition_variable wake;
     std::vector<Slot> areas;
@@ -78,13 +100,21 @@ struct QVideoPictureConverter::State
     int running = 0;
     int converted = 0;
     int dropped = 0;
+    int droppedLate = 0;
     quint64 serial = 0;
 };
 
-QVideoPictureConverter::QVideoPictureConverter(PassFactory factory)
+QVideoPictureConverter::QVideoPictureConverter(PassFactory factory, Clock clock)
     : m_state(std::make_shared<State>())
     , m_factory(std::move(factory))
+    , m_clock(std::move(clock))
 {
+    if (!m_clock)
+        m_clock = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+        };
     if (!m_factory)
         m_factory = [] {
             auto converter = std::make_shared<QFrameConverter>();
@@ -144,6 +174,7 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         return 0;
     IfFrame* replaced = nullptr;
     quint64 serial = 0;
+    const qint64 now = m_clock();
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         if (m_state->stopping || area < 0 || area >= int(m_state->areas.size()))
@@ -156,7 +187,8 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         }
         frame->addRef();
         serial = ++m_state->serial;
-        s.waiting.push_back({ frame, rect, uploadSize, serial });
+        s.waiting.push_back({ frame, rect, uploadSize, serial, now, frame->meta() ? frame->meta()->time() : 0 });
+        s.bytes = qint64(qMax(0, uploadSize.width())) * qMax(0, uploadSize.height()) * 4;
     }
     m_state->wake.notify_one();
     if (replaced)
@@ -166,10 +198,20 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
 
 bool QVideoPictureConverter::take(int area, Finished* out)
 {
+    const qint64 now = m_clock();
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
+    // Late: the next picture has waited longer than the stream's time between the two. Times that
+    // do not rise (a stream started again) leave the next one's turn at once. The newest is never late.
+    while (s.finished.size() > 1) {
+        const Finished& next = s.finished[1];
+        if (now - next.arrived <= qBound<qint64>(0, next.time - s.finished.front().time, MaxTurn))
+            break;
+        s.dropOldestFinished();
+        ++m_state->droppedLate;
+    }
     *out = std::move(s.finished.front());
     s.finished.pop_front();
     return true;
@@ -248,6 +290,18 @@ int QVideoPictureConverter::dropped() const
     return m_state->dropped;
 }
 
+int QVideoPictureConverter::droppedLate() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->droppedLate;
+}
+
+int QVideoPictureConverter::finishedKept() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->kept();
+}
+
 void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
 {
     // Named for per-thread CPU figures (/proc, perf).
@@ -272,6 +326,8 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         const QRect rect = job.rect;
         const QSize uploadSize = job.uploadSize;
         const quint64 serial = job.serial;
+        const qint64 arrived = job.arrived;
+        const qint64 time = job.time;
         const quint64 generation = slot.generation;
         std::unique_ptr<QFramePixels> pixels = std::move(slot.spare);
         if (!pixels)
@@ -294,13 +350,11 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         if (done.generation != generation)
             continue;
         ++state->converted;
-        if (int(done.finished.size()) >= MaxFinished) {
+        for (const int kept = state->kept(); !done.finished.empty() && int(done.finished.size()) >= kept;) {
             ++state->dropped;
-            if (!done.spare)
-                done.spare = std::move(done.finished.front().pixels);
-            done.finished.pop_front();
+            done.dropOldestFinished();
         }
-        done.finished.push_back(Finished { std::move(pixels), rect, uploadSize, size, serial, ok });
+        done.finished.push_back(Finished { std::move(pixels), rect, uploadSize, size, serial, arrived, time, ok });
     }
     --state->running;
     // The state (and the pictures it still holds) goes before the pass: whoever sees the pass gone

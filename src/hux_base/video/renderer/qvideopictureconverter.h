@@ -18,8 +18,15 @@ class QFramePixels;
 // in the order they came. Under load pictures come and are drawn in bursts: an area keeps up to
 // MaxWaiting pictures waiting and MaxFinished finished, oldest first, and only beyond those drops
 // its oldest. Four finished: with two, a 2x2 under load still lost a picture in fifty there, as its
-// scenes came at 30 a second for 25 pictures an area, in bursts. Everything but the threads' own
-// loop is called on the video thread.
+// scenes came at 30 a second for 25 pictures an area, in bursts. The finished pictures are bounded
+// by bytes too: four of every area's pictures within FinishedBytes (four pictures of a whole
+// 1920x1080 window, which four of each area of a window that size always fit), fewer as the
+// pictures grow, one at least; at 4K four finished pictures an area cost a window about a
+// gigabyte. A finished picture that is late is dropped rather than shown: once a newer picture of
+// the area has waited longer than the stream's time between the two (their own times, up to
+// MaxTurn), the older one's turn is over, and showing it would only bring the area's pictures
+// faster than the stream (a burst of catch-up pictures after the display was held). Pictures that
+// merely came bunched (a decoder late under load) each keep their turn. Everything but the threads' own loop is called on the video thread.
 class QVideoPictureConverter
 {
 public:
@@ -29,9 +36,13 @@ public:
     using Pass = std::function<bool(IfFrame* frame, const QRect& rect, const QSize& uploadSize, QFramePixels* pixels,
                                     QSize* target)>;
     using PassFactory = std::function<Pass()>;
+    // Milliseconds of a steady clock: when a picture came, and when one is taken.
+    using Clock = std::function<qint64()>;
     static constexpr int MaxThreads = 4;
     static constexpr int MaxWaiting = 2;
     static constexpr int MaxFinished = 4;
+    static constexpr qint64 FinishedBytes = qint64(MaxFinished) * 1920 * 1080 * 4;
+    static constexpr qint64 MaxTurn = 1000;
 
     struct Finished
     {
@@ -41,11 +52,15 @@ public:
         QSize uploadSize;
         QSize size;
         quint64 serial = 0;
+        // When its picture was submitted (the clock's milliseconds), and the picture's own time.
+        qint64 arrived = 0;
+        qint64 time = 0;
         bool ok = false;
     };
 
-    // libswscale's pass (QVideoUtils::toRgba) when no factory is given.
-    explicit QVideoPictureConverter(PassFactory factory = PassFactory());
+    // libswscale's pass (QVideoUtils::toRgba) when no factory is given, the steady clock when no
+    // clock is.
+    explicit QVideoPictureConverter(PassFactory factory = PassFactory(), Clock clock = Clock());
     // Without a stop: the threads are told to end and left to it (they hold the shared state).
     ~QVideoPictureConverter();
     QVideoPictureConverter(const QVideoPictureConverter&) = delete;
@@ -57,7 +72,8 @@ public:
     // The picture waits for a thread (holding a reference), after the area's others (the oldest dropped
     // beyond MaxWaiting); its serial, rising within the area; 0 for an area out of range or after stop.
     quint64 submit(int area, IfFrame* frame, const QRect& rect, const QSize& uploadSize);
-    // The area's oldest finished picture, taken; false when none.
+    // The area's oldest finished picture that is not late, taken (the late ones before it dropped);
+    // false when none.
     bool take(int area, Finished* out);
     bool hasFinished(int area) const;
     // What the area waits for, converts and has finished is dropped (a conversion in flight ends unused).
@@ -68,13 +84,19 @@ public:
     // waited is dropped unconverted.
     void stop();
 
-    // Checks: a stop began; threads running now, pictures converted, pictures dropped beyond a queue.
+    // How many finished pictures each area keeps now: MaxFinished, fewer where four of every area's
+    // newest picture would take more than FinishedBytes, one at least.
+    int finishedKept() const;
+
+    // Checks: a stop began; threads running now, pictures converted, pictures dropped beyond a queue,
+    // finished pictures dropped as late.
     bool isStopping() const;
     // No picture waits and none converts.
     bool isIdle() const;
     int runningThreads() const;
     int converted() const;
     int dropped() const;
+    int droppedLate() const;
 
 private:
     struct State;
@@ -82,5 +104,6 @@ private:
 
     std::shared_ptr<State> m_state;
     PassFactory m_factory;
+    Clock m_clock;
     std::vector<std::thread> m_threads;
 };

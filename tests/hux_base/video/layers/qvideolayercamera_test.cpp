@@ -287,6 +287,8 @@ TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce
     display.areas << videoArea(QRect(0, 0, 160, 90));
     Engine engine(&allocator);
     QVideoLayerCamera layer(&engine.hux, nullptr, &display);
+    // A clock that stands: a picture of the burst below is not late, however long its conversion.
+    layer.setConverterClock([] { return qint64(0); });
     QMutexLocker lock(display.mutex());
     layer.start(nullptr);
     layer.areasChanged();

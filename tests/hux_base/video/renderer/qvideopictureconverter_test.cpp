@@ -1,6 +1,7 @@
 // The threads that convert plain pictures for the display: each area's pictures finish in the order
-// they came, the newest is never lost, none finishes twice, and a stop joins the threads after the
-// conversion in flight at most.
+// they came, the newest is never lost, none finishes twice, the finished ones are bounded by bytes,
+// a late one is dropped rather than shown, and a stop joins the threads after the conversion in
+// flight at most.
 #include "video/renderer/qvideopictureconverter.h"
 
 #include "interfaces/ifframe.h"
@@ -63,6 +64,18 @@ std::shared_ptr<Gate> closedGate()
 
 // A whole picture, in 1/10000 of its sides.
 const QRect kWhole(0, 0, 10000, 10000);
+
+// The converter's clock as the test sets it (read on the test's thread only).
+struct TestClock
+{
+    std::shared_ptr<qint64> now = std::make_shared<qint64>(0);
+    QVideoPictureConverter::Clock clock() const
+    {
+        const std::shared_ptr<qint64> at = now;
+        return [at] { return *at; };
+    }
+    void set(qint64 msec) { *now = msec; }
+};
 
 QVideoPictureConverter::PassFactory gated(const std::shared_ptr<Gate>& gate)
 {
@@ -146,12 +159,14 @@ TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
 
 // One area: a picture converts while three more come; beyond the two that may wait the oldest
 // waiting one is dropped and never converted. Beyond the finished ones not taken (MaxFinished) the
-// oldest finished is dropped. They finish in order, each taken once, oldest first, at the size asked for.
+// oldest finished is dropped. They finish in order, each taken once, oldest first, at the size asked for
+// (on a clock that stands, so that none is late).
 TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBeyondTheQueue)
 {
     Pictures pictures;
     auto gate = closedGate();
-    QVideoPictureConverter converter(gated(gate));
+    TestClock clock;
+    QVideoPictureConverter converter(gated(gate), clock.clock());
     converter.setAreas(1);
     EXPECT_EQ(converter.runningThreads(), 1);
 
@@ -210,6 +225,139 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     EXPECT_EQ(converter.runningThreads(), 0);
     EXPECT_EQ(gate->converted[0], expected);
     EXPECT_EQ(converter.submit(0, pictures.make(6 + kept).get(), kWhole, QSize(32, 18)), 0u);
+}
+
+// An area keeps four finished pictures while four of every area's fit in FinishedBytes (four of a
+// whole 1920x1080 window), fewer as they grow, one at least: on a 1080p screen every layout keeps
+// its four, on a 4K screen a burst holds no more than one on a 1080p screen does (a 4K 2x2 held
+// four times as much).
+TEST(QVideoPictureConverter, FinishedPicturesAreBoundedByBytesAsWellAsByCount)
+{
+    struct Case
+    {
+        const char* name;
+        int areas;
+        QSize size;
+        int kept;
+        bool at4K;
+    };
+    // The 1080p screen's first: what they hold is what a 4K screen's may.
+    const Case cases[] = {
+        { "1080p screen, one view", 1, QSize(1594, 1026), 4, false },
+        { "1080p screen, the whole window", 1, QSize(1920, 1080), 4, false },
+        { "1080p screen, 2x2", 4, QSize(796, 512), 4, false },
+        { "1080p screen, 4x4", 16, QSize(398, 255), 4, false },
+        { "4K screen, one view", 1, QSize(3188, 2052), 1, true },
+        { "4K screen, 2x2", 4, QSize(1594, 1026), 1, true },
+        { "4K screen, 4x4", 16, QSize(796, 512), 1, true },
+    };
+    qint64 mostAt1080p = 0;
+    Pictures pictures;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gate = std::make_shared<Gate>();
+        TestClock clock;
+        QVideoPictureConverter converter(gated(gate), clock.clock());
+        converter.setAreas(c.areas);
+        const int each = QVideoPictureConverter::MaxFinished + 2;
+        std::vector<quint64> newest(size_t(c.areas), 0);
+        int conversions = 0;
+        for (int n = 1; n <= each; ++n)
+            for (int area = 0; area < c.areas; ++area) {
+                newest[size_t(area)] = converter.submit(area, pictures.make(area * 1000 + n).get(), kWhole, c.size);
+                waitIdle(gate, ++conversions, converter);
+            }
+        EXPECT_EQ(converter.finishedKept(), c.kept);
+        EXPECT_EQ(converter.dropped(), c.areas * (each - c.kept));
+        const qint64 held = qint64(c.kept) * c.areas * c.size.width() * c.size.height() * 4;
+        EXPECT_LE(held, QVideoPictureConverter::FinishedBytes);
+        if (c.at4K)
+            EXPECT_LE(held, mostAt1080p) << "a burst at 4K holds no more than one at 1080p";
+        else
+            mostAt1080p = qMax(mostAt1080p, held);
+        for (int area = 0; area < c.areas; ++area) {
+            QVideoPictureConverter::Finished done;
+            int taken = 0;
+            while (converter.take(area, &done))
+                ++taken;
+            EXPECT_EQ(taken, c.kept) << "area " << area;
+            EXPECT_EQ(done.serial, newest[size_t(area)]) << "the newest is kept";
+            EXPECT_EQ(done.size, c.size);
+        }
+        converter.stop();
+    }
+}
+
+// Late pictures are dropped rather than shown above the stream's rate. Pictures of 25 a second
+// come on time and are taken on the display's 17 ms ticks; the display is then held for half a
+// second. Before the hold every picture is shown once; at the release the display shows one of the
+// last two that came and at most one more of those that came during the hold (it kept four), and
+// then each new one once, on time. Two pictures that came bunched (a decoder late) are still both
+// shown on two ticks within their turn.
+TEST(QVideoPictureConverter, LatePicturesAreDroppedNotShownInABurst)
+{
+    Pictures pictures;
+    auto gate = std::make_shared<Gate>();
+    TestClock clock;
+    QVideoPictureConverter converter(gated(gate), clock.clock());
+    converter.setAreas(1);
+    constexpr qint64 Period = 40, Tick = 17, HoldFrom = 400, HoldTo = 900, End = 1400;
+    // Serials of the pictures shown (the n-th picture submitted has serial n), and when.
+    std::vector<quint64> shown;
+    std::vector<qint64> shownAt;
+    int conversions = 0;
+    for (qint64 t = 0; t <= End + Tick; ++t) {
+        clock.set(t);
+        if (t % Period == 0 && t <= End) {
+            // A picture's time is its place in the stream, in milliseconds.
+            converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
+            waitIdle(gate, ++conversions, converter);
+        }
+        QVideoPictureConverter::Finished done;
+        if (t % Tick == 0 && (t < HoldFrom || t >= HoldTo) && converter.take(0, &done)) {
+            shown.push_back(done.serial);
+            shownAt.push_back(t);
+        }
+    }
+    const quint64 beforeHold = quint64(HoldFrom / Period), byRelease = quint64((HoldTo - 1) / Period + 1);
+    const quint64 all = quint64(End / Period + 1);
+    std::vector<quint64> expected;
+    for (quint64 n = 1; n <= beforeHold; ++n)
+        expected.push_back(n);
+    size_t i = 0;
+    while (i < shown.size() && shownAt[i] < HoldFrom)
+        ++i;
+    EXPECT_EQ(std::vector<quint64>(shown.begin(), shown.begin() + qint64(i)), expected)
+        << "every picture before the hold, once";
+    ASSERT_LT(i, shown.size());
+    EXPECT_GE(shown[i], byRelease - 1) << "one of the last two at the release";
+    size_t caughtUp = 0;
+    for (size_t k = i; k < shown.size() && shown[k] <= byRelease; ++k)
+        ++caughtUp;
+    EXPECT_LE(caughtUp, 2u) << "no burst of the pictures kept during the hold";
+    expected.clear();
+    for (quint64 n = byRelease + 1; n <= all; ++n)
+        expected.push_back(n);
+    EXPECT_EQ(std::vector<quint64>(shown.begin() + qint64(i + caughtUp), shown.end()), expected)
+        << "then each new picture once";
+    EXPECT_GE(converter.droppedLate(), 1);
+
+    // Two bunched pictures a stream period apart in time, taken on two ticks within that period:
+    // both shown.
+    const int late = converter.droppedLate();
+    clock.set(End + 100);
+    const quint64 first = converter.submit(0, pictures.make(2000).get(), kWhole, QSize(32, 18));
+    const quint64 second = converter.submit(0, pictures.make(2000 + Period).get(), kWhole, QSize(32, 18));
+    waitIdle(gate, conversions + 2, converter);
+    QVideoPictureConverter::Finished done;
+    clock.set(End + 110);
+    ASSERT_TRUE(converter.take(0, &done));
+    EXPECT_EQ(done.serial, first);
+    clock.set(End + 110 + Tick);
+    ASSERT_TRUE(converter.take(0, &done));
+    EXPECT_EQ(done.serial, second);
+    EXPECT_EQ(converter.droppedLate(), late);
+    converter.stop();
 }
 
 // Sixteen areas on four threads, fed from this thread while the threads convert: every area's
