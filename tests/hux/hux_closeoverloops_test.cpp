@@ -6,6 +6,7 @@
 // under its own loop. Last, the scheduler's DVR connection list at SIGTERM, at the automatic logout
 // and at its Close (see there). A killed X server, with nothing open or under the close question,
 // ends the program with the lost display's exit code, no crash report and the end lines in its log.
+// A frozen X server under SIGTERM ends the engine without the GUI, with the end watchdog's code.
 
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
