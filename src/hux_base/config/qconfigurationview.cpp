@@ -1,4 +1,5 @@
 #include "config/qconfigurationview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
@@ -160,8 +161,7 @@ QConfigurationView::QConfigurationView(HuxInterface* app, const QString& name, L
         connect(admin, SIGNAL(loginChanged(bool)), this, SLOT(setUnlockedState(bool)));
     connect(m_configApplyButton, &QPushButton::clicked, this, &QConfigurationView::applyClicked);
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_fixedDevice = dot < 0 ? QString() : name.mid(dot + 1);
+    m_fixedDevice = viewObjectName(name);
     if (!m_fixedDevice.isEmpty()) {
         m_devicesComboBox->setSelectedObject(m_fixedDevice);
         m_devicesComboBox->setEnabled(false);
@@ -523,8 +523,7 @@ QConfigurationSimpleView::QConfigurationSimpleView(HuxInterface* app, const QStr
     QWidget* parent)
     : QViewWidget(app, name, localSettings, globalSettings, context, parent)
 {
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_pageName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_pageName = viewObjectName(name);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("QConfigurationSimpleViewClass"));
     resize(1062, 642);

@@ -1,4 +1,5 @@
 #include "config/qdvrconfigurationmanagerview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 
 #include "interfaces/huxinterface.h"
@@ -63,8 +64,7 @@ QDvrConfigurationManagerView::QDvrConfigurationManagerView(HuxInterface* app, co
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_objectName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_objectName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects() && !m_objectName.isEmpty()) {
         IfObjectProxy* proxy = nullptr;

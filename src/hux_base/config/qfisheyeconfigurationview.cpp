@@ -1,4 +1,5 @@
 #include "config/qfisheyeconfigurationview.h"
+#include "qobjectviewpoll.h"
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -58,8 +59,7 @@ QFisheyeConfigurationView::QFisheyeConfigurationView(HuxInterface* app, const QS
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString channelName = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString channelName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects() && !channelName.isEmpty())
         core->objects()->object(channelName, &m_videoChannel);

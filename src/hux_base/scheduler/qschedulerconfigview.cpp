@@ -1,4 +1,5 @@
 #include "scheduler/qschedulerconfigview.h"
+#include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
 #include "core_messages/scheduler/qschedulermessages.h"
@@ -133,8 +134,7 @@ QSchedulerConfigView::QSchedulerConfigView(HuxInterface* app, const QString& nam
 {
     buildWidgets();
     // The settings groups stay with the base, which owns them; this view stores nothing in them.
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_schedulerName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_schedulerName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfObjectManager* objects = core ? core->objects() : nullptr;
     if (objects)
