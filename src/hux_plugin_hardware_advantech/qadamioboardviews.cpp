@@ -1,4 +1,5 @@
 #include "qadamioboardviews.h"
+#include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
 #include "advantech/qadvantechmessages.h"
@@ -34,8 +35,7 @@ IfObjectProxy* bind(HuxInterface* app, const QString& name, QWidget* view, QWidg
         if (parent->metaObject()->indexOfSignal("apply()") >= 0)
             QObject::connect(parent, SIGNAL(apply()), view, SLOT(applyChanges()));
     }
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString proxyObject = viewObjectName(name);
     IfObjectProxy* m_proxy = nullptr;
     IfApp* core = app ? app->core() : nullptr;
     if (core && core->objects())

@@ -1,4 +1,5 @@
 #include "qrtspcameraconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "qrtsptemplatemodel.h"
 #include "qrtsptemplates.h"
@@ -102,8 +103,7 @@ QRtspCameraConfigView::QRtspCameraConfigView(HuxInterface* app, const QString& n
     delete localSettings;
     delete globalSettings;
     m_add = context.value(QStringLiteral("add"), false).toBool();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_object = dot < 0 ? QString() : name.mid(dot + 1);
+    m_object = viewObjectName(name);
     if (parent) {
         parent->setProperty("applyButton", true);
         if (parent->metaObject()->indexOfSignal("apply()") >= 0) {

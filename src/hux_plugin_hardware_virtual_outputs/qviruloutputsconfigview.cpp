@@ -1,4 +1,5 @@
 #include "qviruloutputsconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "hardware/qhardwaremessages.h"
@@ -68,8 +69,7 @@ QVirualOutputsConfigView::QVirualOutputsConfigView(HuxInterface* app, const QStr
         if (parent->metaObject()->indexOfSignal("apply()") >= 0)
             connect(parent, SIGNAL(apply()), this, SLOT(setOutputCount()));
     }
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString proxyObject = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString proxyObject = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects())
         Q_VERIFY(m_app->core()->objects()->object(proxyObject, &m_proxy));

@@ -1,4 +1,5 @@
 #include "channels/qhardwarechannelpage.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "hardware/qhardwaremessages.h"
@@ -53,8 +54,7 @@ QHardwareChannelPage::QHardwareChannelPage(HuxInterface* app, const QString& nam
         if (parent->metaObject()->indexOfSignal("apply()") >= 0)
             connect(parent, SIGNAL(apply()), this, SLOT(applyChanges()));
     }
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_objectName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_objectName = viewObjectName(name);
     m_channelInfo.parse(m_objectName);
 }
 

@@ -1,4 +1,5 @@
 #include "manager/qhardwaremanagerconfigview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
@@ -134,8 +135,7 @@ QHardwareManagerConfigView::QHardwareManagerConfigView(HuxInterface* app, const 
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_proxyName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_proxyName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects())
         Q_VERIFY(m_app->core()->objects()->object(m_proxyName, &m_proxy));

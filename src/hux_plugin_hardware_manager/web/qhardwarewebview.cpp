@@ -1,4 +1,5 @@
 #include "web/qhardwarewebview.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -80,8 +81,7 @@ QHardwareWebView::QHardwareWebView(HuxInterface* app, const QString& name, Local
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_objectName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_objectName = viewObjectName(name);
 
     connect(m_label, &QLabel::linkActivated, this, &QHardwareWebView::showCameraWebsite);
     connect(m_back, &QToolButton::clicked, this, &QHardwareWebView::browserBack);
