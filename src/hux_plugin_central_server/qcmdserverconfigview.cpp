@@ -1,4 +1,5 @@
 #include "qcmdserverconfigview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
@@ -209,8 +210,7 @@ void QCmdServerConfigView::buildForm()
 
 void QCmdServerConfigView::bindProxy()
 {
-    const int dot = m_name.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : m_name.mid(dot + 1);
+    const QString proxyName = viewObjectName(m_name);
     if (!m_app || !m_app->core() || !m_app->core()->objects())
         return;
     if (!Q_VERIFY(m_app->core()->objects()->object(proxyName, &m_proxy)) || !m_proxy) {

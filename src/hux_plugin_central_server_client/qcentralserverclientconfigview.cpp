@@ -1,4 +1,5 @@
 #include "qcentralserverclientconfigview.h"
+#include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
 #include "dialogs/qcmddialog.h"
@@ -74,8 +75,7 @@ QCentralServerClientConfigView::QCentralServerClientConfigView(HuxInterface* app
     // The page keeps no view state.
     delete localSettings;
     delete globalSettings;
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString objectName = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString objectName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (!core || !core->objects() || objectName.isEmpty() || !core->objects()->object(objectName, &m_proxy)
         || !m_proxy) {

@@ -1,4 +1,5 @@
 #include "qdevicechannelconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "devices/qdevicechannelsettings.h"
 #include "ifapp.h"
@@ -51,8 +52,7 @@ QDeviceChannelConfigView::QDeviceChannelConfigView(HuxInterface* app, const QStr
     , m_app(app)
 {
     buildForm();
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    m_channel = QChannelInfo(dot < 0 ? QString() : viewName.mid(dot + 1));
+    m_channel = QChannelInfo(viewObjectName(viewName));
     m_settings.reset(new QDeviceChannelSettings(app ? app->core() : nullptr, m_channel.name()));
     IconManagerInterface* icons = app ? app->icons() : nullptr;
     m_camera->setIconManager(icons);

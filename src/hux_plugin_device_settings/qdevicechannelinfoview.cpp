@@ -1,4 +1,5 @@
 #include "qdevicechannelinfoview.h"
+#include "qobjectviewpoll.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "devices/qlinkedviewobject.h"
@@ -57,8 +58,7 @@ QDeviceChannelInfoView::QDeviceChannelInfoView(HuxInterface* app, const QString&
     , m_context(context)
 {
     buildForm();
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    m_objectName = dot < 0 ? QString() : viewName.mid(dot + 1);
+    m_objectName = viewObjectName(viewName);
     m_channel = QChannelInfo(m_objectName);
     if (m_channel.isValid()) {
         m_channel.archive = false;

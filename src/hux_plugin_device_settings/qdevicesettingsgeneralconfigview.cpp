@@ -1,4 +1,5 @@
 #include "qdevicesettingsgeneralconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "devicesettings/qdevicesettingsmessages.h"
@@ -51,8 +52,7 @@ QDeviceSettingsGeneralConfigView::QDeviceSettingsGeneralConfigView(HuxInterface*
     // The view keeps no settings.
     delete localSettings;
     delete globalSettings;
-    const int dot = viewName.indexOf(QLatin1Char('.'));
-    loadSettings(dot < 0 ? QString() : viewName.mid(dot + 1));
+    loadSettings(viewObjectName(viewName));
 }
 
 QDeviceSettingsGeneralConfigView::~QDeviceSettingsGeneralConfigView()

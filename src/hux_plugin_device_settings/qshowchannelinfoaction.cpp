@@ -1,4 +1,5 @@
 #include "qshowchannelinfoaction.h"
+#include "qobjectviewpoll.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -13,12 +14,6 @@
 #include "qdevicechannelinfoview.h"
 
 namespace {
-
-QString afterFirstDot(const QString& name)
-{
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
 
 // A layout, or a view the view manager can make: shown in the preview tab.
 bool isViewObject(HuxInterface* app, const QString& object)
@@ -41,7 +36,7 @@ QShowChannelInfoActionFactory::~QShowChannelInfoActionFactory() { delete m_windo
 
 QAction* QShowChannelInfoActionFactory::create(QObject* parent, const QString& name, const QContextData& context)
 {
-    const QString object = afterFirstDot(name);
+    const QString object = viewObjectName(name);
     if (QChannelInfo(object).isValid() || isViewObject(m_app, object))
         return new QShowChannelInfoAction(m_app, this, object, context, parent);
     return nullptr;

@@ -1,4 +1,5 @@
 #include "qdoorconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "ifapp.h"
 #include "interfaces/actionmanagerinterface.h"
@@ -79,8 +80,7 @@ QDoorConfigView::QDoorConfigView(HuxInterface* app, const QString& name, LocalSe
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString object = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString object = viewObjectName(name);
     if (app && app->core() && app->core()->objects()) {
         if (!Q_VERIFY(m_app->core()->objects()->object(object, &m_door)))
             m_door = nullptr;

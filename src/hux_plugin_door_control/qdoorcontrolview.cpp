@@ -1,4 +1,5 @@
 #include "qdoorcontrolview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 
@@ -88,8 +89,7 @@ QDoorControlView::QDoorControlView(HuxInterface* app, const QString& name, Local
     delete globalSettings;
     buildForm();
     // "<view>.<object>..<device>": the device after the last "..", the object after the first ".".
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString object = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString object = viewObjectName(name);
     const int pair = name.lastIndexOf(QLatin1String(".."));
     m_deviceId = pair < 0 ? QString() : name.mid(pair + 2);
     IfApp* core = app ? app->core() : nullptr;

@@ -83,8 +83,7 @@ QDvrTreeEditView::QDvrTreeEditView(HuxInterface* app, const QString& name,
     m_combo->setIconManager(icons);
     m_tree->setAcceptDrops(true);
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString object = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString object = viewObjectName(name);
     Q_ASSERTL(!object.isEmpty());
     m_controller = new QDvrTreeController(m_app, object, this);
     const int device = name.lastIndexOf(QStringLiteral(".."));

@@ -106,8 +106,7 @@ QDvrTreeView::QDvrTreeView(HuxInterface* app, const QString& name, LocalSettings
     m_failedIcon = icon(QStringLiteral("circle_red"));
     m_connectingIcon = icon(QStringLiteral("circle_yellow"));
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    QString controllerName = dot < 0 ? QString() : name.mid(dot + 1);
+    QString controllerName = viewObjectName(name);
     if (controllerName.isEmpty())
         controllerName = kLocalController;
     m_editViewName = QStringLiteral("DvrTreeEditView.") + controllerName;

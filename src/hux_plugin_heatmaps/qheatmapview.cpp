@@ -1,4 +1,5 @@
 #include "qheatmapview.h"
+#include "qobjectviewpoll.h"
 
 #include "app/qhuxfiledialog.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -99,8 +100,7 @@ QHeatmapView::QHeatmapView(HuxInterface* app, const QString& name, LocalSettings
     m_palette = QHeatmapRendering::buildPalette();
     m_callbacks.reset(new QCoreCallback(app ? app->guiThread() : nullptr));
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString item = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString item = viewObjectName(name);
     IfApp* core = app ? app->core() : nullptr;
     if (!item.isEmpty()) {
         m_deviceId = QConfigItemInfo(item).device;

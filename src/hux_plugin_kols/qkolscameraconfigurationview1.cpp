@@ -1,4 +1,5 @@
 #include "qkolscameraconfigurationview1.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "dialogs/qviewhostdialog.h"
@@ -82,8 +83,7 @@ QKolsCameraConfigurationView1::QKolsCameraConfigurationView1(HuxInterface* app, 
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_videoChannelId = dot < 0 ? QString() : name.mid(dot + 1);
+    m_videoChannelId = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (!core || !core->objects() || !Q_VERIFY(m_app->core()->objects()->object(m_videoChannelId, &m_video)))
         m_video = nullptr;

@@ -1,4 +1,5 @@
 #include "qkolscameraconfigurationview2.h"
+#include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
 #include "ifapp.h"
@@ -53,8 +54,7 @@ QKolsCameraConfigurationView2::QKolsCameraConfigurationView2(HuxInterface* app, 
     buildForm();
     delete localSettings;
     delete globalSettings;
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString proxyName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (!core || !core->objects() || !Q_VERIFY(m_app->core()->objects()->object(proxyName, &m_videoChannel)))
         m_videoChannel = nullptr;

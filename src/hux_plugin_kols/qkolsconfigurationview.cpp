@@ -66,8 +66,7 @@ QKolsConfigurationView::QKolsConfigurationView(HuxInterface* app, const QString&
         QMetaObject::invokeMethod(this, [this] { relayoutStates(); }, Qt::QueuedConnection);
     };
     buildForm();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString object = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString object = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects() && !object.isEmpty()) {
         if (!Q_VERIFY(m_app->core()->objects()->object(object, &m_proxy)))

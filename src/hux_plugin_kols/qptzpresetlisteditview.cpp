@@ -1,4 +1,5 @@
 #include "qptzpresetlisteditview.h"
+#include "qobjectviewpoll.h"
 
 #include "callbacks/qcorecallback.h"
 #include "callbacks/qcorecallbackqueued.h"
@@ -136,8 +137,7 @@ QPtzPresetListEditView::QPtzPresetListEditView(HuxInterface* app, const QString&
     m_presets->initialize(m_app, context, true);
     m_commands->initialize(m_app, context, true);
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_videoChannelId = dot < 0 ? QString() : name.mid(dot + 1);
+    m_videoChannelId = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (!core || !core->objects() || m_videoChannelId.isEmpty()
         || !Q_VERIFY(m_app->core()->objects()->object(m_videoChannelId, &m_video)))

@@ -1,4 +1,5 @@
 #include "qmotionfastsearchconfigurationaction.h"
+#include "qobjectviewpoll.h"
 
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
@@ -35,8 +36,7 @@ QMotionFastSearchConfigurationAction::QMotionFastSearchConfigurationAction(
     : QAction(parent)
     , m_app(app)
 {
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QChannelInfo channel(dot < 0 ? QString() : name.mid(dot + 1));
+    const QChannelInfo channel(viewObjectName(name));
     if (!channel.isValid()) {
         setEnabled(false);
         return;

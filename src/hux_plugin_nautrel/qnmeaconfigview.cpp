@@ -1,4 +1,5 @@
 #include "qnmeaconfigview.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 
 #include "qnautrelbanner.h"
@@ -59,8 +60,7 @@ QNmeaConfigView::QNmeaConfigView(HuxInterface* app, const QString& name, LocalSe
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString proxyName = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString proxyName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     if (core && core->objects())
         Q_VERIFYL(m_app->core()->objects()->object(proxyName, &m_proxy));

@@ -1,4 +1,5 @@
 #include "qnotacceptedpersonsview.h"
+#include "qobjectviewpoll.h"
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
@@ -58,8 +59,7 @@ QNotAcceptedPersonsView::QNotAcceptedPersonsView(HuxInterface* app, const QStrin
     delete globalSettings;
     m_placeholder.load(QStringLiteral("icons:/question.png"));
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_objectName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_objectName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfObjectProxy* proxy = nullptr;
     if (core && core->objects() && !m_objectName.isEmpty() && core->objects()->object(m_objectName, &proxy) && proxy)

@@ -1,4 +1,5 @@
 #include "qpersonsyncconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "callbacks/qcorecallbackqueued.h"
 #include "dialogs/qcmddialog.h"
@@ -43,8 +44,7 @@ QPersonSyncConfigView::QPersonSyncConfigView(HuxInterface* app, const QString& n
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_objectName = dot < 0 ? QString() : name.mid(dot + 1);
+    m_objectName = viewObjectName(name);
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfObjectProxy* proxy = nullptr;
     if (core && core->objects() && !m_objectName.isEmpty() && core->objects()->object(m_objectName, &proxy) && proxy)

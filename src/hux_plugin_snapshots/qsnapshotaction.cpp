@@ -1,4 +1,5 @@
 #include "qsnapshotaction.h"
+#include "qobjectviewpoll.h"
 #include "dialogs/qmodalloops.h"
 
 #include "channels/qchannelinfo.h"
@@ -23,8 +24,7 @@ QSnapshotAction::QSnapshotAction(HuxInterface* app, const QString& name, const Q
     , m_app(app)
     , m_snapshots(findSnapshotInterface(app))
 {
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString rest = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString rest = viewObjectName(name);
     if (!rest.isEmpty())
         m_camera = QStringLiteral("video.") + rest;
     setText(tr("Make snapshot"));

@@ -1,4 +1,5 @@
 #include "qvcabridgemanagerconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "devices/qconfigiteminfo.h"
 #include "dialogs/qcmddialog.h"
@@ -35,8 +36,7 @@ QVcaBridgeManagerConfigView::QVcaBridgeManagerConfigView(HuxInterface* app, cons
     delete localSettings;
     delete globalSettings;
 
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QConfigItemInfo proxyInfo(dot < 0 ? QString() : name.mid(dot + 1));
+    const QConfigItemInfo proxyInfo(viewObjectName(name));
     IfApp* core = app ? app->core() : nullptr;
     if (!core || !core->objects() || proxyInfo.name().isEmpty() || !core->objects()->object(proxyInfo.name(), &m_proxy)
         || !m_proxy) {

@@ -1,4 +1,5 @@
 #include "config/qalarmsystemitemconfigview.h"
+#include "qobjectviewpoll.h"
 
 #include "channels/qchannelinfo.h"
 #include "dialogs/qcmddialog.h"
@@ -88,8 +89,7 @@ QAlarmSystemItemConfigView::QAlarmSystemItemConfigView(HuxInterface* app, const 
     m_action = actionToolButton("toolButton");
     m_form->setWidget(3, QFormLayout::FieldRole, m_action);
     // The object: everything after the first point, so the channel name's ".." stay.
-    const int dot = name.indexOf(QLatin1Char('.'));
-    m_object = dot < 0 ? QString() : name.mid(dot + 1);
+    m_object = viewObjectName(name);
     if (parent) {
         parent->setProperty("applyButton", true);
         if (parent->metaObject()->indexOfSignal("apply()") >= 0)
