@@ -378,6 +378,7 @@ void CArchMediaReader::Close()
     m_file = archiveos::Handle();
     m_ownsFile = true;
     m_path.clear();
+    m_damage.clear();
     m_mode = 1;
     m_reposition = 1;
 }
@@ -391,6 +392,7 @@ bool CArchMediaReader::Open(const std::string& path)
     ::posix_fadvise(m_file.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (!m_dir.Open(&m_file)) {
         Close();
+        m_damage = "it has no media header";
         return false;
     }
     m_path = path;
@@ -453,8 +455,11 @@ bool CArchMediaReader::openSegmentReaders()
 
 bool CArchMediaReader::Seek(int64_t time, int32_t mode)
 {
+    m_damage.clear();
     bool changed = false;
     if (!m_dir.Select(time, changed)) {
+        if (m_dir.SegmentCount() > 0)
+            m_damage = "a segment it lists lies past its end or is damaged";
         m_sd.Close();
         m_keys.Close();
         return false;
@@ -462,7 +467,10 @@ bool CArchMediaReader::Seek(int64_t time, int32_t mode)
     if (!changed)
         return true;
     KeyEntry e;
-    bool found = openSegmentReaders() && m_keys.SeekTime(time, e);
+    const bool opened = openSegmentReaders();
+    if (!opened)
+        m_damage = "its data lies past its end";
+    bool found = opened && m_keys.SeekTime(time, e);
     // A segment cut off by a crash can hold records written before its first key entry was, also
     // when the cut came as it closed (its data chunk has a length, its key lists no entry): it is
     // read from its first record.
@@ -524,16 +532,26 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
 bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
                                   uint8_t* header24, std::vector<uint8_t>* extra, const uint8_t** view)
 {
+    m_damage.clear();
     uint8_t hb[RecordHeaderSize];
+    const int64_t at = m_sd.Position();
     if (!m_sd.Read(hb, RecordHeaderSize))
         return false;
     RecordHeader h;
     h.decode(hb);
-    if (!h.valid())
+    // Only a closed segment's data is whole: one still being written may not hold the record yet.
+    const bool closed = m_sd.Entry().length > 0;
+    if (!h.valid()) {
+        if (closed)
+            m_damage = "the record at offset " + std::to_string(at) + " is damaged";
         return false;
+    }
     // A chunk with a known length holds its records; one still being written ends at the file end.
-    if (!m_sd.Holds(m_sd.Position() + int64_t(h.payload)))
+    if (!m_sd.Holds(m_sd.Position() + int64_t(h.payload))) {
+        if (closed)
+            m_damage = "the record at offset " + std::to_string(at) + " runs past its data";
         return false;
+    }
     const uint8_t* data = view && h.payload ? m_sd.View(int32_t(h.payload)) : nullptr;
     if (!data) {
         payload.resize(h.payload);

@@ -141,6 +141,10 @@ public:
     bool ReadActivityPasses(CArchActivityMap& first, CArchActivityMap& later, bool startsLater);
     CArchMediaFileReader& FileReader() { return m_dir; }
     const std::string& Path() const { return m_path; }
+    // Why the file cannot be read where the last open, seek or read failed on its own bytes (no
+    // header, a segment or its data past the file's end, a damaged record of a closed segment);
+    // empty after a success, at a normal end and where a file being written is not complete yet.
+    const std::string& Damage() const { return m_damage; }
 
 private:
     bool openSegmentReaders();
@@ -153,6 +157,7 @@ private:
     archiveos::Handle m_file;
     bool m_ownsFile = true;
     std::string m_path;
+    std::string m_damage;
     std::vector<uint8_t> m_extra;
     CArchMediaFileReader m_dir;
     CArchMediaFileReaderChunkSD m_sd;

@@ -36,8 +36,11 @@ HRESULT CImplArchiveReader::_QueryInterface(const GUID& iid, void** out) noexcep
 bool CImplArchiveReader::openRow(const IArchive::FILE_STRUCT& row)
 {
     m_file.Close();
-    m_fileOpen = m_location && m_file.Open(m_location->FileName(row));
+    const std::string path = m_location ? m_location->FileName(row) : std::string();
+    m_fileOpen = !path.empty() && m_file.Open(path);
     m_fileStart = row.time;
+    if (!m_fileOpen && !path.empty() && archiveos::exists(path))
+        reportDamage(path);
     return m_fileOpen;
 }
 
@@ -47,6 +50,14 @@ bool CImplArchiveReader::openWriting(const std::string& path, int64_t start)
     m_fileOpen = m_file.Open(path);
     m_fileStart = start;
     return m_fileOpen;
+}
+
+void CImplArchiveReader::reportDamage(const std::string& path)
+{
+    const std::string& why = m_file.Damage();
+    if (why.empty() || !m_location || m_reported.size() >= ReportedFiles || !m_reported.insert(path).second)
+        return;
+    m_location->Reporter().Line("Media file %s cannot be read: %s", path.c_str(), why.c_str());
 }
 
 bool CImplArchiveReader::writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start)
@@ -92,10 +103,14 @@ int32_t CImplArchiveReader::Seek(int64_t time) noexcept
         if (!indexed)
             break;
         // A file that cannot be read (a recycled file whose new header had not landed when the
-        // recording was cut off, or a damaged one) holds nothing, as a gap does.
-        if (openRow(row) && m_file.Seek(time, m_direction)) {
-            m_ready = 1;
-            break;
+        // recording was cut off, or a damaged one) holds nothing, as a gap does; a damaged one is
+        // named in the log.
+        if (openRow(row)) {
+            if (m_file.Seek(time, m_direction)) {
+                m_ready = 1;
+                break;
+            }
+            reportDamage(m_file.Path());
         }
         // In a gap after this file's end: the end of the file before it.
         time = row.time - 1;
@@ -121,6 +136,8 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
                 r.length = 0;
             return true;
         }
+        if (m_fileOpen)
+            reportDamage(m_file.Path());
         if (step == steps)
             break;
         IArchive::FILE_STRUCT row{};

@@ -5,6 +5,7 @@
 // between them at key pictures; the record object reports the recording thread's write state.
 
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,8 @@ private:
     bool writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start);
     bool readRecord(Record& r, bool keyOnly, int32_t steps);
     IFrame* buildFrame(const Record& r);
+    // One log line for each file of the channel that cannot be read, naming it and why.
+    void reportDamage(const std::string& path);
 
     std::mutex m_lock;
     int32_t m_channel;
@@ -70,6 +73,8 @@ private:
     const uint8_t* m_view = nullptr; // the last record's payload, in m_payload or the file reader's window
     std::vector<uint8_t> m_extra;
     CFramePrefixDesc m_prefix;
+    std::set<std::string> m_reported; // the files reported, at most ReportedFiles
+    static constexpr size_t ReportedFiles = 1000;
 };
 
 class CImplArchiveReaderEx final : public TObject<IArchiveReader>, public IArchive {

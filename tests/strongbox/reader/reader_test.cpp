@@ -2,6 +2,8 @@
 // across files, the frame prefix, raw records, the merging reader's switches and the record object.
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "fakestrongboxhost.h"
@@ -167,6 +169,91 @@ TEST_F(ReaderFixture, AFileThatCannotBeReadIsPassedByAsAGap)
     EXPECT_LT(all[0].tenths, 50);
     EXPECT_EQ(all.back().tenths, 101);
     r->Release();
+}
+
+namespace {
+
+// Where a chunk of a file's first segment lies, through the file's own directory.
+bool chunkOf(const std::string& path, int32_t kind, int64_t& start, int64_t& length)
+{
+    CArchMediaReader file(0);
+    if (!file.Open(path) || !file.FileReader().SetCurrSegment(0))
+        return false;
+    const int32_t i = file.FileReader().Seg().find(kind);
+    if (i < 0)
+        return false;
+    start = int64_t(file.FileReader().Entry(0).offset) + file.FileReader().Seg().chunks[i].offset;
+    length = file.FileReader().Seg().chunks[i].length;
+    return true;
+}
+
+} // namespace
+
+// A damaged file between two whole ones is named in the log once, with why it cannot be read,
+// however often it is met; the files around it play. A whole archive read to its end logs nothing.
+TEST_F(ReaderFixture, ADamagedFileIsNamedOnceAndTheFilesAroundItPlay)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> damage;
+        std::string why;
+    } cases[] = {
+        {"random bytes under its header and key table",
+         [](const std::string& path) {
+             int64_t start = 0, length = 0;
+             if (!chunkOf(path, vsd::ChunkSD, start, length) || length <= 0)
+                 return false;
+             std::string bytes = sbtest::readFile(path);
+             uint32_t seed = 12345;
+             for (int64_t i = start; i < start + length; ++i)
+                 bytes[size_t(i)] = char((seed = seed * 1103515245u + 12345u) >> 24);
+             sbtest::writeFile(path, bytes);
+             return true;
+         },
+         "the record at offset "},
+        {"cut where its key table begins",
+         [](const std::string& path) {
+             int64_t start = 0, length = 0;
+             return chunkOf(path, vsd::ChunkST, start, length) && ::truncate(path.c_str(), off_t(start)) == 0;
+         },
+         "its data lies past its end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t base = T0 + (&c - cases) * 1000 * Tenth;
+        record(3, base, {{1, 0}, {2, 1}, {1, 10}, {2, 11}});
+        record(3, base + 50 * Tenth, {{1, 0}, {2, 1}, {1, 10}, {2, 11}});
+        record(3, base + 100 * Tenth, {{1, 0}, {2, 1}});
+        const auto named = [this](const std::string& path) {
+            std::vector<std::string> lines;
+            for (const std::string& line : log.lines())
+                if (line.find("cannot be read") != std::string::npos && line.find(path) != std::string::npos)
+                    lines.push_back(line);
+            return lines;
+        };
+        const size_t before = named("").size(); // the cases before this one
+        IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, false);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->Seek(base), 1);
+        EXPECT_EQ(readAll(r, base).size(), 10u);
+        EXPECT_EQ(named("").size(), before) << "a whole archive: " << named("").back();
+
+        IArchive::FILE_STRUCT row{base + 50 * Tenth, 0, 3, 0, 0};
+        const std::string damaged = location.FileName(row);
+        ASSERT_TRUE(c.damage(damaged));
+        r->Release();
+        r = CreateArchiveReader(nullptr, 3, &location, false);
+        ASSERT_EQ(r->Seek(base), 1);
+        std::vector<Got> all = readAll(r, base), want = {{0, 1, 3}, {1, 2, 3}, {10, 1, 3}, {11, 2, 3}, {100, 1, 3},
+                                                         {101, 2, 3}};
+        EXPECT_TRUE(all == want) << all.size() << " pictures";
+        ASSERT_EQ(r->Seek(base + 55 * Tenth), 1) << "a time inside it: the end of the file before it";
+        EXPECT_EQ(readAll(r, base).back().tenths, 101);
+        const std::vector<std::string> lines = named(damaged);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].rfind("Media file " + damaged + " cannot be read: " + c.why, 0), 0u) << lines[0];
+        r->Release();
+    }
 }
 
 TEST_F(ReaderFixture, MergingReaderSwitchesAtKeyPictures)
