@@ -106,23 +106,34 @@ void keep(const WindowManagerProcess& openbox, const QString& folder, const char
     return ::testing::AssertionSuccess();
 }
 
-TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
+// Each road's recorder (account "operator", "rec-pw"), a new HOME with the HTTP API on a port of its
+// own, and where its screenshots go.
+class HuxNewDvrRoad : public ::testing::Test
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
-        || QStandardPaths::findExecutable("curl").isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
-    FakeKolsServer recorder;
-    if (!recorder.start())
-        HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
-    recorder.configure(QStringLiteral("operator"), QStringLiteral("rec-pw"), 0,
-        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 } });
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
+            || QStandardPaths::findExecutable("curl").isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
+        if (!recorder.start())
+            HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
+        recorder.configure(QStringLiteral("operator"), QStringLiteral("rec-pw"), 0,
+            QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 } });
+        ASSERT_TRUE(folder.isValid());
+        shots = qEnvironmentVariable("HUX_ROAD_SHOTS", folder.path() + QStringLiteral("/shots"));
+        QDir().mkpath(shots);
+        enableHttpApi(folder.path(), httpPort);
+    }
 
+    FakeKolsServer recorder;
     QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString shots = qEnvironmentVariable("HUX_ROAD_SHOTS", folder.path() + QStringLiteral("/shots"));
-    QDir().mkpath(shots);
+    QString shots;
     const int httpPort = freePort();
-    enableHttpApi(folder.path(), httpPort);
+};
+
+TEST_F(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
+{
     QString id;
     int logins = 0;
     {
@@ -223,22 +234,8 @@ TEST(HuxNewDvrRoad, ADvrAddedThroughTheWizardIsKeptOverARestartAndConnected)
 // A URL, an empty address and "host:port" typed into "Add DVR" and "Edit DVR": the first two are
 // refused with their reasons and the form stays open with the address selected, typed over next;
 // "host:port" goes to the address and port fields and the server is connected to.
-TEST(HuxNewDvrRoad, TheWizardAndEditDvrRefuseWhatCannotBeConnectedTo)
+TEST_F(HuxNewDvrRoad, TheWizardAndEditDvrRefuseWhatCannotBeConnectedTo)
 {
-    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty()
-        || QStandardPaths::findExecutable("curl").isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << "xdotool, openbox and curl are needed";
-    FakeKolsServer recorder;
-    if (!recorder.start())
-        HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake Kols server is missing";
-    recorder.configure(QStringLiteral("operator"), QStringLiteral("rec-pw"), 0,
-        QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 48 }, { "cameraMask", 1 } });
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString shots = qEnvironmentVariable("HUX_ROAD_SHOTS", folder.path() + QStringLiteral("/shots"));
-    QDir().mkpath(shots);
-    const int httpPort = freePort();
-    enableHttpApi(folder.path(), httpPort);
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
     withoutAdministratorTip(hux.settingsPath());
     std::unique_ptr<WindowManagerProcess> desk;

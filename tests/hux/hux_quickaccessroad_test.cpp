@@ -198,22 +198,32 @@ bool waitForCorner(const QString& display, QPoint corner, int msec = 10000)
 
 } // namespace
 
-TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndTheDialogKeepsItsPlace)
+// The grid's desk with camera 0 in window n0 and the profile's two windows, "Desk 1" and "Desk 2".
+class HuxQuickAccessRoad : public ::testing::Test
 {
-    if (QStandardPaths::findExecutable("xprop").isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << "xprop is needed";
-    ColourDesk desk;
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    desk.showInWindow(ColourDesk::cameraView(0));
+protected:
+    void SetUp() override
     {
+        if (QStandardPaths::findExecutable("xprop").isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << "xprop is needed";
+        if (!desk.skipReason().isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+        ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+        desk.showInWindow(ColourDesk::cameraView(0));
         QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
         ini.setValue("startupWindows/count", 2);
         for (int i = 0; i < 2; ++i) {
             ini.setValue(QString("startupWindows.window%1/enabled").arg(i), true);
             ini.setValue(QString("startupWindows.window%1/title").arg(i), QString("Desk %1").arg(i + 1));
         }
+    }
+
+    ColourDesk desk;
+};
+
+TEST_F(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndTheDialogKeepsItsPlace)
+{
+    {
         QSettings outputs(desk.settingsPath() + "/core/VirtualOutputs.ini", QSettings::IniFormat);
         outputs.setValue("VirtualOutputs/outputCount", 1);
     }
@@ -356,22 +366,10 @@ TEST(HuxQuickAccessRoad, AKeyOpensTheWindowListWhoseNumbersActOnTheWindowsAndThe
 
 // The F9 "Set current device" popup, left open and untouched until the automatic logout: the
 // logout's closing ends it (and the list over it) with its lines, and the program runs on.
-TEST(HuxQuickAccessRoad, TheCurrentDevicePopupEndsWithTheAutomaticLogout)
+TEST_F(HuxQuickAccessRoad, TheCurrentDevicePopupEndsWithTheAutomaticLogout)
 {
-    if (QStandardPaths::findExecutable("xprop").isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << "xprop is needed";
-    ColourDesk desk;
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    desk.showInWindow(ColourDesk::cameraView(0));
     {
         QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        ini.setValue("startupWindows/count", 2);
-        for (int i = 0; i < 2; ++i) {
-            ini.setValue(QString("startupWindows.window%1/enabled").arg(i), true);
-            ini.setValue(QString("startupWindows.window%1/title").arg(i), QString("Desk %1").arg(i + 1));
-        }
         // Logged out after 200 of the test configuration's 100 ms seconds without input.
         ini.setValue("userPresence/enabled", true);
         ini.setValue("userPresence/timeout", 200);
