@@ -1,12 +1,16 @@
-// The real program's refusals through its HTTP API, each with its reason: the local archive's path
-// commands (a size over the disk of a small tmpfs refused with the room the disk has, the archive left
-// open as it was and not rebuilt at the next start), the server list's and the hardware manager's.
+// The real program's local archive tells the truth. Its refusals through the HTTP API each carry
+// their reason: the archive's path commands (a size over the disk of a small tmpfs refused with the
+// room the disk has, the archive left open as it was and not rebuilt at the next start), the server
+// list's and the hardware manager's. On a small tmpfs holding both the index and the data, a camera
+// recorded while the disk is full goes on into its preallocated file, and a path that holds no file
+// records nothing, which the status and the errors log say.
 
 #include "huxtestkit.h"
 
 #include "archive/qarchivemessages.h"
 #include "dvrmanager/qdvrmanagermessages.h"
 
+#include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStorageInfo>
@@ -137,4 +141,118 @@ TEST(HuxArchiveTruthRoad, EveryRefusalOfTheApiSaysWhyAndAPathSizeOverTheDiskChan
         EXPECT_TRUE(again.texts().filter(QLatin1String(line)).isEmpty()) << line;
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
+}
+
+namespace {
+
+// The recorded media files' names under data (free files left out).
+QStringList recordedFiles(const QString& data)
+{
+    QStringList names;
+    for (QDirIterator it(data, { "m*.vsd" }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString name = QFileInfo(it.next()).fileName();
+        if (!name.startsWith(QLatin1String("m-01.")))
+            names << name;
+    }
+    return names;
+}
+
+// Fills the disk of folder with a file of zeros up to its last byte.
+bool fillDisk(const QString& file)
+{
+    QFile fill(file);
+    if (!fill.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block(1 << 20, '\0');
+    while (fill.write(block) == block.size()) {
+    }
+    fill.flush();
+    return QStorageInfo(QFileInfo(file).path()).bytesAvailable() < (1 << 20);
+}
+
+} // namespace
+
+TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNothingRecords)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "curl is not installed";
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The settings folder (the archive's index among them) and the data path on one small disk.
+    SmallDisk disk(dir.path() + "/settings", 96);
+    if (!disk.mounted())
+        HUX_SKIP_WITHOUT_TOOL() << "no tmpfs can be mounted here";
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString c = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(c + "address", "127.0.0.1");
+        cameras.setValue(c + "enabled", true);
+        cameras.setValue(c + "stream1.uri", "/h264");
+        cameras.setValue(c + "stream1.port", server.port());
+        cameras.setValue(c + "stream1.transport", 1);
+    }
+    const QString storage = "object.archive.local.storage";
+    const QString status = "object.archive.local.status";
+    const QString data = dir.path() + "/settings/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
+
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_GE(number, 0);
+    // Two preallocated files of 32 MB.
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    int http = 0;
+    auto state = [&] { return archiveCall(port, status, "ArchiveGetStatus", {}, &http); };
+    QDeadlineTimer deadline = hux_test::scaledDeadline(90000);
+    while (!deadline.hasExpired() && (recordedFiles(data).isEmpty() || !state().value("isRecOk").toBool()))
+        QThread::msleep(500);
+    ASSERT_TRUE(state().value("isRecOk").toBool()) << compact(state()).constData();
+    ASSERT_FALSE(recordedFiles(data).isEmpty());
+
+    // The disk full: the pictures go on into the preallocated file and the status says recording.
+    // (The file changes of a full index are shown with a fake disk under the library's tests: here a
+    // file lasts longer than the test waits.)
+    ASSERT_TRUE(fillDisk(dir.path() + "/settings/fill"));
+    const qint64 time2Before = qint64(state().value("time2").toDouble());
+    QJsonObject full;
+    deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired()
+        && qint64((full = state()).value("time2").toDouble()) < time2Before + 10000)
+        QThread::msleep(500);
+    EXPECT_TRUE(full.value("isRecOk").toBool()) << compact(full).constData();
+    EXPECT_GE(qint64(full.value("time2").toDouble()), time2Before + 10000) << "pictures went on";
+    EXPECT_TRUE(hux.texts().filter(QStringLiteral("GetEmptyFile() failed")).isEmpty())
+        << hux.texts().filter(QStringLiteral("::")).join('\n').toStdString();
+    ASSERT_TRUE(QFile::remove(dir.path() + "/settings/fill"));
+
+    // A path smaller than one file holds none: nothing records, and the status and errors log say why.
+    archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 16 } }, &http);
+    EXPECT_EQ(http, 200);
+    const QString reason = QStringLiteral("Recording stopped: no media file could be taken to record into");
+    QJsonObject none;
+    deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired() && !(none = state()).value("status").toString().startsWith(reason))
+        QThread::msleep(500);
+    EXPECT_FALSE(none.value("isRecOk").toBool()) << compact(none).constData();
+    EXPECT_TRUE(none.value("status").toString().startsWith(reason)) << compact(none).constData();
+    QString errors;
+    deadline = hux_test::scaledDeadline(30000);
+    while (!deadline.hasExpired() && !errors.contains(reason)) {
+        QFile file(dir.path() + "/logs/errors1.txt");
+        if (file.open(QIODevice::ReadOnly))
+            errors = QString::fromUtf8(file.readAll());
+        QThread::msleep(500);
+    }
+    EXPECT_TRUE(errors.contains(reason)) << errors.right(2000).toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
 }
