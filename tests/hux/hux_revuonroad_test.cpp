@@ -186,8 +186,8 @@ protected:
     }
 
     // An archive folder "loc" over the data path "p0", recorded by the storage library's recording
-    // program: one channel, 500 frames.
-    QString record(const QString& top)
+    // program: one channel (or more), 500 frames each.
+    QString record(const QString& top, int channels = 1)
     {
         QDir().mkpath(top + "/loc");
         QDir().mkpath(top + "/p0");
@@ -207,7 +207,7 @@ protected:
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         recorder.setProcessEnvironment(env);
         recorder.start(top + "/bin/sbrecorder",
-            { QStringLiteral(STRONGBOX_SO), "record", top + "/loc", "1", "500", "0" });
+            { QStringLiteral(STRONGBOX_SO), "record", top + "/loc", QString::number(channels), "500", "0" });
         if (!recorder.waitForFinished(60000) || !recorder.readAllStandardOutput().contains("close 1"))
             return QString();
         return top + "/loc";
@@ -472,6 +472,55 @@ TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
         EXPECT_TRUE(text.contains(lost)) << output();
         EXPECT_TRUE(text.contains("Core app exited")) << output();
     }
+}
+
+// A folder of two channels whose second channel's media file holds random bytes under its intact
+// header and key table: the player opens the folder as ever, names that file in one log line and
+// reads the first channel's file without a word about it.
+TEST_F(RevuonRoad, AMediaFileThatCannotBeReadIsNamedAndTheRestOpens)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec", 2);
+    ASSERT_FALSE(folder.isEmpty());
+    const QStringList files = QDir(dir.path() + "/rec/p0").entryList({ QStringLiteral("*.vsd") }, QDir::Files, QDir::Name);
+    ASSERT_EQ(files.size(), 2) << files.join(' ').toStdString();
+    ASSERT_TRUE(files[1].startsWith("m001.")) << files[1].toStdString();
+    const QString damaged = dir.path() + "/rec/p0/" + files[1];
+    {
+        // A file of one segment keeps its header, lists, segment block and key table in its first
+        // 10 KiB and its maps in its last 1 KiB; what lies between is its pictures.
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_GT(file.size(), 64 * 1024);
+        QByteArray noise(int(file.size()) - 32 * 1024, Qt::Uninitialized);
+        quint32 seed = 2027;
+        for (char& byte : noise)
+            byte = char((seed = seed * 1103515245u + 12345u) >> 24);
+        ASSERT_TRUE(file.seek(16 * 1024));
+        ASSERT_EQ(file.write(noise), noise.size());
+    }
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    const QByteArray line = "Media file " + QFile::encodeName(damaged) + " cannot be read: the record at offset ";
+    QByteArray log;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
+    while (!log.contains(line) && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        QFile file(dir.path() + "/logs/log1.txt");
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+    }
+    EXPECT_TRUE(log.contains(line)) << output();
+    EXPECT_FALSE(log.contains("m000.")) << "the first channel's file is read: " << output();
+    EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 3000).isEmpty()) << output();
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    QFile file(dir.path() + "/logs/log1.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count(line), 1) << "named once";
 }
 
 // The resident memory of a process in MB from /proc; -1 when it is gone.
