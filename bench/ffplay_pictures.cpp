@@ -8,10 +8,9 @@
 // FFPLAY_BENCH_PICTURES names (one 64-bit counter, shared by every ffplay of a side), mapped shared,
 // which the bench reads while the players run.
 
+#include "preloadedcounts.h"
+
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -35,16 +34,8 @@ volatile uint64_t* counts;
 
 void openCounts()
 {
-    const char* path = getenv("FFPLAY_BENCH_PICTURES");
-    if (counts || !path)
-        return;
-    const int fd = open(path, O_RDWR);
-    if (fd < 0)
-        return;
-    void* p = mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (p != MAP_FAILED)
-        counts = static_cast<volatile uint64_t*>(p);
+    if (!counts)
+        counts = mapPreloadedCounts("FFPLAY_BENCH_PICTURES", 1);
 }
 
 template <typename F>

@@ -6,10 +6,9 @@
 // mapped shared, which the bench reads while the program runs. OpenGL's functions are reached through
 // glXGetProcAddress, as Qt resolves them; the upload's pointer is wrapped there.
 
+#include "preloadedcounts.h"
+
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,16 +27,8 @@ volatile uint64_t* counts;
 
 void openCounts()
 {
-    const char* path = getenv("HUX_BENCH_PICTURES");
-    if (counts || !path)
-        return;
-    const int fd = open(path, O_RDWR);
-    if (fd < 0)
-        return;
-    void* p = mmap(nullptr, 2 * sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    close(fd);
-    if (p != MAP_FAILED)
-        counts = static_cast<volatile uint64_t*>(p);
+    if (!counts)
+        counts = mapPreloadedCounts("HUX_BENCH_PICTURES", 2);
 }
 
 void count(int width, int height, unsigned format)
