@@ -12,8 +12,10 @@
 // every page's plates (the PDF read back with pdfinfo, pdftotext and pdfimages) and leave the view on
 // page 2. A road of its own (a fresh desk): an export over a server announcing 2,000,000,000 plates
 // is aborted, one over a recorder failing from page 2 opens one box, with no progress over it, and
-// one over a recorder that stalls there ends at once when the page's wait is cancelled. Two more:
-// SIGTERM and the automatic logout while the PDF report of 20,000 plates prints.
+// one over a recorder that stalls there ends at once when the page's wait is cancelled. More:
+// SIGTERM while the PDF report of 200,000 plates prints and the automatic logout while that of
+// 20,000 prints; SIGTERM and the automatic logout while an export walks the pages of 2,000,000,000
+// announced plates; an export before any Search, and a report holding every one of 20,000 plates.
 #include "huxdoorserver.h"
 #include "huxroadsteps.h"
 
@@ -24,6 +26,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
+#include <QtCore/QStandardPaths>
 
 #include <algorithm>
 #include <functional>
@@ -298,10 +301,20 @@ QRect waitBoxOn(const QString& display)
     if (!asked)
         return ::testing::AssertionFailure() << "no file dialog " << dialog.toStdString();
     QThread::msleep(800);
-    if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }) || !xdotool(display, { "key", "Return" })
-        || !hand::waitForWindowGone(display, dialog))
-        return ::testing::AssertionFailure() << "the file dialog did not take the path";
-    return ::testing::AssertionSuccess();
+    if (!xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", path }) || !xdotool(display, { "key", "Return" }))
+        return ::testing::AssertionFailure() << "no keys";
+    // Over a file that is there the dialog asks whether to replace it, in a box of its own title.
+    for (QDeadlineTimer taken = hux_test::scaledDeadline(10000); !taken.hasExpired();) {
+        QByteArray found;
+        xdotool(display, { "search", "--onlyvisible", "--name", "^" + dialog + "$" }, &found);
+        const int open = found.trimmed().isEmpty() ? 0 : found.trimmed().split('\n').size();
+        if (open == 0)
+            return ::testing::AssertionSuccess();
+        if (open >= 2)
+            xdotool(display, { "key", "alt+y" });
+        QThread::msleep(200);
+    }
+    return ::testing::AssertionFailure() << "the file dialog did not take the path";
 }
 
 // The export chosen as above, the report configuration taken as it is (when one is asked), and the
@@ -870,22 +883,28 @@ namespace {
 // The "Local" profile's tile in the profile chooser that a logout leaves.
 const QPoint kLocalProfile(790, 388);
 
-// The closing roads' store: 20,000 plates "AB000000" on, on camera 2 today from midnight, a second
-// apart, without pictures: an export walks 200 pages, and its report takes its printing thread a
-// while.
-const int kManyPlates = 20000;
-
-QJsonObject manyPlates()
+// The closing roads' store: so many plates "AB000000" on (20,000 unless given), on camera 2 today
+// from midnight, without pictures: an export of 20,000 walks 200 pages, and its report takes its
+// printing thread a while.
+QJsonObject manyPlates(int count = 20000)
 {
     const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
-    return { { "count", kManyPlates }, { "id", 1000 }, { "time", double(midnight.toMSecsSinceEpoch()) },
-        { "step", 1000 }, { "prefix", "AB" }, { "source", kLprCamera }, { "direction", 1 } };
+    // Within the day whatever the count.
+    const int step = qMax(1, 86000000 / count);
+    return { { "count", count }, { "id", 1000 }, { "time", double(midnight.toMSecsSinceEpoch()) },
+        { "step", step }, { "prefix", "AB" }, { "source", kLprCamera }, { "direction", 1 } };
 }
 
 // The orderly end of a run, as the engine logs it.
 const QStringList kOrderlyEnd { "> Exit application", "> Stopping core app ...", "> Objects stop", "> Plugins stop",
     "> Threads stop", "> Network exit", "> Io manager exit", "> Plugins exit", "> Objects exit", "> Codecs exit",
     "> Watchdog stop", "Core app stopped ...", " Core app exited" };
+
+// The automatic logout after 50 tenths of a second without input (the test configuration's second
+// being 100 ms), with no warning time, and its line.
+const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0",
+    "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs", "100" };
+const QString kLogoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
 
 QStringList crashReports(const QString& folder)
 {
@@ -921,7 +940,21 @@ struct BrowserRoad
     std::unique_ptr<WindowManagerProcess> wm;
     QString display;
     QString pdf;
+    // The export's file, and what it held before the export (none: there was none), or whether
+    // the export wrote it whole.
+    QString target;
+    QByteArray old;
+    bool written = false;
     int events = 0;
+
+    // An earlier export's file at path, which an export that does not end whole leaves as it is.
+    void writeOld(const QString& path)
+    {
+        target = path;
+        old = "an earlier export\r\n";
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
 
     // The server's store without pictures (the plates given, and those the fake generates when
     // given); a first run adds the server to the list, the second (with the options, and the
@@ -980,6 +1013,8 @@ struct BrowserRoad
             return searched;
         QThread::msleep(1000);
         pdf = desk.folder() + "/plates.pdf";
+        if (target.isEmpty())
+            target = pdf;
         if (::testing::AssertionResult chosen
             = chooseExport(display, *wm, 5, "Export PDF", pdf, [this] { schemaAgain(); }, kNarrowBrowserMenu);
             !chosen)
@@ -992,7 +1027,7 @@ struct BrowserRoad
             return ::testing::AssertionFailure() << "the configuration stayed";
         roadStep("  walking");
         bool printing = false;
-        for (QDeadlineTimer walked = hux_test::scaledDeadline(240000); !printing && !walked.hasExpired();) {
+        for (QDeadlineTimer walked = hux_test::scaledDeadline(600000); !printing && !walked.hasExpired();) {
             printing = runsThread(hux->process(), "pdfPrintingThread") && hand::windowShown(display, "^Export to PDF$");
             if (!printing) {
                 xdotool(display, { "mousemove", "--", QString::number(900 + walked.remainingTime() % 7), "600" });
@@ -1009,19 +1044,29 @@ struct BrowserRoad
         return ::testing::AssertionSuccess();
     }
 
-    // SIGTERM: no box while the program ends, exit code 0, no crash report, no report file (nor a
-    // named temporary one), and the lines of the run in that order.
-    void signalAndCheckTheEnd(const QStringList& order)
+    // SIGTERM: no box while the program ends, its end within the bound, exit code 0, no crash
+    // report, no export file (nor a named temporary one) but the earlier one as it was, and the
+    // lines of the run in that order.
+    void signalAndCheckTheEnd(const QStringList& order, int boundMsec = 60000)
     {
         hux->signal(SIGTERM);
-        EXPECT_FALSE(boxWhile([&] { return hux->process().state() == QProcess::NotRunning; }, 60000)) << "a box at the end";
+        EXPECT_FALSE(boxWhile([&] { return hux->process().state() == QProcess::NotRunning; }, boundMsec))
+            << "a box at the end";
         // (Ended already, it finishes no more.)
-        ASSERT_TRUE(hux->process().state() == QProcess::NotRunning || hux->finish(60000));
+        ASSERT_TRUE(hux->process().state() == QProcess::NotRunning || hux->finish(1000))
+            << "not ended within the bound" << describe(*hux);
         roadStep("ended");
         EXPECT_EQ(hux->process().exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(hux->process().exitCode(), 0) << hux->process().readAllStandardError().right(4000).toStdString();
         EXPECT_TRUE(crashReports(hux->path()).isEmpty()) << crashReports(hux->path()).join(' ').toStdString();
-        EXPECT_EQ(filesOf(pdf), QStringList()) << "a report file left";
+        EXPECT_EQ(filesOf(target),
+            old.isEmpty() && !written ? QStringList() : QStringList { QFileInfo(target).fileName() })
+            << "an export file left";
+        if (!old.isEmpty()) {
+            QFile kept(target);
+            EXPECT_TRUE(kept.open(QIODevice::ReadOnly));
+            EXPECT_EQ(kept.readAll(), old) << "the earlier file replaced";
+        }
         const QStringList texts = hux->runTexts();
         expectInOrder(texts, order);
         // Whether the printing ran past the join's bound (the layout of a large report cannot be broken off).
@@ -1039,6 +1084,77 @@ struct BrowserRoad
             desk.kols().waitFor([] { return false; }, 100);
         }
         return huxcolourdesk::hand::windowShown(display, "PDF export finished");
+    }
+
+    // Over a server that announces 2,000,000,000 plates: the search of every plate of today, then
+    // "Export to CSV file ..." over an earlier file, until its walk has asked for 20 pages.
+    ::testing::AssertionResult exportUntilWalking()
+    {
+        FakeKolsServer& fake = desk.kols();
+        keepChannelStates(fake, events);
+        if (!lprStore(fake, storedPlates(), false, 2000000000))
+            return ::testing::AssertionFailure() << "no store";
+        if (::testing::AssertionResult searched = searchEverything(display, fake, [this] { schemaAgain(); }); !searched)
+            return searched;
+        QThread::msleep(1000);
+        writeOld(desk.folder() + "/plates.csv");
+        const int before = reported(fake, "lpr_query_ex").size();
+        if (::testing::AssertionResult chosen
+            = chooseExport(display, *wm, 4, "Export table", target, [this] { schemaAgain(); }, kNarrowBrowserMenu);
+            !chosen)
+            return chosen;
+        if (!fake.waitFor([&] { return reported(fake, "lpr_query_ex").size() >= before + 20; }, 60000)
+            || !huxcolourdesk::hand::windowShown(display, "^Export to CSV$"))
+            return ::testing::AssertionFailure() << "no walk" << describe(*hux);
+        roadStep("  walking");
+        return ::testing::AssertionSuccess();
+    }
+
+    // The export chosen (over menu entry downs, the report configuration taken as it is when one is
+    // asked) until its closing box, answered with the key; the file is the target of the checks
+    // at the end. The fake's reports are read meanwhile: a
+    // full pipe would stop its answers, and each page would wait out its query's wait.
+    ::testing::AssertionResult exportWhole(
+        int downs, const QString& dialog, const QString& path, const QString& configuration, const QString& finished, const QString& key)
+    {
+        namespace hand = huxcolourdesk::hand;
+        if (::testing::AssertionResult chosen
+            = chooseExport(display, *wm, downs, dialog, path, [this] { schemaAgain(); }, kNarrowBrowserMenu);
+            !chosen)
+            return chosen;
+        if (!configuration.isEmpty()) {
+            if (!hand::waitForWindow(display, configuration, 10000))
+                return ::testing::AssertionFailure() << "no " << configuration.toStdString();
+            QThread::msleep(500);
+            pressIn(display, configuration, "Return");
+        }
+        bool ended = false;
+        for (QDeadlineTimer deadline = hux_test::scaledDeadline(600000); !ended && !deadline.hasExpired();) {
+            ended = hand::windowShown(display, finished);
+            desk.kols().waitFor([] { return false; }, 300);
+        }
+        if (!ended)
+            return ::testing::AssertionFailure() << "no closing box " << finished.toStdString() << describe(*hux);
+        QThread::msleep(500);
+        pressIn(display, finished, key);
+        if (!hand::waitForWindowGone(display, finished))
+            return ::testing::AssertionFailure() << "the box stayed";
+        return ::testing::AssertionSuccess();
+    }
+
+    // Whether the walk asks for pages no more: none asked over two seconds.
+    bool walkStopped()
+    {
+        FakeKolsServer& fake = desk.kols();
+        int asked = reported(fake, "lpr_query_ex").size();
+        for (QDeadlineTimer stopped = hux_test::scaledDeadline(30000); !stopped.hasExpired();) {
+            fake.waitFor([] { return false; }, 2000);
+            const int now = reported(fake, "lpr_query_ex").size();
+            if (now == asked)
+                return true;
+            asked = now;
+        }
+        return false;
     }
 };
 
@@ -1222,17 +1338,127 @@ TEST(HuxLprRoad, ExportsAbortedFailingAndStalledLeaveTheFilesAsTheyWere)
 }
 
 
-// While the report of 20,000 plates is being printed, SIGTERM: the program ends with 0 and its
-// orderly end, no crash report, no box, and no report file (nor the printing's temporary file).
+// While the report of 200,000 plates is being printed over an earlier report, SIGTERM: the print
+// stops at its next part and the program ends within half a minute with 0 and its orderly end, a
+// line naming the dropped file, no crash report, no box, and the earlier report as it was (no
+// temporary file). The whole report's layout once held the end for minutes.
 TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
 {
     BrowserRoad road;
     if (!road.desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
     roadStep("begin");
-    ASSERT_TRUE(road.start({}, manyPlates()));
+    ASSERT_TRUE(road.start({}, manyPlates(200000)));
     roadStep("started");
+    road.writeOld(road.desk.folder() + "/plates.pdf");
     ASSERT_TRUE(road.exportUntilPrinting());
+    road.signalAndCheckTheEnd(
+        QStringList { "PDF export: " + road.pdf + " dropped, the program ends or the session closes" } + kOrderlyEnd,
+        30000);
+}
+
+// A server that announces 2,000,000,000 plates and holds 270: SIGTERM while "Export to CSV file ..."
+// walks its pages over an earlier file. The walk ends at its next page and the program within half
+// a minute (it had asked for pages minutes after the signal), with 0 and its orderly end, a line
+// naming the file, no box, and the earlier file as it was.
+TEST(HuxLprRoad, SignalDuringAWalkOverTwoBillionAnnouncedPlatesEndsTheWalkAndTheProgram)
+{
+    BrowserRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    roadStep("begin");
+    ASSERT_TRUE(road.start(storedPlates()));
+    ASSERT_TRUE(road.exportUntilWalking());
+    const QString line = "Export to " + road.target + " canceled: the program ends or the session closes, the file is not written";
+    road.signalAndCheckTheEnd(QStringList { line } + kOrderlyEnd, 30000);
+    EXPECT_TRUE(road.walkStopped());
+}
+
+// The automatic logout of an idle operator while the export over 2,000,000,000 announced plates
+// walks: the walk ends with the session (the logout's line, the progress gone, no page asked after
+// it, no box, the earlier file as it was), and SIGTERM then ends the program within half a minute.
+TEST(HuxLprRoad, AutomaticLogoutDuringAWalkEndsTheWalk)
+{
+    namespace hand = huxcolourdesk::hand;
+    BrowserRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    roadStep("begin");
+    ASSERT_TRUE(road.start(storedPlates(), {}, kQuickLogout, 50));
+    ASSERT_TRUE(road.exportUntilWalking());
+    HuxRun& hux = *road.hux;
+    const auto loggedOut = [&] { return hux.runTexts().contains(kLogoutLine); };
+    for (QDeadlineTimer idle = hux_test::scaledDeadline(60000); !loggedOut() && !idle.hasExpired();)
+        road.desk.kols().waitFor([] { return false; }, 200);
+    ASSERT_TRUE(loggedOut()) << describe(hux);
+    roadStep("logged out");
+    EXPECT_TRUE(road.walkStopped()) << "pages still asked after the logout";
+    EXPECT_TRUE(hand::waitForWindowGone(road.display, "^Export to CSV$")) << "the progress stayed";
+    EXPECT_FALSE(hand::windowShown(road.display, "^(Export|LPR)$")) << "a box after the logout";
+    EXPECT_TRUE(hux.runTexts().contains(
+        "Export to " + road.target + " canceled: the program ends or the session closes, the file is not written"));
+    EXPECT_EQ(hux.process().state(), QProcess::Running);
+    road.signalAndCheckTheEnd(QStringList { kLogoutLine } + kOrderlyEnd, 30000);
+}
+
+// A fresh profile on "Browse LPR Events" over 20,000 plates of today, the server chosen, no Search:
+// "Export to CSV file ..." asks for the criteria shown (the day's range, the plate camera), as a
+// Search would, and writes every plate; then the PDF report of the same search holds every plate,
+// each once and in order, read back from the file.
+TEST(HuxLprRoad, AnExportBeforeASearchAndAReportOfEveryPlate)
+{
+    BrowserRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "pdftotext (poppler-utils)";
+    roadStep("begin");
+    const int count = 20000;
+    ASSERT_TRUE(road.start({}, manyPlates(count)));
+    FakeKolsServer& fake = road.desk.kols();
+    keepChannelStates(fake, road.events);
+    road.schemaAgain();
+    DoorServer::chooseServer(road.display);
+    QThread::msleep(1500);
+    const int before = reported(fake, "lpr_query_ex").size();
+    const QString csv = road.desk.folder() + "/before.csv";
+    ASSERT_TRUE(road.exportWhole(4, "Export table", csv, QString(), "^Export$", "Return"));
+    roadStep("csv written");
+    const QVector<QJsonObject> asked = reported(fake, "lpr_query_ex").mid(before);
+    ASSERT_FALSE(asked.isEmpty());
+    const QDateTime midnight(QDate::currentDate(), QTime(0, 0));
+    for (const QJsonObject& q : { asked.first(), asked.last() }) {
+        EXPECT_EQ(qint64(q.value("time1").toDouble()), midnight.toMSecsSinceEpoch()) << "the range shown";
+        EXPECT_GT(q.value("time2").toDouble(), q.value("time1").toDouble());
+        EXPECT_TRUE(q.value("sources").toArray().contains(kLprCamera)) << "the camera ticked";
+        EXPECT_EQ(q.value("maxEventCount").toInt(), 100);
+    }
+    QFile lines(csv);
+    ASSERT_TRUE(lines.open(QIODevice::ReadOnly));
+    const QByteArray all = lines.readAll();
+    EXPECT_EQ(all.count("\r\n"), count);
+    EXPECT_TRUE(all.contains("AB019999"));
+
+    const QString pdf = road.desk.folder() + "/all.pdf";
+    ASSERT_TRUE(road.exportWhole(5, "Export PDF", pdf, "Report configuration", "PDF export finished", "Escape"));
+    roadStep("pdf written");
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), { pdf, QStringLiteral("-") });
+    ASSERT_TRUE(text.waitForFinished(300000));
+    QVector<int> numbers;
+    static const QRegularExpression plate(QStringLiteral("AB\\s*(\\d{6})"));
+    for (auto it = plate.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();)
+        numbers << it.next().captured(1).toInt();
+    ASSERT_EQ(numbers.size(), count) << "plates missing from the report, or there twice";
+    // Each page as the list sorts it.
+    std::sort(numbers.begin(), numbers.end());
+    for (int i = 0; i < count; ++i)
+        if (numbers[i] != i) {
+            ADD_FAILURE() << "plate " << i << " is not there";
+            break;
+        }
+    road.target = pdf;
+    road.written = true;
     road.signalAndCheckTheEnd(kOrderlyEnd);
 }
 
@@ -1248,14 +1474,11 @@ TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgram
     if (!road.desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
     roadStep("begin");
-    const QStringList logout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
-        "200", "-debug.userInactivity.timeUnitMs", "100" };
-    const QString logoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
-    ASSERT_TRUE(road.start({}, manyPlates(), logout, 50));
+    ASSERT_TRUE(road.start({}, manyPlates(), kQuickLogout, 50));
     roadStep("started");
     ASSERT_TRUE(road.exportUntilPrinting());
     HuxRun& hux = *road.hux;
-    const auto loggedOut = [&] { return hux.runTexts().contains(logoutLine); };
+    const auto loggedOut = [&] { return hux.runTexts().contains(kLogoutLine); };
     EXPECT_FALSE(road.boxWhile(loggedOut, 120000)) << "a box before the logout";
     ASSERT_TRUE(loggedOut()) << describe(hux);
     roadStep("logged out");
@@ -1277,5 +1500,5 @@ TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgram
     EXPECT_TRUE(again) << (road.wm->screenshot().save(road.desk.folder() + "/noprofile.png"), "not connected again")
                        << describe(hux);
     roadStep("connected again");
-    road.signalAndCheckTheEnd(QStringList { logoutLine } + kOrderlyEnd);
+    road.signalAndCheckTheEnd(QStringList { kLogoutLine } + kOrderlyEnd);
 }
