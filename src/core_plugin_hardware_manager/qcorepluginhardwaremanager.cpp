@@ -39,6 +39,20 @@ QString noCategory(const QString& category)
     return QStringLiteral("No hardware plugin of the category \"%1\".").arg(category.left(100));
 }
 
+// A hardware channel as a refusal names it.
+QString channelText(const QHardwareChannel& c)
+{
+    return QStringLiteral("%1 channel %2 of %3").arg(c.channelType.left(32)).arg(c.channel).arg(c.hardwareId.left(100));
+}
+
+void complete(IfCmdBase* cmd, bool ok, const QString& failure)
+{
+    if (ok)
+        cmd->setResult(true);
+    else
+        cmd->setError(IfCmdBase::Failed, failure);
+}
+
 QString videoChannelLimit(qint32 count)
 {
     return count <= 0 ? QStringLiteral("The licence allows no video channel.")
@@ -837,15 +851,7 @@ void QCorePluginHardwareManager::hardwareConnectChannel(int, IfHardwareConnectCh
     chain->steps.push_back(send(b, holder, true));
     chain->finish = [this, original, channel, d](bool ok) {
         save();
-        if (ok)
-            original->setResult(true);
-        else
-            original->setError(IfCmdBase::Failed,
-                QStringLiteral("%1 channel %2 of %3 was not connected to channel %4.")
-                    .arg(channel.channelType.left(32))
-                    .arg(channel.channel)
-                    .arg(channel.hardwareId.left(100))
-                    .arg(d));
+        complete(original.get(), ok, QStringLiteral("%1 was not connected to channel %2.").arg(channelText(channel)).arg(d));
     };
     chain->run();
 }
@@ -880,14 +886,7 @@ void QCorePluginHardwareManager::hardwareDisconnectChannel(int, IfHardwareDiscon
     chain->steps.push_back(send(true));
     chain->finish = [this, original, channel](bool ok) {
         save();
-        if (ok)
-            original->setResult(true);
-        else
-            original->setError(IfCmdBase::Failed,
-                QStringLiteral("%1 channel %2 of %3 was not connected.")
-                    .arg(channel.channelType.left(32))
-                    .arg(channel.channel)
-                    .arg(channel.hardwareId.left(100)));
+        complete(original.get(), ok, QStringLiteral("%1 was not disconnected.").arg(channelText(channel)));
     };
     chain->run();
 }

@@ -123,6 +123,9 @@ TEST_F(HttpHardware, EveryRefusalSaysWhy)
             R"({"hardwareChannel":{"hardwareId":"virtualOutputs.0","channelType":"video","channel":0},"connectToDeviceChannel":4})",
             403, "The licence allows video channels 0 to 3." },
         { "HardwareGetDevice", "{}", 501, "No hardware plugin takes HardwareGetDevice." },
+        { "HardwareDisconnectChannel",
+            R"({"hardwareChannel":{"hardwareId":"virtualOutputs.0","channelType":"output","channel":5}})", 400,
+            "output channel 5 of virtualOutputs.0 was not disconnected." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);

@@ -14,6 +14,7 @@
 #include "manager/carchmediamanagerthread.h"
 #include "media/carchio.h"
 #include "media/carchmediawriter.h"
+#include "media/mediatestutil.h"
 #include "module/libstate.h"
 #include "testutil.h"
 
@@ -57,11 +58,7 @@ protected:
         if (!manager->FileCreate()->GetNextFileForWrite(&rec, 7, t))
             return false;
         rec.Close();
-        for (int i = 0; i < 1000 && rec.State() != 0; ++i) {
-            uint32_t key;
-            int32_t status;
-            port.WaitOne(key, status);
-        }
+        sbmedia::settle(port, rec);
         return true;
     }
     std::vector<int32_t> indexedChannels()
@@ -73,13 +70,7 @@ protected:
             out.push_back(rows[size_t(i)].channel);
         return out;
     }
-    bool logged(const std::string& line)
-    {
-        for (const auto& l : log.lines())
-            if (l == line)
-                return true;
-        return false;
-    }
+    bool logged(const std::string& line) { return log.count(line) > 0; }
 
     TempDir dir;
     FakeFullDiskVfs disk{dir.file("loc")}; // before the index opens
