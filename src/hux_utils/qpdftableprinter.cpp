@@ -396,7 +396,8 @@ bool PartPrinter::print()
 // The report of a heading and a table (none: the heading alone) on the writer.
 bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer, const std::atomic<bool>* dropped)
 {
-    if (!rows || rows->columns == 0) {
+    // A table of no row at all (no header row either) is no table: Qt makes none of 0 rows.
+    if (!rows || rows->columns == 0 || (rows->count == 0 && rows->headers.isEmpty() && !rows->failed)) {
         const std::unique_ptr<QTextDocument> document(heading->clone());
         document->documentLayout()->setPaintDevice(&writer);
         document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());

@@ -430,6 +430,24 @@ TEST_F(PdfTablePrinterTest, EveryRowOfALargeReportIsInTheFile)
     QPdfTablePrinter::setUrlOpener(nullptr);
 }
 
+// A table without a header row and without rows prints the heading alone.
+TEST_F(PdfTablePrinterTest, AnEmptyTableWithoutHeaderPrintsTheHeading)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    QTreeWidget empty;
+    empty.setColumnCount(2);
+    QPdfTablePrinter printer;
+    QPdfExportSettings settings;
+    settings.title = QStringLiteral("Alone");
+    printer.setHeader(settings);
+    printer.addTree(&empty, false);
+    const QString pdf = file(QStringLiteral("alone.pdf"));
+    ASSERT_TRUE(printer.print(pdf));
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Alone")));
+    EXPECT_EQ(pdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+}
+
 // A document of its own too tall to paint whole is refused before anything is written: the old
 // file stays as it was.
 TEST_F(PdfTablePrinterTest, ADocumentTooTallToPaintWholeIsRefused)
