@@ -448,6 +448,7 @@ void QPosBrowserView::searchEvents()
         p->setMapRange(
             beginEdit()->dateTime().toMSecsSinceEpoch(), endEdit()->dateTime().toMSecsSinceEpoch());
     m_resultsView->setRequest(fillRequest());
+    m_searched = true;
     m_resultsView->hideDetailColumns();
     moveToPage(0);
 }
@@ -498,6 +499,12 @@ void QPosBrowserView::exportList()
         return;
     }
     const int shown = page();
+    // Before any Search the results hold no request: the export asks for what the form shows, as a
+    // Search would; a walk that wrote nothing leaves the view's request as it was.
+    const QPosEventQueryRequest shownRequest = m_resultsView->request();
+    const bool searched = m_searched;
+    if (!m_searched)
+        m_resultsView->setRequest(fillRequest());
     // Each page is written from the answer's events as the table would list them, not through
     // a fill of the table: the view stays on its page meanwhile.
     QExportPages pages;
@@ -522,11 +529,16 @@ void QPosBrowserView::exportList()
         return QPageStep::Ok;
     };
     pages.write = [this, &csv, &list](qint64) { m_resultsView->writeEvents(csv.writer(), list); };
-    // After a whole walk, the shown page again among the pages as the last answer counted them; the
-    // table of a walk that did not end is still the shown page's, and its server is not asked again.
-    pages.restore = [this, &lastTotal, shown](QExportWalk walk) {
-        if (walk != QExportWalk::Complete)
+    // After a whole walk that found rows, the shown page again among the pages as the last answer
+    // counted them; the table of any other walk is still the shown page's, and its server is not
+    // asked again.
+    pages.restore = [this, &lastTotal, &found, shown, shownRequest, searched](QExportWalk walk) {
+        if (walk != QExportWalk::Complete || found == 0) {
+            m_resultsView->setRequest(shownRequest);
+            m_searched = searched;
             return;
+        }
+        m_searched = true;
         if (lastTotal >= 0)
             m_paging.setTotal(lastTotal);
         moveToPage(shown, false);

@@ -146,6 +146,8 @@ private:
 
     QContextData m_context;
     bool m_loaded = false;
+    // Whether the results' request is a Search's: before the first, an export takes the form shown.
+    bool m_searched = false;
     QSearchPaging m_paging { PageSize };
     QPosStoredSearches m_requests;
     QPosDeviceBinding* m_binding = nullptr;

@@ -766,6 +766,47 @@ TEST_F(BrowserTest, TheCsvExportSaysWhyItCouldNotWrite)
     }
 }
 
+// Before any Search the export asks for what the form shows, as a Search would: the range and the
+// name typed. One that found nothing leaves the page label and the request as they were, so that
+// the next export takes the form as it is then.
+TEST_F(BrowserTest, AnExportBeforeAnySearchAsksForTheFormShown)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + "/before.csv";
+    QPosBrowserView::Hooks h = QPosBrowserView::hooksStore();
+    h.saveFileName = [path](QWidget*, const QString&, const QString&) { return path; };
+    QPosBrowserView::setHooks(h);
+    fill(450);
+    auto view = open();
+    const QString label = view->pageLabel()->text();
+    view->nameEdit()->setText("nothing like it");
+    asked.clear();
+    boxes.clear();
+    view->exportList();
+    EXPECT_EQ(boxes, QStringList { "POS: No POS event found matching these criteria!" });
+    EXPECT_EQ(view->pageLabel()->text(), label);
+    ASSERT_EQ(asked.size(), 1) << "one empty page, the shown one not asked again";
+    EXPECT_EQ(asked[0].name, "%nothing like it%");
+    EXPECT_FALSE(QFile::exists(path));
+
+    view->nameEdit()->clear();
+    asked.clear();
+    boxes.clear();
+    view->exportList();
+    EXPECT_EQ(boxes, QStringList({ "Export to CSV: Export finifshed!" }));
+    ASSERT_EQ(asked.size(), 4) << "three pages, then the first shown";
+    for (const QPosEventQueryRequest& r : asked) {
+        EXPECT_EQ(r.time1, view->beginEdit()->dateTime().toMSecsSinceEpoch());
+        EXPECT_EQ(r.time2, view->endEdit()->dateTime().toMSecsSinceEpoch());
+        EXPECT_NE(r.time1, 0);
+        EXPECT_EQ(r.name, "");
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("\r\n"), 450);
+}
+
 // Abort in the progress after the first page: nothing is written, the old file stays, the box says
 // the export was cancelled (not finished), and the view is back on its page.
 TEST_F(BrowserTest, CsvExportCancelledAfterTheFirstPageKeepsTheOldFile)
