@@ -99,8 +99,9 @@ void CImplArchiveBuilder::failed(const std::string& text, bool prefix)
 
 int32_t CImplArchiveBuilder::outcome(int32_t status)
 {
-    if (status != StatusOk)
+    if (status != StatusOk && !m_untouched)
         m_ownMarker = false;
+    m_untouched = false;
     return status;
 }
 
@@ -574,6 +575,20 @@ int32_t CImplArchiveBuilder::setPathSize(const char* path, int64_t sizeMb, int32
             return status;
         CArchPath* before = m_location.PathList().At(index);
         const int64_t oldSizeMb = before ? before->Size() : 0;
+        // A size the disk cannot hold is refused before anything changes: the files of a bad size
+        // that would go count as room.
+        int64_t kept = 0, freed = 0;
+        for (size_t i = 0; i < list.Count(); ++i)
+            (list.At(i).size / Megabyte == FileSizeMb() ? kept : freed) += list.At(i).size;
+        const int64_t growMb = sizeMb - (kept + 0xFFFFF) / Megabyte;
+        const int64_t roomMb = (archiveos::freeSpace(trimBlanks(given)) + freed) / Megabyte;
+        if (growMb >= FileSizeMb() && growMb > roomMb) {
+            log("SetPathSize: The disk has room for " + std::to_string(roomMb) + " MB, not " + std::to_string(growMb) +
+                " MB more.");
+            m_untouched = true;
+            archiveos::setLastError(ENOSPC);
+            return StatusSystemError;
+        }
         if (fileSetSize(index, sizeMb) != StatusOk) {
             log("FileSetSize() failed. ");
             return StatusSystemError;

@@ -101,6 +101,8 @@ private:
     // The unclean-close marker was made by this open (none was there) and every operation since
     // kept the index in step: the close removes it, so that the next open sees no unfinished work.
     bool m_ownMarker = false;
+    // The last operation refused its input before changing anything: the index owes no rebuild.
+    bool m_untouched = false;
     std::string m_folder;
     IArchiveFactory* m_factory;
     IProgressCallback* m_progress = nullptr;

@@ -296,9 +296,16 @@ TEST_F(BuilderFixture, AnAllocationTheVolumeCannotHoldLeavesThePathAsItWas)
         EXPECT_FALSE(archiveos::exists(p0() + "/data/00002")) << "the folder made for the new files";
         EXPECT_EQ(sql(db(), "SELECT count(*), max(time) FROM files;"), "2|2\n");
         EXPECT_EQ(archiveos::freeSpace(p0()), freeBefore);
+        // Refused before any change, with the room the disk has.
+        EXPECT_EQ(log.lines().back().rfind("Builder:: SetPathSize: The disk has room for ", 0), 0u)
+            << log.lines().back();
+        EXPECT_EQ(archiveos::lastError(), ENOSPC);
     }
     EXPECT_EQ(builder.SetPathSize(p0().c_str(), 3, 1), 0) << "a size that fits is made as before";
     EXPECT_EQ(countFiles(p0() + "/data/00002"), 1);
+    // The refusals changed nothing: the close owes the next open no rebuild.
+    builder.Close();
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
 }
 
 TEST_F(BuilderFixture, CancelDuringPreallocationLeavesNoPartialFile)
