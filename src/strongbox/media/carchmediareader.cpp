@@ -507,8 +507,15 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
         haveRecord = m_sd.HasMore();
     }
     while (!haveRecord) {
-        if (!m_dir.NextSegment() || !openSegmentReaders())
+        const bool more = m_dir.CurrentIndex() + 1 < m_dir.SegmentCount();
+        if (!m_dir.NextSegment()) {
+            m_damage = more ? "a segment it lists lies past its end or is damaged" : "";
             return false;
+        }
+        if (!openSegmentReaders()) {
+            m_damage = "its data lies past its end";
+            return false;
+        }
         if (m_mode >= 4 || keyOnly) {
             KeyEntry e;
             // The next segment's first key entry (its first record when that is a key frame).

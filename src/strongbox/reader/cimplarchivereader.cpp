@@ -85,6 +85,8 @@ int32_t CImplArchiveReader::Seek(int64_t time) noexcept
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_ready = 0;
+    m_told.clear();
+    m_telling.clear();
     for (int32_t round = 0; round < SeekRounds; ++round) {
         IArchive::FILE_STRUCT row{};
         const bool indexed = m_cursor.Seek(time, row) != 0;
@@ -125,7 +127,7 @@ int32_t CImplArchiveReader::SetDirection(int32_t direction) noexcept
     return 1;
 }
 
-bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
+bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps, bool tell)
 {
     uint8_t header[vsd::RecordHeaderSize];
     for (int32_t step = 0; step <= steps; ++step) {
@@ -136,8 +138,18 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps)
                 r.length = 0;
             return true;
         }
-        if (m_fileOpen)
-            reportDamage(m_file.Path());
+        if (m_fileOpen && !m_file.Damage().empty()) {
+            const std::string path = m_file.Path();
+            reportDamage(path);
+            if (tell && m_told.size() < ReportedFiles && m_told.insert(path).second) {
+                // The name alone: a text frame holds at most 99 characters; the log has the path.
+                const size_t slash = path.rfind('/');
+                m_telling = "Media file " + (slash == std::string::npos ? path : path.substr(slash + 1))
+                    + " cannot be read";
+                r.time = m_fileStart;
+                return true;
+            }
+        }
         if (step == steps)
             break;
         IArchive::FILE_STRUCT row{};
@@ -187,9 +199,17 @@ int32_t CImplArchiveReader::ReadFrameMode(IFrame** out, bool keyOnly) noexcept
         return 0;
     *out = nullptr;
     Record r;
-    m_ready = readRecord(r, keyOnly, FileSteps) ? 1 : 0;
+    m_ready = readRecord(r, keyOnly, FileSteps, true) ? 1 : 0;
     if (!m_ready)
         return 0;
+    if (!m_telling.empty()) {
+        IFrame* text = BuildTextFrame(m_allocator, m_channel, r.time, m_telling.c_str(), 0, 0);
+        m_telling.clear();
+        if (!text)
+            return 0;
+        *out = text;
+        return 1;
+    }
     IFrame* f = buildFrame(r);
     if (!f)
         return 0;

@@ -53,7 +53,9 @@ private:
     // The channel's file being written whose start is in (after, upTo]: the newest one when
     // `newest`, else the oldest. Its row may not be in the index yet.
     bool writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start);
-    bool readRecord(Record& r, bool keyOnly, int32_t steps);
+    // tell: a damaged file met is also said in the frames, as a text frame naming it (once a file
+    // since the last seek), handed out before the reading goes on.
+    bool readRecord(Record& r, bool keyOnly, int32_t steps, bool tell = false);
     IFrame* buildFrame(const Record& r);
     // One log line for each file of the channel that cannot be read, naming it and why.
     void reportDamage(const std::string& path);
@@ -74,6 +76,8 @@ private:
     std::vector<uint8_t> m_extra;
     CFramePrefixDesc m_prefix;
     std::set<std::string> m_reported; // the files reported, at most ReportedFiles
+    std::set<std::string> m_told;     // the files said in the frames since the last seek
+    std::string m_telling;            // the text frame to hand out next
     static constexpr size_t ReportedFiles = 1000;
 };
 

@@ -190,7 +190,8 @@ bool chunkOf(const std::string& path, int32_t kind, int64_t& start, int64_t& len
 } // namespace
 
 // A damaged file between two whole ones is named in the log once, with why it cannot be read,
-// however often it is met; the files around it play. A whole archive read to its end logs nothing.
+// however often it is met, and by a text frame in its place after each seek; the files around it
+// play. A whole archive read to its end logs nothing.
 TEST_F(ReaderFixture, ADamagedFileIsNamedOnceAndTheFilesAroundItPlay)
 {
     const struct {
@@ -244,9 +245,20 @@ TEST_F(ReaderFixture, ADamagedFileIsNamedOnceAndTheFilesAroundItPlay)
         r->Release();
         r = CreateArchiveReader(nullptr, 3, &location, false);
         ASSERT_EQ(r->Seek(base), 1);
-        std::vector<Got> all = readAll(r, base), want = {{0, 1, 3}, {1, 2, 3}, {10, 1, 3}, {11, 2, 3}, {100, 1, 3},
-                                                         {101, 2, 3}};
-        EXPECT_TRUE(all == want) << all.size() << " pictures";
+        // In its place a text frame at its start names it (the text the views show as their status).
+        std::vector<Got> all = readAll(r, base), want = {{0, 1, 3}, {1, 2, 3}, {10, 1, 3}, {11, 2, 3}, {50, 3, 0},
+                                                         {100, 1, 3}, {101, 2, 3}};
+        EXPECT_TRUE(all == want) << all.size() << " frames";
+        ASSERT_EQ(r->Seek(base), 1);
+        std::vector<std::string> texts;
+        IFrame* f = nullptr;
+        while (r->ReadFrame(&f)) {
+            if (f->Meta()->FrameType() == 3)
+                texts.emplace_back(reinterpret_cast<const char*>(f->Data()) + 4);
+            f->Release();
+        }
+        const std::string name = damaged.substr(damaged.rfind('/') + 1);
+        EXPECT_EQ(texts, std::vector<std::string>{"Media file " + name + " cannot be read"}) << "again after a seek";
         ASSERT_EQ(r->Seek(base + 55 * Tenth), 1) << "a time inside it: the end of the file before it";
         EXPECT_EQ(readAll(r, base).back().tenths, 101);
         const std::vector<std::string> lines = named(damaged);
