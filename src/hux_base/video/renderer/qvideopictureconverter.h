@@ -23,8 +23,8 @@ class QFramePixels;
 // 1920x1080 window, which four of each area of a window that size always fit), fewer as the
 // pictures grow, one at least; at 4K four finished pictures an area cost a window about a
 // gigabyte. A finished picture that is late is dropped rather than shown: once a newer picture of
-// the area has waited longer than the stream's time between the two (their own times, up to
-// MaxTurn), the older one's turn is over, and showing it would only bring the area's pictures
+// the area has waited one and a half of the stream's time between the two (their own times, up to
+// MaxTurn; the half for the display's own ticks), the older one's turn is over, and showing it would only bring the area's pictures
 // faster than the stream (a burst of catch-up pictures after the display was held). Pictures that
 // merely came bunched (a decoder late under load) each keep their turn. Everything but the threads' own loop is called on the video thread.
 class QVideoPictureConverter

@@ -293,7 +293,8 @@ TEST(QVideoPictureConverter, FinishedPicturesAreBoundedByBytesAsWellAsByCount)
 // second. Before the hold every picture is shown once; at the release the display shows one of the
 // last two that came and at most one more of those that came during the hold (it kept four), and
 // then each new one once, on time. Two pictures that came bunched (a decoder late) are still both
-// shown on two ticks within their turn.
+// shown on two ticks within their turn. A picture is late once the next one has waited one and a
+// half of the stream's time between the two.
 TEST(QVideoPictureConverter, LatePicturesAreDroppedNotShownInABurst)
 {
     Pictures pictures;
