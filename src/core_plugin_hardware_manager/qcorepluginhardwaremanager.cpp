@@ -15,6 +15,7 @@
 #include "auth/qmsgfilter.h"
 #include "callbacks/qobjectproxyobserver.h"
 
+#include <QtCore/QBitArray>
 #include <QtCore/QCoreApplication>
 
 #include <algorithm>
@@ -444,7 +445,14 @@ qint32 QCorePluginHardwareManager::deviceChannel(
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     qint32 r = m_map.find(channelType, hardwareId, hardwareChannel);
     if (r == -1 && preferred != -2) {
-        r = m_map.connectAuto(channelType, hardwareId, hardwareChannel, preferred);
+        r = m_map.connectAuto(channelType, hardwareId, hardwareChannel, preferred, archivedChannels(channelType));
+        if (r < 0 || (channelType == QLatin1String("video") && r >= m_maxCamCount))
+            if (m_app && m_app->log())
+                m_app->log()->warning(QStringLiteral("No %1 channel for %2: every one is in use or holds the "
+                                                     "recordings of a removed device (deleting its archive "
+                                                     "channel frees the number).")
+                                          .arg(channelType.left(32), hardwareId.left(100)),
+                    kPluginName, QString());
         if (r != -1) {
             // Rescheduling drops the save scheduled before: a burst of assignments is saved once.
             if (m_saveTask) {
@@ -463,6 +471,20 @@ qint32 QCorePluginHardwareManager::deviceChannel(
 qint32 QCorePluginHardwareManager::deviceChannel(const QHardwareChannel& channel, qint32 preferred)
 {
     return deviceChannel(channel.channelType, channel.hardwareId, channel.channel, preferred);
+}
+
+QSet<qint32> QCorePluginHardwareManager::archivedChannels(const QString& channelType) const
+{
+    // A number the archive keeps recordings under stays with them: a new device given it would play
+    // back and record on as the removed one.
+    QSet<qint32> held;
+    if (!m_device)
+        return held;
+    const QBitArray bits = m_device->mask(channelType, 2, 0) | m_device->mask(channelType, 2, 1);
+    for (int n = 0; n < bits.size(); ++n)
+        if (bits.testBit(n))
+            held.insert(n);
+    return held;
 }
 
 QHardwareChannel QCorePluginHardwareManager::hardwareChannel(

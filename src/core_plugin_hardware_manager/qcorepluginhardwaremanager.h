@@ -79,6 +79,8 @@ public:
         qint32 preferred) override;
     qint32 deviceChannel(const QHardwareChannel& channel, qint32 preferred) override;
     QHardwareChannel hardwareChannel(const QString& channelType, qint32 deviceChannel) const override;
+    // The device channels an archive of this device keeps recordings under.
+    QSet<qint32> archivedChannels(const QString& channelType) const;
 
     // The command handlers, on "mainThread".
     void hardwareCategoryList(int, IfHardwareCategoryList* cmd);

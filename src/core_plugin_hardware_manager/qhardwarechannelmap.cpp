@@ -92,8 +92,8 @@ bool QHardwareChannelMap::isDeviceChannelUsed(const QString& channelType, qint32
     return !connectionOf(channelType, deviceChannel).hardwareId.isEmpty();
 }
 
-qint32 QHardwareChannelMap::connectAuto(
-    const QString& channelType, const QString& hardwareId, qint32 hardwareChannel, qint32 preferred)
+qint32 QHardwareChannelMap::connectAuto(const QString& channelType, const QString& hardwareId,
+    qint32 hardwareChannel, qint32 preferred, const QSet<qint32>& held)
 {
     if (!validAddress(channelType, hardwareId, hardwareChannel))
         return -1;
@@ -112,7 +112,7 @@ qint32 QHardwareChannelMap::connectAuto(
         chosen = preferred;
     } else {
         for (qint32 n = 0; n <= MaxChannel && chosen < 0; ++n) {
-            if (!used.contains(n))
+            if (!used.contains(n) && !held.contains(n))
                 chosen = n;
         }
     }

@@ -41,8 +41,9 @@ public:
     bool isDeviceChannelUsed(const QString& channelType, qint32 deviceChannel) const;
     // The device channel of a hardware channel; a new one gets the preferred channel when it is free,
     // else the lowest free one. A preferred channel of -2 only asks.
-    qint32 connectAuto(
-        const QString& channelType, const QString& hardwareId, qint32 hardwareChannel, qint32 preferred);
+    // `held` device channels are passed by when one is chosen (a preferred one is still given).
+    qint32 connectAuto(const QString& channelType, const QString& hardwareId, qint32 hardwareChannel,
+        qint32 preferred, const QSet<qint32>& held = QSet<qint32>());
     // Every connected entry, in key order.
     QList<QHardwareChannelConnection> connections() const;
     void removeHardware(const QString& hardwareId);

@@ -672,3 +672,36 @@ TEST_F(HardwareCommandTest, ExitCancelsWhatWaitsForAPlugin)
     m_main.advance(QCorePluginHardwareManager::DiscoveryTimeoutMsec);
     EXPECT_EQ(start->state(), 3);
 }
+
+TEST_F(HardwareManagerTest, ANumberTheArchiveKeepsRecordingsUnderIsNotGivenToANewDevice)
+{
+    start(4);
+    addType("rtspcamera");
+    ASSERT_TRUE(m_manager->addHardwareDevice(device("rtspcamera.1")));
+    ASSERT_EQ(m_manager->deviceChannel("video", "rtspcamera.1", 0, -1), 0);
+    // The camera recorded on channel 0 (the local archive's bit) is removed; its recordings stay.
+    IfDeviceInfo* raw = nullptr;
+    ASSERT_TRUE(m_devices.device(QStringLiteral("hux"), &raw) && raw);
+    const QIfPtr<IfDeviceInfo> hux = QIfPtr<IfDeviceInfo>::adopt(raw);
+    QBitArray archived(1);
+    archived.setBit(0);
+    hux->setMask(QStringLiteral("video"), archived, 2, 1);
+    const auto remove = make<IfHardwareRemove>();
+    remove->req().hardwareId = QStringLiteral("rtspcamera.1");
+    send(remove.get());
+    // A new camera gets the next number; the old one's stays free for its recordings.
+    EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.5", 0, -1), 1);
+    EXPECT_TRUE(m_manager->hardwareChannel("video", 0).hardwareId.isEmpty());
+    // Asked for by its plugin (a stored assignment), the number is still given.
+    EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.6", 0, 0), 0);
+    // With every other number taken, a new camera gets none, and the log says why.
+    EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.7", 0, -1), 2);
+    EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.8", 0, -1), 3);
+    hux->setMask(QStringLiteral("video"), QBitArray(), 2, 1);
+    QBitArray recorded(5, true);
+    hux->setMask(QStringLiteral("video"), recorded, 2, 0);
+    EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.9", 0, -1), -1);
+    EXPECT_TRUE(m_log.contains(QStringLiteral("No video channel for rtspcamera.9: every one is in use or holds the "
+                                              "recordings of a removed device (deleting its archive channel frees "
+                                              "the number).")));
+}

@@ -713,9 +713,14 @@ void QHardwareManagerConfigView::removeDevice()
     if (hardwareId.isEmpty())
         return;
     const QHardwareDeviceData d = m_state.findDevice(hardwareId);
+    // The local archive's channels and the recorder's archive bits of this workstation.
+    const QBitArray archived = m_localDevice
+        ? m_localDevice->mask(QStringLiteral("video"), 2, 0) | m_localDevice->mask(QStringLiteral("video"), 2, 1)
+        : QBitArray();
     const auto answer = QHuxUtils::showMessage(QMessageBox::Question, this,
         QStringLiteral("%1 %2 %3").arg(d.manufacturer, d.model, d.address),
-        tr("Are you sure you want to remove this device ?"), QMessageBox::Yes | QMessageBox::No);
+        QHardwareManagerState::removeQuestion(m_state.recordedChannels(hardwareId, archived)),
+        QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     IfIoManager* io = m_app && m_app->core() ? m_app->core()->ioManager() : nullptr;

@@ -68,6 +68,35 @@ bool QHardwareManagerState::isRemovable(const QHardwareDeviceData& device) const
     return !findType(typeIdOf(device.hardwareId)).addView.isEmpty();
 }
 
+QList<int> QHardwareManagerState::recordedChannels(const QString& hardwareId, const QBitArray& archived) const
+{
+    QList<int> out;
+    for (const QHardwareChannelConnection& c : m_connections) {
+        const int n = c.deviceChannel;
+        if (c.hardwareId == hardwareId && c.channelType == QLatin1String("video") && n >= 0 && n < archived.size()
+            && archived.testBit(n) && !out.contains(n))
+            out << n;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QString QHardwareManagerState::removeQuestion(const QList<int>& recorded)
+{
+    const QString question = QCoreApplication::translate("QHardwareManagerConfigView",
+        "Are you sure you want to remove this device ?");
+    if (recorded.isEmpty())
+        return question;
+    QStringList names;
+    for (int n : recorded)
+        names << QStringLiteral("C%1").arg(n + 1);
+    return question + QStringLiteral("\n\n")
+        + QCoreApplication::translate("QHardwareManagerConfigView",
+            "It is recorded in the local archive (%1). Its recordings are kept there under their channel and "
+            "name, its recording ends with it, and its channel number is not given to another device.")
+              .arg(names.join(QStringLiteral(", ")));
+}
+
 int QHardwareManagerState::connectedDeviceChannel(const QHardwareChannel& channel) const
 {
     for (const QHardwareChannelConnection& c : m_connections) {

@@ -63,6 +63,11 @@ public:
     QHardwareTypeInfo findType(const QString& id) const;
     bool isRemovable(const QHardwareDeviceData& device) const;
     int connectedDeviceChannel(const QHardwareChannel& channel) const;
+    // The video device channels of a device whose bit `archived` has set (an archive records them),
+    // ascending, once each.
+    QList<int> recordedChannels(const QString& hardwareId, const QBitArray& archived) const;
+    // The removal's question: a recorded device's says its recordings are kept.
+    static QString removeQuestion(const QList<int>& recorded);
     // connectedDeviceChannel for every connection at once, by state key: the first entry of a key
     // wins, as the search finds it. Entries whose type or id holds "@" are left out, so that no
     // two channels share a key (the manager refuses such types and ids).

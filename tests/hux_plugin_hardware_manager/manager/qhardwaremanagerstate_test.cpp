@@ -257,3 +257,23 @@ TEST_F(HardwareManagerStateTest, HostileListsShowWhatIsValid)
     EXPECT_TRUE(tree[1].devices.isEmpty());
     EXPECT_TRUE(tree[2].devices.isEmpty());
 }
+
+TEST_F(HardwareManagerStateTest, TheRemovalOfARecordedDeviceSaysItsRecordingsAreKept)
+{
+    state.setConnections({ connection("video", "rtspcamera.1", 0, 2), connection("video", "rtspcamera.1", 1, 0),
+        connection("audio", "rtspcamera.1", 0, 1), connection("video", "rtspcamera.2", 0, 1) });
+    QBitArray archived(3);
+    archived.setBit(0);
+    archived.setBit(1);
+    archived.setBit(2);
+    EXPECT_EQ(state.recordedChannels(QStringLiteral("rtspcamera.1"), archived), (QList<int> { 0, 2 }));
+    EXPECT_EQ(state.recordedChannels(QStringLiteral("rtspcamera.1"), QBitArray(2, true)), (QList<int> { 0 }))
+        << "a number past the bits is not recorded";
+    EXPECT_TRUE(state.recordedChannels(QStringLiteral("rtspcamera.1"), QBitArray()).isEmpty());
+
+    EXPECT_EQ(QHardwareManagerState::removeQuestion({}), "Are you sure you want to remove this device ?");
+    EXPECT_EQ(QHardwareManagerState::removeQuestion({ 0, 2 }),
+        "Are you sure you want to remove this device ?\n\nIt is recorded in the local archive (C1, C3). Its "
+        "recordings are kept there under their channel and name, its recording ends with it, and its channel "
+        "number is not given to another device.");
+}
