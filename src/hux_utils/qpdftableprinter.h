@@ -56,9 +56,10 @@ public:
     bool print(const QString& fileName);
     // Prints on a thread behind a modeless progress on parent, then asks to open the report or says
     // it failed. The closing ends its wait (a loop of the seam) as it ends the boxes: the file is then
-    // dropped, no box shown, and the thread joined within the join bound (left to end alone after it,
-    // and waited for at the application's end). The printing goes page by page: a dropped print stops
-    // at its next page.
+    // dropped (a line names it), no box shown, and the thread joined within the join bound (left to
+    // end alone after it, and waited for within a bound at the application's end). The printing goes
+    // page by page and part by part: a dropped print stops at its next page. The rows go with the
+    // thread: a printer prints once this way.
     bool printWithProgress(QWidget* parent, const QString& fileName);
     // For tests: the join bound (5000 ms), the bound of the application's end's wait for a thread
     // the join left (5000 ms), and what the printing thread runs before it paints.
