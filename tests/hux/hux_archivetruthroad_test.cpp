@@ -256,3 +256,92 @@ TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNo
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 }
+
+TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRecordsApart)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    if (QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "curl is not installed";
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    {
+        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+        const QString c = "rtspHardwareManager.rtspcamera.1/";
+        cameras.setValue(c + "address", "127.0.0.1");
+        cameras.setValue(c + "enabled", true);
+        cameras.setValue(c + "stream1.uri", "/h264");
+        cameras.setValue(c + "stream1.port", server.port());
+        cameras.setValue(c + "stream1.transport", 1);
+    }
+    const QString storage = "object.archive.local.storage";
+    const QString status = "object.archive.local.status";
+    const QString data = dir.path() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    ASSERT_EQ(videoChannelOnceListed(port, "rtspcamera.1"), 0);
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, 0));
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..0")));
+    int http = 0;
+    // The media files of a library channel: "m<channel>.<start>.vsd".
+    auto filesOf = [&](int channel) {
+        QStringList names;
+        for (QDirIterator it(data, { QStringLiteral("m%1.*.vsd").arg(channel, 3, 10, QLatin1Char('0')) }, QDir::Files,
+                 QDirIterator::Subdirectories);
+             it.hasNext();)
+            names << QFileInfo(it.next()).fileName();
+        return names;
+    };
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired() && !archiveCall(port, status, "ArchiveGetStatus", {}, &http).value("isRecOk").toBool())
+        QThread::msleep(500);
+    ASSERT_FALSE(filesOf(0).isEmpty());
+
+    // The camera removed, another added: it gets the next number, not the recorded one.
+    const QByteArray removed = post(port, "HardwareRemove", R"({"hardwareId":"rtspcamera.1"})");
+    EXPECT_EQ(removed, QByteArray("{}")) << removed.constData();
+    const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
+    const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
+        { "stream1", QJsonObject { { "uri", "/h264" }, { "port", server.port() }, { "transport", 1 } } },
+        { "stream2", none }, { "stream3", none }, { "enabled", true }, { "checkVisibility", false },
+        { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
+    const QString added = QJsonDocument::fromJson(apiCall(port, QStringLiteral("object.rtsp.camera"),
+                                                      QStringLiteral("RtspAddCamera"),
+                                                      compact({ { "config", config } })))
+                              .object()
+                              .value("hardwareId")
+                              .toString();
+    ASSERT_TRUE(added.startsWith("rtspcamera.")) << added.toStdString();
+    EXPECT_EQ(videoChannelOnceListed(port, added), 1);
+    EXPECT_TRUE(hux.texts().filter(QStringLiteral("ArchiveRecordStart [video..arch..1..hux..1]")).isEmpty());
+
+    // The new camera recorded on its own channel: the archive lists both, each with its own files.
+    const QJsonObject info { { "id", "video..live..0..hux..1" }, { "streamNumber", 0 }, { "recMode", 2 },
+        { "name", "" }, { "disconnectDVR", false }, { "bufferSize", 5 }, { "bufferIFrames", false },
+        { "allocatedMemory", 0 }, { "elementsInQueue", 0 } };
+    archiveCall(port, storage, "ArchiveAddChannel", { { "info", info } }, &http);
+    ASSERT_EQ(http, 200);
+    const QStringList before = filesOf(0);
+    deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired() && filesOf(1).isEmpty()) {
+        // A minute's recording asked for, again until the new channel's writer takes it.
+        archiveCall(port, QStringLiteral("video&number=1&arch=1"), "ArchiveRecordStart",
+            { { "record",
+                QJsonObject { { "id", "road" }, { "time", 60 }, { "mode", 0 }, { "ignoreLimits", false } } } },
+            &http);
+        QThread::msleep(500);
+    }
+    EXPECT_FALSE(filesOf(1).isEmpty()) << "the new camera is recorded apart";
+    EXPECT_EQ(filesOf(0), before) << "nothing more under the removed camera";
+    const QString list = archiveCall(port, storage, "ArchiveGetChannelList", {}, &http).value("channels").toString();
+    EXPECT_TRUE(list.contains("video..arch..1..hux..0")) << list.toStdString();
+    EXPECT_TRUE(list.contains("video..arch..1..hux..1")) << list.toStdString();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+}
