@@ -318,7 +318,14 @@ qint64 engineTime(int64_t fileTime)
 qint64 QKolsArchiveStorage::time1()
 {
     IArchiveStatistics* s = m_storage ? m_storage->Statistics() : nullptr;
-    return s ? engineTime(s->OldestTime()) : 0;
+    if (!s)
+        return 0;
+    // The oldest picture of a repeated hour is an instant of the pass the library read it in.
+    const int64_t fileTime = s->OldestTime();
+    const qint64 wall = QTimestamp::windowsTimeToLocal(fileTime);
+    if (fileTime >= strongbox::FirstRealTime && QTimestamp::isRepeatedLocalTime(wall) && s->OldestInLaterPass())
+        return QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Later);
+    return engineTime(fileTime);
 }
 
 qint64 QKolsArchiveStorage::time2()

@@ -43,6 +43,7 @@ void CImplArchiveStatistics::Reset()
 {
     std::lock_guard<std::mutex> g(m_lock);
     m_oldest = m_newest = 0;
+    m_oldestLater = false;
     m_free = m_total = 0;
     m_percent = 0;
     m_lastRefresh = m_lastTimesCheck = 0;
@@ -180,8 +181,9 @@ std::vector<Row> readRows(CArchLocation* location, const IArchive::FILE_STRUCT* 
 }
 } // namespace
 
-int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c)
+int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c, bool* later)
 {
+    *later = false;
     IArchiveLocationIndex* index = m_location->Index();
     FILE_STRUCT found[Window];
     int32_t n = index->QueryForward(c, FirstRealTime, Window, found, 0);
@@ -206,7 +208,10 @@ int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c)
         if (rows[k].readable && ordered(rows[k].row.time, rows[k].written) <
                                     ordered(rows[first].row.time, rows[first].written))
             first = k;
-    return rows.empty() ? found[0].time : rows[first].row.time;
+    if (rows.empty())
+        return found[0].time;
+    *later = rows[first].readable && ordered(rows[first].row.time, rows[first].written) != rows[first].row.time;
+    return rows[first].row.time;
 }
 
 int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
@@ -260,6 +265,7 @@ void CImplArchiveStatistics::refreshTimes()
     // The channels 0..31 are read through their own files; rows of other channels by their starts.
     const auto ownChannel = [](int32_t c) { return c >= 0 && c < 32; };
     int64_t oldest = 0, newest = 0;
+    bool oldestLater = false;
     if (index->QueryForward(ChannelAll, FirstRealTime, 1, &r, 0) > 0 && !ownChannel(r.channel))
         oldest = r.time;
     if (index->QueryForward(ChannelMulti, FirstRealTime, 1, &r, 0) > 0 && (oldest == 0 || r.time < oldest))
@@ -276,13 +282,23 @@ void CImplArchiveStatistics::refreshTimes()
             m_mask &= ~(1u << c);
         if (!(m_mask & (1u << c)))
             continue;
-        const int64_t first = oldestOfChannel(c);
-        if (first != 0 && (oldest == 0 || first < oldest))
+        bool later = false;
+        const int64_t first = oldestOfChannel(c, &later);
+        // Channels compare by instant: a second-pass start is later than a first-pass one read alike.
+        auto instant = [](int64_t t, bool l) {
+            int64_t a = 0, b = 0;
+            return l && archiveos::repeatedLocalFileTime(t, a, b) ? t + (b - a) : t;
+        };
+        if (first != 0 && (oldest == 0 || instant(first, later) < instant(oldest, oldestLater))) {
             oldest = first;
+            oldestLater = later;
+        }
         newest = std::max(newest, newestOfChannel(c));
     }
-    if (oldest != 0)
+    if (oldest != 0) {
         m_oldest = oldest;
+        m_oldestLater = oldestLater;
+    }
     if (newest != 0)
         m_newest = newest;
 }
@@ -313,6 +329,13 @@ void CImplArchiveStatistics::refreshSizes()
         }
     }
     m_percent = m_total < 1 ? 0 : int32_t(m_free * 100 / m_total);
+}
+
+int32_t CImplArchiveStatistics::OldestInLaterPass() noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    refreshIfDue();
+    return m_oldestLater ? 1 : 0;
 }
 
 int64_t CImplArchiveStatistics::OldestTime() noexcept

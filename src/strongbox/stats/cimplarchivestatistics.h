@@ -39,6 +39,7 @@ public:
     int32_t FreePercent() noexcept override;
     uint32_t ChannelMask() noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+    int32_t OldestInLaterPass() noexcept override;
 
     void Reset();
     // Refreshes now (when a location is set and the storage is open), whatever the interval.
@@ -51,7 +52,8 @@ private:
     void refreshTimes();
     // A channel's first and last recorded times (local file times; 0: none), also across the clock
     // put back, from its files' own pictures.
-    int64_t oldestOfChannel(int32_t channel);
+    // `later` tells whether the oldest is of the repeated hour's second pass.
+    int64_t oldestOfChannel(int32_t channel, bool* later);
     int64_t newestOfChannel(int32_t channel);
     void refreshSizes();
 
@@ -63,6 +65,7 @@ private:
     int64_t m_total = 0;
     int32_t m_percent = 0;
     int64_t m_oldest = 0;
+    bool m_oldestLater = false;
     int64_t m_newest = 0;
     uint32_t m_mask = 0;
     // The location's count of reused files at the last look at the times.

@@ -412,6 +412,7 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
         std::vector<File> files;
         int64_t oldest;
         int64_t newest;
+        bool oldestLater = false; // the oldest kept is of the second pass
     };
     const File across{{50 * M, 55 * M, 59 * M + 50 * S, 2 * M, 5 * M}, SecondPass};
     const Case cases[] = {
@@ -425,6 +426,9 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
          {{{10 * M, 20 * M}, Copied}, {{5 * M, 15 * M}, Copied}}, 5 * M, 20 * M},
         {"a day without a change", summer,
          {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 5 * M, 20 * M},
+        // The first pass's files reused: what is kept begins in the second pass.
+        {"only second-pass recordings kept", change,
+         {{{5 * M, 15 * M}, SecondPass}, {{20 * M, 30 * M}, SecondPass}}, 5 * M, 30 * M, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -451,6 +455,7 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
         add(rows);
         stats.Reset();
         EXPECT_EQ(stats.OldestTime(), c.day + c.oldest);
+        EXPECT_EQ(stats.OldestInLaterPass(), c.oldestLater ? 1 : 0);
         EXPECT_EQ(stats.NewestTime(), c.day + c.newest);
         ASSERT_EQ(location.IndexDb().DeleteFiles(rows.data(), int32_t(rows.size()), nullptr), int32_t(rows.size()));
         for (const IArchive::FILE_STRUCT& row : rows)

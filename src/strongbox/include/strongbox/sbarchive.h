@@ -488,6 +488,9 @@ public:
     virtual uint32_t ChannelMask() noexcept = 0; // channels 0..31 that hold recordings
     virtual ~IArchiveStatistics() = default;
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+    // 1 when OldestTime, a local time the zone shows twice, is of its second showing (the hour
+    // repeated after the clock was put back). Last in the table: hosts built before it call nothing new.
+    virtual int32_t OldestInLaterPass() noexcept = 0;
 };
 
 // Media files of a growing archive managed by the caller. Name buffers hold 260 bytes.
