@@ -18,6 +18,7 @@
 // announced plates; an export before any Search, and a report holding every one of 20,000 plates.
 #include "huxdoorserver.h"
 #include "huxroadsteps.h"
+#include "smallvolume.h"
 
 #include "lpr/qlprmessages.h"
 
@@ -1402,7 +1403,8 @@ TEST(HuxLprRoad, AutomaticLogoutDuringAWalkEndsTheWalk)
 }
 
 // A fresh profile on "Browse LPR Events" over 20,000 plates of today, the server chosen, no Search:
-// "Export to CSV file ..." asks for the criteria shown (the day's range, the plate camera), as a
+// "Export to CSV file ..." into a read-only folder says why it cannot write; into a folder that
+// takes it, it asks for the criteria shown (the day's range, the plate camera), as a
 // Search would, and writes every plate; then the PDF report of the same search holds every plate,
 // each once and in order, read back from the file.
 TEST(HuxLprRoad, AnExportBeforeASearchAndAReportOfEveryPlate)
@@ -1420,6 +1422,26 @@ TEST(HuxLprRoad, AnExportBeforeASearchAndAReportOfEveryPlate)
     road.schemaAgain();
     DoorServer::chooseServer(road.display);
     QThread::msleep(1500);
+    // A folder no one may write to: the box says why before any page is asked (it once showed no
+    // text at all); Return closes it.
+    {
+        namespace hand = huxcolourdesk::hand;
+        SmallVolume readOnly(road.desk.folder() + "/ro", "size=64k");
+        ASSERT_TRUE(readOnly.mounted() && readOnly.makeReadOnly()) << "no read-only volume (the tests run as root)";
+        const int asked = reported(fake, "lpr_query_ex").size();
+        ASSERT_TRUE(chooseExport(road.display, *road.wm, 4, "Export table", readOnly.filePath("plates.csv"),
+            [&] { road.schemaAgain(); }, kNarrowBrowserMenu));
+        ASSERT_TRUE(hand::waitForWindow(road.display, "^Export$", 20000)) << describe(*road.hux);
+        const QRect box = hand::settledWindowPlace(road.display, "^Export$");
+        const QImage shot = road.wm->screenshot();
+        shot.save(road.desk.folder() + "/readonly.png");
+        // The text right of the warning's icon, above the button.
+        EXPECT_TRUE(hand::hasText(shot, box.adjusted(80, 10, -10, -60))) << "a box without its text";
+        pressIn(road.display, "^Export$", "Return");
+        ASSERT_TRUE(hand::waitForWindowGone(road.display, "^Export$"));
+        EXPECT_EQ(reported(fake, "lpr_query_ex").size(), asked) << "pages asked for a file that cannot be written";
+    }
+    roadStep("read-only folder said");
     const int before = reported(fake, "lpr_query_ex").size();
     const QString csv = road.desk.folder() + "/before.csv";
     ASSERT_TRUE(road.exportWhole(4, "Export table", csv, QString(), "^Export$", "Return"));
