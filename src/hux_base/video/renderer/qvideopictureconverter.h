@@ -21,8 +21,8 @@ class QFramePixels;
 // scenes came at 30 a second for 25 pictures an area, in bursts. The finished pictures are bounded
 // by bytes too: four of every area's pictures within FinishedBytes (four pictures of a whole
 // 1920x1080 window, which four of each area of a window that size always fit), fewer as the
-// pictures grow, one at least; at 4K four finished pictures an area cost a window about a
-// gigabyte. A finished picture that is late is dropped rather than shown: once a newer picture of
+// pictures grow, one at least; at 4K four finished pictures of each of a 2x2's areas took about
+// 118 MB, four times a 1080p window's. A finished picture that is late is dropped rather than shown: once a newer picture of
 // the area has waited one and a half of the stream's time between the two (their own times, up to
 // MaxTurn; the half for the display's own ticks), the older one's turn is over, and showing it would only bring the area's pictures
 // faster than the stream (a burst of catch-up pictures after the display was held). Pictures that
