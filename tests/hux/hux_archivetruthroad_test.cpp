@@ -157,6 +157,18 @@ QStringList recordedFiles(const QString& data)
     return names;
 }
 
+// The RTSP camera "rtspcamera.1" of the test server's "/h264" in the settings below folder.
+void storeTestCamera(const QString& folder, int rtspPort)
+{
+    QSettings cameras(folder + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
+    const QString c = "rtspHardwareManager.rtspcamera.1/";
+    cameras.setValue(c + "address", "127.0.0.1");
+    cameras.setValue(c + "enabled", true);
+    cameras.setValue(c + "stream1.uri", "/h264");
+    cameras.setValue(c + "stream1.port", rtspPort);
+    cameras.setValue(c + "stream1.transport", 1);
+}
+
 // Fills the disk of folder with a file of zeros up to its last byte.
 bool fillDisk(const QString& file)
 {
@@ -188,15 +200,7 @@ TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNo
         HUX_SKIP_WITHOUT_TOOL() << "no tmpfs can be mounted here";
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    {
-        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
-        const QString c = "rtspHardwareManager.rtspcamera.1/";
-        cameras.setValue(c + "address", "127.0.0.1");
-        cameras.setValue(c + "enabled", true);
-        cameras.setValue(c + "stream1.uri", "/h264");
-        cameras.setValue(c + "stream1.port", server.port());
-        cameras.setValue(c + "stream1.transport", 1);
-    }
+    storeTestCamera(dir.path(), server.port());
     const QString storage = "object.archive.local.storage";
     const QString status = "object.archive.local.status";
     const QString data = dir.path() + "/settings/rec";
@@ -269,15 +273,7 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    {
-        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
-        const QString c = "rtspHardwareManager.rtspcamera.1/";
-        cameras.setValue(c + "address", "127.0.0.1");
-        cameras.setValue(c + "enabled", true);
-        cameras.setValue(c + "stream1.uri", "/h264");
-        cameras.setValue(c + "stream1.port", server.port());
-        cameras.setValue(c + "stream1.transport", 1);
-    }
+    storeTestCamera(dir.path(), server.port());
     const QString storage = "object.archive.local.storage";
     const QString status = "object.archive.local.status";
     const QString data = dir.path() + "/rec";
