@@ -272,6 +272,34 @@ int32_t CArchLocationIndex2::ChannelHasFiles(int32_t channel) noexcept
     return QueryForward(channel, FirstRealTime, 1, &r, 0) > 0 ? 1 : 0;
 }
 
+int32_t CArchLocationIndex2::QueryInOrderAdded(int32_t channel, int64_t from, int64_t to, int32_t limit,
+                                               FILE_STRUCT* out) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_open || !out || limit <= 0)
+        return -1;
+    Statement s;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT time,channel,path,file,flags FROM files WHERE channel = ? AND time >= ? AND "
+                           "time <= ? ORDER BY rowid ASC LIMIT ? ;",
+                           -1, &s.s, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_bind_int(s.s, 1, channel);
+    sqlite3_bind_int64(s.s, 2, from);
+    sqlite3_bind_int64(s.s, 3, to);
+    sqlite3_bind_int(s.s, 4, limit);
+    int32_t n = 0;
+    while (n < limit && sqlite3_step(s.s) == SQLITE_ROW) {
+        FILE_STRUCT& r = out[n++];
+        r.time = sqlite3_column_int64(s.s, 0);
+        r.channel = sqlite3_column_int(s.s, 1);
+        r.path = sqlite3_column_int(s.s, 2);
+        r.folder = sqlite3_column_int(s.s, 3);
+        r.flags = sqlite3_column_int(s.s, 4);
+    }
+    return n;
+}
+
 bool CArchLocationIndex2::refusedStep(int rc)
 {
     // A row the table holds already is the caller's mistake; anything else is the index that cannot write.

@@ -52,6 +52,10 @@ public:
     // The last AddFiles or DeleteFiles failed because the index could not be written (its disk full,
     // an I/O error, held too long), not because of the rows it was given.
     bool WriteRefused() const { return m_writeRefused.load(); }
+    // Up to `limit` rows of a channel with starts from `from` to `to`, in the order they were added
+    // (the table's own row numbers, which grow with each insert): the order in which the files were
+    // begun, where their local starts may go back (the clock put back). -1 when not open.
+    int32_t QueryInOrderAdded(int32_t channel, int64_t from, int64_t to, int32_t limit, FILE_STRUCT* out) noexcept;
 
     // Total time a busy begin or commit keeps retrying before the operation fails.
     static constexpr int64_t BusyGiveUpMs = 30000;

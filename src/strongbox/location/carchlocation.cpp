@@ -457,23 +457,54 @@ int32_t CArchLocation::BestPath()
     return best;
 }
 
-CArchLocation::Pass CArchLocation::PassOfFile(int64_t lastPicture, int64_t lastWriteUtc)
+CArchLocation::Pass CArchLocation::PassOfFile(const FILE_STRUCT& record)
 {
-    int64_t first = 0, later = 0;
-    if (lastPicture <= 0 || lastWriteUtc <= 0 || !archiveos::repeatedLocalFileTime(lastPicture, first, later))
+    int64_t firstUtc = 0, laterUtc = 0;
+    if (record.time < FirstRealTime || !archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc))
         return PassUnknown;
-    // The header and lists are written a little after the last picture; the two windows never meet.
-    const int64_t before = 60LL * 10000000;
-    const int64_t after = std::min<int64_t>(10LL * 60 * 10000000, (later - first) / 3);
-    if (lastWriteUtc >= first - before && lastWriteUtc <= first + after)
-        return PassFirst;
-    if (lastWriteUtc >= later - before && lastWriteUtc <= later + after)
-        return PassLater;
+    std::vector<FILE_STRUCT> rows(static_cast<size_t>(PassRowsMost));
+    const int32_t n = m_index.QueryInOrderAdded(record.channel, record.time - PutBackMost, record.time + PutBackMost,
+                                                PassRowsMost, rows.data());
+    int32_t at = -1;
+    for (int32_t i = 0; i < n && at < 0; ++i)
+        if (rows[size_t(i)].time == record.time && rows[size_t(i)].path == record.path &&
+            rows[size_t(i)].folder == record.folder)
+            at = i;
+    if (at < 0)
+        return PassUnknown;
+    // A file begun before it, later in the hour: the clock went back in between.
+    for (int32_t i = 0; i < at; ++i)
+        if (rows[size_t(i)].time > record.time)
+            return PassLater;
+    // The files begun after it: one earlier in the hour came after the clock went back.
+    for (int32_t i = at + 1; i < n; ++i)
+        if (rows[size_t(i)].time < record.time)
+            return PassFirst;
+    // One past the hour (a local time after it that is shown once) came only after its second
+    // pass, where the order is the recording's: an index rebuilt from the files took them by their
+    // local starts, and its rows never go back.
+    bool wentBack = false;
+    for (int32_t i = 1; i < n && !wentBack; ++i)
+        wentBack = rows[size_t(i)].time < rows[size_t(i - 1)].time;
+    for (int32_t i = at + 1; i < n && wentBack; ++i) {
+        int64_t a = 0, b = 0;
+        if (!archiveos::repeatedLocalFileTime(rows[size_t(i)].time, a, b))
+            return PassLater;
+    }
+    // Else the day maps, which the recorder wrote live: its start marked in one pass's map only.
+    const std::string root = m_maps.GetFolder();
+    if (root.empty())
+        return PassUnknown;
+    CImplArchiveMapReader maps(nullptr, record.channel, root);
+    uint8_t first[1] = {}, later[1] = {};
+    maps.ReadFine(record.time, first, 1);
+    maps.ReadLater(record.time, record.time + FineSlot, later, 1);
+    if ((first[0] != 0) != (later[0] != 0))
+        return later[0] != 0 ? PassLater : PassFirst;
     return PassUnknown;
 }
 
-bool CArchLocation::BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, const std::string& fileName,
-                                     bool& across)
+bool CArchLocation::BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, bool& across)
 {
     int64_t lastKey = 0, begin = 0, end = 0, firstUtc = 0, laterUtc = 0;
     reader.LastWrittenKeyTime(lastKey);
@@ -481,7 +512,7 @@ bool CArchLocation::BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT
     if (across || !reader.TimeRange(begin, end))
         return false;
     const int64_t last = std::max(end, lastKey);
-    const Pass pass = PassOfFile(last, archiveos::lastWriteTime(fileName));
+    const Pass pass = PassOfFile(record);
     // Begun in a repeated hour and on past it without going back: begun in its second pass.
     return pass == PassLater || (pass == PassUnknown && last > record.time &&
                                  archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc) &&
@@ -497,7 +528,7 @@ int64_t CArchLocation::InstantOrderedStart(const FILE_STRUCT& record)
     const std::string name = FileName(record);
     CArchMediaReader reader(record.channel);
     bool across = false;
-    if (name.empty() || !reader.Open(name) || !BegunInLaterPass(reader, record, name, across))
+    if (name.empty() || !reader.Open(name) || !BegunInLaterPass(reader, record, across))
         return record.time;
     return record.time + (laterUtc - firstUtc);
 }
@@ -533,7 +564,7 @@ bool CArchLocation::AddToMaps(const FILE_STRUCT& record, const std::string& file
         // A file with pictures of a repeated local hour's second pass: that pass goes to the day
         // map's companion, as the recorder's map update writes it.
         bool across = false;
-        const bool startsLater = BegunInLaterPass(reader, record, fileName, across);
+        const bool startsLater = BegunInLaterPass(reader, record, across);
         if (across || startsLater) {
             CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
             reader.ReadActivityPasses(first, later, startsLater);

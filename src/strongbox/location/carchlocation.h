@@ -155,17 +155,21 @@ public:
     // this far apart otherwise.
     static constexpr int64_t PutBackLeast = 20LL * 60 * 10000000;
     static constexpr int64_t PutBackMost = 2LL * 3600 * 10000000 + 60LL * 10000000;
-    // The pass of a file whose last picture reads as a local time the zone shows twice (the hour
-    // repeated when the clock is put back), told by the UTC instant the file was last written (its
-    // last picture, written live, lands within minutes): PassUnknown when that picture is of no
-    // repeated hour or the instant is near neither showing (a copied or rewritten file).
+    // The pass of a file begun at a local time the zone shows twice (the hour repeated when the
+    // clock is put back), told by the order in which the index took the channel's files: a file
+    // added after one that begins later in the hour was begun after the clock went back; one
+    // followed by a file that begins earlier in it, or by one past the hour without going back
+    // first, tells its pass so too. PassUnknown when the start is of no repeated hour or the files
+    // around it tell nothing. File system times are not used: those of a share, a copy or a restore
+    // may be on another clock.
     enum Pass { PassUnknown, PassFirst, PassLater };
-    static Pass PassOfFile(int64_t lastPicture, int64_t lastWriteUtc);
+    Pass PassOfFile(const FILE_STRUCT& record);
+    // Rows of a channel around a file that PassOfFile reads, in the order the index took them.
+    static constexpr int32_t PassRowsMost = 1024;
     // Of a media file open in `reader`: whether it was begun in a repeated local hour's second pass
-    // (its last picture written at that showing, or begun in the hour and on past it without going
-    // back); `across` tells a file written across the clock put back (begun in the first pass).
-    static bool BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, const std::string& fileName,
-                                 bool& across);
+    // (PassOfFile, or begun in the hour and on past it without going back); `across` tells a file
+    // written across the clock put back (begun in the first pass).
+    bool BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, bool& across);
     // The row's start as a time that grows with the instant across the clock put back: that of a
     // file begun in the repeated hour's second pass counts the change's length later. Reads the file
     // only when its start is a repeated local time.

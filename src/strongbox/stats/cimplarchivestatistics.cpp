@@ -97,7 +97,7 @@ namespace {
 struct Written {
     int64_t end = 0;
     int64_t lastKey = 0;
-    // Of a repeated hour's pictures: which showing of the hour the file's last picture is of.
+    // Of a file begun in a repeated hour: which showing of the hour it was begun in.
     CArchLocation::Pass pass = CArchLocation::PassUnknown;
 };
 
@@ -109,8 +109,7 @@ bool readWritten(CArchLocation* location, const IArchive::FILE_STRUCT& row, Writ
         return false;
     if (!file.LastWrittenKeyTime(out.lastKey))
         out.lastKey = 0;
-    const std::string name = location->FileName(row);
-    out.pass = CArchLocation::PassOfFile(out.lastKey != 0 ? out.lastKey : out.end, archiveos::lastWriteTime(name));
+    out.pass = location->PassOfFile(row);
     return true;
 }
 

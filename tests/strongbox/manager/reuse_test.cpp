@@ -145,6 +145,51 @@ TEST_F(Reuse, TheRingReusesTheFileWhosePicturesCameFirst)
     EXPECT_TRUE(archiveos::exists(location.FileName(late)));
 }
 
+// A full archive recorded from 02:57:36 summer time across the change to 02:06 of the second pass,
+// its files last written on clocks of every kind (a share whose server's clock differs, a copy or a
+// restore, a program on a shifted clock): the ring reuses the first pass's file, then the one
+// written across the change, and keeps the newest recordings whatever the file times say.
+TEST_F(Reuse, TheRingOrderAcrossTheChangeComesFromTheArchiveNotTheFileTimes)
+{
+    const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    const int64_t firstUtc = change - 7200 * S, laterUtc = change - 3600 * S;
+    struct Case {
+        const char* what;
+        int64_t shift; // how far the file times lie from the instant each file was last written
+        bool swapped;  // each file's time is that of the other pass
+    };
+    const Case cases[] = {
+        {"written live", 0, false},
+        {"a clock a day ahead", 86400 * S, false},
+        {"a clock an hour behind", -3600 * S, false},
+        {"a clock 300 days behind", -300 * 86400 * S, false},
+        {"each at the other pass's instant", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto at = [&](int64_t local, bool later) {
+            return local - change + ((later != c.swapped) ? laterUtc : firstUtc) + 3 * S + c.shift;
+        };
+        const IArchive::FILE_STRUCT first =
+            record({change + 57 * M + 36 * S, change + 59 * M}, at(change + 59 * M, false));
+        const IArchive::FILE_STRUCT across = record({change + 59 * M + S, change + 59 * M + 50 * S, change + 9 * S},
+                                                    at(change + 9 * S, true));
+        const IArchive::FILE_STRUCT second =
+            record({change + 10 * S, change + 3 * M + 21 * S}, at(change + 3 * M + 21 * S, true));
+        const IArchive::FILE_STRUCT newest =
+            record({change + 3 * M + 22 * S, change + 6 * M}, at(change + 6 * M, true));
+        EXPECT_EQ(reuseAt(change + 6 * M + S), first.time);
+        EXPECT_EQ(reuseAt(change + 6 * M + 2 * S), across.time);
+        EXPECT_TRUE(archiveos::exists(location.FileName(second))) << "the second pass's recordings are kept";
+        EXPECT_TRUE(archiveos::exists(location.FileName(newest)));
+        EXPECT_TRUE(marked(newest.time + M)) << "and their day map";
+        ASSERT_EQ(location.IndexDb().DeleteFiles(&second, 1, nullptr), 1);
+        ASSERT_EQ(location.IndexDb().DeleteFiles(&newest, 1, nullptr), 1);
+        for (const IArchive::FILE_STRUCT& row : {first, across, second, newest})
+            std::remove(location.FileName(row).c_str());
+    }
+}
+
 // On a day without a change, two files of one channel: after the first is reused the oldest time
 // is the second's start within 10 s, not after the five-minute refresh, and the day map keeps only the
 // second's span; after that one is reused too, its own span goes from the day map, though no file

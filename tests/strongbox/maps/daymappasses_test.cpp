@@ -198,8 +198,9 @@ TEST(DayMapPasses, ClearTakesBothPassesAndAnOldDayMapReadsAsTheFirstPass)
 
 // Maps rebuilt from the files (repair, files added to the index) split the passes as the recorder's
 // map update did while recording them: the file written across the change (its pictures go back
-// from 02:59:50 to 02:00:20) and the file after it, begun in the second pass (last written at that
-// pass's instant), give the same day map and companion as the live writer. A day without a change
+// from 02:59:50 to 02:00:20) and the file after it, begun in the second pass (the index took it
+// after the first; its last write on another clock), give the same day map and companion as the
+// live writer. A day without a change
 // keeps everything in the day map and writes no companion, as before.
 TEST(DayMapPasses, MapsRebuiltFromTheFilesKeepThePassesApartAsTheRecorderDid)
 {
@@ -234,6 +235,7 @@ TEST(DayMapPasses, MapsRebuiltFromTheFilesKeepThePassesApartAsTheRecorderDid)
         FakeSbLog log;
         CArchLocation location(&allocator);
         ASSERT_EQ(location.Open(dir.file("loc"), false, false, false, &log), 0);
+        ASSERT_EQ(location.IndexDb().Open(0, 0), 1);
         PassRef<CImplArchiveMapWriter> w(new CImplArchiveMapWriter(nullptr, 0, live.path()));
         {
             CArchMapUpdateBuffer b(0, w.p);
@@ -250,10 +252,9 @@ TEST(DayMapPasses, MapsRebuiltFromTheFilesKeepThePassesApartAsTheRecorderDid)
                              ", \"segments\": [{\"frames\": [" + frames + "]}]}");
                 const std::string name = location.FileName(row);
                 ASSERT_EQ(std::rename(written.c_str(), name.c_str()), 0) << name;
-                // Last written a few seconds after its last picture: the second pass's instant on
-                // the change day (an hour later than summer time), summer time in June.
-                const int64_t offset = c.change ? 3600 * S : 7200 * S;
-                ASSERT_TRUE(sbmedia::setLastWrite(name, c.hour + f.back() + 3 * S - offset));
+                // Last written on a clock a day ahead (copied, restored): that says nothing of its pass.
+                ASSERT_TRUE(sbmedia::setLastWrite(name, c.hour + f.back() + 86400 * S));
+                ASSERT_EQ(location.IndexDb().AddFiles(&row, 1, nullptr), 1);
                 ASSERT_TRUE(location.AddToMaps(row));
             }
         }
@@ -268,6 +269,7 @@ TEST(DayMapPasses, MapsRebuiltFromTheFilesKeepThePassesApartAsTheRecorderDid)
             EXPECT_EQ(marks.size(), later ? c.later : c.first);
             EXPECT_TRUE(marked(*rebuilt.p, later, c.hour) == marks) << "not as the recorder wrote them";
         }
+        location.IndexDb().Close();
         location.Close();
     }
 }

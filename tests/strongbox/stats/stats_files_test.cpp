@@ -12,6 +12,7 @@
 #include "files/cimplarchivefiles.h"
 #include "location/carchlocation.h"
 #include "maps/carchdaymap.h"
+#include "maps/cimplarchivemap.h"
 #include "media/mediatestutil.h"
 #include "media/sblayout.h"
 #include "stats/cimplarchivestatistics.h"
@@ -389,11 +390,13 @@ TEST_F(StatsFixture, TheSpanOfFilesRecordedAcrossTheClockPutBackComesFromTheirPi
 }
 
 // Each file of the repeated hour (Europe/Warsaw, 2027-10-31 02:00-03:00 twice) takes its pass from
-// its own last picture and the instant it was written, not from how far it lies from the file
-// across the change: a first-pass recording that ended 5 or 30 min before that file, and a channel
-// without such a file, recorded in both passes. A day without a change, and files whose last
-// write tells neither pass (copied later), read by their local starts as before.
-TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
+// what the archive holds: the order in which the index took the files (their local starts going
+// back) and, where that tells nothing, the day maps the recorder wrote. A first-pass recording that
+// ended 5 or 30 min before the file across the change, a channel without such a file recorded in
+// both passes, and the same with the files' last writes on another clock (a share, a copy, a
+// restore): an hour off either way, a day later, or each at the other pass's instant. A day without
+// a change reads by its local starts as before.
+TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHolds)
 {
     sbmedia::WarsawZone zone;
     open(false);
@@ -401,10 +404,13 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
     constexpr int64_t M = 60 * S;
     const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
     const int64_t summer = archiveos::fileTimeFromFields(2027, 6, 15, 2, 0, 0, 0);
+    // When the file system says the file was last written: at its own pass's instant (live), at
+    // the other pass's, or on a clock a day ahead.
     enum Written { FirstPass, SecondPass, Copied };
     struct File {
         std::vector<int64_t> times; // the key pictures in the order written, from 02:00 local
         Written written;
+        bool markedLater = false; // the recorder marked it in the second pass's day map
     };
     struct Case {
         const char* what;
@@ -422,13 +428,19 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
          {{{15 * M, 20 * M}, FirstPass}, across, {{8 * M, 12 * M}, SecondPass}}, 15 * M, 12 * M},
         {"no file across the change, recordings in both passes", change,
          {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 10 * M, 15 * M},
-        {"written at neither pass: by local starts", change,
-         {{{10 * M, 20 * M}, Copied}, {{5 * M, 15 * M}, Copied}}, 5 * M, 20 * M},
+        {"file times a day later: by the order the files were taken", change,
+         {{{10 * M, 20 * M}, Copied}, {{5 * M, 15 * M}, Copied}}, 10 * M, 15 * M},
+        {"file times each at the other pass's instant", change,
+         {{{10 * M, 20 * M}, SecondPass}, {{5 * M, 15 * M}, FirstPass}}, 10 * M, 15 * M},
+        {"file times on another clock around the file across the change", change,
+         {{{40 * M, 45 * M}, Copied}, {across.times, Copied}, {{10 * M, 15 * M}, FirstPass}}, 40 * M, 15 * M},
         {"a day without a change", summer,
          {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 5 * M, 20 * M},
-        // The first pass's files reused: what is kept begins in the second pass.
+        // The first pass's files reused: what is kept begins in the second pass, as its day map says.
         {"only second-pass recordings kept", change,
-         {{{5 * M, 15 * M}, SecondPass}, {{20 * M, 30 * M}, SecondPass}}, 5 * M, 30 * M, true},
+         {{{5 * M, 15 * M}, FirstPass, true}, {{20 * M, 30 * M}, Copied, true}}, 5 * M, 30 * M, true},
+        {"only second-pass recordings kept, a day map of neither pass", change,
+         {{{5 * M, 15 * M}, SecondPass}, {{20 * M, 30 * M}, SecondPass}}, 5 * M, 30 * M},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -450,6 +462,12 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
             const int64_t offset = f.written == SecondPass && c.day == change ? 3600 * S : 7200 * S;
             const int64_t utc = f.written == Copied ? last + 86400 * S : last - offset;
             ASSERT_TRUE(sbmedia::setLastWrite(name, utc));
+            if (f.markedLater) {
+                std::vector<uint8_t> on(size_t((f.times.back() - f.times.front()) / (S / 2)) + 1, 1);
+                auto* maps = dynamic_cast<CImplArchiveMapWriter*>(location.MapSet().MapWriter(0));
+                ASSERT_TRUE(maps);
+                ASSERT_TRUE(maps->WriteLater(row.time, on.data(), int32_t(on.size())));
+            }
             rows.push_back(row);
         }
         add(rows);
@@ -458,7 +476,9 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromItsOwnPictures)
         EXPECT_EQ(stats.OldestInLaterPass(), c.oldestLater ? 1 : 0);
         EXPECT_EQ(stats.NewestTime(), c.day + c.newest);
         ASSERT_EQ(location.IndexDb().DeleteFiles(rows.data(), int32_t(rows.size()), nullptr), int32_t(rows.size()));
-        for (const IArchive::FILE_STRUCT& row : rows)
+        for (const IArchive::FILE_STRUCT& row : rows) {
             std::remove(location.FileName(row).c_str());
+            location.MapSet().MapWriter(0)->Clear(row.time - 3600 * S, row.time + 3600 * S);
+        }
     }
 }
