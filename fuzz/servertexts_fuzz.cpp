@@ -1,6 +1,6 @@
 // A server's report text and connection-state texts as the server views read them: the report's
 // figures are all 0 unless it parses, the state code stays in its table, and the two parts of a state
-// text never hold the separator.
+// text never hold the connection manager's " / " join (a "/" of a reason's own, a URL's, stays).
 
 #include "texts/qservertexts.h"
 
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     const QString primary = primaryStateText(text);
     const QString secondary = secondaryStateText(text);
-    if (primary.contains(QLatin1Char('/')) || secondary.contains(QLatin1Char('/')))
+    const QString join = QStringLiteral(" / ");
+    if (primary.contains(join) || secondary.contains(join))
         std::abort();
     if (normalizeStateText(text).contains(QLatin1Char('/')))
         std::abort();
