@@ -8,6 +8,8 @@
 
 #include "files.h"
 #include "location/carchlocation.h"
+#include "maps/carchactivitymap.h"
+#include "maps/cimplarchivemap.h"
 #include "media/carchmediareader.h"
 #include "media/carchmediawriter.h"
 #include "module/libstate.h"
@@ -78,12 +80,25 @@ void CArchMediaManagerFileCreate1::clearOverwritten(const FILE_STRUCT& old, cons
     if (!reader.Open(name) || !reader.TimeRange(begin, end))
         return;
     reader.LastWrittenKeyTime(lastKey);
-    // A file written across the clock put back ends before its start: it is left to the clear up
-    // to the channel's next file.
     IArchiveMapWriter* map = m_location.MapSet().MapWriter(old.channel);
     const int64_t last = std::max(end, lastKey);
-    if (map && !CArchLocation::AcrossPutBack(old.time, lastKey) && last >= old.time)
-        map->Clear(old.time, last);
+    if (!map)
+        return;
+    if (!CArchLocation::AcrossPutBack(old.time, lastKey)) {
+        if (last >= old.time)
+            map->Clear(old.time, last);
+        return;
+    }
+    // A file written across the clock put back ends before its start: each pass's span leaves the
+    // map of that pass, where the files kept may mark the same local times in the other.
+    auto* own = dynamic_cast<CImplArchiveMapWriter*>(map);
+    CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
+    if (!own || !reader.ReadActivityPasses(first, later, false))
+        return;
+    if (first.Length() > 0)
+        own->ClearPass(first.FirstTime(), first.FirstTime() + int64_t(first.Length()) * FineSlot, false);
+    if (later.Length() > 0)
+        own->ClearPass(later.FirstTime(), later.FirstTime() + int64_t(later.Length()) * FineSlot, true);
 }
 
 bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time)

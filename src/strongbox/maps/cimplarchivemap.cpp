@@ -238,4 +238,11 @@ int32_t CImplArchiveMapWriter::Clear(int64_t from, int64_t to) noexcept
     return 1;
 }
 
+int32_t CImplArchiveMapWriter::ClearPass(int64_t from, int64_t to, bool later) noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    clear(later ? m_clearLater : m_clearDay, from, to);
+    return 1;
+}
+
 } // namespace strongbox

@@ -69,6 +69,8 @@ public:
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
     // As Write, into the companion of the repeated hour's second pass.
     int32_t WriteLater(int64_t time, const uint8_t* flags, int32_t count) noexcept;
+    // As Clear, in one pass's map only: the day map's own, or the companion of the second pass.
+    int32_t ClearPass(int64_t from, int64_t to, bool later) noexcept;
 
 private:
     static void write(CArchDayMapFile& day, int64_t time, const uint8_t* flags, int32_t count);

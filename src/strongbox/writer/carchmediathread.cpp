@@ -202,6 +202,9 @@ void CArchChannelRecorder::write(IFrame* f)
         return;
     int64_t time = f->Meta()->Time();
     if (state == CArchMediaFileRecorder::Closed) {
+        // Each map write is of the whole buffer: marks held from files before would come back over
+        // the span of a file the next one reuses, which leaves the day map as it is taken.
+        m_map->Flush();
         bool opened = m_creator && m_creator->GetNextFileForWrite(&m_file, m_channel, time);
         if (!opened || m_file.State() != CArchMediaFileRecorder::Opened) {
             // The file manager says why when it knows (an index that cannot take the change).

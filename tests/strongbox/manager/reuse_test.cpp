@@ -95,11 +95,14 @@ protected:
         removed.TakeAll(rows);
         return rows.size() == 1 ? rows[0].time : -1;
     }
-    bool marked(int64_t time)
+    bool marked(int64_t time, bool laterPass = false)
     {
         CImplArchiveMapReader reader(nullptr, 0, dir.file("loc"));
         uint8_t fine[1] = {};
-        reader.ReadFine(time, fine, 1);
+        if (laterPass)
+            reader.ReadLater(time, time + S / 2, fine, 1);
+        else
+            reader.ReadFine(time, fine, 1);
         return fine[0] != 0;
     }
 
@@ -188,6 +191,36 @@ TEST_F(Reuse, TheRingOrderAcrossTheChangeComesFromTheArchiveNotTheFileTimes)
         for (const IArchive::FILE_STRUCT& row : {first, across, second, newest})
             std::remove(location.FileName(row).c_str());
     }
+}
+
+// The file written across the clock put back is reused: its first pass's span leaves the day map
+// and its second pass's the companion, while the files kept mark the same local times in the other
+// pass (a recording of 02:00-02:01 summer time, and the second pass from 02:00:09).
+TEST_F(Reuse, AFileReusedAcrossTheChangeLeavesTheMapOfEachOfItsPasses)
+{
+    const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    const int64_t laterUtc = change - 3600 * S;
+    const auto mark = [&](int64_t from, int64_t to, bool later) {
+        std::vector<uint8_t> on(size_t((to - from) / (S / 2)) + 1, 1);
+        auto* w = dynamic_cast<CImplArchiveMapWriter*>(location.MapSet().MapWriter(0));
+        ASSERT_TRUE(w);
+        ASSERT_EQ(later ? w->WriteLater(from, on.data(), int32_t(on.size())) : w->Write(from, on.data(), int32_t(on.size())), 1);
+    };
+    const IArchive::FILE_STRUCT early = record({change + S, change + M}, laterUtc - 3600 * S + M);
+    const IArchive::FILE_STRUCT across = record(
+        {change + 57 * M + 36 * S, change + 59 * M, change + 59 * M + 59 * S, change + 2 * S, change + 5 * S},
+        laterUtc + 9 * S);
+    mark(across.time, change + 59 * M + 59 * S, false);
+    mark(change, change + 5 * S, true);
+    const IArchive::FILE_STRUCT second = record({change + 9 * S, change + 3 * M}, laterUtc + 3 * M + 3 * S);
+    mark(second.time, change + 3 * M, true);
+    ASSERT_TRUE(marked(change + 2 * S, true));
+    ASSERT_EQ(location.IndexDb().DeleteFiles(&early, 1, nullptr), 1) << "out of the ring: its marks stand for a recording kept";
+    ASSERT_EQ(reuseAt(change + 3 * M + S), across.time);
+    EXPECT_FALSE(marked(change + 58 * M)) << "its first pass's span";
+    EXPECT_FALSE(marked(change + 2 * S, true)) << "its second pass's span";
+    EXPECT_TRUE(marked(change + 30 * S)) << "the first pass's file of 02:00 keeps its marks";
+    EXPECT_TRUE(marked(change + M, true)) << "the second pass's file keeps its marks";
 }
 
 // On a day without a change, two files of one channel: after the first is reused the oldest time

@@ -2,6 +2,7 @@
 // driven packet by packet on the injected clock, and once as a running thread.
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "memstatus.h"
 #include "location/carchlocation.h"
 #include "manager/carchmediamanagerfilecreate.h"
+#include "maps/cimplarchivemap.h"
 #include "media/mediatestutil.h"
 #include "module/libstate.h"
 #include "clock.h"
@@ -43,10 +45,14 @@ public:
         }
         paths.push_back(path);
         times.push_back(time);
+        if (onTake)
+            onTake();
         std::string error;
         return recorder->Open(time, path, existing, error) && channel >= 0;
     }
     std::string folder;
+    // What taking a file does besides (a reused file's span leaving the day map).
+    std::function<void()> onTake;
     bool existing = false;
     bool fail = false;
     int calls = 0;
@@ -450,4 +456,74 @@ TEST_F(MediaThreadFixture, RunningThreadRecordsEveryFrameHandedIn)
     EXPECT_EQ(running->Stop(), 0);
     ASSERT_EQ(creator.paths.size(), 1u);
     EXPECT_EQ(records(creator.paths[0]), 201) << "200 pictures and \"X\"";
+}
+
+// A file change that reuses the channel's first file clears that file's span from the day maps,
+// as the ring does: the recorder's later map writes must not mark it again. A day without a
+// change, the repeated hour's second pass (its marks in the companion map) and a file across the
+// spring gap (Europe/Warsaw).
+TEST_F(MediaThreadFixture, TheSpanOfAFileReusedAtAFileChangeStaysOffTheDayMaps)
+{
+    sbmedia::WarsawZone zone;
+    settings("MAX_FILE_LEN_SEC=60\r\n");
+    struct Case {
+        const char* what;
+        int64_t start;   // local time of the first picture
+        int64_t utc;     // the clock's instant then
+        int64_t gap;     // how far local times jump once, 30 s in (the spring change)
+        bool laterPass;  // marks of the companion map
+    };
+    const int64_t M = 60 * S;
+    const Case cases[] = {
+        {"a day without a change", archiveos::fileTimeFromFields(2027, 10, 30, 2, 57, 36, 500),
+         archiveos::fileTimeFromFields(2027, 10, 30, 0, 57, 36, 500), 0, false},
+        {"the repeated hour's second pass", archiveos::fileTimeFromFields(2027, 10, 31, 2, 10, 0, 0),
+         archiveos::fileTimeFromFields(2027, 10, 31, 1, 10, 0, 0), 0, true},
+        {"across the spring gap", archiveos::fileTimeFromFields(2027, 3, 28, 1, 59, 40, 0),
+         archiveos::fileTimeFromFields(2027, 3, 28, 0, 59, 40, 0), 60 * M, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CImplArchiveMapReader reader(nullptr, 0, dir.file("loc"));
+        const auto marked = [&](int64_t t) {
+            uint8_t fine[1] = {};
+            if (c.laterPass)
+                reader.ReadLater(t, t + 5000000, fine, 1);
+            else
+                reader.ReadFine(t, fine, 1);
+            return fine[0] != 0;
+        };
+        clock.utc = c.utc;
+        start();
+        // Pictures each second for 70 s: the key picture 60 s in (of pictures) opens the second file.
+        std::vector<int64_t> times;
+        for (int i = 0; i < 70; ++i)
+            times.push_back(c.start + i * S + (i >= 30 ? c.gap : 0));
+        const int64_t firstEnd = times[59];
+        creator.onTake = [&] {
+            if (creator.calls == 2)
+                location.MapSet().MapWriter(0)->Clear(c.start, firstEnd + S);
+        };
+        for (int i = 0; i < 70; ++i) {
+            put(i == 0 || i == 60 ? FrameKey : FramePredicted, times[size_t(i)]);
+            clock.ticks += 1100;
+            clock.utc += S;
+            rec().WriteWaiting(clock.nowLocalFileTime(), 0);
+        }
+        writer->Finish();
+        pump();
+        sbmedia::settle(port, rec().File());
+        thread.reset();
+        ASSERT_GE(creator.calls, 2);
+        const int64_t secondStart = creator.times[1];
+        EXPECT_FALSE(marked(c.start + 5 * S)) << "the reused file's span is marked again";
+        EXPECT_FALSE(marked(times[45]));
+        EXPECT_TRUE(marked(secondStart + S)) << "the file kept is marked";
+        location.MapSet().MapWriter(0)->Clear(c.start - M, times.back() + M);
+        creator.onTake = nullptr;
+        creator.calls = 0;
+        creator.paths.clear();
+        creator.times.clear();
+        writer.reset();
+    }
 }
