@@ -11,6 +11,7 @@
 #include "fakestrongboxhost.h"
 #include <QJsonArray>
 
+#include "filetime.h"
 #include "files.h"
 #include "memstatus.h"
 #include "location/carchlocation.h"
