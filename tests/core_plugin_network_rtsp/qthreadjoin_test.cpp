@@ -22,10 +22,12 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QTemporaryDir>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 // The joins of the end, each held by a stall injected on its thread: every one gives up after its
 // wait with a warning naming what it left, and a destructor that meets a thread still held ends the
@@ -90,15 +92,25 @@ public:
         gate.open();
     }
     QIfPtr<IfTask> holdTask() { return QIfPtr<IfTask>(new FunctionTask([this] { gate.hold(); })); }
-    // Holds a Qt event loop thread: an object of the thread runs the stall there.
+    // Holds a Qt event loop thread: an object of the thread runs the stall there. The queued call
+    // goes to that thread through Qt's own event queue, which ThreadSanitizer does not see (Qt is
+    // not instrumented), so the call captures nothing: it waits for this thread's word, given
+    // through an atomic once the call is posted, and finds the fixture and its object by it.
     void holdLoop(QThread* thread)
     {
         auto* runner = new QObject;
         runner->moveToThread(thread);
-        QMetaObject::invokeMethod(runner, [this, runner] {
-            gate.hold();
-            delete runner;
+        QMetaObject::invokeMethod(runner, [] {
+            JoinFixture* fixture = nullptr;
+            while (!(fixture = s_holder.load(std::memory_order_acquire)))
+                std::this_thread::yield();
+            QObject* held = s_runner.exchange(nullptr);
+            s_holder.store(nullptr);
+            fixture->gate.hold();
+            delete held;
         });
+        s_runner.store(runner);
+        s_holder.store(this, std::memory_order_release);
     }
     // Lets the stall go and waits for the thread that was left.
     void release(QThread* thread)
@@ -121,6 +133,8 @@ public:
     QFakeClockScheduler mainThread;
     FakeApp app;
     QThread* held = nullptr;
+    static inline std::atomic<JoinFixture*> s_holder { nullptr };
+    static inline std::atomic<QObject*> s_runner { nullptr };
     QStringList endLines;
     int endCode = 0;
 };

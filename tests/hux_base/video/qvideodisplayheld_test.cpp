@@ -114,9 +114,11 @@ protected:
         display->setSize(QSize(320, 240), 1);
         ASSERT_TRUE(display->start());
         sender = std::thread([this] {
-            Picture picture(320, 240, 320, 160);
-            picture.fill(120, 90, 200);
             for (qint64 t = 1; sending.load(); ++t) {
+                // A picture of its own each time, as a decoder hands them out: one sent before may
+                // still be read on the video thread.
+                Picture picture(320, 240, 320, 160);
+                picture.fill(120, 90, 200);
                 picture.frame->meta()->setTime(t);
                 camera->sendRawFrame(0, picture.frame);
                 ++sent;
