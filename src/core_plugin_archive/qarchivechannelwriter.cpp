@@ -6,6 +6,7 @@
 #include "interfaces/ifarchiveplugin.h"
 #include "interfaces/ifarchivestorage.h"
 #include "interfaces/ifcmdline.h"
+#include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifframe.h"
 #include "interfaces/ifobjectmanager.h"
 #include "interfaces/ifvideochannelservice.h"
@@ -131,7 +132,8 @@ void QArchivePrealarmQueue::clear()
 QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
     IfTaskScheduler* queue, int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
     const QArchiveClock& clock)
-    : m_callback(queue)
+    : m_app(app)
+    , m_callback(queue)
     , m_channelId(channelId)
     , m_stream(stream)
     , m_disconnect(disconnect)
@@ -209,7 +211,27 @@ bool QArchiveChannelWriter::recordStart(const QArchiveRecordInfo& req)
     } else {
         setRequest(req.id, req.time, req.mode, req.ignoreLimits);
     }
+    // A removed device's archive channel stays for its recordings while no camera feeds it: the
+    // request is kept (a camera given the number later records), but it is not answered as recording.
+    if (req.mode != IfArchivePlugin::RecModeDisabled && !cameraListed()) {
+        if (!m_goneWarned) {
+            m_goneWarned = true;
+            qWarning().noquote() << QStringLiteral("Recording of %1 not started: its camera is gone.").arg(m_channelId);
+        }
+        return false;
+    }
     return true;
+}
+
+bool QArchiveChannelWriter::cameraListed() const
+{
+    IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
+    if (!devices)
+        return true;
+    QChannelInfo info(m_channelId);
+    info.archive = false;
+    info.archiveIndex = 0;
+    return devices->isChannelAvailable(info.name());
 }
 
 void QArchiveChannelWriter::recordStart(IfArchiveRecordStart* cmd)

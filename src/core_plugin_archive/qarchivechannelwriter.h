@@ -92,7 +92,8 @@ public:
 
     void recordStart(IfArchiveRecordStart* cmd);
     void recordStartMessage(IfArchiveRecordStartMsg* msg);
-    // True for a valid request (which it then applies).
+    // True for a valid request (which it then applies); false also for a request to record while the
+    // device manager lists no camera on the live channel (the request is kept all the same).
     bool recordStart(const QArchiveRecordInfo& req);
 
     QString channelId() const { return m_channelId; }
@@ -130,6 +131,10 @@ private:
     void armDrain();
     void drain();
 
+    // Whether the device manager lists the live channel this writer records.
+    bool cameraListed() const;
+
+    IfApp* const m_app;
     IfArchiveStorageWriter* m_storageWriter = nullptr;
     QCoreCallback m_callback;
     QIfPtr<IfVideoChannel> m_channel;
@@ -148,4 +153,5 @@ private:
     QCoreTask m_drainTask;
     bool m_drainArmed = false;
     qint64 m_lastArrival = 0;
+    bool m_goneWarned = false;
 };

@@ -3,6 +3,8 @@
 #include "archivetesting.h"
 #include "assertcapture.h"
 #include "fakearchivestorage.h"
+#include "fakedevicemanager.h"
+#include "messagecapture.h"
 #include "interfaces/ifarchiveplugin.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +318,43 @@ TEST_F(ChannelWriterTest, AWriterWithoutItsCameraStaysIdle)
     EXPECT_FALSE(writer->hasChannel());
     EXPECT_FALSE(writer->isSubscribed());
     EXPECT_EQ(writer->effectiveMode(), IfArchivePlugin::RecModeAllFrames);
+}
+
+// The device manager's list of live channels, as the hardware manager's cameras set it.
+class ListedChannels : public FakeDeviceManager
+{
+public:
+    bool isChannelAvailable(const QString& name) const override { return listed.contains(name); }
+    QStringList listed;
+};
+
+TEST_F(ChannelWriterTest, ARequestToRecordWhileNoCameraIsListedIsRefusedAndSaidOnce)
+{
+    ListedChannels devices;
+    engine.app.setDevices(&devices);
+    make(IfArchivePlugin::RecModeDisabled, false, 0);
+    QtMessageCapture capture;
+    struct Case
+    {
+        int mode;
+        int state;
+    };
+    // A withdrawal stays accepted: a task that ends asks nothing of the camera.
+    const Case cases[] = { { IfArchivePlugin::RecModeAllFrames, IfCmdBase::Failed },
+        { IfArchivePlugin::RecModeDVR, IfCmdBase::Failed }, { IfArchivePlugin::RecModeAllFrames, IfCmdBase::Failed },
+        { IfArchivePlugin::RecModeDisabled, IfCmdBase::Success } };
+    for (const Case& c : cases)
+        EXPECT_EQ(request(QStringLiteral("rec"), 0, c.mode), c.state) << c.mode;
+    const QString warning = QStringLiteral("Recording of ") + kArch + " not started: its camera is gone.";
+    EXPECT_EQ(capture.texts().filter(warning).size(), 1) << capture.texts().join('\n').toStdString();
+    // Listed again (a camera given the number): the same request is answered as recording, and its
+    // frames are written.
+    devices.listed << QStringLiteral("video..live..0..hux..1");
+    EXPECT_EQ(request(QStringLiteral("rec"), 0, IfArchivePlugin::RecModeAllFrames), IfCmdBase::Success);
+    feed(50);
+    EXPECT_FALSE(written().isEmpty());
+    writer.reset();
+    engine.app.setDevices(nullptr);
 }
 
 TEST_F(ChannelWriterTest, DestructionUnsubscribesAndWritesTheDueFrames)
