@@ -298,6 +298,7 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
     while (!deadline.hasExpired() && !archiveCall(port, status, "ArchiveGetStatus", {}, &http).value("isRecOk").toBool())
         QThread::msleep(500);
     ASSERT_FALSE(filesOf(0).isEmpty());
+    EXPECT_TRUE(hux.texts().filter(QStringLiteral("its camera is gone")).isEmpty()) << "a listed camera is recorded";
 
     // The camera removed, another added: it gets the next number, not the recorded one.
     const QByteArray removed = post(port, "HardwareRemove", R"({"hardwareId":"rtspcamera.1"})");
@@ -315,7 +316,7 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
                               .toString();
     ASSERT_TRUE(added.startsWith("rtspcamera.")) << added.toStdString();
     EXPECT_EQ(videoChannelOnceListed(port, added), 1);
-    EXPECT_TRUE(hux.texts().filter(QStringLiteral("ArchiveRecordStart [video..arch..1..hux..1]")).isEmpty());
+    EXPECT_TRUE(hux.texts().filter(QStringLiteral("`ArchiveRecordStart` [video..arch..1..hux..1]")).isEmpty());
 
     // The new camera recorded on its own channel: the archive lists both, each with its own files.
     const QJsonObject info { { "id", "video..live..0..hux..1" }, { "streamNumber", 0 }, { "recMode", 2 },
@@ -340,4 +341,22 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
     EXPECT_TRUE(list.contains("video..arch..1..hux..1")) << list.toStdString();
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+
+    // The next start: the stored always-on task of the removed camera records nothing and says so,
+    // and its recordings stay listed under their own channel.
+    const QStringList kept = filesOf(0);
+    HuxRun again(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(again.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    EXPECT_TRUE(again.waitFor(QStringLiteral("Recording of video..arch..0..hux..0 not started: its camera is gone."), 60000))
+        << again.runTexts().filter(QStringLiteral("arch")).join('\n').toStdString();
+    const QString started = QStringLiteral("[video..arch..1..hux..0] The operation completed successfully.");
+    EXPECT_TRUE(again.runTexts().filter(QStringLiteral("ArchiveRecordStart")).filter(started).isEmpty())
+        << again.runTexts().filter(QStringLiteral("ArchiveRecordStart")).join('\n').toStdString();
+    const QString listed
+        = archiveCall(port, storage, "ArchiveGetChannelList", {}, &http).value("channels").toString();
+    EXPECT_EQ(http, 200);
+    EXPECT_TRUE(listed.contains("video..arch..1..hux..0")) << listed.toStdString();
+    EXPECT_EQ(filesOf(0), kept) << "the removed camera's recordings are kept as they were";
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish());
 }
