@@ -1237,14 +1237,22 @@ TEST(HuxLprRoad, ExportsAbortedFailingAndStalledLeaveTheFilesAsTheyWere)
     // the key may land there: it cancels that page's query, and the walk ends as failed with the
     // query's box ("LprQueryEx") instead of the export's "Export canceled". Either way nothing is
     // written over the file.
+    // A progress just mapped may not take keys yet (a loaded machine lost the first Escape): while it
+    // is still there 5 s later and no box came, Escape again.
     QString ended;
+    QDeadlineTimer again = hux_test::scaledDeadline(5000);
     for (QDeadlineTimer boxed = hux_test::scaledDeadline(30000); ended.isEmpty() && !boxed.hasExpired();) {
         for (const char* title : { "^Export$", "^LprQueryEx$" }) {
             if (hand::windowShown(display3, title))
                 ended = QString::fromLatin1(title);
         }
-        if (ended.isEmpty())
-            QThread::msleep(200);
+        if (!ended.isEmpty())
+            break;
+        if (again.hasExpired() && hand::windowShown(display3, "^Export to CSV$")) {
+            pressIn(display3, "^Export to CSV$", "Escape");
+            again = hux_test::scaledDeadline(5000);
+        }
+        QThread::msleep(200);
     }
     ASSERT_FALSE(ended.isEmpty()) << (desktop3.screenshot().save(desk.folder() + "/abort-nobox.png"), "")
                                   << describe(third);
