@@ -167,16 +167,19 @@ void schedulerStop(JoinFixture& f)
     EXPECT_TRUE(qthreadjoin::leftRunning().isEmpty()) << "an ended thread no longer counts";
 }
 
-void schedulerDestroyed(JoinFixture& f)
+// A scheduler of either kind deleted while its thread is held.
+template <class Scheduler> void destroyedWhileHeld(JoinFixture& f, const char* name)
 {
-    auto* scheduler = new QCoreTaskScheduler;
-    scheduler->setObjectName(QStringLiteral("videoThread.win"));
+    auto* scheduler = new Scheduler;
+    scheduler->setObjectName(QString::fromLatin1(name));
     scheduler->start();
     ASSERT_TRUE(scheduler->queue(f.holdTask().get()));
     f.gate.waitHeld();
     f.held = scheduler;
     delete scheduler;
 }
+
+void schedulerDestroyed(JoinFixture& f) { destroyedWhileHeld<QCoreTaskScheduler>(f, "videoThread.win"); }
 
 void scheduler3Stop(JoinFixture& f)
 {
@@ -191,16 +194,7 @@ void scheduler3Stop(JoinFixture& f)
     EXPECT_TRUE(scheduler.stop()) << "ended meanwhile";
 }
 
-void scheduler3Destroyed(JoinFixture& f)
-{
-    auto* scheduler = new QCoreTaskScheduler3;
-    scheduler->setObjectName(QStringLiteral("mainThread"));
-    scheduler->start();
-    ASSERT_TRUE(scheduler->queue(f.holdTask().get()));
-    f.gate.waitHeld();
-    f.held = scheduler;
-    delete scheduler;
-}
+void scheduler3Destroyed(JoinFixture& f) { destroyedWhileHeld<QCoreTaskScheduler3>(f, "mainThread"); }
 
 void watchdogStop(JoinFixture& f)
 {
