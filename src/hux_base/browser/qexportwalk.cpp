@@ -37,6 +37,10 @@ QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages)
     progress->setLabelText(pages.label);
     progress->setCancelButtonText(QCoreApplication::translate("QExportWalk", "Abort"));
     progress->setRange(0, clamped(pages.lastPage));
+    // The walk ends the progress itself: one that reset and hid itself on reaching a maximum the
+    // next page then raised left the walk going on unseen, with no Abort.
+    progress->setAutoReset(false);
+    progress->setAutoClose(false);
     // Shown from the first page on: a page's wait opens over it, where a progress that showed
     // itself later (after its minimum duration) would rise over that wait and take its keys.
     progress->setMinimumDuration(0);
