@@ -18,6 +18,7 @@
 #include <QtCore/QDebug>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -171,6 +172,11 @@ QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* stora
                 source->encodedNotifier(), this, &QArchiveChannelWriter::onFrame, 0, FrameLimitMs);
     }
     m_drainTask.set(this, &QArchiveChannelWriter::drain);
+    m_listed = cameraListed();
+    // A camera leaves the list when it is removed: the registry tells of the change a while later.
+    IfDeviceManager* devices = app ? app->devices() : nullptr;
+    if (devices && devices->notifier())
+        m_callback.connectEmpty(devices->notifier(), this, &QArchiveChannelWriter::devicesChanged);
     recompute();
 }
 
@@ -213,7 +219,8 @@ bool QArchiveChannelWriter::recordStart(const QArchiveRecordInfo& req)
     }
     // A removed device's archive channel stays for its recordings while no camera feeds it: the
     // request is kept (a camera given the number later records), but it is not answered as recording.
-    if (req.mode != IfArchivePlugin::RecModeDisabled && !cameraListed()) {
+    noteListing(cameraListed());
+    if (req.mode != IfArchivePlugin::RecModeDisabled && !m_listed) {
         if (!m_goneWarned) {
             m_goneWarned = true;
             qWarning().noquote() << QStringLiteral("Recording of %1 not started: its camera is gone.").arg(m_channelId);
@@ -232,6 +239,31 @@ bool QArchiveChannelWriter::cameraListed() const
     info.archive = false;
     info.archiveIndex = 0;
     return devices->isChannelAvailable(info.name());
+}
+
+void QArchiveChannelWriter::devicesChanged() { noteListing(cameraListed()); }
+
+void QArchiveChannelWriter::noteListing(bool listed)
+{
+    const bool was = std::exchange(m_listed, listed);
+    if (listed) {
+        if (m_cameraGone) {
+            m_cameraGone = false;
+            m_goneWarned = false;
+            recompute();
+        }
+        return;
+    }
+    // A writer made before its camera was listed keeps its old way: it never saw the camera go.
+    if (!was || m_cameraGone)
+        return;
+    m_cameraGone = true;
+    if (m_effectiveMode != IfArchivePlugin::RecModeDisabled && !m_goneWarned) {
+        m_goneWarned = true;
+        qWarning().noquote() << QStringLiteral("Recording of %1 ended: its camera is gone.").arg(m_channelId);
+    }
+    // Unsubscribes: what was released before the camera went is written, the rest dropped.
+    recompute();
 }
 
 void QArchiveChannelWriter::recordStart(IfArchiveRecordStart* cmd)
@@ -267,13 +299,11 @@ void QArchiveChannelWriter::recompute()
     }
     if (!m_channel)
         return;
-    if (m_disconnect) {
-        const bool wanted = m_effectiveMode != IfArchivePlugin::RecModeDisabled;
-        if (wanted != m_subscribed)
-            subscribe(wanted);
-    } else if (!m_subscribed) {
-        subscribe(true);
-    }
+    // Without disconnect the writer stays subscribed for its pre-alarm, as long as its camera is there.
+    const bool wanted
+        = !m_cameraGone && (!m_disconnect || m_effectiveMode != IfArchivePlugin::RecModeDisabled);
+    if (wanted != m_subscribed)
+        subscribe(wanted);
 }
 
 void QArchiveChannelWriter::subscribe(bool on)

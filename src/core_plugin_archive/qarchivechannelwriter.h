@@ -94,6 +94,7 @@ public:
     void recordStartMessage(IfArchiveRecordStartMsg* msg);
     // True for a valid request (which it then applies); false also for a request to record while the
     // device manager lists no camera on the live channel (the request is kept all the same).
+    // A camera that leaves the list while recorded ends its recording at once, said once.
     bool recordStart(const QArchiveRecordInfo& req);
 
     QString channelId() const { return m_channelId; }
@@ -109,6 +110,7 @@ public:
 
     bool hasChannel() const { return bool(m_channel); }
     bool isSubscribed() const { return m_subscribed; }
+    bool isCameraGone() const { return m_cameraGone; }
     int effectiveMode() const { return m_effectiveMode; }
 
 private:
@@ -133,6 +135,11 @@ private:
 
     // Whether the device manager lists the live channel this writer records.
     bool cameraListed() const;
+    // The device manager's report of a device's change or removal.
+    void devicesChanged();
+    // A camera that leaves the list ends the recording at once (the requests are kept); listed again,
+    // the writer takes its frames again.
+    void noteListing(bool listed);
 
     IfApp* const m_app;
     IfArchiveStorageWriter* m_storageWriter = nullptr;
@@ -154,4 +161,7 @@ private:
     bool m_drainArmed = false;
     qint64 m_lastArrival = 0;
     bool m_goneWarned = false;
+    bool m_listed = true;
+    // The camera left the list while this writer ran: nothing is taken from its stream.
+    bool m_cameraGone = false;
 };

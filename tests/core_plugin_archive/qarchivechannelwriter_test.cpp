@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QScopeGuard>
+
 #include <limits>
 
 namespace {
@@ -320,13 +322,32 @@ TEST_F(ChannelWriterTest, AWriterWithoutItsCameraStaysIdle)
     EXPECT_EQ(writer->effectiveMode(), IfArchivePlugin::RecModeAllFrames);
 }
 
-// The device manager's list of live channels, as the hardware manager's cameras set it.
+// The device manager's list of live channels, as the hardware manager's cameras set it. The real
+// registry reports a change of its device's channels a while after it, on its notifier; the test
+// tells when.
 class ListedChannels : public FakeDeviceManager
 {
 public:
     bool isChannelAvailable(const QString& name) const override { return listed.contains(name); }
+    void setListed(const QString& name, bool on)
+    {
+        if (on)
+            listed << name;
+        else
+            listed.removeAll(name);
+    }
+    void report()
+    {
+        IfDeviceInfo* device = nullptr;
+        if (FakeDeviceManager::device(QStringLiteral("hux"), &device) && device) {
+            reportChanges(device, 0x10);
+            device->release();
+        }
+    }
     QStringList listed;
 };
+
+const QString kLive = QStringLiteral("video..live..0..hux..1");
 
 TEST_F(ChannelWriterTest, ARequestToRecordWhileNoCameraIsListedIsRefusedAndSaidOnce)
 {
@@ -349,12 +370,110 @@ TEST_F(ChannelWriterTest, ARequestToRecordWhileNoCameraIsListedIsRefusedAndSaidO
     EXPECT_EQ(capture.texts().filter(warning).size(), 1) << capture.texts().join('\n').toStdString();
     // Listed again (a camera given the number): the same request is answered as recording, and its
     // frames are written.
-    devices.listed << QStringLiteral("video..live..0..hux..1");
+    devices.listed << kLive;
     EXPECT_EQ(request(QStringLiteral("rec"), 0, IfArchivePlugin::RecModeAllFrames), IfCmdBase::Success);
     feed(50);
     EXPECT_FALSE(written().isEmpty());
     writer.reset();
     engine.app.setDevices(nullptr);
+}
+
+TEST_F(ChannelWriterTest, ACameraRemovedWhileRecordedEndsItsRecordingAtOnceAndSaysSoOnce)
+{
+    struct Case
+    {
+        const char* name;
+        int mode; // the configured one
+        bool disconnect;
+        bool task; // a scheduler's permanent request besides
+    };
+    const Case cases[] = {
+        { "a task's request, pre-alarm kept", IfArchivePlugin::RecModeDisabled, false, true },
+        { "a task's request, subscribed for it", IfArchivePlugin::RecModeDisabled, true, true },
+        { "the channel's own mode", IfArchivePlugin::RecModeAllFrames, false, false },
+    };
+    const QString ended = QStringLiteral("Recording of ") + kArch + " ended: its camera is gone.";
+    const QString notStarted = QStringLiteral("Recording of ") + kArch + " not started: its camera is gone.";
+    ListedChannels devices;
+    // The writer goes before the registry it follows, whichever way the test ends.
+    const auto done = qScopeGuard([this] {
+        writer.reset();
+        engine.app.setDevices(nullptr);
+    });
+    engine.app.setDevices(&devices);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer.reset();
+        devices.listed = QStringList { kLive };
+        storage.removeChannel(kArch);
+        ASSERT_TRUE(storage.addChannel(kArch, QStringLiteral("Gate"), 1));
+        index = 0;
+        QtMessageCapture capture;
+        make(c.mode, c.disconnect, 3);
+        feed(25 * 4);
+        if (c.task)
+            ASSERT_EQ(request(QStringLiteral("task"), 0, IfArchivePlugin::RecModeAllFrames), IfCmdBase::Success);
+        feed(25);
+        ASSERT_GT(writer->elementsInQueue(), 0);
+        const int before = written().size();
+        ASSERT_GT(before, 0);
+
+        // Removed: the channel leaves the list, and the registry's report ends the recording at once.
+        devices.setListed(kLive, false);
+        devices.report();
+        engine.scheduler.runPending();
+        EXPECT_TRUE(writer->isCameraGone());
+        EXPECT_FALSE(writer->isSubscribed());
+        EXPECT_FALSE(engine.stream()->hasEncConsumers());
+        // What the camera gave before it went is on disk up to its last picture, and nothing waits.
+        EXPECT_GT(written().size(), before);
+        EXPECT_EQ(written().last(), time(index - 1));
+        EXPECT_EQ(writer->elementsInQueue(), 0);
+        const int atRemoval = written().size();
+        // Pictures that still reach the channel object (another feeder) are not this camera's.
+        feed(50);
+        EXPECT_EQ(written().size(), atRemoval);
+        // Said once, whatever else the registry reports and whatever is asked of the channel.
+        devices.report();
+        engine.scheduler.runPending();
+        EXPECT_EQ(request(QStringLiteral("again"), 0, IfArchivePlugin::RecModeAllFrames), IfCmdBase::Failed);
+        EXPECT_EQ(capture.texts().filter(ended).size(), 1) << capture.texts().join('\n').toStdString();
+        EXPECT_TRUE(capture.texts().filter(notStarted).isEmpty()) << capture.texts().join('\n').toStdString();
+
+        // A camera given the number later: the kept requests record it.
+        devices.setListed(kLive, true);
+        devices.report();
+        engine.scheduler.runPending();
+        EXPECT_FALSE(writer->isCameraGone());
+        EXPECT_TRUE(writer->isSubscribed());
+        feed(50);
+        EXPECT_GT(written().size(), atRemoval + 25);
+    }
+}
+
+TEST_F(ChannelWriterTest, ACameraRemovedWhileNotRecordedIsLetGoWithoutAWord)
+{
+    ListedChannels devices;
+    const auto done = qScopeGuard([this] {
+        writer.reset();
+        engine.app.setDevices(nullptr);
+    });
+    devices.setListed(kLive, true);
+    engine.app.setDevices(&devices);
+    QtMessageCapture capture;
+    make(IfArchivePlugin::RecModeDisabled, false, 3);
+    feed(25 * 4);
+    ASSERT_TRUE(writer->isSubscribed());
+    devices.setListed(kLive, false);
+    devices.report();
+    engine.scheduler.runPending();
+    EXPECT_FALSE(writer->isSubscribed());
+    EXPECT_EQ(writer->elementsInQueue(), 0);
+    EXPECT_TRUE(written().isEmpty());
+    EXPECT_TRUE(capture.texts().filter(QStringLiteral("its camera is gone")).isEmpty());
+    // Asked to record afterwards: not started, said once.
+    EXPECT_EQ(request(QStringLiteral("task"), 0, IfArchivePlugin::RecModeAllFrames), IfCmdBase::Failed);
+    EXPECT_EQ(capture.texts().filter(QStringLiteral("not started: its camera is gone")).size(), 1);
 }
 
 TEST_F(ChannelWriterTest, DestructionUnsubscribesAndWritesTheDueFrames)
