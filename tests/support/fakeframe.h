@@ -2,7 +2,8 @@
 
 #include "interfaces/ifframe.h"
 
-// A media frame whose metadata the test sets: time in ms, codec and frame type (key frame or not).
+// A media frame whose metadata the test sets: time in ms, codec and frame type (key frame or not),
+// and the bytes of its buffer (no buffer is made: capacity only).
 class QFakeFrame : public QRefCounted<IfFrame>, public IfFrameMeta
 {
 public:
@@ -22,9 +23,12 @@ public:
     void setCodec(int codec) override { m_codec = codec; }
     void setKeyFrame(bool key) { m_frameType = key ? IfFrameMeta::KeyFrame : 0; }
     void setFrameType(int type) override { m_frameType = type; }
+    int capacity() const override { return m_capacity; }
+    void setCapacity(int bytes) { m_capacity = bytes; }
 
 private:
     qint64 m_time;
     int m_codec;
     int m_frameType;
+    int m_capacity = 0;
 };

@@ -44,10 +44,11 @@ public:
         typename QCoreCallbackNoDeduce<std::decay_t<Arg>>::type context);
 
     // method (frame, context value); a queued proxy keeps the waiting frames within maxDelayMsec of the
-    // newest key frame, a direct one ignores it.
+    // newest key frame and, with maxBytes above 0, their buffers within maxBytes (see QFrameQueue); a
+    // direct one ignores both.
     template <class T, class Arg>
     bool connectFrame(IfNotify* source, T* observer, void (T::*method)(IfFrame*, Arg),
-        typename QCoreCallbackNoDeduce<std::decay_t<Arg>>::type context, int maxDelayMsec);
+        typename QCoreCallbackNoDeduce<std::decay_t<Arg>>::type context, int maxDelayMsec, qint64 maxBytes = 0);
 
     // Disconnects every proxy connected to source; false when there was none.
     bool disconnect(IfNotify* source);

@@ -190,7 +190,7 @@ private:
 };
 
 // method (frame, context value) on the observer's queue, through a frame queue that drops a backlog
-// older than the maximum delay. On a serial queue at most as many runs wait as frames do; on a
+// older than the maximum delay (and, with a byte bound, beyond its bytes). On a serial queue at most as many runs wait as frames do; on a
 // concurrent queue one run at a time, so frames of one proxy are never processed in parallel.
 template <class T, class Arg = int> class QCoreCallbackQueuedFrame final : public QCoreCallbackQueuedBase
 {
@@ -199,12 +199,12 @@ public:
     using Method = void (T::*)(IfFrame*, Arg);
 
     QCoreCallbackQueuedFrame(IfNotify* source, IfTaskQueue* queue, T* observer, Method method,
-        const Value& context, int maxDelayMsec)
+        const Value& context, int maxDelayMsec, qint64 maxBytes = 0)
         : QCoreCallbackQueuedBase(source, queue, false)
         , m_observer(observer)
         , m_method(method)
         , m_context(context)
-        , m_frames(maxDelayMsec)
+        , m_frames(maxDelayMsec, maxBytes)
     {
         connectToSource();
     }
@@ -329,12 +329,13 @@ bool QCoreCallback::connectEmpty(IfNotify* source, T* observer, void (T::*method
 
 template <class T, class Arg>
 bool QCoreCallback::connectFrame(IfNotify* source, T* observer, void (T::*method)(IfFrame*, Arg),
-    typename QCoreCallbackNoDeduce<std::decay_t<Arg>>::type context, int maxDelayMsec)
+    typename QCoreCallbackNoDeduce<std::decay_t<Arg>>::type context, int maxDelayMsec, qint64 maxBytes)
 {
     if (!canConnect(source, observer, method != nullptr))
         return false;
     if (m_queue)
-        add(new QCoreCallbackQueuedFrame<T, Arg>(source, m_queue, observer, method, context, maxDelayMsec));
+        add(new QCoreCallbackQueuedFrame<T, Arg>(
+            source, m_queue, observer, method, context, maxDelayMsec, maxBytes));
     else
         add(new QCoreCallbackDirectFrame<T, Arg>(source, observer, method, context, isLocked()));
     return true;

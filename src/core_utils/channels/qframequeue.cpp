@@ -1,7 +1,8 @@
 #include "channels/qframequeue.h"
 
-QFrameQueue::QFrameQueue(int maxDelayMsec)
+QFrameQueue::QFrameQueue(int maxDelayMsec, qint64 maxBytes)
     : m_maxDelay(maxDelayMsec)
+    , m_maxBytes(maxBytes)
 {
 }
 
@@ -22,6 +23,14 @@ qint64 QFrameQueue::timeOf(IfFrame* frame)
     return meta ? meta->time() : 0;
 }
 
+qint64 QFrameQueue::bytesOf(IfFrame* frame) { return qMax(0, frame->capacity()); }
+
+void QFrameQueue::dropFront()
+{
+    m_bytes -= bytesOf(m_frames.front().get());
+    m_frames.pop_front();
+}
+
 bool QFrameQueue::push(IfFrame* frame)
 {
     if (!frame)
@@ -32,9 +41,16 @@ bool QFrameQueue::push(IfFrame* frame)
         const qint64 now = timeOf(frame);
         qint64 span = 0;
         if (!__builtin_sub_overflow(now, oldest, &span) ? span > m_maxDelay : now > oldest)
-            m_frames.clear();
+            clear();
     }
     m_frames.emplace_back(frame);
+    m_bytes += bytesOf(frame);
+    if (m_maxBytes > 0 && m_bytes > m_maxBytes) {
+        while (m_frames.size() > 1 && m_bytes > m_maxBytes)
+            dropFront();
+        while (m_frames.size() > 1 && !isSyncFrame(m_frames.front().get()))
+            dropFront();
+    }
     return true;
 }
 
@@ -42,9 +58,14 @@ bool QFrameQueue::pop(IfFrame** out)
 {
     if (!out || m_frames.empty())
         return false;
+    m_bytes -= bytesOf(m_frames.front().get());
     *out = m_frames.front().detach();
     m_frames.pop_front();
     return true;
 }
 
-void QFrameQueue::clear() { m_frames.clear(); }
+void QFrameQueue::clear()
+{
+    m_frames.clear();
+    m_bytes = 0;
+}

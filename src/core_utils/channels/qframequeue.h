@@ -5,11 +5,15 @@
 #include <deque>
 
 // Frames between a producer and a slower consumer. At every synchronisation frame a backlog older
-// than the maximum delay is dropped, so live video and audio stay live. No lock: the owner locks.
+// than the maximum delay is dropped, so live video and audio stay live. With a byte bound the frames'
+// buffers (their capacity) also stay within it: beyond it the oldest go, and after them every frame up
+// to the next synchronisation frame (which the frames after it need), the newest always kept; so
+// large pictures wait in fewer numbers than small ones. No lock: the owner locks.
 class QFrameQueue
 {
 public:
-    explicit QFrameQueue(int maxDelayMsec = 500);
+    // A maxBytes of 0 or less bounds nothing.
+    explicit QFrameQueue(int maxDelayMsec = 500, qint64 maxBytes = 0);
     virtual ~QFrameQueue();
     QFrameQueue(const QFrameQueue&) = delete;
     QFrameQueue& operator=(const QFrameQueue&) = delete;
@@ -23,6 +27,9 @@ public:
 
     int maxDelay() const { return m_maxDelay; }
     void setMaxDelay(int msec) { m_maxDelay = msec; }
+    qint64 maxBytes() const { return m_maxBytes; }
+    // The queued frames' capacity.
+    qint64 bytes() const { return m_bytes; }
     int count() const { return int(m_frames.size()); }
     bool isEmpty() const { return m_frames.empty(); }
 
@@ -31,7 +38,11 @@ public:
 
 private:
     static qint64 timeOf(IfFrame* frame);
+    static qint64 bytesOf(IfFrame* frame);
+    void dropFront();
 
     int m_maxDelay;
+    qint64 m_maxBytes;
+    qint64 m_bytes = 0;
     std::deque<QIfPtr<IfFrame>> m_frames;
 };

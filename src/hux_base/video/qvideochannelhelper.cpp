@@ -66,7 +66,8 @@ void QVideoChannelHelper::setStream(int stream)
     IfVideoStream* current = videoStream(stream);
     if (!current || !m_observer)
         return;
-    m_streamCallback.connectFrame(current->rawNotifier(), this, &QVideoChannelHelper::onStreamFrame, stream, MaxDelay);
+    m_streamCallback.connectFrame(
+        current->rawNotifier(), this, &QVideoChannelHelper::onStreamFrame, stream, MaxDelay, MaxWaitingBytes);
     if (stream <= 1)
         startFallback();
 }
@@ -81,7 +82,7 @@ void QVideoChannelHelper::startFallback()
     if (!fallback)
         return;
     m_fallbackCallback.connectFrame(fallback->rawNotifier(), this, &QVideoChannelHelper::onFallbackFrame,
-                                    FallbackStream, MaxDelay);
+                                    FallbackStream, MaxDelay, MaxWaitingBytes);
     fallback->rawActivate(this, FallbackSize, FallbackSize);
     setFallbackFlag(m_stream, true);
     m_fallbackActive = true;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "callbacks/qcorecallback.h"
+#include "interfaces/ifframe.h"
 
-class IfFrame;
 class IfTaskQueue;
 class IfVideoChannel;
 class IfVideoStream;
@@ -43,6 +43,11 @@ public:
     static constexpr int FallbackSize = 65535;
     // Waiting frames spanning more than this many time-stamp units are dropped for the newest.
     static constexpr int MaxDelay = 500;
+    // And waiting pictures beyond the bytes a late display keeps of a 1080p stream at 25 a second (13
+    // pictures, 500 ms of them, each in a buffer of 4 MiB and the padding: the decoder's 3.3 MB picture
+    // in the frame allocator's block) go, oldest first: larger pictures wait in fewer numbers (three at 3840x2160,
+    // 16 MiB each), so that a held display keeps no more of a 4K stream than of a 1080p one.
+    static constexpr qint64 MaxWaitingBytes = (MaxDelay / 40 + 1) * ((qint64(1) << 22) + IfFrame::Padding);
 
 private:
     void onStreamFrame(IfFrame* frame, int stream);

@@ -126,6 +126,79 @@ TEST(QFrameQueue, HoldsAndHandsOutReferences)
     EXPECT_EQ(frame->refCount(), 1);
 }
 
+void pushSized(QFrameQueue& queue, qint64 time, int bytes, bool key = false, int codec = 0)
+{
+    QIfPtr<QFakeFrame> frame = QFakeFrame::create(time, key, codec);
+    frame->setCapacity(bytes);
+    EXPECT_TRUE(queue.push(frame.get()));
+}
+
+struct BytesCase
+{
+    const char* name;
+    qint64 maxBytes;
+    // Each frame's bytes, pushed at 0, 10, 20... ms; a key frame where the flag is set.
+    std::vector<int> sizes;
+    std::vector<bool> keys;
+    int codec;
+    std::vector<qint64> expected;
+};
+
+std::ostream& operator<<(std::ostream& os, const BytesCase& c) { return os << c.name; }
+
+class QFrameQueueBytes : public ::testing::TestWithParam<BytesCase>
+{
+};
+
+TEST_P(QFrameQueueBytes, TheOldestGoBeyondTheBytes)
+{
+    const BytesCase& c = GetParam();
+    QFrameQueue queue(500, c.maxBytes);
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+        pushSized(queue, qint64(i) * 10, c.sizes[i], i < c.keys.size() && c.keys[i], c.codec);
+        EXPECT_TRUE(queue.count() == 1 || c.maxBytes <= 0 || queue.bytes() <= c.maxBytes) << "after frame " << i;
+    }
+    qint64 kept = 0;
+    for (qint64 t : c.expected)
+        kept += c.sizes[size_t(t / 10)];
+    EXPECT_EQ(queue.bytes(), kept);
+    const std::vector<qint64> times = drain(queue);
+    EXPECT_EQ(queue.bytes(), 0);
+    EXPECT_EQ(times, c.expected);
+}
+
+constexpr int Raw = IfFrameMeta::RawVideo;
+
+INSTANTIATE_TEST_SUITE_P(Cases, QFrameQueueBytes,
+    ::testing::Values(BytesCase { "NoBoundKeepsAll", 0, { 100, 100, 100, 100 }, {}, Raw, { 0, 10, 20, 30 } },
+        BytesCase { "WithinTheBoundKeepsAll", 400, { 100, 100, 100, 100 }, {}, Raw, { 0, 10, 20, 30 } },
+        BytesCase { "BeyondItTheOldestGo", 250, { 100, 100, 100, 100 }, {}, Raw, { 20, 30 } },
+        BytesCase { "LargePicturesWaitInFewerNumbers", 1000, { 400, 400, 400, 400, 400 }, {}, Raw, { 30, 40 } },
+        BytesCase { "TheNewestStaysWhenItAloneIsBeyond", 100, { 50, 50, 300 }, {}, Raw, { 20 } },
+        BytesCase { "ExactlyAtTheBoundKeepsAll", 500, { 400, 50, 50 }, {}, Raw, { 0, 10, 20 } },
+        // Encoded frames after a dropped key frame are of no use without it: up to the next key frame.
+        BytesCase { "EncodedFramesGoUpToTheNextKeyFrame", 350,
+            { 100, 100, 100, 100, 100 }, { true, false, false, true, false }, IfFrame::VideoH264, { 30, 40 } },
+        BytesCase { "WithoutAnotherKeyFrameTheNewestStays", 250,
+            { 100, 100, 100 }, { true, false, false }, IfFrame::VideoH264, { 20 } }),
+    [](const ::testing::TestParamInfo<BytesCase>& info) { return info.param.name; });
+
+TEST(QFrameQueue, TheDelayAndClearForgetTheBytes)
+{
+    QFrameQueue queue(100, 1000);
+    EXPECT_EQ(queue.maxBytes(), 1000);
+    pushSized(queue, 0, 300, false, Raw);
+    pushSized(queue, 50, 300, false, Raw);
+    EXPECT_EQ(queue.bytes(), 600);
+    pushSized(queue, 200, 300, false, Raw); // past the delay: the backlog goes
+    EXPECT_EQ(queue.count(), 1);
+    EXPECT_EQ(queue.bytes(), 300);
+    queue.clear();
+    EXPECT_EQ(queue.bytes(), 0);
+    pushSized(queue, 300, -5, false, Raw); // a broken frame's capacity counts as none
+    EXPECT_EQ(queue.bytes(), 0);
+}
+
 TEST(QFrameQueue, BadInputGivesAClearResult)
 {
     QFrameQueue queue;

@@ -11,6 +11,8 @@
 #include "objects/qcoreobjectmanager.h"
 #include "objects/qiomanager.h"
 #include "qmediaframe.h"
+#include "qmediaframeallocator.h"
+#include "qvideodecoderlibav.h"
 #include "objects/qobjectfactory.h"
 #include "channels/qvideochannel.h"
 #include "videotestengine.h"
@@ -145,6 +147,51 @@ TEST_F(VideoChannelHelperTest, StreamsZeroAndOneShowStreamTwoUntilTheirFirstPict
             EXPECT_FALSE(fallbackFlag(c.stream));
             EXPECT_FALSE(consumesStream2(&helper)) << "no longer a consumer of stream 2";
         }
+    }
+}
+
+// A display that is late keeps the pictures that wait for it. Those of a 3840x2160 stream are four
+// times the bytes of 1080p ones: fewer of them wait, within the bytes 1080p's wait in, while at 1080p
+// the count is the delay's as before (500 ms of pictures at 25 a second).
+TEST_F(VideoChannelHelperTest, PicturesWaitingForALateDisplayAreBoundedByBytesAsWellAsByTheDelay)
+{
+    QMediaFrameAllocator pictures; // the decoder's pictures: its pool, planes and border
+    struct Case
+    {
+        QSize size;
+        int pictures;
+        size_t shown;
+    };
+    qint64 bytesAt1080p = 0;
+    for (const Case& c : { Case { { 1920, 1080 }, 13, 13 }, Case { { 1920, 1080 }, 14, 1 },
+                           Case { { 3840, 2160 }, 13, 3 }, Case { { 3840, 2160 }, 100, 3 } }) {
+        SCOPED_TRACE(testing::Message() << c.pictures << " pictures of " << c.size.width() << "x" << c.size.height());
+        display.shown.clear();
+        QVideoChannelHelper helper(&display, channel.get(), &queue, 0, false);
+        helper.setStream(0);
+        int capacity = 0;
+        // The video thread is held: nothing runs until every picture has come, 40 ms apart.
+        for (int i = 0; i < c.pictures; ++i) {
+            IfFrame* made = nullptr;
+            ASSERT_TRUE(pictures.allocateVideo(&made, c.size.width(), c.size.height(), QVideoDecoderLibAV::Border));
+            QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::adopt(made);
+            frame->meta()->setTime(i * 40);
+            capacity = frame->capacity();
+            channel->sendRawFrame(0, frame.get());
+        }
+        queue.runAll();
+        ASSERT_EQ(display.shown.size(), c.shown);
+        for (size_t i = 0; i < c.shown; ++i)
+            EXPECT_EQ(display.shown[i].time, (c.pictures - qint64(c.shown) + qint64(i)) * 40) << "the newest, in order";
+        const qint64 waited = qint64(capacity) * qint64(c.shown);
+        EXPECT_LE(waited, QVideoChannelHelper::MaxWaitingBytes);
+        if (c.size.width() == 1920)
+            bytesAt1080p = std::max(bytesAt1080p, waited);
+        else
+            EXPECT_LE(waited, bytesAt1080p) << "no more bytes wait at 4K than at 1080p";
+        // The stream keeps its last picture: one of the fixture's own takes its place before the pool goes.
+        send(0, Raw, 0);
+        queue.runAll();
     }
 }
 
