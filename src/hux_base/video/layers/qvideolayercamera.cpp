@@ -231,11 +231,13 @@ QSize QVideoLayerCamera::rgbUploadSize(const QSize& picture, const QSize& videoR
 {
     if (picture.isEmpty() || videoRect.isEmpty())
         return QSize();
+    // A rectangle larger than the picture on both sides: the picture as it is, OpenGL enlarges it.
     if (videoRect.width() > picture.width() && videoRect.height() > picture.height())
-        return uploadSize(picture, videoRect);
+        return picture;
     // The display stretches the picture over its rectangle unless it keeps the aspect ratio (then
-    // the rectangle is already fitted): libswscale's one pass makes it at that size.
-    return QSize((qMax(videoRect.width(), 2) + 1) & ~1, (qMax(videoRect.height(), 2) + 1) & ~1);
+    // the rectangle is already fitted): libswscale's one pass makes it at that size exactly, odd
+    // sides too (RGBA has no half-size planes), so that it is copied and not stretched by a pixel.
+    return videoRect;
 }
 
 void QVideoLayerCamera::releaseAreaTextures(int area)

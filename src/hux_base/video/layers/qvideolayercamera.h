@@ -65,9 +65,10 @@ public:
     // The size a picture is uploaded at for a video rectangle: fitted, even, never enlarged.
     static QSize uploadSize(const QSize& picture, const QSize& videoRect);
     // The size a picture is converted to RGB at on the processor (the plain RGB road): the video
-    // rectangle's own, even, so that the picture is copied into the scene pixel for pixel instead of
-    // stretched there by OpenGL (which a software rasterizer does by running fragment code over every
-    // pixel); where the rectangle is larger than the picture on both sides, uploadSize's.
+    // rectangle's own, odd sides as they are, so that the picture is copied into the scene pixel for
+    // pixel instead of stretched there by OpenGL (which a software rasterizer does by running fragment
+    // code over every pixel); where the rectangle is larger than the picture on both sides, the
+    // picture's own.
     static QSize rgbUploadSize(const QSize& picture, const QSize& videoRect);
     // The threads that convert plain RGB pictures (checks; null outside start and stop, and on the
     // YUV road).

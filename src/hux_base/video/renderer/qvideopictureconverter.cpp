@@ -121,7 +121,7 @@ QVideoPictureConverter::QVideoPictureConverter(PassFactory factory, Clock clock)
             return Pass([converter](IfFrame* frame, const QRect& rect, const QSize& uploadSize, QFramePixels* pixels,
                                     QSize* target) {
                 *target = frame && frame->meta()
-                    ? QVideoUtils::targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, uploadSize)
+                    ? QVideoUtils::rgbTargetSize(frame->meta()->cx(), frame->meta()->cy(), rect, uploadSize)
                     : QSize();
                 return QVideoUtils::toRgba(frame, rect, *target, converter.get(), pixels) != nullptr;
             });

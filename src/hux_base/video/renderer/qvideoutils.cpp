@@ -12,6 +12,18 @@ qint64 evenAtLeastTwo(qint64 v)
     return std::max<qint64>(v & ~qint64(1), 2);
 }
 
+qint64 atLeastOne(qint64 v)
+{
+    return std::max<qint64>(v, 1);
+}
+
+QSize shareWithin(int cx, int cy, const QRect& rect, const QSize& textureSize, qint64 (*round)(qint64))
+{
+    const qint64 w = round(qint64(cx) * rect.width() / 10000);
+    const qint64 h = round(qint64(cy) * rect.height() / 10000);
+    return QSize(int(std::min(w, round(textureSize.width()))), int(std::min(h, round(textureSize.height()))));
+}
+
 } // namespace
 
 QVideoUtils::QVideoUtils(IfFrameAllocator* allocator)
@@ -23,11 +35,12 @@ QVideoUtils::~QVideoUtils() = default;
 
 QSize QVideoUtils::targetSize(int cx, int cy, const QRect& rect, const QSize& textureSize)
 {
-    const qint64 w = evenAtLeastTwo(qint64(cx) * rect.width() / 10000);
-    const qint64 h = evenAtLeastTwo(qint64(cy) * rect.height() / 10000);
-    const qint64 tw = evenAtLeastTwo(textureSize.width());
-    const qint64 th = evenAtLeastTwo(textureSize.height());
-    return QSize(int(std::min(w, tw)), int(std::min(h, th)));
+    return shareWithin(cx, cy, rect, textureSize, evenAtLeastTwo);
+}
+
+QSize QVideoUtils::rgbTargetSize(int cx, int cy, const QRect& rect, const QSize& textureSize)
+{
+    return shareWithin(cx, cy, rect, textureSize, atLeastOne);
 }
 
 QSize QVideoUtils::targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture)
@@ -41,7 +54,7 @@ QSize QVideoUtils::targetSize(IfFrame* frame, const QRect& rect, VideoRendererTe
 {
     if (!frame || !frame->meta() || !texture)
         return QSize();
-    return targetSize(frame->meta()->cx(), frame->meta()->cy(), rect, texture->textureSize());
+    return rgbTargetSize(frame->meta()->cx(), frame->meta()->cy(), rect, texture->textureSize());
 }
 
 bool QVideoUtils::regionOf(IfFrame* frame, const QRect& rect, const QSize& target, QFrameRegion* region)

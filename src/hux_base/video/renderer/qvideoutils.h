@@ -24,10 +24,14 @@ public:
     QVideoUtils(const QVideoUtils&) = delete;
     QVideoUtils& operator=(const QVideoUtils&) = delete;
 
-    // The picture's share of the rectangle, even and at least 2 each way, within the texture's
-    // (even) size. Computed in 64 bits, so hostile sizes cannot overflow.
+    // The picture's share of the rectangle, even and at least 2 each way (the planes' chroma is at
+    // half size), within the texture's (even) size. Computed in 64 bits, so hostile sizes cannot
+    // overflow.
     static QSize targetSize(int cx, int cy, const QRect& rect, const QSize& textureSize);
     static QSize targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture);
+    // The same for an RGBA texture, at least 1 each way and odd where it falls so: an RGBA picture has
+    // no planes at half size, and one of its rectangle's exact size is copied in, not stretched.
+    static QSize rgbTargetSize(int cx, int cy, const QRect& rect, const QSize& textureSize);
     static QSize targetSize(IfFrame* frame, const QRect& rect, VideoRendererTextureRGBInterface* texture);
 
     bool updateTextureYUV(IfFrame* frame, const QRect& rect, VideoRendererTextureYUVInterface* texture);

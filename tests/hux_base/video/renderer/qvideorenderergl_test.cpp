@@ -882,6 +882,9 @@ TEST(VideoFisheyeMesh, ViewAnglesAndMatrix)
     EXPECT_NEAR(pole.y() / pole.w(), 0, 1e-6);
 }
 
+// The YUV road's sizes are even, at least 2 (its chroma planes are at half size); an RGBA picture
+// has no half-size planes, so its sizes stay odd where they fall so (a picture fitted into an odd
+// rectangle is made at that size and copied) and are at least 1.
 TEST(QVideoUtilsTest, TargetSizes)
 {
     struct Case
@@ -889,22 +892,30 @@ TEST(QVideoUtilsTest, TargetSizes)
         QSize frame;
         QRect rect;
         QSize texture;
-        QSize expected;
+        QSize yuv;
+        QSize rgb;
     };
     const Case cases[] = {
-        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 640, 360 }, { 640, 360 } },
-        { { 1920, 1080 }, { 2500, 2500, 5000, 5000 }, { 1920, 1080 }, { 960, 540 } },
-        { { 1281, 721 }, { 0, 0, 10000, 10000 }, { 4096, 4096 }, { 1280, 720 } },
-        { { 1920, 1080 }, { 0, 0, 1, 10000 }, { 1920, 1080 }, { 2, 1080 } },
-        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 641, 361 }, { 640, 360 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 640, 360 }, { 640, 360 }, { 640, 360 } },
+        { { 1920, 1080 }, { 2500, 2500, 5000, 5000 }, { 1920, 1080 }, { 960, 540 }, { 960, 540 } },
+        { { 1281, 721 }, { 0, 0, 10000, 10000 }, { 4096, 4096 }, { 1280, 720 }, { 1281, 721 } },
+        { { 1920, 1080 }, { 0, 0, 1, 10000 }, { 1920, 1080 }, { 2, 1080 }, { 1, 1080 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 641, 361 }, { 640, 360 }, { 641, 361 } },
+        // 1920x1080 fitted into a 796x512 tile of a 2x2, and into a 1593x1026 view.
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 796, 447 }, { 796, 446 }, { 796, 447 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 1593, 896 }, { 1592, 896 }, { 1593, 896 } },
+        // A zoomed share smaller than the texture: the share.
+        { { 1920, 1080 }, { 2500, 2500, 5000, 5000 }, { 1594, 896 }, { 960, 540 }, { 960, 540 } },
         // Hostile sizes: no overflow, no zero or negative side.
-        { { 0x7fffffff, 0x7fffffff }, { 0, 0, 0x7fffffff, 0x7fffffff }, { 4096, 2048 }, { 4096, 2048 } },
-        { { -1920, 1080 }, { 0, 0, 10000, -5 }, { 100, 100 }, { 2, 2 } },
-        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 0, 0 }, { 2, 2 } },
+        { { 0x7fffffff, 0x7fffffff }, { 0, 0, 0x7fffffff, 0x7fffffff }, { 4095, 2047 }, { 4094, 2046 }, { 4095, 2047 } },
+        { { -1920, 1080 }, { 0, 0, 10000, -5 }, { 100, 100 }, { 2, 2 }, { 1, 1 } },
+        { { 1920, 1080 }, { 0, 0, 10000, 10000 }, { 0, 0 }, { 2, 2 }, { 1, 1 } },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height() << " " << c.rect.width());
-        EXPECT_EQ(QVideoUtils::targetSize(c.frame.width(), c.frame.height(), c.rect, c.texture), c.expected);
+        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height() << " " << c.rect.width() << " in "
+                                        << c.texture.width() << "x" << c.texture.height());
+        EXPECT_EQ(QVideoUtils::targetSize(c.frame.width(), c.frame.height(), c.rect, c.texture), c.yuv);
+        EXPECT_EQ(QVideoUtils::rgbTargetSize(c.frame.width(), c.frame.height(), c.rect, c.texture), c.rgb);
     }
 }
 
@@ -981,23 +992,28 @@ TEST(QVideoLayerCameraTest, UploadSizesFitEvenAndNeverEnlarge)
     });
 }
 
-TEST(QVideoLayerCameraTest, RgbUploadSizesAreTheStretchedRectangleEvenAndNeverEnlargeBothSides)
+TEST(QVideoLayerCameraTest, RgbUploadSizesAreTheRectangleExactlyAndNeverEnlargeBothSides)
 {
     expectUploadSizes(&QVideoLayerCamera::rgbUploadSize, {
         // A view that stretches the picture: converted at the view's size, copied pixel for pixel.
         { { 1920, 1080 }, { 1594, 1026 }, { 1594, 1026 } },
         { { 1920, 1080 }, { 796, 512 }, { 796, 512 } },
-        // A fitted rectangle (the aspect ratio kept) is already the picture's shape.
+        // A fitted rectangle (the aspect ratio kept) is already the picture's shape, odd sides too:
+        // the 2x2's tiles of 796x512 and 797x513, one view of 1593x1026.
         { { 1920, 1080 }, { 1594, 896 }, { 1594, 896 } },
-        // Odd sides are evened, as the conversion's sizes are.
-        { { 1920, 1080 }, { 99, 49 }, { 100, 50 } },
+        { { 1920, 1080 }, { 796, 447 }, { 796, 447 } },
+        { { 1920, 1080 }, { 797, 448 }, { 797, 448 } },
+        { { 1920, 1080 }, { 1593, 896 }, { 1593, 896 } },
+        { { 1920, 1080 }, { 99, 49 }, { 99, 49 } },
         // Larger on one side only: converted at the rectangle's size.
         { { 320, 240 }, { 1000, 200 }, { 1000, 200 } },
         // Larger on both sides: the picture as it is, OpenGL enlarges it.
         { { 320, 240 }, { 1000, 1000 }, { 320, 240 } },
+        { { 320, 240 }, { 321, 1000 }, { 320, 240 } },
+        { { 641, 481 }, { 1000, 1000 }, { 641, 481 } },
         { { 0, 0 }, { 100, 100 }, { } },
         { { 640, 480 }, { 0, 100 }, { } },
-        { { 4096, 1 }, { 401, 1 }, { 402, 2 } },
+        { { 4096, 1 }, { 401, 1 }, { 401, 1 } },
     });
 }
 
@@ -1045,7 +1061,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(21)) << child.report().constData();
+        EXPECT_TRUE(child.passed(22)) << child.report().constData();
     }
 }
 
@@ -1060,5 +1076,5 @@ TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
     env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
     const GlChildResult child =
         runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*:VideoRendererGlCopyChild.*"), 180000);
-    EXPECT_TRUE(child.passed(8)) << child.report().constData();
+    EXPECT_TRUE(child.passed(9)) << child.report().constData();
 }

@@ -1,8 +1,8 @@
 // The renderer's presenting side in a child of this program under Xvfb (run by
 // VideoRendererGlDraw.OnDesktopAndEs and WithoutBlitsOrFences): a video thread's picture reaching the
 // widget, the scene handed over as an image or shown opaque pixel for pixel, the newest published
-// picture, tiles of cameras, the display's renderer report, the background branding and the status
-// banner. The child's cases are disabled in ordinary runs.
+// picture, tiles of cameras, a picture fitted into an odd rectangle copied pixel for pixel, the
+// display's renderer report, the background branding and the status banner. The child's cases are disabled in ordinary runs.
 #include "video/renderer/qvideorenderergl.h"
 
 #include "videorenderergltestkit.h"
@@ -435,6 +435,135 @@ TEST(VideoRendererGlPresentChild, DISABLED_TilesShowTheirCamerasAndTheFallbackFi
         SCOPED_TRACE(images ? "a plain widget" : "an OpenGL widget");
         tilesShowTheirCameras(images);
     }
+}
+
+// A picture of 1-pixel columns, light and dark in turn from the column `phase` on (luma only, so
+// that the half-size chroma does not blur them).
+void fillColumns(Picture& p, int phase)
+{
+    p.fill(16, 128, 128);
+    const int cx = p.frame->meta()->cx(), cy = p.frame->meta()->cy();
+    for (int r = 0; r < cy; ++r)
+        for (int x = phase % 2; x < cx; x += 2)
+            p.plane(0)[r * p.frame->raw()->stride(0) + x] = 235;
+}
+
+// The pixels of `rect` in the scene that differ from the processor's conversion of the picture at
+// the rectangle's size (its bottom row first, as the texture holds it), and the first of them.
+int differentPixels(const QImage& scene, const QRect& rect, IfFrame* picture, QPoint* first)
+{
+    QFrameConverter converter;
+    QFramePixels pixels;
+    const uchar* top = QVideoUtils::toRgba(picture, QRect(0, 0, 10000, 10000), rect.size(), &converter, &pixels);
+    if (!top || !QRect(QPoint(0, 0), scene.size()).contains(rect))
+        return -1;
+    int different = 0;
+    for (int y = 0; y < rect.height(); ++y)
+        for (int x = 0; x < rect.width(); ++x) {
+            const uchar* px = top - qint64(y) * pixels.stride() + qint64(x) * 4;
+            const QRgb seen = scene.pixel(rect.x() + x, rect.y() + y);
+            if ((qRed(seen) != px[0] || qGreen(seen) != px[1] || qBlue(seen) != px[2]) && different++ == 0)
+                *first = QPoint(x, y);
+        }
+    return different;
+}
+
+// With the aspect ratio kept, a 16:9 picture fitted into a tile has odd sides where the scaling
+// falls so (203x114 here, 262x147 in the wider window); on the plain RGB road it is converted at
+// exactly that size and copied into the scene, pixel for pixel: every pixel of the fitted rectangle
+// is the processor's conversion of the picture at that size, a picture that came through the
+// converter's threads as well as the first one converted by the render, and the lines around it
+// show the clear colour (no stretched row or column). Stretched over a tile smaller than the
+// picture (203x159), as by default, the picture is copied at the tile's size.
+TEST(VideoRendererGlPresentChild, DISABLED_APictureFittedToAnOddRectangleIsCopiedPixelForPixel)
+{
+    ASSERT_TRUE(useGlChildKind());
+    CameraEngine engine;
+    ASSERT_TRUE(engine.start());
+    const QIfPtr<QVideoChannel> camera = engine.channel(QStringLiteral("video..live..0..hux..0"), 1);
+    ASSERT_TRUE(camera);
+    RoadHux hux;
+    hux.coreApp = &engine.app;
+    QCoreTaskScheduler thread;
+    thread.start();
+    const struct
+    {
+        QSize window;
+        bool keep;
+    } cases[] = { { QSize(410, 206), true }, { QSize(528, 151), true }, { QSize(410, 161), false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.width() << "x" << c.window.height() << (c.keep ? " kept" : " stretched"));
+        QWidget plain;
+        TestLayout layout;
+        layout.size = QSize(2, 1);
+        layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} },
+                         { QRect(1, 0, 1, 1), QStringLiteral("emap.floor"), 0, {} } };
+        auto* renderer = new QVideoRendererGl(nullptr, &plain);
+        ASSERT_TRUE(renderer->publishesImages());
+        QVideoDisplay display(&hux, &thread, renderer, nullptr, &plain, QContextData());
+        display.setLayout(&layout);
+        display.setKeepAspectRatio(c.keep);
+        ASSERT_TRUE(display.addLayer(new QVideoLayerCamera(&hux, &plain, &display)));
+        display.setSize(c.window, 1);
+        ASSERT_TRUE(display.start());
+        for (int phase = 0; phase < 3; ++phase) {
+            SCOPED_TRACE(phase);
+            Picture p(320, 180, 320, 160);
+            fillColumns(p, phase);
+            p.frame->meta()->setFlags(16);
+            p.frame->meta()->setTime(40 * phase);
+            camera->sendRawFrame(0, p.frame);
+            QRect area, fitted;
+            QImage scene;
+            int different = -1;
+            QPoint first;
+            // The display draws under its lock; without blits ("es2") the picture is drawn, to the
+            // same pixels.
+            int copiesBefore = 0, copies = 0;
+            bool blits = false;
+            {
+                QMutexLocker lock(display.mutex());
+                copiesBefore = renderer->opaqueCopyCount();
+            }
+            const bool shown = QTest::qWaitFor(
+                [&] {
+                    {
+                        QMutexLocker lock(display.mutex());
+                        area = display.areaRect(0);
+                        fitted = display.videoRect(0);
+                        copies = renderer->opaqueCopyCount() - copiesBefore;
+                        blits = renderer->canCopyOpaque();
+                    }
+                    scene = renderer->presentedImage().convertToFormat(QImage::Format_RGB32);
+                    different = differentPixels(scene, fitted, p.frame, &first);
+                    return different == 0 && (copies > 0 || !blits);
+                },
+                20000);
+            EXPECT_TRUE(shown) << different << " pixels of " << fitted.width() << "x" << fitted.height()
+                               << " differ, first at " << first.x() << "," << first.y() << "; copies " << copies;
+            EXPECT_EQ(blits, qgetenv("HUX_GL_CHILD") != "es2");
+            if (!c.keep) {
+                EXPECT_EQ(fitted, area);
+                continue;
+            }
+            EXPECT_TRUE((fitted.width() | fitted.height()) & 1) << "a fitted rectangle with an odd side";
+            EXPECT_LE(std::abs((fitted.top() - area.top()) - (area.bottom() - fitted.bottom())), 1) << "centred";
+            EXPECT_LE(std::abs((fitted.left() - area.left()) - (area.right() - fitted.right())), 1) << "centred";
+            // Around the picture, inside its tile: the clear colour only.
+            const QRect around = fitted.adjusted(-1, -1, 1, 1) & area;
+            const QRgb clear = scene.pixel(area.topLeft());
+            int painted = 0;
+            for (int x = around.left(); x <= around.right(); ++x)
+                for (int y : { around.top(), around.bottom() })
+                    painted += !fitted.contains(x, y) && scene.pixel(x, y) != clear;
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x : { around.left(), around.right() })
+                    painted += !fitted.contains(x, y) && scene.pixel(x, y) != clear;
+            EXPECT_EQ(painted, 0);
+        }
+    }
+    thread.stop();
+    engine.messages.exit();
 }
 
 // The window manager's record of the OpenGL description of each window's display.
