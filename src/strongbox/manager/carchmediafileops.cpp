@@ -9,6 +9,9 @@
 #include "files.h"
 #include "filetime.h"
 #include "location/carchlocation.h"
+#include "maps/carchactivitymap.h"
+#include "maps/cimplarchivemap.h"
+#include "media/carchmediareader.h"
 #include "module/libstate.h"
 
 namespace strongbox {
@@ -159,7 +162,26 @@ std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::OldestFiles(int32_t limit,
 
 bool CArchMediaFileOps::IndexRefused() { return m_location.IndexDb().WriteRefused(); }
 
-bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held)
+void CArchMediaFileOps::rankByInstant(std::vector<FILE_STRUCT>& rows)
+{
+    // Rows sort by their local starts: after the clock was put back, a file begun in the repeated
+    // hour's second pass sorts before the first pass's files of that hour, though it was recorded
+    // after them. Files are reused and deleted by the instant of their pictures.
+    int64_t first = 0, later = 0;
+    if (std::none_of(rows.begin(), rows.end(),
+                     [&](const FILE_STRUCT& r) { return archiveos::repeatedLocalFileTime(r.time, first, later); }))
+        return;
+    std::vector<std::pair<int64_t, size_t>> ranked;
+    for (size_t i = 0; i < rows.size(); ++i)
+        ranked.emplace_back(m_location.InstantOrderedStart(rows[i]), i);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<FILE_STRUCT> byInstant;
+    for (const auto& r : ranked)
+        byInstant.push_back(rows[r.second]);
+    rows.swap(byInstant);
+}
+
+bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held, bool* begunLater)
 {
     // Protected files are never recycled: Linux permissions stop neither a rename nor a delete.
     int64_t from = 0;
@@ -175,24 +197,9 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManage
             if (!(batch[i].flags & 1) && !m_location.WritingFiles().Contains(FileName(batch[i])) &&
                 !(held && held->Contains(batch[i])))
                 open.push_back(batch[i]);
-        // Rows sort by their local starts: after the clock was put back, a file begun in the
-        // repeated hour's second pass sorts before the first pass's files of that hour, though it
-        // was recorded after them. The ring reuses by the instant of a file's pictures.
-        if (!open.empty()) {
-            int64_t first = 0, later = 0;
-            if (archiveos::repeatedLocalFileTime(open.front().time, first, later)) {
-                std::vector<std::pair<int64_t, size_t>> ranked;
-                for (size_t i = 0; i < open.size(); ++i)
-                    ranked.emplace_back(m_location.InstantOrderedStart(open[i]), i);
-                std::stable_sort(ranked.begin(), ranked.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
-                std::vector<FILE_STRUCT> byInstant;
-                for (const auto& r : ranked)
-                    byInstant.push_back(open[r.second]);
-                open.swap(byInstant);
-            }
-        }
+        rankByInstant(open);
         for (const FILE_STRUCT& candidate : open) {
+            const bool later = begunLater && BegunInLaterPass(candidate);
             FILE_STRUCT out{};
             const bool deleted = m_index->DeleteFiles(&candidate, 1, &out) == 1;
             // The file is ours while its row waits for an index that can be written again.
@@ -200,6 +207,8 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManage
                                   held->Put(candidate);
             if (deleted || heldBack) {
                 row = candidate;
+                if (begunLater)
+                    *begunLater = later;
                 if (row.time >= FirstRealTime)
                     m_location.NoteReused();
                 return true;
@@ -212,28 +221,44 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManage
     return false;
 }
 
-std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_t limit)
+std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_t limit, std::vector<bool>* begunLater)
 {
+    if (begunLater)
+        begunLater->clear();
     std::vector<FILE_STRUCT> chosen;
     if (limit <= 0)
         return chosen;
     // The rows passed by stay in the index, so each round looks at a wider window from the start.
-    for (int32_t window = limit, round = 0; round < 8; ++round, window *= 4) {
+    // A window of 16 at least, as the ring's: the first pass of a repeated hour sorts after the second.
+    for (int32_t window = std::max(limit, 16), round = 0; round < 8; ++round, window *= 4) {
         std::vector<FILE_STRUCT> rows(static_cast<size_t>(window));
         int32_t n = m_index->QueryForward(ChannelAll, 0, window, rows.data(), 0);
         chosen.clear();
-        for (int32_t i = 0; i < n && int32_t(chosen.size()) < limit; ++i)
+        for (int32_t i = 0; i < n; ++i)
             if (!(rows[size_t(i)].flags & 1) && !m_location.WritingFiles().Contains(FileName(rows[size_t(i)])))
                 chosen.push_back(rows[size_t(i)]);
+        rankByInstant(chosen);
+        if (int32_t(chosen.size()) > limit)
+            chosen.resize(size_t(limit));
         if (int32_t(chosen.size()) == limit || n < window)
             break;
     }
     if (chosen.empty())
         return chosen;
+    std::vector<bool> passes;
+    for (const FILE_STRUCT& r : chosen)
+        passes.push_back(begunLater && BegunInLaterPass(r));
     // Only the rows this delete removed are ours.
     std::vector<FILE_STRUCT> taken(chosen.size());
     int32_t n = m_index->DeleteFiles(chosen.data(), int32_t(chosen.size()), taken.data());
     taken.resize(size_t(n > 0 ? n : 0));
+    if (begunLater)
+        for (const FILE_STRUCT& t : taken) {
+            size_t i = 0;
+            while (i + 1 < chosen.size() && !sameRow(chosen[i], t))
+                ++i;
+            begunLater->push_back(passes[i]);
+        }
     if (n > 0)
         m_location.NoteReused();
     return taken;
@@ -300,18 +325,71 @@ bool CArchMediaFileOps::DeleteFiles(const std::vector<FILE_STRUCT>& rows)
     return true;
 }
 
-bool CArchMediaFileOps::DelFromMapFast(const std::vector<FILE_STRUCT>& rows)
+bool CArchMediaFileOps::BegunInLaterPass(const FILE_STRUCT& row)
+{
+    int64_t firstUtc = 0, laterUtc = 0;
+    if (row.channel < 0 || row.time < FirstRealTime || !archiveos::repeatedLocalFileTime(row.time, firstUtc, laterUtc))
+        return false;
+    CArchMediaReader reader(row.channel);
+    const std::string name = FileName(row);
+    bool across = false;
+    if (!name.empty() && reader.Open(name))
+        return m_location.BegunInLaterPass(reader, row, across);
+    return m_location.PassOfFile(row) == CArchLocation::PassLater;
+}
+
+void CArchMediaFileOps::clearSpan(int32_t channel, int64_t from, int64_t last, bool later)
+{
+    auto* map = dynamic_cast<CImplArchiveMapWriter*>(m_location.MapSet().MapWriter(channel));
+    if (!map)
+        return;
+    // At a file change the next file's first pictures may share the half second of the last ones.
+    int64_t end = RoundDown(last, FineSlot);
+    FILE_STRUCT next{};
+    if (m_index->QueryForward(channel, end, 1, &next, 0) == 1 && next.time < end + FineSlot)
+        end -= FineSlot;
+    if (end >= RoundDown(from, FineSlot))
+        map->ClearPass(from, end, later);
+}
+
+void CArchMediaFileOps::ClearFromMaps(const FILE_STRUCT& row, bool begunLater, bool read)
+{
+    if (row.channel < 0 || row.time < FirstRealTime)
+        return;
+    // What the recorder marked, pass by pass, read from the pictures: the files kept may mark the
+    // same local times of a repeated hour in the other pass's map.
+    CArchMediaReader reader(row.channel);
+    CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
+    const std::string name = read ? FileName(row) : std::string();
+    if (!name.empty() && reader.Open(name) && reader.ReadActivityPasses(first, later, begunLater)) {
+        for (const CArchActivityMap* span : {&first, &later})
+            if (span->Length() > 0)
+                clearSpan(row.channel, span->FirstTime(), span->FirstTime() + int64_t(span->Length() - 1) * FineSlot,
+                          span == &later);
+        return;
+    }
+    // Unread: up to the channel's next file, which no file of the channel begins before.
+    FILE_STRUCT next{};
+    if (m_index->QueryForward(row.channel, row.time + 1, 1, &next, 0) != 1)
+        return;
+    int64_t end = next.time, firstUtc = 0, laterUtc = 0;
+    if (archiveos::repeatedLocalFileTime(row.time, firstUtc, laterUtc)) {
+        // Past the times shown twice the other pass's files mark the same map.
+        int64_t lo = row.time, hi = row.time + CArchLocation::PutBackMost;
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            (archiveos::repeatedLocalFileTime(mid, firstUtc, laterUtc) ? lo : hi) = mid;
+        }
+        end = std::min(end, hi);
+    }
+    clearSpan(row.channel, row.time, end - 1, begunLater);
+}
+
+bool CArchMediaFileOps::DelFromMapFast(const std::vector<FILE_STRUCT>& rows, const std::vector<bool>& begunLater)
 {
     int64_t start = microsNow();
-    for (const auto& r : rows) {
-        if (r.channel < 0 || r.time < FirstRealTime)
-            continue;
-        FILE_STRUCT next{};
-        if (m_index->QueryForward(r.channel, r.time + 1, 1, &next, 0) != 1)
-            continue;
-        if (IArchiveMapWriter* w = m_location.MapSet().MapWriter(r.channel))
-            w->Clear(r.time, next.time);
-    }
+    for (size_t i = 0; i < rows.size(); ++i)
+        ClearFromMaps(rows[i], i < begunLater.size() && begunLater[i]);
     Timing("\tDelFromMapFast() %d msecs %d usecs %d elements", microsNow() - start, int64_t(rows.size()), true);
     return true;
 }

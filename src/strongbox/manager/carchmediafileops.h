@@ -63,18 +63,31 @@ public:
     // index; false when none.
     // While the index cannot be written, a row it could not delete is taken all the same and put in
     // `held` (up to its limit), to leave the index later; rows `held` has are passed by.
-    bool TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held = nullptr);
+    // `begunLater` tells whether the file was begun in a repeated hour's second pass, asked before
+    // its row left the index (whose order tells it).
+    bool TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held = nullptr, bool* begunLater = nullptr);
     // The last index write failed because the index could not be written.
     bool IndexRefused();
-    // Up to `limit` of the oldest rows (free files first) that are neither protected nor open for
-    // writing, taken out of the index.
-    std::vector<FILE_STRUCT> TakeOldestDeletable(int32_t limit);
+    // Up to `limit` of the oldest rows (free files first; recordings by their pictures' instants)
+    // that are neither protected nor open for writing, taken out of the index.
+    // `begunLater` gets each taken row's pass, as TakeOldestUnprotected's.
+    std::vector<FILE_STRUCT> TakeOldestDeletable(int32_t limit, std::vector<bool>* begunLater = nullptr);
     std::vector<FILE_STRUCT> OldestRecordings(int32_t limit);
     bool NewestFile(FILE_STRUCT& row);
 
     bool DelFromDisk(const std::vector<FILE_STRUCT>& rows);
     bool DeleteFiles(const std::vector<FILE_STRUCT>& rows);
-    bool DelFromMapFast(const std::vector<FILE_STRUCT>& rows);
+    // Whether the file of a row begun at a local time the zone shows twice was begun in the second
+    // showing; asked while the row is in the index.
+    bool BegunInLaterPass(const FILE_STRUCT& row);
+    // The file of a row taken out of the index for reuse or deletion, still under its name, leaves
+    // the day maps: each pass's span of its pictures leaves that pass's map (`begunLater` as
+    // BegunInLaterPass said before the row went). Unread (`read` false, or not a media file) it
+    // leaves its pass's map up to the channel's next file, and within the repeated hour when begun
+    // in one. A half second a kept file of the channel begins in stays marked.
+    void ClearFromMaps(const FILE_STRUCT& row, bool begunLater, bool read = true);
+    // ClearFromMaps of each row, `begunLater` in the same order (missing: the first pass).
+    bool DelFromMapFast(const std::vector<FILE_STRUCT>& rows, const std::vector<bool>& begunLater = {});
     // Moves the rows' files to free-file names after the greatest free serial; the rows take the new
     // values and are written to the index. The number written.
     int32_t MakeFree(std::vector<FILE_STRUCT>& rows);
@@ -90,6 +103,9 @@ public:
     IArchiveLocationIndex* Index() { return m_index; }
 
 private:
+    void clearSpan(int32_t channel, int64_t from, int64_t last, bool later);
+    // Into the order of their pictures' instants, where rows of a repeated hour are among them.
+    void rankByInstant(std::vector<FILE_STRUCT>& rows);
     CArchLocation& m_location;
     IArchiveLocationIndex* m_index;
     CArchPathComposer m_names;

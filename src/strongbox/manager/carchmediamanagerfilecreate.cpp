@@ -8,9 +8,6 @@
 
 #include "files.h"
 #include "location/carchlocation.h"
-#include "maps/carchactivitymap.h"
-#include "maps/cimplarchivemap.h"
-#include "media/carchmediareader.h"
 #include "media/carchmediawriter.h"
 #include "module/libstate.h"
 
@@ -68,53 +65,21 @@ bool CArchMediaManagerFileCreate1::GetNextFileForWrite(CArchMediaFileRecorder* r
     return ok;
 }
 
-void CArchMediaManagerFileCreate1::clearOverwritten(const FILE_STRUCT& old, const std::string& name)
-{
-    // The old recording's span leaves the day map before its bytes go: the manager clears a
-    // removed row's map up to the channel's next file later, and the newest file of a channel has
-    // none, so its span stayed marked over pictures that were gone.
-    if (old.channel < 0 || old.time < FirstRealTime || name.empty())
-        return;
-    CArchMediaReader reader(old.channel);
-    int64_t begin = 0, end = 0, lastKey = 0;
-    if (!reader.Open(name) || !reader.TimeRange(begin, end))
-        return;
-    reader.LastWrittenKeyTime(lastKey);
-    IArchiveMapWriter* map = m_location.MapSet().MapWriter(old.channel);
-    const int64_t last = std::max(end, lastKey);
-    if (!map)
-        return;
-    if (!CArchLocation::AcrossPutBack(old.time, lastKey)) {
-        if (last >= old.time)
-            map->Clear(old.time, last);
-        return;
-    }
-    // A file written across the clock put back ends before its start: each pass's span leaves the
-    // map of that pass, where the files kept may mark the same local times in the other.
-    auto* own = dynamic_cast<CImplArchiveMapWriter*>(map);
-    CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
-    if (!own || !reader.ReadActivityPasses(first, later, false))
-        return;
-    if (first.Length() > 0)
-        own->ClearPass(first.FirstTime(), first.FirstTime() + int64_t(first.Length()) * FineSlot, false);
-    if (later.Length() > 0)
-        own->ClearPass(later.FirstTime(), later.FirstTime() + int64_t(later.Length()) * FineSlot, true);
-}
-
 bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time)
 {
     CArchReporter& reporter = m_location.Reporter();
     FILE_STRUCT old{};
+    bool later = false; // the pass the old file was begun in, asked while its row was in the index
     for (int skipped = 0;; ++skipped) {
         // Recycled files wait in the list of new files until the manager's next flush (every 10 s);
         // small files can all be there at once. Their rows are written now rather than the recording
         // refused, which dropped the channel's frames until the flush came.
-        bool taken = m_ops.TakeOldestUnprotected(old, &m_unindexed);
+        bool taken = m_ops.TakeOldestUnprotected(old, &m_unindexed, &later);
         if (!taken && !m_ops.IndexRefused()) {
             m_added.FlushKeeping(
                 [this](const std::vector<FILE_STRUCT>& rows) { return m_ops.WriteMediaFilesToIndex(rows); },
                 [this] { return m_ops.IndexRefused(); });
-            taken = m_ops.TakeOldestUnprotected(old, &m_unindexed);
+            taken = m_ops.TakeOldestUnprotected(old, &m_unindexed, &later);
         }
         if (!taken) {
             setVerboseFlag(1);
@@ -135,13 +100,16 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) == 0 &&
             (!S_ISREG(st.st_mode) || st.st_nlink != 1)) {
             reporter.Report(("Skipping. Not a regular file: " + name).c_str(), 3, true);
+            m_ops.ClearFromMaps(old, later, false);
             continue;
         }
         break;
     }
 
     const std::string from = m_names.FileName(old);
-    clearOverwritten(old, from);
+    // The old recording's spans leave the day maps before its bytes go: read from its pictures
+    // now, as the manager cannot once the next recording is in the file.
+    m_ops.ClearFromMaps(old, later);
     FILE_STRUCT row{time, old.folder, channel, old.path, 0};
     row.time = FreeStartTime(m_names, row);
     const std::string to = m_names.FileName(row);

@@ -40,8 +40,6 @@ public:
 
 private:
     bool getNext(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time);
-    // Clears the day map over the recording of the file about to be reused.
-    void clearOverwritten(const FILE_STRUCT& old, const std::string& name);
     CArchLocation& m_location;
     CArchMediaFileOps m_ops;
     CArchPathComposer m_names;

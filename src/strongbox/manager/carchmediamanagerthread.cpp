@@ -137,9 +137,11 @@ CArchMediaManagerThread1::CArchMediaManagerThread1(CArchLocation& location, int3
 void CArchMediaManagerThread1::ProcessRemovedFiles()
 {
     m_lastRemoved = archiveos::clock().ticksMs();
+    // Each reused file left the day maps as it was taken, read from its pictures: by now it holds
+    // the next recording, and a clear up to the channel's next file would take the marks of the
+    // files kept in the other pass of a repeated hour.
     std::vector<FILE_STRUCT> rows;
-    if (m_removed.TakeAll(rows))
-        m_ops.DelFromMapFast(rows);
+    m_removed.TakeAll(rows);
 }
 
 void CArchMediaManagerThread1::FlushUnindexed()
@@ -230,10 +232,11 @@ bool CArchMediaManagerThread2::ShortOfSpace()
 
 bool CArchMediaManagerThread2::Cleanup()
 {
-    std::vector<FILE_STRUCT> rows = m_ops.TakeOldestDeletable(CleanupFiles);
+    std::vector<bool> later;
+    std::vector<FILE_STRUCT> rows = m_ops.TakeOldestDeletable(CleanupFiles, &later);
     if (rows.empty())
         return false;
-    m_ops.DelFromMapFast(rows);
+    m_ops.DelFromMapFast(rows, later);
     if (!m_ops.DelFromDisk(rows)) {
         m_location.Reporter().Report("CArchMediaManagerThread2::Cleanup()::DelFromDisk() failed.", 2, true);
         orVerboseFlag(1);

@@ -207,7 +207,8 @@ void CImplArchiveMapWriter::write(CArchDayMapFile& day, int64_t time, const uint
 
 void CImplArchiveMapWriter::clear(CArchDayMapFile& day, int64_t from, int64_t to)
 {
-    for (int64_t d = from; d < to; d = NextMidnight(d)) {
+    // Both ends are cleared: a span of one half second, or one ending at midnight, has its last.
+    for (int64_t d = from; d <= to; d = NextMidnight(d)) {
         if (!day.DayFileExists(d))
             continue;
         day.SelectDayForReading(d);

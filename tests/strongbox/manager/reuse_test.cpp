@@ -51,8 +51,9 @@ protected:
         location.Close();
     }
     // A recording of channel 0 with key pictures at the local times, in the order written, last
-    // written live `written` (a UTC file time) a few seconds after its last picture.
-    IArchive::FILE_STRUCT record(const std::vector<int64_t>& times, int64_t written)
+    // written live `written` (a UTC file time) a few seconds after its last picture; unless told
+    // otherwise the recorder marked its span in the day map.
+    IArchive::FILE_STRUCT record(const std::vector<int64_t>& times, int64_t written, bool markDay = true)
     {
         const IArchive::FILE_STRUCT row{times.front(), 1, 0, 0, 0};
         std::string frames;
@@ -69,11 +70,38 @@ protected:
         EXPECT_TRUE(sbmedia::setLastWrite(name, written));
         EXPECT_EQ(location.IndexDb().AddFiles(&row, 1, nullptr), 1);
         // The live recorder marked its span in the day map, second by second.
-        if (times.back() > times.front()) {
-            std::vector<uint8_t> on(size_t((times.back() - times.front()) / (S / 2)) + 1, 1);
-            EXPECT_EQ(location.MapSet().MapWriter(0)->Write(times.front(), on.data(), int32_t(on.size())), 1);
-        }
+        if (markDay && times.back() > times.front())
+            mark({times.front(), times.back(), false});
         return row;
+    }
+    // Local times of channel 0 marked in one pass's map, both ends included.
+    struct Span {
+        int64_t from, to;
+        bool later;
+    };
+    void mark(const Span& span)
+    {
+        std::vector<uint8_t> on(size_t(RoundDown(span.to, S / 2) - RoundDown(span.from, S / 2)) / (S / 2) + 1, 1);
+        auto* w = dynamic_cast<CImplArchiveMapWriter*>(location.MapSet().MapWriter(0));
+        ASSERT_TRUE(w);
+        const int32_t n = int32_t(on.size());
+        ASSERT_EQ(span.later ? w->WriteLater(span.from, on.data(), n) : w->Write(span.from, on.data(), n), 1);
+    }
+    // The half seconds of a span, each true where its pass's map marks it.
+    std::vector<bool> marks(const Span& span)
+    {
+        CImplArchiveMapReader reader(nullptr, 0, dir.file("loc"));
+        const int64_t from = RoundDown(span.from, S / 2);
+        const int32_t n = int32_t((RoundDown(span.to, S / 2) - from) / (S / 2) + 1);
+        std::vector<uint8_t> fine(size_t(n), 0);
+        if (span.later)
+            reader.ReadLater(from, from + int64_t(n) * (S / 2), fine.data(), n);
+        else
+            reader.ReadFine(from, fine.data(), n);
+        std::vector<bool> out;
+        for (uint8_t b : fine)
+            out.push_back(b != 0);
+        return out;
     }
     // The recorder asks for its next file at `time`: the ring reuses one. The reused row's start.
     int64_t reuseAt(int64_t time)
@@ -200,20 +228,14 @@ TEST_F(Reuse, AFileReusedAcrossTheChangeLeavesTheMapOfEachOfItsPasses)
 {
     const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
     const int64_t laterUtc = change - 3600 * S;
-    const auto mark = [&](int64_t from, int64_t to, bool later) {
-        std::vector<uint8_t> on(size_t((to - from) / (S / 2)) + 1, 1);
-        auto* w = dynamic_cast<CImplArchiveMapWriter*>(location.MapSet().MapWriter(0));
-        ASSERT_TRUE(w);
-        ASSERT_EQ(later ? w->WriteLater(from, on.data(), int32_t(on.size())) : w->Write(from, on.data(), int32_t(on.size())), 1);
-    };
     const IArchive::FILE_STRUCT early = record({change + S, change + M}, laterUtc - 3600 * S + M);
     const IArchive::FILE_STRUCT across = record(
         {change + 57 * M + 36 * S, change + 59 * M, change + 59 * M + 59 * S, change + 2 * S, change + 5 * S},
         laterUtc + 9 * S);
-    mark(across.time, change + 59 * M + 59 * S, false);
-    mark(change, change + 5 * S, true);
+    mark({across.time, change + 59 * M + 59 * S, false});
+    mark({change, change + 5 * S, true});
     const IArchive::FILE_STRUCT second = record({change + 9 * S, change + 3 * M}, laterUtc + 3 * M + 3 * S);
-    mark(second.time, change + 3 * M, true);
+    mark({second.time, change + 3 * M, true});
     ASSERT_TRUE(marked(change + 2 * S, true));
     ASSERT_EQ(location.IndexDb().DeleteFiles(&early, 1, nullptr), 1) << "out of the ring: its marks stand for a recording kept";
     ASSERT_EQ(reuseAt(change + 3 * M + S), across.time);
@@ -245,4 +267,119 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
     ASSERT_EQ(reuseAt(day + 63 * M + 18 * S), b.time);
     EXPECT_FALSE(marked(b.time + M)) << "the newest file's span too";
     EXPECT_FALSE(marked(b.time + 2 * M + 30 * S));
+}
+
+// A file taken from a full archive, by the ring for the next recording or by the cleanup of one
+// that grows: its spans leave each map it marked, in the pass it marked them, and nothing else
+// does. After the take a half second is marked exactly where a file kept marks it, in that map.
+TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
+{
+    const auto at = [](int y, int mo, int d) {
+        return [=](int h, int mi, int s, int tenths = 0) {
+            return archiveos::fileTimeFromFields(y, mo, d, h, mi, s, 0) + int64_t(tenths) * (S / 10);
+        };
+    };
+    const auto normal = at(2027, 10, 30), autumn = at(2027, 10, 31), spring = at(2027, 3, 28), next = at(2027, 10, 31);
+    struct File {
+        std::vector<int64_t> times; // in the order written
+        std::vector<Span> marked;   // as the recorder marked them
+        bool protect = false;       // out of the ring: it stands for a recording kept
+    };
+    struct Case {
+        const char* what;
+        std::vector<File> files; // in the order the index took them
+        size_t taken;
+    };
+    const File keptSecondPass{{autumn(2, 5, 0), autumn(2, 30, 0)}, {{autumn(2, 5, 0), autumn(2, 30, 0), true}}};
+    const File firstPass{{autumn(2, 10, 0), autumn(2, 20, 0)}, {{autumn(2, 10, 0), autumn(2, 20, 0), false}}};
+    File protectedFirstPass = firstPass;
+    protectedFirstPass.protect = true;
+    const Case cases[] = {
+        {"a normal day: the next file begins in the half second of the last picture",
+         {{{normal(2, 57, 36, 5), normal(2, 59, 0), normal(3, 0, 9, 5)}, {{normal(2, 57, 36, 5), normal(3, 0, 9, 5), false}}},
+          {{normal(3, 0, 9, 7), normal(3, 2, 42, 7)}, {{normal(3, 0, 9, 7), normal(3, 2, 42, 7), false}}}},
+         0},
+        {"across the autumn change: the second pass's files kept mark the same local times",
+         {{{autumn(2, 0, 30), autumn(2, 1, 0)}, {{autumn(2, 0, 30), autumn(2, 1, 0), false}}, true},
+          {{autumn(2, 57, 36, 5), autumn(2, 59, 0), autumn(2, 59, 59, 6), autumn(2, 0, 0, 1), autumn(2, 0, 9, 5)},
+           {{autumn(2, 57, 36, 5), autumn(2, 59, 59, 6), false}, {autumn(2, 0, 0, 1), autumn(2, 0, 9, 5), true}}},
+          {{autumn(2, 0, 9, 9), autumn(2, 30, 0), autumn(2, 58, 30)}, {{autumn(2, 0, 9, 9), autumn(2, 58, 30), true}}},
+          {{autumn(2, 58, 30, 2), autumn(2, 59, 59, 9), autumn(3, 0, 0, 1), autumn(3, 1, 0)},
+           {{autumn(2, 58, 30, 2), autumn(2, 59, 59, 9), true}, {autumn(3, 0, 0, 1), autumn(3, 1, 0), false}}}},
+         1},
+        {"inside the repeated hour only: the first pass's file", {firstPass, keptSecondPass}, 0},
+        {"inside the repeated hour only: the second pass's file, the first's kept", {protectedFirstPass, keptSecondPass}, 1},
+        {"across the spring gap",
+         {{{spring(1, 59, 50), spring(3, 0, 0, 2), spring(3, 0, 10)}, {{spring(1, 59, 50), spring(3, 0, 10), false}}},
+          {{spring(3, 0, 10, 2), spring(3, 2, 0)}, {{spring(3, 0, 10, 2), spring(3, 2, 0), false}}}},
+         0},
+        {"across midnight: the day's last half second and the next day's first",
+         {{{normal(23, 59, 55), normal(23, 59, 59, 7), next(0, 0, 4)}, {{normal(23, 59, 55), next(0, 0, 4), false}}},
+          {{next(0, 0, 4, 1), next(0, 1, 0)}, {{next(0, 0, 4, 1), next(0, 1, 0), false}}}},
+         0},
+        {"a file of one picture in the day's last half second",
+         {{{normal(23, 59, 59, 6)}, {{normal(23, 59, 59, 6), normal(23, 59, 59, 6), false}}},
+          {{next(0, 0, 0, 2), next(0, 1, 0)}, {{next(0, 0, 0, 2), next(0, 1, 0), false}}}},
+         0},
+    };
+    // The ring's next recording begins long after every case's files.
+    const int64_t nextRecording = archiveos::fileTimeFromFields(2027, 11, 2, 12, 0, 0, 0);
+    for (const Case& c : cases)
+        for (const bool ring : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (ring ? ", reused by the ring" : ", deleted by the cleanup"));
+            std::vector<IArchive::FILE_STRUCT> rows;
+            for (const File& f : c.files) {
+                rows.push_back(record(f.times, f.times.back(), false));
+                for (const Span& s : f.marked)
+                    mark(s);
+                if (f.protect)
+                    ASSERT_EQ(location.Protect(rows.back(), true), 0);
+            }
+            const IArchive::FILE_STRUCT& taken = rows[c.taken];
+            if (ring) {
+                EXPECT_EQ(reuseAt(nextRecording), taken.time);
+            } else {
+                CArchMediaFileOps ops(location);
+                std::vector<bool> later;
+                const std::vector<IArchive::FILE_STRUCT> gone = ops.TakeOldestDeletable(1, &later);
+                ASSERT_EQ(gone.size(), 1u);
+                EXPECT_EQ(gone[0].time, taken.time);
+                EXPECT_TRUE(ops.DelFromMapFast(gone, later));
+            }
+            // A half second is marked where a file kept marks it in that pass's map.
+            const auto keptMarks = [&](int64_t slot, bool later) {
+                for (size_t i = 0; i < c.files.size(); ++i)
+                    for (const Span& s : c.files[i].marked)
+                        if (i != c.taken && s.later == later && RoundDown(s.from, S / 2) <= slot &&
+                            slot <= RoundDown(s.to, S / 2))
+                            return true;
+                return false;
+            };
+            std::string wrong; // the half seconds marked where no file kept marks them, or not where one does
+            for (const File& f : c.files)
+                for (const Span& s : f.marked) {
+                    const std::vector<bool> got = marks(s);
+                    for (size_t i = 0; i < got.size(); ++i) {
+                        const int64_t slot = RoundDown(s.from, S / 2) + int64_t(i) * (S / 2);
+                        if (got[i] != keptMarks(slot, s.later) && wrong.size() < 400)
+                            wrong += archiveos::dateTimeText(slot) + (s.later ? " (second pass)" : "") +
+                                     (got[i] ? " marked; " : " unmarked; ");
+                    }
+                }
+            EXPECT_EQ(wrong, "");
+
+            // The next case's archive is empty, its maps unmarked.
+            for (const IArchive::FILE_STRUCT& row : rows) {
+                location.IndexDb().DeleteFiles(&row, 1, nullptr);
+                archiveos::setReadOnly(location.FileName(row), false);
+                std::remove(location.FileName(row).c_str());
+            }
+            std::vector<IArchive::FILE_STRUCT> made;
+            added.TakeAll(made);
+            for (const IArchive::FILE_STRUCT& row : made)
+                std::remove(location.FileName(row).c_str());
+            for (const File& f : c.files)
+                for (const Span& s : f.marked)
+                    location.MapSet().MapWriter(0)->Clear(s.from - 3600 * S, s.to + 3600 * S);
+        }
 }
