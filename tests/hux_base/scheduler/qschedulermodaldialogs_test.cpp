@@ -8,6 +8,8 @@
 
 #include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QTreeWidget>
 
 #include <functional>
@@ -15,7 +17,9 @@
 namespace {
 
 // Waits, in the running event loops, for a visible modal dialog of the class T and hands it once to
-// the handler; `found` tells whether one came up.
+// the handler. The answer must close it: one still open at the next turn, or a box it opened (the
+// file dialog's "File not found"), is ended and reported, so that the test fails instead of standing
+// in that loop.
 template <class T> class ModalAnswer
 {
 public:
@@ -24,21 +28,43 @@ public:
     {
         m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            QWidget* modal = QApplication::activeModalWidget();
+            if (m_found) {
+                if (modal) {
+                    auto* box = qobject_cast<QMessageBox*>(modal);
+                    m_leftOpen << QString("%1 \"%2\" %3")
+                                      .arg(modal->metaObject()->className(), modal->windowTitle(),
+                                          box ? box->text() : QString());
+                    if (auto* open = qobject_cast<QDialog*>(modal))
+                        open->reject();
+                    else
+                        modal->close();
+                }
+                return;
+            }
+            auto* dialog = qobject_cast<T*>(modal);
             if (!dialog || !dialog->isVisible())
                 return;
-            m_timer.stop();
             m_found = true;
             m_handler(dialog);
         });
         m_timer.start();
     }
-    bool found() const { return m_found; }
+    // Whether the dialog came up and its answer closed it.
+    testing::AssertionResult answered() const
+    {
+        if (!m_found)
+            return testing::AssertionFailure() << "no dialog came up";
+        if (!m_leftOpen.isEmpty())
+            return testing::AssertionFailure() << "left open after the answer: " << qPrintable(m_leftOpen.join(" | "));
+        return testing::AssertionSuccess();
+    }
 
 private:
     std::function<void(T*)> m_handler;
     QTimer m_timer;
     bool m_found = false;
+    QStringList m_leftOpen;
 };
 
 // Double-clicks the row of the parameter, as the dialog's hint asks; the rows listed go to `rows`.
@@ -65,7 +91,12 @@ std::function<void(QFileDialog*)> chooseFile(const QString& path, QString* capti
     return [path, caption, filters](QFileDialog* dialog) {
         *caption = dialog->windowTitle();
         *filters = dialog->nameFilters();
-        dialog->selectFile(path);
+        // Typed as the operator would: selectFile leaves the name field alone once it has the focus,
+        // which it gets when the window system has activated the dialog (sooner or later than this
+        // answer, as the machine's load goes), and "Open" then takes the old text.
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
         // As the dialog's "Open" does.
         QMetaObject::invokeMethod(dialog, "accept");
     };
@@ -85,7 +116,7 @@ TEST_F(SchedulerEditorTest, TheParameterDialogPutsTheChosenPlaceholderAtTheCurso
     {
         ModalAnswer<QSchedulerEventParamDialog> answer(chooseParameter("Time", &rows));
         message.insertMessageParam();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     // A task without events offers what every run has.
     for (const char* listed : { "EventName", "Time", "Date", "Percent" })
@@ -95,7 +126,7 @@ TEST_F(SchedulerEditorTest, TheParameterDialogPutsTheChosenPlaceholderAtTheCurso
         // A cancelled choice inserts nothing.
         ModalAnswer<QSchedulerEventParamDialog> answer([](QSchedulerEventParamDialog* d) { d->reject(); });
         message.insertMessageParam();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     EXPECT_EQ(message.messageEdit()->toPlainText(), "Door\nopened at %Time%");
 
@@ -107,7 +138,7 @@ TEST_F(SchedulerEditorTest, TheParameterDialogPutsTheChosenPlaceholderAtTheCurso
     {
         ModalAnswer<QSchedulerEventParamDialog> answer(chooseParameter("EventName", &rows));
         emit program.paramButton()->clicked();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     EXPECT_EQ(program.programEdit()->text(), "/bin/echo %EventName% end");
 }
@@ -132,7 +163,7 @@ TEST_F(SchedulerEditorTest, TheFileDialogsPutTheChosenFileIntoTheSoundAndProgram
     {
         ModalAnswer<QFileDialog> answer(chooseFile(sound, &caption, &filters));
         emit player.fileButton()->released();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     EXPECT_EQ(caption, "Play Sound");
     EXPECT_EQ(filters, QStringList { "Sound files (*.wav)" });
@@ -140,7 +171,7 @@ TEST_F(SchedulerEditorTest, TheFileDialogsPutTheChosenFileIntoTheSoundAndProgram
     {
         ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
         emit player.fileButton()->released();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     EXPECT_EQ(player.mediaSourceEdit()->text(), sound) << "a cancelled dialog changes nothing";
 
@@ -151,7 +182,7 @@ TEST_F(SchedulerEditorTest, TheFileDialogsPutTheChosenFileIntoTheSoundAndProgram
     {
         ModalAnswer<QFileDialog> answer(chooseFile(tool, &caption, &filters));
         emit program.chooseButton()->clicked();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     EXPECT_EQ(caption, "Program file:");
     // The chosen path takes the old program's place, quoted as the engine splits the line.
@@ -159,7 +190,7 @@ TEST_F(SchedulerEditorTest, TheFileDialogsPutTheChosenFileIntoTheSoundAndProgram
     {
         ModalAnswer<QFileDialog> answer([](QFileDialog* d) { d->reject(); });
         emit program.chooseButton()->clicked();
-        ASSERT_TRUE(answer.found());
+        ASSERT_TRUE(answer.answered());
     }
     EXPECT_EQ(program.programEdit()->text(), "\"" + tool + "\" -v");
 }

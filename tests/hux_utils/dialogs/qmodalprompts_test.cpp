@@ -15,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QInputDialog>
+#include <QtWidgets/QLineEdit>
 
 #include <functional>
 
@@ -48,7 +49,8 @@ const Prompt Prompts[] = {
             return fileAnswer(name.isEmpty() ? name : name + " " + filter, ok);
         },
         [](QWidget* dialog, const QString& folder) {
-            qobject_cast<QFileDialog*>(dialog)->selectFile(folder + "/old.txt");
+            // Typed: selectFile leaves the name field alone once the activated dialog gave it the focus.
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(folder + "/old.txt");
         },
         "%1/old.txt All (*)" },
     { "saveFileName",
