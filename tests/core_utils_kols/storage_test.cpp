@@ -4,12 +4,18 @@
 // reading them back.
 
 #include "fakelog.h"
+#include "fakestrongboxhost.h"
+#include "filetime.h"
+#include "location/carchlocation.h"
+#include "maps/cimplarchivemap.h"
+#include "media/mediatestutil.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qkolschanneltable.h"
 #include "qkolsutils.h"
 #include "qmediaframeallocator.h"
 #include "testobserver.h"
 #include "testutil.h"
+#include "zonescope.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -58,18 +64,23 @@ protected:
         ASSERT_TRUE(m_factory.load());
         m_location = m_dir.filePath(QStringLiteral("loc"));
         m_data = m_dir.filePath(QStringLiteral("disk0"));
-        ASSERT_TRUE(QDir().mkpath(m_location));
-        ASSERT_TRUE(QDir().mkpath(m_data));
+        build(m_location, m_data);
+        m_storage = m_factory.createStorage();
+        ASSERT_NE(m_storage, nullptr);
+    }
+    // A new location of one 64 MB data path, made with the builder adapter.
+    void build(const QString& location, const QString& data)
+    {
+        ASSERT_TRUE(QDir().mkpath(location));
+        ASSERT_TRUE(QDir().mkpath(data));
         IfArchiveStorageBuilder* builder = m_factory.createBuilder();
         ASSERT_NE(builder, nullptr);
         TestObserver quiet;
-        EXPECT_TRUE(builder->begin(m_location, true, &quiet));
-        EXPECT_TRUE(builder->addPath(m_data));
-        EXPECT_TRUE(builder->setPathSize(m_data, 64));
+        EXPECT_TRUE(builder->begin(location, true, &quiet));
+        EXPECT_TRUE(builder->addPath(data));
+        EXPECT_TRUE(builder->setPathSize(data, 64));
         EXPECT_TRUE(builder->end());
         builder->destroy();
-        m_storage = m_factory.createStorage();
-        ASSERT_NE(m_storage, nullptr);
     }
     void TearDown() override
     {
@@ -418,6 +429,71 @@ TEST_F(StorageTest, RecordsAndPlaysBackThroughTheAdapters)
     ASSERT_TRUE(reader->read(&frame));
     EXPECT_EQ(QIfPtr<IfFrame>::adopt(frame)->size(), 500);
     reader->destroy();
+}
+
+// The archive status's time1 after a reuse in the hour Warsaw repeats on 2027-10-31: the first
+// pass's files were reused, and the oldest picture kept, at 02:00:09.90 local, is 01:00:09.90Z,
+// the instant of its second showing (it was read as the first, an hour early). Where the files
+// kept are of the first pass, the same local time is 00:00:09.90Z. The library running in this
+// process wrote the files, their rows and the day map marks the recorder leaves; the loaded
+// library answers through the adapter.
+TEST_F(StorageTest, TimeOneIsTheInstantOfTheOldestPictureKeptInEitherPassOfTheRepeatedHour)
+{
+    ZoneScope zone("Europe/Warsaw");
+    constexpr int64_t S = 10000000;
+    const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    const qint64 firstShowing = QDateTime(QDate(2027, 10, 31), QTime(0, 0, 9, 900), Qt::UTC).toMSecsSinceEpoch();
+    struct Case {
+        const char* what;
+        bool later; // the files kept are of the second pass
+        qint64 time1;
+    } cases[] = {
+        { "the second pass kept", true, firstShowing + 3600 * 1000 },
+        { "the first pass kept", false, firstShowing },
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString location = m_dir.filePath(QStringLiteral("loc%1").arg(made));
+        build(location, m_dir.filePath(QStringLiteral("disk%1").arg(++made)));
+        {
+            FakeSbFrameAllocator allocator;
+            FakeSbLog log;
+            strongbox::CArchLocation library(&allocator);
+            ASSERT_EQ(library.Open(location.toStdString(), false, false, false, &log), 0);
+            ASSERT_EQ(library.IndexDb().Open(0, 0), 1);
+            sbtest::TempDir scratch;
+            const std::vector<std::vector<int64_t>> files = {
+                { change + 9 * S + 9 * S / 10, change + 60 * S, change + 201 * S },
+                { change + 202 * S, change + 360 * S },
+            };
+            for (const std::vector<int64_t>& times : files) {
+                const IArchive::FILE_STRUCT row { times.front(), 1, 0, 0, 0 };
+                std::string frames;
+                for (int64_t t : times)
+                    frames += std::string(frames.empty() ? "" : ",") + "{\"kind\": 1, \"time\": " + std::to_string(t)
+                        + ", \"payload\": \"aabb\"}";
+                const std::string written = sbmedia::pyWrite(scratch,
+                    "{\"channel\": 0, \"begin\": " + std::to_string(row.time) + ", \"segments\": [{\"frames\": ["
+                        + frames + "]}]}");
+                const std::string name = library.FileName(row);
+                ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(name)).absolutePath()));
+                ASSERT_TRUE(QFile::rename(QString::fromStdString(written), QString::fromStdString(name))) << name;
+                ASSERT_EQ(library.IndexDb().AddFiles(&row, 1, nullptr), 1);
+                auto* maps = dynamic_cast<strongbox::CImplArchiveMapWriter*>(library.MapSet().MapWriter(0));
+                ASSERT_NE(maps, nullptr);
+                std::vector<uint8_t> on(size_t((times.back() - times.front()) / (S / 2)) + 1, 1);
+                const int32_t n = int32_t(on.size());
+                ASSERT_EQ(c.later ? maps->WriteLater(row.time, on.data(), n) : maps->Write(row.time, on.data(), n), 1);
+            }
+            library.IndexDb().Close();
+            library.Close();
+        }
+        ASSERT_TRUE(m_storage->open(location, true, &m_observer));
+        EXPECT_EQ(m_storage->time1(), c.time1)
+            << QDateTime::fromMSecsSinceEpoch(m_storage->time1(), Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+        m_storage->close();
+    }
 }
 
 // The writer and reader over the loaded library's own writer and reader: the engine text becomes a
