@@ -20,9 +20,10 @@ std::vector<qint64> drain(QFrameQueue& queue)
     return times;
 }
 
-void push(QFrameQueue& queue, qint64 time, bool key = false, int codec = 0)
+void push(QFrameQueue& queue, qint64 time, bool key = false, int codec = 0, int bytes = 0)
 {
     QIfPtr<QFakeFrame> frame = QFakeFrame::create(time, key, codec);
+    frame->setCapacity(bytes);
     EXPECT_TRUE(queue.push(frame.get()));
 }
 
@@ -126,13 +127,6 @@ TEST(QFrameQueue, HoldsAndHandsOutReferences)
     EXPECT_EQ(frame->refCount(), 1);
 }
 
-void pushSized(QFrameQueue& queue, qint64 time, int bytes, bool key = false, int codec = 0)
-{
-    QIfPtr<QFakeFrame> frame = QFakeFrame::create(time, key, codec);
-    frame->setCapacity(bytes);
-    EXPECT_TRUE(queue.push(frame.get()));
-}
-
 struct BytesCase
 {
     const char* name;
@@ -155,7 +149,7 @@ TEST_P(QFrameQueueBytes, TheOldestGoBeyondTheBytes)
     const BytesCase& c = GetParam();
     QFrameQueue queue(500, c.maxBytes);
     for (size_t i = 0; i < c.sizes.size(); ++i) {
-        pushSized(queue, qint64(i) * 10, c.sizes[i], i < c.keys.size() && c.keys[i], c.codec);
+        push(queue, qint64(i) * 10, i < c.keys.size() && c.keys[i], c.codec, c.sizes[i]);
         EXPECT_TRUE(queue.count() == 1 || c.maxBytes <= 0 || queue.bytes() <= c.maxBytes) << "after frame " << i;
     }
     qint64 kept = 0;
@@ -187,15 +181,15 @@ TEST(QFrameQueue, TheDelayAndClearForgetTheBytes)
 {
     QFrameQueue queue(100, 1000);
     EXPECT_EQ(queue.maxBytes(), 1000);
-    pushSized(queue, 0, 300, false, Raw);
-    pushSized(queue, 50, 300, false, Raw);
+    push(queue, 0, false, Raw, 300);
+    push(queue, 50, false, Raw, 300);
     EXPECT_EQ(queue.bytes(), 600);
-    pushSized(queue, 200, 300, false, Raw); // past the delay: the backlog goes
+    push(queue, 200, false, Raw, 300); // past the delay: the backlog goes
     EXPECT_EQ(queue.count(), 1);
     EXPECT_EQ(queue.bytes(), 300);
     queue.clear();
     EXPECT_EQ(queue.bytes(), 0);
-    pushSized(queue, 300, -5, false, Raw); // a broken frame's capacity counts as none
+    push(queue, 300, false, Raw, -5); // a broken frame's capacity counts as none
     EXPECT_EQ(queue.bytes(), 0);
 }
 
