@@ -40,8 +40,9 @@ int64_t metaSize(IFrame* f)
     return meta ? meta->MetaItemsSize() : 0;
 }
 
-// The operation a control frame carries, or null for an ordinary frame.
-const char* controlText(IFrame* f)
+// The text of a frame the library's writer queued itself (its flags, a text kind and its fixed
+// size), or null for a frame of the host.
+const char* writerText(IFrame* f)
 {
     IFrameMeta* meta = f->Meta();
     if (!meta || meta->Flags() != 0xFF)
@@ -50,11 +51,26 @@ const char* controlText(IFrame* f)
     if ((kind != FrameText && kind != FrameTextAlt) || f->Size() != CImplArchiveWriter::ControlFrameBytes ||
         !f->Data() || f->Data()[CImplArchiveWriter::ControlFrameBytes - 1] != 0)
         return nullptr;
-    const char* text = reinterpret_cast<const char*>(f->Data() + 4);
+    return reinterpret_cast<const char*>(f->Data() + 4);
+}
+
+// The operation a control frame carries, or null for an ordinary frame.
+const char* controlText(IFrame* f)
+{
+    const char* text = writerText(f);
+    if (!text)
+        return nullptr;
     for (const char* op : {"op:close_segment", "op:close_file", "op:finish"})
         if (std::strcmp(text, op) == 0)
             return op;
     return nullptr;
+}
+
+// The mark "X" the writer's finish puts after a channel's last frame.
+bool isEndMark(IFrame* f)
+{
+    const char* text = writerText(f);
+    return text && f->Meta()->FrameType() == FrameTextAlt && std::strcmp(text, "X") == 0;
 }
 
 } // namespace
@@ -202,6 +218,11 @@ void CArchChannelRecorder::write(IFrame* f)
         return;
     int64_t time = f->Meta()->Time();
     if (state == CArchMediaFileRecorder::Closed) {
+        // The end mark of a recording has nothing to end while no file is open (nothing recorded
+        // since the open, or the file already closed): a file taken for it alone would hold the
+        // mark only, and in a preallocated archive recycle the oldest recording for it.
+        if (isEndMark(f))
+            return;
         // Each map write is of the whole buffer: marks held from files before would come back over
         // the span of a file the next one reuses, which leaves the day map as it is taken.
         m_map->Flush();

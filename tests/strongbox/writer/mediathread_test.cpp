@@ -252,6 +252,47 @@ TEST_F(MediaThreadFixture, ControlFramesAndOrdinaryTextFrames)
     }
 }
 
+TEST_F(MediaThreadFixture, TheEndMarkGoesIntoAnOpenFileAndTakesNoFileWhenNoneIsOpen)
+{
+    struct Case {
+        const char* what;
+        int preallocated;
+        bool recorded;    // a picture before the finish
+        bool closedFirst; // "op:close_file" before the finish
+        int files;        // files taken
+        int records;      // in the last one
+    } cases[] = {
+        {"nothing recorded, growing", 0, false, false, 0, 0},
+        {"nothing recorded, preallocated", 1, false, false, 0, 0},
+        {"the file closed before, growing", 0, true, true, 1, 1},
+        {"a file open, growing", 0, true, false, 1, 2},
+        {"a file open, preallocated", 1, true, false, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings("PREALLOCATED=" + std::to_string(c.preallocated) + "\r\n");
+        creator.existing = c.preallocated != 0;
+        creator.calls = 0;
+        creator.paths.clear();
+        start();
+        if (c.recorded)
+            put(FrameKey, clock.nowLocalFileTime());
+        if (c.closedFirst) {
+            writer->Close(1);
+            pump();
+        }
+        writer->Finish(); // "X", then op:finish
+        pump();
+        sbmedia::settle(port, rec().File());
+        EXPECT_EQ(rec().File().State(), 0);
+        EXPECT_EQ(creator.calls, c.files);
+        if (!creator.paths.empty())
+            EXPECT_EQ(records(creator.paths.back()), c.records);
+        thread.reset();
+        writer.reset();
+    }
+}
+
 TEST_F(MediaThreadFixture, NoFrameWaitsASecondInTheWriteBuffer)
 {
     // 512 KiB buffers that these frames never fill: only the waiting rule writes them.
