@@ -3,7 +3,10 @@
 // room the disk has, the archive left open as it was and not rebuilt at the next start), the server
 // list's and the hardware manager's. On a small tmpfs holding both the index and the data, a camera
 // recorded while the disk is full goes on into its preallocated file, and a path that holds no file
-// records nothing, which the status and the errors log say.
+// records nothing, which the status and the errors log say. A recorded camera removed while the
+// program runs ends its recording at once; the next camera records on a channel of its own, and the
+// local archive's player, moved with the GUI API and watched through the HTTP API's video of each
+// channel's playback object, plays each channel's own camera only (a red one and a green one).
 
 #include "huxtestkit.h"
 
@@ -14,6 +17,9 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStorageInfo>
+#include <QtGui/QColor>
+
+#include <functional>
 
 #include <sys/mount.h>
 
@@ -157,14 +163,14 @@ QStringList recordedFiles(const QString& data)
     return names;
 }
 
-// The RTSP camera "rtspcamera.1" of the test server's "/h264" in the settings below folder.
-void storeTestCamera(const QString& folder, int rtspPort)
+// The RTSP camera "rtspcamera.1" of a mount of the test server in the settings below folder.
+void storeTestCamera(const QString& folder, int rtspPort, const QString& uri = QStringLiteral("/h264"))
 {
     QSettings cameras(folder + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
     const QString c = "rtspHardwareManager.rtspcamera.1/";
     cameras.setValue(c + "address", "127.0.0.1");
     cameras.setValue(c + "enabled", true);
-    cameras.setValue(c + "stream1.uri", "/h264");
+    cameras.setValue(c + "stream1.uri", uri);
     cameras.setValue(c + "stream1.port", rtspPort);
     cameras.setValue(c + "stream1.transport", 1);
 }
@@ -182,6 +188,132 @@ bool fillDisk(const QString& file)
     return QStorageInfo(QFileInfo(file).path()).bytesAvailable() < (1 << 20);
 }
 
+
+// One part of the HTTP API's video stream: the picture's time and type from its headers, its bytes.
+struct VideoPart
+{
+    qint64 time = 0;
+    int type = 0;
+    QByteArray data;
+};
+
+QList<VideoPart> videoParts(const QByteArray& stream)
+{
+    QList<VideoPart> parts;
+    const QByteArray boundary = "--videoBoundary\r\n";
+    for (int at = stream.indexOf(boundary); at >= 0; at = stream.indexOf(boundary, at)) {
+        const int body = stream.indexOf("\r\n\r\n", at);
+        if (body < 0)
+            break;
+        VideoPart part;
+        int length = -1;
+        for (const QByteArray& line : stream.mid(at + boundary.size(), body - at - boundary.size()).split('\n')) {
+            const QByteArray value = line.mid(line.indexOf(':') + 1).trimmed();
+            if (line.startsWith("Content-length:"))
+                length = value.toInt();
+            else if (line.startsWith("X-timestamp:"))
+                part.time = value.toLongLong();
+            else if (line.startsWith("X-type:"))
+                part.type = value.toInt();
+        }
+        if (length < 0 || body + 4 + length > stream.size())
+            break;
+        part.data = stream.mid(body + 4, length);
+        parts << part;
+        at = body + 4 + length;
+    }
+    return parts;
+}
+
+// The colour of the middle of the first picture ffmpeg decodes from the parts (a key picture first);
+// black when none decodes.
+QRgb pictureColour(const QList<VideoPart>& parts, const QString& folder)
+{
+    QByteArray h264;
+    bool key = false;
+    for (const VideoPart& part : parts) {
+        key = key || part.type == 1;
+        if (key)
+            h264 += part.data;
+    }
+    const QString file = folder + "/played.h264";
+    QFile out(file);
+    if (h264.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(h264) != h264.size())
+        return qRgb(0, 0, 0);
+    out.close();
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), { "-v", "error", "-f", "h264", "-i", file, "-frames:v", "1", "-vf",
+                                               "crop=8:8,scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-" });
+    if (!ffmpeg.waitForFinished(30000))
+        ffmpeg.kill();
+    const QByteArray rgb = ffmpeg.readAllStandardOutput();
+    return rgb.size() >= 3 ? qRgb(quint8(rgb[0]), quint8(rgb[1]), quint8(rgb[2])) : qRgb(0, 0, 0);
+}
+
+bool near(QRgb seen, QRgb wanted)
+{
+    return std::abs(qRed(seen) - qRed(wanted)) <= 40 && std::abs(qGreen(seen) - qGreen(wanted)) <= 40
+        && std::abs(qBlue(seen) - qBlue(wanted)) <= 40;
+}
+
+// What the local archive's player plays of a channel once sought to a time: the parts that the HTTP
+// API's video stream of the channel's playback object ("/api/video?channel=N&arch=1") gives while
+// the program's "GuiArchiveSeek" moves the player there and "GuiArchivePlay" plays some seconds.
+// own: the channel holds pictures of that time, so the seek is asked again until one comes (the
+// stream is told it is watched a while after its answer began).
+QList<VideoPart> playedAt(int port, int channel, qint64 time, bool own)
+{
+    QProcess curl;
+    curl.start(QStringLiteral("curl"),
+        { "-s", "--max-time", "60", QStringLiteral("http://127.0.0.1:%1/api/video?channel=%2&arch=1").arg(port).arg(channel) });
+    curl.waitForStarted(5000);
+    QByteArray stream;
+    const auto readFor = [&](int msec, const std::function<bool()>& done) {
+        QDeadlineTimer until = hux_test::scaledDeadline(msec);
+        while (!done() && !until.hasExpired() && curl.state() == QProcess::Running) {
+            curl.waitForReadyRead(100);
+            stream += curl.readAllStandardOutput();
+        }
+    };
+    readFor(10000, [&] { return !stream.isEmpty(); });
+    const QString api = QStringLiteral("object.api");
+    int http = 0;
+    QDeadlineTimer seeking = hux_test::scaledDeadline(own ? 20000 : 3000);
+    do {
+        archiveCall(port, api, "GuiArchiveSeek", { { "archivePlayer", 1 }, { "time", double(time) } }, &http);
+        EXPECT_EQ(http, 200);
+        readFor(1000, [&] { return stream.contains("--videoBoundary"); });
+    } while (!stream.contains("--videoBoundary") && !seeking.hasExpired());
+    archiveCall(port, api, "GuiArchivePlay",
+        { { "archivePlayer", 1 }, { "speed", 4 }, { "playFast", false }, { "playBack", false } }, &http);
+    EXPECT_EQ(http, 200);
+    readFor(3000, [] { return false; });
+    archiveCall(port, api, "GuiArchiveStop", { { "archivePlayer", 1 } }, &http);
+    curl.kill();
+    curl.waitForFinished(5000);
+    return videoParts(stream + curl.readAllStandardOutput());
+}
+
+// The text of the channel list's item of an object (its attributes in any order).
+QString itemText(const QString& list, const QString& object)
+{
+    const QRegularExpression tag(QStringLiteral("<item\\b[^>]*>"));
+    const QRegularExpression text(QStringLiteral("\\btext=\"([^\"]*)\""));
+    for (auto it = tag.globalMatch(list); it.hasNext();) {
+        const QString item = it.next().captured(0);
+        if (item.contains(QStringLiteral("object=\"%1\"").arg(object)))
+            return text.match(item).captured(1);
+    }
+    return QString();
+}
+
+std::string timesText(const QList<VideoPart>& parts)
+{
+    std::string text;
+    for (const VideoPart& part : parts)
+        text += std::to_string(part.time) + "/" + std::to_string(part.type) + " ";
+    return text;
+}
 } // namespace
 
 TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNothingRecords)
@@ -267,13 +399,16 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     if (QStandardPaths::findExecutable("curl").isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "curl is not installed";
-    RtspTestServer server;
+    if (QStandardPaths::findExecutable("ffmpeg").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
+    // The removed camera red, the next one green.
+    RtspTestServer server({ "--colour=ff0000", "--colour=00ff00" });
     ASSERT_TRUE(server.start()) << server.output().constData();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    storeTestCamera(dir.path(), server.port());
+    storeTestCamera(dir.path(), server.port(), QStringLiteral("/colour/ff0000/0"));
     const QString storage = "object.archive.local.storage";
     const QString status = "object.archive.local.status";
     const QString data = dir.path() + "/rec";
@@ -299,13 +434,33 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
         QThread::msleep(500);
     ASSERT_FALSE(filesOf(0).isEmpty());
     EXPECT_TRUE(hux.texts().filter(QStringLiteral("its camera is gone")).isEmpty()) << "a listed camera is recorded";
+    auto timeOf = [&](const char* key) {
+        return qint64(archiveCall(port, status, "ArchiveGetStatus", {}, &http).value(key).toDouble());
+    };
+    // Some seconds of the first camera (its oldest picture known once the index holds its file).
+    deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired() && timeOf("time1") <= 0)
+        QThread::msleep(500);
+    const qint64 first = timeOf("time1");
+    ASSERT_GT(first, 0);
+    while (!deadline.hasExpired() && timeOf("time2") < first + 8000)
+        QThread::msleep(500);
+    ASSERT_GE(timeOf("time2"), first + 8000);
 
-    // The camera removed, another added: it gets the next number, not the recorded one.
+    // The camera removed while it records: its recording ends at once and says so.
     const QByteArray removed = post(port, "HardwareRemove", R"({"hardwareId":"rtspcamera.1"})");
     EXPECT_EQ(removed, QByteArray("{}")) << removed.constData();
+    EXPECT_TRUE(hux.waitFor(QStringLiteral("Recording of video..arch..0..hux..0 ended: its camera is gone."), 30000))
+        << hux.texts().filter(QStringLiteral("arch")).join('\n').toStdString();
+    EXPECT_TRUE(hux.texts().filter(QStringLiteral("not started: its camera is gone")).isEmpty());
+    // The first camera's last picture: the newest the archive holds until the next camera records.
+    const qint64 last = timeOf("time2");
+    ASSERT_GT(last, first + 8000);
+
+    // Another camera added: it gets the next number, not the recorded one.
     const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
     const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
-        { "stream1", QJsonObject { { "uri", "/h264" }, { "port", server.port() }, { "transport", 1 } } },
+        { "stream1", QJsonObject { { "uri", "/colour/00ff00/0" }, { "port", server.port() }, { "transport", 1 } } },
         { "stream2", none }, { "stream3", none }, { "enabled", true }, { "checkVisibility", false },
         { "debugTrace", false }, { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
     const QString added = QJsonDocument::fromJson(apiCall(port, QStringLiteral("object.rtsp.camera"),
@@ -339,6 +494,62 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
     const QString list = archiveCall(port, storage, "ArchiveGetChannelList", {}, &http).value("channels").toString();
     EXPECT_TRUE(list.contains("video..arch..1..hux..0")) << list.toStdString();
     EXPECT_TRUE(list.contains("video..arch..1..hux..1")) << list.toStdString();
+    // Each under its own camera's name: the removed one's recordings are still "C1".
+    EXPECT_EQ(itemText(list, "video..arch..1..hux..0"), "C1 RTSP camera  127.0.0.1") << list.toStdString();
+    EXPECT_EQ(itemText(list, "video..arch..1..hux..1"), "C2 RTSP camera  127.0.0.1") << list.toStdString();
+
+    // Some seconds of the new camera, each asked for again.
+    const qint64 second = timeOf("time2");
+    ASSERT_GT(second, last);
+    deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired() && timeOf("time2") < second + 8000) {
+        archiveCall(port, QStringLiteral("video&number=1&arch=1"), "ArchiveRecordStart",
+            { { "record",
+                QJsonObject { { "id", "road" }, { "time", 60 }, { "mode", 0 }, { "ignoreLimits", false } } } },
+            &http);
+        QThread::msleep(500);
+    }
+    const qint64 newest = timeOf("time2");
+    ASSERT_GE(newest, second + 8000);
+
+    // Played back apart, through the local archive's player and the HTTP API's video of each channel's
+    // playback object: at a time of each camera's minutes its own channel plays its own picture (the
+    // removed camera under its own channel, red; the new one green), and neither channel plays a picture
+    // of the other's minutes, whatever time the player is moved to.
+    const qint64 ofFirst = (first + last) / 2;
+    const qint64 ofSecond = newest - 4000;
+    const struct
+    {
+        int channel;
+        qint64 at;
+        bool own; // the time lies in this channel's minutes
+        QRgb colour;
+    } plays[] = {
+        { 0, ofFirst, true, qRgb(0xff, 0, 0) },
+        { 1, ofSecond, true, qRgb(0, 0xff, 0) },
+        { 0, ofSecond, false, qRgb(0xff, 0, 0) },
+        { 1, ofFirst, false, qRgb(0, 0xff, 0) },
+    };
+    for (const auto& play : plays) {
+        SCOPED_TRACE(QStringLiteral("channel %1 at %2").arg(play.channel).arg(play.at).toStdString());
+        const QList<VideoPart> parts = playedAt(port, play.channel, play.at, play.own);
+        for (const VideoPart& part : parts) {
+            if (play.channel == 0)
+                EXPECT_TRUE(part.time >= first - 1000 && part.time <= last) << timesText(parts);
+            else
+                EXPECT_GT(part.time, last) << timesText(parts);
+        }
+        if (play.own) {
+            ASSERT_FALSE(parts.isEmpty()) << "nothing played";
+            // The pictures of the time sought: from the key picture before it on.
+            EXPECT_LE(parts.first().time, play.at) << timesText(parts);
+            EXPECT_GE(parts.last().time, play.at) << timesText(parts);
+        }
+        if (!parts.isEmpty()) {
+            const QRgb seen = pictureColour(parts, dir.path());
+            EXPECT_TRUE(near(seen, play.colour)) << QColor(seen).name().toStdString() << " " << timesText(parts);
+        }
+    }
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 
