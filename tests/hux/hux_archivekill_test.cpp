@@ -5,6 +5,7 @@
 // a FIFO are planted among the free files: the repair that start runs takes neither, and the link's
 // target stays as it was. No start and no stop sends the record action's request to a player that is
 // not there.
+#include "huxarchivefiles.h"
 #include "huxtestkit.h"
 
 #include <iostream>
@@ -12,66 +13,7 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr qint64 Second = 10000000; // file-time units
-
-qint64 localFileTimeNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return (now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000) * 10000 + 116444736000000000LL;
-}
-
-// The times of the pictures in the media files, as the independent reader finds them.
-QSet<qint64> pictureTimes(const QString& data)
-{
-    QSet<qint64> times;
-    QDirIterator files(data, { "*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString file = files.next();
-        if (!QFileInfo(file).isFile() || QFileInfo(file).isSymLink())
-            continue;
-        QProcess reader;
-        reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", file });
-        if (!reader.waitForFinished(60000))
-            continue;
-        const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-        for (const QJsonValue segment : dump.value("segments").toArray())
-            for (const QJsonValue record : segment.toObject().value("records").toArray())
-                if (record.toObject().value("kind").toInt() <= 2)
-                    times.insert(qint64(record.toObject().value("time").toDouble()));
-    }
-    return times;
-}
-
-// "channel|time" of every media file under data (regular files only), and of every row of the index.
-QStringList filesOnDisk(const QString& data)
-{
-    QStringList out;
-    QDirIterator files(data, { "m*.vsd" }, QDir::Files, QDirIterator::Subdirectories);
-    const QRegularExpression name(QStringLiteral("^m(-?\\d+)\\.(\\d+)\\.vsd$"));
-    while (files.hasNext()) {
-        files.next();
-        if (files.fileInfo().isSymLink() || !files.fileInfo().isFile())
-            continue;
-        const QRegularExpressionMatch m = name.match(files.fileName());
-        if (m.hasMatch())
-            out << QStringLiteral("%1|%2").arg(m.captured(1).toInt()).arg(m.captured(2));
-    }
-    out.sort();
-    return out;
-}
-
-QStringList indexRows(const QString& archivePath)
-{
-    QProcess sqlite;
-    sqlite.start("sqlite3", { archivePath + "/index.vdb", "SELECT channel || '|' || time FROM files ORDER BY 1;" });
-    if (!sqlite.waitForFinished(30000))
-        return { "sqlite3 did not answer" };
-    QStringList rows = QString::fromUtf8(sqlite.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    rows.sort();
-    return rows;
-}
-
+constexpr qint64 Second = FileTimeSecond;
 } // namespace
 
 TEST(HuxArchiveKill, EachKillLosesAboutASecondAndNoWalkFollowsAPlantedLink)
@@ -88,15 +30,7 @@ TEST(HuxArchiveKill, EachKillLosesAboutASecondAndNoWalkFollowsAPlantedLink)
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    {
-        QSettings cameras(dir.path() + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
-        const QString s = "rtspHardwareManager.rtspcamera.1/";
-        cameras.setValue(s + "address", "127.0.0.1");
-        cameras.setValue(s + "enabled", true);
-        cameras.setValue(s + "stream1.uri", "/colour/3366cc/0");
-        cameras.setValue(s + "stream1.port", server.port());
-        cameras.setValue(s + "stream1.transport", 1);
-    }
+    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/colour/3366cc/0"));
     const QString data = dir.path() + "/rec";
     ASSERT_TRUE(QDir().mkpath(data));
     const QString archivePath = dir.path() + "/settings/core/local/local/archive";
