@@ -208,14 +208,20 @@ bool CArchDayMapFile::ClearRange(int64_t from, int64_t to)
         std::vector<uint8_t> zeros(size_t(n), 0);
         ok = archiveos::seek(h, DayMapFineOffset + ia) == DayMapFineOffset + ia &&
              archiveos::writeExactly(h, zeros.data(), zeros.size());
-        int64_t m = n * FineSlot / CoarseSlot + 1;
-        int64_t k = (RoundDown(m_day + ia * FineSlot, CoarseSlot) - m_day) / CoarseSlot;
-        m = std::min<int64_t>(m, CoarseSlotsPerDay - k);
-        if (m > 0) {
-            std::vector<uint8_t> cz(size_t(m), 0);
-            ok = archiveos::seek(h, DayMapCoarseOffset + k) == DayMapCoarseOffset + k &&
-                 archiveos::writeExactly(h, cz.data(), cz.size()) && ok;
-        }
+        // The coarse slots of the range, and those its writes reached (a write spreads its fine
+        // slots over one coarse slot more), are made again from their own fine slots: the one at
+        // either end may hold marks of a file kept, and zeroing them lost those from the overview.
+        const int64_t per = CoarseSlot / FineSlot;
+        const int64_t ka = ia / per;
+        const int64_t kb = std::min<int64_t>(std::max(ib / per, ka + n * FineSlot / CoarseSlot), CoarseSlotsPerDay - 1);
+        std::vector<uint8_t> fine(size_t((kb - ka + 1) * per), 0);
+        if (archiveos::seek(h, DayMapFineOffset + ka * per) == DayMapFineOffset + ka * per)
+            archiveos::read(h, fine.data(), fine.size()); // a short file leaves zeros
+        std::vector<uint8_t> coarse(size_t(kb - ka + 1), 0);
+        for (size_t i = 0; i < fine.size(); ++i)
+            coarse[i / size_t(per)] = MergeActivity(coarse[i / size_t(per)], fine[i]);
+        ok = archiveos::seek(h, DayMapCoarseOffset + ka) == DayMapCoarseOffset + ka &&
+             archiveos::writeExactly(h, coarse.data(), coarse.size()) && ok;
     } else {
         ok = false;
     }

@@ -103,6 +103,22 @@ protected:
             out.push_back(b != 0);
         return out;
     }
+    // The same of the coarse slots (12 s) a span touches, that a long stretch of the timeline reads.
+    std::vector<bool> coarseMarks(const Span& span)
+    {
+        CImplArchiveMapReader reader(nullptr, 0, dir.file("loc"));
+        const int64_t from = RoundDown(span.from, CoarseSlot);
+        const int32_t n = int32_t((RoundDown(span.to, CoarseSlot) - from) / CoarseSlot + 1);
+        std::vector<uint8_t> coarse(size_t(n), 0);
+        if (span.later)
+            reader.ReadLater(from, from + int64_t(n) * CoarseSlot, coarse.data(), n);
+        else
+            reader.Read(from, from + int64_t(n) * CoarseSlot, coarse.data(), n);
+        std::vector<bool> out;
+        for (uint8_t b : coarse)
+            out.push_back(b != 0);
+        return out;
+    }
     // The recorder asks for its next file at `time`: the ring reuses one. The reused row's start.
     int64_t reuseAt(int64_t time)
     {
@@ -346,11 +362,12 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
                 EXPECT_EQ(gone[0].time, taken.time);
                 EXPECT_TRUE(ops.DelFromMapFast(gone, later));
             }
-            // A half second is marked where a file kept marks it in that pass's map.
-            const auto keptMarks = [&](int64_t slot, bool later) {
+            // A half second is marked where a file kept marks it in that pass's map (and a coarse
+            // slot where a file kept marks one of its half seconds).
+            const auto keptMarks = [&](int64_t slot, bool later, int64_t size = S / 2) {
                 for (size_t i = 0; i < c.files.size(); ++i)
                     for (const Span& s : c.files[i].marked)
-                        if (i != c.taken && s.later == later && RoundDown(s.from, S / 2) <= slot &&
+                        if (i != c.taken && s.later == later && RoundDown(s.from, S / 2) < slot + size &&
                             slot <= RoundDown(s.to, S / 2))
                             return true;
                 return false;
@@ -366,6 +383,15 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
                                      (got[i] ? " marked; " : " unmarked; ");
                     }
                 }
+            for (const Span& s : c.files[c.taken].marked) {
+                const std::vector<bool> got = coarseMarks(s);
+                for (size_t i = 0; i < got.size(); ++i) {
+                    const int64_t slot = RoundDown(s.from, CoarseSlot) + int64_t(i) * CoarseSlot;
+                    if (got[i] != keptMarks(slot, s.later, CoarseSlot) && wrong.size() < 400)
+                        wrong += "12 s from " + archiveos::dateTimeText(slot) + (s.later ? " (second pass)" : "") +
+                                 (got[i] ? " marked; " : " unmarked; ");
+                }
+            }
             EXPECT_EQ(wrong, "");
 
             // The next case's archive is empty, its maps unmarked.
