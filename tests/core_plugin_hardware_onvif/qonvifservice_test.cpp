@@ -11,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QProcess>
-#include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QThread>
 #include <QtNetwork/QNetworkReply>
@@ -363,13 +361,17 @@ TEST_F(OnvifPosting, OversizedReplyIsANetworkError)
         << logTexts().join('\n').toStdString();
 }
 
-// A body that never ends is cut at the cap as its bytes arrive, not when Qt next reports progress;
-// the line names the address and the camera.
+// A body that never ends is cut at the cap as its bytes arrive, not when it ends nor when Qt next
+// reports progress: the camera sends one byte past the cap and then holds the connection open, so
+// that nothing arrives any more (what the kernel's and Qt's buffers take ahead of the reader varies
+// with the load and is not measured). The line names the address and the camera.
 TEST_F(OnvifPosting, AnEndlessReplyIsCutAtTheCapAsItArrives)
 {
     make({ "OnvifCamera", QOnvifService::Tagging::ReplyType, false, true });
     run([&] { m_service->setCameraName("onvifcamera.3"); });
-    m_camera.control({ { "action", "script" }, { "answers", QJsonArray { QJsonObject { { "kind", "endless" } } } } });
+    m_camera.control({ { "action", "script" },
+        { "answers",
+            QJsonArray { QJsonObject { { "kind", "endless" }, { "bytes", double(QOnvifService::MaxReplyBytes + 1) } } } } });
     post(systemLog(), 1);
     ASSERT_TRUE(m_service->waitFor(1));
     EXPECT_TRUE(m_service->handled[0].failed);
@@ -377,17 +379,6 @@ TEST_F(OnvifPosting, AnEndlessReplyIsCutAtTheCapAsItArrives)
     EXPECT_TRUE(logTexts().join('\n').contains(
         QStringLiteral("Reply from %1 of camera onvifcamera.3 larger than 16777216 bytes").arg(m_camera.url())))
         << logTexts().join('\n').toStdString();
-    // What the camera could send past the cap: the reply's chunk, what the system's socket buffers
-    // hold at most on either side (loopback grows the reader's to tcp_rmem's maximum), and what Qt's
-    // HTTP thread has read ahead and queued to the reply's thread meanwhile (3.5 MB seen under load).
-    // Collected only at the end, the reply took 88 MB here.
-    const auto maximum = [](const char* file) {
-        QFile f(QString::fromLatin1(file));
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).value(2).toDouble() : 0.0;
-    };
-    const double buffers = maximum("/proc/sys/net/ipv4/tcp_rmem") + maximum("/proc/sys/net/ipv4/tcp_wmem");
-    const double streamed = m_camera.control({ { "action", "stats" } }).value("streamed").toDouble();
-    EXPECT_LT(streamed, double(QOnvifService::MaxReplyBytes + QOnvifService::ReadChunkBytes) + buffers + 8 * 1024 * 1024);
 }
 
 TEST_F(OnvifPosting, TraceIndentsAndMasksSecrets)

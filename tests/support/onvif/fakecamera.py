@@ -60,7 +60,8 @@ An answer is {"kind": k, ...}: "soap" (default: the operation's response, or "bo
 ("reason", "detail"), "fault11", "nonxml", "empty", "large" ("size" bytes), "status" ("status",
 "body"), "deep" (an envelope whose Body nests "depth" elements), "wide" (device information whose
 Model carries "attributes" attributes), "endless" (a body without a length that goes on until the
-client closes; "stats" counts its bytes as "streamed"); any answer may carry "hold": true
+client closes, or with "bytes": n stops after n bytes and holds the connection open, unended, until
+the client closes; "stats" counts its bytes as "streamed"); any answer may carry "hold": true
 to wait for "release" before it is sent, and "op": an operation's name, so that only a request of
 that operation takes it (others pass it by, in the order they come).
 With --discovery it also answers WS-Discovery Probes on UDP: on 127.0.0.1 with a free port, printed
@@ -685,10 +686,17 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             self.close_connection = True
             chunk = b"<a>" + b"x" * 65533
+            limit = answer.get("bytes")
+            sent = 0
             try:
-                while True:
-                    self.wfile.write(chunk)
-                    state["streamed"] += len(chunk)
+                while limit is None or sent < int(limit):
+                    part = chunk if limit is None else chunk[:int(limit) - sent]
+                    self.wfile.write(part)
+                    sent += len(part)
+                    with lock:
+                        state["streamed"] += len(part)
+                while self.connection.recv(65536):
+                    pass
             except OSError:
                 pass
         else:
