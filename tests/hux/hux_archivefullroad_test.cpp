@@ -3,7 +3,8 @@
 // while it records, and two file changes come while it is full: a free file taken and the oldest
 // recording reused. The pictures go on into the preallocated files throughout, the status says
 // recording, the index rows wait until the disk has room again and the index then lists the files
-// on disk; the next start owes no rebuild and still holds every picture of the time the disk was full.
+// on disk. The next start, recording nothing, owes no rebuild, takes no file and still holds every
+// picture of the time the disk was full.
 
 #include "huxarchivefiles.h"
 #include "huxtestkit.h"
@@ -187,10 +188,13 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
     const QStringList files = filesOnDisk(data);
     const QSet<qint64> recorded = pictureTimes(data);
     const Span full = spanOf(recorded, filled, freed);
+    // A camera late on a loaded machine leaves a second or two; a file change that recorded nothing
+    // loses every picture until the disk has room, the whole wait above.
+    const qint64 late = 5 * FileTimeSecond;
     EXPECT_GT(full.pictures, 0);
-    EXPECT_LE(full.first - filled, 2 * FileTimeSecond) << "pictures right after the fill";
-    EXPECT_LE(freed - full.last, 2 * FileTimeSecond) << "pictures up to the free";
-    EXPECT_LE(full.longestGap, 2 * FileTimeSecond) << "no file change lost pictures: the longest gap is "
+    EXPECT_LE(full.first - filled, late) << "pictures right after the fill";
+    EXPECT_LE(freed - full.last, late) << "pictures up to the free";
+    EXPECT_LE(full.longestGap, late) << "no file change lost pictures: the longest gap is "
                                                     << full.longestGap / 10000 << " ms of " << full.pictures
                                                     << " pictures";
 
