@@ -552,6 +552,9 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
     }
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
+    // Said once, for the removed camera only: the end of the program ends no recording this way.
+    EXPECT_EQ(hux.texts().filter(QStringLiteral("ended: its camera is gone")),
+        QStringList { QStringLiteral("Recording of video..arch..0..hux..0 ended: its camera is gone.") });
 
     // The next start: the stored always-on task of the removed camera records nothing and says so,
     // and its recordings stay listed under their own channel.
