@@ -280,8 +280,10 @@ bool CImplArchiveBuilder::indexAdd(const IArchive::FILE_STRUCT& file, const std:
 
 bool CImplArchiveBuilder::indexDelete(const IArchive::FILE_STRUCT& file, const std::string& name, bool deleteFile)
 {
+    // Its pass is told by its row among the channel's: asked before the row goes.
+    const bool later = m_location.BegunInLaterPass(file);
     bool indexed = m_location.IndexDb().DeleteFiles(&file, 1, nullptr) == 1;
-    m_location.RemoveFromMaps(file, name);
+    m_location.RemoveFromMaps(file, name, later);
     if (!deleteFile)
         return indexed;
     archiveos::deleteFile(name);

@@ -109,10 +109,12 @@ int32_t CImplArchiveFiles::DeleteFile(const FILE_STRUCT* file) noexcept
     if (!file)
         return StatusNotFound;
     try {
+        // Its pass is told by its row among the channel's: asked before the row goes.
+        const bool later = m_location->BegunInLaterPass(*file);
         if (m_location->Index()->DeleteFiles(file, 1, nullptr) != 1)
             return StatusIndexNotUpdated;
         std::string path = m_location->FileName(*file);
-        m_location->RemoveFromMaps(*file, path);
+        m_location->RemoveFromMaps(*file, path, later);
         archiveos::makePlain(path);
         archiveos::deleteFile(path);
         return StatusOk;

@@ -9,6 +9,7 @@
 #include "clock.h"
 #include "guid.h"
 #include "ini.h"
+#include "maps/carchactivitymap.h"
 #include "maps/cimplarchivemap.h"
 #include "media/carchmediareader.h"
 #include "media/sblayout.h"
@@ -583,12 +584,73 @@ bool CArchLocation::AddToMaps(const FILE_STRUCT& record, const std::string& file
     return true;
 }
 
-bool CArchLocation::RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName)
+bool CArchLocation::BegunInLaterPass(const FILE_STRUCT& record)
+{
+    int64_t firstUtc = 0, laterUtc = 0;
+    if (record.channel < 0 || record.time < FirstRealTime ||
+        !archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc))
+        return false;
+    CArchMediaReader reader(record.channel);
+    const std::string name = FileName(record);
+    bool across = false;
+    if (!name.empty() && reader.Open(name))
+        return BegunInLaterPass(reader, record, across);
+    return PassOfFile(record) == PassLater;
+}
+
+void CArchLocation::clearSpan(int32_t channel, int64_t from, int64_t last, bool later)
+{
+    auto* map = dynamic_cast<CImplArchiveMapWriter*>(m_maps.MapWriter(channel));
+    if (!map)
+        return;
+    // At a file change the next file's first pictures may share the half second of the last ones.
+    int64_t end = RoundDown(last, FineSlot);
+    FILE_STRUCT next{};
+    if (m_index.QueryForward(channel, end, 1, &next, 0) == 1 && next.time < end + FineSlot)
+        end -= FineSlot;
+    if (end >= RoundDown(from, FineSlot))
+        map->ClearPass(from, end, later);
+}
+
+bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& fileName, bool begunLater)
+{
+    if (record.channel < 0 || record.time < FirstRealTime)
+        return false;
+    // What the recorder marked, pass by pass, read from the pictures: the files kept may mark the
+    // same local times of a repeated hour in the other pass's map.
+    CArchMediaReader reader(record.channel);
+    CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
+    if (!fileName.empty() && reader.Open(fileName) && reader.ReadActivityPasses(first, later, begunLater)) {
+        for (const CArchActivityMap* span : {&first, &later})
+            if (span->Length() > 0)
+                clearSpan(record.channel, span->FirstTime(),
+                          span->FirstTime() + int64_t(span->Length() - 1) * FineSlot, span == &later);
+        return true;
+    }
+    // Unread: up to the channel's next file, which no file of the channel begins before.
+    FILE_STRUCT next{};
+    if (m_index.QueryForward(record.channel, record.time + 1, 1, &next, 0) != 1)
+        return false;
+    int64_t end = next.time, firstUtc = 0, laterUtc = 0;
+    if (archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc)) {
+        // Past the times shown twice the other pass's files mark the same map.
+        int64_t lo = record.time, hi = record.time + PutBackMost;
+        while (hi - lo > 1) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            (archiveos::repeatedLocalFileTime(mid, firstUtc, laterUtc) ? lo : hi) = mid;
+        }
+        end = std::min(end, hi);
+    }
+    clearSpan(record.channel, record.time, end - 1, begunLater);
+    return false;
+}
+
+bool CArchLocation::RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName, bool begunLater)
 {
     if (record.channel == ChannelFree)
         return false;
-    int64_t from = 0, to = 0;
     if (record.channel == ChannelMulti) {
+        int64_t from = 0, to = 0;
         CArchReader reader;
         if (!reader.Open(0, fileName) || !reader.TimeRange(from, to))
             return false;
@@ -597,12 +659,7 @@ bool CArchLocation::RemoveFromMaps(const FILE_STRUCT& record, const std::string&
                 w->Clear(from, to);
         return true;
     }
-    CArchMediaReader reader(record.channel);
-    if (!reader.Open(fileName) || !reader.TimeRange(from, to))
-        return false;
-    if (IArchiveMapWriter* w = m_maps.MapWriter(record.channel))
-        w->Clear(from, to);
-    return true;
+    return ClearFromMaps(record, fileName, begunLater);
 }
 
 int32_t CArchLocation::Protect(const FILE_STRUCT& record, bool on)

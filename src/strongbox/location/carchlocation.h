@@ -139,7 +139,13 @@ public:
     int32_t BestPath();
     bool AddToMaps(const FILE_STRUCT& record, const std::string& fileName);
     bool AddToMaps(const FILE_STRUCT& record);
-    bool RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName);
+    // A file leaving the archive (reused or deleted) leaves the day maps by what it marked: each
+    // pass's span of its pictures leaves that pass's map (`begunLater` as BegunInLaterPass said
+    // before its row left the index). Unread (no name, or not a media file) it leaves its pass's
+    // map up to the channel's next row, within the times shown twice when begun in them. The half
+    // second a kept file of the channel begins in stays marked. True when its pictures were read.
+    bool ClearFromMaps(const FILE_STRUCT& record, const std::string& fileName, bool begunLater);
+    bool RemoveFromMaps(const FILE_STRUCT& record, const std::string& fileName, bool begunLater = false);
     int32_t Protect(const FILE_STRUCT& record, bool on);
     std::string FileName(const FILE_STRUCT& record);
     CArchWritingFiles& WritingFiles() { return m_writing; }
@@ -170,6 +176,9 @@ public:
     // (PassOfFile, or begun in the hour and on past it without going back); `across` tells a file
     // written across the clock put back (begun in the first pass).
     bool BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT& record, bool& across);
+    // The same of a row's file, read under its name; unread, by PassOfFile alone. False for a start
+    // of no repeated hour.
+    bool BegunInLaterPass(const FILE_STRUCT& record);
     // The row's start as a time that grows with the instant across the clock put back: that of a
     // file begun in the repeated hour's second pass counts the change's length later. Reads the file
     // only when its start is a repeated local time.
@@ -185,6 +194,7 @@ public:
     }
 
 private:
+    void clearSpan(int32_t channel, int64_t from, int64_t last, bool later);
     std::string iniName();
     int32_t readInt(const char* key, int32_t def);
     bool writeInt(const char* key, int32_t value);

@@ -9,9 +9,6 @@
 #include "files.h"
 #include "filetime.h"
 #include "location/carchlocation.h"
-#include "maps/carchactivitymap.h"
-#include "maps/cimplarchivemap.h"
-#include "media/carchmediareader.h"
 #include "module/libstate.h"
 
 namespace strongbox {
@@ -199,7 +196,7 @@ bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManage
                 open.push_back(batch[i]);
         rankByInstant(open);
         for (const FILE_STRUCT& candidate : open) {
-            const bool later = begunLater && BegunInLaterPass(candidate);
+            const bool later = begunLater && m_location.BegunInLaterPass(candidate);
             FILE_STRUCT out{};
             const bool deleted = m_index->DeleteFiles(&candidate, 1, &out) == 1;
             // The file is ours while its row waits for an index that can be written again.
@@ -247,7 +244,7 @@ std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_
         return chosen;
     std::vector<bool> passes;
     for (const FILE_STRUCT& r : chosen)
-        passes.push_back(begunLater && BegunInLaterPass(r));
+        passes.push_back(begunLater && m_location.BegunInLaterPass(r));
     // Only the rows this delete removed are ours.
     std::vector<FILE_STRUCT> taken(chosen.size());
     int32_t n = m_index->DeleteFiles(chosen.data(), int32_t(chosen.size()), taken.data());
@@ -325,71 +322,11 @@ bool CArchMediaFileOps::DeleteFiles(const std::vector<FILE_STRUCT>& rows)
     return true;
 }
 
-bool CArchMediaFileOps::BegunInLaterPass(const FILE_STRUCT& row)
-{
-    int64_t firstUtc = 0, laterUtc = 0;
-    if (row.channel < 0 || row.time < FirstRealTime || !archiveos::repeatedLocalFileTime(row.time, firstUtc, laterUtc))
-        return false;
-    CArchMediaReader reader(row.channel);
-    const std::string name = FileName(row);
-    bool across = false;
-    if (!name.empty() && reader.Open(name))
-        return m_location.BegunInLaterPass(reader, row, across);
-    return m_location.PassOfFile(row) == CArchLocation::PassLater;
-}
-
-void CArchMediaFileOps::clearSpan(int32_t channel, int64_t from, int64_t last, bool later)
-{
-    auto* map = dynamic_cast<CImplArchiveMapWriter*>(m_location.MapSet().MapWriter(channel));
-    if (!map)
-        return;
-    // At a file change the next file's first pictures may share the half second of the last ones.
-    int64_t end = RoundDown(last, FineSlot);
-    FILE_STRUCT next{};
-    if (m_index->QueryForward(channel, end, 1, &next, 0) == 1 && next.time < end + FineSlot)
-        end -= FineSlot;
-    if (end >= RoundDown(from, FineSlot))
-        map->ClearPass(from, end, later);
-}
-
-void CArchMediaFileOps::ClearFromMaps(const FILE_STRUCT& row, bool begunLater, bool read)
-{
-    if (row.channel < 0 || row.time < FirstRealTime)
-        return;
-    // What the recorder marked, pass by pass, read from the pictures: the files kept may mark the
-    // same local times of a repeated hour in the other pass's map.
-    CArchMediaReader reader(row.channel);
-    CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
-    const std::string name = read ? FileName(row) : std::string();
-    if (!name.empty() && reader.Open(name) && reader.ReadActivityPasses(first, later, begunLater)) {
-        for (const CArchActivityMap* span : {&first, &later})
-            if (span->Length() > 0)
-                clearSpan(row.channel, span->FirstTime(), span->FirstTime() + int64_t(span->Length() - 1) * FineSlot,
-                          span == &later);
-        return;
-    }
-    // Unread: up to the channel's next file, which no file of the channel begins before.
-    FILE_STRUCT next{};
-    if (m_index->QueryForward(row.channel, row.time + 1, 1, &next, 0) != 1)
-        return;
-    int64_t end = next.time, firstUtc = 0, laterUtc = 0;
-    if (archiveos::repeatedLocalFileTime(row.time, firstUtc, laterUtc)) {
-        // Past the times shown twice the other pass's files mark the same map.
-        int64_t lo = row.time, hi = row.time + CArchLocation::PutBackMost;
-        while (hi - lo > 1) {
-            const int64_t mid = lo + (hi - lo) / 2;
-            (archiveos::repeatedLocalFileTime(mid, firstUtc, laterUtc) ? lo : hi) = mid;
-        }
-        end = std::min(end, hi);
-    }
-    clearSpan(row.channel, row.time, end - 1, begunLater);
-}
-
 bool CArchMediaFileOps::DelFromMapFast(const std::vector<FILE_STRUCT>& rows, const std::vector<bool>& begunLater)
 {
     int64_t start = microsNow();
     for (size_t i = 0; i < rows.size(); ++i)
-        ClearFromMaps(rows[i], i < begunLater.size() && begunLater[i]);
+        m_location.ClearFromMaps(rows[i], FileName(rows[i]), i < begunLater.size() && begunLater[i]);
     Timing("\tDelFromMapFast() %d msecs %d usecs %d elements", microsNow() - start, int64_t(rows.size()), true);
     return true;
 }

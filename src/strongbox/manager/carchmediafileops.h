@@ -77,16 +77,8 @@ public:
 
     bool DelFromDisk(const std::vector<FILE_STRUCT>& rows);
     bool DeleteFiles(const std::vector<FILE_STRUCT>& rows);
-    // Whether the file of a row begun at a local time the zone shows twice was begun in the second
-    // showing; asked while the row is in the index.
-    bool BegunInLaterPass(const FILE_STRUCT& row);
-    // The file of a row taken out of the index for reuse or deletion, still under its name, leaves
-    // the day maps: each pass's span of its pictures leaves that pass's map (`begunLater` as
-    // BegunInLaterPass said before the row went). Unread (`read` false, or not a media file) it
-    // leaves its pass's map up to the channel's next file, and within the repeated hour when begun
-    // in one. A half second a kept file of the channel begins in stays marked.
-    void ClearFromMaps(const FILE_STRUCT& row, bool begunLater, bool read = true);
-    // ClearFromMaps of each row, `begunLater` in the same order (missing: the first pass).
+    // CArchLocation::ClearFromMaps of each row's file, `begunLater` in the same order (missing: the
+    // first pass).
     bool DelFromMapFast(const std::vector<FILE_STRUCT>& rows, const std::vector<bool>& begunLater = {});
     // Moves the rows' files to free-file names after the greatest free serial; the rows take the new
     // values and are written to the index. The number written.
@@ -103,7 +95,6 @@ public:
     IArchiveLocationIndex* Index() { return m_index; }
 
 private:
-    void clearSpan(int32_t channel, int64_t from, int64_t last, bool later);
     // Into the order of their pictures' instants, where rows of a repeated hour are among them.
     void rankByInstant(std::vector<FILE_STRUCT>& rows);
     CArchLocation& m_location;

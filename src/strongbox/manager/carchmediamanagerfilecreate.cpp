@@ -100,7 +100,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) == 0 &&
             (!S_ISREG(st.st_mode) || st.st_nlink != 1)) {
             reporter.Report(("Skipping. Not a regular file: " + name).c_str(), 3, true);
-            m_ops.ClearFromMaps(old, later, false);
+            m_location.ClearFromMaps(old, std::string(), later);
             continue;
         }
         break;
@@ -109,7 +109,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
     const std::string from = m_names.FileName(old);
     // The old recording's spans leave the day maps before its bytes go: read from its pictures
     // now, as the manager cannot once the next recording is in the file.
-    m_ops.ClearFromMaps(old, later);
+    m_location.ClearFromMaps(old, from, later);
     FILE_STRUCT row{time, old.folder, channel, old.path, 0};
     row.time = FreeStartTime(m_names, row);
     const std::string to = m_names.FileName(row);

@@ -1,6 +1,7 @@
 // A full preallocated archive reusing its files, in Europe/Warsaw: across the clock put back the
 // ring reuses the file whose pictures came first (not the one whose local start is the smallest),
-// and after every reuse the archive's oldest time and its day map follow what is kept at once.
+// and after every reuse the archive's oldest time and its day map follow what is kept at once; a
+// file reused, deleted or removed leaves the day maps by what it marked, pass by pass.
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,9 +286,9 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
     EXPECT_FALSE(marked(b.time + 2 * M + 30 * S));
 }
 
-// A file taken from a full archive, by the ring for the next recording or by the cleanup of one
-// that grows: its spans leave each map it marked, in the pass it marked them, and nothing else
-// does. After the take a half second is marked exactly where a file kept marks it, in that map.
+// A file taken from a full archive, by the ring for the next recording, by the cleanup of one
+// that grows or removed from the archive: its spans leave each map it marked, in the pass it
+// marked them, and nothing else does. After the take a half second is marked exactly where a file kept marks it, in that map.
 TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
 {
     const auto at = [](int y, int mo, int d) {
@@ -340,9 +341,11 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
     };
     // The ring's next recording begins long after every case's files.
     const int64_t nextRecording = archiveos::fileTimeFromFields(2027, 11, 2, 12, 0, 0, 0);
+    enum Way { Ring, Cleanup, Removed };
+    const char* const ways[] = {", reused by the ring", ", deleted by the cleanup", ", removed as the files API does"};
     for (const Case& c : cases)
-        for (const bool ring : {true, false}) {
-            SCOPED_TRACE(std::string(c.what) + (ring ? ", reused by the ring" : ", deleted by the cleanup"));
+        for (const Way way : {Ring, Cleanup, Removed}) {
+            SCOPED_TRACE(std::string(c.what) + ways[way]);
             std::vector<IArchive::FILE_STRUCT> rows;
             for (const File& f : c.files) {
                 rows.push_back(record(f.times, f.times.back(), false));
@@ -352,8 +355,12 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
                     ASSERT_EQ(location.Protect(rows.back(), true), 0);
             }
             const IArchive::FILE_STRUCT& taken = rows[c.taken];
-            if (ring) {
+            if (way == Ring) {
                 EXPECT_EQ(reuseAt(nextRecording), taken.time);
+            } else if (way == Removed) {
+                const bool later = location.BegunInLaterPass(taken);
+                ASSERT_EQ(location.IndexDb().DeleteFiles(&taken, 1, nullptr), 1);
+                EXPECT_TRUE(location.RemoveFromMaps(taken, location.FileName(taken), later));
             } else {
                 CArchMediaFileOps ops(location);
                 std::vector<bool> later;
