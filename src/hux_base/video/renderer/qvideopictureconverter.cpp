@@ -203,13 +203,13 @@ bool QVideoPictureConverter::take(int area, Finished* out)
     if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
-    // Late: the next picture has waited longer than one and a half of the stream's time between the
-    // two (the half for the display's own ticks). Times that do not rise (a stream started again)
-    // leave the next one's turn at once. The newest is never late.
+    // Late: the next picture has waited longer than LateHalfTurns halves of the stream's time between
+    // the two. Times that do not rise (a stream started again) leave the next one's turn at once. The
+    // newest is never late.
     while (s.finished.size() > 1) {
         const Finished& next = s.finished[1];
         const qint64 turn = qBound<qint64>(0, next.time - s.finished.front().time, MaxTurn);
-        if (now - next.arrived <= turn + turn / 2)
+        if (now - next.arrived <= turn * LateHalfTurns / 2)
             break;
         s.dropOldestFinished();
         ++m_state->droppedLate;

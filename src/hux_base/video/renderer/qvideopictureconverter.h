@@ -23,10 +23,13 @@ class QFramePixels;
 // 1920x1080 window, which four of each area of a window that size always fit), fewer as the
 // pictures grow, one at least; at 4K four finished pictures of each of a 2x2's areas took about
 // 118 MB, four times a 1080p window's. A finished picture that is late is dropped rather than shown: once a newer picture of
-// the area has waited one and a half of the stream's time between the two (their own times, up to
-// MaxTurn; the half for the display's own ticks), the older one's turn is over, and showing it would only bring the area's pictures
-// faster than the stream (a burst of catch-up pictures after the display was held). Pictures that
-// merely came bunched (a decoder late under load) each keep their turn. Everything but the threads' own loop is called on the video thread.
+// the area has waited two and a half of the stream's time between the two (their own times, up to
+// MaxTurn), the older one's turn is over, and showing it would only bring the area's pictures
+// faster than the stream (a burst of catch-up pictures after the display was held). The one and a
+// half beyond the next picture's own turn are the display's: under load its scenes come 60 to
+// 130 ms apart for a while and the area runs a picture or two behind, and with only a half beyond
+// it a 2x2 under load lost up to six pictures a second an area to this rule. Pictures that merely
+// came bunched (a decoder late under load) each keep their turn. Everything but the threads' own loop is called on the video thread.
 class QVideoPictureConverter
 {
 public:
@@ -43,6 +46,9 @@ public:
     static constexpr int MaxFinished = 4;
     static constexpr qint64 FinishedBytes = qint64(MaxFinished) * 1920 * 1080 * 4;
     static constexpr qint64 MaxTurn = 1000;
+    // A finished picture is late once the next one has waited this many halves of the stream's time
+    // between the two.
+    static constexpr int LateHalfTurns = 5;
 
     struct Finished
     {

@@ -291,9 +291,9 @@ TEST(QVideoPictureConverter, FinishedPicturesAreBoundedByBytesAsWellAsByCount)
 // Late pictures are dropped rather than shown above the stream's rate. Pictures of 25 a second
 // come on time and are taken on the display's 17 ms ticks; the display is then held for half a
 // second. Before the hold every picture is shown once; at the release the display shows one of the
-// last two that came and at most one more of those that came during the hold (it kept four), and
+// last three that came and at most two more of those that came during the hold (it kept four), and
 // then each new one once, on time. Two pictures that came bunched (a decoder late) are still both
-// shown on two ticks within their turn. A picture is late once the next one has waited one and a
+// shown on two ticks within their turn. A picture is late once the next one has waited two and a
 // half of the stream's time between the two.
 TEST(QVideoPictureConverter, LatePicturesAreDroppedNotShownInABurst)
 {
@@ -331,11 +331,11 @@ TEST(QVideoPictureConverter, LatePicturesAreDroppedNotShownInABurst)
     EXPECT_EQ(std::vector<quint64>(shown.begin(), shown.begin() + qint64(i)), expected)
         << "every picture before the hold, once";
     ASSERT_LT(i, shown.size());
-    EXPECT_GE(shown[i], byRelease - 1) << "one of the last two at the release";
+    EXPECT_GE(shown[i], byRelease - 2) << "one of the last three at the release";
     size_t caughtUp = 0;
     for (size_t k = i; k < shown.size() && shown[k] <= byRelease; ++k)
         ++caughtUp;
-    EXPECT_LE(caughtUp, 2u) << "no burst of the pictures kept during the hold";
+    EXPECT_LE(caughtUp, 3u) << "no burst of the pictures kept during the hold";
     expected.clear();
     for (quint64 n = byRelease + 1; n <= all; ++n)
         expected.push_back(n);
@@ -358,6 +358,54 @@ TEST(QVideoPictureConverter, LatePicturesAreDroppedNotShownInABurst)
     ASSERT_TRUE(converter.take(0, &done));
     EXPECT_EQ(done.serial, second);
     EXPECT_EQ(converter.droppedLate(), late);
+    converter.stop();
+}
+
+// Under load the display's scenes come late for a while: here every second tick (34 ms) and, each
+// sixteenth scene, 119 ms after the one before, so that the area runs one or two pictures behind the
+// stream and catches up a few milliseconds a scene. Every picture of 25 a second is still shown, once
+// and in order, one a scene, and none is dropped as late: its turn is not over while the display
+// is merely that late (with a turn and a half, three pictures in a hundred were lost here).
+TEST(QVideoPictureConverter, ScenesLateUnderLoadLoseNoPicture)
+{
+    Pictures pictures;
+    auto gate = std::make_shared<Gate>();
+    TestClock clock;
+    QVideoPictureConverter converter(gated(gate), clock.clock());
+    converter.setAreas(1);
+    constexpr qint64 Period = 40, Tick = 17, End = 4000;
+    std::vector<quint64> shown;
+    std::vector<qint64> shownAt;
+    int conversions = 0, scenes = 0;
+    qint64 nextScene = 0;
+    for (qint64 t = 0; t <= End + 200; ++t) {
+        clock.set(t);
+        if (t % Period == 0 && t <= End) {
+            converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
+            waitIdle(gate, ++conversions, converter);
+        }
+        QVideoPictureConverter::Finished done;
+        if (t == nextScene) {
+            nextScene += ++scenes % 16 == 0 ? 7 * Tick : 2 * Tick;
+            if (converter.take(0, &done)) {
+                shown.push_back(done.serial);
+                shownAt.push_back(t);
+            }
+        }
+    }
+    std::vector<quint64> expected;
+    for (quint64 n = 1; n <= quint64(End / Period + 1); ++n)
+        expected.push_back(n);
+    EXPECT_EQ(shown, expected) << "every picture once, in order";
+    EXPECT_EQ(converter.droppedLate(), 0);
+    // One a scene, and over any second no more than the stream's 25, the one at its edge and the
+    // one the area caught up after its late scene.
+    for (size_t k = 0; k < shownAt.size(); ++k) {
+        size_t inSecond = 0;
+        while (k + inSecond < shownAt.size() && shownAt[k + inSecond] < shownAt[k] + 1000)
+            ++inSecond;
+        EXPECT_LE(inSecond, 27u) << "from " << shownAt[k] << " ms";
+    }
     converter.stop();
 }
 
