@@ -609,18 +609,28 @@ void CArchLocation::clearSpan(int32_t channel, int64_t from, int64_t last, bool 
     if (m_index.QueryForward(channel, end, 1, &next, 0) == 1 && next.time < end + FineSlot)
         end -= FineSlot;
     if (end >= RoundDown(from, FineSlot))
-        map->ClearPass(from, end, later);
+        map->ClearPass(RoundDown(from, FineSlot), end, later);
 }
 
 bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& fileName, bool begunLater)
 {
     if (record.channel < 0 || record.time < FirstRealTime)
         return false;
+    CArchMediaReader reader(record.channel);
+    const bool opened = !fileName.empty() && reader.Open(fileName);
+    int64_t begin = 0, end = 0, lastKey = 0, firstUtc = 0, laterUtc = 0;
+    if (opened && reader.TimeRange(begin, end) && reader.LastWrittenKeyTime(lastKey) &&
+        std::max(end, lastKey) >= record.time && !archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc) &&
+        !archiveos::repeatedLocalFileTime(std::max(end, lastKey), firstUtc, laterUtc)) {
+        // No time of it is shown twice: its start to its last picture, as its header and key list
+        // tell, in the day map (the file taken is the oldest, seldom in the cache: no walk of it).
+        clearSpan(record.channel, record.time, std::max(end, lastKey), false);
+        return true;
+    }
     // What the recorder marked, pass by pass, read from the pictures: the files kept may mark the
     // same local times of a repeated hour in the other pass's map.
-    CArchMediaReader reader(record.channel);
     CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
-    if (!fileName.empty() && reader.Open(fileName) && reader.ReadActivityPasses(first, later, begunLater)) {
+    if (opened && reader.ReadActivityPasses(first, later, begunLater)) {
         for (const CArchActivityMap* span : {&first, &later})
             if (span->Length() > 0)
                 clearSpan(record.channel, span->FirstTime(),
@@ -631,7 +641,7 @@ bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& 
     FILE_STRUCT next{};
     if (m_index.QueryForward(record.channel, record.time + 1, 1, &next, 0) != 1)
         return false;
-    int64_t end = next.time, firstUtc = 0, laterUtc = 0;
+    end = next.time;
     if (archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc)) {
         // Past the times shown twice the other pass's files mark the same map.
         int64_t lo = record.time, hi = record.time + PutBackMost;
