@@ -107,7 +107,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
     }
 
     const std::string from = m_names.FileName(old);
-    // The old recording's spans leave the day maps before its bytes go: read from its pictures
+    // The old recording's spans leave the day maps before its bytes go: read from the file
     // now, as the manager cannot once the next recording is in the file.
     m_location.ClearFromMaps(old, from, later);
     FILE_STRUCT row{time, old.folder, channel, old.path, 0};

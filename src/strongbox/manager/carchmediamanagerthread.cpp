@@ -137,7 +137,7 @@ CArchMediaManagerThread1::CArchMediaManagerThread1(CArchLocation& location, int3
 void CArchMediaManagerThread1::ProcessRemovedFiles()
 {
     m_lastRemoved = archiveos::clock().ticksMs();
-    // Each reused file left the day maps as it was taken, read from its pictures: by now it holds
+    // Each reused file left the day maps as it was taken, read from the file: by now it holds
     // the next recording, and a clear up to the channel's next file would take the marks of the
     // files kept in the other pass of a repeated hour.
     std::vector<FILE_STRUCT> rows;
