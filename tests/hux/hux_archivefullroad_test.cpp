@@ -72,7 +72,8 @@ QByteArray compactJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJ
 // Milliseconds since 1970 UTC of a local file time of now's offset.
 qint64 utcMsOf(qint64 localFileTime)
 {
-    return (localFileTime - 116444736000000000LL) / 10000 - qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
+    return (localFileTime - 116444736000000000LL) / 10000
+        - qint64(QDateTime::currentDateTime().offsetFromUtc()) * 1000;
 }
 
 } // namespace fullroad
@@ -108,7 +109,8 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
     archiveCall(port, Storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 96 } }, &http);
     ASSERT_EQ(http, 200);
     ASSERT_EQ(filesOnDisk(data).size(), 3) << filesOnDisk(data).join(' ').toStdString();
-    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    ASSERT_NO_FATAL_FAILURE(
+        addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
     auto state = [&] { return archiveCall(port, Status, "ArchiveGetStatus", {}, &http); };
 
     // Recording into the second file: of the next changes, the first takes the last free file and
@@ -116,7 +118,8 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
     QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
     while (!deadline.hasExpired() && recordings(data).size() < 2)
         QThread::msleep(500);
-    ASSERT_EQ(recordings(data).size(), 2) << hux.runTexts().filter(QStringLiteral("rchive")).join('\n').toStdString();
+    ASSERT_EQ(recordings(data).size(), 2)
+        << hux.runTexts().filter(QStringLiteral("rchive")).join('\n').toStdString();
     ASSERT_TRUE(state().value("isRecOk").toBool()) << compactJson(state()).constData();
 
     // The disk full, with the index on it.
@@ -135,12 +138,14 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
                 changes << file;
         if (changes.size() >= 2) {
             // The second file change took: its file holds pictures some seconds on.
-            newest = *std::max_element(changes.cbegin(), changes.cend(), [](const QString& a, const QString& b) {
-                return a.section('|', 1).toLongLong() < b.section('|', 1).toLongLong();
-            });
+            newest
+                = *std::max_element(changes.cbegin(), changes.cend(), [](const QString& a, const QString& b) {
+                      return a.section('|', 1).toLongLong() < b.section('|', 1).toLongLong();
+                  });
             const QSet<qint64> times = filePictureTimes(mediaFile(data, newest));
             if (!times.isEmpty()
-                && *std::max_element(times.cbegin(), times.cend()) - *std::min_element(times.cbegin(), times.cend())
+                && *std::max_element(times.cbegin(), times.cend())
+                        - *std::min_element(times.cbegin(), times.cend())
                     >= 3 * FileTimeSecond)
                 break;
         }
@@ -148,14 +153,17 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
             break;
         QThread::msleep(500);
     }
-    EXPECT_GE(changes.size(), 2) << "file changes while the disk was full: " << changes.join(' ').toStdString() << "\n"
-                                 << hux.runTexts().filter(QStringLiteral("MediaFileManager")).join('\n').toStdString();
+    EXPECT_GE(changes.size(), 2)
+        << "file changes while the disk was full: " << changes.join(' ').toStdString() << "\n"
+        << hux.runTexts().filter(QStringLiteral("MediaFileManager")).join('\n').toStdString();
     EXPECT_FALSE(newest.isEmpty()) << "the newest file holds no three seconds of pictures";
     EXPECT_LT(QStorageInfo(disk.path()).bytesAvailable(), 1 << 20) << "the disk stayed full";
-    EXPECT_FALSE(recordings(data).contains(before.first())) << "the oldest recording was reused while the disk was full";
-    const QStringList held = hux.runTexts().filter(
-        QStringLiteral("MediaFileManager1::The index cannot be written: file changes are held until it can."));
-    EXPECT_EQ(held.size(), 1) << hux.runTexts().filter(QStringLiteral("MediaFileManager")).join('\n').toStdString();
+    EXPECT_FALSE(recordings(data).contains(before.first()))
+        << "the oldest recording was reused while the disk was full";
+    const QStringList held = hux.runTexts().filter(QStringLiteral(
+        "MediaFileManager1::The index cannot be written: file changes are held until it can."));
+    EXPECT_EQ(held.size(), 1)
+        << hux.runTexts().filter(QStringLiteral("MediaFileManager")).join('\n').toStdString();
     EXPECT_TRUE(hux.runTexts().filter(QStringLiteral("GetEmptyFile() failed")).isEmpty());
     // Pictures reached their files all along: the status said recording every time it was asked.
     for (const QJsonObject& s : states) {
@@ -170,7 +178,8 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
     // Room again: the held rows reach the index, which then lists exactly the files on disk.
     ASSERT_TRUE(QFile::remove(disk.filePath(QStringLiteral("fill"))));
     const qint64 freed = localFileTimeNow();
-    EXPECT_TRUE(hux.waitFor(QStringLiteral("MediaFileManager1::The index took the held file changes."), 60000))
+    EXPECT_TRUE(
+        hux.waitFor(QStringLiteral("MediaFileManager1::The index took the held file changes."), 60000))
         << hux.runTexts().filter(QStringLiteral("MediaFileManager")).join('\n').toStdString();
     deadline = hux_test::scaledDeadline(60000);
     while (!deadline.hasExpired() && indexRows(archivePath) != filesOnDisk(data))
@@ -195,12 +204,12 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
     EXPECT_LE(full.first - filled, late) << "pictures right after the fill";
     EXPECT_LE(freed - full.last, late) << "pictures up to the free";
     EXPECT_LE(full.longestGap, late) << "no file change lost pictures: the longest gap is "
-                                                    << full.longestGap / 10000 << " ms of " << full.pictures
-                                                    << " pictures";
+                                     << full.longestGap / 10000 << " ms of " << full.pictures << " pictures";
 
     // The next start: no rebuild, and the archive still holds that time, its files in the index.
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    ASSERT_TRUE(hux.waitFor(QStringLiteral("Archive open"), 60000)) << hux.runTexts().join('\n').toStdString();
+    ASSERT_TRUE(hux.waitFor(QStringLiteral("Archive open"), 60000))
+        << hux.runTexts().join('\n').toStdString();
     QJsonObject opened;
     deadline = hux_test::scaledDeadline(60000);
     while (!deadline.hasExpired() && !(opened = state()).value("isOpen").toBool())
@@ -209,8 +218,10 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
         EXPECT_TRUE(hux.runTexts().filter(QLatin1String(line)).isEmpty()) << line;
     EXPECT_TRUE(opened.value("isOpen").toBool()) << compactJson(opened).constData();
     // The figures may be whole seconds.
-    EXPECT_LE(qint64(opened.value("time1").toDouble()), utcMsOf(full.first) + 1000) << compactJson(opened).constData();
-    EXPECT_GE(qint64(opened.value("time2").toDouble()), utcMsOf(full.last) - 1000) << compactJson(opened).constData();
+    EXPECT_LE(qint64(opened.value("time1").toDouble()), utcMsOf(full.first) + 1000)
+        << compactJson(opened).constData();
+    EXPECT_GE(qint64(opened.value("time2").toDouble()), utcMsOf(full.last) - 1000)
+        << compactJson(opened).constData();
     EXPECT_EQ(indexRows(archivePath), filesOnDisk(data));
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

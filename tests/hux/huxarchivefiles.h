@@ -80,7 +80,8 @@ inline QStringList filesOnDisk(const QString& data)
 inline QStringList indexRows(const QString& archivePath)
 {
     QProcess sqlite;
-    sqlite.start("sqlite3", { archivePath + "/index.vdb", "SELECT channel || '|' || time FROM files ORDER BY 1;" });
+    sqlite.start(
+        "sqlite3", { archivePath + "/index.vdb", "SELECT channel || '|' || time FROM files ORDER BY 1;" });
     if (!sqlite.waitForFinished(30000)) {
         sqlite.kill();
         sqlite.waitForFinished(10000);
