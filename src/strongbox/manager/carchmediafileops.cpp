@@ -378,7 +378,12 @@ bool CArchMediaFileOps::RetentionPass(int32_t days, bool deleteFiles)
     }
     if (expired.empty())
         return false;
+    std::vector<bool> later;
+    for (const FILE_STRUCT& r : expired)
+        later.push_back(m_location.BegunInLaterPass(r));
     bool ok = DeleteFiles(expired);
+    // Their spans leave the day maps while the files are still under their names.
+    DelFromMapFast(expired, later);
     m_location.NoteReused();
     if (deleteFiles)
         return DelFromDisk(expired) && ok;

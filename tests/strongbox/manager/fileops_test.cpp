@@ -316,8 +316,23 @@ TEST_F(FileOpsFixture, MakeFreeDeleteAndRetention)
     IArchive::FILE_STRUCT old1 = addFile(T + 1 * 864000000000LL, 4);
     IArchive::FILE_STRUCT kept = addFile(T + 2 * 864000000000LL, 4, 1, 1);
     IArchive::FILE_STRUCT recent = addFile(T + 9 * 864000000000LL, 4);
+    // The recorder marked each file's first minute in the day map.
+    IArchiveMapWriter* map = location.MapSet().MapWriter(4);
+    ASSERT_NE(map, nullptr);
+    const std::vector<uint8_t> minute(120, 1);
+    for (const IArchive::FILE_STRUCT& r : {old1, kept, recent})
+        ASSERT_EQ(map->Write(r.time, minute.data(), int32_t(minute.size())), 1);
+    const auto marked = [&](int64_t time) {
+        CImplArchiveMapReader reader(nullptr, 4, dir.file("loc"));
+        uint8_t fine[1] = {};
+        reader.ReadFine(time, fine, 1);
+        return fine[0] != 0;
+    };
     EXPECT_FALSE(ops.RetentionPass(0, false));
     EXPECT_TRUE(ops.RetentionPass(2, false));
+    EXPECT_FALSE(marked(old1.time + 300000000LL)) << "the expired recording left the day map";
+    EXPECT_TRUE(marked(kept.time + 300000000LL));
+    EXPECT_TRUE(marked(recent.time + 300000000LL));
     IArchive::FILE_STRUCT probe[8];
     int32_t n = location.IndexDb().QueryForward(4, 0, 8, probe, 0);
     ASSERT_EQ(n, 2);
