@@ -247,9 +247,11 @@ void QArchiveChannelWriter::noteListing(bool listed)
 {
     const bool was = std::exchange(m_listed, listed);
     if (listed) {
+        // A camera given the number: its own end is said again.
+        if (!was)
+            m_goneWarned = false;
         if (m_cameraGone) {
             m_cameraGone = false;
-            m_goneWarned = false;
             recompute();
         }
         return;

@@ -374,6 +374,13 @@ TEST_F(ChannelWriterTest, ARequestToRecordWhileNoCameraIsListedIsRefusedAndSaidO
     EXPECT_EQ(request(QStringLiteral("rec"), 0, IfArchivePlugin::RecModeAllFrames), IfCmdBase::Success);
     feed(50);
     EXPECT_FALSE(written().isEmpty());
+    // That camera removed in turn: its own end is said.
+    devices.setListed(kLive, false);
+    devices.report();
+    engine.scheduler.runPending();
+    EXPECT_FALSE(writer->isSubscribed());
+    EXPECT_EQ(capture.texts().filter(QStringLiteral("Recording of ") + kArch + " ended: its camera is gone.").size(), 1)
+        << capture.texts().join('\n').toStdString();
     writer.reset();
     engine.app.setDevices(nullptr);
 }
