@@ -8,6 +8,7 @@
 // local archive's player, moved with the GUI API and watched through the HTTP API's video of each
 // channel's playback object, plays each channel's own camera only (a red one and a green one).
 
+#include "huxarchivefiles.h"
 #include "huxtestkit.h"
 
 #include "archive/qarchivemessages.h"
@@ -161,18 +162,6 @@ QStringList recordedFiles(const QString& data)
             names << name;
     }
     return names;
-}
-
-// The RTSP camera "rtspcamera.1" of a mount of the test server in the settings below folder.
-void storeTestCamera(const QString& folder, int rtspPort, const QString& uri = QStringLiteral("/h264"))
-{
-    QSettings cameras(folder + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
-    const QString c = "rtspHardwareManager.rtspcamera.1/";
-    cameras.setValue(c + "address", "127.0.0.1");
-    cameras.setValue(c + "enabled", true);
-    cameras.setValue(c + "stream1.uri", uri);
-    cameras.setValue(c + "stream1.port", rtspPort);
-    cameras.setValue(c + "stream1.transport", 1);
 }
 
 // Fills the disk of folder with a file of zeros up to its last byte.
@@ -332,7 +321,7 @@ TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNo
         HUX_SKIP_WITHOUT_TOOL() << "no tmpfs can be mounted here";
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    storeTestCamera(dir.path(), server.port());
+    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/h264"));
     const QString storage = "object.archive.local.storage";
     const QString status = "object.archive.local.status";
     const QString data = dir.path() + "/settings/rec";
@@ -355,8 +344,8 @@ TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNo
     ASSERT_FALSE(recordedFiles(data).isEmpty());
 
     // The disk full: the pictures go on into the preallocated file and the status says recording.
-    // (The file changes of a full index are shown with a fake disk under the library's tests: here a
-    // file lasts longer than the test waits.)
+    // (The file changes of a full index are shown by the full-disk road, whose camera fills a file
+    // within seconds.)
     ASSERT_TRUE(fillDisk(dir.path() + "/settings/fill"));
     const qint64 time2Before = qint64(state().value("time2").toDouble());
     QJsonObject full;
@@ -408,7 +397,7 @@ TEST(HuxArchiveTruthRoad, ARemovedCamerasRecordingsStayItsOwnAndTheNextCameraRec
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    storeTestCamera(dir.path(), server.port(), QStringLiteral("/colour/ff0000/0"));
+    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/colour/ff0000/0"));
     const QString storage = "object.archive.local.storage";
     const QString status = "object.archive.local.status";
     const QString data = dir.path() + "/rec";
