@@ -603,13 +603,23 @@ void CArchLocation::clearSpan(int32_t channel, int64_t from, int64_t last, bool 
     auto* map = dynamic_cast<CImplArchiveMapWriter*>(m_maps.MapWriter(channel));
     if (!map)
         return;
-    // At a file change the next file's first pictures may share the half second of the last ones.
-    int64_t end = RoundDown(last, FineSlot);
-    FILE_STRUCT next{};
+    // At a file change the next file's first pictures may share the half second of the last ones,
+    // and the file before's last pictures that of the first (a file kept, protected, ends there).
+    int64_t start = RoundDown(from, FineSlot), end = RoundDown(last, FineSlot);
+    FILE_STRUCT next{}, before{};
     if (m_index.QueryForward(channel, end, 1, &next, 0) == 1 && next.time < end + FineSlot)
         end -= FineSlot;
-    if (end >= RoundDown(from, FineSlot))
-        map->ClearPass(RoundDown(from, FineSlot), end, later);
+    if (m_index.QueryBackward(channel, from - 1, 1, &before, 0) == 1 && before.time >= FirstRealTime) {
+        CArchMediaReader reader(channel);
+        int64_t begin = 0, stop = 0, lastKey = 0;
+        if (reader.Open(FileName(before)) && reader.TimeRange(begin, stop)) {
+            reader.LastWrittenKeyTime(lastKey);
+            if (RoundDown(std::max(stop, lastKey), FineSlot) == start)
+                start += FineSlot;
+        }
+    }
+    if (end >= start)
+        map->ClearPass(start, end, later);
 }
 
 bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& fileName, bool begunLater)
