@@ -172,7 +172,7 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
 {
     if (!frame)
         return 0;
-    IfFrame* replaced = nullptr;
+    std::vector<IfFrame*> replaced;
     quint64 serial = 0;
     const qint64 now = m_clock();
     {
@@ -180,8 +180,17 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         if (m_state->stopping || area < 0 || area >= int(m_state->areas.size()))
             return 0;
         State::Slot& s = m_state->areas[size_t(area)];
-        if (int(s.waiting.size()) >= MaxWaiting) {
-            replaced = s.waiting.front().frame;
+        // The oldest waiting go beyond MaxWaiting, and beyond MinWaiting while the waiting frames and
+        // this one take more than WaitingBytes.
+        const auto bytesOf = [](IfFrame* f) { return qint64(qMax(0, f->capacity())); };
+        qint64 bytes = bytesOf(frame);
+        for (const State::Job& j : s.waiting)
+            bytes += bytesOf(j.frame);
+        while (!s.waiting.empty()
+               && (int(s.waiting.size()) >= MaxWaiting
+                   || (int(s.waiting.size()) >= MinWaiting && bytes > WaitingBytes))) {
+            bytes -= bytesOf(s.waiting.front().frame);
+            replaced.push_back(s.waiting.front().frame);
             s.waiting.pop_front();
             ++m_state->dropped;
         }
@@ -191,8 +200,8 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         s.bytes = qint64(qMax(0, uploadSize.width())) * qMax(0, uploadSize.height()) * 4;
     }
     m_state->wake.notify_one();
-    if (replaced)
-        replaced->release();
+    for (IfFrame* f : replaced)
+        f->release();
     return serial;
 }
 

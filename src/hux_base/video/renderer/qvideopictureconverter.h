@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interfaces/ifframe.h"
+
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
@@ -8,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-class IfFrame;
 class QFramePixels;
 
 // Plain pictures scaled and converted to RGBA off the display's video thread. Under load a display's
@@ -16,8 +17,8 @@ class QFramePixels;
 // libswscale's pass; a few threads of the camera layer now take that pass, and the video thread only
 // uploads what they finished. One of an area's pictures is converted at a time, so that they finish
 // in the order they came. Under load pictures come and are drawn in bursts: an area keeps up to
-// MaxWaiting pictures waiting and MaxFinished finished, oldest first, and only beyond those drops
-// its oldest. Four finished: with two, a 2x2 under load still lost a picture in fifty there, as its
+// MaxWaiting pictures waiting (MinWaiting of large ones) and MaxFinished finished, oldest first,
+// and only beyond those drops its oldest. Four finished: with two, a 2x2 under load still lost a picture in fifty there, as its
 // scenes came at 30 a second for 25 pictures an area, in bursts. The finished pictures are bounded
 // by bytes too: four of every area's pictures within FinishedBytes (four pictures of a whole
 // 1920x1080 window, which four of each area of a window that size always fit), fewer as the
@@ -42,7 +43,12 @@ public:
     // Milliseconds of a steady clock: when a picture came, and when one is taken.
     using Clock = std::function<qint64()>;
     static constexpr int MaxThreads = 4;
-    static constexpr int MaxWaiting = 2;
+    // Up to four pictures wait an area while their frames take no more than WaitingBytes (four of
+    // 1920x1080 as the frame allocator rounds them), two at least: under load the threads wait for a core, and with
+    // two a 2x2 lost 0.2 to 3.8 pictures a second an area there; at 4K two wait, as before.
+    static constexpr int MaxWaiting = 4;
+    static constexpr int MinWaiting = 2;
+    static constexpr qint64 WaitingBytes = qint64(MaxWaiting) * ((qint64(1) << 22) + IfFrame::Padding);
     static constexpr int MaxFinished = 4;
     static constexpr qint64 FinishedBytes = qint64(MaxFinished) * 1920 * 1080 * 4;
     static constexpr qint64 MaxTurn = 1000;
@@ -76,7 +82,7 @@ public:
     // min(count, MaxThreads).
     void setAreas(int count);
     // The picture waits for a thread (holding a reference), after the area's others (the oldest dropped
-    // beyond MaxWaiting); its serial, rising within the area; 0 for an area out of range or after stop.
+    // beyond MaxWaiting, or beyond MinWaiting over WaitingBytes); its serial, rising within the area; 0 for an area out of range or after stop.
     quint64 submit(int area, IfFrame* frame, const QRect& rect, const QSize& uploadSize);
     // The area's oldest finished picture that is not late, taken (the late ones before it dropped);
     // false when none.

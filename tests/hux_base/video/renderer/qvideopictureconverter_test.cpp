@@ -15,6 +15,7 @@
 
 #include <sched.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -100,10 +101,10 @@ QVideoPictureConverter::PassFactory gated(const std::shared_ptr<Gate>& gate)
 class Pictures
 {
 public:
-    QIfPtr<IfFrame> make(qint64 time)
+    QIfPtr<IfFrame> make(qint64 time, const QSize& size = QSize(64, 36))
     {
         IfFrame* frame = nullptr;
-        EXPECT_TRUE(m_allocator.allocateVideo(&frame, 64, 36, 0));
+        EXPECT_TRUE(m_allocator.allocateVideo(&frame, size.width(), size.height(), 0));
         frame->meta()->setCodec(IfFrame::RawVideo);
         frame->meta()->setTime(time);
         return QIfPtr<IfFrame>::adopt(frame);
@@ -157,10 +158,10 @@ TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
     converter.stop();
 }
 
-// One area: a picture converts while three more come; beyond the two that may wait the oldest
-// waiting one is dropped and never converted. Beyond the finished ones not taken (MaxFinished) the
-// oldest finished is dropped. They finish in order, each taken once, oldest first, at the size asked for
-// (on a clock that stands, so that none is late).
+// One area: a picture converts while five more come; beyond the four small ones that may wait the
+// oldest waiting one is dropped and never converted. Beyond the finished ones not taken (MaxFinished)
+// the oldest finished is dropped. They finish in order, each taken once, oldest first, at the size
+// asked for (on a clock that stands, so that none is late).
 TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBeyondTheQueue)
 {
     Pictures pictures;
@@ -172,13 +173,14 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
 
     const quint64 first = converter.submit(0, pictures.make(1).get(), kWhole, QSize(32, 18));
     gate->waitEntered(1);
-    const quint64 second = converter.submit(0, pictures.make(2).get(), kWhole, QSize(32, 18));
-    const quint64 third = converter.submit(0, pictures.make(3).get(), kWhole, QSize(32, 18));
-    EXPECT_EQ(converter.dropped(), 0) << "two may wait";
-    const quint64 fourth = converter.submit(0, pictures.make(4).get(), QRect(0, 0, 5000, 5000), QSize(16, 10));
-    EXPECT_LT(first, second);
-    EXPECT_LT(second, third);
-    EXPECT_LT(third, fourth);
+    std::vector<quint64> waited;
+    for (int n = 2; n <= 5; ++n)
+        waited.push_back(converter.submit(0, pictures.make(n).get(), kWhole, QSize(32, 18)));
+    EXPECT_EQ(converter.dropped(), 0) << "four may wait";
+    const quint64 sixth = converter.submit(0, pictures.make(6).get(), QRect(0, 0, 5000, 5000), QSize(16, 10));
+    EXPECT_LT(first, waited.front());
+    EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end()));
+    EXPECT_LT(waited.back(), sixth);
     EXPECT_EQ(converter.dropped(), 1) << "the second, the oldest waiting, went";
     EXPECT_FALSE(converter.hasFinished(0));
 
@@ -194,12 +196,14 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     EXPECT_FALSE(converter.take(0, &done)) << "taken once";
     converter.recycle(0, std::move(done.pixels));
 
-    gate->open(2);
-    waitIdle(gate, 3, converter);
+    gate->open(4);
+    waitIdle(gate, 5, converter);
+    for (size_t k = 1; k < waited.size(); ++k) {
+        ASSERT_TRUE(converter.take(0, &done));
+        EXPECT_EQ(done.serial, waited[k]);
+    }
     ASSERT_TRUE(converter.take(0, &done));
-    EXPECT_EQ(done.serial, third);
-    ASSERT_TRUE(converter.take(0, &done));
-    EXPECT_EQ(done.serial, fourth);
+    EXPECT_EQ(done.serial, sixth);
     EXPECT_EQ(done.size, QSize(16, 10));
     EXPECT_FALSE(converter.take(0, &done));
 
@@ -208,8 +212,8 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     gate->openAll();
     const int kept = QVideoPictureConverter::MaxFinished;
     std::vector<quint64> serials;
-    std::vector<qint64> expected { 1, 3, 4 };
-    for (int n = 5; n <= 5 + kept; ++n) {
+    std::vector<qint64> expected { 1, 3, 4, 5, 6 };
+    for (int n = 7; n <= 7 + kept; ++n) {
         serials.push_back(converter.submit(0, pictures.make(n).get(), kWhole, QSize(32, 18)));
         expected.push_back(n);
         waitIdle(gate, n - 1, converter);
@@ -224,7 +228,53 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
     converter.stop();
     EXPECT_EQ(converter.runningThreads(), 0);
     EXPECT_EQ(gate->converted[0], expected);
-    EXPECT_EQ(converter.submit(0, pictures.make(6 + kept).get(), kWhole, QSize(32, 18)), 0u);
+    EXPECT_EQ(converter.submit(0, pictures.make(8 + kept).get(), kWhole, QSize(32, 18)), 0u);
+}
+
+// The pictures waiting for a thread are bounded by bytes too: four 1080p frames wait an area, two
+// 4K ones (four would hold 50 MB an area), and a 4K frame after three 1080p ones leaves two waiting.
+TEST(QVideoPictureConverter, WaitingPicturesAreBoundedByBytesAsWellAsByCount)
+{
+    struct Case
+    {
+        QSize frame;
+        int submitted;
+        int waiting;
+    };
+    for (const Case& c : { Case { { 1920, 1080 }, 6, 4 }, Case { { 3840, 2160 }, 6, 2 }, Case { { 640, 360 }, 6, 4 } }) {
+        SCOPED_TRACE(testing::Message() << c.frame.width() << "x" << c.frame.height());
+        Pictures pictures;
+        auto gate = closedGate();
+        TestClock clock;
+        QVideoPictureConverter converter(gated(gate), clock.clock());
+        converter.setAreas(1);
+        converter.submit(0, pictures.make(1000, c.frame).get(), kWhole, QSize(32, 18));
+        gate->waitEntered(1);
+        for (int n = 1; n <= c.submitted; ++n)
+            converter.submit(0, pictures.make(1000 + n, c.frame).get(), kWhole, QSize(32, 18));
+        EXPECT_EQ(converter.dropped(), c.submitted - c.waiting);
+        gate->openAll();
+        waitIdle(gate, 1 + c.waiting, converter);
+        EXPECT_EQ(converter.converted(), 1 + c.waiting) << "the newest that waited";
+        EXPECT_EQ(gate->converted[1].back(), 1000 + c.submitted);
+        converter.stop();
+    }
+    // Three small frames waiting, then a large one: the oldest go until two wait.
+    auto gate = closedGate();
+    TestClock clock;
+    QVideoPictureConverter converter(gated(gate), clock.clock());
+    converter.setAreas(1);
+    Pictures pictures;
+    converter.submit(0, pictures.make(1).get(), kWhole, QSize(32, 18));
+    gate->waitEntered(1);
+    for (int n = 2; n <= 4; ++n)
+        converter.submit(0, pictures.make(n).get(), kWhole, QSize(32, 18));
+    converter.submit(0, pictures.make(5, QSize(3840, 2160)).get(), kWhole, QSize(32, 18));
+    EXPECT_EQ(converter.dropped(), 2);
+    gate->openAll();
+    waitIdle(gate, 3, converter);
+    EXPECT_EQ(gate->converted[0], (std::vector<qint64> { 1, 4, 5 }));
+    converter.stop();
 }
 
 // An area keeps four finished pictures while four of every area's fit in FinishedBytes (four of a
