@@ -232,7 +232,8 @@ TEST(QVideoPictureConverter, AnAreasPicturesFinishInOrderOnlyTheOldestDroppedBey
 }
 
 // The pictures waiting for a thread are bounded by bytes too: four 1080p frames wait an area, two
-// 4K ones (four would hold 50 MB an area), and a 4K frame after three 1080p ones leaves two waiting.
+// 4K ones (four would hold 67 MB an area as the allocator rounds them), and a 4K frame after three
+// small ones leaves two waiting.
 TEST(QVideoPictureConverter, WaitingPicturesAreBoundedByBytesAsWellAsByCount)
 {
     struct Case
