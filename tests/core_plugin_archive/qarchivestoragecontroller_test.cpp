@@ -13,6 +13,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "qarchivechannelwriter.h"
 #include "qarchivelocalstream.h"
+#include "smallvolume.h"
 #include "devices/qdeviceinfo.h"
 #include "devices/qdevicemanager.h"
 #include "objects/qobjectproxy.h"
@@ -617,8 +618,12 @@ TEST_F(ControllerTest, TheArchiveBitsOfTheDeviceFollowTheTable)
 TEST_F(ControllerTest, EveryRefusedPathChangeSaysWhy)
 {
     make();
-    const QString data = temp.path() + QStringLiteral("/rec");
-    ASSERT_TRUE(QDir().mkpath(data));
+    // A disk of its own: the test and the controller each read its free space, which the other
+    // tests' files on a shared disk change in between.
+    SmallVolume volume(temp.path() + QStringLiteral("/rec"), "size=16m");
+    if (!volume.mounted())
+        FAIL() << "no small volume could be mounted (the tests run as root)";
+    const QString data = volume.path();
     ASSERT_EQ(addPath(data), IfCmdBase::Success);
     storage.paths = { { data, 64 } };
     const QStorageInfo disk(data);
