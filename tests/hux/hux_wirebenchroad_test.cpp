@@ -146,6 +146,41 @@ QString focusedTextOnce(const QString& display, const QString& home, const std::
     return text;
 }
 
+// After "Send command" is pressed: tabs fields on, then on a field at a time until the focused
+// text is isIt's (at most six more). The keys pressed while the tool's window-modal "Please wait ..."
+// box is up reach the window after it, but on a loaded machine one was lost as the box came or went
+// (the URI was read where the request was meant), so a fixed count of Tabs can stop short.
+QString tabOnAfterSend(const QString& display, const QString& home, int fields,
+    const std::function<bool(const QString&)>& isIt)
+{
+    QStringList keys { "key", "--delay", "200" };
+    for (int i = 0; i < fields; ++i)
+        keys << "Tab";
+    if (!xdotool(display, keys))
+        return {};
+    QString text = focusedText(display, home);
+    for (int more = 0; more < 6 && !isIt(text); ++more) {
+        if (!xdotool(display, { "key", "Tab" }))
+            return {};
+        text = focusedText(display, home);
+    }
+    return text;
+}
+
+// The request box's text: the command's template, not its URI.
+std::function<bool(const QString&)> requestOf(const QString& command)
+{
+    return [command](const QString& text) {
+        return text.contains(command) && !text.startsWith(QLatin1String("/api/"));
+    };
+}
+
+bool isReplyCode(const QString& text)
+{
+    static const QRegularExpression code(QStringLiteral("^\\d{3}$"));
+    return code.match(text.trimmed()).hasMatch();
+}
+
 // Host (typed until the field holds it), port, login and password, then Connect.
 ::testing::AssertionResult typeConnection(const QString& display, const QString& home, int port,
     const QString& login = QString(), const QString& password = QString())
@@ -309,8 +344,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     // Back to Send command and press it.
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "shift+Tab", "shift+Tab", "space" }));
     // From Send command on: Clear, the URI, the request, the code and the reply box.
-    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab" }));
-    const QString request = focusedText(display, hux.path());
+    const QString request = tabOnAfterSend(display, hux.path(), 3, requestOf(QStringLiteral("ArchiveGetStatus")));
     EXPECT_TRUE(request.contains(QStringLiteral("ArchiveGetStatus"))) << request.toStdString();
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab" }));
     const QString code = focusedText(display, hux.path());
@@ -352,8 +386,7 @@ TEST(HuxWirebenchRoad, ArchiveStatusInXmlAndJsonTheHardwareNotifiesAndClose)
     openbox.screenshot().save(keep + "/json-template.png");
     // Send command (three fields back) in JSON; the reply is JSON, the same object curl gets.
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "shift+Tab", "shift+Tab", "shift+Tab", "space" }));
-    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab", "Tab" }));
-    const QString jsonCode = focusedText(display, hux.path());
+    const QString jsonCode = tabOnAfterSend(display, hux.path(), 4, isReplyCode);
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab" }));
     const QString jsonReply = focusedText(display, hux.path());
     openbox.screenshot().save(keep + "/json-reply.png");
@@ -620,8 +653,8 @@ TEST(HuxWirebenchRoad, ConnectPickTheHardwareObjectSendAndClose)
     // Back to Send command and press it.
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "shift+Tab", "shift+Tab", "space" }));
     // From Send command on: Clear, the URI, the request, the code and the reply box.
-    ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab", "Tab", "Tab" }));
-    const QString request = focusedText(display, hux.path());
+    const QString request
+        = tabOnAfterSend(display, hux.path(), 3, requestOf(QStringLiteral("HardwareChannelListReq")));
     EXPECT_TRUE(request.contains(QStringLiteral("HardwareChannelListReq"))) << request.toStdString();
     ASSERT_TRUE(xdotool(display, { "key", "--delay", "200", "Tab" }));
     const QString code = focusedText(display, hux.path());
