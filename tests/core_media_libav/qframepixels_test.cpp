@@ -246,7 +246,8 @@ TEST_F(FramePixelsTest, ConversionsToRgbStayInTheirRoom)
     };
     for (const RgbCase& c : cases) {
         QFrameConverter converter;
-        for (int width = 2; width <= 66; width += 2) {
+        // Odd widths too: the display converts a picture fitted to its tile at the tile's exact size.
+        for (int width = 1; width <= 66; ++width) {
             SCOPED_TRACE(QString("%1 at %2 pixels").arg(c.name).arg(width).toStdString());
             const QSize from = c.source(width);
             IfFrame* frame = picture(&m_allocator, from.width(), from.height());
