@@ -287,8 +287,10 @@ void QVideoLayerChannelEditor::setPreview(const QString& name)
     IfVideoStream* stream = channel->stream(m_stream);
     if (!stream || !m_callback)
         return;
+    // Its pictures wait for a late video thread within the bytes an area's do, so that a 4K camera
+    // dragged over a held display keeps no more of them than a 1080p one.
     m_callback->connectFrame(stream->rawNotifier(), this, &QVideoLayerChannelEditor::onPreviewFrame, m_stream,
-                             QVideoChannelHelper::MaxDelay);
+                             QVideoChannelHelper::MaxDelay, QVideoChannelHelper::MaxWaitingBytes);
     stream->rawActivate(this, PreviewSize, PreviewSize);
     IfFrame* last = nullptr;
     if (stream->lastRawFrame(&last) && last) {

@@ -17,9 +17,11 @@
 #include "layouts/qgridtypes.h"
 #include "objects/qiomanager.h"
 #include "qmediaframeallocator.h"
+#include "qvideodecoderlibav.h"
 #include "objects/qobjectfactory.h"
 #include "services/settings/qsettingsmanager.h"
 #include "channels/qvideochannel.h"
+#include "video/qvideochannelhelper.h"
 #include "video/qvideodisplay.h"
 #include "video/qvideodisplaygridlayout.h"
 #include "video/renderer/qvideorenderergl.h"
@@ -527,6 +529,69 @@ TEST_F(ChannelEditorTableTest, WantsARedrawOnlyWhileTheDragShowsChange)
         EXPECT_EQ(recording.count("rgb update"), s.uploads);
     }
     editor.stop();
+}
+
+// A video thread that is late keeps the preview's pictures waiting. Those of a 3840x2160 camera are
+// four times the bytes of 1080p ones: fewer of them wait, within the bytes 1080p's wait in, while at
+// 1080p the count is the delay's (500 ms of pictures at 25 a second); the newest is what is shown.
+TEST_F(ChannelEditorTableTest, PreviewPicturesWaitingForALateVideoThreadAreBoundedByBytes)
+{
+    struct Case
+    {
+        QSize size;
+        int pictures;
+        int waiting;
+        QColor newest;
+    };
+    qint64 bytesAt1080p = 0;
+    const int fixture = allocator.usedFrames(); // what the engine holds of its own
+    for (const Case& c : { Case { { 1920, 1080 }, 13, 13, Qt::red }, Case { { 1920, 1080 }, 14, 1, Qt::green },
+                           Case { { 3840, 2160 }, 13, 3, Qt::blue }, Case { { 3840, 2160 }, 100, 3, Qt::yellow } }) {
+        SCOPED_TRACE(testing::Message() << c.pictures << " pictures of " << c.size.width() << "x" << c.size.height());
+        QVideoLayerChannelEditor editor(&hux, &widget, &display);
+        editor.start(&videoThread);
+        RecordingRenderer::TextureRGB* preview = recording.rgbMade.back();
+        QMimeData data;
+        data.setText(Camera1);
+        QDragEnterEvent enter(QPoint(450, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        ASSERT_TRUE(editor.handleEvent(&enter));
+        editor.render();
+        ASSERT_EQ(editor.previewStream(), 2);
+        // The video thread is held: nothing runs until every picture has come, 40 ms apart, each in
+        // the frame allocator's block as the decoder's pictures are (its border).
+        int capacity = 0;
+        for (int i = 0; i < c.pictures; ++i) {
+            QIfPtr<IfFrame> frame;
+            if (i + 1 < c.pictures) {
+                IfFrame* made = nullptr;
+                ASSERT_TRUE(allocator.allocateVideo(&made, c.size.width(), c.size.height(), QVideoDecoderLibAV::Border));
+                frame = QIfPtr<IfFrame>::adopt(made);
+            } else {
+                frame = colourGridPicture(&allocator, c.size.width(), c.size.height(), 1, 1, { c.newest });
+                ASSERT_TRUE(frame);
+            }
+            frame->meta()->setTime(i * 40);
+            capacity = std::max(capacity, frame->capacity());
+            camera->sendRawFrame(2, frame.get());
+        }
+        // What waits is all the frame allocator has out beside the engine's own: the camera's last
+        // picture is the newest.
+        const int waiting = allocator.usedFrames() - fixture;
+        EXPECT_EQ(waiting, c.waiting);
+        const qint64 bytes = qint64(capacity) * waiting;
+        EXPECT_LE(bytes, QVideoChannelHelper::MaxWaitingBytes);
+        if (c.size.width() == 1920)
+            bytesAt1080p = std::max(bytesAt1080p, bytes);
+        else
+            EXPECT_LE(bytes, bytesAt1080p) << "no more bytes wait at 4K than at 1080p";
+        videoThread.runPending();
+        ASSERT_TRUE(editor.isPreviewPending());
+        editor.render();
+        const QColor shown = preview->picture.pixelColor(150, 150);
+        EXPECT_TRUE(nearColour(shown, c.newest, 8)) << qPrintable(describeColour(shown));
+        EXPECT_EQ(allocator.usedFrames() - fixture, 1) << "only the camera's last picture is kept";
+        editor.stop();
+    }
 }
 
 // Preview pictures are written into the texture by the next render, never when they arrive: of
