@@ -44,8 +44,10 @@ Commands:
   {"cmd": "send", "sock": n, "kind": k, "hex": "...", "size": s}   "size", when given, is the length
       the header claims, whatever follows it (a recorder's broken header)
   {"cmd": "frames", "sock": n, "file": path, "format": "m4v" | "h264" | "mjpeg", "camera": c, "code": fmt,
-   "interval_ms": t, "count": n, "time": recorder_time, "step": ticks}   with t, the n-th frame at n x t
-      after the first, as a live stream's (a late one does not put off those after it)
+   "interval_ms": t, "count": n, "time": recorder_time, "step": ticks, "flags": f}   with t, the n-th frame
+      at n x t after the first, as a live stream's (a late one does not put off those after it); f
+      (0 unless given) is the frame's flags byte, the top byte of the format word after the format
+      code, as a recorder sends the flags its engine gave the frame (16 on a frame its RTSP parser made)
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
       the channel states (kind 43: motion bits <I, 0 <I, signal bits <I): motion m (0 unless given),
       signal s, or without it the cameras the server serves (the login reply's "cameraMask")
@@ -668,6 +670,7 @@ class Connection:
         step = int(cmd.get("step", 400000))
         state = {"n": 0, "time": int(cmd.get("time", 116444736000000000))}
         interval = int(cmd.get("interval_ms", 0))
+        flags_word = (int(cmd.get("flags", 0)) & 0xFF) << 24
 
         # Extended data behind every picture, built by a family from its key (families/).
         meta = b""
@@ -679,7 +682,7 @@ class Connection:
             picture, key = pictures[state["n"] % len(pictures)]
             # A builder that gives a function follows its family's state: the block of each frame.
             block = meta() if callable(meta) else meta
-            body = struct.pack("<iI", code, 0) + picture + block
+            body = struct.pack("<iI", code, flags_word) + picture + block
             head = struct.pack("<qhiBBBi", state["time"], 0, len(block), camera, 1 if key else 2, 0, len(body))
             state["n"] += 1
             state["time"] += step
