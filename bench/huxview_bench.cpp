@@ -11,7 +11,9 @@
 //   b  the same view after the camera's server stopped (its status on the screen), ours only;
 //   c  the 2x2 layout of a recording server's four cameras (the fake Kols server, added through the
 //      HTTP API, serving a clip recorded from the same stream as each camera's live H.264 frames at
-//      25 a second), against four ffplay windows of the tiles' size on the RTSP stream;
+//      25 a second, flagged as a recorder flags the frames of the RTSP cameras it records: parsed from
+//      their stream, which "keep aspect ratio" needs to fit them), against four ffplay windows of the
+//      tiles' size on the RTSP stream;
 //   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows.
 // Both sides' pictures are counted the same way, by a library preloaded into each: ours
 // (huxview_pictures.cpp) counts the program's texture uploads of camera pictures, ffplay's
@@ -83,6 +85,10 @@
 namespace {
 
 using benchutil::loadAverage;
+
+// The flag its engine's RTSP parser gives every frame, which a recorder keeps with the frame and
+// sends on (the display fits only such pictures to their shape).
+const int ParsedFrameFlag = 0x10;
 
 // A preloaded counter's file, zeroed: the library maps it shared and adds to it.
 bool zeroCounter(const QString& path, int bytes)
@@ -553,7 +559,7 @@ public:
                 m_fake->command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", m_clip },
                     { "format", "h264" }, { "camera", camera },
                     { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 1920, 1080)) },
-                    { "interval_ms", 40 }, { "count", 1000000 } });
+                    { "interval_ms", 40 }, { "count", 1000000 }, { "flags", ParsedFrameFlag } });
             }
         };
         QElapsedTimer wait;
