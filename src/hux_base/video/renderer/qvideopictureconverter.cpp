@@ -6,6 +6,7 @@
 #include "video/renderer/qvideoutils.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -316,9 +317,12 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
 {
     // Named for per-thread CPU figures (/proc, perf).
     pthread_setname_np(pthread_self(), "videoConvert");
-    // The thread keeps the scheduling of the thread that made it (the video thread, as
-    // "video.threadPriority" set it): a picture converted late is dropped as late, and as batch work
-    // of their own these threads waited ten times their CPU for a core under load.
+    // Conversions are throughput work: as batch threads they no longer preempt the video thread at
+    // each of their wake-ups, which under load cut its scenes into hundreds of slices a second (with
+    // the video thread's own scheduling instead, a 2x2 under 90 busy processes showed six or seven
+    // pictures a second fewer, under 40 or 60 at most 0.8 more). A refusal leaves the thread as it was.
+    const sched_param none {};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
     std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
         int area = -1;

@@ -8,20 +8,17 @@
 #include "qframepixels.h"
 #include "qmediaframeallocator.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <condition_variable>
 #include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -135,67 +132,30 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions, const QVideoPi
 
 } // namespace
 
-// The threads are named for the per-thread figures and keep the scheduling of the thread that made
-// them (the video thread's, as "video.threadPriority" set it): as batch work of their own they
-// waited for a core long enough under load that their pictures were dropped as late. Each pass
-// reads its own thread's name, policy and nice value while it converts.
-TEST(QVideoPictureConverter, ItsThreadsAreNamedAndKeepTheSchedulingOfTheThreadThatMadeThem)
+// The threads are named for the per-thread figures and run as batch work, so that their wake-ups
+// do not preempt the video thread; seen from the system while each converts a picture.
+TEST(QVideoPictureConverter, ItsThreadsAreNamedAndRunAsBatchWork)
 {
-    struct Seen
-    {
-        std::mutex mutex;
-        std::vector<std::string> names;
-        std::vector<int> policies;
-        std::vector<int> nices;
-    };
-    struct Case
-    {
-        int policy;
-        int nice;
-    };
-    for (const Case c : { Case { SCHED_OTHER, 0 }, Case { SCHED_BATCH, 0 }, Case { SCHED_OTHER, 4 } }) {
-        SCOPED_TRACE(testing::Message() << "policy " << c.policy << ", nice " << c.nice);
-        auto seen = std::make_shared<Seen>();
-        const QVideoPictureConverter::PassFactory reading = [seen] {
-            return QVideoPictureConverter::Pass(
-                [seen](IfFrame*, const QRect&, const QSize& uploadSize, QFramePixels* pixels, QSize* target) {
-                    char name[16] = {};
-                    pthread_getname_np(pthread_self(), name, sizeof name);
-                    errno = 0;
-                    const int nice = getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
-                    std::lock_guard<std::mutex> lock(seen->mutex);
-                    seen->names.emplace_back(name);
-                    seen->policies.push_back(sched_getscheduler(0));
-                    seen->nices.push_back(errno == 0 ? nice : -100);
-                    *target = uploadSize;
-                    return pixels->reserve(uploadSize.width(), uploadSize.height(), 4);
-                });
-        };
-        // The converter is made, fed and stopped on a thread of the case's scheduling, as the
-        // display's video thread makes its own.
-        std::thread maker([&] {
-            const sched_param none {};
-            ASSERT_EQ(pthread_setschedparam(pthread_self(), c.policy, &none), 0);
-            ASSERT_EQ(setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), c.nice), 0);
-            Pictures pictures;
-            QVideoPictureConverter converter(reading);
-            converter.setAreas(3);
-            ASSERT_EQ(converter.runningThreads(), 3);
-            for (int area = 0; area < 3; ++area)
-                converter.submit(area, pictures.make(area * 1000 + 1).get(), kWhole, QSize(32, 18));
-            while (converter.converted() < 3)
-                std::this_thread::yield();
-            converter.stop();
-        });
-        maker.join();
-        std::lock_guard<std::mutex> lock(seen->mutex);
-        ASSERT_EQ(seen->names.size(), 3u);
-        for (size_t i = 0; i < seen->names.size(); ++i) {
-            EXPECT_EQ(seen->names[i], "videoConvert");
-            EXPECT_EQ(seen->policies[i], c.policy);
-            EXPECT_EQ(seen->nices[i], c.nice);
-        }
+    Pictures pictures;
+    auto gate = closedGate();
+    QVideoPictureConverter converter(gated(gate));
+    converter.setAreas(3);
+    ASSERT_EQ(converter.runningThreads(), 3);
+    for (int area = 0; area < 3; ++area)
+        converter.submit(area, pictures.make(area * 1000 + 1).get(), kWhole, QSize(32, 18));
+    gate->waitEntered(3);
+    int named = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "videoConvert")
+            continue;
+        ++named;
+        EXPECT_EQ(sched_getscheduler(task.toInt()), SCHED_BATCH) << qPrintable(task);
     }
+    EXPECT_GE(named, 3) << "one a converting area";
+    gate->openAll();
+    converter.stop();
 }
 
 // One area: a picture converts while five more come; beyond the four small ones that may wait the
