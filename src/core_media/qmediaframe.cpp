@@ -6,13 +6,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
+
 QMediaFrame::QMediaFrame(QMediaFrameAllocatedList* pool, int bufferSize)
     : m_pool(pool)
     , m_bufferSize(bufferSize)
 {
-    void* memory = nullptr;
-    if (bufferSize > 0 && posix_memalign(&memory, Alignment, size_t(bufferSize)) == 0)
-        m_buffer = static_cast<unsigned char*>(memory);
+    if (bufferSize >= MinMappedSize) {
+        // Page-aligned, so more than Alignment.
+        void* memory = mmap(nullptr, size_t(bufferSize), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory != MAP_FAILED)
+            m_buffer = static_cast<unsigned char*>(memory);
+    } else {
+        void* memory = nullptr;
+        if (bufferSize > 0 && posix_memalign(&memory, Alignment, size_t(bufferSize)) == 0)
+            m_buffer = static_cast<unsigned char*>(memory);
+    }
     Q_ASSERTL(m_buffer);
     if (m_pool)
         m_pool->addRef();
@@ -20,7 +29,12 @@ QMediaFrame::QMediaFrame(QMediaFrameAllocatedList* pool, int bufferSize)
 
 QMediaFrame::~QMediaFrame()
 {
-    std::free(m_buffer);
+    if (m_bufferSize >= MinMappedSize) {
+        if (m_buffer)
+            munmap(m_buffer, size_t(m_bufferSize));
+    } else {
+        std::free(m_buffer);
+    }
     if (m_pool)
         m_pool->releaseRef();
 }

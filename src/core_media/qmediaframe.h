@@ -35,6 +35,12 @@ public:
 
     // Bytes of alignment of every buffer: enough for the widest SIMD loads of the codecs.
     static constexpr int Alignment = 64;
+    // Buffers of at least this many bytes are mapped on their own, so that the pages of one freed (by
+    // a pool's trim, or a frame outside the pools at its release) go back to the system at once. From
+    // the heap they stayed resident: once glibc has freed a block it mapped, it takes blocks up to
+    // that size from its heaps and keeps what is freed there (a 4K 2x2 kept its RSS after the trim
+    // had freed 176 MB of 16 MiB blocks).
+    static constexpr int MinMappedSize = 1 << 20;
 
 private:
     friend class QMediaFrameAllocatedList;

@@ -4,6 +4,7 @@
 #include "ifiomanager.h"
 #include "ifmsg.h"
 #include "qbinio.h"
+#include "qmediaframe.h"
 #include "testmessages.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@
 #include <QtCore/QByteArray>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +173,52 @@ TEST(QMediaFrameAllocatorTest, TrimFreesOnlyFramesIdleSinceThePreviousTrim)
     allocator.trim(); // one of three was never taken since the previous trim
     EXPECT_EQ(allocator.freeFrames(), 2);
     EXPECT_EQ(allocator.allocatedBytes(), 2 * 8192);
+}
+
+// The process's resident bytes.
+qint64 residentBytes()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    long size = 0, resident = 0;
+    const bool read = statm && std::fscanf(statm, "%ld %ld", &size, &resident) == 2;
+    if (statm)
+        std::fclose(statm);
+    return read ? qint64(resident) * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// What a trim frees leaves the process: a 4K burst's pool blocks (and a frame outside the pools,
+// freed on its release) no longer count in its resident memory once idle through two trims.
+TEST(QMediaFrameAllocatorTest, FreedLargeBuffersGoBackToTheSystem)
+{
+    QMediaFrameAllocator allocator;
+    const qint64 before = residentBytes();
+    ASSERT_GT(before, 0);
+    std::vector<FramePtr> frames;
+    for (int i = 0; i < 8; ++i) {
+        IfFrame* f = nullptr;
+        ASSERT_TRUE(allocator.allocateVideo(&f, 3840, 2160, 16));
+        frames.push_back(take(f));
+    }
+    IfFrame* outside = nullptr;
+    ASSERT_TRUE(allocator.allocate(QMediaFrameAllocator::MaxPooledSize + 8 * 1048576, &outside));
+    frames.push_back(take(outside));
+    qint64 bytes = 0;
+    for (const FramePtr& f : frames) {
+        EXPECT_EQ(quintptr(f->data()) % QMediaFrame::Alignment, 0u);
+        std::memset(f->data(), 1, size_t(f->capacity())); // every page touched
+        bytes += f->capacity();
+    }
+    const qint64 full = residentBytes();
+    EXPECT_GE(full - before, bytes * 9 / 10);
+    const qint64 outsideBytes = frames.back()->capacity();
+    frames.pop_back();
+    EXPECT_LE(residentBytes(), full - outsideBytes * 9 / 10) << "the frame outside the pools is gone";
+    frames.clear();
+    allocator.trim(); // the burst's blocks were needed since the last trim: kept
+    EXPECT_EQ(allocator.freeFrames(), 8);
+    allocator.trim();
+    EXPECT_EQ(allocator.freeFrames(), 0);
+    EXPECT_LE(residentBytes(), before + bytes / 10) << "the trimmed blocks are no longer resident";
 }
 
 struct VideoCase
