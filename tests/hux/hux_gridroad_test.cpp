@@ -2,13 +2,19 @@
 // the administrator's password, a 2x2 layout added on the recording server in the layout tree, and
 // the four cameras dragged from the toolbox's "Servers" tab onto its cells; the window shows them in
 // their colours, and again after the program is ended and started anew. With "keep aspect ratio"
-// on, the recording server's 2x2 page of the desk's 1920x1080 cameras shows each fitted and centred.
+// on, the recording server's 2x2 page of the desk's 1920x1080 cameras shows each fitted and centred,
+// and so does its page of its own cameras where the server's frames say that they were parsed from
+// their camera's stream.
 
 #include "huxcolourdesk.h"
+#include "interfaces/ifframe.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QtEndian>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -126,6 +132,60 @@ FittedTile fittedTile(const QImage& shot, QPoint from, QRgb colour)
     return t;
 }
 
+// Checks that a tile shows a 1920x1080 picture fitted into it: at the tile's width and the picture's
+// shape, centred between black bars that differ by a row at most, its edge rows whole across the
+// text-free middle and the rows beyond them black. The picture's rectangle.
+QRect expectFitted(const QImage& shot, QPoint from, QRgb colour)
+{
+    const FittedTile t = fittedTile(shot, from, colour);
+    const QRect& p = t.picture;
+    EXPECT_GE(p.width(), 780) << "the picture spans its tile's width";
+    EXPECT_LE(std::abs(p.height() - p.width() * 1080 / 1920), 1) << p.width() << "x" << p.height();
+    EXPECT_GE(t.barAbove, 20);
+    EXPECT_LE(std::abs(t.barAbove - t.barBelow), 1) << t.barAbove << " above, " << t.barBelow << " below";
+    int wrong = 0;
+    for (int x = p.left() + p.width() / 2; x < p.left() + p.width() * 4 / 5; ++x) {
+        wrong += !huxcolourdesk::nearColour(shot.pixel(x, p.top()), colour, kTolerance);
+        wrong += !huxcolourdesk::nearColour(shot.pixel(x, p.bottom()), colour, kTolerance);
+        wrong += !isBlack(shot, x, p.top() - 1) + !isBlack(shot, x, p.bottom() + 1);
+    }
+    EXPECT_EQ(wrong, 0);
+    return p;
+}
+
+// The recording server's generated 2x2 page showing the views, in the window at the next start, with
+// "keep aspect ratio" on; a first run takes the fake server into the server list, which stores the
+// page. With a stream number, each view shows that stream of its channel (0: a socket of its own).
+::testing::AssertionResult showPageWithTheAspectKept(ColourDesk& desk, const QStringList& views, int stream = -1)
+{
+    const QString pageFile = desk.settingsPath() + "/local/layout_grid2x2c4_l1_kols_001.ini";
+    {
+        HuxRun first(desk.program(), desk.folder());
+        if (!first.start(ColourDesk::arguments(), huxdesktop::glEnvironment()) || !first.waitFor("> load"))
+            return ::testing::AssertionFailure() << first.texts().join("\n").toStdString();
+        if (!desk.addKolsServer())
+            return ::testing::AssertionFailure() << desk.error().toStdString();
+        QDeadlineTimer stored = hux_test::scaledDeadline(30000);
+        while (!QFile::exists(pageFile) && !stored.hasExpired())
+            QThread::msleep(100);
+        first.signal(SIGTERM);
+        if (!first.finish() || !QFile::exists(pageFile))
+            return ::testing::AssertionFailure() << "the server's page was not stored";
+    }
+    {
+        QSettings page(pageFile, QSettings::IniFormat);
+        for (int i = 0; i < views.size(); ++i) {
+            page.setValue(QStringLiteral("layout_grid2x2c4_l1_kols_001/view_%1").arg(i), views[i]);
+            if (stream >= 0)
+                page.setValue(QStringLiteral("layout_grid2x2c4_l1_kols_001/stream_%1").arg(i), stream);
+        }
+    }
+    desk.showInWindow(QStringLiteral("layout.grid2x2c4.l1.kols.001"));
+    QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+    ini.setValue("videoSettings/keepAspectRatio", true);
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The recording server's generated 2x2 page holds the desk's four cameras, at 1920x1080, with
@@ -139,30 +199,10 @@ TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles
     if (!desk.skipReason().isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    const QString pageFile = desk.settingsPath() + "/local/layout_grid2x2c4_l1_kols_001.ini";
-    // The first run takes the fake server into the server list, which stores its generated page.
-    {
-        HuxRun first(desk.program(), desk.folder());
-        ASSERT_TRUE(first.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-        ASSERT_TRUE(first.waitFor("> load")) << first.texts().join("\n").toStdString();
-        ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString();
-        QDeadlineTimer stored = hux_test::scaledDeadline(30000);
-        while (!QFile::exists(pageFile) && !stored.hasExpired())
-            QThread::msleep(100);
-        first.signal(SIGTERM);
-        ASSERT_TRUE(first.finish());
-    }
-    ASSERT_TRUE(QFile::exists(pageFile));
-    {
-        QSettings page(pageFile, QSettings::IniFormat);
-        for (int i = 0; i < 4; ++i)
-            page.setValue(QStringLiteral("layout_grid2x2c4_l1_kols_001/view_%1").arg(i), ColourDesk::cameraView(i));
-    }
-    desk.showInWindow(QStringLiteral("layout.grid2x2c4.l1.kols.001"));
-    {
-        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        ini.setValue("videoSettings/keepAspectRatio", true);
-    }
+    QStringList views;
+    for (int i = 0; i < 4; ++i)
+        views << ColourDesk::cameraView(i);
+    ASSERT_TRUE(showPageWithTheAspectKept(desk, views));
 
     HuxRun hux(desk.program(), desk.folder());
     const QString display = hux.display();
@@ -178,26 +218,112 @@ TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles
     QVector<QRect> pictures;
     for (int i = 0; i < cells.size(); ++i) {
         SCOPED_TRACE(i);
-        const FittedTile t = fittedTile(shot, cells[i].first, cells[i].second);
-        const QRect& p = t.picture;
-        pictures.append(p);
-        EXPECT_GE(p.width(), 780) << "the picture spans its tile's width";
-        EXPECT_LE(std::abs(p.height() - p.width() * 1080 / 1920), 1) << p.width() << "x" << p.height();
-        EXPECT_GE(t.barAbove, 20);
-        EXPECT_LE(std::abs(t.barAbove - t.barBelow), 1) << t.barAbove << " above, " << t.barBelow << " below";
-        // The edge rows across the picture's text-free middle: whole, and black beyond.
-        int wrong = 0;
-        for (int x = p.left() + p.width() / 2; x < p.left() + p.width() * 4 / 5; ++x) {
-            wrong += !huxcolourdesk::nearColour(shot.pixel(x, p.top()), cells[i].second, kTolerance);
-            wrong += !huxcolourdesk::nearColour(shot.pixel(x, p.bottom()), cells[i].second, kTolerance);
-            wrong += !isBlack(shot, x, p.top() - 1) + !isBlack(shot, x, p.bottom() + 1);
-        }
-        EXPECT_EQ(wrong, 0);
+        pictures.append(expectFitted(shot, cells[i].first, cells[i].second));
     }
     for (const QRect& p : pictures)
         EXPECT_EQ(p.size(), pictures.value(0).size());
     if (HasFailure())
         shot.save(desk.folder() + "/kept.png");
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+namespace {
+
+// A second of a solid colour as 1920x1080 MPEG-4 pictures.
+bool makeColourClip(const QString& path, const QString& colour)
+{
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+        QStringLiteral("color=c=0x%1:size=1920x1080:rate=25").arg(colour), "-frames:v", "25", "-c:v", "mpeg4", "-g",
+        "5", "-f", "m4v", path });
+    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
+}
+
+// Each socket on which the program asks for a camera's video (kind 11, first word 1) and names it by
+// its stream mask (kind 13) gets that camera's clip at 25 a second, its frames flagged as given.
+struct RecorderFeeder
+{
+    FakeKolsServer& fake;
+    QStringList clips;
+    QVector<int> flags;
+    QSet<int> fed;
+    void feed()
+    {
+        // What the server reported meanwhile, read for a moment.
+        fake.waitFor([] { return false; }, 50);
+        QSet<int> video;
+        for (const auto& f : fake.frames(11))
+            if (f.data.size() >= 4 && qFromLittleEndian<qint32>(f.data.constData()) == 1)
+                video.insert(f.socket);
+        for (const auto& f : fake.frames(13)) {
+            const quint32 mask = f.data.size() >= 4 ? qFromLittleEndian<quint32>(f.data.constData()) : 0;
+            const int camera = mask ? int(qCountTrailingZeroBits(mask)) : -1;
+            if (fed.contains(f.socket) || !video.contains(f.socket) || camera < 0 || camera >= clips.size())
+                continue;
+            fed.insert(f.socket);
+            fake.command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", clips[camera] }, { "format", "m4v" },
+                { "camera", camera }, { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoMPEG4, 1920, 1080)) },
+                { "interval_ms", 40 }, { "count", 1000000 }, { "flags", flags[camera] } });
+        }
+    }
+};
+
+} // namespace
+
+// The recording server's own four cameras on its 2x2 page, with "keep aspect ratio" on. The frames
+// of cameras 0 and 1 carry the flag of a picture parsed from its camera's stream (16, which a
+// recorder keeps with the frames of the RTSP cameras it records and sends on), those of 2 and 3 no
+// flag: pictures 0 and 1 are fitted as the desk's cameras are, pictures 2 and 3 fill their tiles, as
+// the display fits only parsed pictures.
+TEST(HuxGridRoad, WithTheAspectKeptARecordersPicturesAreFittedWhereItsFramesSayTheyWereParsed)
+{
+    ColourDesk desk(QStringLiteral("1920x1080"));
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    RecorderFeeder feeder { desk.kols(), {}, { 16, 16, 0, 0 }, {} };
+    QStringList views;
+    for (int i = 0; i < 4; ++i) {
+        const huxcolourdesk::Camera& camera = huxcolourdesk::cameras()[size_t(i)];
+        feeder.clips << desk.folder() + QStringLiteral("/%1.m4v").arg(QLatin1String(camera.name));
+        ASSERT_TRUE(makeColourClip(feeder.clips.last(), QLatin1String(camera.rgb)));
+        views << QStringLiteral("video..live..0..%1..%2").arg(ColourDesk::kolsId()).arg(i);
+    }
+    // Each camera's live stream on a socket of its own, as the bench's recorder row has them.
+    ASSERT_TRUE(showPageWithTheAspectKept(desk, views, 0));
+
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
+    const QVector<QPair<QPoint, QRgb>> cells = quadrantColours();
+    QImage shot;
+    ASSERT_TRUE(huxcolourdesk::waitForShot(openbox, 60000, &shot, [&](const QImage& seen) {
+        feeder.feed();
+        for (const auto& cell : cells)
+            if (!huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, cell.first), cell.second, kTolerance))
+                return false;
+        return true;
+    })) << describe(shot) << (shot.save(desk.folder() + "/recorder.png"), "");
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        expectFitted(shot, cells[i].first, cells[i].second);
+    }
+    const QRect fitted = fittedTile(shot, cells[0].first, cells[0].second).picture;
+    for (int i = 2; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const FittedTile t = fittedTile(shot, cells[i].first, cells[i].second);
+        EXPECT_EQ(t.picture.width(), fitted.width()) << "the same tile's width";
+        EXPECT_GE(t.picture.height(), fitted.height() + 2 * 20) << "stretched over the bars' rows";
+        EXPECT_EQ(t.barAbove + t.barBelow, 0);
+    }
+    if (HasFailure())
+        shot.save(desk.folder() + "/recorder.png");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
