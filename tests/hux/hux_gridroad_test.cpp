@@ -302,13 +302,19 @@ TEST(HuxGridRoad, WithTheAspectKeptARecordersPicturesAreFittedWhereItsFramesSayT
     ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
     const QVector<QPair<QPoint, QRgb>> cells = quadrantColours();
+    // The pictures in their colours and faded in: the same in two shots in a row.
     QImage shot;
+    QVector<QRgb> before;
     ASSERT_TRUE(huxcolourdesk::waitForShot(openbox, 60000, &shot, [&](const QImage& seen) {
         feeder.feed();
-        for (const auto& cell : cells)
-            if (!huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, cell.first), cell.second, kTolerance))
-                return false;
-        return true;
+        QVector<QRgb> now;
+        bool near = true;
+        for (const auto& cell : cells) {
+            now.append(huxcolourdesk::colourAt(seen, cell.first));
+            near = near && huxcolourdesk::nearColour(now.last(), cell.second, kTolerance);
+        }
+        std::swap(before, now);
+        return near && before == now;
     })) << describe(shot) << (shot.save(desk.folder() + "/recorder.png"), "");
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
