@@ -47,7 +47,10 @@ Commands:
    "interval_ms": t, "count": n, "time": recorder_time, "step": ticks, "flags": f}   with t, the n-th frame
       at n x t after the first, as a live stream's (a late one does not put off those after it); f
       (0 unless given) is the frame's flags byte, the top byte of the format word after the format
-      code, as a recorder sends the flags its engine gave the frame (16 on a frame its RTSP parser made)
+      code, as a recorder sends the flags its engine gave the frame (16 on a frame its RTSP parser made);
+      with "align_ms": a, the first frame waits for the next multiple of a ms of the server's clock,
+      so that the streams of several sockets send their frames at the same moments (cameras of one
+      encoder), wherever their commands came
   {"cmd": "states", "sock": n, "motion": m, "signal": s, "interval_ms": t}  (t 0: one record, then stop)
       the channel states (kind 43: motion bits <I, 0 <I, signal bits <I): motion m (0 unless given),
       signal s, or without it the cameras the server serves (the login reply's "cameraMask")
@@ -633,10 +636,11 @@ class Connection:
             self.send(1004, bytes(head))
         report(ev="served", sock=self.sid, id=rid, count=count, sent=sent, position=position)
 
-    def start_timer(self, name, interval, action, paced=False):
+    def start_timer(self, name, interval, action, paced=False, align_ms=0):
         # Paced: the k-th run falls at start + k x interval, as a live stream's pictures come; the
         # wait alone would add each run's time and every late wake-up to the period, and a loaded
-        # machine then got fewer than the rate asked for.
+        # machine then got fewer than the rate asked for. With align_ms the start is the next
+        # multiple of that many ms of the monotonic clock, shared by every timer of the server.
         old = self.timers.pop(name, None)
         if old:
             old.set()
@@ -645,6 +649,11 @@ class Connection:
 
         def loop():
             start = time.monotonic()
+            if align_ms > 0:
+                step = align_ms / 1000.0
+                start = (int(start / step) + 1) * step
+                if stop.wait(max(0.0, start - time.monotonic())):
+                    return
             runs = 0
             while not stop.is_set() and not self.closed:
                 if not action():
@@ -698,7 +707,7 @@ class Connection:
             report(ev="frames_done", sock=self.sid, sent=state["n"])
             return False
 
-        self.start_timer("frames", interval, action, paced=True)
+        self.start_timer("frames", interval, action, paced=True, align_ms=int(cmd.get("align_ms", 0)))
 
     def states(self, cmd):
         # As a recorder reports them: the cameras it serves (its login reply's camera mask, as it
