@@ -13,7 +13,9 @@
 //      HTTP API, serving a clip recorded from the same stream as each camera's live H.264 frames at
 //      25 a second, flagged as a recorder flags the frames of the RTSP cameras it records: parsed from
 //      their stream, which "keep aspect ratio" needs to fit them), against four ffplay windows of the
-//      tiles' size on the RTSP stream;
+//      tiles' size on the RTSP stream; each camera's frames are paced from when the program asked
+//      for them, so the four come apart as four cameras' do ("phases=together": at the same
+//      moments, as row d's four cameras of one encoder);
 //   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows.
 // Both sides' pictures are counted the same way, by a library preloaded into each: ours
 // (huxview_pictures.cpp) counts the program's texture uploads of camera pictures, ffplay's
@@ -29,11 +31,17 @@
 // makes a picture of each packet, 15 pictures of one time a second, and ffplay drops 14 of them as late,
 // which its drop count then holds: about half of the stream's 25 pictures "dropped" that were never
 // pictures, and its CPU that of decoding and showing partial ones. With the flag each picture of the
-// stream is one decoded picture, as in our program, and the drops counted are real.
+// stream is one decoded picture, as in our program, and the drops counted are real. And with
+// "-fflags nobuffer": the packets read while it probes the stream (about a second of pictures) are
+// not kept for showing. Kept, they were a backlog that ffplay's clock (run up to 1 % fast while its
+// packet queue holds more than ten) worked off at a picture every 4 s for about a minute, so that
+// its count over the measured seconds was 25.25 a window for a stream of 25.00, every picture shown
+// once. Without them it shows the stream's 25 from its fourth second on.
 //
 //   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
 //       [rows, default "abdc"] [path of tests/support/rtsptestserver.py] [load=N]
 //       [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep]
+//       [phases=together]
 //
 // "load=N" starts N busy processes at nice 0 for the run's length (both sides then share the cores
 // with them, as on a machine under load); their count goes into every row's program label, the load
@@ -559,7 +567,8 @@ public:
                 m_fake->command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", m_clip },
                     { "format", "h264" }, { "camera", camera },
                     { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 1920, 1080)) },
-                    { "interval_ms", 40 }, { "count", 1000000 }, { "flags", ParsedFrameFlag } });
+                    { "interval_ms", 40 }, { "count", 1000000 }, { "flags", ParsedFrameFlag },
+                    { "align_ms", m_inPhase ? 40 : 0 } });
             }
         };
         QElapsedTimer wait;
@@ -641,10 +650,11 @@ public:
         }
         return false;
     }
-    void setProfile(bool wizard, bool keepAspect)
+    void setProfile(bool wizard, bool keepAspect, bool inPhase)
     {
         m_wizard = wizard;
         m_keepAspect = keepAspect;
+        m_inPhase = inPhase;
     }
     // The main window shows a view alone (no views) or a layout with its views. A layout id of the
     // program's 2x2 grid as a remote controller names one (a made-up id of the catalogue's form is
@@ -728,7 +738,8 @@ public:
             p->start(QStringLiteral("ffplay"),
                 { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-stats"),
                     QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-an"),
-                    QStringLiteral("-flags2"), QStringLiteral("+chunks"),
+                    QStringLiteral("-flags2"), QStringLiteral("+chunks"), QStringLiteral("-fflags"),
+                    QStringLiteral("nobuffer"),
                     QStringLiteral("-x"), QString::number(size.width()), QStringLiteral("-y"),
                     QString::number(size.height()), QStringLiteral("-left"),
                     QString::number((i % columns) * size.width()), QStringLiteral("-top"),
@@ -795,6 +806,7 @@ private:
     QMap<int, QRect> m_found;
     bool m_wizard = false;
     bool m_keepAspect = false;
+    bool m_inPhase = false;
     QString m_screen = QStringLiteral("1920x1080");
     std::vector<std::unique_ptr<QProcess>> m_players;
     std::vector<qint64> m_drops;
@@ -810,13 +822,14 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     if (argc < 2) {
         fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py] "
-                        "[load=N] [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep]\n");
+                        "[load=N] [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep] "
+                        "[phases=together]\n");
         return 2;
     }
     // "load=N", "stream=", "screen=" and "hold=" may stand anywhere after the programs; the other
     // arguments keep their places.
     int burners = 0, hold = 0;
-    bool wizard = false, keepAspect = false;
+    bool wizard = false, keepAspect = false, inPhase = false;
     QStringList streams { QStringLiteral("bench1080") };
     QString screen = QStringLiteral("1920x1080");
     std::vector<char*> args { argv[0] };
@@ -834,6 +847,8 @@ int main(int argc, char** argv)
             wizard = true;
         else if (i > 1 && arg == QLatin1String("aspect=keep"))
             keepAspect = true;
+        else if (i > 1 && arg == QLatin1String("phases=together"))
+            inPhase = true;
         else
             args.push_back(argv[i]);
     }
@@ -854,7 +869,7 @@ int main(int argc, char** argv)
     }
     Burners load(burners);
     Bench bench(programs.value(0).second, script, seconds);
-    bench.setProfile(wizard, keepAspect);
+    bench.setProfile(wizard, keepAspect, inPhase);
     printf("The real program and ffplay at the same time, each on its own Xvfb %sx24, on the test server's "
            "H.264 streams (%s) at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread "
            "count. CPU in %% of a core; pictures shown a second per view (the stream has 25), counted on both "
@@ -904,6 +919,8 @@ int main(int argc, char** argv)
                 g_label += QStringLiteral(", the wizard's profile");
             if (keepAspect)
                 g_label += QStringLiteral(", keep aspect");
+            if (inPhase)
+                g_label += QStringLiteral(", the recorder's four in phase");
             if (load.count())
                 g_label += QStringLiteral(", load=%1").arg(load.count());
             bench.setProgram(program.second);
