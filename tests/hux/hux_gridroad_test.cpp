@@ -186,6 +186,18 @@ QRect expectFitted(const QImage& shot, QPoint from, QRgb colour)
     return ::testing::AssertionSuccess();
 }
 
+// The program started on the desk's settings beside its window manager, up to its page loaded.
+::testing::AssertionResult startedOnThePage(HuxRun& hux, WindowManagerProcess& openbox)
+{
+    if (!openbox.waitReady())
+        return ::testing::AssertionFailure() << openbox.report();
+    if (!hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()))
+        return ::testing::AssertionFailure() << "the program did not start";
+    if (!hux.waitFor("> load"))
+        return ::testing::AssertionFailure() << hux.runTexts().join("\n").toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 } // namespace
 
 // The recording server's generated 2x2 page holds the desk's four cameras, at 1920x1080, with
@@ -208,9 +220,7 @@ TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-    ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
+    ASSERT_TRUE(startedOnThePage(hux, openbox));
     QImage shot;
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, quadrantColours(), 60000, &shot, kTolerance))
         << describe(shot) << (shot.save(desk.folder() + "/kept.png"), "");
@@ -298,9 +308,7 @@ TEST(HuxGridRoad, WithTheAspectKeptARecordersPicturesAreFittedWhereItsFramesSayT
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
-    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments(), huxdesktop::glEnvironment()));
-    ASSERT_TRUE(hux.waitFor("> load")) << hux.runTexts().join("\n").toStdString();
+    ASSERT_TRUE(startedOnThePage(hux, openbox));
     const QVector<QPair<QPoint, QRgb>> cells = quadrantColours();
     // The pictures in their colours and faded in: the same in two shots in a row.
     QImage shot;
