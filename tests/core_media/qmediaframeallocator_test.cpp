@@ -176,7 +176,7 @@ TEST(QMediaFrameAllocatorTest, TrimFreesOnlyFramesIdleSinceThePreviousTrim)
 }
 
 // The process's resident bytes.
-qint64 residentBytes()
+static qint64 residentBytes()
 {
     FILE* statm = std::fopen("/proc/self/statm", "r");
     long size = 0, resident = 0;
