@@ -31,17 +31,18 @@
 // makes a picture of each packet, 15 pictures of one time a second, and ffplay drops 14 of them as late,
 // which its drop count then holds: about half of the stream's 25 pictures "dropped" that were never
 // pictures, and its CPU that of decoding and showing partial ones. With the flag each picture of the
-// stream is one decoded picture, as in our program, and the drops counted are real. And with
-// "-fflags nobuffer": the packets read while it probes the stream (about a second of pictures) are
-// not kept for showing. Kept, they were a backlog that ffplay's clock (run up to 1 % fast while its
-// packet queue holds more than ten) worked off at a picture every 4 s for about a minute, so that
-// its count over the measured seconds was 25.25 a window for a stream of 25.00, every picture shown
-// once. Without them it shows the stream's 25 from its fourth second on.
+// stream is one decoded picture, as in our program, and the drops counted are real. ffplay keeps the
+// packets it read while it probed the stream (about a second of pictures) for showing: a backlog that
+// its clock (run up to 1 % fast while its packet queue holds more than ten) works off at a picture
+// every 4 s for about a minute, so that its count over the measured seconds is 25.25 a window for a
+// stream of 25.00, every picture shown once. "ffplay=nobuffer" starts it with "-fflags nobuffer",
+// which keeps none of them: it then shows the stream's 25 from its fourth second on. The default is
+// the anchor as its figures were first measured.
 //
 //   huxview_bench <label=hux program>[,<label=hux program>...] [measured seconds, default 30]
 //       [rows, default "abdc"] [path of tests/support/rtsptestserver.py] [load=N]
 //       [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep]
-//       [phases=together]
+//       [phases=together] [ffplay=nobuffer]
 //
 // "load=N" starts N busy processes at nice 0 for the run's length (both sides then share the cores
 // with them, as on a machine under load); their count goes into every row's program label, the load
@@ -656,6 +657,7 @@ public:
         m_keepAspect = keepAspect;
         m_inPhase = inPhase;
     }
+    void setFfplayNoBuffer(bool noBuffer) { m_ffplayNoBuffer = noBuffer; }
     // The main window shows a view alone (no views) or a layout with its views. A layout id of the
     // program's 2x2 grid as a remote controller names one (a made-up id of the catalogue's form is
     // refused).
@@ -735,15 +737,16 @@ public:
         for (int i = 0; i < windows; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessEnvironment(env);
-            p->start(QStringLiteral("ffplay"),
-                { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-stats"),
-                    QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-an"),
-                    QStringLiteral("-flags2"), QStringLiteral("+chunks"), QStringLiteral("-fflags"),
-                    QStringLiteral("nobuffer"),
-                    QStringLiteral("-x"), QString::number(size.width()), QStringLiteral("-y"),
-                    QString::number(size.height()), QStringLiteral("-left"),
-                    QString::number((i % columns) * size.width()), QStringLiteral("-top"),
-                    QString::number((i / columns) * size.height()), QStringLiteral("-noborder"), url() });
+            QStringList args { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-stats"),
+                QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-an"),
+                QStringLiteral("-flags2"), QStringLiteral("+chunks") };
+            if (m_ffplayNoBuffer)
+                args << QStringLiteral("-fflags") << QStringLiteral("nobuffer");
+            args << QStringLiteral("-x") << QString::number(size.width()) << QStringLiteral("-y")
+                 << QString::number(size.height()) << QStringLiteral("-left") << QString::number((i % columns) * size.width())
+                 << QStringLiteral("-top") << QString::number((i / columns) * size.height()) << QStringLiteral("-noborder")
+                 << url();
+            p->start(QStringLiteral("ffplay"), args);
             p->waitForStarted(10000);
             side.pids.push_back(p->processId());
             m_players.push_back(std::move(p));
@@ -807,6 +810,7 @@ private:
     bool m_wizard = false;
     bool m_keepAspect = false;
     bool m_inPhase = false;
+    bool m_ffplayNoBuffer = false;
     QString m_screen = QStringLiteral("1920x1080");
     std::vector<std::unique_ptr<QProcess>> m_players;
     std::vector<qint64> m_drops;
@@ -823,13 +827,13 @@ int main(int argc, char** argv)
     if (argc < 2) {
         fprintf(stderr, "usage: huxview_bench <label=hux program>[,...] [seconds] [rows] [rtsptestserver.py] "
                         "[load=N] [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep] "
-                        "[phases=together]\n");
+                        "[phases=together] [ffplay=nobuffer]\n");
         return 2;
     }
     // "load=N", "stream=", "screen=" and "hold=" may stand anywhere after the programs; the other
     // arguments keep their places.
     int burners = 0, hold = 0;
-    bool wizard = false, keepAspect = false, inPhase = false;
+    bool wizard = false, keepAspect = false, inPhase = false, ffplayNoBuffer = false;
     QStringList streams { QStringLiteral("bench1080") };
     QString screen = QStringLiteral("1920x1080");
     std::vector<char*> args { argv[0] };
@@ -849,6 +853,8 @@ int main(int argc, char** argv)
             keepAspect = true;
         else if (i > 1 && arg == QLatin1String("phases=together"))
             inPhase = true;
+        else if (i > 1 && arg == QLatin1String("ffplay=nobuffer"))
+            ffplayNoBuffer = true;
         else
             args.push_back(argv[i]);
     }
@@ -870,6 +876,7 @@ int main(int argc, char** argv)
     Burners load(burners);
     Bench bench(programs.value(0).second, script, seconds);
     bench.setProfile(wizard, keepAspect, inPhase);
+    bench.setFfplayNoBuffer(ffplayNoBuffer);
     printf("The real program and ffplay at the same time, each on its own Xvfb %sx24, on the test server's "
            "H.264 streams (%s) at 25 fps over TCP, %d s measured, %ld cores, llvmpipe at its default thread "
            "count. CPU in %% of a core; pictures shown a second per view (the stream has 25), counted on both "
@@ -921,6 +928,8 @@ int main(int argc, char** argv)
                 g_label += QStringLiteral(", keep aspect");
             if (inPhase)
                 g_label += QStringLiteral(", the recorder's four in phase");
+            if (ffplayNoBuffer)
+                g_label += QStringLiteral(", ffplay without its probe's backlog");
             if (load.count())
                 g_label += QStringLiteral(", load=%1").arg(load.count());
             bench.setProgram(program.second);
