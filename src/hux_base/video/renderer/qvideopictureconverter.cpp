@@ -14,6 +14,17 @@
 #include <deque>
 #include <mutex>
 
+namespace {
+
+// How far a picture's time rose over an earlier one's, up to MaxTurn (unsigned: a stream's times may
+// lie anywhere).
+qint64 riseOf(qint64 earlier, qint64 later)
+{
+    return qint64(qMin<quint64>(quint64(later) - quint64(earlier), quint64(QVideoPictureConverter::MaxTurn)));
+}
+
+} // namespace
+
 struct QVideoPictureConverter::State
 {
     // A waiting picture (a reference held) and what it is cut and sized for.
@@ -25,6 +36,7 @@ struct QVideoPictureConverter::State
         quint64 serial = 0;
         qint64 arrived = 0;
         qint64 time = 0;
+        qint64 turn = 0;
     };
     struct Slot
     {
@@ -40,6 +52,10 @@ struct QVideoPictureConverter::State
         std::unique_ptr<QFramePixels> spare;
         // What the area's newest picture takes converted, at the size it was asked for.
         qint64 bytes = 0;
+        // The time of the area's last picture submitted, and the last rise of the times before it.
+        bool timed = false;
+        qint64 lastTime = 0;
+        qint64 turn = 0;
 
         // The oldest finished picture goes, its pixels kept for the next conversion.
         void dropOldestFinished()
@@ -196,7 +212,13 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         }
         frame->addRef();
         serial = ++m_state->serial;
-        s.waiting.push_back({ frame, rect, uploadSize, serial, now, frame->meta() ? frame->meta()->time() : 0 });
+        const qint64 time = frame->meta() ? frame->meta()->time() : 0;
+        // A time that goes back is a stream started again: no turn is known until the times rise.
+        if (s.timed && time != s.lastTime)
+            s.turn = time > s.lastTime ? riseOf(s.lastTime, time) : 0;
+        s.timed = true;
+        s.lastTime = time;
+        s.waiting.push_back({ frame, rect, uploadSize, serial, now, time, s.turn });
         s.bytes = qint64(qMax(0, uploadSize.width())) * qMax(0, uploadSize.height()) * 4;
     }
     m_state->wake.notify_one();
@@ -213,11 +235,14 @@ bool QVideoPictureConverter::take(int area, Finished* out)
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
     // Late: the next picture has waited longer than LateHalfTurns halves of the stream's time between
-    // the two. Times that do not rise (a stream started again) leave the next one's turn at once. The
-    // newest is never late.
+    // the two. Times that go back (a stream started again) leave the next one's turn at once. Two
+    // pictures of one time (the session's framing gives a picture's time to the one before now and
+    // then) take the stream's turn before them: late at once, the older was lost every 5 s an area
+    // on an idle machine. The newest is never late.
     while (s.finished.size() > 1) {
         const Finished& next = s.finished[1];
-        const qint64 turn = qBound<qint64>(0, next.time - s.finished.front().time, MaxTurn);
+        const qint64 before = s.finished.front().time;
+        const qint64 turn = next.time == before ? next.turn : next.time < before ? 0 : riseOf(before, next.time);
         if (now - next.arrived <= turn * LateHalfTurns / 2)
             break;
         s.dropOldestFinished();
@@ -340,6 +365,7 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         const quint64 serial = job.serial;
         const qint64 arrived = job.arrived;
         const qint64 time = job.time;
+        const qint64 turn = job.turn;
         const quint64 generation = slot.generation;
         std::unique_ptr<QFramePixels> pixels = std::move(slot.spare);
         if (!pixels)
@@ -366,7 +392,7 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
             ++state->dropped;
             done.dropOldestFinished();
         }
-        done.finished.push_back(Finished { std::move(pixels), rect, uploadSize, size, serial, arrived, time, ok });
+        done.finished.push_back(Finished { std::move(pixels), rect, uploadSize, size, serial, arrived, time, turn, ok });
     }
     --state->running;
     // The state (and the pictures it still holds) goes before the pass: whoever sees the pass gone

@@ -64,9 +64,11 @@ public:
         QSize uploadSize;
         QSize size;
         quint64 serial = 0;
-        // When its picture was submitted (the clock's milliseconds), and the picture's own time.
+        // When its picture was submitted (the clock's milliseconds), and the picture's own time; the
+        // last rise of the area's times before it (0 to MaxTurn; 0 after a time that went back).
         qint64 arrived = 0;
         qint64 time = 0;
+        qint64 turn = 0;
         bool ok = false;
     };
 

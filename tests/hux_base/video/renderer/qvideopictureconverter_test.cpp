@@ -412,6 +412,53 @@ TEST(QVideoPictureConverter, LatePicturesAreDroppedNotShownInABurst)
     converter.stop();
 }
 
+// Pictures 40 ms apart in time, each taken a scene after it came; then one comes 1 ms after the one
+// before it. With the same time as that one (as the session's framing gives now and then) both are
+// shown, one a scene, none late: the pair takes the stream's turn before it. With a time that goes
+// back (a stream started again) the older is late at once and the newer is shown.
+TEST(QVideoPictureConverter, TwoPicturesOfOneTimeAreBothShownAStreamStartedAgainDropsTheOlder)
+{
+    struct Case
+    {
+        const char* name;
+        qint64 pairedTime;
+        std::vector<quint64> shown;
+        int late;
+    };
+    for (const Case& c : { Case { "one time", 80, { 1, 2, 3, 4 }, 0 }, Case { "time back", 0, { 1, 2, 4 }, 1 } }) {
+        SCOPED_TRACE(c.name);
+        Pictures pictures;
+        auto gate = std::make_shared<Gate>();
+        TestClock clock;
+        QVideoPictureConverter converter(gated(gate), clock.clock());
+        converter.setAreas(1);
+        int conversions = 0;
+        const auto submitAt = [&](qint64 at, qint64 time) {
+            clock.set(at);
+            converter.submit(0, pictures.make(time).get(), kWhole, QSize(32, 18));
+            waitIdle(gate, ++conversions, converter);
+        };
+        std::vector<quint64> shown;
+        const auto takeAt = [&](qint64 at) {
+            clock.set(at);
+            QVideoPictureConverter::Finished done;
+            if (converter.take(0, &done))
+                shown.push_back(done.serial);
+        };
+        submitAt(0, 0);
+        takeAt(10);
+        submitAt(40, 40);
+        takeAt(50);
+        submitAt(80, 80);
+        submitAt(81, c.pairedTime);
+        takeAt(90);
+        takeAt(130);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(converter.droppedLate(), c.late);
+        converter.stop();
+    }
+}
+
 // Under load the display's scenes come late for a while: here every second tick (34 ms) and, each
 // sixteenth scene, 119 ms after the one before, so that the area runs one or two pictures behind the
 // stream and catches up a few milliseconds a scene. Every picture of 25 a second is still shown, once
