@@ -6,6 +6,7 @@
 // and so does its page of its own cameras where the server's frames say that they were parsed from
 // their camera's stream.
 
+#include "colourclip.h"
 #include "huxcolourdesk.h"
 #include "interfaces/ifframe.h"
 
@@ -241,16 +242,6 @@ TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles
 
 namespace {
 
-// A second of a solid colour as 1920x1080 MPEG-4 pictures.
-bool makeColourClip(const QString& path, const QString& colour)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-        QStringLiteral("color=c=0x%1:size=1920x1080:rate=25").arg(colour), "-frames:v", "25", "-c:v", "mpeg4", "-g",
-        "5", "-f", "m4v", path });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
 // Each socket on which the program asks for a camera's video (kind 11, first word 1) and names it by
 // its stream mask (kind 13) gets that camera's clip at 25 a second, its frames flagged as given.
 struct RecorderFeeder
@@ -298,7 +289,7 @@ TEST(HuxGridRoad, WithTheAspectKeptARecordersPicturesAreFittedWhereItsFramesSayT
     for (int i = 0; i < 4; ++i) {
         const huxcolourdesk::Camera& camera = huxcolourdesk::cameras()[size_t(i)];
         feeder.clips << desk.folder() + QStringLiteral("/%1.m4v").arg(QLatin1String(camera.name));
-        ASSERT_TRUE(makeColourClip(feeder.clips.last(), QLatin1String(camera.rgb)));
+        ASSERT_TRUE(makeColourClip(feeder.clips.last(), QLatin1String(camera.rgb), QSize(1920, 1080)));
         views << QStringLiteral("video..live..0..%1..%2").arg(ColourDesk::kolsId()).arg(i);
     }
     // Each camera's live stream on a socket of its own, as the bench's recorder row has them.

@@ -6,6 +6,7 @@
 // cameras as the recorder assigns them (camera 1, then camera 0) in its first two areas and the
 // other two empty.
 
+#include "colourclip.h"
 #include "huxcentraldesk.h"
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -73,15 +74,6 @@ QDvrEvent package(qint64 id, int type, qint64 time, const QString& number, const
     return e;
 }
 
-bool makeVideo(const QString& path, const QString& colour)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-        QStringLiteral("color=c=0x%1:size=352x288:rate=25").arg(colour), "-frames:v", "25", "-c:v", "mpeg4", "-g",
-        "5", "-f", "m4v", path });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
-
 // The socket on which the program asked for a camera's video (the stream mask, kind 13, holding only
 // the camera's bit), after the given one; 0 when none came.
 int videoSocket(FakeKolsServer& fake, int camera, int after, int msec)
@@ -118,8 +110,8 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
     FakeKolsServer& fake = desk.kols();
     const QString red = desk.folder() + "/red.m4v";
     const QString green = desk.folder() + "/green.m4v";
-    ASSERT_TRUE(makeVideo(red, "c00000"));
-    ASSERT_TRUE(makeVideo(green, "00c000"));
+    ASSERT_TRUE(makeColourClip(red, "c00000"));
+    ASSERT_TRUE(makeColourClip(green, "00c000"));
 
     // The recorder gives its name at the login, as a real one does.
     fake.configure(ColourDesk::kolsUser(), ColourDesk::kolsPassword(), 0,

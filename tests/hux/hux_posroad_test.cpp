@@ -5,6 +5,7 @@
 // from the tile's menu, moves the rectangle to the right half and chooses yellow: the next picture
 // shows yellow text there, and so does the program after a restart.
 
+#include "colourclip.h"
 #include "fakekolspos.h"
 #include "huxcolourdesk.h"
 #include "interfaces/ifframe.h"
@@ -23,15 +24,6 @@ const QStringList kReceipt { "MILK 1L        1.29", "BREAD          2.10", "EGGS
     "CASH          10.00" };
 const QPoint kApplicationMenu(1775, 26);
 const QPoint kAdministratorEntry(1760, 38);
-
-// The camera's picture: a plain blue MPEG-4 stream of 352 x 288.
-bool makeVideo(const QString& path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-        "color=c=0x0000c0:size=352x288:rate=25", "-frames:v", "25", "-c:v", "mpeg4", "-g", "5", "-f", "m4v", path });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 // The socket on which the program asked for camera 0's video (kind 11, first word 1), after the
 // given one; 0 when none came.
@@ -204,7 +196,7 @@ TEST(HuxPosRoad, ReceiptLinesAreDrawnInTheirRectangleAndTheOverlayDialogMovesAnd
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is needed for the camera's pictures";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     const QString video = desk.folder() + "/blue.m4v";
-    ASSERT_TRUE(makeVideo(video));
+    ASSERT_TRUE(makeColourClip(video));
     desk.showInWindow(kCamera);
     Feeder feeder { desk.kols(), video };
     {

@@ -5,6 +5,7 @@
 // frames carry each stored counter at its rectangle, so the next picture of the tile has the
 // counter's label "Entry: 7" in the counters colour there, and none before.
 
+#include "colourclip.h"
 #include "huxdoorserver.h"
 
 #include "interfaces/ifframe.h"
@@ -43,14 +44,6 @@ const QPoint kApply(1833, 1038);
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
 QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
-
-bool makeVideo(const QString& path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-        "color=c=0x0000c0:size=352x288:rate=25", "-frames:v", "25", "-c:v", "mpeg4", "-g", "5", "-f", "m4v", path });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 // Every video socket of the program gets camera 0's pictures with the analytics metadata the
 // server builds from its stored counters, frame by frame.
@@ -110,7 +103,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is needed for the camera's pictures";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     const QString video = desk.folder() + "/blue.m4v";
-    ASSERT_TRUE(makeVideo(video));
+    ASSERT_TRUE(makeColourClip(video));
     desk.showInWindow(kCamera);
     FakeKolsServer& fake = desk.kols();
     {

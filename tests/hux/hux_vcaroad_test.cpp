@@ -7,6 +7,7 @@
 // tree changes the font colour to green and Apply: the next picture has a green box, and so does
 // the program after a restart.
 
+#include "colourclip.h"
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "interfaces/ifframe.h"
@@ -23,14 +24,6 @@ namespace hand = huxcolourdesk::hand;
 namespace {
 
 const QString kCamera = QStringLiteral("video..live..0..kols.001..0");
-
-bool makeVideo(const QString& path)
-{
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-        "color=c=0x0000c0:size=352x288:rate=25", "-frames:v", "25", "-c:v", "mpeg4", "-g", "5", "-f", "m4v", path });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0;
-}
 
 int videoSocket(FakeKolsServer& fake, int after, int msec)
 {
@@ -215,7 +208,7 @@ TEST(HuxVcaRoad, TheRecordersAnalyticsAreDrawnOverTheCamerasTile)
         HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is needed for the camera's pictures";
     ASSERT_TRUE(desk.start()) << desk.error().toStdString();
     const QString video = desk.folder() + "/blue.m4v";
-    ASSERT_TRUE(makeVideo(video));
+    ASSERT_TRUE(makeColourClip(video));
     desk.showInWindow(kCamera);
     Feeder feeder { desk.kols(), video };
     HuxRun hux(desk.program(), desk.folder());
