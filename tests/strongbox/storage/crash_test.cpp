@@ -243,11 +243,16 @@ struct CrashSetup {
                                   sbtest::quote(dir.file("loc")) + " " + args,
                               out);
     }
-    void kill()
+    // Kills the run; returns the lines it wrote that were not read yet.
+    std::vector<std::string> kill()
     {
         ::kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
+        std::vector<std::string> rest;
+        for (std::string line; !(line = readLine(out)).empty();)
+            rest.push_back(line);
         close(out);
+        return rest;
     }
     TempDir dir;
     std::string recorder;
@@ -403,9 +408,12 @@ TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
     constexpr int PerSecond = 25;
     struct Run {
         bool quiet;
-        int handed = 0; // frames of each channel handed over before the kill; then those read back
-        int sent = 0;   // frames of each channel handed over before the kill
+        int handed = 0; // frames of each channel handed over when the test chose to kill
+        int sent = 0;   // the same with the lines still on their way at the kill
     } runs[] = {{false}, {true}, {false}};
+    // What the read after its own run's kill found of each channel: the two channels of a run lose
+    // their tails apart (each writes its own buffer), so each is held to its own count.
+    std::map<int, int> kept;
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE("run " + std::to_string(r));
         Run& run = runs[r];
@@ -433,8 +441,10 @@ TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
             EXPECT_EQ(seen[first].size(), 60u) << "a quiet channel kept frames in memory";
             EXPECT_EQ(seen[first + 1].size(), 60u);
         }
-        setup.kill();
         run.sent = run.handed;
+        for (const std::string& line : setup.kill())
+            if (line.rfind("sent ", 0) == 0)
+                run.sent = std::max(run.sent, std::stoi(line.substr(5)) + 1);
 
         AfterKill after(setup.dir.file("loc"));
         after.reopen();
@@ -451,15 +461,14 @@ TEST(CrashLoop, EachKillLosesAtMostAboutASecondAndNothingOfEarlierRuns)
                     EXPECT_GE(next, runs[earlier].handed - PerSecond * 3 / 2)
                         << "channel " << c << ": " << runs[earlier].handed << " frames handed over, " << next
                         << " read back";
-                if (earlier < r) {
-                    // A later run's open repairs the killed run's last file from its data, which may
-                    // find a whole frame that the directory did not list yet when it was read after
-                    // the kill: never fewer frames, never more than were handed over.
-                    EXPECT_GE(next, runs[earlier].handed) << "channel " << c << ": a later run lost what an earlier kept";
-                    EXPECT_LE(next, runs[earlier].sent) << "channel " << c << ": more frames than were handed over";
-                }
-                else if (!runs[earlier].quiet)
-                    runs[earlier].handed = next; // what this run kept, for the later runs
+                // The frame the kill came upon between its hand-over and its line may be on disk.
+                EXPECT_LE(next, runs[earlier].sent + 1) << "channel " << c << ": more frames than were handed over";
+                // A later run's open and repair rebuild the index but write no media file of a run
+                // before: each earlier channel reads back exactly what it did after its own kill.
+                if (earlier < r)
+                    EXPECT_EQ(next, kept[c]) << "channel " << c << ": a later run changed what an earlier kept";
+                else
+                    kept[c] = next;
             }
     }
 }
