@@ -43,11 +43,13 @@ public:
     static constexpr int FallbackSize = 65535;
     // Waiting frames spanning more than this many time-stamp units are dropped for the newest.
     static constexpr int MaxDelay = 500;
+    // What a decoded 1920x1080 picture takes: the decoder's 3.3 MB picture in the frame allocator's
+    // block of 4 MiB, and the padding. The display's byte bounds count in these.
+    static constexpr qint64 PictureBytes1080p = (qint64(1) << 22) + IfFrame::Padding;
     // And waiting pictures beyond the bytes a late display keeps of a 1080p stream at 25 a second (13
-    // pictures, 500 ms of them, each in a buffer of 4 MiB and the padding: the decoder's 3.3 MB picture
-    // in the frame allocator's block) go, oldest first: larger pictures wait in fewer numbers (three at 3840x2160,
-    // 16 MiB each), so that a held display keeps no more of a 4K stream than of a 1080p one.
-    static constexpr qint64 MaxWaitingBytes = (MaxDelay / 40 + 1) * ((qint64(1) << 22) + IfFrame::Padding);
+    // pictures, 500 ms of them) go, oldest first: larger pictures wait in fewer numbers (three at
+    // 3840x2160, 16 MiB each), so that a held display keeps no more of a 4K stream than of a 1080p one.
+    static constexpr qint64 MaxWaitingBytes = (MaxDelay / 40 + 1) * PictureBytes1080p;
 
 private:
     void onStreamFrame(IfFrame* frame, int stream);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "interfaces/ifframe.h"
+#include "video/qvideochannelhelper.h"
 
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -48,7 +49,7 @@ public:
     // two a 2x2 lost 0.2 to 3.8 pictures a second an area there; at 4K two wait, as before.
     static constexpr int MaxWaiting = 4;
     static constexpr int MinWaiting = 2;
-    static constexpr qint64 WaitingBytes = qint64(MaxWaiting) * ((qint64(1) << 22) + IfFrame::Padding);
+    static constexpr qint64 WaitingBytes = qint64(MaxWaiting) * QVideoChannelHelper::PictureBytes1080p;
     static constexpr int MaxFinished = 4;
     static constexpr qint64 FinishedBytes = qint64(MaxFinished) * 1920 * 1080 * 4;
     static constexpr qint64 MaxTurn = 1000;
