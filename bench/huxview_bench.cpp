@@ -95,10 +95,6 @@ namespace {
 
 using benchutil::loadAverage;
 
-// The flag its engine's RTSP parser gives every frame, which a recorder keeps with the frame and
-// sends on (the display fits only such pictures to their shape).
-const int ParsedFrameFlag = 0x10;
-
 // A preloaded counter's file, zeroed: the library maps it shared and adds to it.
 bool zeroCounter(const QString& path, int bytes)
 {
@@ -568,7 +564,7 @@ public:
                 m_fake->command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", m_clip },
                     { "format", "h264" }, { "camera", camera },
                     { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 1920, 1080)) },
-                    { "interval_ms", 40 }, { "count", 1000000 }, { "flags", ParsedFrameFlag },
+                    { "interval_ms", 40 }, { "count", 1000000 }, { "flags", IfFrameMeta::Parsed },
                     { "align_ms", m_inPhase ? 40 : 0 } });
             }
         };

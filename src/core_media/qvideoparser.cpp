@@ -485,7 +485,7 @@ void QVideoParser::finish(IfFrame* frame, int type, qint64 time)
     meta->setTime(time);
     meta->setDeviceChannel(m_deviceChannel);
     meta->setCodec(m_mediaCodec);
-    meta->setFlags(meta->flags() | 0x10);
+    meta->setFlags(meta->flags() | IfFrameMeta::Parsed);
     if (output()->coded_width > 0 && output()->coded_height > 0) {
         m_width = output()->coded_width;
         m_height = output()->coded_height;

@@ -68,7 +68,8 @@ public:
     virtual void setSampleRate(int /*rate*/) {}
     virtual bool record() const { return false; }
     virtual int deviceChannel() const { return 0; }
-    // Bit set of the sources; WovenFields marks a picture woven from two stacked fields.
+    // Bit set of the sources; Parsed marks a frame the video stream parser made (its size is the
+    // stream's), WovenFields a picture woven from two stacked fields.
     virtual int flags() const { return 0; }
     virtual int cx() const { return 0; }
     virtual int cy() const { return 0; }
@@ -88,6 +89,7 @@ public:
     // a null other.
     virtual bool copy(IfFrameMeta* /*other*/) { return false; }
 
+    static constexpr int Parsed = 0x10;
     static constexpr int WovenFields = 0x80;
 };
 

@@ -35,9 +35,6 @@
 
 namespace {
 
-// The parser marks every frame it has parsed with this flag; only those carry a trustworthy size.
-constexpr int ParsedFrame = 16;
-
 std::atomic<int> g_stopWaitMsec { 5000 };
 
 // The displays left whole to a held video thread, until that thread frees them or the end cuts them
@@ -632,7 +629,7 @@ void QVideoDisplay::fit(Area& area, IfFrame* frame)
 {
     IfFrameMeta* meta = frame ? frame->meta() : nullptr;
     const int lens = area.channel ? area.channel->fisheyeType() : 0;
-    if (m_keepAspectRatio && meta && (meta->flags() & ParsedFrame) && lens == 0) {
+    if (m_keepAspectRatio && meta && (meta->flags() & IfFrameMeta::Parsed) && lens == 0) {
         const QSize picture(meta->cx(), meta->cy());
         if (picture == area.frameSize)
             return;
