@@ -9,6 +9,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -52,10 +53,29 @@ struct QVideoPictureConverter::State
         std::unique_ptr<QFramePixels> spare;
         // What the area's newest picture takes converted, at the size it was asked for.
         qint64 bytes = 0;
-        // The time of the area's last picture submitted, and the last rise of the times before it.
+        // The time of the area's last picture submitted, and the last PaceRises rises of the times
+        // (a ring; emptied when a time goes back).
         bool timed = false;
         qint64 lastTime = 0;
-        qint64 turn = 0;
+        std::array<qint64, PaceRises> rises {};
+        int riseCount = 0;
+        int nextRise = 0;
+
+        void addRise(qint64 rise)
+        {
+            rises[size_t(nextRise)] = rise;
+            nextRise = (nextRise + 1) % PaceRises;
+            riseCount = qMin(riseCount + 1, PaceRises);
+        }
+        // The upper median of the rises kept, 0 when none: a few bunched times do not move it.
+        qint64 pace() const
+        {
+            if (riseCount == 0)
+                return 0;
+            std::array<qint64, PaceRises> sorted = rises;
+            std::sort(sorted.begin(), sorted.begin() + riseCount);
+            return sorted[size_t(riseCount / 2)];
+        }
 
         // The oldest finished picture goes, its pixels kept for the next conversion.
         void dropOldestFinished()
@@ -213,12 +233,14 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         frame->addRef();
         serial = ++m_state->serial;
         const qint64 time = frame->meta() ? frame->meta()->time() : 0;
-        // A time that goes back is a stream started again: no turn is known until the times rise.
-        if (s.timed && time != s.lastTime)
-            s.turn = time > s.lastTime ? riseOf(s.lastTime, time) : 0;
+        // A time that goes back is a stream started again: no pace is known until the times rise.
+        if (s.timed && time > s.lastTime)
+            s.addRise(riseOf(s.lastTime, time));
+        else if (s.timed && time < s.lastTime)
+            s.riseCount = 0;
         s.timed = true;
         s.lastTime = time;
-        s.waiting.push_back({ frame, rect, uploadSize, serial, now, time, s.turn });
+        s.waiting.push_back({ frame, rect, uploadSize, serial, now, time, s.pace() });
         s.bytes = qint64(qMax(0, uploadSize.width())) * qMax(0, uploadSize.height()) * 4;
     }
     m_state->wake.notify_one();
@@ -234,15 +256,18 @@ bool QVideoPictureConverter::take(int area, Finished* out)
     if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
-    // Late: the next picture has waited longer than LateHalfTurns halves of the stream's time between
-    // the two. Times that go back (a stream started again) leave the next one's turn at once. Two
-    // pictures of one time (the session's framing gives a picture's time to the one before now and
-    // then) take the stream's turn before them: late at once, the older was lost every 5 s an area
-    // on an idle machine. The newest is never late.
+    // Late: the next picture has waited longer than LateHalfTurns halves of its turn, the stream's
+    // time between the two or the area's pace where that is longer. Times that go back (a stream
+    // started again) leave the next one's turn at once. The pace keeps pictures whose times came
+    // bunched: an RTSP camera's
+    // pictures without its stream's times carry the times their last packets were read, and a
+    // session thread that waited for a core reads several at once; so do two pictures of one time
+    // (the session's framing gives a picture's time to the one before now and then: late at once,
+    // the older was lost every 5 s an area on an idle machine). The newest is never late.
     while (s.finished.size() > 1) {
         const Finished& next = s.finished[1];
         const qint64 before = s.finished.front().time;
-        const qint64 turn = next.time == before ? next.turn : next.time < before ? 0 : riseOf(before, next.time);
+        const qint64 turn = next.time < before ? 0 : qMax(riseOf(before, next.time), next.turn);
         if (now - next.arrived <= turn * LateHalfTurns / 2)
             break;
         s.dropOldestFinished();

@@ -31,7 +31,10 @@ class QFramePixels;
 // half beyond the next picture's own turn are the display's: under load its scenes come 60 to
 // 130 ms apart for a while and the area runs a picture or two behind, and with only a half beyond
 // it a 2x2 under load lost up to six pictures a second an area to this rule. Pictures that merely
-// came bunched (a decoder late under load) each keep their turn. Everything but the threads' own loop is called on the video thread.
+// came bunched (a decoder late under load) each keep their turn, and so do pictures whose times
+// came bunched (stamped as they were read, by a session thread late under load): a turn is never
+// shorter than the area's pace, the median of its recent rises. Everything but the threads' own
+// loop is called on the video thread.
 class QVideoPictureConverter
 {
 public:
@@ -53,6 +56,8 @@ public:
     static constexpr int MaxFinished = 4;
     static constexpr qint64 FinishedBytes = qint64(MaxFinished) * 1920 * 1080 * 4;
     static constexpr qint64 MaxTurn = 1000;
+    // The rises of an area's times its pace is the median of.
+    static constexpr int PaceRises = 8;
     // A finished picture is late once the next one has waited this many halves of the stream's time
     // between the two.
     static constexpr int LateHalfTurns = 5;
@@ -66,7 +71,8 @@ public:
         QSize size;
         quint64 serial = 0;
         // When its picture was submitted (the clock's milliseconds), and the picture's own time; the
-        // last rise of the area's times before it (0 to MaxTurn; 0 after a time that went back).
+        // area's pace then: the upper median of the last PaceRises rises of its times (each up to
+        // MaxTurn; 0 after a time that went back, until the times rise again).
         qint64 arrived = 0;
         qint64 time = 0;
         qint64 turn = 0;

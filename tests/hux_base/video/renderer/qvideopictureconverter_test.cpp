@@ -507,6 +507,62 @@ TEST(QVideoPictureConverter, ScenesLateUnderLoadLoseNoPicture)
     converter.stop();
 }
 
+// An RTSP camera's pictures without the stream's times carry the times they were read, and a session
+// thread late under load reads one picture with the next: here a 25 a second stream whose every
+// fourth, or every other, picture is read 38 ms late, 2 ms before the next, both stamped then, with
+// scenes every 34 ms. Every picture is shown, once and in order, none late: the pair keeps the
+// stream's pace (before, the older of each pair was dropped 5 ms after the newer came), and over any
+// second no more than the stream's 25 and the one the area caught up.
+TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
+{
+    struct Case
+    {
+        const char* name;
+        int every;
+    };
+    for (const Case& c : { Case { "one in four read late", 4 }, Case { "every other read late", 2 } }) {
+        SCOPED_TRACE(c.name);
+        Pictures pictures;
+        auto gate = std::make_shared<Gate>();
+        TestClock clock;
+        QVideoPictureConverter converter(gated(gate), clock.clock());
+        converter.setAreas(1);
+        constexpr qint64 Period = 40, Scene = 34, Count = 100;
+        // When each picture is read, which is also its time.
+        std::vector<qint64> readAt;
+        for (qint64 n = 0; n < Count; ++n)
+            readAt.push_back(n % c.every == c.every - 1 ? n * Period + Period - 2 : n * Period);
+        std::vector<quint64> shown;
+        std::vector<qint64> shownAt;
+        int conversions = 0;
+        size_t next = 0;
+        for (qint64 t = 0; t <= Count * Period + 200; ++t) {
+            clock.set(t);
+            for (; next < readAt.size() && readAt[next] == t; ++next) {
+                converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
+                waitIdle(gate, ++conversions, converter);
+            }
+            QVideoPictureConverter::Finished done;
+            if (t % Scene == 0 && converter.take(0, &done)) {
+                shown.push_back(done.serial);
+                shownAt.push_back(t);
+            }
+        }
+        std::vector<quint64> expected;
+        for (quint64 n = 1; n <= quint64(Count); ++n)
+            expected.push_back(n);
+        EXPECT_EQ(shown, expected) << "every picture once, in order";
+        EXPECT_EQ(converter.droppedLate(), 0);
+        for (size_t k = 0; k < shownAt.size(); ++k) {
+            size_t inSecond = 0;
+            while (k + inSecond < shownAt.size() && shownAt[k + inSecond] < shownAt[k] + 1000)
+                ++inSecond;
+            EXPECT_LE(inSecond, 26u) << "from " << shownAt[k] << " ms";
+        }
+        converter.stop();
+    }
+}
+
 // Sixteen areas on four threads, fed from this thread while the threads convert: every area's
 // conversions are in the order of its pictures, what is taken comes in order, and the last one
 // finished is the area's newest.
