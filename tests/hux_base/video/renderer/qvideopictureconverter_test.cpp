@@ -130,6 +130,28 @@ void waitIdle(const std::shared_ptr<Gate>& gate, int conversions, const QVideoPi
         std::this_thread::yield();
 }
 
+// Serials 1 to count, the pictures of a stream each shown once and in order.
+std::vector<quint64> everyPicture(qint64 count)
+{
+    std::vector<quint64> serials;
+    for (quint64 n = 1; n <= quint64(count); ++n)
+        serials.push_back(n);
+    return serials;
+}
+
+// The most pictures shown within any second, from when they were shown (rising).
+size_t mostInASecond(const std::vector<qint64>& shownAt)
+{
+    size_t most = 0;
+    for (size_t k = 0; k < shownAt.size(); ++k) {
+        size_t inSecond = 0;
+        while (k + inSecond < shownAt.size() && shownAt[k + inSecond] < shownAt[k] + 1000)
+            ++inSecond;
+        most = std::max(most, inSecond);
+    }
+    return most;
+}
+
 } // namespace
 
 // The threads are named for the per-thread figures and run as batch work, so that their wake-ups
@@ -491,19 +513,11 @@ TEST(QVideoPictureConverter, ScenesLateUnderLoadLoseNoPicture)
             }
         }
     }
-    std::vector<quint64> expected;
-    for (quint64 n = 1; n <= quint64(End / Period + 1); ++n)
-        expected.push_back(n);
-    EXPECT_EQ(shown, expected) << "every picture once, in order";
+    EXPECT_EQ(shown, everyPicture(End / Period + 1)) << "every picture once, in order";
     EXPECT_EQ(converter.droppedLate(), 0);
     // One a scene, and over any second no more than the stream's 25, the one at its edge and the
     // one the area caught up after its late scene.
-    for (size_t k = 0; k < shownAt.size(); ++k) {
-        size_t inSecond = 0;
-        while (k + inSecond < shownAt.size() && shownAt[k + inSecond] < shownAt[k] + 1000)
-            ++inSecond;
-        EXPECT_LE(inSecond, 27u) << "from " << shownAt[k] << " ms";
-    }
+    EXPECT_LE(mostInASecond(shownAt), 27u);
     converter.stop();
 }
 
@@ -548,17 +562,9 @@ TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
                 shownAt.push_back(t);
             }
         }
-        std::vector<quint64> expected;
-        for (quint64 n = 1; n <= quint64(Count); ++n)
-            expected.push_back(n);
-        EXPECT_EQ(shown, expected) << "every picture once, in order";
+        EXPECT_EQ(shown, everyPicture(Count)) << "every picture once, in order";
         EXPECT_EQ(converter.droppedLate(), 0);
-        for (size_t k = 0; k < shownAt.size(); ++k) {
-            size_t inSecond = 0;
-            while (k + inSecond < shownAt.size() && shownAt[k + inSecond] < shownAt[k] + 1000)
-                ++inSecond;
-            EXPECT_LE(inSecond, 26u) << "from " << shownAt[k] << " ms";
-        }
+        EXPECT_LE(mostInASecond(shownAt), 26u);
         converter.stop();
     }
 }
