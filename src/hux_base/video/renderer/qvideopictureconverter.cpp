@@ -259,11 +259,10 @@ bool QVideoPictureConverter::take(int area, Finished* out)
     // Late: the next picture has waited longer than LateHalfTurns halves of its turn, the stream's
     // time between the two or the area's pace where that is longer. Times that go back (a stream
     // started again) leave the next one's turn at once. The pace keeps pictures whose times came
-    // bunched: an RTSP camera's
-    // pictures without its stream's times carry the times their last packets were read, and a
-    // session thread that waited for a core reads several at once; so do two pictures of one time
-    // (the session's framing gives a picture's time to the one before now and then: late at once,
-    // the older was lost every 5 s an area on an idle machine). The newest is never late.
+    // close: an RTSP camera's pictures without its stream's times carry the times their last packets
+    // were parsed, and where a picture's last packets come late with the next one's the two end a
+    // millisecond or two apart, or in one (a server does so every 5 s; with the rise alone as the
+    // turn the older was late a few milliseconds after the newer came). The newest is never late.
     while (s.finished.size() > 1) {
         const Finished& next = s.finished[1];
         const qint64 before = s.finished.front().time;

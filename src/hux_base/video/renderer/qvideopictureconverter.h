@@ -32,7 +32,7 @@ class QFramePixels;
 // 130 ms apart for a while and the area runs a picture or two behind, and with only a half beyond
 // it a 2x2 under load lost up to six pictures a second an area to this rule. Pictures that merely
 // came bunched (a decoder late under load) each keep their turn, and so do pictures whose times
-// came bunched (stamped as they were read, by a session thread late under load): a turn is never
+// came close (stamped as their last packets were parsed, which came late together): a turn is never
 // shorter than the area's pace, the median of its recent rises. Everything but the threads' own
 // loop is called on the video thread.
 class QVideoPictureConverter

@@ -521,10 +521,10 @@ TEST(QVideoPictureConverter, ScenesLateUnderLoadLoseNoPicture)
     converter.stop();
 }
 
-// An RTSP camera's pictures without the stream's times carry the times they were read, and a session
-// thread late under load reads one picture with the next: here a 25 a second stream whose every
-// fourth, or every other, picture is read 38 ms late, 2 ms before the next, both stamped then, with
-// scenes every 34 ms. Every picture is shown, once and in order, none late: the pair keeps the
+// An RTSP camera's pictures without the stream's times carry the times their last packets were
+// parsed, and a picture whose last packets came late with the next one's ends just before it: here a
+// 25 a second stream whose every fourth, or every other, picture ends 38 ms late, 2 ms before the
+// next, both stamped then, with scenes every 34 ms. Every picture is shown, once and in order, none late: the pair keeps the
 // stream's pace (before, the older of each pair was dropped 5 ms after the newer came), and over any
 // second no more than the stream's 25 and the one the area caught up.
 TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
