@@ -59,7 +59,7 @@ public:
     // The rises of an area's times its pace is the median of.
     static constexpr int PaceRises = 8;
     // A finished picture is late once the next one has waited this many halves of the stream's time
-    // between the two.
+    // between the two, or of the area's pace where that is longer.
     static constexpr int LateHalfTurns = 5;
 
     struct Finished

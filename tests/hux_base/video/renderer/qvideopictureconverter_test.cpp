@@ -524,9 +524,9 @@ TEST(QVideoPictureConverter, ScenesLateUnderLoadLoseNoPicture)
 // An RTSP camera's pictures without the stream's times carry the times their last packets were
 // parsed, and a picture whose last packets came late with the next one's ends just before it: here a
 // 25 a second stream whose every fourth, or every other, picture ends 38 ms late, 2 ms before the
-// next, both stamped then, with scenes every 34 ms. Every picture is shown, once and in order, none late: the pair keeps the
-// stream's pace (before, the older of each pair was dropped 5 ms after the newer came), and over any
-// second no more than the stream's 25 and the one the area caught up.
+// next, both stamped then, with scenes every 34 ms. Every picture is shown, once and in order, none
+// late: the pair keeps the stream's pace (before, the older of each pair was dropped 5 ms after the
+// newer came), and over any second no more than the stream's 25 and the one the area caught up.
 TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
 {
     struct Case
@@ -534,7 +534,7 @@ TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
         const char* name;
         int every;
     };
-    for (const Case& c : { Case { "one in four read late", 4 }, Case { "every other read late", 2 } }) {
+    for (const Case& c : { Case { "one in four ends late", 4 }, Case { "every other ends late", 2 } }) {
         SCOPED_TRACE(c.name);
         Pictures pictures;
         auto gate = std::make_shared<Gate>();
@@ -542,17 +542,17 @@ TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
         QVideoPictureConverter converter(gated(gate), clock.clock());
         converter.setAreas(1);
         constexpr qint64 Period = 40, Scene = 34, Count = 100;
-        // When each picture is read, which is also its time.
-        std::vector<qint64> readAt;
+        // When each picture ends, which is also its time.
+        std::vector<qint64> endsAt;
         for (qint64 n = 0; n < Count; ++n)
-            readAt.push_back(n % c.every == c.every - 1 ? n * Period + Period - 2 : n * Period);
+            endsAt.push_back(n % c.every == c.every - 1 ? n * Period + Period - 2 : n * Period);
         std::vector<quint64> shown;
         std::vector<qint64> shownAt;
         int conversions = 0;
         size_t next = 0;
         for (qint64 t = 0; t <= Count * Period + 200; ++t) {
             clock.set(t);
-            for (; next < readAt.size() && readAt[next] == t; ++next) {
+            for (; next < endsAt.size() && endsAt[next] == t; ++next) {
                 converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
                 waitIdle(gate, ++conversions, converter);
             }
