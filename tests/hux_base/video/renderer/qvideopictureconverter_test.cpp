@@ -152,6 +152,45 @@ size_t mostInASecond(const std::vector<qint64>& shownAt)
     return most;
 }
 
+// What one area showed of a stream played on the converter's clock, a millisecond at a time.
+struct Played
+{
+    std::vector<quint64> shown;
+    std::vector<qint64> shownAt;
+    int late = 0;
+};
+
+// Each picture submitted at its time in submitAt (rising; its time is also the picture's), one
+// taken at each time of scenes (rising), until the last of either.
+Played play(const std::vector<qint64>& submitAt, const std::vector<qint64>& scenes)
+{
+    Pictures pictures;
+    auto gate = std::make_shared<Gate>();
+    TestClock clock;
+    QVideoPictureConverter converter(gated(gate), clock.clock());
+    converter.setAreas(1);
+    Played played;
+    int conversions = 0;
+    size_t nextPicture = 0, nextScene = 0;
+    const qint64 end = std::max(submitAt.empty() ? 0 : submitAt.back(), scenes.empty() ? 0 : scenes.back());
+    for (qint64 t = 0; t <= end; ++t) {
+        clock.set(t);
+        for (; nextPicture < submitAt.size() && submitAt[nextPicture] == t; ++nextPicture) {
+            converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
+            waitIdle(gate, ++conversions, converter);
+        }
+        QVideoPictureConverter::Finished done;
+        for (; nextScene < scenes.size() && scenes[nextScene] == t; ++nextScene)
+            if (converter.take(0, &done)) {
+                played.shown.push_back(done.serial);
+                played.shownAt.push_back(t);
+            }
+    }
+    played.late = converter.droppedLate();
+    converter.stop();
+    return played;
+}
+
 } // namespace
 
 // The threads are named for the per-thread figures and run as batch work, so that their wake-ups
@@ -488,37 +527,18 @@ TEST(QVideoPictureConverter, TwoPicturesOfOneTimeAreBothShownAStreamStartedAgain
 // is merely that late (with a turn and a half, three pictures in a hundred were lost here).
 TEST(QVideoPictureConverter, ScenesLateUnderLoadLoseNoPicture)
 {
-    Pictures pictures;
-    auto gate = std::make_shared<Gate>();
-    TestClock clock;
-    QVideoPictureConverter converter(gated(gate), clock.clock());
-    converter.setAreas(1);
     constexpr qint64 Period = 40, Tick = 17, End = 4000;
-    std::vector<quint64> shown;
-    std::vector<qint64> shownAt;
-    int conversions = 0, scenes = 0;
-    qint64 nextScene = 0;
-    for (qint64 t = 0; t <= End + 200; ++t) {
-        clock.set(t);
-        if (t % Period == 0 && t <= End) {
-            converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
-            waitIdle(gate, ++conversions, converter);
-        }
-        QVideoPictureConverter::Finished done;
-        if (t == nextScene) {
-            nextScene += ++scenes % 16 == 0 ? 7 * Tick : 2 * Tick;
-            if (converter.take(0, &done)) {
-                shown.push_back(done.serial);
-                shownAt.push_back(t);
-            }
-        }
-    }
-    EXPECT_EQ(shown, everyPicture(End / Period + 1)) << "every picture once, in order";
-    EXPECT_EQ(converter.droppedLate(), 0);
+    std::vector<qint64> pictures, scenes;
+    for (qint64 t = 0; t <= End; t += Period)
+        pictures.push_back(t);
+    for (qint64 t = 0; t <= End + 200; t += scenes.size() % 16 == 0 ? 7 * Tick : 2 * Tick)
+        scenes.push_back(t);
+    const Played played = play(pictures, scenes);
+    EXPECT_EQ(played.shown, everyPicture(End / Period + 1)) << "every picture once, in order";
+    EXPECT_EQ(played.late, 0);
     // One a scene, and over any second no more than the stream's 25, the one at its edge and the
     // one the area caught up after its late scene.
-    EXPECT_LE(mostInASecond(shownAt), 27u);
-    converter.stop();
+    EXPECT_LE(mostInASecond(played.shownAt), 27u);
 }
 
 // An RTSP camera's pictures without the stream's times carry the times their last packets were
@@ -536,36 +556,17 @@ TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
     };
     for (const Case& c : { Case { "one in four ends late", 4 }, Case { "every other ends late", 2 } }) {
         SCOPED_TRACE(c.name);
-        Pictures pictures;
-        auto gate = std::make_shared<Gate>();
-        TestClock clock;
-        QVideoPictureConverter converter(gated(gate), clock.clock());
-        converter.setAreas(1);
         constexpr qint64 Period = 40, Scene = 34, Count = 100;
         // When each picture ends, which is also its time.
-        std::vector<qint64> endsAt;
+        std::vector<qint64> endsAt, scenes;
         for (qint64 n = 0; n < Count; ++n)
             endsAt.push_back(n % c.every == c.every - 1 ? n * Period + Period - 2 : n * Period);
-        std::vector<quint64> shown;
-        std::vector<qint64> shownAt;
-        int conversions = 0;
-        size_t next = 0;
-        for (qint64 t = 0; t <= Count * Period + 200; ++t) {
-            clock.set(t);
-            for (; next < endsAt.size() && endsAt[next] == t; ++next) {
-                converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
-                waitIdle(gate, ++conversions, converter);
-            }
-            QVideoPictureConverter::Finished done;
-            if (t % Scene == 0 && converter.take(0, &done)) {
-                shown.push_back(done.serial);
-                shownAt.push_back(t);
-            }
-        }
-        EXPECT_EQ(shown, everyPicture(Count)) << "every picture once, in order";
-        EXPECT_EQ(converter.droppedLate(), 0);
-        EXPECT_LE(mostInASecond(shownAt), 26u);
-        converter.stop();
+        for (qint64 t = 0; t <= Count * Period + 200; t += Scene)
+            scenes.push_back(t);
+        const Played played = play(endsAt, scenes);
+        EXPECT_EQ(played.shown, everyPicture(Count)) << "every picture once, in order";
+        EXPECT_EQ(played.late, 0);
+        EXPECT_LE(mostInASecond(played.shownAt), 26u);
     }
 }
 
