@@ -402,6 +402,8 @@ void QKolsConfigurationView::startPolling()
 
 void QKolsConfigurationView::stopPolling() { m_timer.reset(); }
 
+bool QKolsConfigurationView::pendingStatesAnswered() const { return m_stateCmd && m_stateCmd->isFinished(); }
+
 void QKolsConfigurationView::pollStates()
 {
     if (m_stateCmd && m_stateCmd->isFinished()) {

@@ -46,6 +46,8 @@ public:
     // The running poll's period, -1 without one.
     int pollInterval() const { return m_timer ? m_period : -1; }
     bool hasPendingStates() const { return m_stateCmd != nullptr; }
+    // The request out has its answer, which the next tick applies.
+    bool pendingStatesAnswered() const;
     QPushButton* addButton() const { return m_addButton; }
     // Shown instead of a working "Add server" when the server list owns the servers.
     QLabel* serverListNote() const { return m_serverListNote; }

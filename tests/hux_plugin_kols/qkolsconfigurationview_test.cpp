@@ -199,13 +199,17 @@ protected:
             return dialog->result();
         };
     }
-    // Fires the poll; the request it sends is answered before this returns.
+    // Fires the poll; the request it sends is answered before this returns (held requests only
+    // reach the manager). The next tick applies the answer only if it is back by then, and sends
+    // nothing while it is not, so a slow answer would otherwise cost one.
     void tick(QKolsConfigurationView& view)
     {
         const int before = manager.stateQueries;
         hooks.timers.fire(view.pollInterval());
-        if (view.hasPendingStates())
+        if (view.hasPendingStates() && manager.holdStates)
             waitUntil([&] { return manager.stateQueries > before; }, 5000);
+        else if (view.hasPendingStates())
+            waitUntil([&] { return view.pendingStatesAnswered(); }, 5000);
         QCoreApplication::processEvents();
     }
     static QStringList numbers(const QKolsConfigurationView& view)
