@@ -209,7 +209,7 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
     // The next start: no rebuild, and the archive still holds that time, its files in the index.
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
     ASSERT_TRUE(hux.waitFor(QStringLiteral("Archive open"), 60000))
-        << hux.runTexts().join('\n').toStdString();
+        << hux.runTexts().join('\n').toStdString() << '\n' << hux.whereItStands().toStdString();
     QJsonObject opened;
     deadline = hux_test::scaledDeadline(60000);
     while (!deadline.hasExpired() && !(opened = state()).value("isOpen").toBool())

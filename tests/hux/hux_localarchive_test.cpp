@@ -365,7 +365,8 @@ TEST(HuxLocalArchive, TheSpanOfARecordingAcrossTheClockPutBackIsWhole)
                   .right(20000)
             + "\nits last lines:\n" + lines.mid(qMax(0, lines.size() - 40)).join('\n').right(8000)
             + "\nits error output:\n"
-            + QString::fromLocal8Bit(hux.process().readAllStandardError().right(8000));
+            + QString::fromLocal8Bit(hux.process().readAllStandardError().right(8000)) + "\n"
+            + hux.whereItStands();
     };
     pollStatus(hux_test::scaledDeadline(60000), [&] {
         return state.value("time1").toDouble() > 0

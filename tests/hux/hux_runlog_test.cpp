@@ -101,4 +101,47 @@ TEST_F(RunLogTest, ACountOfLinesCountsOnlyTheNewRunsOnes)
     EXPECT_EQ(log.count("Connected to network camera."), 2);
 }
 
+// A start that hangs, as the roads report it: the program still runs, its threads' stacks are taken,
+// and a log written past log1.txt is read too. The program is a script that writes its second log
+// file and sleeps.
+TEST(HuxRunReport, AHungStartShowsItsThreadsAndEveryLogFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString program = dir.path() + "/hangs.sh";
+    {
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        // Its arguments: -settings_path <folder> -log_path <folder> ...
+        script.write("#!/bin/sh\nmkdir -p \"$4\"\n"
+                     "printf '10:00:00 03.01.2027 | QHuxApp | Info | written past the first file\\r\\n' > \"$4/log2.txt\"\n"
+                     "exec sleep 600\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+    }
+    HuxRun run(program, dir.path() + "/run");
+    ASSERT_TRUE(run.start());
+    // Once the script has become sleep, its log is written.
+    const auto sleeping = [&] {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(run.process().processId()));
+        return comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sleep";
+    };
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
+    while (!deadline.hasExpired() && !sleeping())
+        QThread::msleep(10);
+    ASSERT_TRUE(sleeping());
+    const QString report = run.whereItStands();
+    run.signal(SIGKILL);
+    ASSERT_TRUE(run.finish());
+    EXPECT_TRUE(run.runTexts().isEmpty()) << "nothing in log1.txt";
+    EXPECT_TRUE(report.startsWith("the program runs")) << report.toStdString();
+    EXPECT_TRUE(report.contains("log2.txt, ")) << report.toStdString();
+    EXPECT_TRUE(report.contains("written past the first file")) << report.toStdString();
+    if (!QStandardPaths::findExecutable("gdb").isEmpty())
+        EXPECT_TRUE(report.contains("nanosleep")) << report.toStdString();
+    const QString ended = run.whereItStands();
+    EXPECT_TRUE(ended.startsWith("the program has ended")) << ended.toStdString();
+    EXPECT_FALSE(ended.contains("its threads")) << ended.toStdString();
+}
+
 } // namespace

@@ -28,6 +28,7 @@
 #include "rtsptestserverprocess.h"
 #include "testreportserver.h"
 #include "testtime.h"
+#include "threadstacks.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,25 @@ public:
     QStringList texts() const { return logTexts(logFile()); }
     // The lines of this run: those written after its last start.
     QStringList runTexts() const { return m_log.texts(); }
+    // For a failure message: whether the program runs, the files of its log folder with their sizes
+    // and last lines (a run whose log rotated writes past log1.txt), and while it runs the stacks of
+    // its threads, so that a start that hangs says where.
+    QString whereItStands()
+    {
+        QString text = m_process.state() == QProcess::Running
+            ? QStringLiteral("the program runs (process %1)").arg(m_process.processId())
+            : QStringLiteral("the program has ended (exit code %1)").arg(m_process.exitCode());
+        const QFileInfoList files = QDir(m_path + "/logs").entryInfoList({ QStringLiteral("*.txt") }, QDir::Files, QDir::Time);
+        text += QStringLiteral("; its log folder holds %1 files").arg(files.size());
+        for (const QFileInfo& file : files.mid(0, 8)) {
+            const QStringList lines = logLines(file.filePath());
+            text += QStringLiteral("\n%1, %2 bytes, its last lines:\n").arg(file.fileName()).arg(file.size())
+                + lines.mid(qMax(0, lines.size() - 12)).join('\n').right(4000);
+        }
+        if (m_process.state() == QProcess::Running)
+            text += "\nits threads:\n" + QString::fromLocal8Bit(threadStacksOf(m_process.processId(), 60000).right(24000));
+        return text;
+    }
 
     bool start(const QStringList& more = QStringList(), QProcessEnvironment env = QProcessEnvironment::systemEnvironment())
     {

@@ -1,10 +1,10 @@
 #include "glchildprocess.h"
+#include "threadstacks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QSurfaceFormat>
 
 #include <gtest/gtest.h>
@@ -15,29 +15,6 @@
 namespace {
 
 const auto kProgramStart = std::chrono::steady_clock::now();
-
-// gdb's view of every thread; bounded, since attaching to a large sanitized program under load
-// takes a while and must not become a hang of its own.
-QByteArray stacksOf(qint64 pid)
-{
-    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
-    if (gdb.isEmpty())
-        return QByteArrayLiteral("(no gdb installed: no stacks)\n");
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(gdb, { QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"), QStringLiteral("-nx"),
-                         QStringLiteral("-ex"), QStringLiteral("set pagination off"), QStringLiteral("-ex"),
-                         QStringLiteral("thread apply all bt 40") });
-    if (!process.waitForStarted(10000))
-        return QByteArrayLiteral("(gdb did not start)\n");
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished(10000);
-        return process.readAll() + "\n(gdb killed after 120 s)\n";
-    }
-    return process.readAll();
-}
-
 } // namespace
 
 QByteArray GlChildResult::report() const
@@ -86,7 +63,7 @@ GlChildResult runGlChild(const QProcessEnvironment& env, const QString& filter, 
     }
     if (child.state() != QProcess::NotRunning) {
         result.timedOut = true;
-        result.stacks = stacksOf(child.processId());
+        result.stacks = threadStacksOf(child.processId());
         child.kill();
         child.waitForFinished(30000);
         result.output += child.readAll();
