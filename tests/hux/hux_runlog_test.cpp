@@ -13,9 +13,10 @@ protected:
     QString folder() const { return m_dir.path() + "/logs"; }
     QString file() const { return folder() + "/log1.txt"; }
     // One run of the program: a log set of its own on the folder, continuing the file.
-    void write(const QStringList& texts)
+    void write(const QStringList& texts, qint64 maxSize = 2097152)
     {
         QLogFileSet set(QStringLiteral("log"), false, folder());
+        set.setMaxSize(maxSize);
         for (const QString& text : texts)
             set.write(text, QStringLiteral("QHuxApp"), QStringLiteral("Info"));
     }
@@ -84,6 +85,37 @@ TEST_F(RunLogTest, ARunsLinesAreThoseAfterItsStart)
     }
 }
 
+// A run whose log reached its size goes on in the next file, and past the fourth the oldest file is
+// dropped: its lines are still those after its start, in order. A size of 1 puts each line in a
+// file of its own.
+TEST_F(RunLogTest, ARunsLinesFollowTheLogIntoItsNextFiles)
+{
+    struct Case
+    {
+        const char* name;
+        QStringList before;
+        qint64 beforeSize;
+        QStringList after;
+        QStringList expected;
+    };
+    const QList<Case> cases {
+        { "into the next files", { "a" }, 2097152, { "b", "c" }, { "b", "c" } },
+        { "the marked file moved down", { "a", "b", "c", "d" }, 1, { "e", "f" }, { "e", "f" } },
+        // "e" went with the file dropped after the marked one.
+        { "the marked file dropped", { "a", "b", "c", "d" }, 1, { "e", "f", "g", "h", "i" }, { "f", "g", "h", "i" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        write(c.before, c.beforeSize);
+        RunLog log(file());
+        log.mark();
+        write(c.after, 1);
+        EXPECT_EQ(log.texts(), c.expected);
+        EXPECT_EQ(log.allTexts().mid(log.allTexts().size() - c.expected.size()), c.expected);
+    }
+}
+
 TEST_F(RunLogTest, ACountOfLinesCountsOnlyTheNewRunsOnes)
 {
     write({ "Connected to network camera.", "Connected to network camera." });
@@ -133,7 +165,7 @@ TEST(HuxRunReport, AHungStartShowsItsThreadsAndEveryLogFile)
     const QString report = run.whereItStands();
     run.signal(SIGKILL);
     ASSERT_TRUE(run.finish());
-    EXPECT_TRUE(run.runTexts().isEmpty()) << "nothing in log1.txt";
+    EXPECT_EQ(run.runTexts(), QStringList { "written past the first file" });
     EXPECT_TRUE(report.startsWith("the program runs")) << report.toStdString();
     EXPECT_TRUE(report.contains("log2.txt, ")) << report.toStdString();
     EXPECT_TRUE(report.contains("written past the first file")) << report.toStdString();

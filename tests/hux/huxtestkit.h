@@ -57,6 +57,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -87,16 +88,78 @@ inline QStringList logTexts(const QString& path, qint64 from = 0)
     return texts;
 }
 
-// A log file that the runs of one folder append to, read from a mark on: a run's lines are those
-// after the file's size when it started, so that an earlier run's line cannot answer a wait.
+// The files of the program's log set whose first file is given ("log1.txt"), in the order they were
+// written: a file that reached its size goes on in the next number, and past the fourth the oldest is
+// dropped and the others move down one.
+inline QStringList logSetFiles(const QString& first)
+{
+    QStringList files;
+    const QString stem = first.left(first.size() - int(qstrlen("1.txt")));
+    for (int n = 1; n <= 4; ++n) {
+        const QString path = stem + QString::number(n) + QStringLiteral(".txt");
+        if (QFile::exists(path))
+            files << path;
+    }
+    return files;
+}
+
+// A file of a log set as a mark knows it: its inode, which a rotation's rename keeps, and its first
+// bytes, since a file begun after one was dropped may get the dropped one's inode.
+struct LogFileIdentity
+{
+    quint64 inode = 0;
+    QByteArray head;
+    static LogFileIdentity of(const QString& path, qint64 bytes)
+    {
+        LogFileIdentity identity;
+        struct stat info {};
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return identity;
+        identity.inode = quint64(info.st_ino);
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            identity.head = file.read(qMin<qint64>(bytes, 256));
+        return identity;
+    }
+    bool operator==(const LogFileIdentity& o) const { return inode != 0 && inode == o.inode && head == o.head; }
+};
+
+// The log that the runs of one folder append to, read from a mark on: a run's lines are those after
+// what the set's last file held when it started, so that an earlier run's line cannot answer a wait,
+// and those of the files it went on in. Once the marked file is gone (rotated out, or begun anew),
+// every line of the set is newer.
 class RunLog
 {
 public:
-    explicit RunLog(QString path) : m_path(std::move(path)) { }
+    explicit RunLog(QString first) : m_path(std::move(first)) { }
     QString path() const { return m_path; }
-    // What the file holds now is older; call it before the writer starts.
-    void mark() { m_mark = QFileInfo(m_path).size(); }
-    QStringList texts() const { return logTexts(m_path, m_mark); }
+    // What the set holds now is older; call it before the writer starts.
+    void mark()
+    {
+        const QStringList files = logSetFiles(m_path);
+        m_mark = files.isEmpty() ? 0 : QFileInfo(files.last()).size();
+        m_marked = files.isEmpty() ? LogFileIdentity() : LogFileIdentity::of(files.last(), m_mark);
+    }
+    QStringList texts() const
+    {
+        const QStringList files = logSetFiles(m_path);
+        int from = 0;
+        while (from < files.size() && !(LogFileIdentity::of(files.at(from), m_mark) == m_marked))
+            ++from;
+        const bool found = from < files.size();
+        QStringList out;
+        for (int i = found ? from : 0; i < files.size(); ++i)
+            out += logTexts(files.at(i), found && i == from ? m_mark : 0);
+        return out;
+    }
+    // Every line of the set, earlier runs' too.
+    QStringList allTexts() const
+    {
+        QStringList out;
+        for (const QString& file : logSetFiles(m_path))
+            out += logTexts(file);
+        return out;
+    }
     int count(const QString& text) const { return texts().count(text); }
     // Polls until count lines of text came after the mark; gives up at the deadline or once running
     // says the writer has gone.
@@ -109,6 +172,7 @@ public:
 
 private:
     QString m_path;
+    LogFileIdentity m_marked;
     qint64 m_mark = 0;
 };
 
@@ -208,8 +272,8 @@ public:
     QString display() const { return m_xvfb.display(); }
     QString settingsPath() const { return m_path + "/settings"; }
     QString logFile() const { return m_log.path(); }
-    // The whole log file, earlier runs' lines too.
-    QStringList texts() const { return logTexts(logFile()); }
+    // The whole log, earlier runs' lines too.
+    QStringList texts() const { return m_log.allTexts(); }
     // The lines of this run: those written after its last start.
     QStringList runTexts() const { return m_log.texts(); }
     // For a failure message: whether the program runs, the files of its log folder with their sizes
