@@ -652,9 +652,12 @@ TEST(HuxAlarmReplayRoad, ReplayMovesPlayerZeroBeforeTheAlarmAndTheBrowsersMarksS
     keepShot(shot, shots, "replay-current");
     ASSERT_TRUE(replayShown(shot)) << "no Replay button; the screen is in " << shots.toStdString();
     const double perMs = fiveSeconds / 5000.0;
-    ASSERT_TRUE(hand::click(display, kReplay));
+    // The pointer rests on the button first, and the play is timed from before the click itself:
+    // on a loaded machine the program may play for a while before the click's tool returns.
+    ASSERT_TRUE(hand::hover(display, kReplay));
     QElapsedTimer pressed;
     pressed.start();
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "click", "1" }));
     int jumped = -1;
     qint64 seenBy = 0;
     do {
