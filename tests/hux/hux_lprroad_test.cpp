@@ -1030,8 +1030,17 @@ struct BrowserRoad
         bool printing = false;
         for (QDeadlineTimer walked = hux_test::scaledDeadline(600000); !printing && !walked.hasExpired();) {
             printing = runsThread(hux->process(), "pdfPrintingThread") && hand::windowShown(display, "^Export to PDF$");
+            if (!printing && hux->runTexts().contains(kLogoutLine))
+                return ::testing::AssertionFailure() << "logged out before the printing started" << describe(*hux);
             if (!printing) {
-                xdotool(display, { "mousemove", "--", QString::number(900 + walked.remainingTime() % 7), "600" });
+                // Over the walk's own progress when it shows: Qt gives the program no pointer motion
+                // over the windows a modal dialog blocks, so motion there is no input, and a walk that
+                // a loaded machine made last past the logout's five seconds ended in it.
+                const int jitter = int(walked.remainingTime() % 7);
+                const QRect walk = hand::windowPlace(display, "^Export to PDF$");
+                const QPoint at = walk.width() > 40 && walk.height() > 30 ? walk.topLeft() + QPoint(12 + jitter, 12)
+                                                                        : QPoint(900 + jitter, 600);
+                xdotool(display, { "mousemove", "--", QString::number(at.x()), QString::number(at.y()) });
                 // The fake's reports are read meanwhile: a full pipe would stop its answers.
                 desk.kols().waitFor([] { return false; }, 300);
             }

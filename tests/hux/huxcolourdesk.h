@@ -446,29 +446,33 @@ inline QVector<QRect> programWindows(const QString& display)
     return windows;
 }
 
+// The place of the first shown window of that title (empty when there is none).
+inline QRect windowPlace(const QString& display, const QString& title)
+{
+    QByteArray text;
+    if (!huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title, "getwindowgeometry", "%1" }, &text))
+        return QRect();
+    QPoint position;
+    QSize size;
+    for (const QByteArray& line : text.split('\n')) {
+        const QByteArray item = line.trimmed();
+        if (item.startsWith("Position:")) {
+            const QList<QByteArray> xy = item.mid(9).trimmed().split(' ').value(0).split(',');
+            position = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
+        } else if (item.startsWith("Geometry:")) {
+            const QList<QByteArray> wh = item.mid(9).trimmed().split('x');
+            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
+        }
+    }
+    return QRect(position, size);
+}
+
 // The place of the shown window of that title (empty when there is none), once it has stopped
 // moving: a dialog may be shown first where the window manager puts it and then moved over its
 // window's centre.
 inline QRect settledWindowPlace(const QString& display, const QString& title, int msec = 10000)
 {
-    const auto place = [&] {
-        QByteArray text;
-        if (!huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title, "getwindowgeometry", "%1" }, &text))
-            return QRect();
-        QPoint position;
-        QSize size;
-        for (const QByteArray& line : text.split('\n')) {
-            const QByteArray item = line.trimmed();
-            if (item.startsWith("Position:")) {
-                const QList<QByteArray> xy = item.mid(9).trimmed().split(' ').value(0).split(',');
-                position = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
-            } else if (item.startsWith("Geometry:")) {
-                const QList<QByteArray> wh = item.mid(9).trimmed().split('x');
-                size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
-            }
-        }
-        return QRect(position, size);
-    };
+    const auto place = [&] { return windowPlace(display, title); };
     QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QRect last = place();
     while (!deadline.hasExpired()) {
