@@ -424,12 +424,12 @@ using huxdesktop::waitForWindow;
 using huxdesktop::waitForWindowGone;
 using huxdesktop::windowShown;
 
-// The places of the program's mapped windows (its main window, dialogs, open menus), as xdotool
-// finds them by the program's window class.
-inline QVector<QRect> programWindows(const QString& display)
+// The places of the windows xdotool's search finds, in the order it lists them (the search's
+// arguments, its getwindowgeometry given the window stack it names).
+inline QVector<QRect> searchedWindowPlaces(const QString& display, const QStringList& search)
 {
     QByteArray text;
-    if (!huxdesktop::xdotool(display, { "search", "--onlyvisible", "--class", "hux", "getwindowgeometry", "%@" }, &text))
+    if (!huxdesktop::xdotool(display, search, &text))
         return {};
     QVector<QRect> windows;
     QPoint position;
@@ -446,25 +446,18 @@ inline QVector<QRect> programWindows(const QString& display)
     return windows;
 }
 
+// The places of the program's mapped windows (its main window, dialogs, open menus), as xdotool
+// finds them by the program's window class.
+inline QVector<QRect> programWindows(const QString& display)
+{
+    return searchedWindowPlaces(display, { "search", "--onlyvisible", "--class", "hux", "getwindowgeometry", "%@" });
+}
+
 // The place of the first shown window of that title (empty when there is none).
 inline QRect windowPlace(const QString& display, const QString& title)
 {
-    QByteArray text;
-    if (!huxdesktop::xdotool(display, { "search", "--onlyvisible", "--name", title, "getwindowgeometry", "%1" }, &text))
-        return QRect();
-    QPoint position;
-    QSize size;
-    for (const QByteArray& line : text.split('\n')) {
-        const QByteArray item = line.trimmed();
-        if (item.startsWith("Position:")) {
-            const QList<QByteArray> xy = item.mid(9).trimmed().split(' ').value(0).split(',');
-            position = QPoint(xy.value(0).toInt(), xy.value(1).toInt());
-        } else if (item.startsWith("Geometry:")) {
-            const QList<QByteArray> wh = item.mid(9).trimmed().split('x');
-            size = QSize(wh.value(0).toInt(), wh.value(1).toInt());
-        }
-    }
-    return QRect(position, size);
+    return searchedWindowPlaces(display, { "search", "--onlyvisible", "--name", title, "getwindowgeometry", "%1" })
+        .value(0);
 }
 
 // The place of the shown window of that title (empty when there is none), once it has stopped
