@@ -1029,15 +1029,17 @@ struct BrowserRoad
         roadStep("  walking");
         bool printing = false;
         for (QDeadlineTimer walked = hux_test::scaledDeadline(600000); !printing && !walked.hasExpired();) {
-            printing = runsThread(hux->process(), "pdfPrintingThread") && hand::windowShown(display, "^Export to PDF$");
+            // The walk's progress and then the printing's have one title.
+            const QRect progress = hand::windowPlace(display, "^Export to PDF$");
+            printing = runsThread(hux->process(), "pdfPrintingThread") && !progress.isEmpty();
             if (!printing && hux->runTexts().contains(kLogoutLine))
                 return ::testing::AssertionFailure() << "logged out before the printing started" << describe(*hux);
             if (!printing) {
                 // Over the walk's own progress when it shows: Qt gives the program no pointer motion
                 // over the windows a modal dialog blocks, so motion there is no input, and a walk that
-                // a loaded machine made last past the logout's five seconds ended in it.
+                // a loaded machine made last past the logout's five seconds was logged out in it.
                 const int jitter = int(walked.remainingTime() % 7);
-                const QRect walk = hand::windowPlace(display, "^Export to PDF$");
+                const QRect& walk = progress;
                 const QPoint at = walk.width() > 40 && walk.height() > 30 ? walk.topLeft() + QPoint(12 + jitter, 12)
                                                                         : QPoint(900 + jitter, 600);
                 xdotool(display, { "mousemove", "--", QString::number(at.x()), QString::number(at.y()) });
