@@ -9,7 +9,9 @@ XvfbServer::XvfbServer(const QStringList& screens)
     QStringList arguments = { QStringLiteral("-displayfd"), QStringLiteral("1") };
     for (int i = 0; i < screens.size(); ++i)
         arguments << QStringLiteral("-screen") << QString::number(i) << screens[i] + QStringLiteral("x24");
-    arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp");
+    // No reset when the last client goes: a program started again on the display connected during
+    // the reset now and then and waited in XOpenDisplay for a setup reply that never came.
+    arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
     m_process.start(QStringLiteral("Xvfb"), arguments);
     if (!m_process.waitForStarted(10000))
         return;
