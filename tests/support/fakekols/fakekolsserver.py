@@ -375,6 +375,9 @@ class Connection:
         self.live = False  # logged in: told the domes' status (main) and command lists (event)
         self.held = None  # (reply kind, ok, login event fields) of a login held by "hold_logins"
         self.held_read = None  # the payload of an archive read held by "archive_hold"
+        # A held read is answered from the command thread on "archive_release" while the next
+        # request may already be read here: one read at a time, as a recorder answers in order.
+        self.archive_lock = threading.Lock()
 
     def send(self, kind, payload, size=None):
         with self.send_lock:
@@ -602,6 +605,10 @@ class Connection:
         self.send(1002, bytes(reply))
 
     def archive_read(self, payload):
+        with self.archive_lock:
+            self.read_archive(payload)
+
+    def read_archive(self, payload):
         count, _, rid = struct.unpack_from("<iii", payload, 0)
         if self.archive is None:
             return
