@@ -8,6 +8,7 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "huxsignals.h"
+#include "interfaces/ifcmdline.h"
 #include "qmainplayerwindow.h"
 #include "qplayerstartup.h"
 
@@ -55,11 +56,20 @@ int main(int argc, char** argv)
         makers.crashHandler = [](IfApp* engine) -> IfAppCrashHandler* { return new QCrashHandler(engine); };
         QApp engine(programFolder, arguments, QPlayerStartup::localDevice(), false, true, makers);
         QPlayerStartup::addEnginePlugins(engine);
+        // As in hux: a quit signal the GUI thread does not take in time (a frozen X server) ends the
+        // engine from a thread of its own.
+        int takeMsec = huxsignals::TakeWaitMsec;
+#ifdef HUX_TEST_HOOKS
+        takeMsec = engine.cmdLine()->value(QStringLiteral("debug.test.signalTakeMsec"), takeMsec).toInt();
+#endif
+        huxsignals::watchEnd(engine.log(), [&engine] { engine.exit(); }, takeMsec);
 
         auto* hux = new QHux(&app, &engine, arguments, programFolder);
         huxsignals::watch(hux, [hux](const QByteArray& bytes) {
-            if (bytes.contains(huxsignals::QuitByte))
+            if (bytes.contains(huxsignals::QuitByte)) {
+                huxsignals::guiTookEnd();
                 hux->closeApplication();
+            }
         });
         QPlayerStartup::addGuiPlugins(*hux);
         QPlayerStartup::prepareLocalDevice(*hux);
@@ -75,7 +85,9 @@ int main(int argc, char** argv)
         hux->connectionManager()->disconnect();
         delete shown.data();
         delete hux;
+        huxsignals::guiEndDone();
         engine.exit();
+        huxsignals::stopWatchingEnd();
     }
     return status;
 }

@@ -11,7 +11,8 @@
 // playing player with exit code 0 and its window's settings written, SIGTERM a player showing its
 // error box or its folder chooser too. A killed X server ends the player under its error box, under
 // its folder chooser or while it plays with the lost display's exit code, no crash report and the
-// lost display's line (in its log once it has one).
+// lost display's line (in its log once it has one); a quit signal over a frozen X server ends the
+// engine without the GUI, with the late GUI's exit code.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -35,6 +36,7 @@
 #include <QtCore/QVector>
 #include <QtGui/QImage>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -127,6 +129,18 @@ bool showsColour(const QImage& shot, const QRect& area, QRgb colour)
 int treeRows(const QImage& shot, const QRect& grid)
 {
     return huxcolourdesk::hand::menuEntryRows(shot, QRect(22, 132, grid.left() - 44, 320)).size();
+}
+
+// The CPU time the process's main (GUI) thread has used, in clock ticks; -1 when unread.
+qint64 guiThreadTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The fields after the name: state is the first, utime the 12th and stime the 13th.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
 }
 
 class RevuonRoad : public ::testing::Test
@@ -472,6 +486,54 @@ TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
         EXPECT_TRUE(text.contains(lost)) << output();
         EXPECT_TRUE(text.contains("Core app exited")) << output();
     }
+}
+
+// A frozen X server (SIGSTOP) holds the playing player's GUI thread in a wait for its answer, where
+// the quit signal's pipe is never read: the end's watchdog stops the engine itself, and the player
+// ends with the late GUI's exit code and lines in its log, no crash report.
+TEST_F(RevuonRoad, ASignalOverAFrozenDisplayEndsTheEngineWithoutTheGui)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const QString folder = record(dir.path() + "/rec");
+    ASSERT_FALSE(folder.isEmpty());
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play", "-debug.test.signalTakeMsec", "3000" });
+    ASSERT_FALSE(findWindow(xvfb->display(), QStringLiteral(" - Revuon$")).isEmpty()) << output();
+    xvfb->signal(SIGSTOP);
+    struct Thaw
+    {
+        XvfbServer& xvfb;
+        ~Thaw() { xvfb.signal(SIGCONT); }
+    } thaw { *xvfb };
+    // The playing view repaints, so its GUI thread soon waits for the frozen server and uses no more
+    // CPU; a signal taken before that holds the GUI's end instead, which the watchdog's second wait bounds.
+    QDeadlineTimer still = hux_test::scaledDeadline(20000);
+    for (qint64 last = -1, same = 0; same < 5 && !still.hasExpired(); QThread::msleep(200)) {
+        const qint64 now = guiThreadTicks(player->processId());
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    ::kill(static_cast<pid_t>(player->processId()), SIGTERM);
+    const bool ended = player->waitForFinished(hux_test::scaledMsec(120000));
+    if (!ended)
+        xvfb->signal(SIGCONT);
+    ASSERT_TRUE(ended || player->waitForFinished(30000)) << "still running after SIGTERM; " << output();
+    EXPECT_TRUE(ended) << "it ended only once the display went on; " << output();
+    EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << output();
+    EXPECT_EQ(player->exitCode(), 6) << output();
+    for (const QString& report : QDir(dir.path() + "/logs").entryList({ QStringLiteral("minidump-*.txt") }))
+        ADD_FAILURE() << "crash report " << report.toStdString();
+    QFile log(dir.path() + "/logs/log1.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << output();
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("The GUI thread did not take the quit signal within 3000 ms: the engine ends "
+                              "without it, and Revuon ends with exit code 6")
+        || text.contains("The GUI thread did not reach the engine's exit within 60000 ms of the quit signal: "
+                         "the engine ends without it, and Revuon ends with exit code 6"))
+        << output();
+    // The engine's orderly stop ran, its last step logged.
+    for (const char* line : { "Core app stopped ...", "Revuon ended without its GUI's end" })
+        EXPECT_TRUE(text.contains(line)) << line << "; " << output();
 }
 
 // A folder of two channels whose second channel's media file holds random bytes under its intact
