@@ -5,26 +5,7 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
-
-#include <QtCore/QFile>
-
-namespace {
-
-// User and system CPU of a process in clock ticks; -1 when it cannot be read.
-qint64 processTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // The command name may hold blanks: the fields are counted from its closing parenthesis.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return fields[11].toLongLong() + fields[12].toLongLong();
-}
-
-} // namespace
+#include "threadstacks.h"
 
 TEST(HuxIdleViewRoad, ACameraThatDoesNotAnswerCostsAlmostNoCpu)
 {
@@ -55,11 +36,11 @@ TEST(HuxIdleViewRoad, ACameraThatDoesNotAnswerCostsAlmostNoCpu)
     ASSERT_TRUE(hux.waitFor(QStringLiteral("Connection refused"), 60000))
         << hux.texts().join("\n").toStdString();
     const qint64 pid = hux.process().processId();
-    const qint64 before = processTicks(pid);
+    const qint64 before = cpuTicksOf(pid);
     ASSERT_GE(before, 0);
     // Ten seconds in which the program must keep running.
     EXPECT_FALSE(hux.finish(10000)) << "the program ended";
-    const qint64 used = processTicks(pid) - before;
+    const qint64 used = cpuTicksOf(pid) - before;
     const double share = double(used) / double(sysconf(_SC_CLK_TCK)) / 10.0;
     EXPECT_LT(share, 0.5) << "the view used " << share * 100 << " % of a core over 10 s";
     hux.signal(SIGTERM);

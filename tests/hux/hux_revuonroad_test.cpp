@@ -17,6 +17,7 @@
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
 #include "requiretool.h"
+#include "threadstacks.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -129,18 +130,6 @@ bool showsColour(const QImage& shot, const QRect& area, QRgb colour)
 int treeRows(const QImage& shot, const QRect& grid)
 {
     return huxcolourdesk::hand::menuEntryRows(shot, QRect(22, 132, grid.left() - 44, 320)).size();
-}
-
-// The CPU time the process's main (GUI) thread has used, in clock ticks; -1 when unread.
-qint64 guiThreadTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/task/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    // The fields after the name: state is the first, utime the 12th and stime the 13th.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
 }
 
 class RevuonRoad : public ::testing::Test
@@ -509,7 +498,7 @@ TEST_F(RevuonRoad, ASignalOverAFrozenDisplayEndsTheEngineWithoutTheGui)
     // CPU; a signal taken before that holds the GUI's end instead, which the watchdog's second wait bounds.
     QDeadlineTimer still = hux_test::scaledDeadline(20000);
     for (qint64 last = -1, same = 0; same < 5 && !still.hasExpired(); QThread::msleep(200)) {
-        const qint64 now = guiThreadTicks(player->processId());
+        const qint64 now = cpuTicksOf(player->processId(), player->processId());
         same = now == last ? same + 1 : 0;
         last = now;
     }

@@ -1,5 +1,7 @@
 #include "threadstacks.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QList>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
@@ -22,4 +24,17 @@ QByteArray threadStacksOf(qint64 pid, int timeoutMsec)
         return process.readAll() + "\n(gdb killed after " + QByteArray::number(timeoutMsec / 1000) + " s)\n";
     }
     return process.readAll();
+}
+
+qint64 cpuTicksOf(qint64 pid, qint64 tid)
+{
+    QFile stat(tid > 0 ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid) : QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name may hold blanks: the fields are counted from its closing parenthesis.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return fields[11].toLongLong() + fields[12].toLongLong();
 }
