@@ -12,6 +12,7 @@
 
 #include <QtCore/QBitArray>
 #include <QtCore/QDir>
+#include <QtCore/QMap>
 
 namespace {
 
@@ -95,6 +96,7 @@ bool QArchiveStorageControllerFile::openArchive(const QString& folder)
         }
         updateDevice(device, m_storage->deviceName(device), true);
     }
+    QList<QPair<QString, QString>> attached;
     for (const QString& channel : m_storage->channels()) {
         // The folder is outside input: a stored number must not size a channel set.
         QChannelInfo info;
@@ -102,9 +104,41 @@ bool QArchiveStorageControllerFile::openArchive(const QString& folder)
             warning(QStringLiteral("A channel of the archive was skipped: %1").arg(channel));
             continue;
         }
-        attachChannel(channel, m_storage->channelName(channel));
+        if (attachChannel(channel))
+            attached.append({ channel, m_storage->channelName(channel) });
     }
+    publishChannels(attached);
     return true;
+}
+
+void QArchiveStorageControllerFile::publishChannels(const QList<QPair<QString, QString>>& channels)
+{
+    // A device's channels are told in one change of its mask, after their names: the GUI makes a
+    // device's layouts from the first item list it is told of, and one told channel by channel (a
+    // channel's streams taking longer than the device's wait before it tells a change) kept a part.
+    QMap<QPair<QString, QString>, QBitArray> masks;
+    for (const auto& [channel, name] : channels) {
+        QChannelInfo info;
+        if (!info.parse(channel) || !info.isValid() || info.number < 0)
+            continue;
+        const QIfPtr<IfDeviceInfo> device = deviceOf(m_app, info.device);
+        if (!device)
+            continue;
+        device->setItemName(
+            info.type, info.number, name.isEmpty() ? QStringLiteral("C%1").arg(qint64(info.number) + 1) : name);
+        const QPair<QString, QString> key(info.device, info.type);
+        auto it = masks.find(key);
+        if (it == masks.end())
+            it = masks.insert(key, device->mask(info.type, 2, m_player));
+        if (it->size() < info.number + 1)
+            it->resize(info.number + 1);
+        it->setBit(info.number, true);
+    }
+    for (auto it = masks.cbegin(); it != masks.cend(); ++it)
+        if (const QIfPtr<IfDeviceInfo> device = deviceOf(m_app, it.key().first)) {
+            device->setMask(it.key().second, it.value(), 2, m_player);
+            device->setMask(it.key().second, it.value(), 1, -1);
+        }
 }
 
 void QArchiveStorageControllerFile::warning(const QString& text) const
@@ -125,12 +159,11 @@ void QArchiveStorageControllerFile::closeArchive()
     m_storage->close();
 }
 
-bool QArchiveStorageControllerFile::attachChannel(const QString& channel, const QString& name)
+bool QArchiveStorageControllerFile::attachChannel(const QString& channel)
 {
     Q_ASSERTL(checkChannelId(channel));
     if (m_channels.contains(channel))
         return false;
-    updateDeviceChannel(channel, name, true);
     Channel entry;
     entry.stream = new QArchiveLocalStream(m_app, m_storage, channel, m_queue, m_player, nullptr);
     entry.map = new QArchiveLocalMap(m_app, m_storage, channel, m_queue, m_player);
@@ -144,13 +177,13 @@ void QArchiveStorageControllerFile::detachChannel(const QString& channel)
     const auto it = m_channels.find(channel);
     if (it == m_channels.end())
         return;
-    updateDeviceChannel(channel, QString(), false);
+    withdrawChannel(channel);
     delete it->stream;
     delete it->map;
     m_channels.erase(it);
 }
 
-void QArchiveStorageControllerFile::updateDeviceChannel(const QString& channel, const QString& name, bool enable)
+void QArchiveStorageControllerFile::withdrawChannel(const QString& channel)
 {
     QChannelInfo info;
     if (!info.parse(channel) || !info.isValid() || info.number < 0)
@@ -161,12 +194,9 @@ void QArchiveStorageControllerFile::updateDeviceChannel(const QString& channel, 
     QBitArray bits = device->mask(info.type, 2, m_player);
     if (bits.size() < info.number + 1)
         bits.resize(info.number + 1);
-    bits.setBit(info.number, enable);
+    bits.setBit(info.number, false);
     device->setMask(info.type, bits, 2, m_player);
     device->setMask(info.type, bits, 1, -1);
-    if (enable)
-        device->setItemName(info.type, info.number,
-            name.isEmpty() ? QStringLiteral("C%1").arg(qint64(info.number) + 1) : name);
 }
 
 void QArchiveStorageControllerFile::updateDevice(const QString& device, const QString& name, bool enable)

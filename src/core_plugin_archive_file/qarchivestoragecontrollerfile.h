@@ -4,6 +4,8 @@
 #include "qarchivestoragecontroller.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QString>
 
 class IfApp;
@@ -53,9 +55,10 @@ private:
 
     bool openArchive(const QString& folder);
     void closeArchive();
-    bool attachChannel(const QString& channel, const QString& name);
+    bool attachChannel(const QString& channel);
+    void publishChannels(const QList<QPair<QString, QString>>& channels);
     void detachChannel(const QString& channel);
-    void updateDeviceChannel(const QString& channel, const QString& name, bool enable);
+    void withdrawChannel(const QString& channel);
     void updateDevice(const QString& device, const QString& name, bool enable);
     void warning(const QString& text) const;
 

@@ -5,6 +5,9 @@
 
 #include "archive/qcorearchive.h"
 #include "archivetesting.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+#include "devices/qdeviceinfo.h"
 #include "devices/qdevicemanager.h"
 #include "fakearchivestorage.h"
 #include "fakeframeallocator.h"
@@ -69,11 +72,19 @@ public:
         return true;
     }
     bool exists(const QString& path) override { return QFile::exists(path + QStringLiteral("/archive.vini")); }
+    QString channelName(const QString& name) override
+    {
+        if (perChannel)
+            perChannel();
+        return FakeArchiveStorage::channelName(name);
+    }
     void destroy() override { }
 
     QMap<QString, Folder> folders;
     QStringList opened;
     std::function<void()> during;
+    // Run as each channel's name is read while the folder opens.
+    std::function<void()> perChannel;
 };
 
 class Factory : public IfArchiveStorageFactory
@@ -215,6 +226,41 @@ TEST_F(FolderControllerTest, AnOpenFolderPublishesItsDevicesAndChannelsAndTheNex
     ASSERT_EQ(open(QStringLiteral("/rec/b")), IfCmdBase::Success);
     EXPECT_TRUE(published(QStringLiteral("kols.2"), 4));
     EXPECT_EQ(controller->channelIds().size(), 1);
+}
+
+// A device tells its changes a second after the last one: an open whose channels come slowly (a
+// loaded machine) must still tell all of a device's channels, with their names, in the first item
+// list the GUI hears, which is the one it makes the device's layouts from.
+TEST_F(FolderControllerTest, ADevicesChannelsAreToldAtOnceHoweverSlowlyTheyAreAttached)
+{
+    struct Listener
+    {
+        std::function<void(IfDeviceInfo*, int)> heard;
+        void changed(IfDeviceInfo* device, int flags) { heard(device, flags); }
+    };
+    QList<QPair<int, QString>> heard; // the channels in the masks, the second's name
+    Listener listener { [&](IfDeviceInfo* device, int flags) {
+        if ((flags & 0x10) && device && device->id() == QStringLiteral("kols.1"))
+            heard.append({ int(published(QStringLiteral("kols.1"), 0)) + int(published(QStringLiteral("kols.1"), 1)),
+                devices.channelName(QStringLiteral("kols.1"), QStringLiteral("video"), 1) });
+    } };
+    QCoreCallback callback;
+    ASSERT_TRUE(callback.connect(devices.notifier(), &listener, &Listener::changed));
+    // Each channel takes longer than the device's wait before it tells a change.
+    storage.perChannel = [this] { main.advance(2 * QDeviceInfo::NotifyDelayMsec); };
+    ASSERT_EQ(open(QStringLiteral("/rec/a")), IfCmdBase::Success);
+    main.advance(2 * QDeviceInfo::NotifyDelayMsec);
+    callback.disconnectAll();
+    // The device going online comes before its channels, and tells none: no layouts are made of it.
+    int told = 0;
+    for (const auto& [channels, name] : heard) {
+        if (channels == 0)
+            continue;
+        ++told;
+        EXPECT_EQ(channels, 2) << "a part of the channels was told";
+        EXPECT_EQ(name, "C2");
+    }
+    EXPECT_EQ(told, 1);
 }
 
 TEST_F(FolderControllerTest, ChannelNumbersOutsideTheRangeAreSkippedWithAWarning)
