@@ -7,7 +7,9 @@
 //                                           and "ready", then writes <frames> frames per channel
 //                                           (25 per second of archive time, a key picture every
 //                                           25th; the payload starts with the channel and the
-//                                           sequence number), closes and prints "close <status>";
+//                                           sequence number), waits until the storage has written
+//                                           them all ("unwritten <frames>" and exit 6 when it has
+//                                           not within 5 minutes), closes and prints "close <status>";
 //                                           words: "progress": each progress report of the open's
 //                                           repair prints "progress <count>"; "sent": "sent <i>"
 //                                           once frame i of every channel was handed over;
@@ -32,6 +34,9 @@
 #include "fakestrongboxhost.h"
 
 namespace {
+
+// How long a recording may take to reach its files after its last frame was handed over.
+constexpr int UnwrittenWaitMs = 300000;
 
 IArchiveStorage* createStorage(const char* lib, IFrameAllocator* allocator)
 {
@@ -147,6 +152,16 @@ int main(int argc, char** argv)
             say("quiet\n", 0);
             for (;;)
                 pause();
+        }
+        // The close writes what is still queued for a bounded time only and drops the rest: on a
+        // loaded machine the writer thread may be far behind. A recording is whole once the writer
+        // thread has released every frame handed over; one that is not within the wait says so.
+        for (int waited = 0; allocator.FramesInUse() > 0; waited += 10) {
+            if (waited >= UnwrittenWaitMs) {
+                say("unwritten %d\n", allocator.FramesInUse());
+                return 6;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         say("close %d\n", storage->Close());
         storage->Release();
