@@ -25,6 +25,14 @@ QIfPtr<IfDeviceInfo> deviceOf(IfApp* app, const QString& id)
     return QIfPtr<IfDeviceInfo>::adopt(info);
 }
 
+// The device of a channel with a number, and the channel's parts; none for another name.
+QIfPtr<IfDeviceInfo> channelDevice(IfApp* app, const QString& channel, QChannelInfo* info)
+{
+    if (!info->parse(channel) || !info->isValid() || info->number < 0)
+        return QIfPtr<IfDeviceInfo>();
+    return deviceOf(app, info->device);
+}
+
 } // namespace
 
 QArchiveStorageControllerFile::QArchiveStorageControllerFile(IfApp* app, IfTaskScheduler* queue,
@@ -119,9 +127,7 @@ void QArchiveStorageControllerFile::publishChannels(const QList<QPair<QString, Q
     QMap<QPair<QString, QString>, QBitArray> masks;
     for (const auto& [channel, name] : channels) {
         QChannelInfo info;
-        if (!info.parse(channel) || !info.isValid() || info.number < 0)
-            continue;
-        const QIfPtr<IfDeviceInfo> device = deviceOf(m_app, info.device);
+        const QIfPtr<IfDeviceInfo> device = channelDevice(m_app, channel, &info);
         if (!device)
             continue;
         device->setItemName(
@@ -186,9 +192,7 @@ void QArchiveStorageControllerFile::detachChannel(const QString& channel)
 void QArchiveStorageControllerFile::withdrawChannel(const QString& channel)
 {
     QChannelInfo info;
-    if (!info.parse(channel) || !info.isValid() || info.number < 0)
-        return;
-    const QIfPtr<IfDeviceInfo> device = deviceOf(m_app, info.device);
+    const QIfPtr<IfDeviceInfo> device = channelDevice(m_app, channel, &info);
     if (!device)
         return;
     QBitArray bits = device->mask(info.type, 2, m_player);
