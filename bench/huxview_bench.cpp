@@ -64,6 +64,7 @@
 #include "benchutil.h"
 #include "../tests/hux/huxtestkit.h"
 #include "interfaces/ifframe.h"
+#include "threadstacks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -112,21 +113,6 @@ QByteArray readCounter(const QString& path, int bytes)
     return data.size() == bytes ? data : QByteArray();
 }
 
-// CPU seconds (user + system) of a process, or of one of its threads; -1 when it cannot be read.
-double cpuSeconds(qint64 pid, qint64 tid = 0)
-{
-    QFile f(tid ? QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid)
-                : QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = f.readAll();
-    // The command name may hold blanks; the fields after it start past its closing parenthesis.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // The CPU seconds of a process's threads whose name starts with the prefix ("llvmpipe").
 double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
 {
@@ -135,7 +121,7 @@ double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
     for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
         if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
-            sum += qMax(0.0, cpuSeconds(pid, tid.toLongLong()));
+            sum += qMax(0.0, cpuSecondsOf(pid, tid.toLongLong()));
     }
     return sum;
 }
@@ -200,7 +186,7 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
     const auto total = [](const Side& side) {
         double sum = 0;
         for (qint64 pid : side.pids)
-            sum += qMax(0.0, cpuSeconds(pid));
+            sum += qMax(0.0, cpuSecondsOf(pid));
         return sum;
     };
     struct Start
@@ -212,7 +198,7 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
     const double load = loadAverage();
     for (const Side& side : sides) {
         const qint64 first = side.pids.front();
-        starts.push_back({ total(side), cpuSeconds(first, first), threadsCpuSeconds(first, "llvmpipe"),
+        starts.push_back({ total(side), cpuSecondsOf(first, first), threadsCpuSeconds(first, "llvmpipe"),
             side.pictures ? side.pictures() : -1, side.account ? side.account() : -1 });
     }
     // Each side's count every second, for its most pictures over any 5 s of the row.
@@ -242,7 +228,7 @@ std::vector<Figures> measure(const std::vector<Side>& sides, int seconds)
         Figures& f = figures[i];
         f.seconds = elapsed;
         f.cpu = (total(side) - starts[i].cpu) / elapsed;
-        f.gui = (cpuSeconds(first, first) - starts[i].gui) / elapsed;
+        f.gui = (cpuSecondsOf(first, first) - starts[i].gui) / elapsed;
         f.mesa = (threadsCpuSeconds(first, "llvmpipe") - starts[i].mesa) / elapsed;
         if (side.pictures && starts[i].pictures >= 0)
             f.pictures = (side.pictures() - starts[i].pictures) / elapsed / side.views;

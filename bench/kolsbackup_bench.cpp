@@ -17,6 +17,7 @@
 #include "qkolsbackupfolder.h"
 #include "qkolsbackuptask.h"
 #include "qnetworksocketfactory.h"
+#include "threadstacks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -60,20 +61,6 @@ double systemSeconds(int who)
     return double(u.ru_stime.tv_sec) + double(u.ru_stime.tv_usec) / 1e6;
 }
 
-// User plus system CPU seconds of a running process, from /proc/<pid>/stat.
-double processCpu(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray stat = f.readAll();
-    // The fields after the command name, which is in parentheses and may hold blanks.
-    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // The fake server is a child of this process running its script.
 qint64 fakeServerPid()
 {
@@ -115,7 +102,7 @@ Side anchor(const QString& source, const QString& target)
         QProcess().execute(QStringLiteral("sleep"), { QStringLiteral("0.05") });
     if (!benchutil::portOpen(port))
         return side;
-    const double server0 = processCpu(server.processId());
+    const double server0 = cpuSecondsOf(server.processId());
     const double child0 = benchutil::cpuSeconds(RUSAGE_CHILDREN);
     const double childSys0 = systemSeconds(RUSAGE_CHILDREN);
     QElapsedTimer timer;
@@ -127,7 +114,7 @@ Side anchor(const QString& source, const QString& target)
     side.seconds = double(timer.nsecsElapsed()) / 1e9;
     side.cpu = benchutil::cpuSeconds(RUSAGE_CHILDREN) - child0;
     side.sys = systemSeconds(RUSAGE_CHILDREN) - childSys0;
-    side.serverCpu = processCpu(server.processId()) - server0;
+    side.serverCpu = cpuSecondsOf(server.processId()) - server0;
     server.kill();
     server.waitForFinished();
     side.ok = fetched && sameFile(QDir(source).filePath(fileName), target);
@@ -173,7 +160,7 @@ Side ours(const QString& source, const QString& target, long* peakRssKiB)
     };
     auto task = std::make_unique<QKolsBackupTask>(&loop.scheduler, &factory, 0, data, env);
 
-    const double server0 = processCpu(serverPid);
+    const double server0 = cpuSecondsOf(serverPid);
     const double cpu0 = benchutil::cpuSeconds(RUSAGE_SELF);
     const double sys0 = systemSeconds(RUSAGE_SELF);
     QElapsedTimer timer;
@@ -183,7 +170,7 @@ Side ours(const QString& source, const QString& target, long* peakRssKiB)
     side.seconds = double(timer.nsecsElapsed()) / 1e9;
     side.cpu = benchutil::cpuSeconds(RUSAGE_SELF) - cpu0;
     side.sys = systemSeconds(RUSAGE_SELF) - sys0;
-    side.serverCpu = processCpu(serverPid) - server0;
+    side.serverCpu = cpuSecondsOf(serverPid) - server0;
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     *peakRssKiB = u.ru_maxrss;

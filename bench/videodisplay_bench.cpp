@@ -33,6 +33,7 @@
 #include "interfaces/ifvideostream.h"
 #include "app/qapp.h"
 #include "tasks/qcmdwait.h"
+#include "threadstacks.h"
 #include "app/qcoreconnectionmanager.h"
 #include "qcorepluginhardwaremanager.h"
 #include "qcorepluginhardwarertsp.h"
@@ -81,21 +82,6 @@ constexpr int Tiles = Columns * Columns;
 const QSize kTile(480, 270);
 const QString kHardware = QStringLiteral("object.hardware..hux");
 
-// CPU seconds (user + system) of a process from /proc/<pid>/stat (of a thread of this process from
-// /proc/self/task/<tid>/stat); -1 when it cannot be read.
-double procCpuSeconds(qint64 pid, bool ownThread = false)
-{
-    QFile f(ownThread ? QStringLiteral("/proc/self/task/%1/stat").arg(pid) : QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = f.readAll();
-    // The command name may hold spaces; the fields after it start past its closing parenthesis.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
-
 // CPU seconds of every thread of this process by thread name, numbered names (Mesa's "llvmpipe-3")
 // counted under their stem.
 std::map<QByteArray, double> threadCpuSeconds()
@@ -109,7 +95,7 @@ std::map<QByteArray, double> threadCpuSeconds()
         QByteArray name = comm.readAll().trimmed();
         while (!name.isEmpty() && (std::isdigit(uchar(name.back())) || name.back() == '-' || name.back() == ':'))
             name.chop(1);
-        const double cpu = procCpuSeconds(tid.toLongLong(), true);
+        const double cpu = cpuSecondsOf(getpid(), tid.toLongLong());
         if (cpu >= 0)
             byName[name] += cpu;
     }
@@ -397,14 +383,14 @@ Side runOurs(quint16 port, int seconds, bool images)
         std::vector<int> decoded0;
         for (const auto& c : counters)
             decoded0.push_back(c->pictures());
-        const double cpu0 = procCpuSeconds(getpid());
+        const double cpu0 = cpuSecondsOf(getpid());
         const std::map<QByteArray, double> threads0 = threadCpuSeconds();
         const double load0 = loadAverage();
         QElapsedTimer timer;
         timer.start();
         spin(seconds * 1000);
         side.seconds = double(timer.elapsed()) / 1000.0;
-        side.cpu = procCpuSeconds(getpid()) - cpu0;
+        side.cpu = cpuSecondsOf(getpid()) - cpu0;
         side.load = (load0 + loadAverage()) / 2;
         for (const auto& t : threadCpuSeconds()) {
             const auto before = threads0.find(t.first);
@@ -493,7 +479,7 @@ Side runFfplay(const QString& url, int seconds)
     double cpu0 = 0;
     for (Player& p : players) {
         fd0.push_back(qMax(0, p.fd));
-        cpu0 += qMax(0.0, procCpuSeconds(p.process->processId()));
+        cpu0 += qMax(0.0, cpuSecondsOf(p.process->processId()));
     }
     const double load0 = loadAverage();
     QElapsedTimer timer;
@@ -505,7 +491,7 @@ Side runFfplay(const QString& url, int seconds)
     side.seconds = double(timer.elapsed()) / 1000.0;
     double cpu1 = 0;
     for (Player& p : players)
-        cpu1 += qMax(0.0, procCpuSeconds(p.process->processId()));
+        cpu1 += qMax(0.0, cpuSecondsOf(p.process->processId()));
     side.cpu = cpu1 - cpu0;
     side.load = (load0 + loadAverage()) / 2;
     readAll();

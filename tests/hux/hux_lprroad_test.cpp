@@ -1039,9 +1039,9 @@ struct BrowserRoad
                 // over the windows a modal dialog blocks, so motion there is no input, and a walk that
                 // a loaded machine made last past the logout's five seconds was logged out in it.
                 const int jitter = int(walked.remainingTime() % 7);
-                const QRect& walk = progress;
-                const QPoint at = walk.width() > 40 && walk.height() > 30 ? walk.topLeft() + QPoint(12 + jitter, 12)
-                                                                        : QPoint(900 + jitter, 600);
+                const QPoint at = progress.width() > 40 && progress.height() > 30
+                    ? progress.topLeft() + QPoint(12 + jitter, 12)
+                    : QPoint(900 + jitter, 600);
                 xdotool(display, { "mousemove", "--", QString::number(at.x()), QString::number(at.y()) });
                 // The fake's reports are read meanwhile: a full pipe would stop its answers.
                 desk.kols().waitFor([] { return false; }, 300);

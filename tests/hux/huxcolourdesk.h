@@ -465,12 +465,11 @@ inline QRect windowPlace(const QString& display, const QString& title)
 // window's centre.
 inline QRect settledWindowPlace(const QString& display, const QString& title, int msec = 10000)
 {
-    const auto place = [&] { return windowPlace(display, title); };
     QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
-    QRect last = place();
+    QRect last = windowPlace(display, title);
     while (!deadline.hasExpired()) {
         QThread::msleep(300);
-        const QRect now = place();
+        const QRect now = windowPlace(display, title);
         if (now == last && !now.isEmpty())
             return now;
         last = now;

@@ -6,6 +6,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QStringList>
 
+#include <unistd.h>
+
 QByteArray threadStacksOf(qint64 pid, int timeoutMsec)
 {
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
@@ -37,4 +39,10 @@ qint64 cpuTicksOf(qint64 pid, qint64 tid)
     if (fields.size() < 13)
         return -1;
     return fields[11].toLongLong() + fields[12].toLongLong();
+}
+
+double cpuSecondsOf(qint64 pid, qint64 tid)
+{
+    const qint64 ticks = cpuTicksOf(pid, tid);
+    return ticks < 0 ? -1 : double(ticks) / double(sysconf(_SC_CLK_TCK));
 }

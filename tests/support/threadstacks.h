@@ -12,3 +12,5 @@ QByteArray threadStacksOf(qint64 pid, int timeoutMsec = 120000);
 // The user and system CPU the process (tid 0) or one of its threads has used, in clock ticks; -1 when
 // it cannot be read.
 qint64 cpuTicksOf(qint64 pid, qint64 tid = 0);
+// The same in seconds; -1 when it cannot be read.
+double cpuSecondsOf(qint64 pid, qint64 tid = 0);
