@@ -107,7 +107,9 @@ void BM_CsvTable(benchmark::State& state)
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
-        QHuxUtils::exportTableToCsv(&table, &buffer, true, false);
+        QHuxUtils::CsvWriter csv(&buffer);
+        QHuxUtils::exportTableToCsv(&table, csv, true, false);
+        csv.flush();
         benchmark::DoNotOptimize(bytes.size());
     }
     state.SetItemsProcessed(state.iterations() * rows);

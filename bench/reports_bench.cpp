@@ -248,7 +248,7 @@ void BM_QTextDocumentPrint(benchmark::State& state)
         printer.setOutputFileName(path);
         QPdfPrintOptions().applyTo(printer);
         document.documentLayout()->setPaintDevice(&printer);
-        const QRect page = printer.pageRect();
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
         document.setPageSize(QSizeF(page.width(), page.height()));
         document.print(&printer);
     }

@@ -219,7 +219,9 @@ void BM_AnchorExportTreeToCsvTenThousand(benchmark::State& state)
             state.SkipWithError("cannot write the file");
             return;
         }
-        QHuxUtils::exportTreeToCsv(&tree, &out, true);
+        QHuxUtils::CsvWriter csv(&out);
+        QHuxUtils::exportTreeToCsv(&tree, csv, true);
+        csv.flush();
         out.close();
     }
     state.counters["bytes"] = QFileInfo(file).size();

@@ -8,6 +8,7 @@
 //   QXmlTreeWidget::setContent of that tree alone.
 
 #include "qsetusergroupdialog.h"
+#include "qusergroupaccesseditor.h"
 #include "qusermanagerview.h"
 
 #include "fakedvrcontroller.h"
@@ -244,7 +245,8 @@ void BM_AccessEditorOpensTheGroup(benchmark::State& state)
     }
     for (auto _ : state) {
         QSetUserGroupDialog dialog(&engine.hux, proxy, 7, {}, QStringLiteral("kols.1"), true, nullptr);
-        if (dialog.devices().size() != kDevices)
+        const QUserGroupAccessEditor* access = dialog.findChild<QUserGroupAccessEditor*>();
+        if (!access || access->devices().size() != kDevices)
             state.SkipWithError("group not loaded");
     }
     proxy->release();
