@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds with sanitizers and runs every test: ./test.sh (clang, ASan+UBSan, then the fuzz targets of
 # the same tree) or ./test.sh --tsan (gcc, TSan). HUX_JOBS sets the build's and ctest's job count.
+# The benchmark programs are built too (not run), so that none is left behind by a change.
 set -euo pipefail
 cd "$(dirname "$0")"
 top="$PWD"
@@ -52,7 +53,7 @@ fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
     -DCMAKE_CXX_FLAGS_DEBUG="$debuginfo" -DCMAKE_C_FLAGS_DEBUG="$debuginfo" \
-    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" \
+    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" -DHUX_BUILD_BENCH=ON \
     -DCMAKE_UNITY_BUILD="$unity" \
     -DCMAKE_EXE_LINKER_FLAGS="$linkflags" -DCMAKE_SHARED_LINKER_FLAGS="$linkflags"
 cmake --build "build/$mode" -j "$jobs"
