@@ -3,8 +3,12 @@
 #include "qkolsrecorderrecords.h"
 #include "qmsgsocket.h"
 #include "requiretool.h"
+#include "testtime.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QJsonArray>
+#include <QtCore/QtEndian>
+#include <QtNetwork/QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -189,4 +193,56 @@ TEST(KolsRecorderRecords, FakeServerReceivesTheBytesAndReadsTheDomeCommand)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(got[k].toDouble(), params[k]);
     socket->abort();
+}
+
+// A test busy elsewhere reads none of the fake's reports for a while (the screen of a road), and the
+// pipe they go through fills. A recorder answers its clients all the same: a request that follows a
+// flood of frames, each one reported, on the same socket is answered, and every report is read
+// afterwards, none lost.
+TEST(KolsRecorderRecords, FakeServerAnswersWhileTheTestReadsNoneOfItsReports)
+{
+    FakeKolsServer fake;
+    if (!fake.start()) {
+        HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake server is missing";
+    }
+    const auto frame = [](quint32 kind, const QByteArray& payload) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(kind, bytes.data());
+        qToLittleEndian(quint32(payload.size()), bytes.data() + 4);
+        return bytes + payload;
+    };
+    QTcpSocket client;
+    client.connectToHost(QStringLiteral("127.0.0.1"), fake.port());
+    ASSERT_TRUE(client.waitForConnected(hux_test::scaledMsec(5000)));
+    // About 1.4 MB of reports (each frame's payload as hex), many times what a pipe holds.
+    constexpr int kFrames = 3000;
+    constexpr quint32 kFloodKind = 9999;
+    const QByteArray payload(200, 'f');
+    for (int i = 0; i < kFrames; ++i)
+        client.write(frame(kFloodKind, payload));
+    // Then a request of an interface the fake cannot make: answered with status 7 (1503: the
+    // command's identifier, then the status).
+    const QByteArray cid = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    const QByteArray name = QByteArray("o\0b\0j\0", 6);
+    QByteArray request = cid + QByteArray(16, '\x42') + QByteArray(4, '\0') + name;
+    qToLittleEndian(quint32(name.size()), request.data() + 32);
+    client.write(frame(1502, request));
+    QByteArray answer;
+    for (QDeadlineTimer answered = hux_test::scaledDeadline(10000); answer.size() < 28 && !answered.hasExpired();) {
+        if (client.bytesToWrite() > 0)
+            client.waitForBytesWritten(20);
+        client.waitForReadyRead(20);
+        answer += client.readAll();
+    }
+    ASSERT_GE(answer.size(), 28) << "no answer while the reports were not read";
+    EXPECT_EQ(qFromLittleEndian<quint32>(answer.constData()), 1503u);
+    EXPECT_EQ(answer.mid(8, 16).toHex(), cid.toHex());
+    EXPECT_EQ(qFromLittleEndian<quint32>(answer.constData() + 24), 7u);
+
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("request")).isEmpty(); }, 30000))
+        << fake.frames(kFloodKind).size() << " of " << kFrames << " frames reported";
+    EXPECT_EQ(fake.frames(kFloodKind).size(), kFrames);
+    for (const FakeKolsServer::Frame& f : fake.frames(kFloodKind))
+        ASSERT_EQ(f.data, payload);
+    EXPECT_EQ(fake.events(QStringLiteral("request")).size(), 1);
 }

@@ -144,13 +144,58 @@ import sys
 import threading
 import time
 
-out_lock = threading.Lock()
+# Reports go to stdout through one writer thread. The test reads them only while it waits on the
+# fake, so a test busy with the screen can leave the pipe full; a recorder does not stop answering
+# its clients for that, so no connection's thread may wait on the pipe. A report still reaches the
+# pipe before whatever its caller does next (an answer the test then sees the program act on) while
+# the pipe takes it; once a write has waited 50 ms the callers go on and the writer keeps the rest.
+out_state = {"queued": 0, "written": 0, "writing_since": None}
+out_lines = []
+out_cond = threading.Condition()
+
+
+def write_reports():
+    while True:
+        with out_cond:
+            while not out_lines:
+                out_cond.wait()
+            lines = list(out_lines)
+            del out_lines[:]
+            out_state["writing_since"] = time.monotonic()
+        try:
+            sys.stdout.write("".join(lines))
+            sys.stdout.flush()
+        except (OSError, ValueError):
+            return  # the test has gone
+        with out_cond:
+            out_state["written"] += len(lines)
+            out_state["writing_since"] = None
+            out_cond.notify_all()
 
 
 def report(**event):
-    with out_lock:
-        sys.stdout.write(json.dumps(event) + "\n")
-        sys.stdout.flush()
+    line = json.dumps(event) + "\n"
+    with out_cond:
+        out_lines.append(line)
+        out_state["queued"] += 1
+        mine = out_state["queued"]
+        out_cond.notify_all()
+        while out_state["written"] < mine:
+            since = out_state["writing_since"]
+            if since is not None and time.monotonic() - since > 0.05:
+                break
+            out_cond.wait(0.05)
+
+
+def flush_reports(seconds):
+    """Waits until the writer has written every report, or the seconds have passed."""
+    deadline = time.monotonic() + seconds
+    with out_cond:
+        while out_state["written"] < out_state["queued"] and time.monotonic() < deadline:
+            out_cond.wait(0.05)
+
+
+threading.Thread(target=write_reports, name="reports", daemon=True).start()
 
 
 def wide(data, offset, units):
@@ -1025,6 +1070,8 @@ def main():
             break
     for conn in list(server.connections.values()):
         conn.close()
+    # The writer is a daemon: what it still holds goes out before the process ends.
+    flush_reports(10)
 
 
 if __name__ == "__main__":
