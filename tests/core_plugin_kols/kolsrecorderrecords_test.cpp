@@ -206,10 +206,7 @@ TEST(KolsRecorderRecords, FakeServerAnswersWhileTheTestReadsNoneOfItsReports)
         HUX_SKIP_WITHOUT_TOOL() << "python3 or the fake server is missing";
     }
     const auto frame = [](quint32 kind, const QByteArray& payload) {
-        QByteArray bytes(8, '\0');
-        qToLittleEndian(kind, bytes.data());
-        qToLittleEndian(quint32(payload.size()), bytes.data() + 4);
-        return bytes + payload;
+        return qFrameHeader(kind, quint32(payload.size())) + payload;
     };
     QTcpSocket client;
     client.connectToHost(QStringLiteral("127.0.0.1"), fake.port());

@@ -30,7 +30,7 @@ const char* const kUserName = "Anna Nowak";
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
-// Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
+// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
 void settle(FakeKolsServer& fake, int msec)
 {
     fake.waitFor([] { return false; }, msec);

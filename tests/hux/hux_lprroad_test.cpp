@@ -1043,7 +1043,7 @@ struct BrowserRoad
                     ? progress.topLeft() + QPoint(12 + jitter, 12)
                     : QPoint(900 + jitter, 600);
                 xdotool(display, { "mousemove", "--", QString::number(at.x()), QString::number(at.y()) });
-                // The fake's reports are read meanwhile: a full pipe would stop its answers.
+                // The fake's reports are read meanwhile, so that a long walk's do not pile up in it.
                 desk.kols().waitFor([] { return false; }, 300);
             }
         }
@@ -1124,8 +1124,7 @@ struct BrowserRoad
 
     // The export chosen (over menu entry downs, the report configuration taken as it is when one is
     // asked) until its closing box, answered with the key; the file is the target of the checks
-    // at the end. The fake's reports are read meanwhile: a
-    // full pipe would stop its answers, and each page would wait out its query's wait.
+    // at the end. The fake's reports are read meanwhile, so that a long walk's do not pile up in it.
     ::testing::AssertionResult exportWhole(
         int downs, const QString& dialog, const QString& path, const QString& configuration, const QString& finished, const QString& key)
     {

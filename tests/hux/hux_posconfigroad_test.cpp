@@ -73,7 +73,7 @@ bool cellHasText(const QImage& shot, const QRect& cell)
     return n > 8;
 }
 
-// Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
+// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
 void settle(FakeKolsServer& fake, int msec)
 {
     fake.waitFor([] { return false; }, msec);

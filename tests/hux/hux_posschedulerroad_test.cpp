@@ -150,7 +150,7 @@ private:
     int m_id = 0;
 };
 
-// Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
+// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
 void settle(FakeKolsServer& fake, int msec)
 {
     fake.waitFor([] { return false; }, msec);

@@ -138,7 +138,7 @@ int pixels(const QImage& shot, const QRect& rect, const std::function<bool(QRgb)
     return n;
 }
 
-// Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
+// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
 void settle(FakeKolsServer& fake, int msec)
 {
     fake.waitFor([] { return false; }, msec);

@@ -108,7 +108,7 @@ bool chooseEntry(const QString& display, QPoint combo, const QString& text)
     return hand::programWindows(display).size() <= before;
 }
 
-// Waits while the fake's reports are read: a fake whose output nobody reads stops answering.
+// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
 void settle(FakeKolsServer& fake, int msec)
 {
     fake.waitFor([] { return false; }, msec);
