@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds with sanitizers and runs every test: ./test.sh (clang, ASan+UBSan, then the fuzz targets of
 # the same tree) or ./test.sh --tsan (gcc, TSan). HUX_JOBS sets the build's and ctest's job count.
-# The benchmark programs are built too (not run), so that none is left behind by a change.
+# The benchmark programs are compiled too (not linked, not run), so that none is left behind by a change.
 set -euo pipefail
 cd "$(dirname "$0")"
 top="$PWD"
@@ -24,6 +24,9 @@ debuginfo=-gline-tables-only
 # Debug sections compressed in the linked files (the sanitizers' symbolizer reads them so): the
 # tree's 17 GB became 15.5.
 linkflags="-Wl,--compress-debug-sections=zlib"
+# The programs are linked at a fixed address: a position-independent program carries a relocation
+# for every pointer of the coverage and sanitizer tables, a quarter of each program's size.
+exelinkflags="$linkflags -no-pie"
 if [[ "${1:-}" == "--tsan" ]]; then
     mode=tsan
     sanitize=thread
@@ -34,6 +37,8 @@ if [[ "${1:-}" == "--tsan" ]]; then
     # The full debug information made each test program some 200 MB; compressed, the tree keeps to
     # about 13 GB.
     debuginfo=-g
+    # gcc's TSan runtime is made for position-independent programs.
+    exelinkflags="$linkflags"
 fi
 
 export CCACHE_BASEDIR="$top"
@@ -44,18 +49,19 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
 echo "phase: build"
-# A fresh tree takes about 15.5 GB and the tests up to 2.5 GB more at once; a disk that fills
-# mid-build shows only as crashed linkers and failed code generators, so say it plainly first.
+# A fresh tree takes about 13 GB (either mode) and the tests up to 2.5 GB more at once; a disk that
+# fills mid-build shows only as crashed linkers and failed code generators, so say it plainly first.
+need_gb=16
 avail_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
-if [[ ! -d "build/$mode" ]] && (( avail_kb < 18 * 1024 * 1024 )); then
-    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode and its tests need about 18 GB" >&2
+if [[ ! -d "build/$mode" ]] && (( avail_kb < need_gb * 1024 * 1024 )); then
+    echo "warning: $((avail_kb / 1024 / 1024)) GB free here; a fresh build/$mode and its tests need about $need_gb GB" >&2
 fi
 cmake -S . -B "build/$mode" -G Ninja "${compilers[@]}" \
     -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-O1" \
     -DCMAKE_CXX_FLAGS_DEBUG="$debuginfo" -DCMAKE_C_FLAGS_DEBUG="$debuginfo" \
-    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" -DHUX_BUILD_BENCH=ON \
+    -DHUX_SANITIZE="$sanitize" -DHUX_BUILD_TESTS=ON -DHUX_BUILD_FUZZERS="$fuzzers" -DHUX_BUILD_BENCH=ON -DHUX_BENCH_COMPILE_ONLY=ON \
     -DCMAKE_UNITY_BUILD="$unity" \
-    -DCMAKE_EXE_LINKER_FLAGS="$linkflags" -DCMAKE_SHARED_LINKER_FLAGS="$linkflags"
+    -DCMAKE_EXE_LINKER_FLAGS="$exelinkflags" -DCMAKE_SHARED_LINKER_FLAGS="$linkflags"
 cmake --build "build/$mode" -j "$jobs"
 
 # Every temporary file of the run (test servers' sockets and logs, certificates, settings) goes in
