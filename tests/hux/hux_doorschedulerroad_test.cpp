@@ -30,12 +30,6 @@ const char* const kUserName = "Anna Nowak";
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
-// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
-void settle(FakeKolsServer& fake, int msec)
-{
-    fake.waitFor([] { return false; }, msec);
-}
-
 // The server's door manager ("object.doors.manager") from now on: "DoorGetShortInfo" answers with
 // door 3 "Gate" of its controller and one card user.
 void serveShortInfo(FakeKolsServer& fake, IfIoManager* io)
@@ -126,10 +120,10 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     schema.replace(QStringLiteral("<config>"),
         QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"));
     ASSERT_TRUE(server.prepare(desk, events, ColourDesk::cameraView(0), schema)) << describe(hux);
-    settle(fake, 3000);
+    fake.settle(3000);
 
     ASSERT_TRUE(huxtaskeditor::addTask(display, openbox, QStringLiteral("Door"))) << describe(hux);
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/editor.png");
 
     // "Access control event" onto the events: its dialog loads through the engine's item, which asks
@@ -145,7 +139,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     QPoint door;
     QDeadlineTimer loaded = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         door = fieldOf(display, shot = openbox.screenshot(), dialog, QStringLiteral("Door:"));
     } while (door.isNull() && !loaded.hasExpired());
     shot.save(desk.folder() + "/eventdialog.png");
@@ -157,12 +151,12 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     // The server's door and user are offered: each chosen by its text (a name not in the list selects
     // nothing and stays "All", which the read-back below sees).
     ASSERT_TRUE(hand::chooseByText(display, door, QStringLiteral("Gate")));
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(hand::chooseByText(display, user, QStringLiteral("Anna")));
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(hand::click(display, card));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "7007" }));
-    settle(fake, 500);
+    fake.settle(500);
     openbox.screenshot().save(desk.folder() + "/eventfilled.png");
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, kDialog)) << (openbox.screenshot().save(desk.folder() + "/eventok.png"), "");
@@ -211,7 +205,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     bool shown = false;
     QDeadlineTimer reloaded = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
         shown = countOf(display, shot, dialog, QStringLiteral("Gate")) == 1
             && countOf(display, shot, dialog, QString::fromUtf8(kUserName)) == 1
@@ -226,14 +220,14 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     // engine's item gives), "Unlocked", not for good but for 7 s, then the first state offered after
     // it, "Locked".
     ASSERT_TRUE(hand::click(display, huxtaskeditor::kActionsTab));
-    settle(fake, 1000);
+    fake.settle(1000);
     ASSERT_TRUE(huxtaskeditor::dropUntilShown(display, openbox, "Change door state", kDialog))
         << (openbox.screenshot().save(desk.folder() + "/noaction.png"), "") << describe(hux);
     dialog = dialogArea(hand::settledWindowPlace(display, kDialog));
     QPoint actionDoor;
     QDeadlineTimer opened = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         actionDoor = fieldOf(display, shot = openbox.screenshot(), dialog, QStringLiteral("Door:"));
     } while (actionDoor.isNull() && !opened.hasExpired());
     shot.save(desk.folder() + "/actiondialog.png");
@@ -244,19 +238,19 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     ASSERT_FALSE(state.isNull() || delay.isNull() || persist.isEmpty()) << "the form's rows";
     ASSERT_TRUE(clickInList(display, openbox, actionDoor, QStringLiteral("Gate")))
         << (openbox.screenshot().save(desk.folder() + "/doorlist.png"), "");
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(hand::chooseByText(display, state, QStringLiteral("Unl")));
-    settle(fake, 500);
+    fake.settle(500);
     // "Change permanently" unticked, whichever way the new item came: a tick is dark inside its box,
     // left of its text.
     const QRect tick(persist.first().left() - 16, persist.first().center().y() - 2, 5, 5);
     if (hand::hasText(openbox.screenshot(), tick)) {
         ASSERT_TRUE(hand::click(display, persist.first().center()));
     }
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(hand::click(display, delay));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "60", "7" }));
-    settle(fake, 500);
+    fake.settle(500);
     openbox.screenshot().save(desk.folder() + "/actionfilled.png");
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, kDialog)) << (openbox.screenshot().save(desk.folder() + "/actionok.png"), "");
@@ -290,7 +284,7 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     shown = false;
     QDeadlineTimer again = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
         shown = countOf(display, shot, dialog, QStringLiteral("Gate")) == 1
             && countOf(display, shot, dialog, QStringLiteral("Unlocked")) == 1

@@ -253,7 +253,7 @@ struct RecorderFeeder
     void feed()
     {
         // What the server reported meanwhile, read for a moment.
-        fake.waitFor([] { return false; }, 50);
+        fake.settle(50);
         QSet<int> video;
         for (const auto& f : fake.frames(11))
             if (f.data.size() >= 4 && qFromLittleEndian<qint32>(f.data.constData()) == 1)

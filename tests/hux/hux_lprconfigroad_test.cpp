@@ -422,12 +422,6 @@ QStringList treeItems(const QString& xml)
     return out;
 }
 
-// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
-void settle(FakeKolsServer& fake, int msec)
-{
-    fake.waitFor([] { return false; }, msec);
-}
-
 // A plate the recorder recognised, posted on its "object.lpr".
 void postPlate(FakeKolsServer& fake, int socket, int camera, const QString& plate, int id)
 {
@@ -459,7 +453,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     ASSERT_TRUE(road.join(desk, {}));
     const int events = fake.lastSocket(QStringLiteral("event"));
     keepChannelStates(fake, events);
-    settle(fake, 3000);
+    fake.settle(3000);
 
     // Administrator mode, "Task scheduler", "Add new task": "Plates".
     ASSERT_TRUE(slowClick(display, kConfiguration));
@@ -476,7 +470,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Task info"));
     ASSERT_TRUE(slowClick(display, kEventsTab));
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(keep + "/editor.png");
 
     // "LPR event" dragged onto the events: its dialog lists the recorder with its "lpr" camera; the
@@ -488,14 +482,14 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(keep + "/noevent.png"), "") << describe(hux);
     hand::settledWindowPlace(display, "LPR event");
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(keep + "/lprevent.png");
     // The fragment field has the focus; the device box, the remote button, then camera, direction and
     // status follow in tab order.
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "WX" }));
     ASSERT_TRUE(xdotool(display, { "key", "Tab", "Tab", "Tab", "End", "Tab", "End", "Tab" }));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "Au" }));
-    settle(fake, 500);
+    fake.settle(500);
     openbox.screenshot().save(keep + "/lpreventfilled.png");
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "LPR event"))
@@ -544,7 +538,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(keep + "/nomessage.png"), "") << describe(hux);
     hand::settledWindowPlace(display, "Show message");
-    settle(fake, 1000);
+    fake.settle(1000);
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "Plate" }));
     ASSERT_TRUE(slowClick(display, kMessageOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Show message"))
@@ -558,7 +552,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(keep + "/noaction.png"), "") << describe(hux);
     hand::settledWindowPlace(display, "LPR activate action");
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(keep + "/action.png");
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "LPR activate action"))
@@ -586,7 +580,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     // recorder's plate object for a recognition on the action's camera.
     ASSERT_TRUE(messageWindow(openbox.screenshot()).isEmpty()) << "a message before any plate";
     postPlate(fake, events, 0, QStringLiteral("WX12345"), 1);
-    settle(fake, 3000);
+    fake.settle(3000);
     QImage shot = openbox.screenshot();
     EXPECT_TRUE(messageWindow(shot).isEmpty()) << (shot.save(keep + "/othercamera.png"), "")
                                                << "a plate on another camera ran the task";
@@ -595,7 +589,7 @@ TEST(HuxLprConfigRoad, TheLprItemsMadeInTheTaskEditorRunTheTaskForAPlateOnTheEve
     QRect shown;
     QDeadlineTimer ran = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
     } while ((shown = messageWindow(shot)).isEmpty() && !ran.hasExpired());
     shot.save(keep + "/ran.png");

@@ -148,7 +148,7 @@ bool lprPost(FakeKolsServer& fake, int socket, const QJsonObject& event)
 // alone sees only what the process object already took in).
 QVector<QJsonObject> reported(FakeKolsServer& fake, const QString& name)
 {
-    fake.waitFor([] { return false; }, 300);
+    fake.settle(300);
     return fake.events(name);
 }
 
@@ -1044,7 +1044,7 @@ struct BrowserRoad
                     : QPoint(900 + jitter, 600);
                 xdotool(display, { "mousemove", "--", QString::number(at.x()), QString::number(at.y()) });
                 // The fake's reports are read meanwhile, so that a long walk's do not pile up in it.
-                desk.kols().waitFor([] { return false; }, 300);
+                desk.kols().settle(300);
             }
         }
         roadStep("  printing");
@@ -1093,7 +1093,7 @@ struct BrowserRoad
         for (QDeadlineTimer deadline = hux_test::scaledDeadline(msec); !until() && !deadline.hasExpired();) {
             if (huxcolourdesk::hand::windowShown(display, "PDF export finished"))
                 return true;
-            desk.kols().waitFor([] { return false; }, 100);
+            desk.kols().settle(100);
         }
         return huxcolourdesk::hand::windowShown(display, "PDF export finished");
     }
@@ -1142,7 +1142,7 @@ struct BrowserRoad
         bool ended = false;
         for (QDeadlineTimer deadline = hux_test::scaledDeadline(600000); !ended && !deadline.hasExpired();) {
             ended = hand::windowShown(display, finished);
-            desk.kols().waitFor([] { return false; }, 300);
+            desk.kols().settle(300);
         }
         if (!ended)
             return ::testing::AssertionFailure() << "no closing box " << finished.toStdString() << describe(*hux);
@@ -1159,7 +1159,7 @@ struct BrowserRoad
         FakeKolsServer& fake = desk.kols();
         int asked = reported(fake, "lpr_query_ex").size();
         for (QDeadlineTimer stopped = hux_test::scaledDeadline(30000); !stopped.hasExpired();) {
-            fake.waitFor([] { return false; }, 2000);
+            fake.settle(2000);
             const int now = reported(fake, "lpr_query_ex").size();
             if (now == asked)
                 return true;
@@ -1408,7 +1408,7 @@ TEST(HuxLprRoad, AutomaticLogoutDuringAWalkEndsTheWalk)
     HuxRun& hux = *road.hux;
     const auto loggedOut = [&] { return hux.runTexts().contains(kLogoutLine); };
     for (QDeadlineTimer idle = hux_test::scaledDeadline(60000); !loggedOut() && !idle.hasExpired();)
-        road.desk.kols().waitFor([] { return false; }, 200);
+        road.desk.kols().settle(200);
     ASSERT_TRUE(loggedOut()) << describe(hux);
     roadStep("logged out");
     EXPECT_TRUE(road.walkStopped()) << "pages still asked after the logout";

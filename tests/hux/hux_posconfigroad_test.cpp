@@ -73,12 +73,6 @@ bool cellHasText(const QImage& shot, const QRect& cell)
     return n > 8;
 }
 
-// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
-void settle(FakeKolsServer& fake, int msec)
-{
-    fake.waitFor([] { return false; }, msec);
-}
-
 // The manager answers from its state from now on.
 bool manager(FakeKolsServer& fake)
 {
@@ -179,7 +173,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_NE(events, 0) << describe(hux);
     lastEvents = events;
     ASSERT_TRUE(road.schema(fake, events));
-    settle(fake, 2000);
+    fake.settle(2000);
     const QImage empty = openbox.screenshot();
     empty.save(desk.folder() + "/empty.png");
     ASSERT_FALSE(cellHasText(empty, kFirstTerminal)) << "a terminal before any was added";
@@ -187,16 +181,16 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     // "Add POS": number 3, the protocol the server lists ("Quorsa", the box's first), port COM2.
     ASSERT_TRUE(hand::click(display, kAddPos));
     ASSERT_TRUE(hand::waitForWindow(display, "POS Configuration", 20000)) << describe(hux);
-    settle(fake, 1500);
+    fake.settle(1500);
     const QRect dialog = hand::settledWindowPlace(display, "POS Configuration");
     ASSERT_FALSE(dialog.isEmpty());
     // The number field has the focus.
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "3" }));
     ASSERT_TRUE(hand::click(display, dialog.topLeft() + kSerialPortBox));
-    settle(fake, 1500);
+    fake.settle(1500);
     openbox.screenshot().save(desk.folder() + "/ports.png");
     ASSERT_TRUE(hand::click(display, dialog.topLeft() + kSecondPort));
-    settle(fake, 800);
+    fake.settle(800);
     ASSERT_TRUE(hand::click(display, dialog.topLeft() + kDialogOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "POS Configuration")) << describe(hux);
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events("pos_set").isEmpty(); }, 20000)) << describe(hux);
@@ -204,7 +198,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     QImage shot;
     QDeadlineTimer added = hux_test::scaledDeadline(20000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
     } while (!cellHasText(shot, kFirstTerminal) && !added.hasExpired());
     shot.save(desk.folder() + "/added.png");
@@ -214,18 +208,18 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
 
     // Camera 0's first overlay: a double click opens the terminal chooser, "POS 3: " taken, saved.
     ASSERT_TRUE(hand::click(display, kPlacementTab));
-    settle(fake, 1500);
+    fake.settle(1500);
     ASSERT_FALSE(cellHasText(openbox.screenshot(), kCamera0Overlay1));
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(kCamera0Overlay1.center().x()),
         QString::number(kCamera0Overlay1.center().y()), "sleep", "0.3", "click", "--repeat", "2", "--delay", "80", "1" }));
-    settle(fake, 1500);
+    fake.settle(1500);
     ASSERT_TRUE(hand::click(display, kCamera0Overlay1.center()));
-    settle(fake, 1500);
+    fake.settle(1500);
     openbox.screenshot().save(desk.folder() + "/chooser.png");
     ASSERT_TRUE(hand::click(display, kChooserSecondRow));
-    settle(fake, 800);
+    fake.settle(800);
     ASSERT_TRUE(hand::click(display, kPlacementBlank));
-    settle(fake, 800);
+    fake.settle(800);
     const int overlaysBefore = fake.events("pos_overlay").size();
     ASSERT_TRUE(hand::click(display, kSaveCameras));
     ASSERT_TRUE(fake.waitFor([&] { return fake.events("pos_overlay").size() > overlaysBefore; }, 20000))
@@ -252,7 +246,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(road.schema(fake, second));
     QDeadlineTimer back = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = desktop.screenshot();
     } while (!cellHasText(shot, kFirstTerminal) && !back.hasExpired());
     shot.save(desk.folder() + "/restarted.png");
@@ -261,7 +255,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(hand::click(again.display(), kPlacementTab));
     QDeadlineTimer placed = hux_test::scaledDeadline(20000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = desktop.screenshot();
     } while (!cellHasText(shot, kCamera0Overlay1) && !placed.hasExpired());
     shot.save(desk.folder() + "/replaced.png");
@@ -293,7 +287,7 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     const int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
-    settle(fake, 2000);
+    fake.settle(2000);
     // On a loaded machine the page may not have its buttons yet when the first click comes; the
     // click is repeated only while no protocol window has opened.
     bool editor = false;
@@ -302,18 +296,18 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
         editor = hand::waitForWindow(display, "POS Protocols", 20000);
     }
     ASSERT_TRUE(editor) << describe(hux);
-    settle(fake, 2000);
+    fake.settle(2000);
     // "Add protocol", named "Mine"; one event pattern typed; saved.
     ASSERT_TRUE(hand::click(display, kAddProtocol));
     ASSERT_TRUE(hand::waitForWindow(display, "Add Protocol", 20000))
         << (openbox.screenshot().save(desk.folder() + "/noname.png"), "") << describe(hux);
-    settle(fake, 800);
+    fake.settle(800);
     ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Add Protocol", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "Mine" }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add Protocol"));
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events("pos_protocol_added").isEmpty(); }, 20000)) << describe(hux);
-    settle(fake, 1500);
+    fake.settle(1500);
     ASSERT_TRUE(hand::click(display, kEventPattern));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "40", "SALE (\\w+) ([0-9.]+)" }));
     const int added = fake.events("pos_protocol_added").size();
@@ -321,7 +315,7 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     ASSERT_TRUE(fake.waitFor([&] { return fake.events("pos_protocol_added").size() > added; }, 20000))
         << (openbox.screenshot().save(desk.folder() + "/nosave.png"), "") << describe(hux);
     EXPECT_EQ(fake.events("pos_protocol_added").last().value("name").toString(), "Mine");
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/saved.png");
 
     // The test pane imports a sample file; "Test ..." has the server parse it with the pattern and
@@ -335,13 +329,13 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     ASSERT_FALSE(cellHasText(openbox.screenshot(), testRow(0)));
     ASSERT_TRUE(hand::click(display, kImportSample));
     ASSERT_TRUE(hand::waitForWindow(display, "Choose file with sample POS data", 20000)) << describe(hux);
-    settle(fake, 1500);
+    fake.settle(1500);
     ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Choose file with sample POS data",
         "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", sample }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Choose file with sample POS data"));
-    settle(fake, 1000);
+    fake.settle(1000);
     // "Test ..." hands the edited document to the pane, which has the server parse the sample.
     ASSERT_TRUE(hand::click(display, kTestProtocol));
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events("pos_parse").isEmpty(); }, 20000))
@@ -350,7 +344,7 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     QImage parsed;
     QDeadlineTimer listed = hux_test::scaledDeadline(20000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         parsed = openbox.screenshot();
     } while (!cellHasText(parsed, testRow(1)) && !listed.hasExpired());
     parsed.save(desk.folder() + "/parsed.png");
@@ -362,14 +356,14 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     const QString file = desk.folder() + "/mine.xml";
     ASSERT_TRUE(hand::click(display, kExportXml));
     ASSERT_TRUE(hand::waitForWindow(display, "Export to xml", 20000)) << describe(hux);
-    settle(fake, 1500);
+    fake.settle(1500);
     openbox.screenshot().save(desk.folder() + "/export.png");
     ASSERT_TRUE(xdotool(display, { "search", "--sync", "--onlyvisible", "--name", "Export to xml", "windowactivate", "--sync" }));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", file }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(fake.waitFor([&] { return QFileInfo(file).size() > 0; }, 20000))
         << (openbox.screenshot().save(desk.folder() + "/noexport.png"), "") << describe(hux);
-    settle(fake, 1500);
+    fake.settle(1500);
     openbox.screenshot().save(desk.folder() + "/exported.png");
     QProcess lint;
     lint.start("xmllint", { "--noout", file });

@@ -150,12 +150,6 @@ private:
     int m_id = 0;
 };
 
-// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
-void settle(FakeKolsServer& fake, int msec)
-{
-    fake.waitFor([] { return false; }, msec);
-}
-
 
 } // namespace
 
@@ -189,7 +183,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(server.schema(fake, events));
     keepChannelStates(fake, events);
-    settle(fake, 3000);
+    fake.settle(3000);
 
     // Administrator mode, "Task scheduler", "Add new task": "Pos".
     ASSERT_TRUE(click(display, kConfigurationTab));
@@ -206,7 +200,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Task info"));
     ASSERT_TRUE(click(display, kEventsTab));
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/editor.png");
 
     // "POS event" dragged onto the events: its dialog, "cola" as the name, OK.
@@ -217,7 +211,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/noevent.png"), "") << describe(hux);
     const QRect dialog = hand::settledWindowPlace(display, "POS");
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/dialog.png");
     ASSERT_TRUE(click(display, dialog.topLeft() + kNameField));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "cola" }));
@@ -266,7 +260,7 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/nomessage.png"), "") << describe(hux);
     hand::settledWindowPlace(display, "Show message");
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/message.png");
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "Sold" }));
     ASSERT_TRUE(click(display, kMessageOk));
@@ -281,14 +275,14 @@ TEST(HuxPosSchedulerRoad, ThePosEventMadeInTheTaskEditorRunsTheTaskOnAMatchingRe
     // "cola" shows the message.
     ASSERT_TRUE(messageWindow(openbox.screenshot()).isEmpty()) << "a message before any receipt line";
     ASSERT_TRUE(server.post(fake, events, QStringLiteral("beer")));
-    settle(fake, 3000);
+    fake.settle(3000);
     QImage shot = openbox.screenshot();
     EXPECT_TRUE(messageWindow(shot).isEmpty()) << (shot.save(desk.folder() + "/beer.png"), "") << "a line of another name ran the task";
     ASSERT_TRUE(server.post(fake, events, QStringLiteral("cola")));
     QRect shown;
     QDeadlineTimer ran = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
     } while ((shown = messageWindow(shot)).isEmpty() && !ran.hasExpired());
     shot.save(desk.folder() + "/cola.png");

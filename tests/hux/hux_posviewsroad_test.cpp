@@ -138,12 +138,6 @@ int pixels(const QImage& shot, const QRect& rect, const std::function<bool(QRgb)
     return n;
 }
 
-// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
-void settle(FakeKolsServer& fake, int msec)
-{
-    fake.waitFor([] { return false; }, msec);
-}
-
 // The queries the store reported after the first seen ones.
 QVector<QJsonObject> queriesAfter(FakeKolsServer& fake, int seen)
 {
@@ -168,15 +162,15 @@ QVector<QJsonObject> queriesAfter(FakeKolsServer& fake, int seen)
         return ::testing::AssertionFailure() << (openbox.screenshot().save(folder + "/add.png"), "no \"Add a new tab\"");
     if (!hand::chooseByText(display, kTabType, "POS browser"))
         return ::testing::AssertionFailure() << "no type chosen";
-    settle(fake, 500);
+    fake.settle(500);
     if (!hand::click(display, kAddTabOk) || !hand::waitForWindowGone(display, "Add a new tab"))
         return ::testing::AssertionFailure() << "the dialog stays";
     if (!hand::click(display, kSecondTab))
         return ::testing::AssertionFailure() << "no tab";
-    settle(fake, 2000);
+    fake.settle(2000);
     if (!hand::drag(display, kPanelEdge, kPanelEdge + QPoint(1180, 0)))
         return ::testing::AssertionFailure() << "no drag";
-    settle(fake, 2000);
+    fake.settle(2000);
     return ::testing::AssertionSuccess();
 }
 
@@ -221,7 +215,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     ASSERT_TRUE(road.schema(fake, events));
     // The server becomes the current device (its entry in the quick-access list of devices).
     huxdoorserver::DoorServer::chooseServer(display);
-    settle(fake, 1500);
+    fake.settle(1500);
 
     // "POS browser" from the panel-type chooser, in a new tab of the left panel widened to the
     // screen's right part.
@@ -247,7 +241,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     QImage found;
     QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         found = openbox.screenshot();
     } while (!(hand::hasText(found, kFirstRow) && hand::hasText(found, kLastRow) && hand::hasText(found, kNextText))
         && !listed.hasExpired());
@@ -267,7 +261,7 @@ TEST(HuxPosViewsRoad, TheBrowserSearchesTheServersStorePageByPage)
     QImage next;
     QDeadlineTimer paged = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         next = openbox.screenshot();
     } while (!(hand::hasText(next, kPreviousText) && next.copy(kFirstRow) != found.copy(kFirstRow)) && !paged.hasExpired());
     next.save(desk.folder() + "/next.png");
@@ -319,13 +313,13 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
     int events = waitForNextEventLogin(fake, lastEvents, 60000);
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events));
-    settle(fake, 3000);
+    fake.settle(3000);
     // The camera's cell clicked: the current item's camera, whose terminal the live view shows.
     ASSERT_TRUE(hand::click(display, kCameraCell));
     QImage shot;
     QDeadlineTimer named = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
     } while (!hand::hasText(shot, kTerminalName) && !named.hasExpired());
     shot.save(desk.folder() + "/live.png");
@@ -350,7 +344,7 @@ TEST(HuxPosViewsRoad, TheLiveViewBesideTheCameraListsTheTerminalsReceiptLines)
     const auto selected = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 120 && qGreen(c) > 100 && qGreen(c) < 190; };
     QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
     } while (!(pixels(shot, liveRow(4), selected) > 100 && pixels(shot, liveRow(2), red) > 10) && !listed.hasExpired());
     shot.save(desk.folder() + "/lines.png");
@@ -422,7 +416,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     ASSERT_NE(events, 0) << describe(hux);
     ASSERT_TRUE(road.schema(fake, events, true));
     huxdoorserver::DoorServer::chooseServer(display);
-    settle(fake, 1500);
+    fake.settle(1500);
     ASSERT_TRUE(addBrowserTab(display, fake, desk.folder(), openbox)) << describe(hux);
     const int seen = fake.events(QStringLiteral("pos_query")).size();
     ASSERT_TRUE(hand::click(display, kNameField));
@@ -432,7 +426,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     QImage found;
     QDeadlineTimer listed = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         found = openbox.screenshot();
     } while (!hand::hasText(found, kFirstRow) && !listed.hasExpired());
     found.save(desk.folder() + "/found.png");
@@ -442,7 +436,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     const QPoint row = kFirstRow.center();
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.3",
         "click", "--repeat", "2", "--delay", "120", "1" }));
-    settle(fake, 2000);
+    fake.settle(2000);
     // The "Playback" tab: its tile shows camera 0's recording 2.5 s in, blue (the event's second
     // is red), and the time bar its cursor.
     ASSERT_TRUE(hand::click(display, huxrecording::kPlaybackTab));
@@ -467,7 +461,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     QVector<int> pins;
     QDeadlineTimer marked = hux_test::scaledDeadline(15000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
         cursor = huxrecording::cursorX(shot);
         pins = huxrecording::pinCentres(shot, &pinMiddle);
@@ -510,7 +504,7 @@ TEST(HuxPosViewsRoad, TheBrowsersDoubleClickPlaysTheRecordingPastTheEventTime)
     int tip = 0;
     QDeadlineTimer tipped = hux_test::scaledDeadline(10000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
         tip = lightGrey(shot);
     } while (tip < 500 && !tipped.hasExpired());
@@ -574,10 +568,10 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         lastEvents = events;
         keepChannelStates(fake, events);
         ASSERT_TRUE(road.schema(fake, events));
-        settle(fake, 3000);
+        fake.settle(3000);
         // The camera's tile clicked: its server becomes the current device.
         ASSERT_TRUE(hand::click(display, kTile));
-        settle(fake, 1000);
+        fake.settle(1000);
         ASSERT_TRUE(addBrowserTab(display, fake, desk.folder(), openbox)) << describe(hux);
         openbox.screenshot().save(desk.folder() + "/tile-browser.png");
 
@@ -598,7 +592,7 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         // Saved as "colas": on disk at once.
         // The menu's first entry, "Add predefined search ...", taken with the keyboard.
         ASSERT_TRUE(hand::click(display, kConfigButton));
-        settle(fake, 1500);
+        fake.settle(1500);
         openbox.screenshot().save(desk.folder() + "/tile-menu.png");
         ASSERT_TRUE(xdotool(display, { "key", "Down", "sleep", "0.3", "key", "Return" }));
         ASSERT_TRUE(hand::waitForWindow(display, "Add predefined request"))
@@ -609,7 +603,7 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
         QDeadlineTimer written = hux_test::scaledDeadline(10000);
         while (QSettings(searches, QSettings::IniFormat).value("posSearches/requestNames").toStringList().isEmpty()
             && !written.hasExpired())
-            settle(fake, 200);
+            fake.settle(200);
         EXPECT_EQ(QSettings(searches, QSettings::IniFormat).value("posSearches/requestNames").toStringList(),
             QStringList { "colas" })
             << describe(hux);
@@ -633,16 +627,16 @@ TEST(HuxPosViewsRoad, TheBrowserFollowsTheTileAndKeepsItsSavedSearchOverARestart
     ASSERT_NE(events, 0) << describe(hux);
     keepChannelStates(fake, events);
     ASSERT_TRUE(road.schema(fake, events));
-    settle(fake, 3000);
+    fake.settle(3000);
     ASSERT_TRUE(hand::click(display, kSecondTab));
-    settle(fake, 2000);
+    fake.settle(2000);
     openbox.screenshot().save(desk.folder() + "/restart-browser.png");
     // The name edited away, then the search chosen again: it fills the form as saved.
     ASSERT_TRUE(hand::click(display, kRestartNameField));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "40", "tea" }));
     const int seen = fake.events(QStringLiteral("pos_query")).size();
     ASSERT_TRUE(hand::chooseByText(display, kRestartRequestBox, "colas"));
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(hand::click(display, kRestartSearch));
     QVector<QJsonObject> queries;
     ASSERT_TRUE(fake.waitFor([&] { return !(queries = queriesAfter(fake, seen)).isEmpty(); }, 30000))

@@ -144,7 +144,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     QDeadlineTimer pictured = hux_test::scaledDeadline(60000);
     do {
         feeder.feed();
-        fake.waitFor([] { return false; }, 500);
+        fake.settle(500);
         shot = hand::screenshotOf(openbox);
         tile = tileOf(shot, QPoint(1600, 800));
     } while (tile.width() < 800 && !pictured.hasExpired());
@@ -158,12 +158,12 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
         administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(hand::click(display, kConfigurationTab));
-    fake.waitFor([] { return false; }, 3000);
+    fake.settle(3000);
     // The recorder's row is clicked once the chooser's list lies over it (a list opened late took
     // the click on a loaded program, and the workstation's tree stayed).
     ASSERT_TRUE(hand::chooseFromMenu(display, kDeviceChooser, kFirstRecorder))
         << (hand::screenshotOf(openbox).save(desk.folder() + "/chooser.png"), "no recorder chosen");
-    fake.waitFor([] { return false; }, 2000);
+    fake.settle(2000);
     const int asked = fake.events(QStringLiteral("vca_counters")).size();
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
@@ -181,12 +181,12 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
         naming = hand::waitForWindow(display, "Add VCA counter", 10000);
     }
     ASSERT_TRUE(naming) << (hand::screenshotOf(openbox).save(desk.folder() + "/noname.png"), "no name dialog");
-    fake.waitFor([] { return false; }, 500);
+    fake.settle(500);
     ASSERT_TRUE(huxdesktop::activateWindow(display, "Add VCA counter"));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Entry" }));
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Add VCA counter"));
-    fake.waitFor([] { return false; }, 1000);
+    fake.settle(1000);
     ASSERT_TRUE(hand::click(display, kShowOsd));
     // The picture: the blue extent through a point of its upper-left quarter.
     QRect preview;
@@ -194,7 +194,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     QDeadlineTimer shown = hux_test::scaledDeadline(30000);
     do {
         feeder.feed();
-        fake.waitFor([] { return false; }, 500);
+        fake.settle(500);
         shot = hand::screenshotOf(openbox);
         preview = tileOf(shot, kPreviewPoint);
         osd = hand::colourBounds(shot, osdRed, preview);
@@ -218,7 +218,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
             QString::number(from.y() + 5), "sleep", "0.2", "mousemove", QString::number((from.x() + to.x()) / 2),
             QString::number((from.y() + to.y()) / 2), "sleep", "0.2", "mousemove", QString::number(to.x()),
             QString::number(to.y()), "sleep", "0.3", "mouseup", "1" }));
-        fake.waitFor([] { return false; }, 1000);
+        fake.settle(1000);
         ASSERT_TRUE(hand::waitForPopupGone(display, boxMiddle, 1))
             << (hand::screenshotOf(openbox).save(desk.folder() + "/covered.png"), "a box stays over the window");
         shot = hand::screenshotOf(openbox);
@@ -251,7 +251,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     QDeadlineTimer drawn = hux_test::scaledDeadline(60000);
     do {
         feeder.feed();
-        fake.waitFor([] { return false; }, 500);
+        fake.settle(500);
         shot = hand::screenshotOf(openbox);
         tile = tileOf(shot, QPoint(1600, 800));
         if (tile.width() < 800)

@@ -108,12 +108,6 @@ bool chooseEntry(const QString& display, QPoint combo, const QString& text)
     return hand::programWindows(display).size() <= before;
 }
 
-// Waits while the fake's reports are read, so that what the program did meanwhile is in them.
-void settle(FakeKolsServer& fake, int msec)
-{
-    fake.waitFor([] { return false; }, msec);
-}
-
 // The recorder's counter at the value, then the end of its counting period: the counter's report
 // of the value and its reset report, which carries the value it reached, posted on its analytics
 // object.
@@ -166,7 +160,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
         ASSERT_TRUE(server.notify(fake, events, QString(), schema.get()));
     }
     keepChannelStates(fake, events);
-    settle(fake, 3000);
+    fake.settle(3000);
 
     // Administrator mode, "Task scheduler", "Add new task": "Counter".
     ASSERT_TRUE(click(display, kConfigurationTab));
@@ -183,7 +177,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Task info"));
     ASSERT_TRUE(click(display, kEventsTab));
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/editor.png");
 
     // "Counter alarm" dragged onto the events: its dialog asks the recorder's counters once a device
@@ -196,7 +190,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/noevent.png"), "") << describe(hux);
     const QRect dialog = hand::settledWindowPlace(display, "VCA Counter");
-    settle(fake, 1000);
+    fake.settle(1000);
     openbox.screenshot().save(desk.folder() + "/dialog.png");
     // The new item offers the recorder, whose schema names its counters object.
     const int port = desk.httpPort();
@@ -223,16 +217,16 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
     ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("vca_counters")).size() > read; }, 20000))
         << (openbox.screenshot().save(desk.folder() + "/nodevice.png"), "the recorder's counters were not read")
         << describe(hux);
-    settle(fake, 1500);
+    fake.settle(1500);
     ASSERT_TRUE(chooseEntry(display, dialog.topLeft() + kCounterBox, "Entry"))
         << (openbox.screenshot().save(desk.folder() + "/nocounters.png"), "no list of counters");
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(chooseEntry(display, dialog.topLeft() + kOperationBox, "is g"))
         << (openbox.screenshot().save(desk.folder() + "/nooperations.png"), "no list of tests");
-    settle(fake, 500);
+    fake.settle(500);
     ASSERT_TRUE(click(display, dialog.topLeft() + kValueField));
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "60", "5" }));
-    settle(fake, 500);
+    fake.settle(500);
     openbox.screenshot().save(desk.folder() + "/filled.png");
     ASSERT_TRUE(xdotool(display, { "sleep", "0.3", "key", "Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "VCA Counter"))
@@ -267,7 +261,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
     }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/nomessage.png"), "") << describe(hux);
     hand::settledWindowPlace(display, "Show message");
-    settle(fake, 1000);
+    fake.settle(1000);
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "60", "Crowd" }));
     ASSERT_TRUE(click(display, kMessageOk));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Show message"))
@@ -281,7 +275,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
     // read for a while after it); one that ends at 7 passes 5 and the message is shown.
     ASSERT_TRUE(messageWindow(openbox.screenshot()).isEmpty()) << "a message before any counter report";
     ASSERT_TRUE(countTo(fake, events, 3));
-    settle(fake, 3000);
+    fake.settle(3000);
     QImage shot = openbox.screenshot();
     EXPECT_TRUE(messageWindow(shot).isEmpty()) << (shot.save(desk.folder() + "/three.png"), "")
                                                << "a value below the threshold ran the task";
@@ -289,7 +283,7 @@ TEST(HuxVcaSchedulerRoad, TheCounterAlarmMadeInTheTaskEditorRunsTheTaskWhenTheCo
     QRect shown;
     QDeadlineTimer ran = hux_test::scaledDeadline(30000);
     do {
-        settle(fake, 300);
+        fake.settle(300);
         shot = openbox.screenshot();
     } while ((shown = messageWindow(shot)).isEmpty() && !ran.hasExpired());
     shot.save(desk.folder() + "/seven.png");

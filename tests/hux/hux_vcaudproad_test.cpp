@@ -361,7 +361,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QDeadlineTimer pictured = hux_test::scaledDeadline(60000);
     do {
         feeder.feed();
-        fake.waitFor([] { return false; }, 500);
+        fake.settle(500);
         shot = hand::screenshotOf(openbox);
         picture = hand::colourBounds(shot, red, dialog);
     } while ((picture.width() < 200 || picture.height() < 120) && !pictured.hasExpired());
@@ -382,7 +382,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QDeadlineTimer filled = hux_test::scaledDeadline(30000);
     do {
         feeder.feed();
-        fake.waitFor([] { return false; }, 300);
+        fake.settle(300);
         shot = hand::screenshotOf(openbox);
         zone = hand::colourBounds(shot, zoneFill, drawn);
     } while (zone.width() < picture.width() / 6 && !filled.hasExpired());
@@ -433,7 +433,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "BackSpace" }));
     ASSERT_TRUE(xdotool(display, { "type", "--delay", "50", "Door" }));
     ASSERT_TRUE(hand::click(display, picture.topLeft() + kEnterRule));
-    fake.waitFor([] { return false; }, 500);
+    fake.settle(500);
     hand::screenshotOf(openbox).save(desk.folder() + "/enter.png");
     ASSERT_TRUE(hand::click(display, picture.bottomLeft() + kDialogApply));
     ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("vca_udp_updated")).isEmpty(); }, 20000))
@@ -569,7 +569,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QDeadlineTimer gridded = hux_test::scaledDeadline(30000);
     do {
         feeder.feed();
-        fake.waitFor([] { return false; }, 300);
+        fake.settle(300);
         shot = hand::screenshotOf(openbox);
         calibrationPicture = hand::colourBounds(shot, red, dialog);
         grid = hand::colourBounds(shot, gridGreen, calibrationPicture);
@@ -704,7 +704,7 @@ TEST(HuxVcaUdpRoad, AZoneDrawnAndMovedOnTheCheckedCamerasPictureIsAppliedAndShow
     QDeadlineTimer redrawn = hux_test::scaledDeadline(60000);
     do {
         feeder2.feed();
-        fake.waitFor([] { return false; }, 500);
+        fake.settle(500);
         shot = hand::screenshotOf(openbox2);
         reopened = hand::colourBounds(shot, zoneFill, drawn);
     } while (reopened.width() < picture.width() / 6 && !redrawn.hasExpired());

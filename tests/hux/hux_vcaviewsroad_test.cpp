@@ -487,15 +487,15 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     const QPoint row = rows.at(1).center();
     ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(row.x()), QString::number(row.y()), "sleep", "0.3",
         "click", "--repeat", "2", "--delay", "120", "1" }));
-    fake.waitFor([] { return false; }, 2000);
+    fake.settle(2000);
     // The archive window shows the same layout; its camera's cell made current gives the time bar
     // the camera's row.
     ASSERT_TRUE(hand::click(display, huxrecording::kPlaybackTab));
-    fake.waitFor([] { return false; }, 2000);
+    fake.settle(2000);
     QDeadlineTimer played = hux_test::scaledDeadline(30000);
     do {
         hand::click(display, kPlayedCell);
-        fake.waitFor([] { return false; }, 1000);
+        fake.settle(1000);
         shot = openbox.screenshot();
     } while (!(hasCameraRow(shot) && huxrecording::cursorX(shot) >= 0) && !played.hasExpired());
     shot.save(desk.folder() + "/playback.png");
@@ -513,7 +513,7 @@ TEST(HuxVcaViewsRoad, TheFoundEventsAreMarkedOnTheCamerasTimeMap)
     const auto look = [&] {
         QDeadlineTimer marked = hux_test::scaledDeadline(10000);
         do {
-            fake.waitFor([] { return false; }, 300);
+            fake.settle(300);
             shot = openbox.screenshot();
             cursor = huxrecording::cursorX(shot);
             pins = huxrecording::pinCentres(shot);

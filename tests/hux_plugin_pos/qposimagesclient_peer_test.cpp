@@ -135,7 +135,7 @@ protected:
     }
     int requested()
     {
-        fake.waitFor([] { return false; }, 100);
+        fake.settle(100);
         return reported("pos_image_requested").size();
     }
 
@@ -278,7 +278,7 @@ TEST_F(ImagesPeer, HostileNamesAndPicturesAreSkippedAndNothingOutsideTheFolderIs
     EXPECT_FALSE(QFileInfo::exists(localFile("products", "notapicture")));
     EXPECT_FALSE(QFileInfo::exists(localFile("products", "huge")));
     ASSERT_TRUE(fake.waitFor([&] { return reported("pos_image_requested").size() >= 3; }));
-    fake.waitFor([] { return false; }, 100);
+    fake.settle(100);
     EXPECT_EQ(reported("pos_image_requested"), (QStringList { "notapicture", "huge", "good" })) << "unsafe names are never asked for";
     QDir(outside).removeRecursively();
 }
@@ -325,7 +325,7 @@ TEST_F(ImagesPeer, AddingAndRemovingAPicture)
     hooks.chooser = [](QPosImagesFileDialog*) { return int(QDialog::Accepted); };
     QPosImagesClient::setHooks(hooks);
     client.addImage(QStringLiteral("ben"), QStringLiteral("products"));
-    fake.waitFor([] { return false; }, 100);
+    fake.settle(100);
     EXPECT_EQ(reported("pos_image_added"), QStringList { "anna" });
     QFile::remove(picked);
 }

@@ -103,6 +103,8 @@ public:
     void poll();
     // Polls (and spins) until the condition holds; false after the deadline.
     bool waitFor(const std::function<bool()>& condition, int deadlineMsec = 10000);
+    // Reads the reports for msec while the program goes on, so that what it did meanwhile is in them.
+    void settle(int msec) { waitFor([] { return false; }, msec); }
     void setSpin(const std::function<void()>& spin) { m_spin = spin; }
 
     const QVector<QJsonObject>& events() const { return m_events; }
