@@ -49,7 +49,7 @@ export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 jobs="${HUX_JOBS:-$(nproc)}"
 
 echo "phase: build"
-# A fresh tree takes about 13 GB (either mode) and the tests up to 2.5 GB more at once; a disk that
+# A fresh tree takes about 12 GB (either mode) and the tests up to 2.5 GB more at once; a disk that
 # fills mid-build shows only as crashed linkers and failed code generators, so say it plainly first.
 need_gb=16
 avail_kb=$(df -Pk . | awk 'NR == 2 { print $4 }')
