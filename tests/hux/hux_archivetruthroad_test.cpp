@@ -10,6 +10,7 @@
 
 #include "huxarchivefiles.h"
 #include "huxtestkit.h"
+#include "smallvolume.h"
 
 #include "archive/qarchivemessages.h"
 #include "dvrmanager/qdvrmanagermessages.h"
@@ -22,32 +23,7 @@
 
 #include <functional>
 
-#include <sys/mount.h>
-
 namespace {
-
-// A tmpfs of a set size on folder, unmounted at the end; mounted() false where mounting is not allowed.
-class SmallDisk
-{
-public:
-    SmallDisk(const QString& folder, int sizeMb)
-        : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        const QByteArray options = "size=" + QByteArray::number(sizeMb) + "m";
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    bool mounted() const { return m_mounted; }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 // Status and body of a command, the body as curl got it.
 std::pair<int, QByteArray> refusal(int port, const QString& object, const QString& command, const QByteArray& body)
@@ -67,7 +43,7 @@ TEST(HuxArchiveTruthRoad, EveryRefusalOfTheApiSaysWhyAndAPathSizeOverTheDiskChan
         HUX_SKIP_WITHOUT_TOOL() << "curl is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    SmallDisk disk(dir.path() + "/disk", 64);
+    SmallVolume disk(dir.path() + "/disk", "size=64m");
     if (!disk.mounted())
         HUX_SKIP_WITHOUT_TOOL() << "no tmpfs can be mounted here";
     const QString data = dir.path() + "/disk/rec";
@@ -316,7 +292,7 @@ TEST(HuxArchiveTruthRoad, AFullDiskKeepsThePicturesAndAPathWithoutFilesSaysWhyNo
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     // The settings folder (the archive's index among them) and the data path on one small disk.
-    SmallDisk disk(dir.path() + "/settings", 96);
+    SmallVolume disk(dir.path() + "/settings", "size=96m");
     if (!disk.mounted())
         HUX_SKIP_WITHOUT_TOOL() << "no tmpfs can be mounted here";
     const int port = freePort();

@@ -22,6 +22,7 @@
 #include <QtCore/QDirIterator>
 
 #include <algorithm>
+#include <functional>
 
 using huxcolourdesk::addServerInAFirstRun;
 using huxcolourdesk::ColourDesk;
@@ -407,27 +408,39 @@ TEST(HuxDoorEvents, TheLiveViewsAskTheServerAndTakeItsEventsTheBrowserSearchesEx
     EXPECT_EQ(placesOf(second, shot, kWindow, QStringLiteral("ID: 7007"), 9, 0.95).size(), 1) << "the tile's card";
 
     // The browser, the panel's third tab again: the search stored as "Night" is in its list of searches,
-    // chosen there by its text: its door filter, door 3 alone, replaces the every-door filter of the
-    // search shown first.
+    // chosen there by its text: its door filter, door 3 alone, replaces the door list of the search
+    // chosen before it. The first search, "All events", names no door and so unchecks every door; the
+    // doors are checked when they are filled, so what the list shows before a search is chosen depends
+    // on whether the server was the current device before the view was made. "All events" is chosen
+    // first for that.
     QDeadlineTimer reopened = hux_test::scaledDeadline(30000);
     do {
         hand::click(second, kThirdTab);
         shot = desktop.screenshot();
-        // The list's ticks may be drawn a frame after its labels.
-    } while (!(hand::hasText(shot, kWideGateLabel) && hand::hasText(shot, kFirstDoorTick)) && !reopened.hasExpired()
-        && (QThread::msleep(500), true));
+    } while (!hand::hasText(shot, kWideGateLabel) && !reopened.hasExpired() && (QThread::msleep(500), true));
     ASSERT_TRUE(hand::hasText(shot, kWideGateLabel)) << (shot.save(desk.folder() + "/browser2.png"), "no door list");
-    ASSERT_TRUE(hand::hasText(shot, kFirstDoorTick)) << (shot.save(desk.folder() + "/browser2.png"), "every door checked at first");
-    bool night = false;
-    for (int attempt = 0; attempt < 3 && !night; ++attempt) {
-        ASSERT_TRUE(hand::chooseByText(second, kSearchesBox, QStringLiteral("Night")));
-        QThread::msleep(800);
-        shot = desktop.screenshot();
-        night = !hand::hasText(shot, kFirstDoorTick);
-    }
+    const auto chosen = [&](const QString& search, const std::function<bool(const QImage&)>& shows) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!hand::chooseByText(second, kSearchesBox, search))
+                return false;
+            QDeadlineTimer drawn = hux_test::scaledDeadline(3000);
+            do {
+                shot = desktop.screenshot();
+                if (shows(shot))
+                    return true;
+                // The list's ticks may be drawn a frame after the choice.
+            } while (!drawn.hasExpired() && (QThread::msleep(300), true));
+        }
+        return false;
+    };
+    const bool all = chosen(QStringLiteral("All events"), [](const QImage& shot) {
+        return !hand::hasText(shot, kFirstDoorTick) && !hand::hasText(shot, kWideGateTick);
+    });
+    EXPECT_TRUE(all) << (shot.save(desk.folder() + "/browser2.png"), "\"All events\" left a door checked");
+    const bool night = chosen(QStringLiteral("Night"), [](const QImage& shot) { return hand::hasText(shot, kWideGateTick); });
     shot.save(desk.folder() + "/night.png");
-    EXPECT_TRUE(night) << "\"Night\" is not in the stored searches after the restart";
-    EXPECT_TRUE(hand::hasText(shot, kWideGateTick)) << "the search's door 3 is not checked";
+    EXPECT_TRUE(night) << "\"Night\" is not in the stored searches after the restart, or its door 3 is not checked";
+    EXPECT_FALSE(hand::hasText(shot, kFirstDoorTick)) << "\"Night\" checks a door besides door 3";
 
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());

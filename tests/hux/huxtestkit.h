@@ -549,7 +549,12 @@ inline void addArchiveChannel(int port, const QString& data, const QString& arch
 {
     const QString storage = QStringLiteral("object.archive.local.storage");
     int http = 0;
-    archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+    // The archive's objects are made when the engine has started, which may be after a camera is
+    // listed: the first command goes again while its object is not there yet ("Not found").
+    QDeadlineTimer up = hux_test::scaledDeadline(60000);
+    do
+        archiveCall(port, storage, "ArchiveAddPath", { { "path", data } }, &http);
+    while (http == 404 && !up.hasExpired() && (QThread::msleep(100), true));
     ASSERT_EQ(http, 200);
     ASSERT_TRUE(limitArchiveFileSize(archivePath, fileMb));
     archiveCall(port, storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 64 } }, &http);
