@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
 #include <unistd.h>
 
 #include <cstring>
@@ -58,5 +63,14 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     app.reset();
+    xvfb.reset();
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    // The leak check runs here, once everything of ours is gone, rather than at the exit: Qt's D-Bus
+    // thread ends while the global objects are destroyed, and its thread data is then held only by
+    // that thread's thread-local storage, which this program does not scan (above).
+    __lsan_do_leak_check();
+#endif
+#endif
     return result;
 }
