@@ -3,6 +3,8 @@
 // test programs do. Under the project's leak suppressions it must still be reported: a suppression
 // that matched any stack through a library would hide it.
 
+#include "deliberateleak.h"
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
@@ -11,28 +13,11 @@ extern "C" {
 #include <QtCore/QTimer>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-void* volatile sink = nullptr;
-
-__attribute__((noinline)) void leakOnce()
-{
-    char* block = static_cast<char*>(std::malloc(64));
-    std::memset(block, 1, 64);
-    sink = block;
-    sink = nullptr; // the only pointer to the block is gone
-}
-
-// Overwrites the stack below the caller, where a copy of the pointer may still stand.
-__attribute__((noinline)) void clobberStack()
-{
-    volatile char pad[16384];
-    for (int i = 0; i < int(sizeof pad); ++i)
-        pad[i] = 0;
-}
+// Called from the lambda of Qt's event loop below, so that this source stands on the leak's stack.
+__attribute__((noinline)) void leakOnce() { lsan_control::leakBlock(); }
 
 } // namespace
 
@@ -44,7 +29,7 @@ int main(int argc, char** argv)
     QTimer::singleShot(0, &app, [&app] {
         for (int i = 0; i < 16; ++i)
             leakOnce();
-        clobberStack();
+        lsan_control::clobberStack();
         app.quit();
     });
     return app.exec();

@@ -2,31 +2,15 @@
 // the authentication code does: krb5's plug-in loader keeps their module handles for the process,
 // which scripts/lsan.supp names by the loader's function. The leak of our own must still be reported.
 
+#include "deliberateleak.h"
+
 #include <gssapi/gssapi.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
-void* volatile sink = nullptr;
-
-__attribute__((noinline)) void leakOnce()
-{
-    char* block = static_cast<char*>(std::malloc(64));
-    std::memset(block, 1, 64);
-    sink = block;
-    sink = nullptr; // the only pointer to the block is gone
-}
-
-// Overwrites the stack below the caller, where a copy of the pointer may still stand.
-__attribute__((noinline)) void clobberStack()
-{
-    volatile char pad[16384];
-    for (int i = 0; i < int(sizeof pad); ++i)
-        pad[i] = 0;
-}
+__attribute__((noinline)) void leakOnce() { lsan_control::leakBlock(); }
 
 } // namespace
 
@@ -40,6 +24,6 @@ int main()
     gss_release_oid_set(&minor, &mechanisms);
     for (int i = 0; i < 16; ++i)
         leakOnce();
-    clobberStack();
+    lsan_control::clobberStack();
     return 0;
 }

@@ -2,6 +2,7 @@
 // (not instrumented) stands on its stack. The first engine is made through the primer, as ScriptCore
 // and the editor make it; the leak must still be reported under the project's suppressions.
 
+#include "deliberateleak.h"
 #include "platform/scriptcore/qscriptengineprime.h"
 
 #include <QtCore/QCoreApplication>
@@ -9,33 +10,15 @@
 #include <QtScript/QScriptEngine>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
-
-void* volatile sink = nullptr;
-
-// Overwrites the stack below the caller, where a copy of the pointer may still stand.
-__attribute__((noinline)) void clobberStack()
-{
-    volatile char pad[16384];
-    for (int i = 0; i < int(sizeof pad); ++i)
-        pad[i] = 0;
-}
 
 class Leaker : public QObject
 {
     Q_OBJECT
 
 public slots:
-    __attribute__((noinline)) void leakOnce()
-    {
-        char* block = static_cast<char*>(std::malloc(64));
-        std::memset(block, 1, 64);
-        sink = block;
-        sink = nullptr; // the only pointer to the block is gone
-    }
+    __attribute__((noinline)) void leakOnce() { lsan_control::leakBlock(); }
 };
 
 } // namespace
@@ -51,7 +34,7 @@ int main(int argc, char** argv)
         const QScriptValue result = engine.evaluate(QStringLiteral("for (var i = 0; i < 16; ++i) leaker.leakOnce(); i"));
         std::printf("script ran to %d\n", result.toInt32());
     }
-    clobberStack();
+    lsan_control::clobberStack();
     return 0;
 }
 
