@@ -7,11 +7,13 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <semaphore.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -77,11 +79,14 @@ struct QVideoPictureConverter::State
             return sorted[size_t(riseCount / 2)];
         }
 
-        // The oldest finished picture goes, its pixels kept for the next conversion.
-        void dropOldestFinished()
+        // The oldest finished picture goes, its pixels kept for the next conversion or, with a spare
+        // already kept, handed to doomed: they are freed once the lock is let go.
+        void dropOldestFinished(std::vector<std::unique_ptr<QFramePixels>>* doomed)
         {
             if (!spare)
                 spare = std::move(finished.front().pixels);
+            else if (finished.front().pixels)
+                doomed->push_back(std::move(finished.front().pixels));
             finished.pop_front();
         }
 
@@ -98,10 +103,30 @@ struct QVideoPictureConverter::State
         }
     };
 
+    State() { sem_init(&wake, 0, 0); }
     ~State()
     {
         for (Slot& s : areas)
             s.clear();
+        sem_destroy(&wake);
+    }
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+
+    // Under the lock: how many of the sleeping threads to wake (the caller posts them once the lock is
+    // let go), at most count and never more than sleep without a wake on its way, so that the
+    // semaphore never counts more than the threads that will take its posts.
+    int wakesFor(int count)
+    {
+        const int n = qMax(0, qMin(count, sleeping - wakesPending));
+        wakesPending += n;
+        return n;
+    }
+    // Outside the lock.
+    void post(int n)
+    {
+        while (n-- > 0)
+            sem_post(&wake);
     }
 
     // The next area whose picture waits and none of whose is converted; -1 when none. Round the areas
@@ -119,6 +144,13 @@ struct QVideoPictureConverter::State
         return -1;
     }
 
+    // The areas whose picture waits and none of whose is converted.
+    int jobsReady() const
+    {
+        return int(std::count_if(areas.cbegin(), areas.cend(),
+                                 [](const Slot& s) { return !s.waiting.empty() && !s.busy; }));
+    }
+
     // The finished pictures an area keeps: four of every area's newest within the bytes, one at least.
     int kept() const
     {
@@ -129,7 +161,14 @@ struct QVideoPictureConverter::State
     }
 
     mutable std::mutex mutex;
-    std::condition_variable wake;
+    // The threads sleep on a semaphore, not a condition variable: under load glibc's
+    // pthread_cond_signal waits for the waiters it woke before to have run, and the video thread's
+    // submit then waited up to tens of milliseconds for a converter thread's turn on a core. A post
+    // never waits. Nothing is posted under the lock either: a wake-up can hand the core to the thread
+    // woken, and the lock would then stay held until the waker's next turn.
+    sem_t wake;
+    int sleeping = 0;
+    int wakesPending = 0;
     std::vector<Slot> areas;
     int next = 0;
     bool stopping = false;
@@ -166,11 +205,13 @@ QVideoPictureConverter::QVideoPictureConverter(PassFactory factory, Clock clock)
 
 QVideoPictureConverter::~QVideoPictureConverter()
 {
+    int wakes = 0;
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->stopping = true;
+        wakes = m_state->wakesFor(MaxThreads);
     }
-    m_state->wake.notify_all();
+    m_state->post(wakes);
     for (std::thread& t : m_threads)
         t.detach();
 }
@@ -210,6 +251,7 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         return 0;
     std::vector<IfFrame*> replaced;
     quint64 serial = 0;
+    int wakes = 0;
     const qint64 now = m_clock();
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -242,8 +284,9 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         s.lastTime = time;
         s.waiting.push_back({ frame, rect, uploadSize, serial, now, time, s.pace() });
         s.bytes = qint64(qMax(0, uploadSize.width())) * qMax(0, uploadSize.height()) * 4;
+        wakes = m_state->wakesFor(m_state->jobsReady());
     }
-    m_state->wake.notify_one();
+    m_state->post(wakes);
     for (IfFrame* f : replaced)
         f->release();
     return serial;
@@ -252,6 +295,8 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
 bool QVideoPictureConverter::take(int area, Finished* out)
 {
     const qint64 now = m_clock();
+    // Declared before the lock: the late pictures' pixels are freed after it is let go.
+    std::vector<std::unique_ptr<QFramePixels>> doomed;
     std::lock_guard<std::mutex> lock(m_state->mutex);
     if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
@@ -269,7 +314,7 @@ bool QVideoPictureConverter::take(int area, Finished* out)
         const qint64 turn = next.time < before ? 0 : qMax(riseOf(before, next.time), next.turn);
         if (now - next.arrived <= turn * LateHalfTurns / 2)
             break;
-        s.dropOldestFinished();
+        s.dropOldestFinished(&doomed);
         ++m_state->droppedLate;
     }
     *out = std::move(s.finished.front());
@@ -302,11 +347,13 @@ void QVideoPictureConverter::recycle(int area, std::unique_ptr<QFramePixels> pix
 
 void QVideoPictureConverter::stop()
 {
+    int wakes = 0;
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
         m_state->stopping = true;
+        wakes = m_state->wakesFor(MaxThreads);
     }
-    m_state->wake.notify_all();
+    m_state->post(wakes);
     for (std::thread& t : m_threads)
         t.join();
     m_threads.clear();
@@ -373,11 +420,28 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
     const sched_param none {};
     pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
     std::unique_lock<std::mutex> lock(state->mutex);
+    std::vector<std::unique_ptr<QFramePixels>> doomed;
     for (;;) {
-        int area = -1;
-        state->wake.wait(lock, [&] { return state->stopping || (area = state->nextJob()) >= 0; });
+        if (!doomed.empty()) {
+            lock.unlock();
+            doomed.clear();
+            lock.lock();
+        }
         if (state->stopping)
             break;
+        // A thread that ends a conversion looks for the next job itself before it sleeps, so a picture
+        // that waited for its area's conversion to end is taken without a wake-up.
+        const int area = state->nextJob();
+        if (area < 0) {
+            ++state->sleeping;
+            lock.unlock();
+            while (sem_wait(&state->wake) != 0 && errno == EINTR) {
+            }
+            lock.lock();
+            --state->sleeping;
+            --state->wakesPending;
+            continue;
+        }
         State::Slot& slot = state->areas[size_t(area)];
         const State::Job job = slot.waiting.front();
         slot.waiting.pop_front();
@@ -392,9 +456,13 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         const qint64 turn = job.turn;
         const quint64 generation = slot.generation;
         std::unique_ptr<QFramePixels> pixels = std::move(slot.spare);
+        // Pictures of other areas that wait (one that waited for this area's conversion to end, say)
+        // get sleeping threads of their own.
+        const int wakes = state->wakesFor(state->jobsReady());
+        lock.unlock();
+        state->post(wakes);
         if (!pixels)
             pixels = std::make_unique<QFramePixels>();
-        lock.unlock();
         QSize size;
         const bool ok = pass && pass(frame, rect, uploadSize, pixels.get(), &size);
         frame->release();
@@ -402,19 +470,21 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         // The areas may have been made again meanwhile: the slot is looked up anew.
         if (state->stopping)
             break;
-        // Another thread may wait for this area's next picture.
-        state->wake.notify_all();
-        if (area >= int(state->areas.size()))
+        if (area >= int(state->areas.size())) {
+            doomed.push_back(std::move(pixels));
             continue;
+        }
         State::Slot& done = state->areas[size_t(area)];
         if (done.busy && done.busyGeneration == generation)
             done.busy = false;
-        if (done.generation != generation)
+        if (done.generation != generation) {
+            doomed.push_back(std::move(pixels));
             continue;
+        }
         ++state->converted;
         for (const int kept = state->kept(); !done.finished.empty() && int(done.finished.size()) >= kept;) {
             ++state->dropped;
-            done.dropOldestFinished();
+            done.dropOldestFinished(&doomed);
         }
         done.finished.push_back(Finished { std::move(pixels), rect, uploadSize, size, serial, arrived, time, turn, ok });
     }

@@ -627,6 +627,32 @@ TEST(QVideoPictureConverter, ManyAreasOnFewThreadsKeepEachAreasOrderAndItsNewest
     EXPECT_EQ(converter.runningThreads(), 0);
 }
 
+// A picture of one area converts while another area's waits behind that area's conversion: the
+// thread woken for the waiting one found nothing to take and slept again, and the next picture
+// still finds a thread. The waiting one goes once its area's conversion ends.
+TEST(QVideoPictureConverter, AnAreasPictureConvertsWhileAnotherWaitsBehindItsAreasConversion)
+{
+    Pictures pictures;
+    auto gate = closedGate();
+    QVideoPictureConverter converter(gated(gate));
+    converter.setAreas(2);
+    ASSERT_EQ(converter.runningThreads(), 2);
+    converter.submit(0, pictures.make(1).get(), kWhole, QSize(8, 8));
+    gate->waitEntered(1);
+    converter.submit(0, pictures.make(2).get(), kWhole, QSize(8, 8));
+    converter.submit(1, pictures.make(1001).get(), kWhole, QSize(8, 8));
+    gate->waitEntered(2);
+    gate->open(3);
+    waitIdle(gate, 3, converter);
+    {
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        EXPECT_EQ(gate->converted[0], (std::vector<qint64> { 1, 2 }));
+        EXPECT_EQ(gate->converted[1], (std::vector<qint64> { 1001 }));
+    }
+    converter.stop();
+    EXPECT_EQ(converter.runningThreads(), 0);
+}
+
 // A stop while pictures convert waits for those and converts nothing of what waited, whether the
 // thread that fed the converter stops it or another does (the gate opened by the other once the stop
 // began). A cancel while a picture converts makes what it finishes end unused.
