@@ -61,19 +61,23 @@ bool QVideoButton::isAnimating() const
     return m_timer && (m_opacity.value() != m_opacity.target() || m_geometry.rect() != m_geometry.target());
 }
 
-bool QVideoButton::event(QEvent* event)
+bool QVideoButton::takesEventType(QEvent::Type type)
 {
-    if (!event)
-        return false;
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+bool QVideoButton::event(QEvent* event)
+{
+    if (!event || !takesEventType(event->type()))
+        return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:

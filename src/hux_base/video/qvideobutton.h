@@ -3,6 +3,7 @@
 #include "video/qvideoanimationrectf.h"
 #include "video/qvideoanimationvalue.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QMutex>
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-class QEvent;
 class QVideoButton;
 class VideoRendererGlInterface;
 class VideoRendererTextureRGBInterface;
@@ -47,6 +47,10 @@ public:
               VideoRendererGlInterface* renderer);
     // True when the button takes the event.
     bool event(QEvent* event);
+    // The events a button may take (the mouse's): a layer asks before it takes the display mutex
+    // for its buttons, since the video thread holds that mutex through each tick's draw and the
+    // widget's every paint would otherwise wait for it.
+    static bool takesEventType(QEvent::Type type);
     void setVisible(bool visible);
     void setHovered(bool hovered);
     void setPressed(bool pressed);

@@ -38,13 +38,19 @@
 #include <QtGui/QDropEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPaintEvent>
+#include <QtGui/QResizeEvent>
+#include <QtGui/QShowEvent>
 #include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -273,4 +279,55 @@ TEST_F(VideoDisplayStackTest, StillPicturesDrawNothingMoreUntilSomethingChanges)
     EXPECT_GT(settle(), drawn);
     EXPECT_EQ(hux.currentItem.videoChannel(), Cameras[0]);
     display.reset(); // before the clock it reads goes
+}
+
+// The view hands the display every event it gets, its paints included, and the video thread holds
+// the display's mutex through each tick's draw: under load a paint that waited for it came a tick
+// late, and the display then waited for the paint. Only the events a layer acts on take the mutex.
+TEST_F(VideoDisplayStackTest, TheViewsOwnEventsDoNotWaitForATick)
+{
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    show();
+    picture(0, Qt::red);
+    ASSERT_GT(settle(), 0);
+
+    // Another thread holds the mutex as a tick does; it lets go once the events are through, or after
+    // a minute, which only an event that waited for it makes it reach.
+    std::mutex m;
+    std::condition_variable changed;
+    bool held = false;
+    bool through = false;
+    bool gaveUp = false;
+    std::thread tick([&] {
+        QMutexLocker lock(display->mutex());
+        std::unique_lock<std::mutex> l(m);
+        held = true;
+        changed.notify_all();
+        gaveUp = !changed.wait_for(l, std::chrono::minutes(1), [&] { return through; });
+    });
+    {
+        std::unique_lock<std::mutex> l(m);
+        changed.wait(l, [&] { return held; });
+    }
+    QPaintEvent paint(QRect(0, 0, 800, 600));
+    QEvent update(QEvent::UpdateRequest);
+    QResizeEvent resize(QSize(800, 600), QSize(640, 480));
+    QTimerEvent timer(1);
+    QShowEvent shown;
+    QEvent polish(QEvent::Polish);
+    QEvent* const events[] = { &paint, &update, &resize, &timer, &shown, &polish };
+    for (QEvent* e : events)
+        EXPECT_FALSE(display->handleEvent(e)) << e->type();
+    {
+        std::lock_guard<std::mutex> l(m);
+        through = true;
+    }
+    changed.notify_all();
+    tick.join();
+    EXPECT_FALSE(gaveUp) << "an event of the view waited for the display's mutex";
+
+    // The events the layers act on still take it and work: a press on the first area selects it.
+    mouse(QEvent::MouseButtonPress, areaRect(0).center());
+    mouse(QEvent::MouseButtonRelease, areaRect(0).center());
+    EXPECT_EQ(hux.currentItem.videoChannel(), Cameras[0]);
 }

@@ -261,6 +261,9 @@ bool QVideoLayerActions::handleEvent(QEvent* event)
         if (taken)
             return true;
     }
+    // Every event of the view comes here (its paints too); only the buttons' own take the mutex.
+    if (!QVideoButton::takesEventType(event->type()))
+        return false;
     QMutexLocker lock(m_display->mutex());
     for (QActionVideoButton* b : qAsConst(m_actions))
         if (b->handleEvent(event))

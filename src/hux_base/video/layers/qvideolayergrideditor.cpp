@@ -95,6 +95,17 @@ bool QVideoLayerGridEditor::handleEvent(QEvent* event)
 {
     if (!event)
         return false;
+    // Every event of the view comes here (its paints too), while the video thread holds the mutex
+    // through each tick's draw: only the events below take it.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Leave:
+        break;
+    default:
+        return false;
+    }
     QMutexLocker lock(m_display->mutex());
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
