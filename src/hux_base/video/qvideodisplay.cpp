@@ -453,7 +453,9 @@ void QVideoDisplay::tick()
                 layer->render();
             // The scene goes to the driver now, to be drawn while this thread waits for the next
             // slot, rather than only inside the next present's glFinish.
-            if (QOpenGLContext* gl = m_glRenderer ? m_glRenderer->context() : nullptr)
+            if (m_publisher)
+                m_publisher->flush();
+            else if (QOpenGLContext* gl = m_glRenderer ? m_glRenderer->context() : nullptr)
                 if (QOpenGLContext::currentContext() == gl)
                     gl->functions()->glFlush();
             m_unpresented = true;

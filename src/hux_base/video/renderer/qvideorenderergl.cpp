@@ -371,6 +371,9 @@ void QVideoRendererGl::deleteFramebuffers()
         delete fbo;
         fbo = nullptr;
     }
+    // What waited to be drawn into them goes with them.
+    m_pendingClears.clear();
+    m_copiedOverClears = QRegion();
     // Fences are shared in the group, so the drawing context may delete the widget's one.
     if (m_shownRead && QOpenGLContext::currentContext())
         QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(m_shownRead);
@@ -461,11 +464,45 @@ VideoRendererTextureYUVInterface* QVideoRendererGl::createFisheyePTZTexture(cons
 
 void QVideoRendererGl::clear(const QColor& colour)
 {
+    if (!m_fbo[m_back] || !makeCurrent())
+        return;
+    // Opaque, and blending keeps it so (initialize()): the widget copies the scene as it is. It
+    // covers everything before it, copies included.
+    m_pendingClears = { PendingClear { QRect(), colour } };
+    m_copiedOverClears = QRegion();
+}
+
+void QVideoRendererGl::drawPendingClears()
+{
+    if (m_pendingClears.isEmpty() || !m_fbo[m_back])
+        return;
+    const QVector<PendingClear> clears = std::move(m_pendingClears);
+    m_pendingClears.clear();
+    const QRegion copied = std::move(m_copiedOverClears);
+    m_copiedOverClears = QRegion();
+    const QRect whole(QPoint(0, 0), m_fbo[m_back]->size());
+    const int height = whole.height();
+    for (const PendingClear& c : clears) {
+        glClearColor(float(c.colour.redF()), float(c.colour.greenF()), float(c.colour.blueF()), 1.f);
+        if (c.pixels.isNull() && copied.isEmpty()) {
+            glClear(GL_COLOR_BUFFER_BIT);
+            continue;
+        }
+        glEnable(GL_SCISSOR_TEST);
+        for (const QRect& r : QRegion(c.pixels.isNull() ? whole : c.pixels & whole) - copied) {
+            glScissor(r.x(), height - r.y() - r.height(), r.width(), r.height());
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void QVideoRendererGl::flush()
+{
     if (!makeCurrent())
         return;
-    // Opaque, and blending keeps it so (initialize()): the widget copies the scene as it is.
-    glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    drawPendingClears();
+    glFlush();
 }
 
 void QVideoRendererGl::drawColour(GLenum mode, const float* xy, int count, const QColor& colour,
@@ -473,6 +510,7 @@ void QVideoRendererGl::drawColour(GLenum mode, const float* xy, int count, const
 {
     if (!m_colourProgram || count <= 0)
         return;
+    drawPendingClears();
     m_colourProgram->bind();
     m_colourProgram->setUniformValue(m_colourColour, colour);
     m_colourProgram->setUniformValue(m_colourMvp, mvp);
@@ -531,14 +569,12 @@ void QVideoRendererGl::fillRect(const QRect& rect, const QColor& colour)
 {
     // An opaque fill of whole pixels is a clear of them: the same pixels, and a software rasterizer
     // fills memory instead of running fragment code over the rectangle.
+    // It waits with the clears before it (clear()); a copy made since lies above those, not above it.
     if (colour.alpha() == 255 && !rect.isEmpty() && m_fbo[m_back] && makeCurrent()) {
-        const int height = m_size.height();
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(rect.x() * m_ratio, (height - rect.y() - rect.height()) * m_ratio, rect.width() * m_ratio,
-                  rect.height() * m_ratio);
-        glClearColor(float(colour.redF()), float(colour.greenF()), float(colour.blueF()), 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
+        if (!m_copiedOverClears.isEmpty())
+            drawPendingClears();
+        m_pendingClears.push_back(PendingClear {
+            QRect(rect.x() * m_ratio, rect.y() * m_ratio, rect.width() * m_ratio, rect.height() * m_ratio), colour });
         return;
     }
     fillRect(QRectF(rect), colour);
@@ -598,6 +634,7 @@ void QVideoRendererGl::drawCalibration(const QMatrix4x4& mvp, const QPointF& pos
 {
     if (!m_colourProgram || !makeCurrent())
         return;
+    drawPendingClears();
     m_colourProgram->bind();
     m_colourProgram->setUniformValue(m_colourColour, QColor(0, 255, 0, 128));
     m_colourProgram->setUniformValue(m_colourMvp, mvp);
@@ -650,6 +687,7 @@ void QVideoRendererGl::drawPoints(const QColor& colour)
 {
     if (!m_pointsSet || m_pointCount <= 0 || !m_colourProgram || !makeCurrent())
         return;
+    drawPendingClears();
     m_colourProgram->bind();
     m_colourProgram->setUniformValue(m_colourColour, colour);
     m_colourProgram->setUniformValue(m_colourMvp, QMatrix4x4());
@@ -680,6 +718,7 @@ void QVideoRendererGl::present()
 {
     if (!m_fbo[m_back] || !makeCurrent())
         return;
+    drawPendingClears();
     if (m_publishesImages)
         readIntoSpare();
     else
@@ -888,6 +927,7 @@ QImage QVideoRendererGl::readBack()
 {
     if (!m_fbo[m_back] || !makeCurrent())
         return QImage();
+    drawPendingClears();
     const QSize pixels = m_fbo[m_back]->size();
     QImage image(pixels, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -930,6 +970,7 @@ void QVideoRendererGl::drawRgbQuad(const float positions[8], const float texCoor
 {
     if (!m_rgbProgram || !m_quad.isCreated())
         return;
+    drawPendingClears();
     m_quad.write(0, positions, 32);
     m_quad.write(32, texCoords, 32);
     m_rgbProgram->setUniformValue(m_rgbTexture, 0);
@@ -954,6 +995,10 @@ bool QVideoRendererGl::copyOpaque(GLuint readFramebuffer, const QSize& size, con
     // which a blit ignores, always covers the whole picture here.
     const int x0 = topLeft.x();
     const int y0 = target->height() - topLeft.y() - size.height();
+    if (!m_pendingClears.isEmpty()) {
+        m_copiedOverClears += QRect(QPoint(x0, topLeft.y()), size);
+        ++m_copiesAheadOfClears;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer);
     m_context->extraFunctions()->glBlitFramebuffer(0, 0, size.width(), size.height(), x0, y0, x0 + size.width(),
                                                    y0 + size.height(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
@@ -966,6 +1011,7 @@ void QVideoRendererGl::drawYuvQuad(const float positions[8], const float texCoor
 {
     if (!m_yuvProgram || !m_quad.isCreated())
         return;
+    drawPendingClears();
     m_quad.write(0, positions, 32);
     m_quad.write(32, texCoords, 32);
     for (int i = 0; i < 3; ++i)

@@ -8,6 +8,7 @@
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
 #include <QtGui/QImage>
+#include <QtGui/QRegion>
 
 #include <mutex>
 
@@ -118,6 +119,10 @@ public:
     bool canCopyOpaque() const { return m_canBlit && m_opaqueCopies; }
     // How many pictures copyOpaque copied (for checks).
     int opaqueCopyCount() const { return m_opaqueCopyCount; }
+    // How many of those went ahead of clears not drawn yet (for checks).
+    int copiesAheadOfClears() const { return m_copiesAheadOfClears; }
+    // The clears that wait are drawn and the scene goes to the driver (the end of a tick's draw).
+    void flush();
     QOpenGLShaderProgram* fisheyeProgram() const { return m_fisheyeProgram; }
     // The pixel (x, y) in clip coordinates of the current size.
     QPointF toClip(const QPointF& p) const;
@@ -134,6 +139,8 @@ private:
     void deleteFramebuffers();
     // The scene read back into m_spare, top row first (the image path of present()).
     void readIntoSpare();
+    // Draws the opaque clears that wait, leaving out the pixels copied over them since.
+    void drawPendingClears();
     void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
     void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
     // The draw without blending when its source is opaque; blending stays on for everything else.
@@ -180,6 +187,20 @@ private:
     bool m_canBlit = false;
     bool m_opaqueCopies = true;
     int m_opaqueCopyCount = 0;
+    int m_copiesAheadOfClears = 0;
+    // Opaque clears of whole pixels (a null rectangle: all of them) not drawn yet, in framebuffer
+    // pixels from the top, oldest first, and what copyOpaque copied over them since. Where OpenGL
+    // draws in system memory a copy is the driver's own memory copy, made at once: into a picture
+    // the driver still has work queued for, it first waits for that work's end, a turn of each of
+    // its threads on a core. The clears under a tick's pictures so wait until something is drawn
+    // that a copy cannot be, and then leave out what the copies covered.
+    struct PendingClear
+    {
+        QRect pixels;
+        QColor colour;
+    };
+    QVector<PendingClear> m_pendingClears;
+    QRegion m_copiedOverClears;
 
     // Three pictures, so that neither thread waits for the other's drawing: the video thread draws
     // into m_back, present() swaps it with m_ready (the newest finished one), and the widget takes

@@ -541,6 +541,69 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
     EXPECT_EQ(same(fast.copy(10, 6, 32, 16).convertToFormat(QImage::Format_RGBA8888), ramp), 0);
 }
 
+// The clears and opaque fills under a copied picture are drawn only once something is drawn that a
+// copy cannot be (where the copy is the driver's memory copy, it would first wait for them to be
+// drawn), leaving out the copied pixels: the scene is the same as drawn in order, with a fill after
+// a copy covering it, a blended fill over it, a copy after a draw, and a clear after a copy.
+TEST_F(VideoRendererGlCopyChild, DISABLED_ClearsUnderACopyWaitAndLeaveItsPixelsOut)
+{
+    const bool blits = kind != "es2";
+    std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(32, 16));
+    ASSERT_TRUE(texture);
+    QImage ramp(32, 16, QImage::Format_RGBA8888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 8, y * 16, 250 - x * 3 - y * 5));
+    ASSERT_TRUE(texture->update(ramp));
+    const auto scene = [&](bool copies, const std::function<void()>& draw, int* ahead) {
+        renderer->setOpaqueCopies(copies);
+        const int before = renderer->copiesAheadOfClears();
+        renderer->clear(QColor(255, 0, 0));
+        draw();
+        const QImage image = renderer->readBack();
+        *ahead = renderer->copiesAheadOfClears() - before;
+        renderer->setOpaqueCopies(true);
+        return image;
+    };
+    const auto different = [](const QImage& a, const QImage& b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return n;
+    };
+    const auto layers = [&] {
+        renderer->fillRect(QRect(10, 5, 60, 30), QColor(Qt::black));
+        ASSERT_TRUE(texture->draw(QRectF(20, 10, 32, 16), 1.0));
+        renderer->fillRect(QRect(24, 12, 8, 8), QColor(Qt::green));
+        renderer->fillRect(QRect(40, 12, 20, 10), QColor(0, 0, 255, 128));
+        ASSERT_TRUE(texture->draw(QRectF(100, 40, 32, 16), 1.0));
+    };
+    int ahead = -1;
+    const QImage copied = scene(true, layers, &ahead);
+    EXPECT_EQ(ahead, blits ? 1 : 0) << "only the first copy comes before clears that wait";
+    int none = -1;
+    const QImage drawn = scene(false, layers, &none);
+    EXPECT_EQ(none, 0);
+    ASSERT_EQ(copied.size(), QSize(W, H));
+    EXPECT_EQ(different(copied, drawn), 0);
+    EXPECT_EQ(copied.pixelColor(0, 0), QColor(255, 0, 0));
+    EXPECT_EQ(copied.pixelColor(11, 6), QColor(Qt::black));
+    EXPECT_EQ(copied.pixelColor(25, 13), QColor(Qt::green)) << "the fill after the copy is over it";
+    EXPECT_EQ(copied.pixelColor(21, 11).rgb(), ramp.pixelColor(1, 1).rgb());
+    EXPECT_EQ(copied.pixelColor(101, 41).rgb(), ramp.pixelColor(1, 1).rgb());
+
+    // A clear after a copy covers it.
+    const QImage cleared = scene(true,
+                                 [&] {
+                                     ASSERT_TRUE(texture->draw(QRectF(20, 10, 32, 16), 1.0));
+                                     renderer->clear(QColor(0, 0, 255));
+                                 },
+                                 &ahead);
+    EXPECT_EQ(cleared.pixelColor(21, 11), QColor(0, 0, 255));
+    EXPECT_EQ(cleared.pixelColor(0, 0), QColor(0, 0, 255));
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversion)
 {
     QTemporaryDir dir;
@@ -1061,7 +1124,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(22)) << child.report().constData();
+        EXPECT_TRUE(child.passed(23)) << child.report().constData();
     }
 }
 
@@ -1076,5 +1139,5 @@ TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
     env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
     const GlChildResult child =
         runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*:VideoRendererGlCopyChild.*"), 180000);
-    EXPECT_TRUE(child.passed(9)) << child.report().constData();
+    EXPECT_TRUE(child.passed(10)) << child.report().constData();
 }
