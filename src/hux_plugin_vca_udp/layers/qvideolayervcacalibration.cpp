@@ -154,10 +154,7 @@ void QVideoLayerVcaCalibration::updateChannelCalibration(const QString& videoCha
 
 bool QVideoLayerVcaCalibration::handleEvent(QEvent* event)
 {
-    // Every event of the view comes here (its paints too), while the video thread holds the mutex
-    // through each tick's draw: only the two below take it.
-    if (!event || !m_display || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::Wheel)
-        || !isLoggedIn())
+    if (!m_display || !eventIsOneOf(event, { QEvent::MouseButtonPress, QEvent::Wheel }) || !isLoggedIn())
         return false;
     QMutexLocker lock(m_display->mutex());
     if (event->type() == QEvent::MouseButtonPress) {

@@ -333,21 +333,11 @@ void QVideoLayerVcaUdp::commitZoneGeometry()
 
 bool QVideoLayerVcaUdp::handleEvent(QEvent* event)
 {
-    if (!event || !m_display)
-        return false;
-    // Every event of the view comes here (its paints too), while the video thread holds the mutex
-    // through each tick's draw: only the events below take it.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Leave:
-    case QEvent::MouseButtonDblClick:
-        break;
-    default:
-        return false;
-    }
-    if (!gateOpen())
+    if (!m_display
+        || !eventIsOneOf(event,
+            { QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease, QEvent::Leave,
+                QEvent::MouseButtonDblClick })
+        || !gateOpen())
         return false;
     QMutexLocker lock(m_display->mutex());
     switch (event->type()) {

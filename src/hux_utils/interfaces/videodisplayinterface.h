@@ -2,6 +2,7 @@
 
 #include "qcontextdata.h"
 
+#include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QList>
 #include <QtCore/QObject>
@@ -10,6 +11,9 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 #include <QtCore/QVariant>
+
+#include <algorithm>
+#include <initializer_list>
 
 class HuxInterface;
 class IfFrame;
@@ -62,6 +66,14 @@ public:
 class VideoLayerInterface
 {
 public:
+    // Whether the event is of one of the types a layer acts on. Every event of the view reaches the
+    // layers, its paints too, while the video thread holds the display mutex through each tick's
+    // draw: a layer asks this before it takes the mutex, or each paint would wait for a tick.
+    static bool eventIsOneOf(const QEvent* event, std::initializer_list<QEvent::Type> types)
+    {
+        return event && std::find(types.begin(), types.end(), event->type()) != types.end();
+    }
+
     virtual ~VideoLayerInterface() = default;
     virtual bool handleEvent(QEvent*) { return false; }
     virtual QList<QAction*> actions(const QPoint&, int) { return {}; }

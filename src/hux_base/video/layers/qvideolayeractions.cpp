@@ -261,7 +261,7 @@ bool QVideoLayerActions::handleEvent(QEvent* event)
         if (taken)
             return true;
     }
-    // Every event of the view comes here (its paints too); only the buttons' own take the mutex.
+    // Only the buttons' events take the mutex (see VideoLayerInterface::eventIsOneOf).
     if (!QVideoButton::takesEventType(event->type()))
         return false;
     QMutexLocker lock(m_display->mutex());

@@ -93,19 +93,9 @@ void QVideoLayerGridEditor::abandon()
 
 bool QVideoLayerGridEditor::handleEvent(QEvent* event)
 {
-    if (!event)
+    if (!eventIsOneOf(event,
+            { QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease, QEvent::Leave }))
         return false;
-    // Every event of the view comes here (its paints too), while the video thread holds the mutex
-    // through each tick's draw: only the events below take it.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Leave:
-        break;
-    default:
-        return false;
-    }
     QMutexLocker lock(m_display->mutex());
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

@@ -127,9 +127,9 @@ int QVideoLayerPtz::currentCameraArea(const QPoint& p) const
 
 bool QVideoLayerPtz::handleEvent(QEvent* event)
 {
-    // Every event of the view comes here (its paints too), while the video thread holds the mutex
-    // through each tick's draw: only the events below take it.
-    if (!event || (!QVideoButton::takesEventType(event->type()) && event->type() != QEvent::Wheel))
+    if (!eventIsOneOf(event,
+            { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                QEvent::MouseMove, QEvent::Wheel }))
         return false;
     QMutexLocker lock(m_display->mutex());
     for (const auto& b : m_buttons)

@@ -162,19 +162,9 @@ void QVideoLayerZoom::restoreCursor(Qt::CursorShape shape)
 bool QVideoLayerZoom::handleEvent(QEvent* event)
 {
     Q_ASSERTL(m_display->isGuiThread());
-    if (!event)
+    if (!eventIsOneOf(event,
+            { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove, QEvent::Wheel }))
         return false;
-    // Every event of the view comes here (its paints too), while the video thread holds the mutex
-    // through each tick's draw: only the events below take it.
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-        break;
-    default:
-        return false;
-    }
     QMutexLocker lock(m_display->mutex());
     if (!isZoomContext())
         return false;

@@ -147,8 +147,8 @@ struct QVideoPictureConverter::State
     // The areas whose picture waits and none of whose is converted.
     int jobsReady() const
     {
-        return int(std::count_if(areas.cbegin(), areas.cend(),
-                                 [](const Slot& s) { return !s.waiting.empty() && !s.busy; }));
+        return int(std::count_if(
+            areas.cbegin(), areas.cend(), [](const Slot& s) { return !s.waiting.empty() && !s.busy; }));
     }
 
     // The finished pictures an area keeps: four of every area's newest within the bytes, one at least.
@@ -435,8 +435,7 @@ void QVideoPictureConverter::run(std::shared_ptr<State> state, Pass pass)
         if (area < 0) {
             ++state->sleeping;
             lock.unlock();
-            while (sem_wait(&state->wake) != 0 && errno == EINTR) {
-            }
+            while (sem_wait(&state->wake) != 0 && errno == EINTR) { }
             lock.lock();
             --state->sleeping;
             --state->wakesPending;

@@ -574,7 +574,8 @@ void QVideoRendererGl::fillRect(const QRect& rect, const QColor& colour)
         if (!m_copiedOverClears.isEmpty())
             drawPendingClears();
         m_pendingClears.push_back(PendingClear {
-            QRect(rect.x() * m_ratio, rect.y() * m_ratio, rect.width() * m_ratio, rect.height() * m_ratio), colour });
+            QRect(rect.x() * m_ratio, rect.y() * m_ratio, rect.width() * m_ratio, rect.height() * m_ratio),
+            colour });
         return;
     }
     fillRect(QRectF(rect), colour);

@@ -58,6 +58,27 @@ using namespace videoglkit;
 
 namespace {
 
+// 32 x 16 pixels, each its own colour, the top and bottom rows far apart: a flipped or shifted copy
+// shows.
+QImage rampPicture()
+{
+    QImage ramp(32, 16, QImage::Format_RGBA8888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            ramp.setPixelColor(x, y, QColor(x * 8, y * 16, 250 - x * 3 - y * 5));
+    return ramp;
+}
+
+// The pixels in which two pictures of one size differ.
+int differentPixels(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
 // The drawing tests run in a child of this program under Xvfb (Mesa), once on desktop OpenGL and
 // once on OpenGL ES; the child's cases are disabled in ordinary runs.
 class VideoRendererGlDrawChild : public ::testing::Test
@@ -454,11 +475,7 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
     EXPECT_EQ(renderer->canCopyOpaque(), blits);
     std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(32, 16));
     ASSERT_TRUE(texture);
-    // Every pixel its own colour, the top and bottom rows far apart: a flipped or shifted copy shows.
-    QImage ramp(32, 16, QImage::Format_RGBA8888);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x)
-            ramp.setPixelColor(x, y, QColor(x * 8, y * 16, 250 - x * 3 - y * 5));
+    const QImage ramp = rampPicture();
     ASSERT_TRUE(texture->update(ramp));
     // The scene after one draw, copied or drawn as the switch says; counts whether it was copied.
     const auto scene = [&](bool copies, const std::function<void()>& draw, bool* copied = nullptr) {
@@ -470,13 +487,6 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
             *copied = renderer->opaqueCopyCount() != before;
         renderer->setOpaqueCopies(true);
         return renderer->readBack();
-    };
-    const auto same = [](const QImage& a, const QImage& b) {
-        int different = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                different += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return different;
     };
     const struct
     {
@@ -501,12 +511,13 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
         EXPECT_EQ(copied, c.copied && blits);
         const QImage drawn = scene(false, [&] { ASSERT_TRUE(texture->draw(c.rect, c.opacity)); });
         ASSERT_EQ(fast.size(), QSize(W, H));
-        EXPECT_EQ(same(fast, drawn), 0);
+        EXPECT_EQ(differentPixels(fast, drawn), 0);
         if (c.opacity == 1.0 && c.rect.width() == 32 && c.rect.x() == std::floor(c.rect.x())) {
             const QRect placed = c.rect.toRect();
             const QRect target = placed & QRect(0, 0, W, H);
             const QImage expected = ramp.copy(target.translated(-placed.topLeft()));
-            EXPECT_EQ(same(fast.copy(target).convertToFormat(QImage::Format_RGBA8888), expected), 0)
+            EXPECT_EQ(
+                differentPixels(fast.copy(target).convertToFormat(QImage::Format_RGBA8888), expected), 0)
                 << "texel for texel";
             for (QPoint outside : { placed.topLeft() - QPoint(1, 1), placed.bottomRight() + QPoint(1, 1) }) {
                 if (QRect(0, 0, W, H).contains(outside)) {
@@ -537,8 +548,8 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_OpaquePicturesCopiedAsTheyAreDrawn)
     const QImage fast = scene(true, [&] { texture->draw(QRect(5, 3, 16, 8), 1.0); }, &copied);
     EXPECT_EQ(copied, blits);
     const QImage drawn = scene(false, [&] { texture->draw(QRect(5, 3, 16, 8), 1.0); });
-    EXPECT_EQ(same(fast, drawn), 0);
-    EXPECT_EQ(same(fast.copy(10, 6, 32, 16).convertToFormat(QImage::Format_RGBA8888), ramp), 0);
+    EXPECT_EQ(differentPixels(fast, drawn), 0);
+    EXPECT_EQ(differentPixels(fast.copy(10, 6, 32, 16).convertToFormat(QImage::Format_RGBA8888), ramp), 0);
 }
 
 // The clears and opaque fills under a copied picture are drawn only once something is drawn that a
@@ -550,10 +561,7 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_ClearsUnderACopyWaitAndLeaveItsPixelsO
     const bool blits = kind != "es2";
     std::unique_ptr<VideoRendererTextureRGBInterface> texture(renderer->createTextureRGB(32, 16));
     ASSERT_TRUE(texture);
-    QImage ramp(32, 16, QImage::Format_RGBA8888);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 32; ++x)
-            ramp.setPixelColor(x, y, QColor(x * 8, y * 16, 250 - x * 3 - y * 5));
+    const QImage ramp = rampPicture();
     ASSERT_TRUE(texture->update(ramp));
     const auto scene = [&](bool copies, const std::function<void()>& draw, int* ahead) {
         renderer->setOpaqueCopies(copies);
@@ -564,13 +572,6 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_ClearsUnderACopyWaitAndLeaveItsPixelsO
         *ahead = renderer->copiesAheadOfClears() - before;
         renderer->setOpaqueCopies(true);
         return image;
-    };
-    const auto different = [](const QImage& a, const QImage& b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        return n;
     };
     const auto layers = [&] {
         renderer->fillRect(QRect(10, 5, 60, 30), QColor(Qt::black));
@@ -586,7 +587,7 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_ClearsUnderACopyWaitAndLeaveItsPixelsO
     const QImage drawn = scene(false, layers, &none);
     EXPECT_EQ(none, 0);
     ASSERT_EQ(copied.size(), QSize(W, H));
-    EXPECT_EQ(different(copied, drawn), 0);
+    EXPECT_EQ(differentPixels(copied, drawn), 0);
     EXPECT_EQ(copied.pixelColor(0, 0), QColor(255, 0, 0));
     EXPECT_EQ(copied.pixelColor(11, 6), QColor(Qt::black));
     EXPECT_EQ(copied.pixelColor(25, 13), QColor(Qt::green)) << "the fill after the copy is over it";
@@ -594,12 +595,13 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_ClearsUnderACopyWaitAndLeaveItsPixelsO
     EXPECT_EQ(copied.pixelColor(101, 41).rgb(), ramp.pixelColor(1, 1).rgb());
 
     // A clear after a copy covers it.
-    const QImage cleared = scene(true,
-                                 [&] {
-                                     ASSERT_TRUE(texture->draw(QRectF(20, 10, 32, 16), 1.0));
-                                     renderer->clear(QColor(0, 0, 255));
-                                 },
-                                 &ahead);
+    const QImage cleared = scene(
+        true,
+        [&] {
+            ASSERT_TRUE(texture->draw(QRectF(20, 10, 32, 16), 1.0));
+            renderer->clear(QColor(0, 0, 255));
+        },
+        &ahead);
     EXPECT_EQ(cleared.pixelColor(21, 11), QColor(0, 0, 255));
     EXPECT_EQ(cleared.pixelColor(0, 0), QColor(0, 0, 255));
 }
