@@ -127,9 +127,8 @@ int QVideoLayerPtz::currentCameraArea(const QPoint& p) const
 
 bool QVideoLayerPtz::handleEvent(QEvent* event)
 {
-    if (!eventIsOneOf(event,
-            { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                QEvent::MouseMove, QEvent::Wheel }))
+    // Its buttons' events and the wheel take the mutex (see VideoLayerInterface::eventIsOneOf).
+    if (!event || !(QVideoButton::takesEventType(event->type()) || event->type() == QEvent::Wheel))
         return false;
     QMutexLocker lock(m_display->mutex());
     for (const auto& b : m_buttons)

@@ -499,9 +499,13 @@ void QVideoRendererGl::drawPendingClears()
 
 void QVideoRendererGl::flush()
 {
-    if (!makeCurrent())
+    // Called at the end of a tick's draw, with the context current; otherwise the present draws them.
+    if (!m_context || QOpenGLContext::currentContext() != m_context)
         return;
-    drawPendingClears();
+    if (!m_pendingClears.isEmpty() && m_fbo[m_back]) {
+        m_fbo[m_back]->bind();
+        drawPendingClears();
+    }
     glFlush();
 }
 
