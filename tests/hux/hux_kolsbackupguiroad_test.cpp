@@ -53,11 +53,24 @@ double blackShare(const QImage& shot)
         shot, kNameCell, [](const QColor& c) { return c.red() < 16 && c.green() < 16 && c.blue() < 16; });
 }
 
-// The share of the first row's progress bar filled with the style's orange chunk.
+// The style's orange chunk of a progress bar.
+bool chunkColour(const QColor& c)
+{
+    return c.hsvSaturation() > 150 && c.hsvHue() >= 20 && c.hsvHue() <= 50;
+}
+
+// The share of the first row's progress bar filled with the chunk. The table's columns are as wide as
+// what its cells hold, so the bar lies a few pixels either way from run to run: the rectangle starts
+// at the first column of the row's band that is mostly chunk, near where the bar was measured.
 double filledShare(const QImage& shot)
 {
-    return share(shot, kProgressBar,
-        [](const QColor& c) { return c.hsvSaturation() > 150 && c.hsvHue() >= 20 && c.hsvHue() <= 50; });
+    QRect bar = kProgressBar;
+    for (int x = kProgressBar.left() - 48; x <= kProgressBar.left() + 48; ++x)
+        if (share(shot, QRect(x, kProgressBar.top(), 1, kProgressBar.height()), chunkColour) >= 0.5) {
+            bar.moveLeft(x);
+            break;
+        }
+    return share(shot, bar, chunkColour);
 }
 
 // The recorder "kols.001" in hux's list, its backup service on backupPort.
