@@ -58,14 +58,6 @@ namespace {
 // "=" inside one cannot add or replace query keys (the server decodes the values).
 QString enc(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
-// Qt's stream reader refuses the expansion of nested entities; DOM documents are read through it.
-bool parseXml(const QByteArray& bytes, QDomDocument* document)
-{
-    QXmlStreamReader reader(QString::fromUtf8(bytes));
-    return document->setContent(&reader, false);
-}
-
-
 } // namespace
 
 QTestCoreHttp::QTestCoreHttp(HuxInterface* hux, QWidget* parent)
@@ -110,10 +102,10 @@ void QTestCoreHttp::showMessage(QMessageBox::Icon icon, const QString& title, co
     QViewHooks::message(icon, this, title, text, QMessageBox::Ok);
 }
 
-QByteArray QTestCoreHttp::request(const QString& pathAndQuery, const QByteArray& body, int* status,
-    const QByteArray& contentType, Answer answer, qint64* size)
+WirebenchReply::Received QTestCoreHttp::request(
+    const QString& pathAndQuery, const QByteArray& body, const QByteArray& contentType, Answer answer)
 {
-    return m_connection->post(pathAndQuery, body, status, contentType, m_jsonMode && answer == Answer::InMode, size);
+    return m_connection->post(pathAndQuery, body, contentType, m_jsonMode && answer == Answer::InMode);
 }
 
 void QTestCoreHttp::reloadDevices()
@@ -129,26 +121,33 @@ void QTestCoreHttp::reloadDevices()
     m_form.monitorTextEdit->clear();
     m_form.msgStatusLineEdit->clear();
 
-    int status = 0;
-    qint64 size = 0;
-    const QByteArray reply
-        = request(QStringLiteral("/api/deviceList"), QByteArray(), &status, QByteArray(), Answer::Xml, &size);
-    if (status != 200) {
+    const WirebenchReply::Received reply
+        = request(QStringLiteral("/api/deviceList"), QByteArray(), QByteArray(), Answer::Xml);
+    if (reply.status != 200) {
         forgetTargets();
         return;
     }
-    if (size > reply.size()) {
+    if (reply.expected > reply.size) {
+        forgetTargets();
+        showMessage(QMessageBox::Critical, tr("Error"),
+            tr("The server's device list was cut short: %1 of its %2 bytes arrived.")
+                .arg(reply.size)
+                .arg(reply.expected));
+        return;
+    }
+    if (reply.stopped) {
         forgetTargets();
         showMessage(QMessageBox::Critical, tr("Error"),
             tr("The server's device list is too large: %1 bytes (at most %2 are read).")
-                .arg(size)
+                .arg(reply.expected < 0 ? tr("more than %1").arg(WirebenchReply::MaxBytes) : QString::number(reply.size))
                 .arg(WirebenchReply::MaxBytes));
         return;
     }
     QDomDocument document;
-    if (!deviceItems(reply, &document)) {
+    QString why;
+    if (!deviceItems(reply.body, &document, &why)) {
         forgetTargets();
-        showMessage(QMessageBox::Critical, tr("Error"), tr("The server's device list is not valid XML."));
+        showMessage(QMessageBox::Critical, tr("Error"), tr("The server's device list is not valid XML (%1).").arg(why));
         return;
     }
     m_form.deviceComboBox->setContent(document.documentElement(), false, false);
@@ -191,23 +190,23 @@ void QTestCoreHttp::currentDeviceChanged(const QString& device)
         setObjectItems(QStringLiteral("<item/>"));
         return;
     }
-    int status = 0;
-    qint64 size = 0;
-    const QByteArray schema = request(QStringLiteral("/api/schema?device=%1").arg(enc(device)), QByteArray(),
-        &status, QByteArray(), Answer::Xml, &size);
-    if (status != 200)
+    const WirebenchReply::Received schema
+        = request(QStringLiteral("/api/schema?device=%1").arg(enc(device)), QByteArray(), QByteArray(), Answer::Xml);
+    if (schema.status != 200)
         return;
     IfApp* core = m_hux ? m_hux->core() : nullptr;
     if (!core || !core->devices())
         return;
     QDomDocument document;
-    const bool whole = size <= schema.size();
-    if (!objectItems(core->devices(), whole ? schema : QByteArray(), &document))
+    const bool whole = !schema.stopped;
+    QString why;
+    if (!objectItems(core->devices(), whole ? schema.body : QByteArray(), &document, &why))
         showMessage(QMessageBox::Critical, tr("Error"),
-            whole ? tr("The schema of %1 is not valid XML.").arg(device)
+            whole ? tr("The schema of %1 is not valid XML (%2).").arg(device, why)
                   : tr("The schema of %1 is too large: %2 bytes (at most %3 are read).")
                         .arg(device)
-                        .arg(size)
+                        .arg(schema.expected < 0 ? tr("more than %1").arg(WirebenchReply::MaxBytes)
+                                                 : QString::number(schema.size))
                         .arg(WirebenchReply::MaxBytes));
     const QDomElement items = document.documentElement();
     m_form.objectComboBox->setContent(items, false, false);
@@ -216,12 +215,13 @@ void QTestCoreHttp::currentDeviceChanged(const QString& device)
     refreshUri();
 }
 
-bool QTestCoreHttp::deviceItems(const QByteArray& reply, QDomDocument* items)
+bool QTestCoreHttp::deviceItems(const QByteArray& reply, QDomDocument* items, QString* reason)
 {
-    return items && parseXml(reply, items);
+    return items && WirebenchReply::parseXml(reply, items, reason);
 }
 
-bool QTestCoreHttp::objectItems(IfDeviceManager* devices, const QByteArray& schema, QDomDocument* document)
+bool QTestCoreHttp::objectItems(
+    IfDeviceManager* devices, const QByteArray& schema, QDomDocument* document, QString* reason)
 {
     if (!document)
         return false;
@@ -233,8 +233,13 @@ bool QTestCoreHttp::objectItems(IfDeviceManager* devices, const QByteArray& sche
         return false;
     const QIfPtr<IfDeviceInfo> description = QIfPtr<IfDeviceInfo>::adopt(created);
     QDomDocument parsed;
-    if (!parseXml(schema, &parsed) || !description->loadSchema(QString::fromUtf8(schema)))
+    if (!WirebenchReply::parseXml(schema, &parsed, reason))
         return false;
+    if (!description->loadSchema(QString::fromUtf8(schema))) {
+        if (reason)
+            *reason = tr("the device model cannot load it");
+        return false;
+    }
     QDeviceTreeOptions options;
     options.configuration = true;
     options.streamKinds = 1;
@@ -344,12 +349,9 @@ void QTestCoreHttp::sendCmd()
             tr("URI can not be empty ! Select correct device, object and command."));
         return;
     }
-    int status = 0;
-    qint64 size = 0;
-    const QByteArray reply = request(
-        uri, m_form.cmdRequestTextEdit->toPlainText().toUtf8(), &status, QByteArray(), Answer::InMode, &size);
-    m_form.cmdReplyTextEdit->setPlainText(WirebenchReply::shown(reply, size, status, m_jsonMode));
-    m_form.cmdReplyCodeLineEdit->setText(QString::number(status));
+    const WirebenchReply::Received reply = request(uri, m_form.cmdRequestTextEdit->toPlainText().toUtf8());
+    m_form.cmdReplyTextEdit->setPlainText(WirebenchReply::shown(reply, m_jsonMode));
+    m_form.cmdReplyCodeLineEdit->setText(QString::number(reply.status));
 }
 
 void QTestCoreHttp::sendOnvifCmd()
@@ -367,13 +369,11 @@ void QTestCoreHttp::sendOnvifCmd()
         header += (header.isEmpty() ? QString() : QStringLiteral("\r\n")) + extra;
     const QByteArray envelope = WirebenchSoap::envelope(header, m_form.onvifBodyTextEdit->toPlainText());
     qDebug().noquote() << QString::fromUtf8(envelope);
-    int status = 0;
-    qint64 size = 0;
     // Over https when the HTTPS box is on, like every other request of the window.
-    const QByteArray reply = request(m_form.onvifUriLineEdit->text(), envelope, &status,
-        QByteArrayLiteral("application/soap+xml; charset=utf-8"), Answer::InMode, &size);
-    m_form.onvifReplyTextEdit->setPlainText(WirebenchReply::shown(reply, size, status, false));
-    m_form.onvifStatusLineEdit->setText(QString::number(status));
+    const WirebenchReply::Received reply = request(
+        m_form.onvifUriLineEdit->text(), envelope, QByteArrayLiteral("application/soap+xml; charset=utf-8"));
+    m_form.onvifReplyTextEdit->setPlainText(WirebenchReply::shown(reply, false));
+    m_form.onvifStatusLineEdit->setText(QString::number(reply.status));
 }
 
 QNetworkAccessManager* QTestCoreHttp::network() const { return m_connection->network(); }

@@ -15,6 +15,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include "qwirebenchform.h"
+#include "qwirebenchreply.h"
 
 class HuxInterface;
 class IfDeviceManager;
@@ -50,11 +51,13 @@ public:
     QNetworkAccessManager* network() const;
     QNetworkReply* monitorReply() const;
 
-    // The device selector's items from a device list reply; false (and nothing) when it is not XML.
-    static bool deviceItems(const QByteArray& reply, QDomDocument* items);
+    // The device selector's items from a device list reply; false (and nothing, and the reason) when
+    // it is not XML.
+    static bool deviceItems(const QByteArray& reply, QDomDocument* items, QString* reason = nullptr);
     // The object selector's items from a schema reply, read into a detached description of devices;
-    // false (and an empty "item") when the schema is not XML or cannot be loaded.
-    static bool objectItems(IfDeviceManager* devices, const QByteArray& schema, QDomDocument* items);
+    // false (and an empty "item", and the reason) when the schema is not XML or cannot be loaded.
+    static bool objectItems(
+        IfDeviceManager* devices, const QByteArray& schema, QDomDocument* items, QString* reason = nullptr);
 
 public slots:
     void clearCmdFields();
@@ -78,10 +81,9 @@ private:
         InMode,
         Xml
     };
-    // POSTs the body; empty without a connection. status: the HTTP status, 0 without one; size: the
-    // whole reply's size, of which at most WirebenchReply::MaxBytes are returned.
-    QByteArray request(const QString& pathAndQuery, const QByteArray& body, int* status,
-        const QByteArray& contentType = QByteArray(), Answer answer = Answer::InMode, qint64* size = nullptr);
+    // POSTs the body; nothing without a connection.
+    WirebenchReply::Received request(const QString& pathAndQuery, const QByteArray& body,
+        const QByteArray& contentType = QByteArray(), Answer answer = Answer::InMode);
     void forgetTargets();
     void setObjectItems(const QString& xml);
 

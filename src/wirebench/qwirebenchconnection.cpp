@@ -11,6 +11,7 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+#include <QtNetwork/QSslError>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QProgressDialog>
@@ -43,39 +44,35 @@ QUrl QWirebenchConnection::urlFor(const QString& pathAndQuery) const
 
 namespace {
 
-// What has arrived: kept up to the bound, the rest read and dropped, so that a huge reply never sits
-// in memory whole.
-void take(QNetworkReply* reply, QByteArray* kept, qint64* size)
+// What has arrived, up to the bound; a reply longer than that is ended, its rest never read.
+void take(QNetworkReply* reply, WirebenchReply::Received* received)
 {
-    while (reply->bytesAvailable() > 0) {
-        const qint64 room = WirebenchReply::MaxBytes - kept->size();
-        if (room > 0) {
-            const QByteArray part = reply->read(qMin(room, reply->bytesAvailable()));
-            if (part.isEmpty())
-                return;
-            kept->append(part);
-            *size += part.size();
-            continue;
-        }
-        char dropped[64 * 1024];
-        const qint64 read = reply->read(dropped, sizeof dropped);
-        if (read <= 0)
+    while (reply->bytesAvailable() > 0 && !received->stopped) {
+        const qint64 room = WirebenchReply::MaxBytes - received->body.size();
+        if (room <= 0) {
+            received->stopped = true;
+            reply->abort();
             return;
-        *size += read;
+        }
+        const QByteArray part = reply->read(qMin(room, reply->bytesAvailable()));
+        if (part.isEmpty())
+            return;
+        received->body.append(part);
+        received->size += part.size();
     }
 }
 
 } // namespace
 
-bool QWirebenchConnection::waitFor(QNetworkReply* reply, QByteArray* kept, qint64* size)
+bool QWirebenchConnection::waitFor(QNetworkReply* reply, WirebenchReply::Received* received)
 {
     QPointer<QNetworkReply> guard(reply);
     // Read as it arrives; the reply may outlive the wait a little, so the reading ends with it.
     const QMetaObject::Connection reading
-        = connect(reply, &QIODevice::readyRead, this, [reply, kept, size] { take(reply, kept, size); });
+        = connect(reply, &QIODevice::readyRead, this, [reply, received] { take(reply, received); });
     if (reply->isFinished()) {
         disconnect(reading);
-        take(reply, kept, size);
+        take(reply, received);
         return true;
     }
     // Cancel aborts the reply: a server that never answers must not hold the tool for ever.
@@ -99,17 +96,35 @@ bool QWirebenchConnection::waitFor(QNetworkReply* reply, QByteArray* kept, qint6
     disconnect(reading);
     if (guard.isNull())
         return false;
-    take(reply, kept, size);
+    take(reply, received);
     return true;
 }
 
-QByteArray QWirebenchConnection::post(const QString& pathAndQuery, const QByteArray& body, int* status,
-    const QByteArray& contentType, bool json, qint64* size)
+void QWirebenchConnection::keepSslErrors(QNetworkReply* reply)
 {
-    if (size)
-        *size = 0;
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>& errors) {
+        QStringList texts = reply->property("sslErrors").toStringList();
+        for (const QSslError& e : errors)
+            if (!texts.contains(e.errorString()))
+                texts << e.errorString();
+        reply->setProperty("sslErrors", texts);
+    });
+}
+
+QString QWirebenchConnection::failure(QNetworkReply* reply)
+{
+    const QStringList ssl = reply->property("sslErrors").toStringList();
+    if (ssl.isEmpty())
+        return reply->errorString();
+    return reply->errorString() + QStringLiteral(": ") + ssl.join(QStringLiteral("; "));
+}
+
+WirebenchReply::Received QWirebenchConnection::post(
+    const QString& pathAndQuery, const QByteArray& body, const QByteArray& contentType, bool json)
+{
+    WirebenchReply::Received received;
     if (!m_network)
-        return QByteArray();
+        return received;
     QNetworkRequest request(urlFor(pathAndQuery));
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));
     if (contentType.isEmpty())
@@ -117,25 +132,28 @@ QByteArray QWirebenchConnection::post(const QString& pathAndQuery, const QByteAr
     else
         request.setRawHeader("Content-Type", contentType);
     QNetworkReply* reply = m_network->post(request, body);
-    QByteArray result;
-    qint64 total = 0;
-    if (!waitFor(reply, &result, &total)) {
-        if (status)
-            *status = 0;
-        return QByteArray();
-    }
-    if (size)
-        *size = total;
+    // The network layer stops reading the body once this much waits for the window.
+    reply->setReadBufferSize(WirebenchReply::ReadBufferBytes);
+    keepSslErrors(reply);
+    if (!waitFor(reply, &received))
+        return WirebenchReply::Received();
+    // A packed body's announced length is the packed one; only a plain body's can be compared.
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && (encoding.isEmpty() || encoding == "identity"))
+        received.expected = length.toLongLong();
+    if (received.stopped && received.expected > received.size)
+        received.size = received.expected;
     // Qt ends a reply itself once the same credentials were refused again, before the third offer:
-    // a refused login is reported here, as the offers would have ended.
+    // a refused login is reported here, as the offers would have ended. The reading's own end at
+    // its bound is said by the reply box.
     if (reply->error() == QNetworkReply::AuthenticationRequiredError && reply->property("retryCount").toInt() > 0)
         m_fail(QStringLiteral("authorization failed !"));
-    else if (reply->error() != QNetworkReply::NoError)
-        m_fail(reply->errorString());
-    if (status)
-        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    else if (reply->error() != QNetworkReply::NoError && !received.stopped)
+        m_fail(failure(reply));
+    received.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
-    return result;
+    return received;
 }
 
 void QWirebenchConnection::authenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator)

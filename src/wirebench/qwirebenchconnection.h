@@ -4,6 +4,8 @@
 #include <QtCore/QObject>
 #include <QtCore/QUrl>
 
+#include "qwirebenchreply.h"
+
 #include <functional>
 
 class QAuthenticator;
@@ -31,19 +33,24 @@ public:
     QNetworkAccessManager* network() const { return m_network; }
     // The URL of a path with query on the connection row's host and port.
     QUrl urlFor(const QString& pathAndQuery) const;
-    // POSTs the body; empty without a connection. status: the HTTP status, 0 without one. Without a
-    // content type the server is asked to answer in JSON when json holds, else in XML. At most
-    // WirebenchReply::MaxBytes of the reply are returned; size: the whole reply's size.
-    QByteArray post(const QString& pathAndQuery, const QByteArray& body, int* status,
-        const QByteArray& contentType, bool json, qint64* size = nullptr);
+    // POSTs the body; nothing without a connection. Without a content type the server is asked to
+    // answer in JSON when json holds, else in XML. The announced length is left out for a body
+    // the network layer unpacked.
+    WirebenchReply::Received post(
+        const QString& pathAndQuery, const QByteArray& body, const QByteArray& contentType, bool json);
+    // Why a reply failed: its error text, and for a refused TLS handshake the certificate's own
+    // errors as the reply reported them.
+    static QString failure(QNetworkReply* reply);
+    // Keeps the TLS errors a reply reports, for failure(); the monitor's stream uses it too.
+    static void keepSslErrors(QNetworkReply* reply);
 
 private slots:
     void authenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
 
 private:
-    // Waits for the reply, keeping the start of its body and counting the rest as it arrives; false
-    // when it went away meanwhile (a new connection).
-    bool waitFor(QNetworkReply* reply, QByteArray* kept, qint64* size);
+    // Waits for the reply, keeping the start of its body and counting the rest as it arrives, and
+    // ending it at the read limit; false when it went away meanwhile (a new connection).
+    bool waitFor(QNetworkReply* reply, WirebenchReply::Received* received);
 
     const QWirebenchForm& m_form;
     QWidget* const m_window;

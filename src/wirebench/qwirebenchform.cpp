@@ -103,12 +103,12 @@ void buildWirebenchForm(QMainWindow* window, QWirebenchForm& form)
     form.cmdReplyCodeLineEdit = static_cast<QLineEdit*>(named(new QLineEdit, "cmdReplyCodeLineEdit"));
     replyRow->addWidget(form.cmdReplyCodeLineEdit);
     cmdLayout->addLayout(replyRow);
-    form.cmdReplyTextEdit = static_cast<QTextEdit*>(named(new QTextEdit, "cmdReplyTextEdit"));
-    form.cmdReplyTextEdit->setLineWrapMode(QTextEdit::NoWrap);
+    // Plain text: a reply can be large, and a rich-text view lays out every line of it at once.
+    form.cmdReplyTextEdit = static_cast<QPlainTextEdit*>(named(new QPlainTextEdit, "cmdReplyTextEdit"));
+    form.cmdReplyTextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     form.cmdReplyTextEdit->setReadOnly(true);
     // Read-only, but its text can be selected and copied from the keyboard too.
     form.cmdReplyTextEdit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    form.cmdReplyTextEdit->setAcceptRichText(false);
     cmdLayout->addWidget(form.cmdReplyTextEdit);
     form.tabWidget->addTab(cmdTab, tr("Command"));
 
@@ -172,9 +172,9 @@ void buildWirebenchForm(QMainWindow* window, QWirebenchForm& form)
     form.onvifStatusLineEdit = new QLineEdit;
     responseRow->addWidget(form.onvifStatusLineEdit);
     onvifLayout->addLayout(responseRow);
-    form.onvifReplyTextEdit = new QTextEdit;
+    form.onvifReplyTextEdit = new QPlainTextEdit;
     form.onvifReplyTextEdit->setReadOnly(true);
-    form.onvifReplyTextEdit->setLineWrapMode(QTextEdit::NoWrap);
+    form.onvifReplyTextEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
     onvifLayout->addWidget(form.onvifReplyTextEdit);
     form.tabWidget->addTab(form.onvifTab, tr("Onvif"));
     form.tabWidget->setCurrentIndex(0);

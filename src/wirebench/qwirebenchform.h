@@ -16,8 +16,10 @@ class QXmlComboBox;
 
 struct QWirebenchForm
 {
-    // The notification monitor keeps the newest paragraphs.
+    // The notification monitor keeps the newest paragraphs, a line of the stream each, and of a
+    // line at most MonitorLineBytes (the rest counted and dropped), so that it is bounded in bytes.
     static constexpr int MonitorParagraphs = 500;
+    static constexpr int MonitorLineBytes = 16 * 1024;
 
     QLineEdit* hostLineEdit = nullptr;
     QLineEdit* portLineEdit = nullptr;
@@ -36,7 +38,7 @@ struct QWirebenchForm
     QTextEdit* cmdRequestTextEdit = nullptr;
     QLabel* cmdReplyLabel = nullptr;
     QLineEdit* cmdReplyCodeLineEdit = nullptr;
-    QTextEdit* cmdReplyTextEdit = nullptr;
+    QPlainTextEdit* cmdReplyTextEdit = nullptr;
     QLineEdit* msgUriLineEdit = nullptr;
     QPushButton* monitorButton = nullptr;
     QPlainTextEdit* monitorTextEdit = nullptr;
@@ -49,7 +51,7 @@ struct QWirebenchForm
     QTextEdit* onvifHeaderTextEdit = nullptr;
     QTextEdit* onvifBodyTextEdit = nullptr;
     QLineEdit* onvifStatusLineEdit = nullptr;
-    QTextEdit* onvifReplyTextEdit = nullptr;
+    QPlainTextEdit* onvifReplyTextEdit = nullptr;
 };
 
 // Lays the window out and fills form with its widgets.

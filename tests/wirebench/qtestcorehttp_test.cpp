@@ -5,6 +5,7 @@
 
 #include "qtestcorehttp.h"
 #include "qwirebenchsoap.h"
+#include "recordingwindow.h"
 
 #include "../core_plugin_http/httprequesthandlertestfixture.h"
 #include "core_messages/pos/qposmessages.h"
@@ -52,32 +53,6 @@ const QString kSchema = QStringLiteral(
     "<item object='object.plain' view='plainView' name=''/></config>"
     "<types><type id='video' liveMask='1001'><item number='0' name='cam0'/><item number='3' name='cam3'/></type>"
     "</types></device>");
-
-class RecordingWindow : public QTestCoreHttp
-{
-public:
-    using QTestCoreHttp::QTestCoreHttp;
-    struct Box
-    {
-        QMessageBox::Icon icon;
-        QString title;
-        QString text;
-    };
-    QList<Box> boxes;
-    QStringList texts() const
-    {
-        QStringList list;
-        for (const Box& b : boxes)
-            list << b.text;
-        return list;
-    }
-
-protected:
-    void showMessage(QMessageBox::Icon icon, const QString& title, const QString& text) override
-    {
-        boxes.append({ icon, title, text });
-    }
-};
 
 class WirebenchWindow : public HttpApiTest
 {
@@ -224,10 +199,10 @@ TEST_F(WirebenchWindow, ConnectingWithJsonTickedAndAReconnectThatClearsTheOldCon
     open(port);
     window->form().jsonCheckBox->setChecked(true);
     ASSERT_NO_FATAL_FAILURE(connectToHux());
-    EXPECT_FALSE(window->texts().contains(QStringLiteral("The server's device list is not valid XML.")))
+    EXPECT_FALSE(window->texts().join('|').contains(QStringLiteral("is not valid XML")))
         << window->texts().join('|').toStdString();
     ASSERT_GE(window->form().objectComboBox->count(), 4) << "the schema was read";
-    EXPECT_FALSE(window->texts().contains(QStringLiteral("The schema of hux is not valid XML.")));
+    EXPECT_FALSE(window->texts().join('|').contains(QStringLiteral("The schema of hux is not valid XML")));
     choose(QStringLiteral("TestPing"));
     window->form().cmdRequestTextEdit->setPlainText(QStringLiteral("{\"value\": 5, \"text\": \"j\"}"));
     window->form().sendCmdPushButton->click();
@@ -308,7 +283,8 @@ TEST_F(WirebenchWindow, AFailedConnectEmptiesTheListsItFilled)
     w.form().portLineEdit->setText(QString::number(notXml.serverPort()));
     w.boxes.clear();
     w.form().reloadDevicesPushButton->click();
-    EXPECT_EQ(w.texts(), QStringList { QStringLiteral("The server's device list is not valid XML.") });
+    EXPECT_EQ(w.texts(),
+        QStringList { QStringLiteral("The server's device list is not valid XML (Start tag expected. at line 1, column 1).") });
     EXPECT_EQ(w.form().deviceComboBox->count(), 0);
     EXPECT_EQ(w.form().objectComboBox->count(), 0);
     EXPECT_EQ(w.form().cmdComboBox->currentIndex(), -1);
