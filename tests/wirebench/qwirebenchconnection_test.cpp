@@ -48,7 +48,8 @@
 #define WIREBENCH_TEST_SANITIZER_HEAP 1
 #endif
 #ifdef WIREBENCH_TEST_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
+// The sanitizers' runtimes export it; gcc ships no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
