@@ -2,9 +2,11 @@
 // next to Qt's own parsers over the same texts in the same run: QJsonDocument::fromJson and toJson
 // of the same document, and a QXmlStreamReader walking every token of the XML text. Then the
 // request templates of every registered type written once in each form, as the test window writes
-// them (recorded, no anchor).
+// them (recorded, no anchor). Last, what the reply box is given of a reply of 1.5 million items
+// (15 MB of JSON), next to Qt's own parse and indented print of the same text.
 
 #include "../src/wirebench/qregisterallmessages.h"
+#include "../src/wirebench/qwirebenchreply.h"
 #include "fakeapp.h"
 #include "ifapp.h"
 #include "objects/qiomanager.h"
@@ -161,6 +163,40 @@ void BM_AllTemplates_JsonAndXml(benchmark::State& state)
     qSetAssertSink(previous);
 }
 
+const QByteArray& itemsReply()
+{
+    static const QByteArray text = [] {
+        QByteArray items = "{\"a\":[";
+        for (int i = 0; i < 1500000; ++i)
+            items += i ? ",\"0000000\"" : "\"0000000\"";
+        return items + "]}";
+    }();
+    return text;
+}
+
+// Parsed, printed indented and cut to the box's bounds: the text the box lays out.
+void BM_Reply_ItemsShown(benchmark::State& state)
+{
+    WirebenchReply::Received reply;
+    reply.body = itemsReply();
+    reply.size = reply.body.size();
+    reply.status = 200;
+    for (auto _ : state) {
+        QString shown = WirebenchReply::shown(reply, true);
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetBytesProcessed(state.iterations() * itemsReply().size());
+}
+
+void BM_Reply_ItemsShown_Anchor_QJsonParseAndIndentedPrint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QByteArray text = QJsonDocument::fromJson(itemsReply()).toJson(QJsonDocument::Indented);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed(state.iterations() * itemsReply().size());
+}
+
 } // namespace
 
 BENCHMARK(BM_AllMsg_JsonWrite)->Unit(benchmark::kMicrosecond);
@@ -170,5 +206,7 @@ BENCHMARK(BM_AllMsg_JsonRead_Anchor_QJsonDocumentFromJson)->Unit(benchmark::kMic
 BENCHMARK(BM_AllMsg_XmlWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllMsg_Xml_Anchor_QXmlStreamReaderPass)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllTemplates_JsonAndXml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply_ItemsShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reply_ItemsShown_Anchor_QJsonParseAndIndentedPrint)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
