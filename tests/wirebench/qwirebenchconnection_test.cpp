@@ -112,6 +112,9 @@ public:
         return done == data.size();
     }
 
+    // The device list of one device, for the window's Connect; false for any other request.
+    bool answeredDeviceList(int fd, const std::string& request);
+
     std::atomic<bool> stop { false };
     std::atomic<qint64> sent { 0 };
 
@@ -157,6 +160,14 @@ std::string plain(const char* type, const std::string& body)
     return head(type, "Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
 }
 
+bool BlockingHttpServer::answeredDeviceList(int fd, const std::string& request)
+{
+    if (request.find("/api/deviceList") == std::string::npos)
+        return false;
+    send(fd, plain("application/xml", kDevices));
+    return true;
+}
+
 class WirebenchHostileServer : public ::testing::Test
 {
 protected:
@@ -179,6 +190,14 @@ protected:
         run();
         sampler.stop();
         return qMax<qint64>(0, qMax(peak, heapInUse()) - start);
+    }
+    // Connected, and the stream's URI of the one device's test object.
+    QPlainTextEdit* openOnTheStream(quint16 port)
+    {
+        open(port);
+        window->form().reloadDevicesPushButton->click();
+        window->form().msgUriLineEdit->setText(QStringLiteral("/api/monitor?device=hux&object=object.test"));
+        return window->form().monitorTextEdit;
     }
     bool waitFor(const std::function<bool()>& done, int ms = 60000)
     {
@@ -204,10 +223,8 @@ TEST_F(WirebenchHostileServer, AnEndlessChunkedReplyEndsAtTheReadBoundWithTheHea
 {
     BlockingHttpServer* self = nullptr;
     BlockingHttpServer server([&self](int fd, const std::string& request) {
-        if (request.find("/api/deviceList") != std::string::npos) {
-            self->send(fd, plain("application/xml", kDevices));
+        if (self->answeredDeviceList(fd, request))
             return;
-        }
         const std::string chunk = "10000\r\n" + std::string(64 * 1024, 'x') + "\r\n";
         if (!self->send(fd, head("application/json", "Transfer-Encoding: chunked\r\n")))
             return;
@@ -252,10 +269,8 @@ TEST_F(WirebenchHostileServer, AMonitorFloodIsCountedAndDroppedPastTheLinesBound
     constexpr qint64 flood = 64 * kMiB;
     BlockingHttpServer* self = nullptr;
     BlockingHttpServer server([&self](int fd, const std::string& request) {
-        if (request.find("/api/deviceList") != std::string::npos) {
-            self->send(fd, plain("application/xml", kDevices));
+        if (self->answeredDeviceList(fd, request))
             return;
-        }
         if (!self->send(fd, head("text/plain; charset=utf-8", "Content-Length: " + std::to_string(flood + 11) + "\r\n")))
             return;
         // A two-byte character across the line's bound, which the cut must not split.
@@ -267,10 +282,8 @@ TEST_F(WirebenchHostileServer, AMonitorFloodIsCountedAndDroppedPastTheLinesBound
     });
     self = &server;
     ASSERT_NE(server.port(), 0);
-    RecordingWindow& w = open(server.port());
-    w.form().reloadDevicesPushButton->click();
-    w.form().msgUriLineEdit->setText(QStringLiteral("/api/monitor?device=hux&object=object.test"));
-    QPlainTextEdit* view = w.form().monitorTextEdit;
+    QPlainTextEdit* view = openOnTheStream(server.port());
+    RecordingWindow& w = *window;
     const qint64 growth = heapGrowthDuring([&] {
         w.form().monitorButton->click();
         ASSERT_TRUE(waitFor([&] { return w.form().msgStatusLineEdit->text() == QStringLiteral("200 OK"); }))
@@ -292,10 +305,8 @@ TEST_F(WirebenchHostileServer, TheMonitorShowsLinesWholeAcrossReads)
     BlockingHttpServer* self = nullptr;
     std::atomic<int> step { 0 };
     BlockingHttpServer server([&](int fd, const std::string& request) {
-        if (request.find("/api/deviceList") != std::string::npos) {
-            self->send(fd, plain("application/xml", kDevices));
+        if (self->answeredDeviceList(fd, request))
             return;
-        }
         if (!self->send(fd, head("text/plain; charset=utf-8", "Transfer-Encoding: chunked\r\n")))
             return;
         // Each chunk waits for the window to have shown the one before.
@@ -316,10 +327,8 @@ TEST_F(WirebenchHostileServer, TheMonitorShowsLinesWholeAcrossReads)
     });
     self = &server;
     ASSERT_NE(server.port(), 0);
-    RecordingWindow& w = open(server.port());
-    w.form().reloadDevicesPushButton->click();
-    w.form().msgUriLineEdit->setText(QStringLiteral("/api/monitor?device=hux&object=object.test"));
-    QPlainTextEdit* view = w.form().monitorTextEdit;
+    QPlainTextEdit* view = openOnTheStream(server.port());
+    RecordingWindow& w = *window;
     w.form().monitorButton->click();
     const QString expected[] = { QStringLiteral("ha"), QStringLiteral("half "), QString::fromUtf8("half \xC3\xA9\n") };
     for (int i = 0; i < 3; ++i) {
