@@ -48,8 +48,8 @@ private slots:
     void authenticationRequired(QNetworkReply* reply, QAuthenticator* authenticator);
 
 private:
-    // Waits for the reply, keeping the start of its body and counting the rest as it arrives, and
-    // ending it at the read limit; false when it went away meanwhile (a new connection).
+    // Waits for the reply, keeping its body as it arrives and ending it at WirebenchReply::MaxBytes;
+    // false when it went away meanwhile (a new connection).
     bool waitFor(QNetworkReply* reply, WirebenchReply::Received* received);
 
     const QWirebenchForm& m_form;

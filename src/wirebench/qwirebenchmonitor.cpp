@@ -43,7 +43,8 @@ void QWirebenchMonitor::start()
         previous->deleteLater();
     }
     QNetworkReply* reply = m_connection->network()->get(QNetworkRequest(url));
-    // The stream is read as fast as the window shows it: a server that floods it waits.
+    // What the network layer may hold unread; it reads ahead all the same, so the bound that holds is
+    // the lines' own, whose bytes past it are dropped as fast as they come.
     reply->setReadBufferSize(WirebenchReply::ReadBufferBytes);
     QWirebenchConnection::keepSslErrors(reply);
     m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
