@@ -274,11 +274,9 @@ bool QVideoDecoderLibAV::process(IfFrame* input, IfFrame** output)
     if (!m_open && !open(meta->cx(), meta->cy()))
         return false;
     dropWaiting();
-    if (meta->cx() != m_cx || meta->cy() != m_cy) {
-        m_cx = meta->cx();
-        m_cy = meta->cy();
-        setPictureSize(m_context, m_cx, m_cy);
-    }
+    // The size the frames declare is the context's only at its opening: set on an open context, the
+    // decoder allocated its pictures at it and decoded the stream's own size into them. The stream
+    // says its size itself.
     m_lastResult = m_packet.set(input) ? avcodec_send_packet(m_context, m_packet.get()) : AVERROR_INVALIDDATA;
     m_packet.clear();
     if (m_lastResult != 0)

@@ -67,6 +67,7 @@ protected:
     AVCodecContext* m_context = nullptr;
     AVFrame* m_picture = nullptr;
     QLibAVPacket m_packet;
+    // The size given to the context at its opening.
     int m_cx = 0;
     int m_cy = 0;
     int m_lastResult = 0;

@@ -95,11 +95,10 @@ bool QVideoDecoderMjpeg::process(IfFrame* input, IfFrame** output)
         return false;
     if (!m_open && !open(meta->cx(), meta->cy()))
         return false;
-    if (meta->cx() != m_cx || meta->cy() != m_cy) {
-        m_cx = meta->cx();
-        m_cy = meta->cy();
-        QVideoDecoderLibAV::setPictureSize(m_context, m_cx, m_cy);
-    }
+    // Only the conversion takes the declared size: set on the open context, it made the decoder
+    // allocate its pictures at that size and decode each JPEG's own into them.
+    m_cx = meta->cx();
+    m_cy = meta->cy();
     if (!Q_ASSERTL(avcodec_is_open(m_context)))
         return false;
     if (!input->data() || input->size() <= 0)

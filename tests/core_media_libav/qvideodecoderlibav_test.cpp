@@ -18,7 +18,10 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 using namespace libavfixture;
 
@@ -502,6 +505,147 @@ TEST_F(LibAvDecoderTest, Mjpeg422WithAWrongMetaSizeIsScaledToIt)
     ASSERT_EQ(out.sizes.size(), 2);
     EXPECT_EQ(out.sizes[0], QSize(176, 144));
     EXPECT_EQ(out.sizes[1], QSize(176, 144));
+}
+
+} // namespace
+
+namespace {
+
+// The engine's allocator with guard bytes right behind the size it gives each frame (its padding and
+// far beyond): libavcodec's writes are not seen by the sanitizers. Every frame it hands out is kept
+// until the guards are read.
+class GuardedAllocator : public QMediaFrameAllocator
+{
+public:
+    static constexpr int Guard = 256 * 1024;
+    static constexpr uchar GuardByte = 0xA5;
+
+    ~GuardedAllocator() override { releaseAll(); }
+    bool allocate(int size, IfFrame** out) override
+    {
+        if (!QMediaFrameAllocator::allocate(size + Guard, out))
+            return false;
+        (*out)->setSize(size);
+        std::memset((*out)->data() + size, GuardByte, size_t(Guard + IfFrame::Padding));
+        (*out)->addRef();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.append(*out);
+        return true;
+    }
+    // How many frames had a guard byte written behind their size.
+    int overrun()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
+        for (IfFrame* frame : qAsConst(m_frames)) {
+            const uchar* guard = frame->data() + frame->size();
+            n += std::any_of(guard, guard + Guard + IfFrame::Padding, [](uchar b) { return b != GuardByte; }) ? 1 : 0;
+        }
+        return n;
+    }
+    int handedOut()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
+    void releaseAll()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (IfFrame* frame : qAsConst(m_frames))
+            frame->release();
+        m_frames.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    QList<IfFrame*> m_frames;
+};
+
+// A decoder fed directly, whose frames declare another size now and then (every third packet
+// 16x16): the decoder is open, and the pictures stay the stream's, each in a buffer of its own size.
+// Every decoder of the back end that keeps a context open between packets (the other back end's
+// wrappers start a new one of these at every change of size).
+TEST_F(LibAvDecoderTest, DeclaredSizesThatChangeLeaveThePicturesToTheStream)
+{
+    const QStringList h264 { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p" };
+    const QStringList h264Full { "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv444p" };
+    const QStringList hevc { "-c:v", "libx265", "-x265-params", "bframes=0:log-level=error", "-pix_fmt", "yuv420p" };
+    const QStringList jpeg { "-c:v", "mjpeg", "-pix_fmt", "yuvj420p" };
+    const QStringList jpeg422 { "-c:v", "mjpeg", "-pix_fmt", "yuvj422p" };
+    const struct
+    {
+        const char* name;
+        int codec;
+        QSize size;
+        const char* file;
+        QStringList encoder;
+        // Pictures converted to 4:2:0 (compared within 45 dB); the MJPEG decoder converts into the
+        // declared size.
+        bool converted;
+    } cases[] = {
+        { "H.264 640x480", IfFrame::VideoH264, QSize(640, 480), "s.h264", h264, false },
+        { "H.264 4:4:4 321x241", IfFrame::VideoH264, QSize(321, 241), "s.h264", h264Full, true },
+        { "H.264 4:4:4 2047x9", IfFrame::VideoH264, QSize(2047, 9), "s.h264", h264Full, true },
+        { "H.265 640x480", IfFrame::VideoH265, QSize(640, 480), "s.hevc", hevc, false },
+        { "MPEG-4 640x480", IfFrame::VideoMPEG4, QSize(640, 480), "s.m4v", { "-c:v", "mpeg4" }, false },
+        { "H.263 352x288", IfFrame::VideoH263, QSize(352, 288), "s.h263", { "-c:v", "h263" }, false },
+        // Below the 480 lines of a picture woven from its fields.
+        { "H.263+ 400x300", IfFrame::VideoH263, QSize(400, 300), "s.h263", { "-c:v", "h263p" }, false },
+        { "MJPEG 640x480", IfFrame::VideoMjpeg, QSize(640, 480), "s.mjpeg", jpeg, false },
+        { "MJPEG 321x241", IfFrame::VideoMjpeg, QSize(321, 241), "s.mjpeg", jpeg, false },
+        { "MJPEG 2047x9", IfFrame::VideoMjpeg, QSize(2047, 9), "s.mjpeg", jpeg, false },
+        { "MJPEG 4:2:2 321x241", IfFrame::VideoMjpeg, QSize(321, 241), "s.mjpeg", jpeg422, true },
+    };
+    constexpr int Frames = 9;
+    const QSize declared(16, 16);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.file));
+        const int cx = c.size.width(), cy = c.size.height();
+        ASSERT_TRUE(generate(file, cx, cy, Frames, c.encoder));
+        const QList<QByteArray> sums = frameMd5(file);
+        const QByteArray raw = rawVideo(file, { "-sws_flags", "fast_bilinear" });
+        const int pictureBytes = cx * cy + 2 * ((cx + 1) / 2) * ((cy + 1) / 2);
+        ASSERT_EQ(sums.size(), Frames);
+        ASSERT_EQ(raw.size(), Frames * pictureBytes);
+        const QList<Packet> packets = readPackets(file);
+        ASSERT_EQ(packets.size(), Frames);
+
+        GuardedAllocator allocator;
+        {
+            QMediaBackendLibAV backend(nullptr);
+            MediaObjectPtr decoder(backend.createDecoder(QMediaCodecInfo { c.codec, cx, cy, 0 }, &allocator));
+            ASSERT_TRUE(decoder);
+            int shown = 0;
+            for (int i = 0; i < Frames; ++i) {
+                const bool lying = i % 3 == 2;
+                const QSize said = lying ? declared : c.size;
+                // Not from the guarded allocator: filling a frame zeroes its padding.
+                IfFrame* input = makeInput(&m_allocator, packets[i], c.codec, said.width(), said.height());
+                ASSERT_TRUE(input);
+                IfFrame* frame = nullptr;
+                decoder->process(input, &frame);
+                input->release();
+                if (!frame)
+                    continue;
+                ++shown;
+                const QSize size(frame->meta()->cx(), frame->meta()->cy());
+                const bool scaledToTheSaidSize = c.converted && c.codec == IfFrame::VideoMjpeg;
+                EXPECT_EQ(size, scaledToTheSaidSize ? said : c.size) << i;
+                if (size == c.size) {
+                    const QByteArray planes = packedPlanes(frame);
+                    if (c.converted)
+                        EXPECT_GE(psnr(planes, raw.mid(i * pictureBytes, pictureBytes)), 45.0) << i;
+                    else
+                        EXPECT_EQ(md5(planes).toStdString(), sums[i].toStdString()) << i;
+                }
+                frame->release();
+            }
+            EXPECT_EQ(shown, Frames);
+        }
+        EXPECT_GE(allocator.handedOut(), Frames);
+        EXPECT_EQ(allocator.overrun(), 0);
+    }
 }
 
 } // namespace
