@@ -217,8 +217,9 @@ bool QVideoRendererGl::makeCurrentOffscreen()
     if (!m_offscreenContext)
         return false;
     // What the drawing context uploaded must reach the share group before the other context reads it.
+    // Nothing is handed on from the scene: the clears keep waiting.
     if (m_context && QOpenGLContext::currentContext() == m_context)
-        glFlush();
+        QOpenGLFunctions::glFlush();
     return m_offscreenContext->makeCurrent(m_surface);
 }
 
@@ -502,11 +503,40 @@ void QVideoRendererGl::flush()
     // Called at the end of a tick's draw, with the context current; otherwise the present draws them.
     if (!m_context || QOpenGLContext::currentContext() != m_context)
         return;
-    if (!m_pendingClears.isEmpty() && m_fbo[m_back]) {
+    if (!m_pendingClears.isEmpty() && m_fbo[m_back])
         m_fbo[m_back]->bind();
-        drawPendingClears();
-    }
     glFlush();
+}
+
+void QVideoRendererGl::glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    drawPendingClears();
+    QOpenGLFunctions::glDrawArrays(mode, first, count);
+}
+
+void QVideoRendererGl::glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices)
+{
+    drawPendingClears();
+    QOpenGLFunctions::glDrawElements(mode, count, type, indices);
+}
+
+void QVideoRendererGl::glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                    GLvoid* pixels)
+{
+    drawPendingClears();
+    QOpenGLFunctions::glReadPixels(x, y, width, height, format, type, pixels);
+}
+
+void QVideoRendererGl::glFinish()
+{
+    drawPendingClears();
+    QOpenGLFunctions::glFinish();
+}
+
+void QVideoRendererGl::glFlush()
+{
+    drawPendingClears();
+    QOpenGLFunctions::glFlush();
 }
 
 void QVideoRendererGl::drawColour(GLenum mode, const float* xy, int count, const QColor& colour,
@@ -514,7 +544,6 @@ void QVideoRendererGl::drawColour(GLenum mode, const float* xy, int count, const
 {
     if (!m_colourProgram || count <= 0)
         return;
-    drawPendingClears();
     m_colourProgram->bind();
     m_colourProgram->setUniformValue(m_colourColour, colour);
     m_colourProgram->setUniformValue(m_colourMvp, mvp);
@@ -639,7 +668,6 @@ void QVideoRendererGl::drawCalibration(const QMatrix4x4& mvp, const QPointF& pos
 {
     if (!m_colourProgram || !makeCurrent())
         return;
-    drawPendingClears();
     m_colourProgram->bind();
     m_colourProgram->setUniformValue(m_colourColour, QColor(0, 255, 0, 128));
     m_colourProgram->setUniformValue(m_colourMvp, mvp);
@@ -692,7 +720,6 @@ void QVideoRendererGl::drawPoints(const QColor& colour)
 {
     if (!m_pointsSet || m_pointCount <= 0 || !m_colourProgram || !makeCurrent())
         return;
-    drawPendingClears();
     m_colourProgram->bind();
     m_colourProgram->setUniformValue(m_colourColour, colour);
     m_colourProgram->setUniformValue(m_colourMvp, QMatrix4x4());
@@ -723,7 +750,6 @@ void QVideoRendererGl::present()
 {
     if (!m_fbo[m_back] || !makeCurrent())
         return;
-    drawPendingClears();
     if (m_publishesImages)
         readIntoSpare();
     else
@@ -932,7 +958,6 @@ QImage QVideoRendererGl::readBack()
 {
     if (!m_fbo[m_back] || !makeCurrent())
         return QImage();
-    drawPendingClears();
     const QSize pixels = m_fbo[m_back]->size();
     QImage image(pixels, QImage::Format_RGBA8888);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -975,7 +1000,6 @@ void QVideoRendererGl::drawRgbQuad(const float positions[8], const float texCoor
 {
     if (!m_rgbProgram || !m_quad.isCreated())
         return;
-    drawPendingClears();
     m_quad.write(0, positions, 32);
     m_quad.write(32, texCoords, 32);
     m_rgbProgram->setUniformValue(m_rgbTexture, 0);
@@ -1016,7 +1040,6 @@ void QVideoRendererGl::drawYuvQuad(const float positions[8], const float texCoor
 {
     if (!m_yuvProgram || !m_quad.isCreated())
         return;
-    drawPendingClears();
     m_quad.write(0, positions, 32);
     m_quad.write(32, texCoords, 32);
     for (int i = 0; i < 3; ++i)

@@ -141,6 +141,15 @@ private:
     void readIntoSpare();
     // Draws the opaque clears that wait, leaving out the pixels copied over them since.
     void drawPendingClears();
+    // The renderer's only ways to draw, read or hand on the scene: each draws the clears that wait
+    // first, so that what follows lies above them. They hide QOpenGLFunctions' own, so no call of the
+    // renderer can go around them; a copy (copyOpaque) and a flush for the share group's other
+    // context, which neither draw nor hand on the scene, name the base class's.
+    void glDrawArrays(GLenum mode, GLint first, GLsizei count);
+    void glDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices);
+    void glReadPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, GLvoid* pixels);
+    void glFinish();
+    void glFlush();
     void drawColour(GLenum mode, const float* xy, int count, const QColor& colour, const QMatrix4x4& mvp);
     void drawColourPixels(GLenum mode, const QVector<QPointF>& points, const QColor& colour);
     // The draw without blending when its source is opaque; blending stays on for everything else.

@@ -606,6 +606,69 @@ TEST_F(VideoRendererGlCopyChild, DISABLED_ClearsUnderACopyWaitAndLeaveItsPixelsO
     EXPECT_EQ(cleared.pixelColor(0, 0), QColor(0, 0, 255));
 }
 
+// Every drawing call of the renderer lies above the clears and opaque fills made before it, which
+// wait (a clear, a copy over it, a fill under the probe): drawn late, a fill would cover it.
+TEST_F(VideoRendererGlCopyChild, DISABLED_EveryDrawLiesAboveTheClearsBeforeIt)
+{
+    std::unique_ptr<VideoRendererTextureRGBInterface> copied(renderer->createTextureRGB(32, 16));
+    std::unique_ptr<VideoRendererTextureRGBInterface> scaled(renderer->createTextureRGB(8, 8));
+    std::unique_ptr<VideoRendererTextureYUVInterface> yuv(renderer->createTextureYUV(64, 64));
+    ASSERT_TRUE(copied && scaled && yuv);
+    ASSERT_TRUE(copied->update(rampPicture()));
+    QImage white(8, 8, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    ASSERT_TRUE(scaled->update(white));
+    Picture green(64, 64, 64, 32);
+    green.fill(145, 54, 34);
+    ASSERT_TRUE(yuv->update(green.frame));
+    const QColor drawn(0, 255, 0), fill(0, 0, 255);
+    const QPoint probe(120, 120);
+    const qint16 diagonal[4] = { 0, 0, 10000, 10000 };
+    const struct
+    {
+        const char* what;
+        std::function<void()> draw;
+        QColor shown;
+    } cases[] = {
+        { "line", [&] { renderer->drawLine(QPointF(100, 120), QPointF(140, 120), drawn, 3); }, drawn },
+        { "fill off whole pixels", [&] { renderer->fillRect(QRectF(110.5, 110.5, 20, 20), drawn); }, drawn },
+        { "translucent fill", [&] { renderer->fillRect(QRect(110, 110, 20, 20), QColor(0, 255, 0, 128)); },
+          QColor(0, 128, 127) },
+        { "triangles", [&] { renderer->fillTriangles({ { 100, 100 }, { 160, 100 }, { 100, 160 } }, drawn); }, drawn },
+        { "scaled polyline", [&] { renderer->drawPolylineScaled(diagonal, 2, drawn, QRect(100, 100, 40, 40)); },
+          drawn },
+        { "polyline", [&] { renderer->drawPolyline({ { 100, 100 }, { 140, 140 } }, drawn, 3, false); }, drawn },
+        { "outline", [&] { renderer->drawRect(QRect(120, 100, 30, 30), drawn); }, drawn },
+        { "points",
+          [&] {
+              renderer->setPoints({ QPointF(probe) });
+              renderer->drawPoints(drawn);
+          },
+          drawn },
+        // The grid's middle row, half green.
+        { "calibration", [&] { renderer->drawCalibration(QMatrix4x4(), QPointF(50, 50)); }, QColor(0, 128, 127) },
+        { "scaled picture", [&] { ASSERT_TRUE(scaled->draw(QRect(110, 110, 20, 20), 1.0)); }, Qt::white },
+        { "YUV picture", [&] { ASSERT_TRUE(yuv->draw(QPoint(100, 100), 1.0)); }, drawn },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->clear(QColor(255, 0, 0));
+        ASSERT_TRUE(copied->draw(QRectF(20, 10, 32, 16), 1.0));
+        renderer->fillRect(QRect(100, 100, 80, 80), fill);
+        c.draw();
+        const QImage image = renderer->readBack();
+        // A line or a point may light the pixels on either side of its own.
+        bool shown = false;
+        for (int dy = -1; dy <= 1 && !shown; ++dy)
+            for (int dx = -1; dx <= 1 && !shown; ++dx)
+                shown = near(image.pixelColor(probe + QPoint(dx, dy)), c.shown, 5);
+        EXPECT_TRUE(shown) << qPrintable(describe(image.pixelColor(probe)));
+        EXPECT_EQ(image.pixelColor(175, 175), fill) << "the fill under it";
+        EXPECT_EQ(image.pixelColor(21, 11).rgb(), rampPicture().pixelColor(1, 1).rgb()) << "the copy";
+        EXPECT_EQ(image.pixelColor(5, 200), QColor(255, 0, 0)) << "the clear";
+    }
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversion)
 {
     QTemporaryDir dir;
@@ -1126,7 +1189,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(23)) << child.report().constData();
+        EXPECT_TRUE(child.passed(24)) << child.report().constData();
     }
 }
 
@@ -1141,5 +1204,5 @@ TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
     env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
     const GlChildResult child =
         runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*:VideoRendererGlCopyChild.*"), 180000);
-    EXPECT_TRUE(child.passed(10)) << child.report().constData();
+    EXPECT_TRUE(child.passed(11)) << child.report().constData();
 }
