@@ -51,6 +51,8 @@ void QMediaFrameMeta::clear()
     m_samples = 0;
     m_cx = 0;
     m_cy = 0;
+    m_colourMatrix = MatrixUnnamed;
+    m_colourRange = RangeUnnamed;
     for (int i = 0; i < ExDataSlots; ++i)
         setExData(i, nullptr);
 }
@@ -71,6 +73,8 @@ bool QMediaFrameMeta::copy(IfFrameMeta* other)
     m_samples = other->samples();
     m_cx = other->cx();
     m_cy = other->cy();
+    setColourMatrix(other->colourMatrix());
+    setColourRange(other->colourRange());
     for (int i = 0; i < ExDataSlots; ++i) {
         IfMsg* shared = nullptr;
         if (!other->queryAttachment(i, IfMsg::IID, reinterpret_cast<void**>(&shared)))

@@ -21,6 +21,14 @@ public:
     void setCy(int cy) override { m_cy = cy; }
     void setSamples(int samples) override { m_samples = samples; }
     void setSampleRate(int rate) override { m_sampleRate = rate; }
+    void setColourMatrix(int matrix) override
+    {
+        m_colourMatrix = quint8(matrix > MatrixUnnamed && matrix <= MatrixBt2020 ? matrix : MatrixUnnamed);
+    }
+    void setColourRange(int range) override
+    {
+        m_colourRange = quint8(range > RangeUnnamed && range <= RangeFull ? range : RangeUnnamed);
+    }
 
     bool record() const override { return m_record; }
     qint64 time() const override { return m_time; }
@@ -32,6 +40,8 @@ public:
     int cy() const override { return m_cy; }
     int sampleRate() const override { return m_sampleRate; }
     int samples() const override { return m_samples; }
+    int colourMatrix() const override { return m_colourMatrix; }
+    int colourRange() const override { return m_colourRange; }
 
     int exDataCount() const override { return ExDataSlots; }
     qint64 exDataSize(int slot) const override;
@@ -55,5 +65,7 @@ private:
     qint32 m_samples = 0;
     qint32 m_cx = 0;
     qint32 m_cy = 0;
+    quint8 m_colourMatrix = MatrixUnnamed;
+    quint8 m_colourRange = RangeUnnamed;
     IfMsg* m_attachments[ExDataSlots] = {};
 };

@@ -4,6 +4,7 @@
 #include "qassert.h"
 #include "qframepixels.h"
 #include "qframeresizer.h"
+#include "qpicturecolour.h"
 
 #include <QtCore/QRect>
 #include <QtCore/QSize>
@@ -26,9 +27,9 @@ bool isPicture(IfFrame* frame)
 
 QFrameConverter::~QFrameConverter()
 {
-    sws_freeContext(m_rgb24);
-    sws_freeContext(m_rgba);
-    sws_freeContext(m_scaledRgba);
+    sws_freeContext(m_rgb24.sws);
+    sws_freeContext(m_rgba.sws);
+    sws_freeContext(m_scaledRgba.sws);
 }
 
 bool QFrameConverter::toRgb24(IfFrame* frame, uchar* buffer, int stride)
@@ -66,7 +67,7 @@ bool QFrameConverter::toRgba(IfFrame* frame, const QRect& source, const QSize& t
 }
 
 bool QFrameConverter::convert(IfFrame* frame, int x, int y, int w, int h, int cx, int cy, uchar* buffer,
-    int stride, SwsContext** context, int format, int flags)
+    int stride, Context* context, int format, int flags)
 {
     if (!buffer)
         return false;
@@ -81,11 +82,23 @@ bool QFrameConverter::convert(IfFrame* frame, int x, int y, int w, int h, int cx
         frame->data() + raw->offset(1) + qint64(y / 2) * raw->stride(1) + x / 2,
         frame->data() + raw->offset(2) + qint64(y / 2) * raw->stride(2) + x / 2, nullptr };
     const int srcStride[4] = { raw->stride(0), raw->stride(1), raw->stride(2), 0 };
-    *context = sws_getCachedContext(
-        *context, w, h, AV_PIX_FMT_YUV420P, cx, cy, AVPixelFormat(format), flags, nullptr, nullptr, nullptr);
-    if (!*context)
-        return false;
+    Context& c = *context;
+    if (!c.sws || c.w != w || c.h != h || c.cx != cx || c.cy != cy || c.format != format
+        || c.flags != flags) {
+        c.sws = sws_getCachedContext(
+            c.sws, w, h, AV_PIX_FMT_YUV420P, cx, cy, AVPixelFormat(format), flags, nullptr, nullptr, nullptr);
+        if (!c.sws)
+            return false;
+        // A context made anew has libswscale's own colours.
+        c = Context { c.sws, w, h, cx, cy, format, flags, -1, -1 };
+    }
+    const int matrix = frame->meta()->colourMatrix();
+    const int range = frame->meta()->colourRange();
+    if ((matrix != c.matrix || range != c.range) && QPictureColour::toRgb(c.sws, matrix, range)) {
+        c.matrix = matrix;
+        c.range = range;
+    }
     uint8_t* dst[4] = { buffer, nullptr, nullptr, nullptr };
     const int dstStride[4] = { stride, 0, 0, 0 };
-    return sws_scale(*context, src, srcStride, 0, h, dst, dstStride) == cy;
+    return sws_scale(c.sws, src, srcStride, 0, h, dst, dstStride) == cy;
 }

@@ -7,8 +7,9 @@ class QRect;
 class QSize;
 struct SwsContext;
 
-// Raw 4:2:0 pictures to packed RGB for display, snapshots and export. The conversion contexts are kept
-// while the picture size stays the same. Used by one thread at a time.
+// Raw 4:2:0 pictures to packed RGB for display, snapshots and export, in the matrix and range the
+// picture names (QPictureColour). The conversion contexts are kept while the picture size stays the
+// same. Used by one thread at a time.
 class QFrameConverter
 {
 public:
@@ -27,10 +28,18 @@ public:
     bool toRgba(IfFrame* frame, const QRect& source, const QSize& target, uchar* buffer, int stride);
 
 private:
+    // A libswscale context and what it was made and set for: its colours are set once a picture's
+    // differ, not for every picture.
+    struct Context
+    {
+        SwsContext* sws = nullptr;
+        int w = 0, h = 0, cx = 0, cy = 0, format = -1, flags = 0;
+        int matrix = -1, range = -1;
+    };
     bool convert(IfFrame* frame, int x, int y, int w, int h, int cx, int cy, uchar* buffer, int stride,
-        SwsContext** context, int format, int flags);
+        Context* context, int format, int flags);
 
-    SwsContext* m_rgb24 = nullptr;
-    SwsContext* m_rgba = nullptr;
-    SwsContext* m_scaledRgba = nullptr;
+    Context m_rgb24;
+    Context m_rgba;
+    Context m_scaledRgba;
 };

@@ -117,6 +117,9 @@ bool QFrameResizer::scaleRegion(
     IfFrame* frame = nullptr;
     if (!allocator->allocateVideo(&frame, cx, cy, 0) || !frame)
         return false;
+    // The share keeps only the picture's colours of its record: they say how it becomes RGB.
+    frame->meta()->setColourMatrix(input->meta()->colourMatrix());
+    frame->meta()->setColourRange(input->meta()->colourRange());
     if (!scaleRegionInto(input, frame, region)) {
         frame->release();
         return false;

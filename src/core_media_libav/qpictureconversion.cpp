@@ -2,10 +2,12 @@
 
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
+#include "qpicturecolour.h"
 
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -35,6 +37,16 @@ QPictureConversion::~QPictureConversion() { sws_freeContext(m_sws); }
 bool QPictureConversion::converts(int format)
 {
     return format != AV_PIX_FMT_NONE && sws_isSupportedInput(AVPixelFormat(format)) > 0;
+}
+
+void QPictureConversion::describe(const AVFrame* picture, IfFrameMeta* meta)
+{
+    if (!picture || !meta)
+        return;
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(AVPixelFormat(picture->format));
+    const bool rgb = layout && (layout->flags & AV_PIX_FMT_FLAG_RGB);
+    meta->setColourMatrix(rgb ? int(IfFrameMeta::MatrixBt601) : QPictureColour::matrixOf(picture));
+    meta->setColourRange(IfFrameMeta::RangeLimited);
 }
 
 bool QPictureConversion::prepare(const AVFrame* picture, int cx, int cy)

@@ -4,6 +4,7 @@ struct AVFrame;
 struct SwsContext;
 class IfFrame;
 class IfFrameAllocator;
+class IfFrameMeta;
 
 // Decoded pictures in a layout other than planar 4:2:0 (4:2:2 and 4:4:4 sampling, grey, more than 8
 // bits a sample, RGB planes) converted by libswscale into the 4:2:0 frames the display takes. One
@@ -22,6 +23,10 @@ public:
     // scaled where the sizes differ, with one reference; false when the format cannot be converted
     // or the allocation or libswscale fails.
     bool convert(const AVFrame* picture, IfFrameAllocator* allocator, int cx, int cy, IfFrame** out);
+    // The colours of what convert makes of the picture, into the meta: limited range, in the
+    // picture's own matrix (libswscale changes the layout between YUV formats, not the matrix), and
+    // BT.601 from RGB planes (libswscale's matrix into YUV).
+    static void describe(const AVFrame* picture, IfFrameMeta* meta);
 
 private:
     // What libswscale's context was made for.

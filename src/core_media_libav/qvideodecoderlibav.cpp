@@ -2,6 +2,7 @@
 
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
+#include "qpicturecolour.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
@@ -295,6 +296,7 @@ bool QVideoDecoderLibAV::process(IfFrame* input, IfFrame** output)
 bool QVideoDecoderLibAV::output(IfFrame* input, IfFrame** output)
 {
     IfFrame* frame = pictureFrame(m_picture);
+    const bool decoded = frame;
     if (frame) {
         // Cropping moves the plane starts inside the buffer.
         IfFrameRaw* raw = frame->raw();
@@ -315,6 +317,10 @@ bool QVideoDecoderLibAV::output(IfFrame* input, IfFrame** output)
     if (input && input->meta())
         meta->copy(input->meta());
     meta->setCodec(IfFrame::RawVideo);
+    if (decoded)
+        QPictureColour::describe(m_picture, meta);
+    else
+        QPictureConversion::describe(m_picture, meta);
     if (m_picture->width > 0)
         meta->setCx(m_picture->width);
     if (m_picture->height > 0)

@@ -3,6 +3,7 @@
 #include "interfaces/ifframe.h"
 #include "interfaces/ifframeallocator.h"
 #include "qassert.h"
+#include "qpicturecolour.h"
 #include "qvideodecoderlibav.h"
 
 extern "C" {
@@ -125,6 +126,11 @@ bool QVideoDecoderMjpeg::process(IfFrame* input, IfFrame** output)
     IfFrameMeta* out = frame->meta();
     out->copy(meta);
     out->setCodec(IfFrame::RawVideo);
+    // A JPEG's own colours (BT.601, full range), or the conversion's.
+    if (converted)
+        QPictureConversion::describe(m_picture, out);
+    else
+        QPictureColour::describe(m_picture, out);
     const int cx = converted ? m_cx : m_picture->width;
     const int cy = converted ? m_cy : m_picture->height;
     if (cx > 0 && cy > 0) {

@@ -374,6 +374,53 @@ TEST(QMediaFrameAllocatorTest, MetaCopySharesAttachments)
     EXPECT_EQ(message->refCount(), 1);
 }
 
+// A picture's colours go with copies of its record, values outside the two enumerations are unnamed,
+// and a frame taken again from its pool names none.
+TEST(QMediaFrameAllocatorTest, MetaColoursTravelWithCopiesAndGoWithTheFrame)
+{
+    QMediaFrameAllocator allocator;
+    IfFrame* a = nullptr;
+    IfFrame* b = nullptr;
+    ASSERT_TRUE(allocator.allocate(100, &a));
+    ASSERT_TRUE(allocator.allocate(100, &b));
+    EXPECT_EQ(a->meta()->colourMatrix(), IfFrameMeta::MatrixUnnamed);
+    EXPECT_EQ(a->meta()->colourRange(), IfFrameMeta::RangeUnnamed);
+    const struct
+    {
+        int matrix, range;
+        int keptMatrix, keptRange;
+    } cases[] = {
+        { IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited, IfFrameMeta::MatrixBt709,
+            IfFrameMeta::RangeLimited },
+        { IfFrameMeta::MatrixBt601, IfFrameMeta::RangeFull, IfFrameMeta::MatrixBt601,
+            IfFrameMeta::RangeFull },
+        { IfFrameMeta::MatrixBt2020, IfFrameMeta::RangeUnnamed, IfFrameMeta::MatrixBt2020,
+            IfFrameMeta::RangeUnnamed },
+        { 6, 3, IfFrameMeta::MatrixUnnamed, IfFrameMeta::RangeUnnamed },
+        { -1, 256 + IfFrameMeta::RangeFull, IfFrameMeta::MatrixUnnamed, IfFrameMeta::RangeUnnamed },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.matrix << " " << c.range);
+        a->meta()->setColourMatrix(c.matrix);
+        a->meta()->setColourRange(c.range);
+        EXPECT_EQ(a->meta()->colourMatrix(), c.keptMatrix);
+        EXPECT_EQ(a->meta()->colourRange(), c.keptRange);
+        ASSERT_TRUE(b->meta()->copy(a->meta()));
+        EXPECT_EQ(b->meta()->colourMatrix(), c.keptMatrix);
+        EXPECT_EQ(b->meta()->colourRange(), c.keptRange);
+    }
+    a->meta()->setColourMatrix(IfFrameMeta::MatrixBt709);
+    a->meta()->setColourRange(IfFrameMeta::RangeFull);
+    a->release();
+    IfFrame* again = nullptr;
+    ASSERT_TRUE(allocator.allocate(100, &again));
+    EXPECT_EQ(again, a) << "the pool's last frame";
+    EXPECT_EQ(again->meta()->colourMatrix(), IfFrameMeta::MatrixUnnamed);
+    EXPECT_EQ(again->meta()->colourRange(), IfFrameMeta::RangeUnnamed);
+    again->release();
+    b->release();
+}
+
 TEST(QMediaFrameAllocatorTest, MetaAllocatorsAndAttachmentsFromBinary)
 {
     bool destroyed = false;

@@ -1,15 +1,20 @@
-#include "requiretool.h"
+#include "colourpatches.h"
 #include "fakecmdline.h"
 #include "interfaces/ifframe.h"
 #include "libavfixture.h"
 #include "messagecapture.h"
+#include "qframeconverter.h"
+#include "qframepixels.h"
 #include "qmediabackendlibav.h"
 #include "qmediaframeallocator.h"
 #include "qvideodecoderh263.h"
 #include "qvideodecoderlibav.h"
+#include "requiretool.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QSize>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -645,6 +650,121 @@ TEST_F(LibAvDecoderTest, DeclaredSizesThatChangeLeaveThePicturesToTheStream)
         }
         EXPECT_GE(allocator.handedOut(), Frames);
         EXPECT_EQ(allocator.overrun(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The first picture a decoder gives for the packets, flushed out if need be; null when none.
+IfFrame* firstPicture(IfMediaObject* decoder, IfFrameAllocator* allocator, const QList<Packet>& packets,
+    int codec, int cx, int cy)
+{
+    IfFrame* frame = nullptr;
+    for (const Packet& packet : packets) {
+        IfFrame* input = makeInput(allocator, packet, codec, cx, cy);
+        decoder->process(input, &frame);
+        input->release();
+        if (frame)
+            return frame;
+    }
+    return decoder->flush(&frame) ? frame : nullptr;
+}
+
+// Streams that name their colours, and some that name none: each picture carries what its stream
+// names (converted pictures the conversion's: limited range, their own matrix, BT.601 from RGB
+// planes), and shows on the RGB road as ffmpeg shows the stream.
+TEST_F(LibAvDecoderTest, PicturesCarryTheColoursTheirStreamNames)
+{
+    const QStringList bt709 { "-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709" };
+    const QStringList h264 { "-c:v", "libx264", "-qp", "0", "-bf", "0" };
+    const QStringList jpeg { "-c:v", "mjpeg", "-q:v", "2" };
+    const struct
+    {
+        const char* name;
+        int codec;
+        const char* file;
+        QStringList encoder;
+        int matrix;
+        int range;
+    } cases[] = {
+        { "H.264 BT.709", IfFrame::VideoH264, "c.h264",
+            h264 + bt709 + QStringList { "-pix_fmt", "yuv420p", "-color_range", "tv" },
+            IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited },
+        { "H.264 BT.709 full range", IfFrame::VideoH264, "c.h264",
+            h264 + bt709 + QStringList { "-pix_fmt", "yuv420p", "-color_range", "pc" },
+            IfFrameMeta::MatrixBt709, IfFrameMeta::RangeFull },
+        { "H.264 SMPTE 170M", IfFrame::VideoH264, "c.h264",
+            h264 + QStringList { "-pix_fmt", "yuv420p", "-colorspace", "smpte170m", "-color_range", "tv" },
+            IfFrameMeta::MatrixBt601, IfFrameMeta::RangeLimited },
+        { "H.264 BT.2020", IfFrame::VideoH264, "c.h264",
+            h264 + QStringList { "-pix_fmt", "yuv420p", "-colorspace", "bt2020nc", "-color_range", "tv" },
+            IfFrameMeta::MatrixBt2020, IfFrameMeta::RangeLimited },
+        { "H.264 untagged", IfFrame::VideoH264, "c.h264", h264 + QStringList { "-pix_fmt", "yuv420p" },
+            IfFrameMeta::MatrixUnnamed, IfFrameMeta::RangeUnnamed },
+        { "H.265 BT.709", IfFrame::VideoH265, "c.hevc",
+            QStringList { "-c:v", "libx265", "-x265-params", "lossless=1:log-level=error", "-pix_fmt",
+                "yuv420p", "-color_range", "tv" }
+                + bt709,
+            IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited },
+        { "MPEG-4 untagged", IfFrame::VideoMPEG4, "c.m4v", { "-c:v", "mpeg4", "-q:v", "2" },
+            IfFrameMeta::MatrixUnnamed, IfFrameMeta::RangeUnnamed },
+        // Converted into 4:2:0 of limited range.
+        { "H.264 4:2:2 BT.709", IfFrame::VideoH264, "c.h264",
+            h264 + bt709 + QStringList { "-pix_fmt", "yuv422p", "-color_range", "tv" },
+            IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited },
+        { "H.264 10-bit BT.709", IfFrame::VideoH264, "c.h264",
+            h264 + bt709 + QStringList { "-pix_fmt", "yuv420p10le", "-color_range", "tv" },
+            IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited },
+        { "H.264 4:4:4 BT.709 full range", IfFrame::VideoH264, "c.h264",
+            h264 + bt709 + QStringList { "-pix_fmt", "yuv444p", "-color_range", "pc" },
+            IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited },
+        { "H.264 RGB planes", IfFrame::VideoH264, "c.h264",
+            { "-c:v", "libx264rgb", "-qp", "0", "-pix_fmt", "bgr24" }, IfFrameMeta::MatrixBt601,
+            IfFrameMeta::RangeLimited },
+        // JPEG is BT.601 of full range.
+        { "MJPEG", IfFrame::VideoMjpeg, "c.mjpeg", jpeg + QStringList { "-pix_fmt", "yuvj420p" },
+            IfFrameMeta::MatrixBt601, IfFrameMeta::RangeFull },
+        { "MJPEG 4:2:2", IfFrame::VideoMjpeg, "c.mjpeg", jpeg + QStringList { "-pix_fmt", "yuvj422p" },
+            IfFrameMeta::MatrixBt601, IfFrameMeta::RangeLimited },
+    };
+    const QString patches = path("patches.yuv");
+    {
+        QFile file(patches);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(colourpatches::packed420());
+    }
+    const int cx = colourpatches::Width, cy = colourpatches::Height;
+    QFrameConverter converter;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.file));
+        QString error;
+        ASSERT_TRUE(run(QStringList { "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s",
+                            QStringLiteral("%1x%2").arg(cx).arg(cy), "-i", patches, "-frames:v", "1" }
+                + c.encoder + QStringList { file },
+            nullptr, &error))
+            << error.toStdString();
+        const QByteArray expected = colourpatches::ffmpegDecodedRgb(file, &error);
+        ASSERT_EQ(expected.size(), cx * cy * 3) << error.toStdString();
+
+        QMediaBackendLibAV backend(nullptr);
+        MediaObjectPtr decoder(backend.createDecoder(QMediaCodecInfo { c.codec, cx, cy, 0 }, &m_allocator));
+        IfFrame* frame = firstPicture(decoder.get(), &m_allocator, readPackets(file), c.codec, cx, cy);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->meta()->colourMatrix(), c.matrix);
+        EXPECT_EQ(frame->meta()->colourRange(), c.range);
+        QImage shown = QFramePixels::image(cx, cy, QImage::Format_RGB888);
+        EXPECT_TRUE(converter.toRgb24(frame, shown.bits(), shown.bytesPerLine()));
+        frame->release();
+        for (int i = 0; i < colourpatches::values().size(); ++i) {
+            const QPoint p = colourpatches::centre(i);
+            const QColor want = colourpatches::at(expected, p);
+            const QColor seen = shown.pixelColor(p);
+            EXPECT_TRUE(colourpatches::near(seen, want, 3))
+                << i << ": " << colourpatches::name(seen) << " for " << colourpatches::name(want);
+        }
     }
 }
 

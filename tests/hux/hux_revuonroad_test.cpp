@@ -5,7 +5,8 @@
 // with 0 when the window is closed; a backup folder plays through its START.sh, which starts the
 // bundle's copy in the dark style without a failure in its log. The local archive folder the real
 // hux recorded from an RTSP camera keeps an empty grid without "-play" and, with it, shows the
-// camera's colour in the first cell of the last layout; hux's files stay as they were.
+// camera's colour in the first cell of the last layout; hux's files stay as they were. An HD camera
+// recorded so plays in its own colours (its stream names BT.709).
 // A channels.ini giving a channel the number 2147483647 opens with little memory, the channel skipped.
 // Hux's "Browse archive from disk..." starts the revuon built beside it. SIGINT and SIGTERM end a
 // playing player with exit code 0 and its window's settings written, SIGTERM a player showing its
@@ -31,6 +32,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSize>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -216,12 +218,16 @@ protected:
         return top + "/loc";
     }
 
-    // The local archive folder of a real hux that recorded RTSP camera "rtspcamera.1" (one colour)
-    // with local recording "Always" for some seconds and was then stopped; empty on failure (reported).
-    QString recordWithHux(const QString& top, const QString& colour)
+    // The local archive folder of a real hux that recorded RTSP camera "rtspcamera.1" (one colour, of
+    // the test server's size unless one is given) with local recording "Always" for some seconds and
+    // was then stopped; empty on failure (reported).
+    QString recordWithHux(const QString& top, const QString& colour, const QSize& size = QSize())
     {
         RtspTestServer server;
-        if (!server.start({ QStringLiteral("--colour=") + colour })) {
+        QStringList options { QStringLiteral("--colour=") + colour };
+        if (size.isValid())
+            options << QStringLiteral("--colour-size=%1x%2").arg(size.width()).arg(size.height());
+        if (!server.start(options)) {
             ADD_FAILURE() << server.output().constData();
             return QString();
         }
@@ -765,6 +771,43 @@ TEST_F(RevuonRoad, AFolderRecordedByHuxShowsItsCameraWithPlayOnlyAndStaysAsItWas
     EXPECT_EQ((snapshot(dir.path() + "/hux/rec") + snapshot(folder)).join('\n').toStdString(),
         before.join('\n').toStdString())
         << "every file hux recorded is as it was";
+}
+
+// An HD camera's stream names BT.709 (GStreamer's H.264 at 1280x720 does, as HD cameras' do), and so
+// does what hux recorded of it: the player shows the camera's green as it is, where BT.601's
+// coefficients showed (15, 226, 7) for its (0, 192, 0).
+TEST_F(RevuonRoad, AnHdCameraRecordedByHuxPlaysInItsOwnColours)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    const QRgb camera = qRgb(0x00, 0xc0, 0x00);
+    const QString folder = recordWithHux(dir.path() + "/hux", QStringLiteral("00c000"), QSize(1280, 720));
+    ASSERT_FALSE(folder.isEmpty());
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    QImage shot;
+    QPoint centre;
+    // What the cell showed of the recording (it ends after some seconds, and the cell with it).
+    QRgb seen = 0;
+    const bool shown = huxcolourdesk::waitForShot(*openbox, 90000, &shot, [&](const QImage& s) {
+        const QRect grid = gridArea(s);
+        if (grid.isEmpty())
+            return false;
+        centre = huxcolourdesk::quadrantCentres(grid).first();
+        const QRgb colour = huxcolourdesk::colourAt(s, centre);
+        if (qGray(colour) > 16 && (colour & 0xffffff) != 0xdcdcdc)
+            seen = colour;
+        return huxcolourdesk::nearColour(colour, camera, 4);
+    });
+    shot.save(dir.path() + "/hd.png");
+    ASSERT_TRUE(shown) << "the cell at (" << centre.x() << ", " << centre.y() << ") showed "
+                       << huxcolourdesk::colourName(seen) << "; " << output();
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
 }
 
 // Revuon opened on the data folder hux records into keeps its settings there ("playerSettings"):

@@ -33,6 +33,22 @@ public:
     };
     // The engine's frames have this many extended-data slots.
     static constexpr int ExDataSlots = 8;
+    // colourMatrix() values: the YCbCr matrices a stream may name for its pictures (those of H.273's
+    // matrix coefficients that libswscale converts).
+    enum ColourMatrix {
+        MatrixUnnamed = 0,
+        MatrixBt601 = 1,
+        MatrixBt709 = 2,
+        MatrixFcc = 3,
+        MatrixSmpte240 = 4,
+        MatrixBt2020 = 5,
+    };
+    // colourRange() values: limited is 16 to 235 luma and 16 to 240 chroma, full all of 0 to 255.
+    enum ColourRange {
+        RangeUnnamed = 0,
+        RangeLimited = 1,
+        RangeFull = 2,
+    };
 
     virtual ~IfFrameMeta() = default;
 
@@ -75,6 +91,13 @@ public:
     virtual int cy() const { return 0; }
     virtual int sampleRate() const { return 0; }
     virtual int samples() const { return 0; }
+    // How a raw picture's samples become RGB, as its decoder found them named in the stream. A
+    // picture that names no matrix is BT.601 and one that names no range limited, as ffmpeg's tools
+    // take them. Values outside the enumerations are kept as unnamed.
+    virtual void setColourMatrix(int /*matrix*/) {}
+    virtual void setColourRange(int /*range*/) {}
+    virtual int colourMatrix() const { return MatrixUnnamed; }
+    virtual int colourRange() const { return RangeUnnamed; }
 
     // Attachments are the extended-data slots under the media pipeline's names.
     int attachmentCount() const { return exDataCount(); }

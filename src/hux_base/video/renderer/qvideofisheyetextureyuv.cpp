@@ -180,6 +180,7 @@ void QVideoFisheyeTextureYUV::renderView()
     m_program->setUniformValue("tex1", 1);
     m_program->setUniformValue("tex2", 2);
     m_program->setUniformValue("alpha", 1.0f);
+    QVideoRendererGl::setYuvColour(m_program, colourMatrix(), colourRange());
     m_program->setUniformValue("u_mvpMatrix", m_viewMatrix);
     m_program->setUniformValue("u_yAxisCorrection", m_inverted ? 1.0f : -1.0f);
     m_program->setUniformValue("u_textureTopLeft", m_circleRect.topLeft());

@@ -1,5 +1,6 @@
 #include "video/renderer/qvideorenderergl.h"
 
+#include "interfaces/ifframe.h"
 #include "qassert.h"
 #include "video/renderer/qvideofisheyeptztextureyuv.h"
 #include "video/renderer/qvideofisheyetextureyuv.h"
@@ -34,8 +35,9 @@ const char* const kYuvVertex =
     "    v_texCoord = a_texCoord.xy;\n"
     "}\n";
 
-// BT.601 limited range, as the processor's converter does it: black 16 and white 235 luma, 16..240
-// chroma.
+// The picture's matrix and range, as the processor's converter takes them (yuvColour()): u_luma is
+// the luma's black and its scale, u_chroma the factors of Cr in red, Cb and Cr in green and Cb in
+// blue. Chroma is centred on 128.
 const char* const kYuvFragment =
     "#ifdef GL_ES\n"
     "precision highp float;\n"
@@ -45,13 +47,15 @@ const char* const kYuvFragment =
     "uniform sampler2D tex1;\n"
     "uniform sampler2D tex2;\n"
     "uniform lowp float alpha;\n"
+    "uniform highp vec2 u_luma;\n"
+    "uniform highp vec4 u_chroma;\n"
     "void main() {\n"
-    "    highp float y = (texture2D(tex0, v_texCoord).r - 0.0625) * 1.164384;\n"
-    "    highp float u = texture2D(tex1, v_texCoord).r - 0.5;\n"
-    "    highp float v = texture2D(tex2, v_texCoord).r - 0.5;\n"
-    "    gl_FragColor = vec4(clamp(y + 1.596027 * v, 0.0, 1.0),\n"
-    "                        clamp(y - 0.391762 * u - 0.812968 * v, 0.0, 1.0),\n"
-    "                        clamp(y + 2.017232 * u, 0.0, 1.0), alpha);\n"
+    "    highp float y = (texture2D(tex0, v_texCoord).r - u_luma.x) * u_luma.y;\n"
+    "    highp float u = texture2D(tex1, v_texCoord).r - 0.5019608;\n"
+    "    highp float v = texture2D(tex2, v_texCoord).r - 0.5019608;\n"
+    "    gl_FragColor = vec4(clamp(y + u_chroma.x * v, 0.0, 1.0),\n"
+    "                        clamp(y - u_chroma.y * u - u_chroma.z * v, 0.0, 1.0),\n"
+    "                        clamp(y + u_chroma.w * u, 0.0, 1.0), alpha);\n"
     "}\n";
 
 const char* const kColourVertex =
@@ -109,6 +113,24 @@ const char* const kFisheyeVertex =
     "        t = vec2(a_texCoord.x, 1.0 - a_texCoord.y);\n"
     "    v_texCoord = t * u_textureSize + u_textureTopLeft;\n"
     "}\n";
+
+// The red and blue weights of luma in a matrix (IfFrameMeta::colourMatrix); an unnamed one is
+// BT.601's.
+QPointF lumaWeights(int matrix)
+{
+    switch (matrix) {
+    case IfFrameMeta::MatrixBt709:
+        return { 0.2126, 0.0722 };
+    case IfFrameMeta::MatrixFcc:
+        return { 0.30, 0.11 };
+    case IfFrameMeta::MatrixSmpte240:
+        return { 0.212, 0.087 };
+    case IfFrameMeta::MatrixBt2020:
+        return { 0.2627, 0.0593 };
+    default:
+        return { 0.299, 0.114 };
+    }
+}
 
 QOpenGLShaderProgram* buildProgram(const char* vertex, const char* fragment)
 {
@@ -307,6 +329,32 @@ void QVideoRendererGl::initialize()
     }
     Q_ASSERTL(hasOpenGLFeature(QOpenGLFunctions::NPOTTextures));
     Q_ASSERTL(shadersSupported());
+}
+
+QVideoRendererGl::YuvColour QVideoRendererGl::yuvColour(int matrix, int range)
+{
+    const QPointF weights = lumaWeights(matrix);
+    const double kr = weights.x(), kb = weights.y(), kg = 1 - kr - kb;
+    const bool full = range == IfFrameMeta::RangeFull;
+    // Limited range: luma 16 to 235, chroma 16 to 240 about 128.
+    const double chroma = full ? 1.0 : 255.0 / 224.0;
+    YuvColour c;
+    c.black = full ? 0.f : float(16.0 / 255.0);
+    c.lumaScale = full ? 1.f : float(255.0 / 219.0);
+    c.crToRed = float(2 * (1 - kr) * chroma);
+    c.cbToGreen = float(2 * kb * (1 - kb) / kg * chroma);
+    c.crToGreen = float(2 * kr * (1 - kr) / kg * chroma);
+    c.cbToBlue = float(2 * (1 - kb) * chroma);
+    return c;
+}
+
+void QVideoRendererGl::setYuvColour(QOpenGLShaderProgram* program, int matrix, int range)
+{
+    if (!program)
+        return;
+    const YuvColour c = yuvColour(matrix, range);
+    program->setUniformValue("u_luma", c.black, c.lumaScale);
+    program->setUniformValue("u_chroma", c.crToRed, c.cbToGreen, c.crToGreen, c.cbToBlue);
 }
 
 void QVideoRendererGl::buildPrograms()
@@ -1036,10 +1084,12 @@ bool QVideoRendererGl::copyOpaque(GLuint readFramebuffer, const QSize& size, con
     return true;
 }
 
-void QVideoRendererGl::drawYuvQuad(const float positions[8], const float texCoords[8], float alpha)
+void QVideoRendererGl::drawYuvQuad(const float positions[8], const float texCoords[8], float alpha, int matrix,
+                                   int range)
 {
     if (!m_yuvProgram || !m_quad.isCreated())
         return;
+    setYuvColour(m_yuvProgram, matrix, range);
     m_quad.write(0, positions, 32);
     m_quad.write(32, texCoords, 32);
     for (int i = 0; i < 3; ++i)

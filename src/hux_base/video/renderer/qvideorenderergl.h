@@ -107,7 +107,19 @@ public:
     // opaque: every texel drawn has alpha 255, so at alpha 1 blending would give the texel itself.
     void drawRgbQuad(const float positions[8], const float texCoords[8], GLuint texture, float alpha,
                      bool opaque = false);
-    void drawYuvQuad(const float positions[8], const float texCoords[8], float alpha);
+    // matrix and range: the picture's (IfFrameMeta::colourMatrix, colourRange).
+    void drawYuvQuad(const float positions[8], const float texCoords[8], float alpha, int matrix, int range);
+    // The YUV programs' factors for pictures of a matrix and range (IfFrameMeta's values), those
+    // libswscale converts with: luma = (Y - black) * lumaScale, Cb and Cr less 128.
+    struct YuvColour
+    {
+        float black = 0, lumaScale = 1;
+        float crToRed = 0, cbToGreen = 0, crToGreen = 0, cbToBlue = 0;
+    };
+    static YuvColour yuvColour(int matrix, int range);
+    // Sets them on a program built with the YUV fragment code (the drawing one, or a fisheye one),
+    // bound in the current context.
+    static void setYuvColour(QOpenGLShaderProgram* program, int matrix, int range);
     // Copies an opaque picture pixel for pixel into the picture being drawn: readFramebuffer wraps
     // its texture, whose rows are stored bottom row first, so the copy is straight; topLeft is in
     // framebuffer pixels from the top. A software rasterizer copies the memory instead of running

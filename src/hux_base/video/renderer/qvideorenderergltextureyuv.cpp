@@ -122,6 +122,8 @@ bool QVideoRendererGlTextureYUV::update(IfFrame* frame)
         glBindTexture(GL_TEXTURE_2D, m_planes[plane]);
         uploadPlane(frame->data() + raw->offset(plane), plane ? cx / 2 : cx, plane ? cy / 2 : cy, raw->stride(plane));
     }
+    m_matrix = frame->meta()->colourMatrix();
+    m_range = frame->meta()->colourRange();
     const QSize shown((cx - 1) & ~1, (cy - 1) & ~1);
     if (shown != m_dataSize) {
         m_dataSize = shown;
@@ -169,7 +171,7 @@ bool QVideoRendererGlTextureYUV::drawQuad(float left, float bottom, float right,
         glActiveTexture(GLenum(GL_TEXTURE0 + plane));
         glBindTexture(GL_TEXTURE_2D, m_planes[plane]);
     }
-    m_renderer->drawYuvQuad(positions, coords, float(opacity));
+    m_renderer->drawYuvQuad(positions, coords, float(opacity), m_matrix, m_range);
     m_renderer->releaseYuvProgram();
     return true;
 }

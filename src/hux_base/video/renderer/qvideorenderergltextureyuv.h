@@ -9,7 +9,7 @@ class QThread;
 class QVideoRendererGl;
 
 // A decoded 4:2:0 picture in three one-channel textures, converted to RGB by the renderer's YUV
-// program while drawing. Video thread only.
+// program while drawing, in the matrix and range the picture names. Video thread only.
 class QVideoRendererGlTextureYUV : public QObject, public VideoRendererTextureYUVInterface, protected QOpenGLFunctions
 {
     Q_OBJECT
@@ -37,6 +37,9 @@ public:
     // glTexSubImage2D calls of the last successful frame upload (one a plane unless rows are taken
     // one by one).
     int lastUploadCalls() const { return m_uploadCalls; }
+    // The last uploaded picture's colours (IfFrameMeta::colourMatrix, colourRange).
+    int colourMatrix() const { return m_matrix; }
+    int colourRange() const { return m_range; }
 
 protected:
     QVideoRendererGl* renderer() const { return m_renderer; }
@@ -57,4 +60,6 @@ private:
     QVideoRendererGl* m_renderer;
     QThread* m_thread;
     int m_uploadCalls = 0;
+    int m_matrix = 0;
+    int m_range = 0;
 };

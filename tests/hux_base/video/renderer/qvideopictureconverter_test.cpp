@@ -4,12 +4,17 @@
 // flight at most.
 #include "video/renderer/qvideopictureconverter.h"
 
+#include "colourpatches.h"
 #include "interfaces/ifframe.h"
 #include "qframepixels.h"
 #include "qmediaframeallocator.h"
+#include "requiretool.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +22,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -739,4 +745,61 @@ TEST(QVideoPictureConverter, DestroyedWithoutStopLeavesTheThreadToEnd)
         std::this_thread::yield();
     std::lock_guard<std::mutex> lock(gate->mutex);
     EXPECT_EQ(gate->entered, 1);
+}
+
+// The converter's own pass (libswscale's) turns each picture into RGB in the matrix and range the
+// picture names, as ffmpeg's scaler does in those, one picture after another in other colours.
+TEST(QVideoPictureConverter, ItsOwnPassConvertsEachPictureInTheColoursItNames)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is not installed";
+    using colourpatches::Height;
+    using colourpatches::Width;
+    QTemporaryDir dir;
+    QMediaFrameAllocator allocator;
+    TestClock clock;
+    QVideoPictureConverter converter(QVideoPictureConverter::PassFactory(), clock.clock());
+    converter.setAreas(1);
+    const QByteArray packed = colourpatches::packed420();
+    qint64 time = 0;
+    for (const colourpatches::ColourCase& c : colourpatches::colourCases()) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QByteArray expected = colourpatches::ffmpegRgb(dir.path(), c.asMatrix, c.asRange, &error);
+        ASSERT_FALSE(expected.isEmpty()) << error.toStdString();
+        IfFrame* made = nullptr;
+        ASSERT_TRUE(allocator.allocateVideo(&made, Width, Height, 0));
+        const QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::adopt(made);
+        const char* src = packed.constData();
+        for (int p = 0; p < 3; ++p) {
+            const int w = p ? Width / 2 : Width, h = p ? Height / 2 : Height;
+            for (int y = 0; y < h; ++y, src += w)
+                std::memcpy(frame->data() + frame->raw()->offset(p) + y * frame->raw()->stride(p), src, size_t(w));
+        }
+        frame->meta()->setTime(time += 40);
+        frame->meta()->setColourMatrix(c.matrix);
+        frame->meta()->setColourRange(c.range);
+        const quint64 serial = converter.submit(0, frame.get(), kWhole, QSize(Width, Height));
+        ASSERT_NE(serial, 0u);
+        const QDeadlineTimer deadline(10000);
+        while (!converter.hasFinished(0) && !deadline.hasExpired())
+            std::this_thread::yield();
+        QVideoPictureConverter::Finished done;
+        ASSERT_TRUE(converter.take(0, &done)) << "not converted within 10 s";
+        EXPECT_EQ(done.serial, serial);
+        ASSERT_TRUE(done.ok);
+        ASSERT_EQ(done.size, QSize(Width, Height));
+        // Bottom row first: the top row is the last in memory.
+        const int stride = done.pixels->stride();
+        for (int i = 0; i < colourpatches::values().size(); ++i) {
+            const QPoint p = colourpatches::centre(i);
+            const uchar* px = done.pixels->data() + qint64(Height - 1 - p.y()) * stride + p.x() * 4;
+            const QColor seen(px[0], px[1], px[2]);
+            const QColor want = colourpatches::at(expected, p);
+            EXPECT_TRUE(colourpatches::near(seen, want, 2))
+                << i << ": " << colourpatches::name(seen) << " for " << colourpatches::name(want);
+        }
+        converter.recycle(0, std::move(done.pixels));
+    }
+    converter.stop();
 }

@@ -2,6 +2,7 @@
 
 #include "videorenderergltestkit.h"
 #include "assertcapture.h"
+#include "colourpatches.h"
 #include "fakeapp.h"
 #include "fakedecoder.h"
 #include "fakehux.h"
@@ -714,6 +715,67 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_YuvColourBarsMatchTheProcessorConversi
         }
 }
 
+// The YUV shader shows a picture in the matrix and range it names, as ffmpeg's scaler converts it
+// in those (one that names neither as BT.601 of limited range): drawn pixel for pixel, enlarged, and
+// through a fisheye pass of a flat picture. One texture, one picture after another in other colours.
+TEST_F(VideoRendererGlDrawChild, DISABLED_YuvPicturesShowInTheColoursTheyName)
+{
+    using colourpatches::Height;
+    using colourpatches::Width;
+    QTemporaryDir dir;
+    // Padded rows, so that the stride path is part of it.
+    Picture picture(Width, Height, Width + 32, Width / 2 + 16);
+    const QByteArray packed = colourpatches::packed420();
+    const char* src = packed.constData();
+    for (int p = 0; p < 3; ++p) {
+        const int w = p ? Width / 2 : Width, h = p ? Height / 2 : Height;
+        for (int y = 0; y < h; ++y, src += w)
+            std::memcpy(picture.plane(p) + y * picture.frame->raw()->stride(p), src, size_t(w));
+    }
+    std::unique_ptr<VideoRendererTextureYUVInterface> texture(renderer->createTextureYUV(Width, Height));
+    ASSERT_TRUE(texture);
+    // A flat picture of the BT.709 green for the fisheye pass.
+    const colourpatches::Yuv green = colourpatches::values().at(5);
+    Picture flat(W, H, W, W / 2);
+    flat.fill(green.y, green.u, green.v);
+    std::unique_ptr<VideoRendererTextureYUVInterface> fisheye(
+        renderer->createFisheyeTexture(QSize(W, H), false, QPointF(0.5, 0.5), 0, 0));
+    ASSERT_TRUE(fisheye);
+    for (const colourpatches::ColourCase& c : colourpatches::colourCases()) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QByteArray expected = colourpatches::ffmpegRgb(dir.path(), c.asMatrix, c.asRange, &error);
+        ASSERT_FALSE(expected.isEmpty()) << error.toStdString();
+        picture.frame->meta()->setColourMatrix(c.matrix);
+        picture.frame->meta()->setColourRange(c.range);
+        ASSERT_TRUE(texture->update(picture.frame));
+        renderer->clear(Qt::black);
+        ASSERT_TRUE(texture->draw(QPoint(0, 0), 1.0));
+        const QPoint enlarged(0, 100);
+        ASSERT_TRUE(texture->draw(QRect(enlarged, texture->size() * 2), 1.0));
+        QImage image = renderer->readBack();
+        for (int i = 0; i < colourpatches::values().size(); ++i) {
+            SCOPED_TRACE(i);
+            const QPoint p = colourpatches::centre(i);
+            const QColor want = colourpatches::at(expected, p);
+            EXPECT_TRUE(near(image.pixelColor(p), want, 3)) << qPrintable(describe(image.pixelColor(p))) << " for "
+                                                            << qPrintable(describe(want));
+            const QColor big = image.pixelColor(enlarged + 2 * p);
+            EXPECT_TRUE(near(big, want, 3)) << qPrintable(describe(big)) << " for " << qPrintable(describe(want));
+        }
+
+        flat.frame->meta()->setColourMatrix(c.matrix);
+        flat.frame->meta()->setColourRange(c.range);
+        ASSERT_TRUE(fisheye->update(flat.frame));
+        renderer->clear(Qt::black);
+        ASSERT_TRUE(fisheye->draw(QRect(0, 0, W, H), 1.0));
+        image = renderer->readBack();
+        const QColor want = colourpatches::at(expected, colourpatches::centre(5));
+        EXPECT_TRUE(near(image.pixelColor(W / 2, H / 2), want, 3))
+            << "fisheye " << qPrintable(describe(image.pixelColor(W / 2, H / 2))) << " for " << qPrintable(describe(want));
+    }
+}
+
 TEST_F(VideoRendererGlDrawChild, DISABLED_YuvUploadsAcceptOnlyPlanesInsideTheFrame)
 {
     renderer->resize(QSize(1920, 1080), 1);
@@ -1165,6 +1227,37 @@ TEST(VideoRendererGlStatic, SoftwareRasterizersByName)
         EXPECT_EQ(QVideoRendererGl::isSoftwareRenderer(QByteArray(c.renderer)), c.software) << c.renderer;
 }
 
+// The YUV shader's factors are the matrices' published ones: BT.601 and BT.709 of limited range
+// (255/219 luma, 255/224 chroma), BT.601 of full range as JPEG has it; an unnamed matrix and range
+// are BT.601 and limited.
+TEST(VideoRendererGlStatic, YuvFactorsAreTheMatricesOwn)
+{
+    const struct
+    {
+        const char* name;
+        int matrix, range;
+        double black, scale, crToRed, cbToGreen, crToGreen, cbToBlue;
+    } cases[] = {
+        { "unnamed", IfFrameMeta::MatrixUnnamed, IfFrameMeta::RangeUnnamed, 16 / 255.0, 1.164384, 1.596027, 0.391762,
+          0.812968, 2.017232 },
+        { "BT.601 limited", IfFrameMeta::MatrixBt601, IfFrameMeta::RangeLimited, 16 / 255.0, 1.164384, 1.596027,
+          0.391762, 0.812968, 2.017232 },
+        { "BT.709 limited", IfFrameMeta::MatrixBt709, IfFrameMeta::RangeLimited, 16 / 255.0, 1.164384, 1.792741,
+          0.213249, 0.532909, 2.112402 },
+        { "BT.601 full", IfFrameMeta::MatrixBt601, IfFrameMeta::RangeFull, 0, 1, 1.402, 0.344136, 0.714136, 1.772 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVideoRendererGl::YuvColour y = QVideoRendererGl::yuvColour(c.matrix, c.range);
+        EXPECT_NEAR(y.black, c.black, 1e-6);
+        EXPECT_NEAR(y.lumaScale, c.scale, 1e-5);
+        EXPECT_NEAR(y.crToRed, c.crToRed, 1e-5);
+        EXPECT_NEAR(y.cbToGreen, c.cbToGreen, 1e-5);
+        EXPECT_NEAR(y.crToGreen, c.crToGreen, 1e-5);
+        EXPECT_NEAR(y.cbToBlue, c.cbToBlue, 1e-5);
+    }
+}
+
 TEST(VideoRendererGlStatic, NextPowerOfTwo)
 {
     const int cases[][2] = { { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 4 }, { 100, 128 }, { 50, 64 }, { 1920, 2048 },
@@ -1189,7 +1282,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(24)) << child.report().constData();
+        EXPECT_TRUE(child.passed(25)) << child.report().constData();
     }
 }
 
