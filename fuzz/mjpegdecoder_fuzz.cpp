@@ -39,7 +39,8 @@ void check(IfFrame* frame)
 } // namespace
 
 // Bytes 0-3: the width and height the stream says (16-bit little-endian each, below 4096; 0 for
-// none); the rest is one MJPEG picture as a camera sends it, decoded as a key frame.
+// none); the rest is one MJPEG picture as a camera sends it, decoded as a key frame, then again on
+// the open decoder with the stream saying 16x16.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static QMediaFrameAllocator allocator;
@@ -60,10 +61,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input->meta()->setCx(cx);
     input->meta()->setCy(cy);
     QVideoDecoderMjpeg decoder(&allocator);
-    IfFrame* output = nullptr;
-    if (decoder.process(input, &output) && output) {
-        check(output);
-        output->release();
+    for (const int side : { 0, 16 }) {
+        if (side) {
+            input->meta()->setCx(side);
+            input->meta()->setCy(side);
+        }
+        IfFrame* output = nullptr;
+        if (decoder.process(input, &output) && output) {
+            check(output);
+            output->release();
+        }
     }
     input->release();
     return 0;
