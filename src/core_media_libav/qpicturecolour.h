@@ -11,7 +11,8 @@ class IfFrameMeta;
 class QPictureColour
 {
 public:
-    // The meta's values for an FFmpeg picture: its colour space and its range (the J formats full).
+    // The meta's values for an FFmpeg picture: its colour space and its range (the J formats full
+    // whatever their flag says).
     static int matrixOf(const AVFrame* picture);
     static int rangeOf(const AVFrame* picture);
     // Both into the meta.

@@ -11,27 +11,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
-
-// libswscale takes the range from the format alone (the J formats full, the others limited): a
-// full-range stream of another layout, which only its flag tells, came out washed out. The J formats
-// are full range whatever the flag says.
-bool fullRange(const AVFrame* picture)
-{
-    switch (picture->format) {
-    case AV_PIX_FMT_YUVJ411P:
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ444P:
-        return true;
-    default:
-        return picture->color_range == AVCOL_RANGE_JPEG;
-    }
-}
-
-} // namespace
-
 QPictureConversion::~QPictureConversion() { sws_freeContext(m_sws); }
 
 bool QPictureConversion::converts(int format)
@@ -51,7 +30,10 @@ void QPictureConversion::describe(const AVFrame* picture, IfFrameMeta* meta)
 
 bool QPictureConversion::prepare(const AVFrame* picture, int cx, int cy)
 {
-    const Key key { picture->width, picture->height, picture->format, fullRange(picture), cx, cy };
+    // libswscale takes the range from the format alone (the J formats full, the others limited): a
+    // full-range stream of another layout, which only its flag tells, came out washed out.
+    const bool full = QPictureColour::rangeOf(picture) == IfFrameMeta::RangeFull;
+    const Key key { picture->width, picture->height, picture->format, full, cx, cy };
     if (m_sws && key == m_key)
         return true;
     sws_freeContext(m_sws);

@@ -4,7 +4,7 @@
 // their colours, and again after the program is ended and started anew. With "keep aspect ratio"
 // on, the recording server's 2x2 page of the desk's 1920x1080 cameras shows each fitted and centred,
 // and so does its page of its own cameras where the server's frames say that they were parsed from
-// their camera's stream. The HD cameras' page shows each in its own colours (their streams name
+// their camera's stream. The desk's page shows each camera in its own colours (their streams name
 // BT.709).
 
 #include "colourclip.h"
@@ -93,7 +93,7 @@ TEST(HuxGridRoad, AnOperatorDragsFourCamerasOntoANewLayoutAndTheWindowKeepsThem)
 namespace {
 
 // Loose: the fitting's checks look for the pictures' edges, not their exact colours (those are
-// checked within 4 by HdCamerasShowInTheColoursTheirStreamsName).
+// checked within 4 where the fitting is).
 const int kTolerance = 32;
 
 bool isBlack(const QImage& shot, int x, int y)
@@ -207,7 +207,9 @@ QRect expectFitted(const QImage& shot, QPoint from, QRgb colour)
 // "keep aspect ratio" on: each picture spans its tile's width at the picture's shape (796x447 in a
 // tile of 796 by about 512, an odd height), centred between black bars that differ by a row at
 // most; its first and last rows are whole and the rows beyond them black (no stretched or foreign
-// line), the same in every tile.
+// line), the same in every tile. GStreamer's H.264 names BT.709 at that size, as HD cameras' streams
+// do, and each tile shows its camera's colour as it is, where BT.601's coefficients showed red as
+// (233, 0, 2), green as (20, 255, 9) and blue as (3, 0, 245).
 TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles)
 {
     ColourDesk desk(QStringLiteral("1920x1080"));
@@ -227,6 +229,8 @@ TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles
     QImage shot;
     ASSERT_TRUE(huxcolourdesk::waitForColours(openbox, quadrantColours(), 60000, &shot, kTolerance))
         << describe(shot) << (shot.save(desk.folder() + "/kept.png"), "");
+    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, quadrantColours(), 10000, &shot, 4))
+        << describe(shot) << (shot.save(desk.folder() + "/colours.png"), "");
     const QVector<QPair<QPoint, QRgb>> cells = quadrantColours();
     QVector<QRect> pictures;
     for (int i = 0; i < cells.size(); ++i) {
@@ -237,33 +241,6 @@ TEST(HuxGridRoad, WithTheAspectKeptTheFourCamerasAreFittedAndCentredInTheirTiles
         EXPECT_EQ(p.size(), pictures.value(0).size());
     if (HasFailure())
         shot.save(desk.folder() + "/kept.png");
-    hux.signal(SIGTERM);
-    ASSERT_TRUE(hux.finish());
-    EXPECT_EQ(hux.process().exitCode(), 0);
-}
-
-// The desk's 1920x1080 cameras on the recording server's 2x2 page: GStreamer's H.264 names BT.709 at
-// that size, as HD cameras' streams do, and each tile shows its camera's colour as it is, where
-// BT.601's coefficients showed red as (233, 0, 2), green as (20, 255, 9) and blue as (3, 0, 245).
-TEST(HuxGridRoad, HdCamerasShowInTheColoursTheirStreamsName)
-{
-    ColourDesk desk(QStringLiteral("1920x1080"));
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    QStringList views;
-    for (int i = 0; i < 4; ++i)
-        views << ColourDesk::cameraView(i);
-    ASSERT_TRUE(showPageWithTheAspectKept(desk, views));
-
-    HuxRun hux(desk.program(), desk.folder());
-    const QString display = hux.display();
-    ASSERT_FALSE(display.isEmpty());
-    WindowManagerProcess openbox(display);
-    ASSERT_TRUE(startedOnThePage(hux, openbox));
-    QImage shot;
-    EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, quadrantColours(), 60000, &shot, 4))
-        << describe(shot) << (shot.save(desk.folder() + "/hd.png"), "");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
