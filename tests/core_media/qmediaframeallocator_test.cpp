@@ -116,6 +116,8 @@ TEST(QMediaFrameAllocatorTest, ReuseIsLastInFirstOutWithClearedMeta)
     ASSERT_TRUE(allocator.allocate(4000, &b));
     a->meta()->setTime(77);
     a->meta()->setCodec(5);
+    a->meta()->setColourMatrix(IfFrameMeta::MatrixBt709);
+    a->meta()->setColourRange(IfFrameMeta::RangeFull);
     a->meta()->setAttachment(IfFrameMeta::VCA, notifyMessage().get());
     EXPECT_EQ(allocator.usedFrames(), 2);
     b->release();
@@ -130,6 +132,8 @@ TEST(QMediaFrameAllocatorTest, ReuseIsLastInFirstOutWithClearedMeta)
     EXPECT_EQ(again->refCount(), 1);
     EXPECT_EQ(again->meta()->time(), 0);
     EXPECT_EQ(again->meta()->codec(), 0);
+    EXPECT_EQ(again->meta()->colourMatrix(), IfFrameMeta::MatrixUnnamed);
+    EXPECT_EQ(again->meta()->colourRange(), IfFrameMeta::RangeUnnamed);
     EXPECT_FALSE(again->meta()->hasAttachment(IfFrameMeta::VCA));
     IfFrame* next = nullptr;
     ASSERT_TRUE(allocator.allocate(2049, &next));
@@ -374,9 +378,9 @@ TEST(QMediaFrameAllocatorTest, MetaCopySharesAttachments)
     EXPECT_EQ(message->refCount(), 1);
 }
 
-// A picture's colours go with copies of its record, values outside the two enumerations are unnamed,
-// and a frame taken again from its pool names none.
-TEST(QMediaFrameAllocatorTest, MetaColoursTravelWithCopiesAndGoWithTheFrame)
+// A picture's colours go with copies of its record, and values outside the two enumerations are
+// unnamed (a frame taken again from its pool names none: ReuseIsLastInFirstOutWithClearedMeta).
+TEST(QMediaFrameAllocatorTest, MetaColoursTravelWithCopies)
 {
     QMediaFrameAllocator allocator;
     IfFrame* a = nullptr;
@@ -409,15 +413,7 @@ TEST(QMediaFrameAllocatorTest, MetaColoursTravelWithCopiesAndGoWithTheFrame)
         EXPECT_EQ(b->meta()->colourMatrix(), c.keptMatrix);
         EXPECT_EQ(b->meta()->colourRange(), c.keptRange);
     }
-    a->meta()->setColourMatrix(IfFrameMeta::MatrixBt709);
-    a->meta()->setColourRange(IfFrameMeta::RangeFull);
     a->release();
-    IfFrame* again = nullptr;
-    ASSERT_TRUE(allocator.allocate(100, &again));
-    EXPECT_EQ(again, a) << "the pool's last frame";
-    EXPECT_EQ(again->meta()->colourMatrix(), IfFrameMeta::MatrixUnnamed);
-    EXPECT_EQ(again->meta()->colourRange(), IfFrameMeta::RangeUnnamed);
-    again->release();
     b->release();
 }
 
