@@ -21,58 +21,153 @@ static constexpr int CallbackMaxDelayMsec = 100;
 
 namespace {
 
-// Decoded pictures carry video-range samples (luma 16..235, chroma 16..240); a JPEG file's samples
-// are full range (JFIF), so they are stretched before encoding or every picture comes out washed out.
-struct RangeTables
+// A JPEG file holds BT.601 samples of full range (JFIF); a picture in another matrix or of limited
+// range (as most decoded pictures are) is converted first, or every picture comes out washed out or
+// in the wrong colours. Each output sample is a sum of table entries of the input samples, in 16.16
+// fixed point; luma takes its block's chroma.
+class JfifTables
 {
-    std::array<unsigned char, 256> luma;
-    std::array<unsigned char, 256> chroma;
-    RangeTables()
+public:
+    // matrix and range as IfFrameMeta names them; an unnamed matrix is BT.601, an unnamed range
+    // limited.
+    JfifTables(int matrix, int range)
     {
+        const bool full = range == IfFrameMeta::RangeFull;
+        const double y0 = full ? 0 : 16;
+        const double ys = full ? 255 : 219;
+        const double cs = full ? 255 : 224;
+        double kr = 0.299, kb = 0.114;
+        switch (matrix) {
+        case IfFrameMeta::MatrixBt709:
+            kr = 0.2126, kb = 0.0722;
+            break;
+        case IfFrameMeta::MatrixFcc:
+            kr = 0.30, kb = 0.11;
+            break;
+        case IfFrameMeta::MatrixSmpte240:
+            kr = 0.212, kb = 0.087;
+            break;
+        case IfFrameMeta::MatrixBt2020:
+            kr = 0.2627, kb = 0.0593;
+            break;
+        default:
+            break;
+        }
+        m_identity = full && kr == 0.299 && kb == 0.114;
+        // The output (Y, Cb, Cr less 128, in 0..255 steps) of a unit of normalised input luma, Pb
+        // and Pr: through RGB from the picture's matrix into BT.601's.
+        const auto convert = [kr, kb](double y, double pb, double pr, double out[3]) {
+            const double r = y + 2 * (1 - kr) * pr;
+            const double b = y + 2 * (1 - kb) * pb;
+            const double g = (y - kr * r - kb * b) / (1 - kr - kb);
+            const double y601 = 0.299 * r + 0.587 * g + 0.114 * b;
+            out[0] = 255 * y601;
+            out[1] = 255 * (b - y601) / (2 * (1 - 0.114));
+            out[2] = 255 * (r - y601) / (2 * (1 - 0.299));
+        };
+        double fromY[3], fromPb[3], fromPr[3];
+        convert(1, 0, 0, fromY);
+        convert(0, 1, 0, fromPb);
+        convert(0, 0, 1, fromPr);
         for (int v = 0; v < 256; ++v) {
-            luma[size_t(v)] = uchar(qBound(0, int(std::lround((v - 16) * 255.0 / 219.0)), 255));
-            chroma[size_t(v)] = uchar(qBound(0, int(std::lround((v - 128) * 255.0 / 224.0 + 128.0)), 255));
+            const double yn = (v - y0) / ys;
+            const double cn = (v - 128) / cs;
+            for (int o = 0; o < 3; ++o) {
+                m_y[o][size_t(v)] = int(std::lround(65536 * fromY[o] * yn));
+                m_cb[o][size_t(v)] = int(std::lround(65536 * fromPb[o] * cn));
+                m_cr[o][size_t(v)] = int(std::lround(65536 * fromPr[o] * cn));
+            }
         }
     }
+    // The picture is already what a JPEG holds.
+    bool identity() const { return m_identity; }
+    uchar luma(uchar y, uchar cb, uchar cr) const
+    {
+        return clamp(m_y[0][y] + m_cb[0][cb] + m_cr[0][cr], 0);
+    }
+    uchar chroma(int which, uchar cb, uchar cr) const
+    {
+        return clamp(m_cb[size_t(which)][cb] + m_cr[size_t(which)][cr], 128);
+    }
+
+private:
+    static uchar clamp(int sum, int offset)
+    {
+        return uchar(qBound(0, offset + ((sum + 0x8000) >> 16), 255));
+    }
+
+    bool m_identity = false;
+    // [output component][input sample]
+    std::array<std::array<int, 256>, 3> m_y {};
+    std::array<std::array<int, 256>, 3> m_cb {};
+    std::array<std::array<int, 256>, 3> m_cr {};
 };
 
-// A full-range copy of a 4:2:0 picture; null when the picture's planes do not fit its buffer.
-QIfPtr<IfFrame> fullRangeCopy(IfFrame* picture, IfFrameAllocator* allocator)
+// What a JPEG holds of a 4:2:0 picture: the picture itself when it already is, else a converted
+// copy; null when the picture's planes do not fit its buffer.
+QIfPtr<IfFrame> jfifPicture(IfFrame* picture, IfFrameAllocator* allocator)
 {
-    static const RangeTables tables;
     IfFrameMeta* meta = picture ? picture->meta() : nullptr;
     IfFrameRaw* raw = picture ? picture->raw() : nullptr;
     if (!meta || !raw || !picture->data() || !allocator)
         return QIfPtr<IfFrame>();
     const int cx = meta->cx();
     const int cy = meta->cy();
+    if (cx <= 0 || cy <= 0)
+        return QIfPtr<IfFrame>();
+    qint64 stride[3], offset[3];
+    for (int plane = 0; plane < 3; ++plane) {
+        const qint64 w = plane ? (cx + 1) / 2 : cx;
+        const qint64 h = plane ? (cy + 1) / 2 : cy;
+        stride[plane] = raw->stride(plane);
+        offset[plane] = raw->offset(plane);
+        if (stride[plane] < w || offset[plane] < 0 || offset[plane] + (h - 1) * stride[plane] + w > picture->size())
+            return QIfPtr<IfFrame>();
+    }
+    const JfifTables tables(meta->colourMatrix(), meta->colourRange());
+    if (tables.identity())
+        return QIfPtr<IfFrame>(picture);
     IfFrame* made = nullptr;
-    if (cx <= 0 || cy <= 0 || !allocator->allocateVideo(&made, cx, cy, 0) || !made)
+    if (!allocator->allocateVideo(&made, cx, cy, 0) || !made)
         return QIfPtr<IfFrame>::adopt(made);
     const QIfPtr<IfFrame> out = QIfPtr<IfFrame>::adopt(made);
     IfFrameRaw* outRaw = out->raw();
     if (!outRaw || !out->meta())
         return QIfPtr<IfFrame>();
+    qint64 outStride[3], outOffset[3];
     for (int plane = 0; plane < 3; ++plane) {
         const qint64 w = plane ? (cx + 1) / 2 : cx;
         const qint64 h = plane ? (cy + 1) / 2 : cy;
-        const qint64 inStride = raw->stride(plane);
-        const qint64 inOffset = raw->offset(plane);
-        const qint64 outStride = outRaw->stride(plane);
-        const qint64 outOffset = outRaw->offset(plane);
-        if (inStride < w || inOffset < 0 || inOffset + (h - 1) * inStride + w > picture->size()
-            || outStride < w || outOffset < 0 || outOffset + (h - 1) * outStride + w > out->size())
+        outStride[plane] = outRaw->stride(plane);
+        outOffset[plane] = outRaw->offset(plane);
+        if (outStride[plane] < w || outOffset[plane] < 0 || outOffset[plane] + (h - 1) * outStride[plane] + w > out->size())
             return QIfPtr<IfFrame>();
-        const std::array<unsigned char, 256>& table = plane ? tables.chroma : tables.luma;
-        for (qint64 y = 0; y < h; ++y) {
-            const unsigned char* from = picture->data() + inOffset + y * inStride;
-            unsigned char* to = out->data() + outOffset + y * outStride;
-            for (qint64 x = 0; x < w; ++x)
-                to[x] = table[from[x]];
+    }
+    const uchar* in = picture->data();
+    uchar* to = out->data();
+    for (qint64 y = 0; y < cy; ++y) {
+        const uchar* lumaIn = in + offset[0] + y * stride[0];
+        const uchar* cbIn = in + offset[1] + (y / 2) * stride[1];
+        const uchar* crIn = in + offset[2] + (y / 2) * stride[2];
+        uchar* lumaOut = to + outOffset[0] + y * outStride[0];
+        for (qint64 x = 0; x < cx; ++x)
+            lumaOut[x] = tables.luma(lumaIn[x], cbIn[x / 2], crIn[x / 2]);
+    }
+    for (qint64 y = 0; y < (cy + 1) / 2; ++y) {
+        const uchar* cbIn = in + offset[1] + y * stride[1];
+        const uchar* crIn = in + offset[2] + y * stride[2];
+        uchar* cbOut = to + outOffset[1] + y * outStride[1];
+        uchar* crOut = to + outOffset[2] + y * outStride[2];
+        for (qint64 x = 0; x < (cx + 1) / 2; ++x) {
+            cbOut[x] = tables.chroma(1, cbIn[x], crIn[x]);
+            crOut[x] = tables.chroma(2, cbIn[x], crIn[x]);
         }
     }
-    // The copy keeps the picture's time and attributes; the plane table is its own buffer's.
+    // The copy keeps the picture's time and attributes; the plane table is its own buffer's, and
+    // its colours are now a JPEG's.
     out->meta()->copy(meta);
+    out->meta()->setColourMatrix(IfFrameMeta::MatrixBt601);
+    out->meta()->setColourRange(IfFrameMeta::RangeFull);
     return out;
 }
 
@@ -167,7 +262,7 @@ void HttpRequestHandlerVideoMjpeg::onRawFrame(IfFrame* frame, int)
     }
     if (!picture)
         return;
-    const QIfPtr<IfFrame> full = fullRangeCopy(picture.get(), m_app->frameAllocator());
+    const QIfPtr<IfFrame> full = jfifPicture(picture.get(), m_app->frameAllocator());
     if (!full)
         return;
     IfFrame* encoded = nullptr;

@@ -1,5 +1,7 @@
 #include "httprequesthandlertestfixture.h"
 
+#include "colourpatches.h"
+
 #include "httprequesthandlervideomjpeg.h"
 #include "interfaces/ifvideostream.h"
 #include "qmediabackendipp.h"
@@ -9,6 +11,7 @@
 
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 
 #include <array>
@@ -264,6 +267,64 @@ TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
         const std::array<double, 3> got = meanRgb(shown);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(got[size_t(i)], want[size_t(i)], 3.0) << "component " << i;
+    }
+}
+
+// A picture in any matrix and range comes out of the JPEG in the colours ffmpeg converts the picture
+// itself in: the JPEG's samples are BT.601 of full range, whatever the picture's were.
+TEST_F(HttpMjpeg, PicturesKeepTheColoursTheirMatrixAndRangeName)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg";
+    using colourpatches::Height;
+    using colourpatches::Width;
+    QTemporaryDir dir;
+    IfVideoStream* stream = channel->stream(0);
+    QByteArray received;
+    auto socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(socket);
+    ASSERT_TRUE(readUntil(
+        socket.get(), &received, [](const QByteArray& r) { return r.contains("\r\n\r\n\r\n"); }));
+    ASSERT_TRUE(waitFor([&] { return stream->hasRawConsumers(); }));
+    const QByteArray packed = colourpatches::packed420();
+    qint64 time = 0;
+    QList<HttpPart> parts;
+    QByteArray head;
+    for (const colourpatches::ColourCase& c : colourpatches::colourCases()) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const QByteArray expected = colourpatches::ffmpegRgb(dir.path(), c.asMatrix, c.asRange, &error);
+        ASSERT_FALSE(expected.isEmpty()) << error.toStdString();
+        IfFrame* raw = nullptr;
+        ASSERT_TRUE(allocator.allocateVideo(&raw, Width, Height, 0) && raw);
+        const QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::adopt(raw);
+        const char* from = packed.constData();
+        for (int plane = 0; plane < 3; ++plane) {
+            const int w = plane ? Width / 2 : Width;
+            const int h = plane ? Height / 2 : Height;
+            for (int line = 0; line < h; ++line, from += w)
+                std::memcpy(frame->data() + frame->raw()->offset(plane) + line * frame->raw()->stride(plane), from,
+                    size_t(w));
+        }
+        frame->meta()->setColourMatrix(c.matrix);
+        frame->meta()->setColourRange(c.range);
+        frame->meta()->setTime(time += 40);
+        channel->sendRawFrame(0, frame.get());
+        const int wanted = parts.size() + 1;
+        readUntil(socket.get(), &received, [&](const QByteArray& r) {
+            return !splitMultipart(r, "videoBoundary", &head, &parts) || parts.size() >= wanted;
+        });
+        ASSERT_EQ(parts.size(), wanted);
+        const QByteArray shown = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
+        ASSERT_EQ(shown.size(), Width * Height * 3);
+        for (int i = 0; i < colourpatches::values().size(); ++i) {
+            SCOPED_TRACE(i);
+            const QPoint p = colourpatches::centre(i);
+            const QColor want = colourpatches::at(expected, p);
+            const QColor got = colourpatches::at(shown, p);
+            EXPECT_TRUE(colourpatches::near(got, want, 4))
+                << colourpatches::name(got) << " for " << colourpatches::name(want);
+        }
     }
 }
 
