@@ -19,9 +19,15 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStorageInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <unistd.h>
 
 QArchiveStorageState::QArchiveStorageState(IfArchiveStorage* storage)
     : m_storage(storage)
@@ -215,7 +221,9 @@ bool QArchiveStorageController::openStorage()
     info(QStringLiteral("Opening local archive: %1").arg(m_path));
     if (m_storage->open(m_path, false, this)) {
         scheduleWatch();
-        return loadChannels();
+        const bool loaded = loadChannels();
+        markKeptChannels();
+        return loaded;
     }
     warning(QStringLiteral("Opening local archive error"));
     m_retry.set(this, &QArchiveStorageController::retryOpen);
@@ -235,6 +243,7 @@ void QArchiveStorageController::watchRecording()
             info(QStringLiteral("Recording resumed."));
         m_recordProblem = problem;
     }
+    markKeptChannels();
     if (m_storage && m_storage->isOpen())
         scheduleWatch();
 }
@@ -296,27 +305,117 @@ void QArchiveStorageController::refuse(IfCmdBase* cmd, const QString& reason)
     cmd->setError(IfCmdBase::Failed, reason);
 }
 
+namespace {
+
+// The longest single name the file system of path (or of its nearest folder that exists) takes.
+long nameLimit(const QString& path)
+{
+    QString folder = QDir::cleanPath(path);
+    while (!folder.isEmpty() && !QFileInfo(folder).isDir()) {
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    const long limit = folder.isEmpty() ? -1 : ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? limit : NAME_MAX;
+}
+
+// The first name of the path longer than the file system takes; empty when there is none.
+QString tooLongName(const QString& path, long limit)
+{
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (QFile::encodeName(name).size() > limit)
+            return name;
+    }
+    return QString();
+}
+
+// The media files of a data path in megabytes, rounded up, as the builder counts them: those in
+// the folder itself and in its numbered folders under "data".
+qint64 mediaMegabytes(const QString& path)
+{
+    qint64 bytes = 0;
+    const auto count = [&bytes](const QString& folder) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList({ QStringLiteral("m*.vsd") }, QDir::Files))
+            bytes += file.size();
+    };
+    count(path);
+    const QRegularExpression number(QStringLiteral("^\\d{5}$"));
+    const QDir data(path + QStringLiteral("/data"));
+    for (const QString& folder : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (number.match(folder).hasMatch() && folder.toInt() > 0)
+            count(data.filePath(folder));
+    }
+    return (bytes + 0xFFFFF) / 0x100000;
+}
+
+} // namespace
+
 QString QArchiveStorageController::pathProblem(PathChange change, const QString& path, qint64 sizeMb)
 {
-    if (path.trimmed().isEmpty())
+    const QString given = path.trimmed();
+    if (given.isEmpty())
         return QObject::tr("The path is empty.");
     // The system takes no longer path; the builder would only find no folder there.
     if (QFile::encodeName(path).size() > MaxPathBytes)
         return QObject::tr("The path is longer than %1 bytes.").arg(MaxPathBytes);
+    const long limit = nameLimit(given);
+    const QString longName = tooLongName(given, limit);
+    if (!longName.isEmpty())
+        return QObject::tr("The name %1... in the path is longer than the %2 bytes its file system takes.")
+            .arg(longName.left(40))
+            .arg(limit);
+    // The paths the builder would find, spelled as it keeps them. Unknown while the archive is not
+    // open: the builder then decides.
+    const bool known = m_storage && m_storage->isOpen();
+    const QMap<QString, qint64> paths = known ? m_storage->locationPaths() : QMap<QString, qint64>();
+    const QFileInfo folder(given);
+    if (change == PathChange::Add) {
+        if (paths.contains(given))
+            return QObject::tr("The path %1 is already in the archive.").arg(given);
+        // Another spelling of a listed folder would count its files twice.
+        const QString canonical = folder.canonicalFilePath();
+        for (auto it = paths.cbegin(); it != paths.cend() && !canonical.isEmpty(); ++it) {
+            if (QFileInfo(it.key()).canonicalFilePath() == canonical)
+                return QObject::tr("The folder %1 is already in the archive as %2.").arg(given, it.key());
+        }
+    } else if (known && !paths.contains(given)) {
+        return QObject::tr("The path %1 is not in the archive.").arg(given);
+    }
+    // A path whose disk is gone can still be deleted.
+    if (change == PathChange::Delete)
+        return QString();
+    if (!folder.exists())
+        return QObject::tr("The folder %1 does not exist.").arg(given);
+    if (!folder.isDir())
+        return QObject::tr("%1 is not a folder.").arg(given);
+    if (::access(QFile::encodeName(given).constData(), W_OK) != 0)
+        return QObject::tr("The folder %1 cannot be written: %2").arg(given, QString::fromLocal8Bit(std::strerror(errno)));
     if (change != PathChange::Resize)
         return QString();
     if (sizeMb < 0)
         return QObject::tr("The size must not be negative.");
     // The files the path holds now are reused at the new size: its room is the free space and them.
-    const QStorageInfo disk(path);
+    const QStorageInfo disk(given);
     if (!disk.isValid() || !disk.isReady())
         return QString();
     const qint64 mb = 1048576;
-    const qint64 held = m_storage && m_storage->isOpen() ? m_storage->locationPaths().value(path, 0) : 0;
+    const qint64 held = paths.value(given, 0);
     const qint64 room = disk.bytesAvailable() / mb + std::max<qint64>(held, 0);
     if (sizeMb > room)
-        return QObject::tr("The disk of %1 has room for %2 MB, not %3 MB.").arg(path).arg(room).arg(sizeMb);
+        return QObject::tr("The disk of %1 has room for %2 MB, not %3 MB.").arg(given).arg(room).arg(sizeMb);
     return QString();
+}
+
+bool QArchiveStorageController::sizeUnchanged(const QString& path, qint64 sizeMb)
+{
+    if (!m_storage || !m_storage->isOpen())
+        return false;
+    const QString given = path.trimmed();
+    const QMap<QString, qint64> paths = m_storage->locationPaths();
+    // A size whose files are not all there yet (a cancelled allocation) is still made whole.
+    return paths.contains(given) && paths.value(given) == sizeMb && mediaMegabytes(given) == sizeMb;
 }
 
 void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
@@ -362,6 +461,13 @@ bool QArchiveStorageController::changePath(
         *reason = problem;
         m_state.setMessage(problem);
         return false;
+    }
+    // Nothing to change: the archive records on as it is.
+    if (change == PathChange::Resize && sizeUnchanged(path, sizeMb)) {
+        const QString text = QObject::tr("The path %1 already has %2 MB.").arg(path.trimmed()).arg(sizeMb);
+        info(text);
+        m_state.setMessage(text);
+        return true;
     }
     m_lastError.clear();
     // A delete of the only data path leaves an archive that cannot open: the delete's own result

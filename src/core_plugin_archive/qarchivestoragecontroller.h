@@ -151,7 +151,10 @@ private:
     void setPath(const QString& path);
     // False with why when the change was refused or failed.
     bool changePath(PathChange change, const QString& path, qint64 sizeMb, QString* reason);
+    // What the builder would refuse, said before the archive closes; empty when the change may run.
     QString pathProblem(PathChange change, const QString& path, qint64 sizeMb);
+    // The path has that size already, and its files add up to it.
+    bool sizeUnchanged(const QString& path, qint64 sizeMb);
     void finishPathChange(IfCmdBase* cmd, PathChange change, const QString& path, qint64 sizeMb);
     // Completes the command as failed with its reason, also in the log.
     void refuse(IfCmdBase* cmd, const QString& reason);
@@ -166,6 +169,10 @@ private:
     void storeDeviceName(const QString& id);
     QString channelTitle(const QString& id) const;
     void setChannelArchived(const QString& id, bool on);
+    // A channel of this device that is no longer recorded but whose recordings the archive holds.
+    bool keepsRecordings(const QString& id) const;
+    // The archive bits of such channels stay set, and go when their last recording has.
+    void markKeptChannels();
     void saveChannels();
     bool loadChannels();
     void clearChannels();

@@ -206,8 +206,11 @@ void QCoreLog::logCommand(IfCmdBase* cmd)
     if (name == QLatin1String("CesConsoleGetLastEntries"))
         return;
     const QString object = objectName(cmd);
+    // A failure that says why is traced with its reason: "Unknown error!" would only contradict
+    // the refusal its provider gave. Bounded, since the reason may quote what a peer sent.
+    const QString reason = cmd->state() == IfCmdBase::Success ? QString() : cmd->errorText().left(MaxReasonLength);
     if (!cmd->isRepeated() || isNewRepeatedOutcome(name, object, cmd->state()))
-        info(QStringLiteral("`%1` [%2] %3").arg(name, object, QCmdUtils::statusText(cmd->state())),
+        info(QStringLiteral("`%1` [%2] %3").arg(name, object, reason.isEmpty() ? QCmdUtils::statusText(cmd->state()) : reason),
             QStringLiteral("System"), messageUserName(cmd));
 
     const int flags = cmd->auditFlags();

@@ -21,6 +21,8 @@ class QCoreLog : public IfAppLog
 {
 public:
     static constexpr int MaxPendingEvents = 250;
+    // The longest reason of a failed command its trace line carries.
+    static constexpr int MaxReasonLength = 300;
 
     // echo: the "log" set also writes every line to standard output.
     explicit QCoreLog(bool echo = false);

@@ -180,17 +180,30 @@ int32_t CImplArchiveBuilder::Close() noexcept
     return 1;
 }
 
+int32_t CImplArchiveBuilder::refused(int32_t status)
+{
+    m_untouched = true;
+    return status;
+}
+
 int32_t CImplArchiveBuilder::lockPath(CArchPathLock& lock)
 {
     if (lock.Lock())
         return StatusOk;
     int e = archiveos::lastError();
-    if (e == ENOENT || e == ENOTDIR) {
+    // A name too long for the file system names no folder that could be there.
+    if (e == ENOENT || e == ENOTDIR || e == ENAMETOOLONG) {
         log("Path not found. ");
         return StatusNotFound;
     }
-    log("Path is locked by another process. ");
-    return StatusInUse;
+    if (e == EWOULDBLOCK || e == EAGAIN) {
+        log("Path is locked by another process. ");
+        return StatusInUse;
+    }
+    // Any other failure is the system's own (a folder that cannot be written, a full disk).
+    log("Can't lock the path: " + std::string(std::strerror(e)));
+    archiveos::setLastError(e);
+    return StatusSystemError;
 }
 
 int32_t CImplArchiveBuilder::createFileList(int32_t index, CArchBuilderFileList& list)
@@ -462,17 +475,18 @@ int32_t CImplArchiveBuilder::addPath(const char* path) noexcept
         // Checked before the lock: an empty folder would put path.vlock at the file system root.
         if (p.empty()) {
             log("Path is empty. ");
-            return StatusEmpty;
+            return refused(StatusEmpty);
         }
         CArchPathLock lock(p);
         int32_t status = lockPath(lock);
         if (status != StatusOk)
-            return status;
+            return refused(status);
         const int32_t index = m_location.PathList().Count();
+        // A refused or undone entry leaves the list and the master file as they were.
         status = fileAddPath(p);
         if (status != StatusOk) {
             log("FileAddPath failed. ");
-            return status;
+            return refused(status);
         }
         CArchBuilderFileList list;
         status = createFileList(index, list);
@@ -510,7 +524,7 @@ int32_t CImplArchiveBuilder::deletePath(const char* path) noexcept
         int32_t index = m_location.PathList().Find(given);
         if (index < 0) {
             log("Path not found. ");
-            return StatusNotFound;
+            return refused(StatusNotFound);
         }
         CArchBuilderFileList list;
         int32_t status = createFileList(index, list);
@@ -572,9 +586,10 @@ int32_t CImplArchiveBuilder::setPathSize(const char* path, int64_t sizeMb, int32
         std::unique_ptr<CArchPathLock> lock;
         int32_t index = -1;
         CArchBuilderFileList list;
+        // Finding, locking and listing the path change nothing.
         int32_t status = openPathFiles(given, lock, index, list);
         if (status != StatusOk)
-            return status;
+            return refused(status);
         CArchPath* before = m_location.PathList().At(index);
         const int64_t oldSizeMb = before ? before->Size() : 0;
         // A size the disk cannot hold is refused before anything changes: the files of a bad size
@@ -587,9 +602,8 @@ int32_t CImplArchiveBuilder::setPathSize(const char* path, int64_t sizeMb, int32
         if (growMb >= FileSizeMb() && growMb > roomMb) {
             log("SetPathSize: The disk has room for " + std::to_string(roomMb) + " MB, not " + std::to_string(growMb) +
                 " MB more.");
-            m_untouched = true;
             archiveos::setLastError(ENOSPC);
-            return StatusSystemError;
+            return refused(StatusSystemError);
         }
         if (fileSetSize(index, sizeMb) != StatusOk) {
             log("FileSetSize() failed. ");

@@ -74,6 +74,8 @@ private:
     void failed(const std::string& text, bool prefix = true);
     // Notes an operation's result; every nonzero one leaves the marker for the next open's rebuild.
     int32_t outcome(int32_t status);
+    // A refusal before anything changed: the index stays in step, the marker the open's own.
+    int32_t refused(int32_t status);
     int32_t addPath(const char* path) noexcept;
     int32_t deletePath(const char* path) noexcept;
     int32_t setPathSize(const char* path, int64_t sizeMb, int32_t quick) noexcept;
@@ -90,7 +92,8 @@ private:
     int32_t preallocate(const std::string& name, int32_t fileSizeMb, bool quick, int64_t i, int64_t count);
     bool indexAdd(const IArchive::FILE_STRUCT& file, const std::string& name);
     bool indexDelete(const IArchive::FILE_STRUCT& file, const std::string& name, bool deleteFile);
-    // 0 when the path's lock is ours, -2 for a missing folder, -5 when another opener holds it.
+    // 0 when the path's lock is ours, -2 for a missing folder (or a name too long for one), -5 when
+    // another opener holds it, -1 with the system's error for any other failure.
     int32_t lockPath(CArchPathLock& lock);
     // The common start of the resize operations: the named path, trimmed, locked (the lock stays
     // with the caller for the rest of the operation), found in the path list and its files listed.

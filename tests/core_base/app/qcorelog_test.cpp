@@ -331,6 +331,38 @@ TEST_F(QCoreLogTest, LocalCommandWithoutObjectIsTracedAsLocalSystem)
     EXPECT_EQ(file(QStringLiteral("log1.txt")), expected.toLatin1());
 }
 
+TEST_F(QCoreLogTest, AFailureWithItsReasonIsTracedWithTheReasonOnly)
+{
+    const struct
+    {
+        const char* what;
+        int state;
+        QString reason;
+        QString traced;
+    } cases[] = {
+        { "a reason", IfCmdBase::Failed, QStringLiteral("The path /rec is not in the archive."),
+            QStringLiteral("The path /rec is not in the archive.") },
+        { "no reason", IfCmdBase::Failed, QString(), QCmdUtils::statusText(IfCmdBase::Failed) },
+        { "another status with a reason", IfCmdBase::InvalidArgument, QStringLiteral("No device x.7."),
+            QStringLiteral("No device x.7.") },
+        { "a reason past the bound", IfCmdBase::Failed, QString(5000, QLatin1Char('p')),
+            QString(QCoreLog::MaxReasonLength, QLatin1Char('p')) },
+    };
+    QByteArray expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto cmd = createTestMessage<QTestPing>(&m_app);
+        if (c.reason.isEmpty())
+            cmd->setError(c.state);
+        else
+            cmd->setError(c.state, c.reason);
+        expected += (head(QStringLiteral("System"), QStringLiteral("Local System")) + "`TestPing` [] " + c.traced
+            + "\r\n")
+                        .toLatin1();
+        EXPECT_EQ(file(QStringLiteral("log1.txt")), expected);
+    }
+}
+
 TEST_F(QCoreLogTest, ConsolePollingAndNullCommandsAreNotLogged)
 {
     auto poll = createTestMessage<QCesConsoleGetLastEntries>(&m_app);

@@ -3,7 +3,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,6 +221,73 @@ TEST_F(BuilderFixture, AddPathRefusalsAndIdentity)
     ASSERT_TRUE(archiveos::createFolder(dir.file("p9")));
     EXPECT_EQ(builder.SetPathSize(dir.file("p9").c_str(), 3, 1), -2);
     EXPECT_EQ(log.lines().back(), "Builder:: Path not found. ");
+}
+
+TEST_F(BuilderFixture, ARefusalThatChangedNothingOwesTheNextOpenNoRebuild)
+{
+    sbtest::writeFile(dir.file("plain"), "x");
+    const std::string name300(300, 'n');
+    const struct {
+        const char* what;
+        char op; // a add, d delete, s size
+        std::string path;
+        int32_t status;
+        std::string line;
+    } cases[] = {
+        {"an empty path", 'a', "  ", StatusEmpty, "Builder:: Path is empty. "},
+        {"a missing folder", 'a', dir.file("missing"), StatusNotFound, "Builder:: Path not found. "},
+        {"a regular file", 'a', dir.file("plain"), StatusNotFound, "Builder:: Path not found. "},
+        {"the path listed", 'a', "", StatusRefused, "Builder:: FileAddPath failed. "},
+        {"a name of 300 characters", 'a', dir.file(name300), StatusNotFound, "Builder:: Path not found. "},
+        {"one name of 4094 characters", 'a', "/" + std::string(4094, 'n'), StatusNotFound,
+         "Builder:: Path not found. "},
+        {"a delete of a path not listed", 'd', dir.file("p1"), StatusNotFound, "Builder:: Path not found. "},
+        {"a size of a path not listed", 's', dir.file("p1"), StatusNotFound, "Builder:: Path not found. "},
+        {"a size of a listed path whose folder is gone", 's', "", StatusNotFound, "Builder:: Path not found. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        // p0 listed, and a listed path whose folder went.
+        const std::string gone = dir.file("gone");
+        if (builder.Paths()->Count() == 0) {
+            ASSERT_EQ(builder.AddPath(p0().c_str()), 0);
+            ASSERT_TRUE(archiveos::createFolder(gone));
+            ASSERT_EQ(builder.AddPath(gone.c_str()), 0);
+            archiveos::deleteFolderTree(gone);
+            ASSERT_FALSE(archiveos::exists(gone));
+            builder.Close();
+            open();
+        }
+        const std::string path = c.path.empty() ? (c.op == 'a' ? p0() : gone) : c.path;
+        const std::string vini = sbtest::readFile(dir.file("loc/archive.vini"));
+        const std::string rows = sql(db(), "SELECT count(*) FROM files;");
+        const int32_t status = c.op == 'a' ? builder.AddPath(path.c_str())
+            : c.op == 'd'                  ? builder.DeletePath(path.c_str())
+                                           : builder.SetPathSize(path.c_str(), 3, 1);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(log.lines().back(), c.line);
+        EXPECT_EQ(sbtest::readFile(dir.file("loc/archive.vini")), vini);
+        builder.Close();
+        EXPECT_EQ(sql(db(), "SELECT count(*) FROM files;"), rows);
+        EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
+    }
+}
+
+TEST_F(BuilderFixture, APathThatCannotBeLockedSaysTheSystemsReason)
+{
+    // A folder on a read-only mount: the lock file cannot be made there, and no other opener holds it.
+    SmallVolume volume(QString::fromStdString(dir.file("ro")), "size=1m");
+    if (!volume.mounted())
+        FAIL() << "no small volume could be mounted (the tests run as root)";
+    ASSERT_EQ(::mount(nullptr, dir.file("ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    open();
+    errno = 0;
+    EXPECT_EQ(builder.AddPath(dir.file("ro").c_str()), StatusSystemError);
+    EXPECT_EQ(archiveos::lastError(), EROFS);
+    EXPECT_EQ(log.lines().back(), "Builder:: Can't lock the path: " + std::string(std::strerror(EROFS)));
+    builder.Close();
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
 }
 
 TEST_F(BuilderFixture, QuickAndFullPreallocation)
