@@ -140,8 +140,31 @@ bool QArchiveStorageController::removeChannel(const QString& id)
     it->second.map.reset();
     m_channels.erase(it);
     m_storage->removeChannel(id);
-    setChannelArchived(id, false);
+    // Its recordings keep the number from new cameras while the archive holds them.
+    setChannelArchived(id, keepsRecordings(id));
     return true;
+}
+
+bool QArchiveStorageController::keepsRecordings(const QString& id) const
+{
+    return m_storage && QChannelInfo(id).device == m_device && m_storage->hasRecordings(id);
+}
+
+void QArchiveStorageController::markKeptChannels()
+{
+    if (!m_storage || !m_storage->isOpen())
+        return;
+    for (const QString& id : m_storage->channels()) {
+        // Only the local device's numbers are handed to cameras; other devices are not looked up
+        // here, since the register would make a device it is asked for.
+        if (m_channels.count(id) || QChannelInfo(id).device != m_device)
+            continue;
+        const bool kept = keepsRecordings(id);
+        // The ring has reused the last file: the number is free again.
+        if (!kept)
+            m_storage->removeChannel(id);
+        setChannelArchived(id, kept);
+    }
 }
 
 void QArchiveStorageController::setChannelArchived(const QString& id, bool on)
@@ -270,11 +293,18 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
 
 void QArchiveStorageController::delChannel(int, IfArchiveDelChannel* cmd)
 {
-    const QString id = archiveChannelId(cmd->req().id);
-    if (removeChannel(id)) {
-        saveChannels();
-        notifyChannelListChanged();
+    // Nothing removed is no success: the caller's channel was never recorded here.
+    if (!QChannelInfo().parse(cmd->req().id)) {
+        refuse(cmd, QObject::tr("Not a channel: %1").arg(cmd->req().id.left(100)));
+        return;
     }
+    const QString id = archiveChannelId(cmd->req().id);
+    if (!removeChannel(id)) {
+        refuse(cmd, QObject::tr("The channel %1 is not in the local archive.").arg(id));
+        return;
+    }
+    saveChannels();
+    notifyChannelListChanged();
     cmd->setResult(true);
 }
 

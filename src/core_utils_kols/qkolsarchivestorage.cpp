@@ -231,10 +231,28 @@ bool QKolsArchiveStorage::removeChannel(const QString& channel)
     QMutexLocker lock(&m_mutex);
     Q_ASSERTL(checkName(channel));
     m_writers.erase(channel);
-    if (!isOpen() || !m_table.remove(channel))
+    if (!isOpen() || !m_table.contains(channel))
         return false;
-    save();
+    // A number that still holds recordings is kept with them: the first free number of a channel
+    // added later would be this one, and that channel would play them back as its own.
+    if (!recorded(channel)) {
+        m_table.remove(channel);
+        save();
+    }
     return true;
+}
+
+bool QKolsArchiveStorage::recorded(const QString& channel)
+{
+    IArchiveChannel* library = libraryChannel(channel);
+    return library && library->IsEmpty() == 0;
+}
+
+bool QKolsArchiveStorage::hasRecordings(const QString& channel)
+{
+    QMutexLocker lock(&m_mutex);
+    Q_ASSERTL(checkName(channel));
+    return isOpen() && recorded(channel);
 }
 
 QString QKolsArchiveStorage::channelName(const QString& channel)

@@ -48,6 +48,7 @@ public:
     QStringList channels(const QString& device) override;
     bool addChannel(const QString& name, const QString& description, int number) override;
     bool removeChannel(const QString& name) override;
+    bool hasRecordings(const QString& name) override;
     QString channelName(const QString& name) override;
     bool hasChannel(const QString& name) override;
     IfArchiveStorageMapReader* mapReader(const QString& name) override;
@@ -63,6 +64,8 @@ public:
 
 private:
     IArchiveChannel* libraryChannel(const QString& name);
+    // Under the mutex: the library's index holds a recorded file of the channel's number.
+    bool recorded(const QString& name);
     void save();
 
     QRecursiveMutex m_mutex;

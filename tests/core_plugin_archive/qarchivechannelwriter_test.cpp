@@ -412,6 +412,8 @@ TEST_F(ChannelWriterTest, ACameraRemovedWhileRecordedEndsItsRecordingAtOnceAndSa
         SCOPED_TRACE(c.name);
         writer.reset();
         devices.listed = QStringList { kLive };
+        // Each case starts on an empty channel.
+        storage.forget(kArch);
         storage.removeChannel(kArch);
         ASSERT_TRUE(storage.addChannel(kArch, QStringLiteral("Gate"), 1));
         index = 0;

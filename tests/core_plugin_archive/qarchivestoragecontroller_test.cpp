@@ -112,16 +112,33 @@ public:
         calls << QStringLiteral("end");
         return true;
     }
-    bool addPath(const QString& path) override { return change(QStringLiteral("add ") + path); }
-    bool deletePath(const QString& path) override { return change(QStringLiteral("delete ") + path); }
+    // An accepted change is what the location lists at the next open, as the library's.
+    bool addPath(const QString& path) override
+    {
+        const bool done = change(QStringLiteral("add ") + path);
+        if (done && paths)
+            paths->insert(path.trimmed(), 0);
+        return done;
+    }
+    bool deletePath(const QString& path) override
+    {
+        const bool done = change(QStringLiteral("delete ") + path);
+        if (done && paths)
+            paths->remove(path.trimmed());
+        return done;
+    }
     bool setPathSize(const QString& path, qint64 sizeMb) override
     {
-        return change(QStringLiteral("size %1 %2").arg(path).arg(sizeMb));
+        const bool done = change(QStringLiteral("size %1 %2").arg(path).arg(sizeMb));
+        if (done && paths)
+            paths->insert(path.trimmed(), sizeMb);
+        return done;
     }
 
     QStringList calls;
     std::function<void()> during;
     bool refuse = false;
+    QMap<QString, qint64>* paths = nullptr;
 
 private:
     bool change(const QString& what)
@@ -167,6 +184,7 @@ protected:
         storage.close(); // the fake starts open
         factory.storage = &storage;
         factory.builder = &builder;
+        builder.paths = &storage.paths;
         archivePath = settings.root + QStringLiteral("/local/local/archive");
     }
     void TearDown() override
@@ -207,8 +225,10 @@ protected:
             *state = result;
         return cmd->res();
     }
+    // The folder is made first: the builder takes only a folder that exists.
     int addPath(const QString& path)
     {
+        EXPECT_TRUE(QDir().mkpath(path));
         const auto cmd = command<IfArchiveAddPath>();
         cmd->req().path = path;
         return send(kStorage, cmd.get());
@@ -716,4 +736,189 @@ TEST_F(ControllerTest, AStopOfTheRecordingIsWarnedWithItsReasonAndShownAsTheStat
     engine.scheduler.advance(QArchiveStorageController::WatchMs);
     EXPECT_TRUE(log.contains(QStringLiteral("Recording resumed.")));
     EXPECT_EQ(status().status, QStringLiteral("Archive open"));
+}
+
+namespace {
+
+// A file of the given size (sparse) under the folder.
+void makeSizedFile(const QString& file, qint64 bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(out.resize(bytes));
+}
+
+} // namespace
+
+TEST_F(ControllerTest, APathCommandTheBuilderWouldRefuseOrThatChangesNothingLeavesTheArchiveOpen)
+{
+    make();
+    const QString data = temp.path() + QStringLiteral("/rec");
+    ASSERT_EQ(addPath(data), IfCmdBase::Success);
+    // A second listed path whose disk is gone.
+    const QString gone = temp.path() + QStringLiteral("/gone");
+    // Two files of 1 MB: the path holds its 2 MB.
+    makeSizedFile(data + QStringLiteral("/data/00001/m-01.1.vsd"), 1048576);
+    makeSizedFile(data + QStringLiteral("/data/00001/m000.133000000000000000.vsd"), 1048576);
+    storage.paths = { { data, 2 }, { gone, 8 } };
+    const QString file = temp.path() + QStringLiteral("/file");
+    makeSizedFile(file, 10);
+    const QString other = temp.path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    const QString longName(300, QLatin1Char('n'));
+    enum Kind { Add, Delete, Resize };
+    struct Case
+    {
+        const char* what;
+        Kind kind;
+        QString path;
+        qint64 sizeMb;
+        bool done;
+        bool builderRuns; // and the archive closes and opens again
+        QString reason;
+    };
+    const Case cases[] = {
+        { "a missing folder", Add, temp.path() + QStringLiteral("/missing"), 0, false, false,
+            QStringLiteral("The folder %1/missing does not exist.").arg(temp.path()) },
+        { "a regular file", Add, file, 0, false, false, QStringLiteral("%1 is not a folder.").arg(file) },
+        { "the path listed", Add, data, 0, false, false,
+            QStringLiteral("The path %1 is already in the archive.").arg(data) },
+        { "the path listed, spelled with a slash", Add, data + QStringLiteral("/"), 0, false, false,
+            QStringLiteral("The folder %1/ is already in the archive as %1.").arg(data) },
+        { "a name of 300 characters", Add, data + QStringLiteral("/") + longName, 0, false, false,
+            QStringLiteral("The name %1... in the path is longer than the 255 bytes its file system takes.")
+                .arg(QString(40, QLatin1Char('n'))) },
+        { "one name of 4094 characters", Add, QStringLiteral("/") + QString(4094, QLatin1Char('n')), 0, false,
+            false,
+            QStringLiteral("The name %1... in the path is longer than the 255 bytes its file system takes.")
+                .arg(QString(40, QLatin1Char('n'))) },
+        { "the size it has", Resize, data, 2, true, false, QString() },
+        { "a size of a path not listed", Resize, other, 2, false, false,
+            QStringLiteral("The path %1 is not in the archive.").arg(other) },
+        { "a delete of a path not listed", Delete, other, 0, false, false,
+            QStringLiteral("The path %1 is not in the archive.").arg(other) },
+        { "a size of a listed path whose folder is gone", Resize, gone, 8, false, false,
+            QStringLiteral("The folder %1 does not exist.").arg(gone) },
+        { "a delete of a listed path whose folder is gone", Delete, gone, 0, true, true, QString() },
+        { "a new size", Resize, data, 4, true, true, QString() },
+        // The files no longer add up to the size (an allocation that was cancelled): it is made whole.
+        { "the size it has, its files short", Resize, data, 4, true, true, QString() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        builder.calls.clear();
+        const int opensBefore = storage.opens;
+        QIfPtr<IfCmd> cmd;
+        switch (c.kind) {
+        case Add: {
+            const auto add = command<IfArchiveAddPath>();
+            add->req().path = c.path;
+            cmd = add;
+            break;
+        }
+        case Delete: {
+            const auto del = command<IfArchiveDelPath>();
+            del->req().path = c.path;
+            cmd = del;
+            break;
+        }
+        case Resize: {
+            const auto size = command<IfArchiveSetPathSize>();
+            size->req().path = c.path;
+            size->req().sizeMb = c.sizeMb;
+            cmd = size;
+            break;
+        }
+        }
+        EXPECT_EQ(send(kStorage, cmd.get()), c.done ? IfCmdBase::Success : IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(), c.reason);
+        if (!c.done)
+            EXPECT_TRUE(log.contains(QLatin1String(cmd->name()) + QStringLiteral(" refused: ") + c.reason));
+        EXPECT_EQ(!builder.calls.isEmpty(), c.builderRuns) << builder.calls.join(", ").toStdString();
+        EXPECT_EQ(storage.opens > opensBefore, c.builderRuns);
+        EXPECT_TRUE(status().isOpen);
+    }
+    EXPECT_EQ(storage.paths, (QMap<QString, qint64> { { data, 4 } }));
+}
+
+TEST_F(ControllerTest, ADeleteOfAChannelNotInTheArchiveIsRefusedAndChangesNothing)
+{
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    ASSERT_EQ(addChannel(QStringLiteral("video..live..0..hux..3")), IfCmdBase::Success);
+    const struct
+    {
+        const char* what;
+        QString id;
+        int state;
+        QString reason;
+    } cases[] = {
+        { "no channel name", QStringLiteral("nothing"), IfCmdBase::Failed, QStringLiteral("Not a channel: nothing") },
+        { "a channel not recorded", QStringLiteral("video..live..0..hux..9"), IfCmdBase::Failed,
+            QStringLiteral("The channel video..arch..0..hux..9 is not in the local archive.") },
+        { "the recorded channel", QStringLiteral("video..arch..1..hux..3"), IfCmdBase::Success, QString() },
+        { "the same again", QStringLiteral("video..arch..0..hux..3"), IfCmdBase::Failed,
+            QStringLiteral("The channel video..arch..0..hux..3 is not in the local archive.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant before = group()->value(QStringLiteral("channels"));
+        const auto del = command<IfArchiveDelChannel>();
+        del->req().id = c.id;
+        EXPECT_EQ(send(kStorage, del.get()), c.state);
+        EXPECT_EQ(del->errorText(), c.reason);
+        if (c.state != IfCmdBase::Success)
+            EXPECT_EQ(group()->value(QStringLiteral("channels")), before) << "the stored list is left alone";
+    }
+    EXPECT_TRUE(controller->channelIds().isEmpty());
+}
+
+TEST_F(ControllerTest, ADeletedChannelsRecordingsKeepItsNumberAndArchiveBitUntilTheyAreGone)
+{
+    devices = std::make_unique<QDeviceManager>(&engine.scheduler, &engine.registry, nullptr);
+    engine.app.setDevices(devices.get());
+    QIfPtr<IfDeviceInfo> hux;
+    ASSERT_TRUE(devices->device(QStringLiteral("hux"), hux.out()));
+    const QString video = QStringLiteral("video");
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    const QString recorded = QStringLiteral("video..arch..0..hux..0");
+    const QString empty = QStringLiteral("video..arch..0..hux..2");
+    ASSERT_EQ(addChannel(recorded), IfCmdBase::Success);
+    ASSERT_EQ(addChannel(empty), IfCmdBase::Success);
+    IfArchiveStorageWriter* writer = storage.writer(recorded);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->write(ArchiveTestFrame::create(1700000000000LL, true).get()));
+    const int number = storage.number(recorded);
+    const auto del = [this](const QString& id) {
+        const auto cmd = command<IfArchiveDelChannel>();
+        cmd->req().id = id;
+        return send(kStorage, cmd.get());
+    };
+    const auto bit = [&](int n) { return hux->inMask(video, n, 2, 1); };
+
+    // Deleted: neither records any more; the one with recordings keeps its number and its bit.
+    ASSERT_EQ(del(recorded), IfCmdBase::Success);
+    ASSERT_EQ(del(empty), IfCmdBase::Success);
+    EXPECT_TRUE(controller->channelIds().isEmpty());
+    EXPECT_TRUE(storage.hasChannel(recorded));
+    EXPECT_FALSE(storage.hasChannel(empty));
+    EXPECT_TRUE(bit(0));
+    EXPECT_FALSE(bit(2));
+    // A channel added now takes another number: the recordings stay the deleted channel's.
+    ASSERT_EQ(addChannel(QStringLiteral("video..arch..0..hux..1")), IfCmdBase::Success);
+    EXPECT_NE(storage.number(QStringLiteral("video..arch..0..hux..1")), number);
+
+    // Looked at again while the recordings last, the bit stays.
+    engine.scheduler.advance(3 * QArchiveStorageController::WatchMs);
+    EXPECT_TRUE(bit(0));
+    EXPECT_EQ(storage.number(recorded), number);
+
+    // Its last recording reused by the ring: at the next look the number is free again.
+    storage.forget(recorded);
+    engine.scheduler.advance(QArchiveStorageController::WatchMs);
+    EXPECT_FALSE(bit(0));
+    EXPECT_FALSE(storage.hasChannel(recorded));
+    EXPECT_TRUE(bit(1)) << "the recorded channel keeps its bit";
 }

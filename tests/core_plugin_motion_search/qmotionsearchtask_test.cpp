@@ -175,6 +175,7 @@ TEST_F(MotionSearchTaskTest, EventsFollowTheMaskTheSensitivityAndTheMinimumInter
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        storage.forget(channel());
         storage.removeChannel(channel());
         storage.addChannel(channel(), QStringLiteral("Camera 3"), 3);
         for (const auto& f : c.frames)
@@ -247,6 +248,7 @@ TEST_F(MotionSearchTaskTest, AFastSearchWithoutMetadataFindsNothingAndSaysWhy)
     search(request(10000, 10450, true));
     EXPECT_EQ(state.error(), "No metadada!");
     // Frames that are not key frames, or not video, are not looked at.
+    storage.forget(channel());
     storage.removeChannel(channel());
     storage.addChannel(channel(), QStringLiteral("Camera 3"), 3);
     record(encoded(10000, { 1, 2, 3, 4, 5 }, IfFrame::VideoH264, false));
@@ -269,6 +271,7 @@ TEST_F(MotionSearchTaskTest, TheRangeStartsAtTheOldestRecordingAndFailuresEndThe
     EXPECT_EQ(state.error(), "Archive end reached!");
 
     // A frame that does not decode leaves its error until the end.
+    storage.forget(channel());
     storage.removeChannel(channel());
     storage.addChannel(channel(), QStringLiteral("Camera 3"), 3);
     record(encoded(30000, { 0xFF, 0, 0, 0, 0 }));

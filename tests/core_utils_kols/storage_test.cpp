@@ -277,6 +277,56 @@ TEST_F(StorageTest, ChannelTableNumbersNamesAndDevices)
     EXPECT_TRUE(m_storage->deviceName(QStringLiteral("kols.localarchive")).isEmpty());
 }
 
+TEST_F(StorageTest, ARemovedChannelWithRecordingsKeepsItsNumberAndName)
+{
+    const qint64 start = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 60000;
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    ASSERT_TRUE(m_storage->addChannel(Cam1, QStringLiteral("Gate"), -1));
+    ASSERT_TRUE(m_storage->addChannel(Cam3, QStringLiteral("Door"), -1));
+    IfArchiveStorageWriter* writer = m_storage->writer(Cam1);
+    ASSERT_NE(writer, nullptr);
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(writer->write(engineFrame(500, i % 25 == 0 ? 1 : 2, start + 40 * i, uint8_t(i)).get())) << i;
+    m_storage->close(); // the library drains its queues
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_TRUE(m_storage->hasRecordings(Cam1));
+    EXPECT_FALSE(m_storage->hasRecordings(Cam3));
+    EXPECT_FALSE(m_storage->hasRecordings(Cam2)) << "not in the table";
+
+    // Both stop recording; only the one without recordings leaves the table.
+    ASSERT_TRUE(m_storage->removeChannel(Cam1));
+    ASSERT_TRUE(m_storage->removeChannel(Cam3));
+    EXPECT_TRUE(m_storage->hasChannel(Cam1));
+    EXPECT_FALSE(m_storage->hasChannel(Cam3));
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam1).toInt(), 0);
+    EXPECT_EQ(channelsIni().value(QStringLiteral("names/") + Cam1).toString(), QStringLiteral("Gate"));
+    // A channel added now takes the number that is free, not the recorded one.
+    ASSERT_TRUE(m_storage->addChannel(Cam2, QStringLiteral("Yard"), -1));
+    EXPECT_EQ(channelsIni().value(QStringLiteral("numbers/") + Cam2).toInt(), 1);
+
+    // So over a restart: the recordings stay under their own channel, the new one plays none of them.
+    m_storage->close();
+    ASSERT_TRUE(m_storage->open(m_location, false, &m_observer));
+    EXPECT_EQ(m_storage->channels(), (QStringList { Cam1, Cam2 }));
+    EXPECT_TRUE(m_storage->hasRecordings(Cam1));
+    IfArchiveStorageReader* reader = m_storage->reader(Cam2);
+    ASSERT_NE(reader, nullptr);
+    IfFrame* frame = nullptr;
+    EXPECT_FALSE(reader->seek(start, 1) && reader->read(&frame));
+    if (frame)
+        frame->release();
+    reader->destroy();
+    reader = m_storage->reader(Cam1);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_TRUE(reader->seek(start, 1));
+    ASSERT_TRUE(reader->read(&frame));
+    EXPECT_EQ(QIfPtr<IfFrame>::adopt(frame)->meta()->time(), start);
+    reader->destroy();
+    // Closed, nothing is known.
+    m_storage->close();
+    EXPECT_FALSE(m_storage->hasRecordings(Cam1));
+}
+
 TEST_F(StorageTest, DuplicateNumbersInTheFileAreRepairedBeforeAnyWriter)
 {
     {

@@ -261,8 +261,25 @@ bool FakeArchiveStorage::removeChannel(const QString& name)
     it->writer.reset();
     if (!m_open)
         return false;
-    m_channels.erase(it);
+    // As the library's: a channel with recordings keeps its number and name while they last.
+    if (it->frames.isEmpty())
+        m_channels.erase(it);
     return true;
+}
+
+bool FakeArchiveStorage::hasRecordings(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_channels.constFind(name);
+    return m_open && it != m_channels.constEnd() && !it->frames.isEmpty();
+}
+
+void FakeArchiveStorage::forget(const QString& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_channels.find(name);
+    if (it != m_channels.end())
+        it->frames.clear();
 }
 
 QString FakeArchiveStorage::channelName(const QString& name) { return description(name); }

@@ -44,6 +44,7 @@ public:
     QStringList channels(const QString& device) override;
     bool addChannel(const QString& name, const QString& description, int number) override;
     bool removeChannel(const QString& name) override;
+    bool hasRecordings(const QString& name) override;
     QString channelName(const QString& name) override;
     bool hasChannel(const QString& name) override;
     IfArchiveStorageMapReader* mapReader(const QString& name) override;
@@ -57,6 +58,8 @@ public:
     QString path() override;
     QMap<QString, qint64> locationPaths() override { return {}; }
 
+    // The channel's recordings gone, as when the ring has reused its last file.
+    void forget(const QString& name);
     QString description(const QString& name) const;
     int number(const QString& name) const; // -1 for an unknown channel
     int addCount() const;

@@ -109,7 +109,11 @@ public:
     virtual QStringList channels(const QString& device) = 0;
     // number -1 takes the first free one; a channel already in the table keeps its number.
     virtual bool addChannel(const QString& name, const QString& description, int number) = 0;
+    // Stops the channel's writing. A channel whose recordings the archive still holds keeps its
+    // number and name until they are gone, so that no channel added later takes them as its own.
     virtual bool removeChannel(const QString& name) = 0;
+    // The archive holds recorded files of the channel.
+    virtual bool hasRecordings(const QString& name) = 0;
     virtual QString channelName(const QString& name) = 0;
     virtual bool hasChannel(const QString& name) = 0;
     // Readers and map readers belong to the caller; null for an unknown channel.
