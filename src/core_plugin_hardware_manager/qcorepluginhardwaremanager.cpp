@@ -26,6 +26,9 @@ namespace {
 const QString kPluginName = QStringLiteral("HardwareManager");
 const QString kObject = QStringLiteral("object.hardware");
 const QString kSettingsGroup = QStringLiteral("hardwareManager");
+// The highest number newHardwareId handed out, kept over restarts: an id of a removed device may
+// still be named by its recordings' channel, the event log or another plugin's settings.
+const QString kLastNumberKey = QStringLiteral("lastHardwareNumber");
 const int kConfigItemsChanged = 0x10;
 
 QString tr(const char* text) { return QCoreApplication::translate("QCorePluginHardwareManager", text); }
@@ -204,6 +207,10 @@ void QCorePluginHardwareManager::load()
     IfSettings* group = nullptr;
     if (settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
         m_map.load(group);
+        bool ok = false;
+        const qint32 stored = group->value(kLastNumberKey, -1).toInt(&ok);
+        if (ok && stored > m_lastHardwareNumber)
+            m_lastHardwareNumber = stored;
         group->release();
     }
 }
@@ -401,9 +408,25 @@ QString QCorePluginHardwareManager::newHardwareId(const QString& typeId)
         if (ok && number > n && number < std::numeric_limits<qint32>::max())
             n = number;
     }
+    // A removed device's number: its channel assignments are gone with it, its id may not be.
+    for (const QHardwareChannelConnection& c : m_map.entries()) {
+        bool ok = false;
+        const qint32 number = c.hardwareId.startsWith(prefix)
+            ? c.hardwareId.mid(c.hardwareId.lastIndexOf(QLatin1Char('.')) + 1).toInt(&ok)
+            : -1;
+        if (ok && number > n && number < std::numeric_limits<qint32>::max())
+            n = number;
+    }
     if (n == std::numeric_limits<qint32>::max())
         return QString();
     m_lastHardwareNumber = n + 1;
+    IfSettingsManagerEx* settings = m_app ? m_app->settings() : nullptr;
+    IfSettings* group = nullptr;
+    if (settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
+        group->setValue(kLastNumberKey, m_lastHardwareNumber);
+        group->sync();
+        group->release();
+    }
     return prefix + QString::number(n + 1);
 }
 
@@ -446,13 +469,11 @@ qint32 QCorePluginHardwareManager::deviceChannel(
     qint32 r = m_map.find(channelType, hardwareId, hardwareChannel);
     if (r == -1 && preferred != -2) {
         r = m_map.connectAuto(channelType, hardwareId, hardwareChannel, preferred, archivedChannels(channelType));
-        if (r < 0 || (channelType == QLatin1String("video") && r >= m_maxCamCount))
+        // A channel disconnected on purpose keeps its -1 without a word.
+        const bool disconnected = r < 0 && m_map.contains(channelType, hardwareId, hardwareChannel);
+        if ((r < 0 && !disconnected) || (channelType == QLatin1String("video") && r >= m_maxCamCount))
             if (m_app && m_app->log())
-                m_app->log()->warning(QStringLiteral("No %1 channel for %2: every one is in use or holds the "
-                                                     "recordings of a removed device (deleting its archive "
-                                                     "channel frees the number).")
-                                          .arg(channelType.left(32), hardwareId.left(100)),
-                    kPluginName, QString());
+                m_app->log()->warning(noChannelCause(channelType, hardwareId), kPluginName, QString());
         if (r != -1) {
             // Rescheduling drops the save scheduled before: a burst of assignments is saved once.
             if (m_saveTask) {
@@ -471,6 +492,63 @@ qint32 QCorePluginHardwareManager::deviceChannel(
 qint32 QCorePluginHardwareManager::deviceChannel(const QHardwareChannel& channel, qint32 preferred)
 {
     return deviceChannel(channel.channelType, channel.hardwareId, channel.channel, preferred);
+}
+
+QCorePluginHardwareManager::ChannelUse QCorePluginHardwareManager::channelUse(const QString& channelType) const
+{
+    ChannelUse use;
+    const qint32 usable = channelType == QLatin1String("video") ? m_maxCamCount : QHardwareChannelMap::MaxChannel + 1;
+    use.usable = usable;
+    QSet<qint32> taken;
+    for (const QHardwareChannelConnection& c : m_map.connections()) {
+        if (c.channelType == channelType && c.deviceChannel >= 0 && c.deviceChannel < usable)
+            taken.insert(c.deviceChannel);
+    }
+    use.byDevices = taken.size();
+    QList<qint32> held = archivedChannels(channelType).subtract(taken).values();
+    held.erase(std::remove_if(held.begin(), held.end(), [usable](qint32 n) { return n >= usable; }), held.end());
+    std::sort(held.begin(), held.end());
+    use.byRecordings = held;
+    return use;
+}
+
+QString QCorePluginHardwareManager::noChannelCause(const QString& channelType, const QString& hardwareId) const
+{
+    const QString type = channelType.left(32);
+    const QString id = hardwareId.left(100);
+    const ChannelUse use = channelUse(channelType);
+    if (use.usable <= 0)
+        return QStringLiteral("No %1 channel for %2: %3").arg(type, id, videoChannelLimit(use.usable));
+    if (use.byRecordings.isEmpty())
+        return QStringLiteral("No %1 channel for %2: all %3 are in use by devices.").arg(type, id).arg(use.usable);
+    QStringList numbers;
+    for (qint32 n : use.byRecordings.mid(0, 20))
+        numbers << QString::number(n);
+    if (use.byRecordings.size() > 20)
+        numbers << QStringLiteral("...");
+    return QStringLiteral("No %1 channel for %2: %3 of the %4 are in use by devices and %5 (%6) hold the "
+                          "recordings of a removed device; such a number is given again once the archive "
+                          "holds no recording under it.")
+        .arg(type, id)
+        .arg(use.byDevices)
+        .arg(use.usable)
+        .arg(use.byRecordings.size())
+        .arg(numbers.join(QStringLiteral(", ")));
+}
+
+QString QCorePluginHardwareManager::noFreeChannelText(const QHardwareChannel& channel) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const ChannelUse use = channelUse(channel.channelType);
+    const qint32 held = m_map.find(channel.channelType, channel.hardwareId, channel.channel);
+    // Holding a usable number, or disconnected on purpose (an entry of -1): nothing is short.
+    if ((held >= 0 && held < use.usable)
+        || (held == -1 && m_map.contains(channel.channelType, channel.hardwareId, channel.channel)))
+        return QString();
+    return tr("no free %1 channel (%2 of %3 in use)")
+        .arg(channel.channelType.left(32))
+        .arg(use.byDevices + use.byRecordings.size())
+        .arg(use.usable);
 }
 
 QSet<qint32> QCorePluginHardwareManager::archivedChannels(const QString& channelType) const

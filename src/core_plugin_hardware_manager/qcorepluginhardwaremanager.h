@@ -79,6 +79,7 @@ public:
         qint32 preferred) override;
     qint32 deviceChannel(const QHardwareChannel& channel, qint32 preferred) override;
     QHardwareChannel hardwareChannel(const QString& channelType, qint32 deviceChannel) const override;
+    QString noFreeChannelText(const QHardwareChannel& channel) const override;
     // The device channels an archive of this device keeps recordings under.
     QSet<qint32> archivedChannels(const QString& channelType) const;
 
@@ -106,6 +107,17 @@ private:
         QIfPtr<IfObjectProxy> proxy; // null when the object lookup failed
     };
 
+    // How the usable device channels of a type are held: by a device's channel, or (not by one) by
+    // the recordings an archive keeps under the number.
+    struct ChannelUse
+    {
+        qint32 usable = 0;
+        int byDevices = 0;
+        QList<qint32> byRecordings;
+    };
+    ChannelUse channelUse(const QString& channelType) const;
+    // The warning when a hardware channel gets no device channel: which of the two holds them all.
+    QString noChannelCause(const QString& channelType, const QString& hardwareId) const;
     // "<type>.<n>" -> "<type>"
     static QString typeOf(const QString& hardwareId);
     bool isRegisteredTypeOf(const QString& hardwareId) const;

@@ -29,6 +29,11 @@ public:
 
     // The entry's device channel; -1 without an entry.
     qint32 find(const QString& channelType, const QString& hardwareId, qint32 hardwareChannel) const;
+    // An entry exists, also a disconnected one.
+    bool contains(const QString& channelType, const QString& hardwareId, qint32 hardwareChannel) const
+    {
+        return m_entries.contains(key(channelType, hardwareId, hardwareChannel));
+    }
     // False for an empty or "@"-holding type or id, a negative channel, or a device channel above
     // MaxChannel. The former holder of the device channel is disconnected.
     bool connect(
@@ -46,6 +51,8 @@ public:
         qint32 preferred, const QSet<qint32>& held = QSet<qint32>());
     // Every connected entry, in key order.
     QList<QHardwareChannelConnection> connections() const;
+    // Every entry, disconnected ones (device channel -1) too, in no order.
+    QList<QHardwareChannelConnection> entries() const { return m_entries.values(); }
     void removeHardware(const QString& hardwareId);
 
     // Replaces the map with the subgroup "HardwareChannelMap" of group; malformed entries are skipped.

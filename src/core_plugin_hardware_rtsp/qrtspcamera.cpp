@@ -215,7 +215,10 @@ void QRtspCamera::connectChannels()
         registerVideoHandlers();
         m_videoChannel.start();
     }
-    if (!m_audioChannel.isStarted()) {
+    // A camera past the video channels takes no audio channel either and runs no session. (A video
+    // channel disconnected on purpose leaves the audio to play.)
+    m_noChannel = m_videoChannel.isStarted() ? QString() : m_manager->noFreeChannelText(m_videoChannel.hardwareChannel());
+    if (!m_audioChannel.isStarted() && m_noChannel.isEmpty()) {
         registerAudioHandlers();
         m_audioChannel.start();
     }
@@ -224,6 +227,7 @@ void QRtspCamera::connectChannels()
 
 void QRtspCamera::disconnectChannels()
 {
+    m_noChannel.clear();
     closeSessions();
     clearConnectionState();
     m_videoChannel.stop();
@@ -282,6 +286,12 @@ void QRtspCamera::restartSessions()
 {
     closeSessions();
     clearConnectionState();
+    // Without a channel no session runs: its pictures would go nowhere and it would restart for
+    // ever. The device's state says why instead of a connection failure.
+    if (!m_noChannel.isEmpty()) {
+        m_manager->setHardwareState(m_hardwareId, QHardwareState { m_noChannel, true });
+        return;
+    }
     if (!m_rtspManager || m_config.address.isEmpty() || !m_config.enabled)
         return;
     const bool video = m_videoChannel.isStarted();

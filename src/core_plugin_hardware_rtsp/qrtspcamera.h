@@ -30,7 +30,7 @@ bool rtspAddressAccepted(IfApp* app, const QString& address, const QString& sour
 // record with the hardware manager, one video and one audio channel, and up to three RTSP sessions
 // of "NetworkRtsp" that deliver its streams into those channels. Runs on the device manager's queue.
 // Its device state with the hardware manager is the last connection failure of its sessions, until
-// they play again.
+// they play again; a camera that got no video channel runs no session and its state says so.
 class QRtspCamera
 {
 public:
@@ -84,4 +84,6 @@ private:
     // The last failure of each session; empty once it plays.
     QString m_sessionErrors[3];
     std::unique_ptr<QCoreCallback> m_callback;
+    // Why the camera got no video channel at its last connect (none free); empty otherwise.
+    QString m_noChannel;
 };

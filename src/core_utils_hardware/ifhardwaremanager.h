@@ -72,4 +72,8 @@ public:
     virtual qint32 deviceChannel(const QHardwareChannel& channel, qint32 preferred) = 0;
     // The hardware channel connected to a device channel; hardware id empty and channel -1 for none.
     virtual QHardwareChannel hardwareChannel(const QString& channelType, qint32 deviceChannel) const = 0;
+    // Why a hardware channel holds no usable device channel for want of a free one, as its device
+    // shows it: "no free video channel (4 of 4 in use)", the numbers held by recordings counted as
+    // in use. Empty while it holds one, or when it was disconnected on purpose.
+    virtual QString noFreeChannelText(const QHardwareChannel& channel) const = 0;
 };

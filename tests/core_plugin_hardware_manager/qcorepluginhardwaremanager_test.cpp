@@ -701,7 +701,110 @@ TEST_F(HardwareManagerTest, ANumberTheArchiveKeepsRecordingsUnderIsNotGivenToANe
     QBitArray recorded(5, true);
     hux->setMask(QStringLiteral("video"), recorded, 2, 0);
     EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.9", 0, -1), -1);
-    EXPECT_TRUE(m_log.contains(QStringLiteral("No video channel for rtspcamera.9: every one is in use or holds the "
-                                              "recordings of a removed device (deleting its archive channel frees "
-                                              "the number).")));
+    EXPECT_TRUE(m_log.contains(QStringLiteral("No video channel for rtspcamera.9: all 4 are in use by devices.")));
+}
+
+TEST_F(HardwareManagerTest, ACameraPastTheChannelsIsToldTheLimitAndTheLogSaysWhichCauseHolds)
+{
+    const struct
+    {
+        const char* what;
+        qint32 maxCamCount;
+        QList<int> devices; // device channels held by other cameras
+        QList<int> recorded; // numbers the local archive keeps recordings under
+        QString warning;
+        QString status;
+    } cases[] = {
+        { "every channel held by a camera", 4, { 0, 1, 2, 3 }, {},
+            QStringLiteral("No video channel for rtspcamera.9: all 4 are in use by devices."),
+            QStringLiteral("no free video channel (4 of 4 in use)") },
+        { "one held by a removed camera's recordings", 4, { 0, 1, 3 }, { 2 },
+            QStringLiteral("No video channel for rtspcamera.9: 3 of the 4 are in use by devices and 1 (2) hold the "
+                           "recordings of a removed device; such a number is given again once the archive holds no "
+                           "recording under it."),
+            QStringLiteral("no free video channel (4 of 4 in use)") },
+        { "two held by recordings, one of them a camera's too", 4, { 0, 1 }, { 1, 2, 3 },
+            QStringLiteral("No video channel for rtspcamera.9: 2 of the 4 are in use by devices and 2 (2, 3) hold "
+                           "the recordings of a removed device; such a number is given again once the archive holds "
+                           "no recording under it."),
+            QStringLiteral("no free video channel (4 of 4 in use)") },
+        { "no video channel allowed", 0, {}, {},
+            QStringLiteral("No video channel for rtspcamera.9: The licence allows no video channel."),
+            QStringLiteral("no free video channel (0 of 0 in use)") },
+    };
+    IfDeviceInfo* raw = nullptr;
+    ASSERT_TRUE(m_devices.device(QStringLiteral("hux"), &raw) && raw);
+    const QIfPtr<IfDeviceInfo> hux = QIfPtr<IfDeviceInfo>::adopt(raw);
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case on a profile of its own.
+        if (m_manager) {
+            m_manager->stop();
+            m_manager->exit();
+        }
+        m_settings.disconnect();
+        m_settings.connect(QStringLiteral("conn%1").arg(++round + 1));
+        m_log.clear();
+        start(c.maxCamCount);
+        addType("rtspcamera");
+        QBitArray bits(4);
+        for (int n : c.recorded)
+            bits.setBit(n);
+        hux->setMask(QStringLiteral("video"), bits, 2, 1);
+        for (int n : c.devices) {
+            const QString id = QStringLiteral("rtspcamera.%1").arg(n);
+            ASSERT_TRUE(m_manager->addHardwareDevice(device(id)));
+            ASSERT_EQ(m_manager->deviceChannel("video", id, 0, n), n);
+        }
+        const QHardwareChannel camera { QStringLiteral("video"), QStringLiteral("rtspcamera.9"), 0 };
+        ASSERT_TRUE(m_manager->addHardwareDevice(device(camera.hardwareId)));
+        EXPECT_EQ(m_manager->deviceChannel(camera, -1), -1);
+        QStringList warnings;
+        for (const FakeLog::Line& line : m_log.warnings())
+            warnings << line.text;
+        EXPECT_EQ(warnings, QStringList { c.warning });
+        EXPECT_EQ(m_manager->noFreeChannelText(camera), c.status);
+        // Asked again (the camera connects again): no second warning.
+        EXPECT_EQ(m_manager->deviceChannel(camera, -1), -1);
+        EXPECT_EQ(m_log.warnings().size(), 1);
+        // A camera holding a channel, and one disconnected on purpose, are short of nothing.
+        if (!c.devices.isEmpty()) {
+            const QHardwareChannel held { QStringLiteral("video"), QStringLiteral("rtspcamera.%1").arg(c.devices[0]), 0 };
+            EXPECT_EQ(m_manager->noFreeChannelText(held), QString());
+            const auto drop = make<IfHardwareDisconnectChannel>();
+            drop->req().hardwareChannel = held;
+            // No plugin answers here: the map's step is what counts.
+            send(drop.get());
+            EXPECT_EQ(m_manager->deviceChannel(held, -1), -1);
+            EXPECT_EQ(m_manager->noFreeChannelText(held), QString());
+            EXPECT_EQ(m_log.warnings().size(), 1) << "a channel disconnected on purpose is no shortage";
+        }
+    }
+    hux->setMask(QStringLiteral("video"), QBitArray(), 2, 1);
+}
+
+TEST_F(HardwareManagerTest, AHardwareIdIsNeverHandedOutAgain)
+{
+    start();
+    addType("rtspcamera");
+    const QString first = m_manager->newHardwareId("rtspcamera");
+    ASSERT_EQ(first, "rtspcamera.0");
+    ASSERT_TRUE(m_manager->addHardwareDevice(device(first)));
+    ASSERT_EQ(m_manager->deviceChannel("video", first, 0, -1), 0);
+    // Removed: its assignments go, its number stays used.
+    const auto remove = make<IfHardwareRemove>();
+    remove->req().hardwareId = first;
+    send(remove.get());
+    ASSERT_TRUE(m_manager->delHardwareDevice(first));
+    EXPECT_EQ(m_manager->newHardwareId("rtspcamera"), "rtspcamera.1");
+    // Not over a restart either, with no device of the type left to count from.
+    restart();
+    addType("rtspcamera");
+    EXPECT_EQ(m_manager->newHardwareId("rtspcamera"), "rtspcamera.2");
+    // A hardware channel the map still names (its plugin not loaded) counts as well.
+    ASSERT_EQ(m_manager->deviceChannel("video", "rtspcamera.7", 0, -1), 0);
+    EXPECT_EQ(m_manager->newHardwareId("rtspcamera"), "rtspcamera.8");
+    restart();
+    EXPECT_EQ(m_manager->newHardwareId("virtualOutputs"), "virtualOutputs.9");
 }

@@ -654,3 +654,54 @@ TEST_F(RtspCameraRoadTest, TheDeviceStateShowsTheLastConnectionFailureUntilTheCa
     ASSERT_EQ(send(videoObject, off.get()), IfCmdBase::Success);
     EXPECT_TRUE(waitUntil([&] { return deviceState(id).message.isEmpty() && !deviceState(id).error; }));
 }
+
+TEST_F(RtspCameraRoadTest, ACameraPastTheVideoChannelsRunsNoSessionAndItsStateSaysWhy)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    // The four video channels of the engine, each held by a camera that plays.
+    QStringList held;
+    for (int n = 0; n < 4; ++n) {
+        held << add(camera());
+        ASSERT_EQ(deviceChannel(QStringLiteral("video"), held.last()), n);
+    }
+    ASSERT_TRUE(waitUntil([&] { return sessions(QStringLiteral("/h264")).size() == 4; }));
+
+    // The fifth is added and kept, with no channel, no session and a state that says why.
+    int state = 0;
+    QString refusal;
+    const QString fifth = add(camera(QStringLiteral("/jpeg")), &state, &refusal);
+    EXPECT_EQ(state, IfCmdBase::Success) << refusal.toStdString();
+    ASSERT_TRUE(fifth.startsWith(QLatin1String("rtspcamera."))) << fifth.toStdString();
+    EXPECT_TRUE(cameraIds().contains(fifth));
+    EXPECT_EQ(deviceChannel(QStringLiteral("video"), fifth), -1);
+    EXPECT_EQ(deviceChannel(QStringLiteral("audio"), fifth), -1) << "no audio channel for it either";
+    EXPECT_EQ(deviceState(fifth).message, QStringLiteral("no free video channel (4 of 4 in use)"));
+    EXPECT_TRUE(deviceState(fifth).error);
+    // The engine's log says which cause holds.
+    const QString warning = QStringLiteral("No video channel for %1: all 4 are in use by devices.").arg(fifth);
+    QFile log(m_dir.path() + QStringLiteral("/logs/errors1.txt"));
+    ASSERT_TRUE(waitUntil([&] {
+        log.close();
+        return log.open(QIODevice::ReadOnly) && QString::fromUtf8(log.readAll()).contains(warning);
+    }));
+    // A connect again (as the manager makes after a channel change) opens no session either.
+    auto reconnect = make<IfHardwareConnect>();
+    reconnect->req().hardwareId = fifth;
+    EXPECT_EQ(send(QStringLiteral("object.rtsp.camera"), reconnect.get()), IfCmdBase::Success);
+    EXPECT_TRUE(sessions(QStringLiteral("/jpeg")).isEmpty());
+    EXPECT_EQ(deviceState(fifth).message, QStringLiteral("no free video channel (4 of 4 in use)"));
+
+    // One of the four removed: the fifth's stored assignment is past the channels, so it stays
+    // without one until it is given a channel, which it then plays.
+    auto remove = make<IfHardwareRemove>();
+    remove->req().hardwareId = held.first();
+    ASSERT_EQ(send(kHardware, remove.get()), IfCmdBase::Success);
+    auto give = make<IfHardwareConnectChannel>();
+    give->req().hardwareChannel = { QStringLiteral("video"), fifth, 0 };
+    give->req().connectToDeviceChannel = 0;
+    ASSERT_EQ(send(kHardware, give.get()), IfCmdBase::Success);
+    ASSERT_TRUE(waitUntil([&] { return sessions(QStringLiteral("/jpeg")).size() == 1; }));
+    EXPECT_NE(deviceState(fifth).message, QStringLiteral("no free video channel (4 of 4 in use)"));
+}
