@@ -374,8 +374,9 @@ void QHuxPluginUserPresence::logOutUser(bool logout)
     QObject* manager = asObject(connection);
     if (manager && option(QStringLiteral("hux.userInactivity.systemLogout"), false).toBool())
         connect(manager, SIGNAL(disconnected()), this, SLOT(systemLogOut()), Qt::QueuedConnection);
-    // Boxes, dialogs and menus left open are ended first: the disconnection rebuilds the views.
-    connection->closeAllDialogsAndDisconnect(tr("Idle user was automatically logged out by the system..."));
+    // Boxes, dialogs and menus left open are ended first: the disconnection rebuilds the views. The
+    // engine's recording goes on without the operator.
+    connection->closeAllDialogsAndLogOut(tr("Idle user was automatically logged out by the system..."));
 }
 
 void QHuxPluginUserPresence::systemLogOut()

@@ -1,6 +1,8 @@
 #include "scheduler/qschedulerguiactions.h"
 
 #include "interfaces/audioplayerinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
+#include "interfaces/ifconnectionmanager.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -95,6 +97,16 @@ void QGuiSchedulerAction::post(IfUnknownObject* parameter)
     });
 }
 
+bool QGuiSchedulerAction::sessionOpen() const
+{
+    // Tasks fire while the GUI is disconnected only when an automatic logout left the engine's
+    // profile loaded.
+    ConnectionManagerInterface* connection = m_owner ? m_owner->connection() : nullptr;
+    IfApp* core = m_owner ? m_owner->core() : nullptr;
+    IfConnectionManager* engine = core ? core->connectionManager() : nullptr;
+    return !connection || connection->isConnected() || !engine || !engine->isConnected();
+}
+
 void QGuiSchedulerAction::store(const QVariantHash& values)
 {
     if (!m_settings)
@@ -157,6 +169,8 @@ void QSchedulerShowViewAction::execute(IfSchedulerEvent*, const QEventParameters
 
 void QSchedulerShowViewAction::show()
 {
+    if (!sessionOpen())
+        return;
     m_restore->cancel();
     const Config current = config();
     if (current.view.isEmpty())
@@ -303,6 +317,8 @@ void QSchedulerAudioAction::execute(IfSchedulerEvent*, const QEventParameters&, 
 
 void QSchedulerAudioAction::play()
 {
+    if (!sessionOpen())
+        return;
     const QStringList list = channels();
     if (list.isEmpty())
         return;
@@ -370,6 +386,8 @@ void QSchedulerShowMessageAction::execute(IfSchedulerEvent* event, const QEventP
 
 void QSchedulerShowMessageAction::showMessage(IfNotifyParamStatus* parameters)
 {
+    if (!sessionOpen())
+        return;
     QString message;
     QString action;
     {
@@ -444,6 +462,8 @@ void QSchedulerPlaySoundAction::execute(IfSchedulerEvent*, const QEventParameter
 
 void QSchedulerPlaySoundAction::playSound()
 {
+    if (!sessionOpen())
+        return;
     const QString path = mediaSource();
     // Only a regular file: a device or a pipe named here would be read by the player.
     if (path.isEmpty() || !QFileInfo(path).isFile())

@@ -42,6 +42,10 @@ protected:
 
     // Fires the notifier, unless the GUI root is gone.
     void post(IfUnknownObject* parameter);
+    // On the GUI thread: someone is logged in, or no engine profile runs without one. The engine's
+    // tasks run on after an automatic logout (they record), but what they show or play on the
+    // screen waits for a session.
+    bool sessionOpen() const;
     // The owner while the GUI root lives, else null; f runs under the guard's lock.
     template <class F> auto withOwner(F f) const;
     void store(const QVariantHash& values);

@@ -33,6 +33,10 @@ public:
     virtual bool disconnect(const QString& reason) = 0;
     virtual bool closeAllDialogsAndDisconnect() = 0;
     virtual bool closeAllDialogsAndDisconnect(const QString& reason) = 0;
+    // The automatic logout: ends the operator's session as a disconnection does, but the engine
+    // keeps a local profile loaded, so that its tasks record on while no one is logged in. A
+    // manager that keeps no engine just disconnects.
+    virtual bool closeAllDialogsAndLogOut(const QString& reason) { return closeAllDialogsAndDisconnect(reason); }
 };
 
 Q_DECLARE_METATYPE(ConnectionState)

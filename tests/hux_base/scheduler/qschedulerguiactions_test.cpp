@@ -4,6 +4,7 @@
 #include "scheduler/qschedulerguiactions.h"
 
 #include "interfaces/audioplayerinterface.h"
+#include "interfaces/connectionmanagerinterface.h"
 #include "audioroadkit.h"
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "fakeclockscheduler.h"
@@ -365,6 +366,59 @@ TEST_F(GuiActionsTest, MessagesFillTheEventsParametersInFiringOrder)
     action->processCommand(get.get());
     EXPECT_EQ(get->res().message, "%EventName% at %Time%%Missing%");
     EXPECT_EQ(get->res().action, "ShowCamera.x");
+}
+
+// After an automatic logout the engine's tasks run on without a session (they record): what they
+// would show or play on the screen waits until someone is logged in.
+TEST_F(GuiActionsTest, WhileNoOneIsLoggedInTheEnginesTasksShowAndPlayNothing)
+{
+    QStringList sounds;
+    const auto oldPlayer = QSchedulerPlaySoundAction::setPlayer([&](const QString& path) {
+        sounds << path;
+        return true;
+    });
+    QTemporaryDir dir;
+    const QString wav = dir.filePath("door.wav");
+    {
+        QFile file(wav);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    }
+    setView("video.start");
+    auto layout = make<QSchedulerShowLayoutAction>();
+    setLayout(layout.get(), "layout.L", 0);
+    settings->setValue("audio", "audio.a");
+    auto audio = make<QSchedulerAudioAction>();
+    auto message = make<QSchedulerShowMessageAction>();
+    const auto text = command<IfSchedulerSetMessageAction>();
+    text->req().message = "Door";
+    message->processCommand(text.get());
+    auto sound = make<QSchedulerPlaySoundAction>();
+    const auto file = command<IfSchedulerSetPlaySoundAction>();
+    file->req().mediaSource = wav;
+    sound->processCommand(file.get());
+    const auto fireAll = [&] {
+        for (IfSchedulerAction* action :
+            { static_cast<IfSchedulerAction*>(layout.get()), static_cast<IfSchedulerAction*>(audio.get()),
+                static_cast<IfSchedulerAction*>(message.get()), static_cast<IfSchedulerAction*>(sound.get()) })
+            fire(action);
+    };
+    // The engine holds a profile, the GUI none: the state an automatic logout leaves.
+    ASSERT_FALSE(owner->connection()->isConnected());
+    ASSERT_TRUE(root.engineConnection.connect("local", QString(), QString()));
+    fireAll();
+    EXPECT_EQ(view(), "video.start");
+    EXPECT_TRUE(owner->audioPlayer.played.isEmpty());
+    EXPECT_TRUE(owner->center.shown.isEmpty());
+    EXPECT_TRUE(sounds.isEmpty());
+    // Without the engine's profile the actions are the GUI's own, and act.
+    ASSERT_TRUE(root.engineConnection.disconnect());
+    fireAll();
+    EXPECT_EQ(view(), "layout.L");
+    EXPECT_EQ(owner->audioPlayer.played.size(), 1);
+    EXPECT_EQ(owner->center.shown.size(), 1);
+    EXPECT_EQ(sounds, QStringList { wav });
+    QSchedulerPlaySoundAction::setPlayer(oldPlayer);
 }
 
 TEST_F(GuiActionsTest, SoundsPlayOnlyRegularFiles)

@@ -30,6 +30,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 
+#include <utility>
+
 namespace {
 
 const QString CentralServerDevice = QStringLiteral("centralServer");
@@ -83,6 +85,7 @@ void QConnectionManager::init(HuxInterface* owner)
 
 void QConnectionManager::release()
 {
+    releaseKeptEngine();
     // Disconnecting waits for a notification in progress, so none runs after this.
     m_stateCallback.reset();
     m_engine = nullptr;
@@ -156,10 +159,30 @@ bool QConnectionManager::fail()
 
 void QConnectionManager::tellEngine(const QConnectionAddress& address)
 {
-    if (m_engine)
-        Q_VERIFY(m_engine->connect(address.id(), address.login(), address.password()));
+    // The profile an automatic logout left loaded goes on as it is; another one is unloaded first.
+    const bool same = m_engineKept && !address.serverManager() && address.id() == m_keptAddress.id()
+        && address.login() == m_keptAddress.login() && address.password() == m_keptAddress.password();
+    if (same) {
+        m_engineKept = false;
+        m_keptAddress = QConnectionAddress();
+        info(QStringLiteral("The engine goes on with the profile `%1`").arg(address.id()));
+    } else {
+        releaseKeptEngine();
+        if (m_engine)
+            Q_VERIFY(m_engine->connect(address.id(), address.login(), address.password()));
+    }
     if (m_settings)
         m_settings->connect(address.id());
+}
+
+void QConnectionManager::releaseKeptEngine()
+{
+    if (!m_engineKept)
+        return;
+    m_engineKept = false;
+    m_keptAddress = QConnectionAddress();
+    if (m_engine)
+        Q_VERIFY(m_engine->disconnect());
 }
 
 void QConnectionManager::nameCentralServer()
@@ -297,6 +320,17 @@ void QConnectionManager::showMessage(const QString& text)
 
 bool QConnectionManager::disconnect(const QString& reason)
 {
+    // Nothing left in the GUI: an explicit disconnection (the program's end among them) unloads
+    // the profile an automatic logout left in the engine.
+    if (m_state == Disconnected && m_engineKept) {
+        releaseKeptEngine();
+        return true;
+    }
+    return leave(reason, false);
+}
+
+bool QConnectionManager::leave(const QString& reason, bool keepEngine)
+{
     if (m_state == Connecting) {
         m_reason = reason;
         info(QStringLiteral("Disconnecting `%1`").arg(reason));
@@ -318,8 +352,14 @@ bool QConnectionManager::disconnect(const QString& reason)
     m_settingsLoadResult = 0;
     if (m_settings)
         m_settings->disconnect();
-    if (m_engine)
+    // A server profile's engine works for the user who logged out (its recorders' logins are the
+    // user's): only a local profile is kept.
+    if (keepEngine && !m_address.serverManager() && m_engine) {
+        m_engineKept = true;
+        m_keptAddress = m_address;
+    } else if (m_engine) {
         Q_VERIFY(m_engine->disconnect());
+    }
     if (m_dvrController)
         m_dvrController->disconnectSource();
     if (m_address.serverManager() && m_central)
@@ -327,6 +367,8 @@ bool QConnectionManager::disconnect(const QString& reason)
     m_address = QConnectionAddress();
     m_reason = reason;
     info(QStringLiteral("Disconnecting `%1`").arg(reason));
+    if (m_engineKept)
+        info(QStringLiteral("The engine records on with the profile `%1` while no one is logged in").arg(m_keptAddress.id()));
     if (m_admin)
         m_admin->logOut();
     setState(Disconnected);
@@ -339,8 +381,21 @@ bool QConnectionManager::closeAllDialogsAndDisconnect(const QString& reason)
 {
     if (m_state != Connected)
         return false;
+    // Any other end of the session since the logout began (the closing, a sleep) unloads all.
+    m_loggingOut = false;
     m_reason = reason;
     // A second call while the first still ends loops only changes the reason.
+    if (!m_endingLoops)
+        closeModalDialogOrDisconnect();
+    return true;
+}
+
+bool QConnectionManager::closeAllDialogsAndLogOut(const QString& reason)
+{
+    if (m_state != Connected)
+        return false;
+    m_loggingOut = true;
+    m_reason = reason;
     if (!m_endingLoops)
         closeModalDialogOrDisconnect();
     return true;
@@ -355,7 +410,8 @@ void QConnectionManager::closeModalDialogOrDisconnect()
         this, m_closeInterval,
         [this] {
             m_endingLoops = false;
-            disconnect(m_reason);
+            const bool logOut = std::exchange(m_loggingOut, false);
+            leave(m_reason, logOut);
         },
         [this](QWidget* widget) {
             // What the seam gives is a modal dialog, a menu, another popup (quick access, a list over

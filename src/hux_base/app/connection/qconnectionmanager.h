@@ -61,6 +61,9 @@ public:
     bool disconnect(const QString& reason) override;
     bool closeAllDialogsAndDisconnect() override { return closeAllDialogsAndDisconnect(QString()); }
     bool closeAllDialogsAndDisconnect(const QString& reason) override;
+    bool closeAllDialogsAndLogOut(const QString& reason) override;
+    // The engine still holds the profile left by an automatic logout.
+    bool isEngineKept() const { return m_engineKept; }
 
     // The profile number "s" of the command line (1-based), else the first profile when
     // "AutoConnectSettings/autoConnect" is set.
@@ -109,6 +112,11 @@ private:
     // it had no name, so choosers showed an empty entry and reports a title without the server.
     void nameCentralServer();
     void tellEngine(const QConnectionAddress& address);
+    // Leaves the connection; keepEngine (the automatic logout of a local profile) leaves the
+    // engine's profile loaded.
+    bool leave(const QString& reason, bool keepEngine);
+    // Unloads the profile an automatic logout left in the engine.
+    void releaseKeptEngine();
     void info(const QString& text, const QString& argument = QString());
     bool connectToCentralServer();
     // Runs on the GUI thread for every state notification of the central-server connection.
@@ -137,6 +145,12 @@ private:
     QString m_reason;
     int m_closeInterval = 10;
     bool m_endingLoops = false;
+    // The disconnection the loops are being ended for is an automatic logout.
+    bool m_loggingOut = false;
+    // After an automatic logout of a local profile the engine stays connected to it: its tasks
+    // record on. The next connection takes it as it is when it is the same profile.
+    bool m_engineKept = false;
+    QConnectionAddress m_keptAddress;
     IfCentralServerConnection* m_central = nullptr;
     std::unique_ptr<QCoreCallback> m_stateCallback;
     QEventLoop m_loop;

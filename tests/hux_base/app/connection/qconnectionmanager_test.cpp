@@ -320,3 +320,92 @@ TEST_F(ConnectionTest, SettingsSynchronisationMessages)
 }
 
 } // namespace
+
+// The automatic logout of a local profile ends the session but leaves the engine's profile loaded
+// (its tasks record on): the next login to the same profile takes it as it is; anything else
+// unloads it first.
+TEST_F(ConnectionTest, TheAutomaticLogoutLeavesTheEngineRecordingUntilAnotherProfileOrTheEnd)
+{
+    QConnectionAddress local;
+    local.m_id = "local1";
+    local.m_login = "op";
+    local.m_password = "pw";
+    QConnectionAddress other = local;
+    other.m_id = "local2";
+    QConnectionAddress otherLogin = local;
+    otherLogin.m_login = "op2";
+    enum Then { SameProfile, OtherProfile, OtherLogin, TheEnd };
+    const struct
+    {
+        const char* what;
+        Then then;
+        QStringList engineCalls; // after the first connect
+    } cases[] = {
+        { "the same profile again", SameProfile, {} },
+        { "another profile", OtherProfile, { "disconnect", "connect local2 op pw" } },
+        { "the same profile with another login", OtherLogin, { "disconnect", "connect local1 op2 pw" } },
+        { "the program's end", TheEnd, { "disconnect" } },
+    };
+    makeRoot();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(manager->connect(local));
+        root.engineConnection.calls.clear();
+        events->clear();
+        ASSERT_TRUE(manager->closeAllDialogsAndLogOut("idle"));
+        // The session is over as after any disconnection; the engine was not told.
+        EXPECT_EQ(*events, (QStringList { "bool 0", "state 3", "saveSettings", "disconnected", "state 0" }));
+        EXPECT_FALSE(manager->isConnected());
+        EXPECT_FALSE(hux->settingsManager()->isConnected());
+        EXPECT_TRUE(root.engineConnection.calls.isEmpty());
+        EXPECT_TRUE(root.engineConnection.isConnected());
+        EXPECT_TRUE(manager->isEngineKept());
+        EXPECT_TRUE(root.texts().contains("The engine records on with the profile `local1` while no one is logged in"));
+        switch (c.then) {
+        case SameProfile:
+            ASSERT_TRUE(manager->connect(local));
+            break;
+        case OtherProfile:
+            ASSERT_TRUE(manager->connect(other));
+            break;
+        case OtherLogin:
+            ASSERT_TRUE(manager->connect(otherLogin));
+            break;
+        case TheEnd:
+            EXPECT_TRUE(manager->disconnect());
+            EXPECT_FALSE(manager->disconnect()) << "nothing left to end";
+            break;
+        }
+        EXPECT_EQ(root.engineConnection.calls, c.engineCalls);
+        EXPECT_FALSE(manager->isEngineKept());
+        EXPECT_EQ(root.engineConnection.isConnected(), c.then != TheEnd);
+        if (c.then != TheEnd) {
+            EXPECT_TRUE(manager->isConnected());
+            ASSERT_TRUE(manager->disconnect());
+        }
+    }
+    EXPECT_FALSE(root.engineConnection.isConnected());
+}
+
+// The closing (or a sleep) while the logout still ends a dialog unloads the engine too.
+TEST_F(ConnectionTest, ALogoutOvertakenByTheClosingUnloadsTheEngine)
+{
+    makeRoot();
+    manager->setCloseInterval(10);
+    ASSERT_TRUE(manager->connect("local", "Local"));
+    QDialog outer;
+    outer.setWindowModality(Qt::ApplicationModal);
+    outer.show();
+    QDialog inner(&outer);
+    inner.setWindowModality(Qt::ApplicationModal);
+    inner.show();
+    QSignalSpy disconnected(manager, &QConnectionManager::disconnected);
+    root.engineConnection.calls.clear();
+    ASSERT_TRUE(manager->closeAllDialogsAndLogOut("idle"));
+    ASSERT_TRUE(outer.isVisible()) << "the logout still ends its loops";
+    ASSERT_TRUE(manager->closeAllDialogsAndDisconnect("closing"));
+    ASSERT_TRUE(disconnected.wait(5000));
+    EXPECT_EQ(root.engineConnection.calls, QStringList { "disconnect" });
+    EXPECT_FALSE(manager->isEngineKept());
+    EXPECT_EQ(manager->reason(), "closing");
+}

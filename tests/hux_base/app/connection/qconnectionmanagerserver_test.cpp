@@ -239,6 +239,18 @@ TEST_F(ServerConnectionTest, AdministratorLogsInAndTheControllerIsBoundThroughTh
     EXPECT_FALSE(manager->isCentralServerAdmin());
 }
 
+// The automatic logout of a server profile: the engine worked with the user's login, so it is
+// unloaded as at any disconnection, and the user's central-server session ends.
+TEST_F(ServerConnectionTest, TheAutomaticLogoutOfAServerProfileUnloadsTheEngine)
+{
+    ASSERT_TRUE(manager->connect(profile("boss", "boss-pw"))) << connection.errorString().toStdString();
+    engine.calls.clear();
+    ASSERT_TRUE(manager->closeAllDialogsAndLogOut("idle"));
+    EXPECT_EQ(engine.calls, QStringList { "disconnect" });
+    EXPECT_FALSE(manager->isEngineKept());
+    EXPECT_EQ(connection.state(), 0);
+}
+
 // The central server's device is shown by the profile's name, or its address when the profile has
 // none (choosers showed an empty entry, report titles no server).
 TEST_F(ServerConnectionTest, TheCentralServersDeviceIsNamedByTheProfileOrItsAddress)
