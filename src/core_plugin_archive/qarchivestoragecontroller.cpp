@@ -421,6 +421,12 @@ bool QArchiveStorageController::sizeUnchanged(const QString& path, qint64 sizeMb
 void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
 {
     QArchiveBusyScope busy(&m_state);
+    // A folder without an archive would not open: the one that records is left as it is.
+    const QString path = cmd->req().masterPath;
+    if (!path.isEmpty() && m_storage && !m_storage->exists(path)) {
+        refuse(cmd, QObject::tr("There is no archive in %1.").arg(path.left(MaxPathBytes)));
+        return;
+    }
     closeStorage();
     setPath(cmd->req().masterPath);
     if (m_path.isEmpty()) {

@@ -751,7 +751,7 @@ void makeSizedFile(const QString& file, qint64 bytes)
 
 } // namespace
 
-TEST_F(ControllerTest, APathCommandTheBuilderWouldRefuseOrThatChangesNothingLeavesTheArchiveOpen)
+TEST_F(ControllerTest, APathOrOpenCommandThatWouldFailOrChangesNothingLeavesTheArchiveOpen)
 {
     make();
     const QString data = temp.path() + QStringLiteral("/rec");
@@ -767,7 +767,7 @@ TEST_F(ControllerTest, APathCommandTheBuilderWouldRefuseOrThatChangesNothingLeav
     const QString other = temp.path() + QStringLiteral("/other");
     ASSERT_TRUE(QDir().mkpath(other));
     const QString longName(300, QLatin1Char('n'));
-    enum Kind { Add, Delete, Resize };
+    enum Kind { Add, Delete, Resize, Open };
     struct Case
     {
         const char* what;
@@ -804,6 +804,9 @@ TEST_F(ControllerTest, APathCommandTheBuilderWouldRefuseOrThatChangesNothingLeav
         { "a new size", Resize, data, 4, true, true, QString() },
         // The files no longer add up to the size (an allocation that was cancelled): it is made whole.
         { "the size it has, its files short", Resize, data, 4, true, true, QString() },
+        { "an open of a folder without an archive", Open, other, 0, false, false,
+            QStringLiteral("There is no archive in %1.").arg(other) },
+        { "an open of the archive again", Open, archivePath, 0, true, false, QString() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -830,14 +833,23 @@ TEST_F(ControllerTest, APathCommandTheBuilderWouldRefuseOrThatChangesNothingLeav
             cmd = size;
             break;
         }
+        case Open: {
+            const auto open = command<IfArchiveOpen>();
+            open->req().masterPath = c.path;
+            cmd = open;
+            break;
+        }
         }
         EXPECT_EQ(send(kStorage, cmd.get()), c.done ? IfCmdBase::Success : IfCmdBase::Failed);
         EXPECT_EQ(cmd->errorText(), c.reason);
         if (!c.done)
             EXPECT_TRUE(log.contains(QLatin1String(cmd->name()) + QStringLiteral(" refused: ") + c.reason));
         EXPECT_EQ(!builder.calls.isEmpty(), c.builderRuns) << builder.calls.join(", ").toStdString();
-        EXPECT_EQ(storage.opens > opensBefore, c.builderRuns);
+        // An open that is done closes and opens again, without the builder.
+        EXPECT_EQ(storage.opens > opensBefore, c.builderRuns || (c.kind == Open && c.done));
         EXPECT_TRUE(status().isOpen);
+        if (c.kind == Open && !c.done)
+            EXPECT_NE(group()->value(QStringLiteral("path")).toString(), c.path) << "the refused open stored nothing";
     }
     EXPECT_EQ(storage.paths, (QMap<QString, qint64> { { data, 4 } }));
 }
