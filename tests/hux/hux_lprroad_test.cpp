@@ -1531,11 +1531,12 @@ TEST(HuxLprRoad, AutomaticLogoutWhileThePdfReportPrintsEndsThePrintAndTheProgram
     EXPECT_TRUE(crashReports(hux.path()).isEmpty());
     EXPECT_EQ(filesOf(road.pdf), QStringList()) << "a report file of the ended print";
     // The program takes input: the logout left its profile chooser, and a click on the "Local" profile
-    // connects it again (its settings loaded a second time).
+    // connects it again (the GUI's settings loaded a second time; the engine kept the profile, its
+    // recording through the logout).
     bool again = false;
     for (int attempt = 0; attempt < 3 && !again; ++attempt) {
         ASSERT_TRUE(hand::click(road.display, kLocalProfile));
-        again = hux.waitFor("> load", 20000, 2);
+        again = hux.waitFor("The engine goes on with the profile `local`", 20000);
     }
     EXPECT_TRUE(again) << (road.wm->screenshot().save(road.desk.folder() + "/noprofile.png"), "not connected again")
                        << describe(hux);
