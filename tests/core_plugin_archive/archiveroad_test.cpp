@@ -39,9 +39,12 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -157,7 +160,7 @@ protected:
         QCmdWait::execute(command, nullptr, 60000, true);
         return command->state();
     }
-    QString addCamera()
+    QString addCamera(QString* hardwareId = nullptr)
     {
         auto cmd = make<IfRtspAddCamera>();
         cmd->req().config.address = QStringLiteral("127.0.0.1");
@@ -166,6 +169,8 @@ protected:
         cmd->req().config.stream1.transport = 1;
         cmd->req().config.enabled = true;
         EXPECT_EQ(send(kHardware, cmd.get()), IfCmdBase::Success);
+        if (hardwareId)
+            *hardwareId = cmd->res().hardwareId;
         auto list = make<IfHardwareChannelList>();
         EXPECT_EQ(send(kHardware, list.get()), IfCmdBase::Success);
         for (const QHardwareChannelConnection& c : list->res().channelList) {
@@ -355,4 +360,81 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     action.reset();
 }
 
+// A recorded camera removed and its archive channel deleted: its recordings keep the device channel
+// number, the library channel number and the hardware id from the camera added next, so that the
+// new camera neither records on nor plays back as the removed one.
+TEST_F(ArchiveRoadTest, ADeletedArchiveChannelOfARemovedCameraKeepsItsNumbersWhileItsRecordingsLast)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    ASSERT_TRUE(m_server.start());
+    startEngine();
+    QString first;
+    const QString live = addCamera(&first);
+    ASSERT_EQ(live, QStringLiteral("video..live..0..hux..0"));
+    const QString id = archiveChannelId(live);
+    const QString data = m_dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(QDir().mkpath(data));
+    auto addPath = make<IfArchiveAddPath>();
+    addPath->req().path = data;
+    ASSERT_EQ(send(kStorage, addPath.get()), IfCmdBase::Success);
+    auto size = make<IfArchiveSetPathSize>();
+    size->req().path = data;
+    size->req().sizeMb = 64;
+    ASSERT_EQ(send(kStorage, size.get()), IfCmdBase::Success);
+    ASSERT_EQ(setChannel(id, 5), IfCmdBase::Success);
+    QIfPtr<FakeSettings> settings(new FakeSettings(QStringLiteral("action")));
+    settings->setValue(QStringLiteral("channelId"), archivePlayerObject(id, 1));
+    settings->setValue(QStringLiteral("mode"), 0);
+    auto action = std::make_unique<QArchiveScheduler>(
+        m_app.get(), nullptr, settings.get(), m_app->mainThread(), QStringLiteral("QArchiveScheduler.001"));
+    action->start();
+    // The library's channel 0 holds a recording once a media file carries its number; some seconds of it.
+    const auto recordedFiles = [&](int channel) {
+        QStringList names;
+        for (QDirIterator it(data, { QStringLiteral("m%1.*.vsd").arg(channel, 3, 10, QLatin1Char('0')) }, QDir::Files,
+                 QDirIterator::Subdirectories);
+             it.hasNext();)
+            names << it.next();
+        return names;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !recordedFiles(0).isEmpty(); }, 60000));
+    const QString channels = m_archive->controller()->path() + QStringLiteral("/channels.ini");
+    // The index holds its row as a recording (a time past the free files' serial numbers), which is
+    // what the archive asks when the channel goes.
+    if (QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "sqlite3 is not installed";
+    const auto indexed = [&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+            { m_archive->controller()->path() + QStringLiteral("/index.vdb"),
+                QStringLiteral("SELECT count(*) FROM files WHERE channel = 0 AND time >= 94354848000000000;") });
+        return sqlite.waitForFinished(10000) && sqlite.readAllStandardOutput().trimmed().toInt() > 0;
+    };
+    ASSERT_TRUE(waitUntil(indexed, 60000));
+    action.reset();
+
+    // The camera removed, then its archive channel deleted: the operator stops recording it.
+    auto remove = make<IfHardwareRemove>();
+    remove->req().hardwareId = first;
+    ASSERT_EQ(send(kHardware, remove.get()), IfCmdBase::Success);
+    auto del = make<IfArchiveDelChannel>();
+    del->req().id = id;
+    ASSERT_EQ(send(kStorage, del.get()), IfCmdBase::Success);
+    // Its number and name stay in the archive's channel file, with its recordings.
+    EXPECT_EQ(QSettings(channels, QSettings::IniFormat).value(QStringLiteral("numbers/") + id), QVariant(0));
+    EXPECT_FALSE(recordedFiles(0).isEmpty());
+
+    // The next camera: another hardware id and another device channel; recorded, another library channel.
+    QString next;
+    const QString nextLive = addCamera(&next);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(nextLive, QStringLiteral("video..live..0..hux..1"));
+    ASSERT_EQ(setChannel(archiveChannelId(nextLive), 5), IfCmdBase::Success);
+    const QSettings numbers(channels, QSettings::IniFormat);
+    EXPECT_EQ(numbers.value(QStringLiteral("numbers/") + id).toInt(), 0);
+    EXPECT_EQ(numbers.value(QStringLiteral("numbers/") + archiveChannelId(nextLive)).toInt(), 1);
+}
+
 } // namespace
+
