@@ -159,17 +159,13 @@ bool QConnectionManager::fail()
 
 void QConnectionManager::tellEngine(const QConnectionAddress& address)
 {
-    // The profile an automatic logout left loaded goes on as it is; another one is unloaded first.
-    const bool same = m_engineKept && !address.serverManager() && address.id() == m_keptAddress.id()
-        && address.login() == m_keptAddress.login() && address.password() == m_keptAddress.password();
-    if (same) {
+    // The profile an automatic logout left loaded goes on as it is (connect unloaded any other).
+    if (m_engineKept) {
         m_engineKept = false;
         m_keptAddress = QConnectionAddress();
         info(QStringLiteral("The engine goes on with the profile `%1`").arg(address.id()));
-    } else {
-        releaseKeptEngine();
-        if (m_engine)
-            Q_VERIFY(m_engine->connect(address.id(), address.login(), address.password()));
+    } else if (m_engine) {
+        Q_VERIFY(m_engine->connect(address.id(), address.login(), address.password()));
     }
     if (m_settings)
         m_settings->connect(address.id());
@@ -201,6 +197,12 @@ bool QConnectionManager::connect(const QConnectionAddress& address)
 {
     if (m_state != Disconnected)
         return false;
+    // Another profile than the one an automatic logout left in the engine unloads it before anything
+    // else: a server profile's settings are loaded while the engine holds none.
+    const bool same = !address.serverManager() && address.id() == m_keptAddress.id()
+        && address.login() == m_keptAddress.login() && address.password() == m_keptAddress.password();
+    if (m_engineKept && !same)
+        releaseKeptEngine();
     m_address = address;
     m_reason.clear();
     m_lastError = 0;

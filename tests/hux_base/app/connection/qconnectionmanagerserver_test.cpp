@@ -249,6 +249,22 @@ TEST_F(ServerConnectionTest, TheAutomaticLogoutOfAServerProfileUnloadsTheEngine)
     EXPECT_EQ(engine.calls, QStringList { "disconnect" });
     EXPECT_FALSE(manager->isEngineKept());
     EXPECT_EQ(connection.state(), 0);
+
+    // A local profile's engine kept by its logout is unloaded before a server profile logs in, so
+    // that its settings are loaded while the engine holds none.
+    ASSERT_TRUE(manager->connect("local", "Local"));
+    ASSERT_TRUE(manager->closeAllDialogsAndLogOut("idle"));
+    ASSERT_TRUE(manager->isEngineKept());
+    engine.calls.clear();
+    QStringList order;
+    // Heard only while this test's values live.
+    QObject listening;
+    QObject::connect(manager, &QConnectionManager::connectionStateMessage, &listening,
+        [&](const QString&) { order << QStringLiteral("login with %1 engine calls").arg(engine.calls.size()); });
+    ASSERT_TRUE(manager->connect(profile("boss", "boss-pw"))) << connection.errorString().toStdString();
+    EXPECT_EQ(engine.calls, (QStringList { "disconnect", "connect srv boss boss-pw" }));
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.first(), QStringLiteral("login with 1 engine calls")) << "unloaded before the login";
 }
 
 // The central server's device is shown by the profile's name, or its address when the profile has
