@@ -155,15 +155,16 @@ void QArchiveStorageController::markKeptChannels()
     if (!m_storage || !m_storage->isOpen())
         return;
     for (const QString& id : m_storage->channels()) {
-        // Only the local device's numbers are handed to cameras; other devices are not looked up
-        // here, since the register would make a device it is asked for.
-        if (m_channels.count(id) || QChannelInfo(id).device != m_device)
+        if (m_channels.count(id))
             continue;
-        const bool kept = keepsRecordings(id);
+        const bool kept = m_storage->hasRecordings(id);
         // The ring has reused the last file: the number is free again.
         if (!kept)
             m_storage->removeChannel(id);
-        setChannelArchived(id, kept);
+        // Only the local device's numbers are handed to cameras; other devices are not looked up,
+        // since the register would make a device it is asked for.
+        if (QChannelInfo(id).device == m_device)
+            setChannelArchived(id, kept);
     }
 }
 
