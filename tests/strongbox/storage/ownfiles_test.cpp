@@ -57,6 +57,21 @@ bool age(const std::string& path, int secondsAgo)
     return ::lutimes(path.c_str(), times) == 0;
 }
 
+// Stops an allocation at its first file's report (the only reports with a total), after the path's
+// new size was stored and that file made.
+class CancelAtFirstFile final : public IProgressCallback {
+public:
+    HRESULT QueryInterface(const GUID&, void** out) noexcept override
+    {
+        if (out)
+            *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() noexcept override { return 1; }
+    uint32_t Release() noexcept override { return 1; }
+    int32_t Progress(int32_t, int64_t, int64_t, int64_t maximum) noexcept override { return maximum > 0 ? 0 : 1; }
+};
+
 class OwnFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -124,14 +139,29 @@ TEST_F(OwnFiles, AnArchiveTheBuilderMadeOpensWithoutARebuildOrALineAboutItsOwnFi
     EXPECT_TRUE(log.count("Repair:: Archive database ok.") >= 3) << "each open checked the index";
     closeStorage();
 
-    // A refused operation leaves the marker: the next open rebuilds.
+    // A refused operation that changed nothing leaves no marker: the next open owes no rebuild.
     ASSERT_EQ(builder.Open(loc().c_str(), 0, &log), 0);
     EXPECT_NE(builder.AddPath(dir.file("p0").c_str()), 0) << "listed already";
     EXPECT_EQ(builder.Close(), 1);
-    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/check1.vlock")));
+    size_t from = log.lines().size();
     ASSERT_EQ(openStorage(), StatusOk);
-    EXPECT_EQ(log.count("Repair:: 'check1.vlock' found. Archive was not closed properly."), 1);
-    EXPECT_EQ(log.count("Repair:: Rebuilding index finished successfully."), 1);
+    EXPECT_EQ(rebuildLines(log, from), std::vector<std::string>{});
+    closeStorage();
+
+    // One that failed after a change (an allocation cancelled once its first file was made) leaves
+    // it: the next open rebuilds.
+    CancelAtFirstFile cancel;
+    builder.SetProgress(&cancel);
+    ASSERT_EQ(builder.Open(loc().c_str(), 0, &log), 0);
+    EXPECT_EQ(builder.SetPathSize(dir.file("p1").c_str(), 5, 1), StatusCancelled);
+    EXPECT_EQ(builder.Close(), 1);
+    builder.SetProgress(nullptr);
+    EXPECT_TRUE(archiveos::exists(dir.file("loc/check1.vlock")));
+    from = log.lines().size();
+    ASSERT_EQ(openStorage(), StatusOk);
+    EXPECT_EQ(countFrom(log, from, "Repair:: 'check1.vlock' found. Archive was not closed properly."), 1);
+    EXPECT_EQ(countFrom(log, from, "Repair:: Rebuilding index finished successfully."), 1);
     closeStorage();
 }
 
