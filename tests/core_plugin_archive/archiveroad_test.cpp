@@ -183,6 +183,18 @@ protected:
         }
         return QString();
     }
+    // The archive made by its first path (a folder of its own), then sized.
+    void makeArchive(const QString& data, qint64 sizeMb)
+    {
+        ASSERT_TRUE(QDir().mkpath(data));
+        auto addPath = make<IfArchiveAddPath>();
+        addPath->req().path = data;
+        ASSERT_EQ(send(kStorage, addPath.get()), IfCmdBase::Success);
+        auto size = make<IfArchiveSetPathSize>();
+        size->req().path = data;
+        size->req().sizeMb = sizeMb;
+        ASSERT_EQ(send(kStorage, size.get()), IfCmdBase::Success);
+    }
     int setChannel(const QString& id, int queueSize)
     {
         auto cmd = make<IfArchiveAddChannel>();
@@ -218,14 +230,7 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
 
     // The archive is made by its first path, then sized.
     const QString data = m_dir.path() + QStringLiteral("/rec");
-    ASSERT_TRUE(QDir().mkpath(data));
-    auto addPath = make<IfArchiveAddPath>();
-    addPath->req().path = data;
-    ASSERT_EQ(send(kStorage, addPath.get()), IfCmdBase::Success);
-    auto size = make<IfArchiveSetPathSize>();
-    size->req().path = data;
-    size->req().sizeMb = 64;
-    ASSERT_EQ(send(kStorage, size.get()), IfCmdBase::Success);
+    ASSERT_NO_FATAL_FAILURE(makeArchive(data, 64));
     ASSERT_EQ(setChannel(id, 5), IfCmdBase::Success);
 
     // What the writer receives, as another consumer of the same stream sees it.
@@ -374,14 +379,7 @@ TEST_F(ArchiveRoadTest, ADeletedArchiveChannelOfARemovedCameraKeepsItsNumbersWhi
     ASSERT_EQ(live, QStringLiteral("video..live..0..hux..0"));
     const QString id = archiveChannelId(live);
     const QString data = m_dir.path() + QStringLiteral("/rec");
-    ASSERT_TRUE(QDir().mkpath(data));
-    auto addPath = make<IfArchiveAddPath>();
-    addPath->req().path = data;
-    ASSERT_EQ(send(kStorage, addPath.get()), IfCmdBase::Success);
-    auto size = make<IfArchiveSetPathSize>();
-    size->req().path = data;
-    size->req().sizeMb = 64;
-    ASSERT_EQ(send(kStorage, size.get()), IfCmdBase::Success);
+    ASSERT_NO_FATAL_FAILURE(makeArchive(data, 64));
     ASSERT_EQ(setChannel(id, 5), IfCmdBase::Success);
     QIfPtr<FakeSettings> settings(new FakeSettings(QStringLiteral("action")));
     settings->setValue(QStringLiteral("channelId"), archivePlayerObject(id, 1));

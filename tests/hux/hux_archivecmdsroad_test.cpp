@@ -194,18 +194,6 @@ TEST(HuxArchiveCommandsRoad, APathCommandThatIsRefusedOrChangesNothingLeavesNoPi
         double(refused.length()) / FileTimeSecond, double(change.length()) / FileTimeSecond);
 }
 
-// RTSP camera rtspcamera.<n> of the test server's mount uri, stored in the settings below folder.
-void storeCamera(const QString& folder, int n, int rtspPort, const QString& uri)
-{
-    QSettings cameras(folder + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
-    const QString s = QStringLiteral("rtspHardwareManager.rtspcamera.%1/").arg(n);
-    cameras.setValue(s + "address", "127.0.0.1");
-    cameras.setValue(s + "enabled", true);
-    cameras.setValue(s + "stream1.uri", uri);
-    cameras.setValue(s + "stream1.port", rtspPort);
-    cameras.setValue(s + "stream1.transport", 1);
-}
-
 // The automatic logout after a minute of the test's seconds (100 ms each: 6 s) with no input and no
 // warning time, and its line.
 const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0",
@@ -227,8 +215,8 @@ TEST(HuxArchiveCommandsRoad, TwoCamerasRecordThroughAnAutomaticLogoutAndTheNextL
     ASSERT_TRUE(dir.isValid());
     const int port = freePort();
     enableHttpApi(dir.path(), port);
-    storeCamera(dir.path(), 1, server.port(), QStringLiteral("/colour/ff0000/0"));
-    storeCamera(dir.path(), 2, server.port(), QStringLiteral("/colour/00ff00/0"));
+    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/colour/ff0000/0"), 1);
+    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/colour/00ff00/0"), 2);
     const QString data = dir.path() + "/rec";
     ASSERT_TRUE(QDir().mkpath(data));
     const QString archivePath = dir.path() + "/settings/core/local/local/archive";
@@ -340,7 +328,7 @@ TEST(HuxArchiveCommandsRoad, ACameraPastTheFourVideoChannelsIsToldTheLimitAndRun
     const int port = freePort();
     enableHttpApi(dir.path(), port);
     for (int n = 1; n <= 4; ++n)
-        storeCamera(dir.path(), n, server.port(), QStringLiteral("/h264"));
+        storeRtspCamera(dir.path(), server.port(), QStringLiteral("/h264"), n);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
     for (int n = 1; n <= 4; ++n)

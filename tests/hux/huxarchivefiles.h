@@ -92,11 +92,12 @@ inline QStringList indexRows(const QString& archivePath)
     return rows;
 }
 
-// The RTSP camera "rtspcamera.1" of the test server's mount uri, stored in the settings below folder.
-inline void storeRtspCamera(const QString& folder, int rtspPort, const QString& uri)
+// The RTSP camera "rtspcamera.<number>" of the test server's mount uri, stored in the settings below
+// folder.
+inline void storeRtspCamera(const QString& folder, int rtspPort, const QString& uri, int number = 1)
 {
     QSettings cameras(folder + "/settings/core/local/local/rtspHardwareManager.ini", QSettings::IniFormat);
-    const QString s = "rtspHardwareManager.rtspcamera.1/";
+    const QString s = QStringLiteral("rtspHardwareManager.rtspcamera.%1/").arg(number);
     cameras.setValue(s + "address", "127.0.0.1");
     cameras.setValue(s + "enabled", true);
     cameras.setValue(s + "stream1.uri", uri);

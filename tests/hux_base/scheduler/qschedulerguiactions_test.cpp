@@ -137,6 +137,33 @@ private:
     QString m_text;
 };
 
+// The sound action's player replaced for a test's span: what it was asked to play.
+struct SoundsPlayed
+{
+    SoundsPlayed()
+        : m_old(QSchedulerPlaySoundAction::setPlayer([this](const QString& path) {
+            paths << path;
+            return true;
+        }))
+    {
+    }
+    ~SoundsPlayed() { QSchedulerPlaySoundAction::setPlayer(m_old); }
+    SoundsPlayed(const SoundsPlayed&) = delete;
+    SoundsPlayed& operator=(const SoundsPlayed&) = delete;
+    QStringList paths;
+
+private:
+    QSchedulerPlaySoundAction::Player m_old;
+};
+
+// A file that passes for a sound ("door.wav") in the folder; empty when it could not be written.
+QString writeWav(const QTemporaryDir& dir)
+{
+    const QString wav = dir.filePath("door.wav");
+    QFile file(wav);
+    return file.open(QIODevice::WriteOnly) && file.write("RIFF") == 4 ? wav : QString();
+}
+
 class GuiActionsTest : public ::testing::Test
 {
 protected:
@@ -372,18 +399,10 @@ TEST_F(GuiActionsTest, MessagesFillTheEventsParametersInFiringOrder)
 // would show or play on the screen waits until someone is logged in.
 TEST_F(GuiActionsTest, WhileNoOneIsLoggedInTheEnginesTasksShowAndPlayNothing)
 {
-    QStringList sounds;
-    const auto oldPlayer = QSchedulerPlaySoundAction::setPlayer([&](const QString& path) {
-        sounds << path;
-        return true;
-    });
+    const SoundsPlayed sounds;
     QTemporaryDir dir;
-    const QString wav = dir.filePath("door.wav");
-    {
-        QFile file(wav);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("RIFF");
-    }
+    const QString wav = writeWav(dir);
+    ASSERT_FALSE(wav.isEmpty());
     setView("video.start");
     auto layout = make<QSchedulerShowLayoutAction>();
     setLayout(layout.get(), "layout.L", 0);
@@ -410,31 +429,23 @@ TEST_F(GuiActionsTest, WhileNoOneIsLoggedInTheEnginesTasksShowAndPlayNothing)
     EXPECT_EQ(view(), "video.start");
     EXPECT_TRUE(owner->audioPlayer.played.isEmpty());
     EXPECT_TRUE(owner->center.shown.isEmpty());
-    EXPECT_TRUE(sounds.isEmpty());
+    EXPECT_TRUE(sounds.paths.isEmpty());
     // Without the engine's profile the actions are the GUI's own, and act.
     ASSERT_TRUE(root.engineConnection.disconnect());
     fireAll();
     EXPECT_EQ(view(), "layout.L");
     EXPECT_EQ(owner->audioPlayer.played.size(), 1);
     EXPECT_EQ(owner->center.shown.size(), 1);
-    EXPECT_EQ(sounds, QStringList { wav });
-    QSchedulerPlaySoundAction::setPlayer(oldPlayer);
+    EXPECT_EQ(sounds.paths, QStringList { wav });
 }
 
 TEST_F(GuiActionsTest, SoundsPlayOnlyRegularFiles)
 {
-    QStringList played;
-    const auto old = QSchedulerPlaySoundAction::setPlayer([&](const QString& path) {
-        played << path;
-        return true;
-    });
+    const SoundsPlayed sounds;
+    const QStringList& played = sounds.paths;
     QTemporaryDir dir;
-    const QString wav = dir.filePath("door.wav");
-    {
-        QFile file(wav);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("RIFF");
-    }
+    const QString wav = writeWav(dir);
+    ASSERT_FALSE(wav.isEmpty());
     auto action = make<QSchedulerPlaySoundAction>();
     EXPECT_EQ(action->description(), "Play sound (item not configured)");
     for (const QString& path :
@@ -448,7 +459,6 @@ TEST_F(GuiActionsTest, SoundsPlayOnlyRegularFiles)
     EXPECT_EQ(played, QStringList { wav });
     EXPECT_EQ(action->description(), "Play sound: /dev/zero");
     EXPECT_EQ(settings->value("mediaSource").toString(), "/dev/zero");
-    QSchedulerPlaySoundAction::setPlayer(old);
 }
 
 // The real player: a 1 kHz WAV made by sox, played by the action through Qt Multimedia into a
