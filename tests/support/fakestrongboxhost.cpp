@@ -153,6 +153,8 @@ int32_t FakeSbProgress::Progress(int32_t, int64_t current, int64_t minimum, int6
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_reports.push_back({current, minimum, maximum});
+    if (m_cancelWhen)
+        return m_cancelWhen(m_reports.back()) ? 0 : 1;
     return m_cancelAt != 0 && int(m_reports.size()) >= m_cancelAt ? 0 : 1;
 }
 

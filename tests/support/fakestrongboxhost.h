@@ -6,6 +6,7 @@
 // progress objects answer 1 to add-reference and release and belong to the test.
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -129,13 +130,15 @@ private:
     std::vector<EventRecord> m_events;
 };
 
-// Answers 1 until report number `cancelAt` (counted from 1; 0 never cancels), which gets 0.
+// Answers 1 until report number `cancelAt` (counted from 1; 0 never cancels), which gets 0; or 0 to
+// the first report the predicate picks.
 class FakeSbProgress final : public IProgressCallback {
 public:
     struct Report {
         int64_t current, minimum, maximum;
     };
     explicit FakeSbProgress(int cancelAt = 0) : m_cancelAt(cancelAt) {}
+    explicit FakeSbProgress(std::function<bool(const Report&)> cancelWhen) : m_cancelAt(0), m_cancelWhen(std::move(cancelWhen)) {}
     HRESULT QueryInterface(const GUID& iid, void** out) noexcept override;
     uint32_t AddRef() noexcept override { return 1; }
     uint32_t Release() noexcept override { return 1; }
@@ -145,6 +148,7 @@ public:
 
 private:
     int m_cancelAt;
+    std::function<bool(const Report&)> m_cancelWhen;
     mutable std::mutex m_lock;
     std::vector<Report> m_reports;
 };

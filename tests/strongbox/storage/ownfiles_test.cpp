@@ -57,21 +57,6 @@ bool age(const std::string& path, int secondsAgo)
     return ::lutimes(path.c_str(), times) == 0;
 }
 
-// Stops an allocation at its first file's report (the only reports with a total), after the path's
-// new size was stored and that file made.
-class CancelAtFirstFile final : public IProgressCallback {
-public:
-    HRESULT QueryInterface(const GUID&, void** out) noexcept override
-    {
-        if (out)
-            *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    uint32_t AddRef() noexcept override { return 1; }
-    uint32_t Release() noexcept override { return 1; }
-    int32_t Progress(int32_t, int64_t, int64_t, int64_t maximum) noexcept override { return maximum > 0 ? 0 : 1; }
-};
-
 class OwnFiles : public ::testing::Test {
 protected:
     void SetUp() override
@@ -151,7 +136,8 @@ TEST_F(OwnFiles, AnArchiveTheBuilderMadeOpensWithoutARebuildOrALineAboutItsOwnFi
 
     // One that failed after a change (an allocation cancelled once its first file was made) leaves
     // it: the next open rebuilds.
-    CancelAtFirstFile cancel;
+    // The first file's report is the first with a total.
+    FakeSbProgress cancel([](const FakeSbProgress::Report& report) { return report.maximum > 0; });
     builder.SetProgress(&cancel);
     ASSERT_EQ(builder.Open(loc().c_str(), 0, &log), 0);
     EXPECT_EQ(builder.SetPathSize(dir.file("p1").c_str(), 5, 1), StatusCancelled);

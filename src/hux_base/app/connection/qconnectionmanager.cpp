@@ -379,25 +379,19 @@ bool QConnectionManager::leave(const QString& reason, bool keepEngine)
     return true;
 }
 
-bool QConnectionManager::closeAllDialogsAndDisconnect(const QString& reason)
+bool QConnectionManager::closeAllDialogsAndDisconnect(const QString& reason) { return closeAllDialogsThenLeave(reason, false); }
+
+bool QConnectionManager::closeAllDialogsAndLogOut(const QString& reason) { return closeAllDialogsThenLeave(reason, true); }
+
+bool QConnectionManager::closeAllDialogsThenLeave(const QString& reason, bool logOut)
 {
     if (m_state != Connected)
         return false;
-    // Any other end of the session since the logout began (the closing, a sleep) unloads all.
-    m_loggingOut = false;
+    // Any other end of the session since a logout began (the closing, a sleep) unloads the engine
+    // too, and a logout does not turn one already under way into a logout.
+    m_loggingOut = logOut && (!m_endingLoops || m_loggingOut);
     m_reason = reason;
     // A second call while the first still ends loops only changes the reason.
-    if (!m_endingLoops)
-        closeModalDialogOrDisconnect();
-    return true;
-}
-
-bool QConnectionManager::closeAllDialogsAndLogOut(const QString& reason)
-{
-    if (m_state != Connected)
-        return false;
-    m_loggingOut = true;
-    m_reason = reason;
     if (!m_endingLoops)
         closeModalDialogOrDisconnect();
     return true;

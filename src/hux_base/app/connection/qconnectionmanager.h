@@ -117,6 +117,8 @@ private:
     bool leave(const QString& reason, bool keepEngine);
     // Unloads the profile an automatic logout left in the engine.
     void releaseKeptEngine();
+    // Ends the open dialogs, menus and popups, then the session.
+    bool closeAllDialogsThenLeave(const QString& reason, bool logOut);
     void info(const QString& text, const QString& argument = QString());
     bool connectToCentralServer();
     // Runs on the GUI thread for every state notification of the central-server connection.
