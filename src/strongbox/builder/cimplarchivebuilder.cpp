@@ -482,11 +482,12 @@ int32_t CImplArchiveBuilder::addPath(const char* path) noexcept
         if (status != StatusOk)
             return refused(status);
         const int32_t index = m_location.PathList().Count();
-        // A refused or undone entry leaves the list and the master file as they were.
+        // A path the list refuses leaves it and the master file as they were; a failed rewrite of
+        // the master file may not have.
         status = fileAddPath(p);
         if (status != StatusOk) {
             log("FileAddPath failed. ");
-            return refused(status);
+            return status == StatusRefused ? refused(status) : status;
         }
         CArchBuilderFileList list;
         status = createFileList(index, list);

@@ -72,7 +72,8 @@ private:
     void log(const std::string& text, bool prefix = true);
     // Logs a failure that leaves the index out of step with the files: the marker stays.
     void failed(const std::string& text, bool prefix = true);
-    // Notes an operation's result; every nonzero one leaves the marker for the next open's rebuild.
+    // Notes an operation's result; every nonzero one but a refusal before any change leaves the
+    // marker for the next open's rebuild.
     int32_t outcome(int32_t status);
     // A refusal before anything changed: the index stays in step, the marker the open's own.
     int32_t refused(int32_t status);
