@@ -955,17 +955,25 @@ TEST(HuxKols, AnExportPostedOverHttpBecomesAnAviThatFfprobeReads)
         outside.insert("startTime", double(unixStart + range.first));
         outside.insert("endTime", double(unixStart + range.second));
         const int seeks = fake.events(QStringLiteral("seek")).size();
-        const int logged = hux.texts().filter(QStringLiteral("No recording in this time range!")).size();
+        // The refusal's own line, and the command's trace line, which carries its reason.
+        const auto count = [&hux](bool trace) {
+            int n = 0;
+            for (const QString& line : hux.texts())
+                n += line.contains(QStringLiteral("No recording in this time range!"))
+                    && line.contains(QStringLiteral("`KolsExportAviStart`")) == trace;
+            return n;
+        };
+        const int logged = count(false);
+        const int traced = count(true);
         exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(outside).toJson(QJsonDocument::Compact), &status);
         EXPECT_EQ(status, 400);
         EXPECT_EQ(answered.trimmed(), QByteArray("No recording in this time range!"));
         ASSERT_TRUE(fake.waitFor([&] { return fake.events(QStringLiteral("seek")).size() > seeks; }, 10000));
         const QDeadlineTimer logDeadline = hux_test::scaledDeadline(10000);
-        while (hux.texts().filter(QStringLiteral("No recording in this time range!")).size() == logged
-            && !logDeadline.hasExpired())
+        while ((count(false) == logged || count(true) == traced) && !logDeadline.hasExpired())
             QThread::msleep(50);
-        EXPECT_EQ(hux.texts().filter(QStringLiteral("No recording in this time range!")).size(), logged + 1)
-            << hux.texts().join('\n').toStdString();
+        EXPECT_EQ(count(false), logged + 1) << hux.texts().join('\n').toStdString();
+        EXPECT_EQ(count(true), traced + 1) << hux.texts().join('\n').toStdString();
         const QDeadlineTimer ended = hux_test::scaledDeadline(30000);
         while (!ended.hasExpired()) {
             exportCall(QStringLiteral("KolsExportAviStart"), QJsonDocument(again).toJson(QJsonDocument::Compact), &status);
