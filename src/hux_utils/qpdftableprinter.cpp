@@ -13,7 +13,6 @@
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
-#include <QtCore/QTemporaryFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDesktopServices>
@@ -32,7 +31,12 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace {
@@ -145,13 +149,54 @@ struct QPdfTableRows
     int columns = 0;
     int scale = 100;
     std::vector<QImage> icons; // each icon of the rows once
-    QHash<qint64, qint32> iconIndex;
-    QTemporaryFile spool { QDir::tempPath() + QStringLiteral("/hux-report-XXXXXX") };
+    // The icons by a hash of their pixels: a view hands each row an icon of its own (a new QIcon
+    // of the same picture), so an icon's own key tells nothing.
+    QMultiHash<uint, qint32> iconIndex;
+    // A file without a name: nothing of it outlives the program, however it ends.
+    QFile spool;
+    QString folder;
     QDataStream out;
     qint64 count = 0;
-    // A row could not be kept: the report is not printed.
+    // A row could not be kept: the report is not printed, and why not is said.
     bool failed = false;
+    QString reason;
+    void fail(const QString& why)
+    {
+        if (!failed)
+            reason = why;
+        failed = true;
+    }
+    bool open();
 };
+
+// The spool in the temporary folder, made without a name (or its name removed at once where the
+// file system cannot), so that a killed program leaves none of it behind.
+bool QPdfTableRows::open()
+{
+    folder = QDir::tempPath();
+    const QByteArray dir = QFile::encodeName(folder);
+    int fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        QByteArray name = dir + "/hux-report-XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0) {
+        fail(QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be kept in %1: %2")
+                 .arg(folder, qt_error_string(errno)));
+        return false;
+    }
+    if (!spool.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        fail(QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be kept in %1: %2")
+                 .arg(folder, spool.errorString()));
+        return false;
+    }
+    out.setDevice(&spool);
+    out.setVersion(QDataStream::Qt_5_15);
+    return true;
+}
 
 namespace {
 
@@ -161,11 +206,13 @@ namespace {
 class PartPrinter
 {
 public:
-    PartPrinter(QTextDocument* heading, QPdfTableRows& rows, QPdfWriter& writer, const std::atomic<bool>* dropped)
+    PartPrinter(QTextDocument* heading, QPdfTableRows& rows, QPdfWriter& writer, const std::atomic<bool>* dropped,
+        QString* error)
         : m_heading(heading)
         , m_rows(rows)
         , m_writer(writer)
         , m_dropped(dropped)
+        , m_error(error)
         , m_page(writer.pageLayout().paintRectPixels(writer.resolution()).size())
     {
     }
@@ -175,6 +222,7 @@ private:
     bool given() const { return m_dropped && m_dropped->load(); }
     std::unique_ptr<QTextDocument> build(int count, QTextTable** table);
     void fillCell(QTextDocument* document, QTextTable* table, int row, int column, const PdfCell& cell);
+    void alignTallRows(QTextDocument* document, QTextTable* table, int count);
     int pagesToPaint(QTextDocument* document, QTextTable* table, int count, int* carried) const;
     bool paint(QTextDocument* document, int pages);
     bool fail(const QString& why) const;
@@ -183,6 +231,7 @@ private:
     QPdfTableRows& m_rows;
     QPdfWriter& m_writer;
     const std::atomic<bool>* m_dropped;
+    QString* m_error;
     QSizeF m_page;
     QPainter m_painter;
     std::vector<PdfRow> m_pending;
@@ -195,6 +244,8 @@ private:
 bool PartPrinter::fail(const QString& why) const
 {
     qWarning("%s", qPrintable(QStringLiteral("PDF export: ") + why));
+    if (m_error && m_error->isEmpty())
+        *m_error = why;
     return false;
 }
 
@@ -292,6 +343,45 @@ QVector<QTextLength> columnWidths(QTextDocument* document, QTextTable* table)
     return widths;
 }
 
+// Where a row of the table begins and ends in the document, in device pixels: its highest cell's
+// top and its lowest cell's bottom (the cells are centred in their row).
+qreal rowTop(QAbstractTextDocumentLayout* layout, QTextTable* table, int row)
+{
+    qreal y = layout->blockBoundingRect(table->cellAt(row, 0).firstCursorPosition().block()).top();
+    for (int c = 1; c < table->columns(); ++c)
+        y = qMin(y, layout->blockBoundingRect(table->cellAt(row, c).firstCursorPosition().block()).top());
+    return y;
+}
+
+qreal rowBottom(QAbstractTextDocumentLayout* layout, QTextTable* table, int row)
+{
+    qreal y = 0;
+    for (int c = 0; c < table->columns(); ++c)
+        y = qMax(y, layout->blockBoundingRect(table->cellAt(row, c).lastCursorPosition().block()).bottom());
+    return y;
+}
+
+// The cells of rows taller than a page go to their row's top: centred, a short cell of such a row
+// lands anywhere, across a page's end too (its line then cut in two and printed on both pages),
+// and far below where the row begins.
+void PartPrinter::alignTallRows(QTextDocument* document, QTextTable* table, int count)
+{
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    const int header = m_rows.headers.isEmpty() ? 0 : 1;
+    QVector<int> tall;
+    for (int r = header; r < count + header; ++r)
+        if (rowBottom(layout, table, r) - rowTop(layout, table, r) > m_page.height())
+            tall << r;
+    for (int r : tall) {
+        for (int c = 0; c < table->columns(); ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            QTextCharFormat format = cell.format();
+            format.setVerticalAlignment(QTextCharFormat::AlignTop);
+            cell.setFormat(format);
+        }
+    }
+}
+
 // The pages to paint of a part that is not the last: those before the page of the first row
 // carried, which is the first row on the last page or, when a row before it reaches onto that
 // page (a row taller than a page), that row.
@@ -300,16 +390,8 @@ int PartPrinter::pagesToPaint(QTextDocument* document, QTextTable* table, int co
     QAbstractTextDocumentLayout* layout = document->documentLayout();
     const int header = m_rows.headers.isEmpty() ? 0 : 1;
     const qreal height = m_page.height();
-    const auto pageOf = [height](qreal y) { return int(y / height); };
-    const auto top = [&](int r) {
-        return pageOf(layout->blockBoundingRect(table->cellAt(r + header, 0).firstCursorPosition().block()).top());
-    };
-    const auto bottom = [&](int r) {
-        qreal y = 0;
-        for (int c = 0; c < table->columns(); ++c)
-            y = qMax(y, layout->blockBoundingRect(table->cellAt(r + header, c).lastCursorPosition().block()).bottom());
-        return pageOf(y - 1);
-    };
+    const auto top = [&](int r) { return int(rowTop(layout, table, r + header) / height); };
+    const auto bottom = [&](int r) { return int((rowBottom(layout, table, r + header) - 1) / height); };
     int stop = document->pageCount() - 1;
     for (;;) {
         int first = count;
@@ -338,11 +420,12 @@ bool PartPrinter::paint(QTextDocument* document, int pages)
 bool PartPrinter::print()
 {
     if (m_rows.failed)
-        return fail(QStringLiteral("the report's rows could not be kept in %1").arg(m_rows.spool.fileName()));
+        return fail(m_rows.reason);
     if (!m_painter.begin(&m_writer) || given())
         return false;
     if (!m_rows.spool.seek(0))
-        return fail(QStringLiteral("the report's rows could not be read back"));
+        return fail(QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
+                    .arg(m_rows.folder, m_rows.spool.errorString()));
     QDataStream in(&m_rows.spool);
     in.setVersion(QDataStream::Qt_5_15);
     qint64 read = 0;
@@ -351,7 +434,8 @@ bool PartPrinter::print()
         while (m_pending.size() < want && read < m_rows.count) {
             PdfRow row;
             if (!readRow(in, row))
-                return fail(QStringLiteral("the report's rows could not be read back"));
+                return fail(QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
+                    .arg(m_rows.folder, m_rows.spool.errorString()));
             m_pending.push_back(std::move(row));
             ++read;
         }
@@ -369,10 +453,11 @@ bool PartPrinter::print()
         // A part too tall to paint whole (rows of large pictures) is made of fewer rows.
         while (tooTall(document.get())) {
             if (count <= 1)
-                return fail(QStringLiteral("a row is taller than can be painted"));
+                return fail(QCoreApplication::translate("QPdfTablePrinter", "A row of the report is taller than can be printed."));
             count /= 2;
             document = build(count, &table);
         }
+        alignTallRows(document.get(), table, count);
         const bool last = read == m_rows.count && count == int(m_pending.size());
         int carried = count;
         const int pages = last ? document->pageCount() : pagesToPaint(document.get(), table, count, &carried);
@@ -385,7 +470,7 @@ bool PartPrinter::print()
             m_pending.erase(m_pending.begin(), m_pending.begin() + carried);
             want = size_t(qMax(1, g_partRows.load()));
         } else if (count < int(m_pending.size())) {
-            return fail(QStringLiteral("a row is taller than can be painted"));
+            return fail(QCoreApplication::translate("QPdfTablePrinter", "A row of the report is taller than can be printed."));
         } else {
             // Rows so tall that the part's pages all hold the last rows: more rows to the part.
             want += size_t(qMax(1, g_partRows.load()));
@@ -394,7 +479,8 @@ bool PartPrinter::print()
 }
 
 // The report of a heading and a table (none: the heading alone) on the writer.
-bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer, const std::atomic<bool>* dropped)
+bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer, const std::atomic<bool>* dropped,
+    QString* error)
 {
     // A table of no row at all (no header row either) is no table: Qt makes none of 0 rows.
     if (!rows || rows->columns == 0 || (rows->count == 0 && rows->headers.isEmpty() && !rows->failed)) {
@@ -403,7 +489,7 @@ bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer
         document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         return printPages(document.get(), writer, dropped);
     }
-    return PartPrinter(heading, *rows, writer, dropped).print();
+    return PartPrinter(heading, *rows, writer, dropped, error).print();
 }
 
 QPageLayout reportLayout(const QPdfExportSettings& settings)
@@ -485,7 +571,7 @@ bool writeThrough(const QString& fileName, const QPageLayout& layout, const std:
         // Given up meanwhile, or not all of it painted: no half file, the old one as it was.
         file.cancelWriting();
         file.commit();
-        if (error && !painted)
+        if (error && !painted && error->isEmpty())
             *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName);
         return false;
     }
@@ -560,12 +646,7 @@ void QPdfTablePrinter::addTree(QTreeWidget* widget, bool withHeader)
         for (int column : m_visibleColumns)
             m_table->headers << QHuxUtils::variantToText(header->data(column, Qt::DisplayRole));
     }
-    if (m_table->spool.open()) {
-        m_table->out.setDevice(&m_table->spool);
-        m_table->out.setVersion(QDataStream::Qt_5_15);
-    } else {
-        m_table->failed = true;
-    }
+    m_table->open();
     addRows(widget);
 }
 
@@ -575,6 +656,31 @@ void QPdfTablePrinter::appendRows(QTreeWidget* widget)
         return;
     addRows(widget);
 }
+
+namespace {
+
+QString spoolFailure(const QPdfTableRows& rows)
+{
+    return QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be kept in %1: %2")
+        .arg(rows.folder, rows.spool.errorString());
+}
+
+// The icon's place in the table of icons (added when new and the table not full), else InlineIcon.
+qint32 iconIndex(QPdfTableRows& rows, const QImage& image)
+{
+    const uint key = qHashBits(image.constBits(), size_t(image.sizeInBytes()), uint(image.width()));
+    for (auto it = rows.iconIndex.constFind(key); it != rows.iconIndex.cend() && it.key() == key; ++it)
+        if (rows.icons[size_t(it.value())] == image)
+            return it.value();
+    if (rows.icons.size() >= size_t(MaxIcons))
+        return InlineIcon;
+    const qint32 index = qint32(rows.icons.size());
+    rows.icons.push_back(image);
+    rows.iconIndex.insert(key, index);
+    return index;
+}
+
+} // namespace
 
 void QPdfTablePrinter::addRows(QTreeWidget* widget)
 {
@@ -597,22 +703,14 @@ void QPdfTablePrinter::addRows(QTreeWidget* widget)
             out << quint8(TextCell);
             const QIcon icon = item->icon(column);
             const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off);
-            if (pixmap.isNull()) {
-                out << qint32(-1);
-            } else if (rows.iconIndex.contains(icon.cacheKey())) {
-                out << rows.iconIndex.value(icon.cacheKey());
-            } else if (rows.icons.size() < size_t(MaxIcons)) {
-                const qint32 index = qint32(rows.icons.size());
-                rows.icons.push_back(pixmap.toImage());
-                rows.iconIndex.insert(icon.cacheKey(), index);
-                out << index;
-            } else {
-                out << InlineIcon << pixmap.toImage();
-            }
+            const qint32 index = pixmap.isNull() ? -1 : iconIndex(rows, pixmap.toImage());
+            out << index;
+            if (index == InlineIcon)
+                out << pixmap.toImage();
             out << QHuxUtils::treeCellText(widget, item, column);
         }
         if (out.status() != QDataStream::Ok)
-            rows.failed = true;
+            rows.fail(spoolFailure(rows));
         else
             ++rows.count;
     }
@@ -626,7 +724,7 @@ void QPdfTablePrinter::closeEditBlock()
     }
     // What the spool's buffer holds goes to its file before the rows are read back.
     if (m_table && !m_table->failed && !m_table->spool.flush())
-        m_table->failed = true;
+        m_table->fail(spoolFailure(*m_table));
 }
 
 bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPdfExportSettings& settings,
@@ -663,10 +761,11 @@ bool QPdfTablePrinter::writePdf(const QString& fileName, const QPageLayout& layo
 bool QPdfTablePrinter::print(const QString& fileName)
 {
     closeEditBlock();
+    m_error.clear();
     return writeThrough(
         fileName, reportLayout(m_settings),
-        [this](QPdfWriter& writer) { return printReport(&m_document, m_table.get(), writer, nullptr); }, nullptr,
-        nullptr);
+        [this](QPdfWriter& writer) { return printReport(&m_document, m_table.get(), writer, nullptr, &m_error); },
+        &m_error, nullptr);
 }
 
 bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileName)
@@ -699,6 +798,7 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     }
     const bool joined = thread->join(g_joinMsec.load());
     const bool result = printed && joined && thread->result();
+    const QString error = joined ? thread->error() : QString();
     if (joined)
         delete thread;
     delete progress.data();
@@ -717,10 +817,46 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
                 QDesktopServices::openUrl(url);
         }
     } else {
-        QHuxUtils::showMessage(QMessageBox::Critical, parent, QObject::tr("PDF export finished"),
-            QObject::tr("Error exporting PDF!"), QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Critical, parent, failureTitle(), failureText(error), QMessageBox::Ok);
     }
     return result;
+}
+
+QString QPdfTablePrinter::failureTitle() { return QObject::tr("PDF export finished"); }
+
+QString QPdfTablePrinter::failureText(const QString& reason)
+{
+    const QString text = QObject::tr("Error exporting PDF!");
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+bool QPdfTablePrinter::checkTarget(const QString& fileName, QString* error)
+{
+    QSaveFile file(fileName);
+    if (!QHuxUtils::openSaveFile(file)) {
+        if (error)
+            *error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
+        return false;
+    }
+    // The save file's temporary goes again; a file there stays as it was.
+    file.cancelWriting();
+    file.commit();
+    QPdfTableRows probe;
+    if (!probe.open()) {
+        if (error)
+            *error = probe.reason;
+        return false;
+    }
+    return true;
+}
+
+bool QPdfTablePrinter::rowsFailed() const { return m_table && m_table->failed; }
+
+QString QPdfTablePrinter::errorText() const
+{
+    if (!m_error.isEmpty() || !m_table)
+        return m_error;
+    return m_table->reason;
 }
 
 void QPdfTablePrinter::setJoinMsec(int msec) { g_joinMsec.store(msec); }
@@ -767,8 +903,10 @@ void QPdfPrintingThread::run()
         g_printingHook();
     m_result.store(writeThrough(
                        m_fileName, reportLayout(m_settings),
-                       [this](QPdfWriter& writer) { return printReport(m_document, m_rows.get(), writer, &m_dropped); },
-                       nullptr, &m_dropped),
+                       [this](QPdfWriter& writer) {
+                           return printReport(m_document, m_rows.get(), writer, &m_dropped, &m_error);
+                       },
+                       &m_error, &m_dropped),
         std::memory_order_release);
     // The heading and rows die with the thread object, after run; deleteLater here would need an
     // event loop.

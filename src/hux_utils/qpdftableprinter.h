@@ -52,8 +52,20 @@ public:
     void insertHtml(const QString& html);
     void addTree(QTreeWidget* widget, bool withHeader);
     void appendRows(QTreeWidget* widget);
-    // False when the file could not be written (see writePdf).
+    // False when the file could not be written (see writePdf); errorText then says why.
     bool print(const QString& fileName);
+    // Why the last print failed, in the user's words; empty when it did not fail.
+    QString errorText() const;
+    // A row could not be kept: the report will not print (a walk collecting rows may stop).
+    bool rowsFailed() const;
+    // Whether a report can be written to the file and its rows kept until then, checked before
+    // they are collected, as the CSV exports check their files: false with the reason in *error.
+    // The file is not touched.
+    static bool checkTarget(const QString& fileName, QString* error);
+    // The box of a report that could not be written: its title, and "Error exporting PDF!" with
+    // the reason on a line below.
+    static QString failureTitle();
+    static QString failureText(const QString& reason);
     // Prints on a thread behind a modeless progress on parent, then asks to open the report or says
     // it failed. The closing ends its wait (a loop of the seam) as it ends the boxes: the file is then
     // dropped (a line names it), no box shown, and the thread joined within the join bound (left to
@@ -105,6 +117,7 @@ private:
     std::unique_ptr<QPdfTableRows> m_table;
     QVector<int> m_visibleColumns;
     QPdfExportSettings m_settings;
+    QString m_error;
     bool m_editBlock = false;
 };
 
@@ -121,6 +134,8 @@ public:
     // After wait: the acquire load orders run's work before the caller's reads, a hand-over that
     // QThread::wait makes inside the uninstrumented Qt library when the thread has already ended.
     bool result() const { return m_result.load(std::memory_order_acquire); }
+    // After wait, as result: why the print failed.
+    QString error() const { return result() ? QString() : m_error; }
     // The file is not kept: a print still painting drops it at its end.
     void drop() { m_dropped.store(true); }
     // Waits up to msec for the thread to end: false (with a warning) when it still runs, the thread
@@ -140,6 +155,7 @@ private:
     std::unique_ptr<QPdfTableRows> m_rows;
     QString m_fileName;
     QPdfExportSettings m_settings;
+    QString m_error;
     std::atomic<bool> m_result { false };
     std::atomic<bool> m_dropped { false };
 };

@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -23,6 +26,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSemaphore>
+#include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -430,6 +434,305 @@ TEST_F(PdfTablePrinterTest, EveryRowOfALargeReportIsInTheFile)
     QPdfTablePrinter::setUrlOpener(nullptr);
 }
 
+// Rows taller than a page at and around a part's end (the part's last rows are carried into the
+// next part): every line of every row is printed exactly once. A tall row's short cells are
+// centred in it, far below its top, and a row once counted from its first cell's place was
+// painted from its top in one part and again whole in the next.
+TEST_F(PdfTablePrinterTest, RowsTallerThanAPageAtAPartsEndArePrintedOnce)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    const struct {
+        const char* name;
+        int rows;
+        QVector<int> tall; // 1-based; empty: every row
+    } cases[] = {
+        { "row 198", 400, { 198 } },
+        { "row 199", 400, { 199 } },
+        { "row 200", 400, { 200 } },
+        { "row 201", 400, { 201 } },
+        { "rows 199 and 200", 400, { 199, 200 } },
+        { "every row", 420, {} },
+    };
+    const int lines = 150;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTreeWidget tree;
+        tree.setColumnCount(4);
+        tree.setHeaderLabels({ QStringLiteral("Plate"), QStringLiteral("Note"), QStringLiteral("Camera"),
+            QStringLiteral("Time") });
+        int expected = 0;
+        for (int i = 0; i < c.rows; ++i) {
+            auto* item = new QTreeWidgetItem(&tree);
+            item->setText(0, QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')));
+            item->setText(2, QStringLiteral("Camera %1").arg(i % 16));
+            item->setText(3, QStringLiteral("10:%1").arg(i % 60, 2, 10, QLatin1Char('0')));
+            if (c.tall.isEmpty() || c.tall.contains(i + 1)) {
+                QStringList text;
+                for (int l = 0; l < lines; ++l)
+                    text << QStringLiteral("N%1x%2").arg(i).arg(l);
+                item->setText(1, text.join(QLatin1Char('\n')));
+                expected += lines;
+            }
+        }
+        QPdfTablePrinter printer;
+        printer.addTree(&tree, true);
+        const QString pdf = file(QStringLiteral("tallrows.pdf"));
+        QFile::remove(pdf);
+        ASSERT_TRUE(printer.print(pdf));
+        const QString text = pdfText(pdf);
+        QHash<QString, int> seen;
+        static const QRegularExpression line(QStringLiteral("\\bN(\\d+)x(\\d+)\\b"));
+        for (auto it = line.globalMatch(text); it.hasNext();)
+            ++seen[it.next().captured(0)];
+        int twice = 0;
+        for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+            if (it.value() != 1 && twice++ < 5)
+                ADD_FAILURE() << it.key().toStdString() << " printed " << it.value() << " times";
+        EXPECT_EQ(seen.size(), expected) << "lines missing";
+        EXPECT_EQ(twice, 0) << "lines printed more than once";
+        const QVector<int> numbers = rowNumbers(text);
+        ASSERT_EQ(numbers.size(), c.rows) << "rows missing or twice";
+        for (int i = 0; i < c.rows; ++i)
+            if (numbers[i] != i) {
+                ADD_FAILURE() << "row " << i << " is " << numbers[i];
+                break;
+            }
+    }
+}
+
+// The same picture is one image of the file however each row's icon was made: the views hand every
+// row a QIcon of its own (the icon manager makes one of its cached pixmap per call), and some make
+// a new pixmap too. Shared by the icon's own key, every row past the 256th icon put its picture
+// in the row and the file.
+TEST_F(PdfTablePrinterTest, AnIconOfTheSamePictureIsOneImageOfTheFile)
+{
+    if (!haveTools())
+        HUX_SKIP_WITHOUT_TOOL() << "poppler-utils";
+    QImage arrow(32, 32, QImage::Format_ARGB32);
+    arrow.fill(Qt::transparent);
+    QPainter(&arrow).fillRect(4, 4, 24, 12, Qt::darkGreen);
+    QImage stop = arrow;
+    QPainter(&stop).fillRect(4, 20, 24, 8, Qt::red);
+    const QPixmap cached = QPixmap::fromImage(arrow);
+    const int rows = 1200;
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    for (int i = 0; i < rows; ++i) {
+        auto* item = new QTreeWidgetItem(&tree);
+        item->setText(0, QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')));
+        // A new icon of the cached pixmap, a new icon of a new pixmap, and a second picture.
+        item->setIcon(1, i % 3 == 0 ? QIcon(cached) : i % 3 == 1 ? QIcon(QPixmap::fromImage(arrow)) : QIcon(QPixmap::fromImage(stop)));
+        item->setText(1, QStringLiteral("Arrive"));
+    }
+    QPdfTablePrinter printer;
+    printer.addTree(&tree, true);
+    const QString pdf = file(QStringLiteral("icons.pdf"));
+    ASSERT_TRUE(printer.print(pdf));
+    EXPECT_EQ(rowNumbers(pdfText(pdf)).size(), rows);
+    // "pdfimages -list": one line a placement, the image's object number in the 11th field.
+    QSet<QString> objects;
+    int placed = 0;
+    for (const QString& line : run(QStringLiteral("pdfimages"), { QStringLiteral("-list"), pdf }).split(QLatin1Char('\n')).mid(2)) {
+        const QStringList f = line.simplified().split(QLatin1Char(' '));
+        if (f.size() < 11 || f[2] != QLatin1String("image"))
+            continue;
+        EXPECT_EQ(f[3] + QLatin1Char('x') + f[4], QStringLiteral("32x32"));
+        objects << f[10];
+        ++placed;
+    }
+    EXPECT_EQ(placed, rows) << "an icon a row";
+    EXPECT_EQ(objects.size(), 2) << "each picture once in the file";
+    EXPECT_LT(QFileInfo(pdf).size(), qint64(rows) * 400) << "bytes a row";
+}
+
+namespace {
+
+// The temporary folder a test points the printer's spool at, for as long as it lives.
+class TempFolder
+{
+public:
+    explicit TempFolder(const QString& path)
+        : m_old(qgetenv("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(path));
+    }
+    ~TempFolder() { qputenv("TMPDIR", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// The files this process holds open in the folder that have no name there any more, and their
+// sizes (from the process's descriptors).
+QList<qint64> unnamedFilesIn(qint64 pid, const QString& folder)
+{
+    QList<qint64> sizes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), link, sizeof link);
+        const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
+        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QLatin1String(" (deleted)")))
+            sizes << QFileInfo(fds + QLatin1Char('/') + fd).size();
+    }
+    return sizes;
+}
+
+void addRowsOf(QPdfTablePrinter& printer, int rows)
+{
+    QTreeWidget tree;
+    tree.setColumnCount(2);
+    for (int i = 0; i < rows; ++i) {
+        auto* item = new QTreeWidgetItem(&tree);
+        item->setText(0, QStringLiteral("R%1").arg(i, 6, 10, QLatin1Char('0')));
+        item->setText(1, QStringLiteral("a row kept until the report prints"));
+    }
+    printer.addTree(&tree, true);
+}
+
+} // namespace
+
+// The rows kept until the report prints are in a file without a name in the temporary folder: it
+// holds them (the process's descriptor shows it growing), the folder shows nothing, and a program
+// killed meanwhile leaves nothing of them behind.
+TEST_F(PdfTablePrinterTest, TheRowsSpoolHasNoNameAndAKilledProgramLeavesNone)
+{
+    const QString folder = file(QStringLiteral("spool"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        TempFolder temp(folder);
+        QPdfTablePrinter printer;
+        addRowsOf(printer, 3000);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        const QList<qint64> spools = unnamedFilesIn(QCoreApplication::applicationPid(), folder);
+        ASSERT_EQ(spools.size(), 1);
+        EXPECT_GT(spools[0], 3000 * 40) << "the rows are not in the spool";
+        ASSERT_TRUE(printer.print(file(QStringLiteral("spooled.pdf"))));
+        EXPECT_EQ(rowNumbers(pdfText(file(QStringLiteral("spooled.pdf")))).size(), 3000);
+    }
+    EXPECT_TRUE(unnamedFilesIn(QCoreApplication::applicationPid(), folder).isEmpty()) << "the spool stays open";
+
+    // SIGKILL while a child of this program holds the rows of a report.
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), folder);
+    env.insert(QStringLiteral("HUX_SPOOL_CHILD"), QStringLiteral("1"));
+    // Qt would make the child's runtime folder in the temporary folder.
+    const QString runtime = file(QStringLiteral("runtime"));
+    ASSERT_TRUE(QDir().mkpath(runtime));
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+        { QStringLiteral("--gtest_also_run_disabled_tests"),
+            QStringLiteral("--gtest_filter=PdfTablePrinterSpool.DISABLED_HoldsRowsUntilItsInputEnds") });
+    QByteArray said;
+    for (QDeadlineTimer deadline(120000); !said.contains("spooled") && !deadline.hasExpired();)
+        if (child.waitForReadyRead(1000))
+            said += child.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("spooled")) << said.toStdString();
+    const QList<qint64> held = unnamedFilesIn(child.processId(), folder);
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_GT(held[0], 20000 * 40);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(30000));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+        << "the killed program's spool stayed";
+}
+
+// The child of the test above: the rows of a report kept, then it waits for its input to end.
+TEST(PdfTablePrinterSpool, DISABLED_HoldsRowsUntilItsInputEnds)
+{
+    if (qEnvironmentVariableIsEmpty("HUX_SPOOL_CHILD"))
+        GTEST_SKIP() << "only as the child of the spool test";
+    QPdfTablePrinter printer;
+    addRowsOf(printer, 20000);
+    std::printf("spooled\n");
+    std::fflush(stdout);
+    QFile input;
+    ASSERT_TRUE(input.open(stdin, QIODevice::ReadOnly));
+    input.readAll();
+}
+
+// A report that cannot be written says why before its rows are collected (the file, and the
+// spool of its rows), and a print that fails says why after: the rows could not be kept (a full
+// temporary folder), the file could not be written (a full disk). The box keeps its text, the
+// reason on a second line.
+TEST_F(PdfTablePrinterTest, AReportThatCannotBeWrittenSaysWhy)
+{
+    SmallVolume readOnly(file(QStringLiteral("ro")), "size=64k");
+    ASSERT_TRUE(readOnly.mounted() && readOnly.makeReadOnly()) << "no read-only volume (the tests run as root)";
+    SmallVolume fullTemp(file(QStringLiteral("fulltemp")), "size=64k");
+    ASSERT_TRUE(fullTemp.mounted());
+    ASSERT_GT(fullTemp.fill(), 0);
+    const QString writable = file(QStringLiteral("ok.pdf"));
+    {
+        QFile old(writable);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    const struct {
+        const char* name;
+        QString target;
+        QString temp;
+        QString reason; // empty: it can be written
+    } cases[] = {
+        { "a read-only folder", readOnly.filePath(QStringLiteral("x.pdf")), QString(),
+            QStringLiteral("Unable to open file: %1!").arg(readOnly.filePath(QStringLiteral("x.pdf"))) },
+        { "a missing folder", file(QStringLiteral("no/such/x.pdf")), QString(),
+            QStringLiteral("Unable to open file: %1!").arg(file(QStringLiteral("no/such/x.pdf"))) },
+        { "a device", QStringLiteral("/dev/full"), QString(), QStringLiteral("Unable to open file: /dev/full!") },
+        { "a read-only temporary folder", writable, readOnly.path(),
+            QStringLiteral("The report's rows could not be kept in %1: ").arg(readOnly.path()) },
+        { "a writable file", writable, QString(), QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder temp(c.temp.isEmpty() ? m_dir.path() : c.temp);
+        QString error;
+        EXPECT_EQ(QPdfTablePrinter::checkTarget(c.target, &error), c.reason.isEmpty());
+        EXPECT_TRUE(error.startsWith(c.reason) && (c.reason.isEmpty() == error.isEmpty())) << error.toStdString();
+    }
+    QFile kept(writable);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old")) << "the check touched the file";
+    EXPECT_EQ(QDir(m_dir.path()).entryList({ QStringLiteral("ok.pdf*") }, QDir::Files | QDir::Hidden),
+        QStringList { QStringLiteral("ok.pdf") });
+
+    // Rows that do not fit the temporary folder: the printer says so as they are added, the print
+    // fails with the reason, and the box says it below its text.
+    {
+        const TempFolder temp(fullTemp.path());
+        QPdfTablePrinter printer;
+        addRowsOf(printer, 5000);
+        EXPECT_TRUE(printer.rowsFailed());
+        EXPECT_FALSE(printer.print(writable));
+        const QString reason = QStringLiteral("The report's rows could not be kept in %1: No space left on device").arg(fullTemp.path());
+        EXPECT_EQ(printer.errorText(), reason);
+        QPdfTablePrinter threaded;
+        addRowsOf(threaded, 5000);
+        BoxAnswerer answer(QMessageBox::Ok);
+        EXPECT_FALSE(threaded.printWithProgress(nullptr, writable));
+        EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Error exporting PDF!\n") + reason });
+    }
+    // A target disk that fills up: the print fails with the system's reason.
+    SmallVolume fullTarget(file(QStringLiteral("fulltarget")), "size=64k");
+    ASSERT_TRUE(fullTarget.mounted());
+    ASSERT_GT(fullTarget.fill(), 0);
+    QPdfTablePrinter printer;
+    addRowsOf(printer, 500);
+    EXPECT_FALSE(printer.rowsFailed());
+    const QString target = fullTarget.filePath(QStringLiteral("x.pdf"));
+    EXPECT_FALSE(printer.print(target));
+    EXPECT_TRUE(printer.errorText().startsWith(QStringLiteral("Unable to write file: %1!\n").arg(target)))
+        << printer.errorText().toStdString();
+    EXPECT_TRUE(printer.errorText().contains(QStringLiteral("No space left on device"))) << printer.errorText().toStdString();
+    kept.close();
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old"));
+}
+
 // A table without a header row and without rows prints the heading alone.
 TEST_F(PdfTablePrinterTest, AnEmptyTableWithoutHeaderPrintsTheHeading)
 {
@@ -613,7 +916,7 @@ TEST_F(PdfTablePrinterTest, ProgressRunOnThePrintingThreadThenAsksToOpen)
     BoxAnswerer answer(QMessageBox::Ok);
     const QString target = getuid() == 0 ? file(QStringLiteral("missing/dir/x.pdf")) : file(QStringLiteral("ro/x.pdf"));
     EXPECT_FALSE(printer.printWithProgress(nullptr, target));
-    EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Error exporting PDF!") });
+    EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Error exporting PDF!\nUnable to open file: %1!").arg(target) });
     EXPECT_EQ(opened.size(), 1);
     QPdfTablePrinter::setUrlOpener(nullptr);
 }
