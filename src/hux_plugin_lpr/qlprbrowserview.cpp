@@ -627,7 +627,7 @@ void QLprBrowserView::storeCurrentSearch() { m_requests.append(requestFromContro
 // The pages' emptiness is the export's to tell, once, not each page's: the box of an empty page
 // belongs to a search.
 QExportWalk QLprBrowserView::walkPages(const QString& title, const QString& label, const QString& file,
-    const std::function<void(int)>& write, qint64* events)
+    const std::function<bool()>& kept, const std::function<void(int)>& write, qint64* events)
 {
     const qint64 remembered = m_paging.page();
     // The page as it is shown, to be put back without a query after a walk that did not end or
@@ -646,6 +646,7 @@ QExportWalk QLprBrowserView::walkPages(const QString& title, const QString& labe
     pages.title = title;
     pages.label = label;
     pages.file = file;
+    pages.kept = kept;
     pages.lastPage = m_paging.lastPage();
     pages.read = [this](qint64 page, qint64* last, QPageBox* failure) {
         const QPageStep step = queryPage(m_paging.bounded(page), false, false, failure);
@@ -704,7 +705,7 @@ void QLprBrowserView::exportCSV()
         return;
     }
     qint64 events = 0;
-    const QExportWalk walk = walkPages(tr("Export to CSV"), QString(), fileName,
+    const QExportWalk walk = walkPages(tr("Export to CSV"), QString(), fileName, {},
         [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); }, &events);
     // Only a whole walk that found something is put in place; a failed page query has had the
     // command runner's box.
@@ -719,6 +720,13 @@ void QLprBrowserView::exportPDF()
     const QString fileName = chooseExportFile(tr("Export PDF"), exportFile(QStringLiteral("pdf")));
     if (fileName.isEmpty())
         return;
+    // A file that cannot be written, or rows that cannot be kept, are said before any page is asked.
+    QString error;
+    if (!QPdfTablePrinter::checkTarget(fileName, &error)) {
+        showBox(QMessageBox::Critical, QPdfTablePrinter::failureTitle(), QPdfTablePrinter::failureText(error),
+            QMessageBox::Ok);
+        return;
+    }
     m_tree->setPrintLayout(true);
     const QString date = localNow().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const QString base = QFileInfo(fileName).fileName().section(QLatin1Char('.'), 0, 0);
@@ -736,13 +744,20 @@ void QLprBrowserView::exportPDF()
     QPdfTablePrinter printer;
     printer.setHeader(dialog.settings());
     qint64 events = 0;
-    const QExportWalk walk = walkPages(tr("Export to PDF"), tr("Collecting data..."), fileName, [this, &printer](int page) {
+    const auto kept = [&printer] { return !printer.rowsFailed(); };
+    const QExportWalk walk = walkPages(tr("Export to PDF"), tr("Collecting data..."), fileName, kept, [this, &printer](int page) {
         if (page == 0)
             printer.addTree(m_tree, true);
         else
             printer.appendRows(m_tree);
     }, &events);
     m_tree->setPrintLayout(false);
+    // A walk stopped by rows that could not be kept says why; a failed page has had its own box.
+    if (walk == QExportWalk::Failed && printer.rowsFailed() && !QModalLoops::ending()) {
+        showBox(QMessageBox::Critical, QPdfTablePrinter::failureTitle(),
+            QPdfTablePrinter::failureText(printer.errorText()), QMessageBox::Ok);
+        return;
+    }
     // No report is made of a result that could not be read whole.
     if (endExport(walk, events, tr("Export to PDF")))
         printer.printWithProgress(this, fileName);

@@ -732,6 +732,59 @@ TEST_F(BrowserFixture, PdfTitleAndCancel)
     EXPECT_TRUE(view->tree()->isColumnHidden(QLprTreeWidget::Snapshot));
 }
 
+// The PDF report says why it cannot be written before its configuration and before any page is
+// asked (a read-only folder, a temporary folder that cannot keep its rows); rows that stop fitting
+// the temporary folder end the walk at that page, and the box says why, below its own text.
+TEST_F(BrowserFixture, ThePdfReportSaysWhyItCannotBeWrittenBeforeItsWalk)
+{
+    bench.exEvents = plates(3000);
+    make();
+    view->searchEvents();
+    bench.takeExQueries();
+    SmallVolume readOnly(folder.filePath(QStringLiteral("ro")), "size=64k");
+    ASSERT_TRUE(readOnly.mounted() && readOnly.makeReadOnly()) << "no read-only volume (the tests run as root)";
+    SmallVolume fullTemp(folder.filePath(QStringLiteral("fulltemp")), "size=256k");
+    ASSERT_TRUE(fullTemp.mounted());
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    const struct {
+        const char* name;
+        QString file;
+        QString temp;
+        QString box;
+    } cases[] = {
+        { "a read-only folder", readOnly.filePath(QStringLiteral("plates.pdf")), QString(),
+            "PDF export finished: Error exporting PDF!\nUnable to open file: " + readOnly.filePath(QStringLiteral("plates.pdf")) + "!" },
+        { "a read-only temporary folder", folder.filePath(QStringLiteral("plates.pdf")), readOnly.path(),
+            "PDF export finished: Error exporting PDF!\nThe report's rows could not be kept in " + readOnly.path() + ": Read-only file system" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.temp.isEmpty())
+            qputenv("TMPDIR", QFile::encodeName(c.temp));
+        saveName = c.file;
+        boxes.clear();
+        dialogTitle.clear();
+        view->exportPDF();
+        qputenv("TMPDIR", oldTemp);
+        EXPECT_EQ(boxes, QStringList { c.box });
+        EXPECT_TRUE(dialogTitle.isEmpty()) << "the configuration asked for";
+        EXPECT_TRUE(bench.takeExQueries().isEmpty()) << "pages asked";
+        EXPECT_FALSE(QFile::exists(saveName));
+    }
+    // A temporary folder that fills up with the first pages: the walk stops there.
+    qputenv("TMPDIR", QFile::encodeName(fullTemp.path()));
+    saveName = folder.filePath(QStringLiteral("full.pdf"));
+    boxes.clear();
+    ASSERT_GT(fullTemp.fill(), 0);
+    view->exportPDF();
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_EQ(boxes, QStringList { "PDF export finished: Error exporting PDF!\nThe report's rows could not be kept in "
+                         + fullTemp.path() + ": No space left on device" });
+    EXPECT_LT(bench.takeExQueries().size(), 5) << "the walk went on past the rows that could not be kept";
+    EXPECT_FALSE(QFile::exists(saveName));
+    EXPECT_EQ(view->pageLabel()->text(), QStringLiteral("1/31")) << "the view as it was";
+}
+
 TEST_F(BrowserFixture, PdfOfAllPagesReadsBack)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())

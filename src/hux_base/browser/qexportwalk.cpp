@@ -74,6 +74,10 @@ QExportWalk walkExportPages(QWidget* parent, const QExportPages& pages)
                 break;
             }
             pages.write(i);
+            if (pages.kept && !pages.kept()) {
+                walk = QExportWalk::Failed;
+                break;
+            }
             progress->setMaximum(clamped(last));
         }
     }

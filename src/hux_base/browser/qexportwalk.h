@@ -44,6 +44,9 @@ struct QExportPages
     std::function<QPageStep(qint64 page, qint64* lastPage, QPageBox* failure)> read;
     // Writes the page just read.
     std::function<void(qint64 page)> write;
+    // Whether what was written so far is kept (none: always): a walk whose output failed stops
+    // after that page as failed, and its caller says why.
+    std::function<bool()> kept;
     // Puts back the page shown before the walk, once the dialog is gone (none: nothing to put back).
     // Told how the walk ended: a walk that failed or was cancelled puts the page back without asking
     // the server again, so that a failure is not met twice and a cancel ends at once.
