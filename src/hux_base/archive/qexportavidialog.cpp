@@ -404,8 +404,8 @@ void QExportAviDialog::accept()
     req.cameraName = m_cameraName;
     req.path = file.path();
     req.fileName = file.fileName();
-    req.startTime = beginAtDateTimeEdit->dateTime().toMSecsSinceEpoch();
-    req.endTime = finishAtDateTimeEdit->dateTime().toMSecsSinceEpoch();
+    req.startTime = shownTime(beginAtDateTimeEdit);
+    req.endTime = shownTime(finishAtDateTimeEdit);
     req.drawText = drawCheckBox->isChecked();
     req.cx = changeSizeCheckBox->isChecked() ? even(widthSpinBox->value()) : -1;
     req.cy = changeSizeCheckBox->isChecked() ? even(heightSpinBox->value()) : -1;
@@ -416,6 +416,15 @@ void QExportAviDialog::accept()
         return;
     }
     startProgress();
+}
+
+// The time as the field shows it: the milliseconds it holds unseen (a player's range ends at .999)
+// lengthened a minute's export by almost a second of pictures.
+qint64 QExportAviDialog::shownTime(const QDateTimeEdit* edit)
+{
+    const QDateTime time = edit->dateTime();
+    const bool shown = edit->displayedSections() & QDateTimeEdit::MSecSection;
+    return time.toMSecsSinceEpoch() - (shown ? 0 : time.time().msec());
 }
 
 void QExportAviDialog::startProgress()

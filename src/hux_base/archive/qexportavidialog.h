@@ -83,6 +83,7 @@ protected:
 private:
     void buildForm();
     void updateColorSwatch();
+    static qint64 shownTime(const QDateTimeEdit* edit);
     void startProgress();
     void stopProgress();
     // The cancel had no answer within its bound.

@@ -225,6 +225,40 @@ TEST_F(KolsExportAviDialogTest, TheRangeBecomesAFileOfItsDuration)
     EXPECT_EQ(seeks.first().value("mask").toInt(), 1);
 }
 
+// The range as the dialog shows it, to whole seconds: a player's range that ends at .999 (shown
+// as the second before) held almost a second more of pictures in the file. The file's pictures
+// run from the asked first to the asked last, both in.
+TEST_F(KolsExportAviDialogTest, TheFileHoldsTheRangeTheDialogShows)
+{
+    player.begin = frameTime(50);
+    player.end = frameTime(100) + 999;
+    QExportAviDialog d(&hux, &player);
+    ASSERT_TRUE(d.prepare(QStringLiteral("video..live..0..srv1..0")));
+    EXPECT_EQ(d.finishAtDateTimeEdit->text(), QDateTime::fromMSecsSinceEpoch(frameTime(100)).toString(d.finishAtDateTimeEdit->displayFormat()));
+    const QString file = dir.filePath(QStringLiteral("shown.mp4"));
+    d.fileNameLineEdit->setText(file);
+    BoxCloser closer;
+    ok(d)->click();
+    ASSERT_TRUE(d.isExporting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isExporting(); }, 120000)) << "the export did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.boxes.isEmpty(); }, 10000));
+    EXPECT_EQ(closer.boxes, QStringList { QStringLiteral("Export finished: Export success") });
+    // The pictures' times in the file, first to last.
+    const hux_test::SpawnedRun p = hux_test::runSpawned(QStringLiteral("/usr/bin/ffprobe"),
+        { "-v", "error", "-select_streams", "v", "-show_entries", "frame=pts_time", "-of", "csv=p=0", file }, 30000);
+    ASSERT_TRUE(p.finished);
+    QList<double> times;
+    for (const QByteArray& line : p.output.split('\n'))
+        if (!line.trimmed().isEmpty())
+            times << line.trimmed().toDouble();
+    ASSERT_EQ(times.size(), 51) << "frames 50 to 100, both in: " << p.output.constData();
+    EXPECT_NEAR(times.last() - times.first(), 2.0, 0.001) << "the asked range, first to last picture";
+    fake.poll();
+    const QVector<QJsonObject> seeks = fake.events(QStringLiteral("seek"));
+    ASSERT_FALSE(seeks.isEmpty());
+    EXPECT_EQ(qint64(seeks.first().value("time").toDouble()), QTimestamp::toWindowsTime(frameTime(50))) << "the first picture asked";
+}
+
 TEST_F(KolsExportAviDialogTest, CancelEndsTheExportWithItsText)
 {
     // A minute of recording on camera 1, so the export is still reading when the cancel arrives.
