@@ -728,6 +728,7 @@ void QVcaDataView::exportCSV()
     hooks.box = [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
         box(icon == QMessageBox::Warning ? 1 : 0, title, text);
     };
+    hooks.results = [this] { return searchedForExport(m_tree); };
     exportCsvFile(this, tr("Export table"), QStringLiteral("vcaData"),
         [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_tree, csv, true); }, hooks);
 }

@@ -30,8 +30,12 @@ void exportCsvFile(QWidget* parent, const QString& title, const QString& fileNam
             QViewHooks::message(icon, parent, boxTitle, text, QMessageBox::Ok);
     };
     QHuxUtils::CsvFile csv(chosen);
-    if (csv.open())
+    if (csv.open()) {
+        // Nothing to write: the save file's temporary goes with it, an old file stays as it was.
+        if (hooks.results && !hooks.results())
+            return;
         write(csv.writer());
+    }
     // Ended as the paged exports end theirs: one file, one set of texts.
     const QExportEnd end = finishCsvExport(
         csv, QExportWalk::Complete, boxTitle, QCoreApplication::translate("QSearchBrowser", "Export finished!"));

@@ -172,6 +172,8 @@ QWidget* QSearchBrowser::buildSearchRow(const SearchBar& bar)
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     m_searchButton->setMinimumWidth(150);
     row->addWidget(m_searchButton);
+    // Connected before the browser's own search: a Search has been asked for from then on.
+    connect(m_searchButton, &QAbstractButton::clicked, this, [this] { m_searched = true; });
     connect(m_timeButton, &QAbstractButton::clicked, this, &QSearchBrowser::showTimeMenu);
     return top;
 }
@@ -560,6 +562,14 @@ void QSearchBrowser::exportToCSV()
         [this](QHuxUtils::CsvWriter& csv) { QHuxUtils::exportTreeToCsv(m_results, csv, true); });
 }
 
+bool QSearchBrowser::searchedForExport(QTreeWidget* tree)
+{
+    if (m_searched || !m_searchButton)
+        return true;
+    m_searchButton->click();
+    return tree && tree->topLevelItemCount() > 0;
+}
+
 void QSearchBrowser::exportCsv(
     const QString& title, const QString& fileName, const std::function<void(QHuxUtils::CsvWriter&)>& write)
 {
@@ -570,5 +580,6 @@ void QSearchBrowser::exportCsv(
     hooks.box = [this](QMessageBox::Icon icon, const QString& boxTitle, const QString& text) {
         showBox(icon, boxTitle, text, QMessageBox::Ok);
     };
+    hooks.results = [this] { return searchedForExport(m_results); };
     exportCsvFile(this, title, fileName, write, hooks);
 }

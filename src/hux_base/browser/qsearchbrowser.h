@@ -274,6 +274,11 @@ protected:
     // at all, and the box that says how it ended, as exportToCSV has them; write puts the rows in.
     void exportCsv(const QString& title, const QString& fileName,
         const std::function<void(QHuxUtils::CsvWriter&)>& write);
+    // An export of the shown results before any Search asks for what the form shows, as a Search
+    // would (the plates and POS exports do the same with their pages): the Search runs, and false
+    // when it found nothing (its box said so) or failed, so that no file is written. True once a
+    // Search has been asked for: the results shown are written as they are.
+    bool searchedForExport(QTreeWidget* tree);
 
     // What the browser provides.
     // The time the named ranges start from.
@@ -315,6 +320,7 @@ private:
     QStoredSearchesBase* m_stored = nullptr;
     StoredSearchTexts m_storedTexts;
     bool m_useArchiveRange = false;
+    bool m_searched = false;
 
     QPushButton* m_hideButton = nullptr;
     QComboBox* m_predefinedBox = nullptr;
