@@ -521,6 +521,15 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     ASSERT_TRUE(dir.isValid());
     auto view = open();
     file = dir.filePath("empty.csv");
+    // Before any Search the export runs it with the criteria shown: one that finds nothing writes
+    // no file (it wrote a header line and said it had finished).
+    exportFromMenu(view.get());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_EQ(boxes, QStringList({ "Access Control: No access control event found matching these criteria!" }));
+    EXPECT_EQ(asked, QStringList({ "Export table doorEvents.csv CSV files (*.csv)" }))
+        << "the table's chooser title and file name";
+    // After that Search the table shown is written, empty as it is.
+    boxes.clear();
     exportFromMenu(view.get());
     QFile empty(file);
     ASSERT_TRUE(empty.open(QIODevice::ReadOnly));
@@ -528,8 +537,6 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
     EXPECT_EQ(header.count("\r\n"), 1) << "only the header row";
     EXPECT_TRUE(header.contains("\"Time\""));
     EXPECT_EQ(boxes, QStringList({ "Export: Export finished!" }));
-    EXPECT_EQ(asked, QStringList({ "Export table doorEvents.csv CSV files (*.csv)" }))
-        << "the table's chooser title and file name";
 
     QDoorEvent odd = event(1, 0, 2, 40, EventBench::Now, 7, "=1+2");
     odd.stateString = QStringLiteral("say \"hi\"; a,b\nnext");
