@@ -6,7 +6,12 @@
 #include "qreportdatatable.h"
 #include "sheetcraft.h"
 
+#include <cmath>
+
+#include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QPdfWriter>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
@@ -35,7 +40,7 @@ QTextTableFormat reportTableFormat(int headerRows)
     return format;
 }
 
-bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, int scale)
+bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, int scale, int rowLimit)
 {
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
@@ -61,9 +66,10 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
                 QStringLiteral("<br><br><h3>") + htmlLines(table.title()) + QStringLiteral("<br></h3>"));
         if (table.rowCount() <= 0 || table.columnCount() <= 0)
             continue;
-        QTextTable* inserted = cursor.insertTable(
-            table.rowCount(), table.columnCount(), reportTableFormat(table.headerRowCount()));
-        for (int row = 0; row < table.rowCount(); ++row) {
+        const int rows = rowLimit < 0 ? table.rowCount() : qMin(table.rowCount(), rowLimit);
+        QTextTable* inserted
+            = cursor.insertTable(rows, table.columnCount(), reportTableFormat(table.headerRowCount()));
+        for (int row = 0; row < rows; ++row) {
             for (int column = 0; column < table.columnCount(); ++column) {
                 QTextTableCell cell = inserted->cellAt(row, column);
                 const bool isHeader = row < table.headerRowCount() || column < table.headerColumnCount();
@@ -78,14 +84,52 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
     return true;
 }
 
-bool exportReportToPdf(
-    const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options)
+int estimateReportPages(const QGeneratedReport& report, const QPdfPrintOptions& options, int* mostPages)
+{
+    constexpr int SampleRows = 50;
+    qint64 rows = 0;
+    qint64 sampled = 0;
+    for (int t = 0; t < report.tableCount(); ++t) {
+        rows += qMax(0, report.tableAt(t).rowCount());
+        sampled += qMin(qMax(0, report.tableAt(t).rowCount()), SampleRows);
+    }
+    // Laid out on a writer of the report's page, which writes nothing until painted on.
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    writer.setPageLayout(options.pageLayout());
+    QTextDocument sample;
+    sample.documentLayout()->setPaintDevice(&writer);
+    const QSizeF page = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+    sample.setPageSize(page);
+    if (mostPages)
+        *mostPages = int(QPdfTablePrinter::MaxPaintedHeight / page.height());
+    reportToDocument(sample, report, options.scale, SampleRows);
+    const double height = sample.documentLayout()->documentSize().height();
+    const double whole = sampled > 0 ? height * double(rows) / double(sampled) : height;
+    return int(qMin<double>(std::ceil(whole / page.height()), 1e9));
+}
+
+bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options,
+    QString* error, const std::atomic<bool>* dropped)
 {
     if (fileName.isEmpty())
         return false;
+    // Judged before the whole report is laid out: the layout of a report too long to be painted
+    // whole took half a minute before it was refused.
+    int most = 0;
+    const int pages = estimateReportPages(report, options, &most);
+    if (pages > most) {
+        qWarning("%s", qPrintable(QStringLiteral("PDF export: a report of about %1 pages is refused before its "
+                                                 "layout, more than can be painted whole")
+                                      .arg(pages)));
+        if (error)
+            *error = QPdfTablePrinter::tooLongText(pages, most);
+        return false;
+    }
     QTextDocument document;
     reportToDocument(document, report, options.scale);
-    return QPdfTablePrinter::writePdf(&document, fileName, options.pageLayout());
+    return QPdfTablePrinter::writePdf(&document, fileName, options.pageLayout(), dropped, error);
 }
 
 bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report, QString* error)

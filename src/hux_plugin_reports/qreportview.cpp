@@ -303,28 +303,29 @@ void QReportView::exportToPdf()
     const QString fileName = saveFileName(tr("Export PDF"), tr("PDF files (*.pdf)"), QStringLiteral("pdf"));
     if (fileName.isEmpty())
         return;
-    // The write test leaves an existing file as it was and removes a new one again: nothing is
-    // written before the options are accepted.
-    {
-        const bool existed = QFile::exists(fileName);
-        QFile probe(fileName);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            prompts().critical(this, tr("PDF export"), tr("PDF export error!"));
-            return;
-        }
-        probe.close();
-        if (!existed)
-            QFile::remove(fileName);
+    // The write test leaves an existing file as it was and makes none: nothing is written before
+    // the options are accepted. The box says why below its text.
+    QString why;
+    if (!QPdfTablePrinter::checkTarget(fileName, &why)) {
+        prompts().critical(this, tr("PDF export"), tr("PDF export error!") + QLatin1Char('\n') + why);
+        return;
     }
     QPdfPrintOptions options;
     if (!prompts().pdfOptions(this, options))
         return;
-    bool ok = false;
-    {
-        BusyCursor busy;
-        ok = exportReportToPdf(fileName, m_report, options);
-    }
-    finishExport(ok, fileName, tr("PDF export finished!"), tr("PDF export"), tr("PDF export error!"), true);
+    // Laid out and painted on a printing thread behind its progress, as the table reports are: the
+    // GUI thread stays free (a report of 20,000 rows held it for 20 s), and the program's end and
+    // the session's close end the wait. The thread has its own copy of the report.
+    const QPdfTablePrinter::JobEnd end = QPdfTablePrinter::runWithProgress(this, fileName,
+        [report = m_report, options, fileName](QString* error, const std::atomic<bool>* dropped) {
+            return exportReportToPdf(fileName, report, options, error, dropped);
+        });
+    if (end.ended)
+        return;
+    QString error = tr("PDF export error!");
+    if (!end.error.isEmpty())
+        error += QLatin1Char('\n') + end.error;
+    finishExport(end.written, fileName, tr("PDF export finished!"), tr("PDF export"), error, true);
 }
 
 void QReportView::exportToCsv()

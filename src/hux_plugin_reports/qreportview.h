@@ -54,6 +54,8 @@ public:
 
     QReportManager& manager() { return m_manager; }
     const QGeneratedReport& report() const { return m_report; }
+    // For tests: the report the exports write, without its display.
+    void setReport(const QGeneratedReport& report) { m_report = report; }
     QTextBrowser* browser() const { return m_browser; }
     // The menu of the config button, as showMenu() opens it.
     QMenu* createMenu();

@@ -80,13 +80,20 @@ bool tooTall(QTextDocument* document)
 // A document laid out on the writer, page by page: a dropped print stops at the next page, so that
 // the closing's join finds it ended instead of leaving a thread that paints on while the program
 // tears its fonts down. One too tall to paint whole is refused before its first page.
-bool printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<bool>* dropped)
+int mostPages(QTextDocument* document)
+{
+    return int(QPdfTablePrinter::MaxPaintedHeight / document->pageSize().height());
+}
+
+bool printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<bool>* dropped, QString* error)
 {
     const auto given = [dropped] { return dropped && dropped->load(); };
     if (tooTall(document)) {
         qWarning("%s", qPrintable(QStringLiteral("PDF export: a document of %1 pages is refused, more than can be "
                                                  "painted whole")
                                       .arg(document->pageCount())));
+        if (error && error->isEmpty())
+            *error = QPdfTablePrinter::tooLongText(document->pageCount(), mostPages(document));
         return false;
     }
     QPainter painter(&writer);
@@ -487,7 +494,7 @@ bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer
         const std::unique_ptr<QTextDocument> document(heading->clone());
         document->documentLayout()->setPaintDevice(&writer);
         document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-        return printPages(document.get(), writer, dropped);
+        return printPages(document.get(), writer, dropped, error);
     }
     return PartPrinter(heading, *rows, writer, dropped, error).print();
 }
@@ -733,17 +740,25 @@ bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName
     return writePdf(document, fileName, reportLayout(settings), dropped);
 }
 
-bool QPdfTablePrinter::writePdf(
-    QTextDocument* document, const QString& fileName, const QPageLayout& layout, const std::atomic<bool>* dropped)
+bool QPdfTablePrinter::writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout,
+    const std::atomic<bool>* dropped, QString* error)
 {
     return writeThrough(
         fileName, layout,
-        [document, dropped](QPdfWriter& writer) {
+        [document, dropped, error](QPdfWriter& writer) {
             document->documentLayout()->setPaintDevice(&writer);
             document->setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-            return printPages(document, writer, dropped);
+            return printPages(document, writer, dropped, error);
         },
-        nullptr, dropped);
+        error, dropped);
+}
+
+QString QPdfTablePrinter::tooLongText(int pages, int mostPages)
+{
+    return QCoreApplication::translate("QPdfTablePrinter",
+        "The report of %1 pages is too long to be written as one document (at most %2 pages).")
+        .arg(pages)
+        .arg(mostPages);
 }
 
 bool QPdfTablePrinter::writePdf(const QString& fileName, const QPageLayout& layout, const PagePainter& paint,
@@ -771,6 +786,36 @@ bool QPdfTablePrinter::print(const QString& fileName)
 bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileName)
 {
     closeEditBlock();
+    // The heading's copy carries its resources; the rows go with the thread, their pictures all
+    // QImages (safe to paint off the GUI thread).
+    const JobEnd end = run(parent, fileName,
+        new QPdfPrintingThread(nullptr, m_document.clone(), std::move(m_table), fileName, m_settings));
+    if (end.ended)
+        return false;
+    if (end.written) {
+        if (QHuxUtils::showMessage(QMessageBox::Question, parent, QObject::tr("PDF export finished"),
+                QObject::tr("Do you want to open report?"), QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes) {
+            const QUrl url = QUrl::fromLocalFile(fileName);
+            if (g_opener)
+                g_opener(url);
+            else
+                QDesktopServices::openUrl(url);
+        }
+    } else {
+        QHuxUtils::showMessage(
+            QMessageBox::Critical, parent, failureTitle(), failureText(end.error), QMessageBox::Ok);
+    }
+    return end.written;
+}
+
+QPdfTablePrinter::JobEnd QPdfTablePrinter::runWithProgress(QWidget* parent, const QString& fileName, PrintJob job)
+{
+    return run(parent, fileName, new QPdfPrintingThread(nullptr, fileName, std::move(job)));
+}
+
+QPdfTablePrinter::JobEnd QPdfTablePrinter::run(QWidget* parent, const QString& fileName, QPdfPrintingThread* thread)
+{
     const QPointer<QWidget> view(parent);
     QPointer<QProgressDialog> progress
         = new QProgressDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -784,9 +829,6 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     // its view.
     QModalLoops::Pause printing(progress);
     QObject receiver;
-    // The heading's copy carries its resources; the rows go with the thread, their pictures all
-    // QImages (safe to paint off the GUI thread).
-    auto* thread = new QPdfPrintingThread(nullptr, m_document.clone(), std::move(m_table), fileName, m_settings);
     QObject::connect(thread, &QPdfPrintingThread::printingFinished, &receiver, [&printing] { printing.finish(); },
         Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);
@@ -797,29 +839,17 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
                                       .arg(fileName)));
     }
     const bool joined = thread->join(g_joinMsec.load());
-    const bool result = printed && joined && thread->result();
-    const QString error = joined ? thread->error() : QString();
+    JobEnd end;
+    end.written = printed && joined && thread->result();
+    end.error = joined ? thread->error() : QString();
     if (joined)
         delete thread;
     delete progress.data();
     // Ended by the closing, or the view went: no box on what is going away.
-    if (!printed || (parent && !view) || QModalLoops::ending())
-        return false;
-
-    if (result) {
-        if (QHuxUtils::showMessage(QMessageBox::Question, parent, QObject::tr("PDF export finished"),
-                QObject::tr("Do you want to open report?"), QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes) {
-            const QUrl url = QUrl::fromLocalFile(fileName);
-            if (g_opener)
-                g_opener(url);
-            else
-                QDesktopServices::openUrl(url);
-        }
-    } else {
-        QHuxUtils::showMessage(QMessageBox::Critical, parent, failureTitle(), failureText(error), QMessageBox::Ok);
-    }
-    return result;
+    end.ended = !printed || (parent && !view) || QModalLoops::ending();
+    if (end.ended)
+        end.written = false;
+    return end;
 }
 
 QString QPdfTablePrinter::failureTitle() { return QObject::tr("PDF export finished"); }
@@ -878,6 +908,14 @@ QPdfPrintingThread::QPdfPrintingThread(QObject* parent, QTextDocument* heading, 
     m_document->moveToThread(this);
 }
 
+QPdfPrintingThread::QPdfPrintingThread(QObject* parent, const QString& fileName, QPdfTablePrinter::PrintJob job)
+    : QThread(parent)
+    , m_fileName(fileName)
+    , m_job(std::move(job))
+{
+    setObjectName(QStringLiteral("pdfPrintingThread"));
+}
+
 QPdfPrintingThread::~QPdfPrintingThread()
 {
     wait();
@@ -901,6 +939,11 @@ void QPdfPrintingThread::run()
 {
     if (g_printingHook)
         g_printingHook();
+    if (m_job) {
+        m_result.store(m_job(&m_error, &m_dropped), std::memory_order_release);
+        emit printingFinished(m_fileName);
+        return;
+    }
     m_result.store(writeThrough(
                        m_fileName, reportLayout(m_settings),
                        [this](QPdfWriter& writer) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+class QPdfPrintingThread;
 class QPdfWriter;
 class QPrinter;
 
@@ -73,6 +74,20 @@ public:
     // page by page and part by part: a dropped print stops at its next page. The rows go with the
     // thread: a printer prints once this way.
     bool printWithProgress(QWidget* parent, const QString& fileName);
+    // What a printing thread runs: it writes the file, false with the reason in *error when it
+    // could not, and stops at its next page once dropped is set.
+    using PrintJob = std::function<bool(QString* error, const std::atomic<bool>* dropped)>;
+    // How a job behind the progress ended.
+    struct JobEnd
+    {
+        bool written = false;
+        // The closing ended the wait, or the view went: no box is to be shown.
+        bool ended = false;
+        QString error;
+    };
+    // The job on a printing thread behind the same modeless progress as printWithProgress, ended,
+    // joined and left alike; the caller says how it went. For views that write their own PDF.
+    static JobEnd runWithProgress(QWidget* parent, const QString& fileName, PrintJob job);
     // For tests: the join bound (5000 ms), the bound of the application's end's wait for a thread
     // the join left (5000 ms), and what the printing thread runs before it paints.
     static void setJoinMsec(int msec);
@@ -95,7 +110,9 @@ public:
     // The same on the page layout given, for documents of their own. A document too tall to paint
     // whole (see MaxPaintedHeight) is refused before anything is written, with a warning.
     static bool writePdf(QTextDocument* document, const QString& fileName, const QPageLayout& layout,
-        const std::atomic<bool>* dropped = nullptr);
+        const std::atomic<bool>* dropped = nullptr, QString* error = nullptr);
+    // The reason a document of that many pages is refused (see MaxPaintedHeight).
+    static QString tooLongText(int pages, int mostPages);
     // The same for a view that draws its own pages: paint draws on a writer of that page layout.
     // When the file could not be written, error (if given) says so with the reason, as the CSV
     // exports say it.
@@ -109,6 +126,7 @@ public:
     static constexpr double MaxPaintedHeight = 8388608; // 2^23
 
 private:
+    static JobEnd run(QWidget* parent, const QString& fileName, QPdfPrintingThread* thread);
     void findVisibleColumns(QTreeWidget* widget);
     void addRows(QTreeWidget* widget);
     void closeEditBlock();
@@ -121,8 +139,8 @@ private:
     bool m_editBlock = false;
 };
 
-// Writes one report to PDF away from the GUI thread; its heading and rows are its own from
-// construction.
+// Writes one report to PDF away from the GUI thread; its heading and rows (or its job and what the
+// job holds) are its own from construction.
 class QPdfPrintingThread : public QThread
 {
     Q_OBJECT
@@ -130,6 +148,7 @@ class QPdfPrintingThread : public QThread
 public:
     QPdfPrintingThread(QObject* parent, QTextDocument* heading, std::unique_ptr<QPdfTableRows> rows,
         const QString& fileName, const QPdfExportSettings& settings);
+    QPdfPrintingThread(QObject* parent, const QString& fileName, QPdfTablePrinter::PrintJob job);
     ~QPdfPrintingThread() override;
     // After wait: the acquire load orders run's work before the caller's reads, a hand-over that
     // QThread::wait makes inside the uninstrumented Qt library when the thread has already ended.
@@ -151,10 +170,11 @@ protected:
     void run() override;
 
 private:
-    QTextDocument* m_document;
+    QTextDocument* m_document = nullptr;
     std::unique_ptr<QPdfTableRows> m_rows;
     QString m_fileName;
     QPdfExportSettings m_settings;
+    QPdfTablePrinter::PrintJob m_job;
     QString m_error;
     std::atomic<bool> m_result { false };
     std::atomic<bool> m_dropped { false };

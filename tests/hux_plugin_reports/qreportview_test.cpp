@@ -13,13 +13,22 @@
 #include "fakehux.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/settingsinterface.h"
+#include "requiretool.h"
 #include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QMenu>
@@ -321,6 +330,96 @@ TEST_F(ReportViewTest, MenuOfFiveOrSevenEntriesAndTheListEditorSaves)
     EXPECT_EQ(ini.value("Reports.report1/title").toString(), "edited");
 }
 
+namespace {
+
+// A report of one table: a header row, then the rows "R<number>" with seven numbers each.
+QGeneratedReport largeReport(int rows)
+{
+    QReportDataTable table;
+    table.setTitle("Counts");
+    table.setHeaderCounts(1, 1);
+    table.setValue(0, 0, QString("Zone"));
+    for (int c = 1; c < 8; ++c)
+        table.setValue(0, c, QString("Hour %1").arg(c));
+    for (int r = 1; r <= rows; ++r) {
+        table.setValue(r, 0, QString("R%1").arg(r - 1, 6, 10, QLatin1Char('0')));
+        for (int c = 1; c < 8; ++c)
+            table.setValue(r, c, double((r * 7 + c) % 1000));
+    }
+    QGeneratedReport report;
+    report.setTitle("Large");
+    report.addTable(table);
+    return report;
+}
+
+} // namespace
+
+// The PDF of a report is laid out and painted on a printing thread: the GUI thread takes its
+// events meanwhile (the thread starts its work only once a timer of the GUI thread has ticked,
+// within a bound), and the report is written whole, or refused before its layout with the reason
+// (a report of 60,000 rows was laid out on the GUI thread for half a minute, then refused with no
+// reason said).
+TEST_F(ReportViewTest, ThePdfOfALargeReportIsWrittenOffTheGuiThreadOrRefusedWhy)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "pdftotext (poppler-utils)";
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        int rows;
+        bool written;
+    } cases[] = { { "3,000 rows, written whole", 3000, true }, { "60,000 rows, refused", 60000, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = open();
+        view->setReport(largeReport(c.rows));
+        saveAnswer = dir.filePath("large.pdf");
+        QFile::remove(saveAnswer);
+        errors.clear();
+        questions.clear();
+        std::atomic<int> ticks { 0 };
+        std::atomic<bool> freed { false };
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(1);
+        QPdfTablePrinter::setPrintingHook([&] {
+            for (QDeadlineTimer bound(60000); ticks.load() < 5 && !bound.hasExpired();)
+                QThread::yieldCurrentThread();
+            freed = ticks.load() >= 5;
+        });
+        view->exportToPdf();
+        QPdfTablePrinter::setPrintingHook(nullptr);
+        EXPECT_TRUE(freed.load()) << "the GUI thread took no event while the report was written";
+        if (c.written) {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(questions, QStringList { "PDF export finished!: Do you want to open report?" });
+            QProcess text;
+            text.start(QStringLiteral("pdftotext"), { saveAnswer, QStringLiteral("-") });
+            ASSERT_TRUE(text.waitForFinished(120000));
+            QHash<int, int> seen;
+            static const QRegularExpression row(QStringLiteral("\\bR(\\d{6})\\b"));
+            for (auto it = row.globalMatch(QString::fromUtf8(text.readAllStandardOutput())); it.hasNext();)
+                ++seen[it.next().captured(1).toInt()];
+            EXPECT_EQ(seen.size(), c.rows) << "rows missing";
+            for (int r = 0; r < c.rows; ++r)
+                if (seen.value(r) != 1) {
+                    ADD_FAILURE() << "row " << r << " printed " << seen.value(r) << " times";
+                    break;
+                }
+        } else {
+            EXPECT_TRUE(questions.isEmpty());
+            ASSERT_EQ(errors.size(), 1);
+            static const QRegularExpression refused(QStringLiteral(
+                "^PDF export: PDF export error!\\nThe report of (\\d+) pages is too long to be written as one "
+                "document \\(at most (\\d+) pages\\)\\.$"));
+            const QRegularExpressionMatch m = refused.match(errors[0]);
+            ASSERT_TRUE(m.hasMatch()) << errors[0].toStdString();
+            EXPECT_GT(m.captured(1).toInt(), m.captured(2).toInt());
+            EXPECT_FALSE(QFile::exists(saveAnswer));
+        }
+    }
+}
+
 TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
 {
     QTemporaryDir dir;
@@ -356,7 +455,8 @@ TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
     // A file that cannot be written is found before the options are asked for.
     saveAnswer = dir.filePath("missing/r.pdf");
     view->exportToPdf();
-    EXPECT_EQ(errors, QStringList { "PDF export: PDF export error!" });
+    EXPECT_EQ(errors,
+        QStringList { "PDF export: PDF export error!\nUnable to open file: " + dir.filePath("missing/r.pdf") + "!" });
     EXPECT_EQ(optionDialogs, 2);
 
     // The three exports, each offering to open its file.
