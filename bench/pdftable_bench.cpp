@@ -125,15 +125,17 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// One page of the walk: 100 rows of the plate list's printed columns, a direction icon on each.
-void fillPage(QTreeWidget* tree, int first, const QIcon& icon)
+// One page of the walk: 100 rows of the plate list's printed columns, a direction icon on each:
+// one icon for all rows, or (with a pixmap) a new icon of it a row, as the icon manager gives the
+// plate list one.
+void fillPage(QTreeWidget* tree, int first, const QIcon& icon, const QPixmap& perRow = QPixmap())
 {
     tree->clear();
     for (int i = first; i < first + 100; ++i) {
         auto* item = new QTreeWidgetItem(tree);
         item->setText(0, QStringLiteral("AB%1CD").arg(i, 6, 10, QLatin1Char('0')));
         item->setText(1, QStringLiteral("2026-12-19 10:%1:%2").arg(i / 60 % 60, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
-        item->setIcon(2, icon);
+        item->setIcon(2, perRow.isNull() ? icon : QIcon(perRow));
         item->setText(2, i % 2 ? QStringLiteral("Arrive") : QStringLiteral("Leave"));
         item->setText(3, QStringLiteral("Camera %1").arg(i % 16 + 1));
         item->setText(4, QStringLiteral("PL"));
@@ -156,13 +158,14 @@ int exportChild(const QString& kind, int rows, const QString& file)
     QElapsedTimer timer;
     timer.start();
     bool written = false;
-    if (kind == QLatin1String("pdf")) {
+    if (kind.startsWith(QLatin1String("pdf"))) {
+        const QPixmap perRow = kind == QLatin1String("pdficons") ? arrow : QPixmap();
         QPdfTablePrinter printer;
         QPdfExportSettings settings;
         settings.title = QStringLiteral("Licence plate recognition report");
         printer.setHeader(settings);
         for (int first = 0; first < rows; first += 100) {
-            fillPage(&tree, first, icon);
+            fillPage(&tree, first, icon, perRow);
             if (first == 0)
                 printer.addTree(&tree, true);
             else
@@ -204,12 +207,16 @@ void BM_PagedExport(benchmark::State& state, const char* kind)
         state.SetIterationTime(f[0].toDouble());
         state.counters["peak_MB"] = f[1].toDouble() / 1024;
         state.counters["start_MB"] = f[2].toDouble() / 1024;
-        state.counters["file_MB"] = QFileInfo(dir.filePath(QStringLiteral("export.") + QString::fromLatin1(kind))).size() / 1048576.0;
+        const qint64 bytes = QFileInfo(dir.filePath(QStringLiteral("export.") + QString::fromLatin1(kind))).size();
+        state.counters["file_MB"] = bytes / 1048576.0;
+        state.counters["file_KB_a_row"] = bytes / 1024.0 / rows;
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
 BENCHMARK_CAPTURE(BM_PagedExport, pdf, "pdf")->Arg(20000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+// A new icon of the same picture a row, as the plate list has them: the file's size a row.
+BENCHMARK_CAPTURE(BM_PagedExport, pdf_icon_a_row, "pdficons")->Arg(20000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_PagedExport, csv, "csv")->Arg(20000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
