@@ -77,13 +77,14 @@ bool tooTall(QTextDocument* document)
     return document->pageCount() * document->pageSize().height() > QPdfTablePrinter::MaxPaintedHeight;
 }
 
-// A document laid out on the writer, page by page: a dropped print stops at the next page, so that
-// the closing's join finds it ended instead of leaving a thread that paints on while the program
-// tears its fonts down. One too tall to paint whole is refused before its first page.
 int mostPages(QTextDocument* document)
 {
     return int(QPdfTablePrinter::MaxPaintedHeight / document->pageSize().height());
 }
+
+// A document laid out on the writer, page by page: a dropped print stops at the next page, so that
+// the closing's join finds it ended instead of leaving a thread that paints on while the program
+// tears its fonts down. One too tall to paint whole is refused before its first page.
 
 bool printPages(QTextDocument* document, QPdfWriter& writer, const std::atomic<bool>* dropped, QString* error)
 {
@@ -233,6 +234,11 @@ private:
     int pagesToPaint(QTextDocument* document, QTextTable* table, int count, int* carried) const;
     bool paint(QTextDocument* document, int pages);
     bool fail(const QString& why) const;
+    QString readBackFailure() const
+    {
+        return QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
+            .arg(m_rows.folder, m_rows.spool.errorString());
+    }
 
     QTextDocument* m_heading;
     QPdfTableRows& m_rows;
@@ -431,8 +437,7 @@ bool PartPrinter::print()
     if (!m_painter.begin(&m_writer) || given())
         return false;
     if (!m_rows.spool.seek(0))
-        return fail(QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
-                    .arg(m_rows.folder, m_rows.spool.errorString()));
+        return fail(readBackFailure());
     QDataStream in(&m_rows.spool);
     in.setVersion(QDataStream::Qt_5_15);
     qint64 read = 0;
@@ -441,8 +446,7 @@ bool PartPrinter::print()
         while (m_pending.size() < want && read < m_rows.count) {
             PdfRow row;
             if (!readRow(in, row))
-                return fail(QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
-                    .arg(m_rows.folder, m_rows.spool.errorString()));
+                return fail(readBackFailure());
             m_pending.push_back(std::move(row));
             ++read;
         }
@@ -710,10 +714,11 @@ void QPdfTablePrinter::addRows(QTreeWidget* widget)
             out << quint8(TextCell);
             const QIcon icon = item->icon(column);
             const QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(QSize(256, 256), QIcon::Normal, QIcon::Off);
-            const qint32 index = pixmap.isNull() ? -1 : iconIndex(rows, pixmap.toImage());
+            const QImage image = pixmap.isNull() ? QImage() : pixmap.toImage();
+            const qint32 index = image.isNull() ? -1 : iconIndex(rows, image);
             out << index;
             if (index == InlineIcon)
-                out << pixmap.toImage();
+                out << image;
             out << QHuxUtils::treeCellText(widget, item, column);
         }
         if (out.status() != QDataStream::Ok)

@@ -29,6 +29,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QStandardPaths>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -947,6 +949,16 @@ struct BrowserRoad
     QByteArray old;
     bool written = false;
     int events = 0;
+    // The program's temporary folder, when it has one of its own.
+    QString temp;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = huxdesktop::glEnvironment();
+        if (!temp.isEmpty())
+            env.insert(QStringLiteral("TMPDIR"), temp);
+        return env;
+    }
 
     // An earlier export's file at path, which an export that does not end whole leaves as it is.
     void writeOld(const QString& path)
@@ -985,7 +997,7 @@ struct BrowserRoad
         wm = std::make_unique<WindowManagerProcess>(display);
         if (!wm->waitReady())
             return ::testing::AssertionFailure() << wm->report();
-        if (!hux->start(ColourDesk::arguments() + more, huxdesktop::glEnvironment()) || !hux->waitFor("> load"))
+        if (!hux->start(ColourDesk::arguments() + more, environment()) || !hux->waitFor("> load"))
             return ::testing::AssertionFailure() << "not started " << describe(*hux);
         events = eventLoginAfter(desk.kols(), lastEvents);
         if (events == 0)
@@ -1374,6 +1386,68 @@ TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
     road.signalAndCheckTheEnd(
         QStringList { "PDF export: " + road.pdf + " dropped, the program ends or the session closes" } + kOrderlyEnd,
         30000);
+}
+
+namespace {
+
+// The files the program holds open in the folder that have no name there, and their sizes.
+QList<qint64> unnamedFilesIn(qint64 pid, const QString& folder)
+{
+    QList<qint64> sizes;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), link, sizeof link);
+        const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
+        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QLatin1String(" (deleted)")))
+            sizes << QFileInfo(fds + QLatin1Char('/') + fd).size();
+    }
+    return sizes;
+}
+
+// What of a report's rows is left in the folder: its spools by name, and any file of a megabyte.
+QStringList spoolsIn(const QString& folder)
+{
+    QStringList left;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().startsWith(QLatin1String("hux-report")) || it.fileInfo().size() > 1024 * 1024)
+            left << path;
+    }
+    return left;
+}
+
+} // namespace
+
+// SIGKILL while the report of 200,000 plates prints: its rows are in a file without a name in the
+// program's temporary folder, held open by the program, so nothing of them is there after the
+// kill nor after the next start (a named spool of 146 MB stayed for good, in memory where the
+// folder is a RAM disk).
+TEST(HuxLprRoad, AKilledReportLeavesNoSpoolBehind)
+{
+    BrowserRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    roadStep("begin");
+    road.temp = road.desk.folder() + "/tmp";
+    ASSERT_TRUE(QDir().mkpath(road.temp));
+    ASSERT_TRUE(road.start({}, manyPlates(200000)));
+    ASSERT_TRUE(road.exportUntilPrinting());
+    const QList<qint64> held = unnamedFilesIn(road.hux->process().processId(), road.temp);
+    ASSERT_EQ(held.size(), 1) << "the rows' spool";
+    EXPECT_GT(held[0], 200000LL * 100) << "the rows are not in the spool";
+    EXPECT_EQ(spoolsIn(road.temp), QStringList());
+    road.hux->signal(SIGKILL);
+    ASSERT_TRUE(road.hux->finish(30000));
+    roadStep("killed");
+    EXPECT_EQ(spoolsIn(road.temp), QStringList()) << "the killed program's spool stayed";
+    ASSERT_TRUE(road.hux->start(ColourDesk::arguments(), road.environment()));
+    ASSERT_TRUE(road.hux->waitFor("> load")) << describe(*road.hux);
+    roadStep("started again");
+    EXPECT_EQ(spoolsIn(road.temp), QStringList());
+    road.hux->signal(SIGTERM);
+    EXPECT_TRUE(road.hux->finish(60000));
 }
 
 // A server that announces 2,000,000,000 plates and holds 270: SIGTERM while "Export to CSV file ..."
