@@ -6,8 +6,6 @@
 #include "qreportdatatable.h"
 #include "sheetcraft.h"
 
-#include <cmath>
-
 #include <QtCore/QBuffer>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -15,6 +13,8 @@
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
+
+#include <cmath>
 
 namespace {
 
@@ -86,27 +86,35 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
 
 int estimateReportPages(const QGeneratedReport& report, const QPdfPrintOptions& options, int* mostPages)
 {
+    // Two samples of each table's first rows: what a row adds, and what the headings take.
     constexpr int SampleRows = 50;
     qint64 rows = 0;
-    qint64 sampled = 0;
+    qint64 sampled[2] = { 0, 0 };
     for (int t = 0; t < report.tableCount(); ++t) {
-        rows += qMax(0, report.tableAt(t).rowCount());
-        sampled += qMin(qMax(0, report.tableAt(t).rowCount()), SampleRows);
+        const int count = qMax(0, report.tableAt(t).rowCount());
+        rows += count;
+        sampled[0] += qMin(count, SampleRows / 2);
+        sampled[1] += qMin(count, SampleRows);
     }
     // Laid out on a writer of the report's page, which writes nothing until painted on.
     QBuffer nowhere;
     nowhere.open(QIODevice::WriteOnly);
     QPdfWriter writer(&nowhere);
     writer.setPageLayout(options.pageLayout());
-    QTextDocument sample;
-    sample.documentLayout()->setPaintDevice(&writer);
     const QSizeF page = writer.pageLayout().paintRectPixels(writer.resolution()).size();
-    sample.setPageSize(page);
     if (mostPages)
         *mostPages = int(QPdfTablePrinter::MaxPaintedHeight / page.height());
-    reportToDocument(sample, report, options.scale, SampleRows);
-    const double height = sample.documentLayout()->documentSize().height();
-    const double whole = sampled > 0 ? height * double(rows) / double(sampled) : height;
+    double height[2] = { 0, 0 };
+    for (int i = 0; i < 2; ++i) {
+        QTextDocument sample;
+        sample.documentLayout()->setPaintDevice(&writer);
+        sample.setPageSize(page);
+        reportToDocument(sample, report, options.scale, i == 0 ? SampleRows / 2 : SampleRows);
+        height[i] = sample.documentLayout()->documentSize().height();
+    }
+    const qint64 added = sampled[1] - sampled[0];
+    const double perRow = added > 0 ? (height[1] - height[0]) / double(added) : 0;
+    const double whole = height[1] + perRow * double(rows - sampled[1]);
     return int(qMin<double>(std::ceil(whole / page.height()), 1e9));
 }
 

@@ -4,10 +4,10 @@
 // text of the report is escaped before it enters the rich text: names come from servers.
 
 #include <QtCore/QByteArray>
-
-#include <atomic>
 #include <QtCore/QString>
 #include <QtGui/QTextTableFormat>
+
+#include <atomic>
 
 class QGeneratedReport;
 class QTextDocument;

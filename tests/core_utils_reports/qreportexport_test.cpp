@@ -23,10 +23,13 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextCodec>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QPdfWriter>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
 #include <QtPrintSupport/QPrinter>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -183,6 +186,71 @@ TEST(ReportExport, PdfHoldsTitleAndCellsInItsOrientation)
     ASSERT_GT(volume.fill(), 0);
     EXPECT_FALSE(exportReportToPdf(full, sample(), options));
     QFile old(full);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+}
+
+// The size judged before the layout is the laid-out report's, near enough to refuse on: within a
+// page or a twentieth, over tables of a few rows and of many, in either orientation; a report past
+// what one document can hold is refused with the reason and leaves the old file.
+TEST(ReportExport, ThePdfsSizeIsJudgedBeforeItsLayout)
+{
+    const auto report = [](const QList<int>& rows) {
+        QGeneratedReport r;
+        r.setTitle("Sized");
+        for (int t = 0; t < rows.size(); ++t) {
+            QReportDataTable table;
+            table.setTitle(QString("Table %1").arg(t));
+            table.setHeaderCounts(1, 1);
+            for (int c = 0; c < 8; ++c)
+                table.setValue(0, c, QString("Head %1").arg(c));
+            for (int row = 1; row <= rows[t]; ++row) {
+                table.setValue(row, 0, QString("Row %1").arg(row));
+                for (int c = 1; c < 8; ++c)
+                    table.setValue(row, c, double(row * c));
+            }
+            r.addTable(table);
+        }
+        return r;
+    };
+    const struct {
+        const char* name;
+        QList<int> rows;
+        int orientation;
+    } cases[] = {
+        { "one short table", { 30 }, 0 },
+        { "2,000 rows", { 2000 }, 0 },
+        { "three tables, landscape", { 10, 1500, 400 }, 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPdfPrintOptions options;
+        options.orientation = c.orientation;
+        const QGeneratedReport r = report(c.rows);
+        int most = 0;
+        const int estimate = estimateReportPages(r, options, &most);
+        QPdfWriter writer(QDir::temp().filePath("unused.pdf"));
+        writer.setPageLayout(options.pageLayout());
+        QTextDocument whole;
+        whole.documentLayout()->setPaintDevice(&writer);
+        whole.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+        reportToDocument(whole, r, options.scale);
+        const int pages = whole.pageCount();
+        EXPECT_LE(std::abs(estimate - pages), qMax(1, pages / 20)) << estimate << " for " << pages;
+        EXPECT_GT(most, 600);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("long.pdf");
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QString error;
+    EXPECT_FALSE(exportReportToPdf(path, report({ 40000 }), QPdfPrintOptions(), &error));
+    EXPECT_TRUE(error.startsWith("The report of ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("too long to be written as one document")) << error.toStdString();
+    QFile old(path);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
 }

@@ -19,6 +19,7 @@
 #include "huxdoorserver.h"
 #include "huxroadsteps.h"
 #include "smallvolume.h"
+#include "unnamedfiles.h"
 
 #include "lpr/qlprmessages.h"
 
@@ -1389,21 +1390,6 @@ TEST(HuxLprRoad, SignalWhileThePdfReportPrintsEndsCleanlyAndLeavesNoFile)
 }
 
 namespace {
-
-// The files the program holds open in the folder that have no name there, and their sizes.
-QList<qint64> unnamedFilesIn(qint64 pid, const QString& folder)
-{
-    QList<qint64> sizes;
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char link[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), link, sizeof link);
-        const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
-        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QLatin1String(" (deleted)")))
-            sizes << QFileInfo(fds + QLatin1Char('/') + fd).size();
-    }
-    return sizes;
-}
 
 // What of a report's rows is left in the folder: its spools by name, and any file of a megabyte.
 QStringList spoolsIn(const QString& folder)

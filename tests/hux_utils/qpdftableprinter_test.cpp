@@ -8,6 +8,7 @@
 #include "interfaces/settingsinterface.h"
 #include "requiretool.h"
 #include "smallvolume.h"
+#include "unnamedfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -344,6 +345,18 @@ QVector<int> rowNumbers(const QString& text)
     return numbers;
 }
 
+// The rows "R<number>" 0 to rows - 1 in the text, each once and in order.
+void expectRowsInOrder(const QString& text, int rows)
+{
+    const QVector<int> numbers = rowNumbers(text);
+    EXPECT_EQ(numbers.size(), rows) << "rows missing or twice";
+    for (int i = 0; i < qMin(rows, numbers.size()); ++i)
+        if (numbers[i] != i) {
+            ADD_FAILURE() << "row " << i << " is " << numbers[i];
+            return;
+        }
+}
+
 // A walk's pages of 100 rows, as the plates browser adds them: the first with addTree, the rest
 // with appendRows. Every tenth row has the icon; a row in tall has a picture taller than a page.
 void addPages(QPdfTablePrinter& printer, int rows, int tall = 0)
@@ -416,13 +429,7 @@ TEST_F(PdfTablePrinterTest, EveryRowOfALargeReportIsInTheFile)
             ASSERT_TRUE(printer.print(pdf));
         }
         const QString text = pdfText(pdf);
-        const QVector<int> numbers = rowNumbers(text);
-        ASSERT_EQ(numbers.size(), c.rows) << "rows missing or twice";
-        for (int i = 0; i < c.rows; ++i)
-            if (numbers[i] != i) {
-                ADD_FAILURE() << "row " << i << " is " << numbers[i];
-                break;
-            }
+        expectRowsInOrder(text, c.rows);
         EXPECT_EQ(text.count(QStringLiteral("Large")), 1) << "the heading once, on the first page";
         const int pages = pdfInfo(pdf, QStringLiteral("Pages")).toInt();
         // The header row heads every page.
@@ -491,13 +498,7 @@ TEST_F(PdfTablePrinterTest, RowsTallerThanAPageAtAPartsEndArePrintedOnce)
                 ADD_FAILURE() << it.key().toStdString() << " printed " << it.value() << " times";
         EXPECT_EQ(seen.size(), expected) << "lines missing";
         EXPECT_EQ(twice, 0) << "lines printed more than once";
-        const QVector<int> numbers = rowNumbers(text);
-        ASSERT_EQ(numbers.size(), c.rows) << "rows missing or twice";
-        for (int i = 0; i < c.rows; ++i)
-            if (numbers[i] != i) {
-                ADD_FAILURE() << "row " << i << " is " << numbers[i];
-                break;
-            }
+        expectRowsInOrder(text, c.rows);
     }
 }
 
@@ -562,22 +563,6 @@ public:
 private:
     QByteArray m_old;
 };
-
-// The files this process holds open in the folder that have no name there any more, and their
-// sizes (from the process's descriptors).
-QList<qint64> unnamedFilesIn(qint64 pid, const QString& folder)
-{
-    QList<qint64> sizes;
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char link[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), link, sizeof link);
-        const QString target = length > 0 ? QFile::decodeName(QByteArray(link, int(length))) : QString();
-        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QLatin1String(" (deleted)")))
-            sizes << QFileInfo(fds + QLatin1Char('/') + fd).size();
-    }
-    return sizes;
-}
 
 void addRowsOf(QPdfTablePrinter& printer, int rows)
 {
