@@ -393,6 +393,8 @@ void QSearchBrowser::showArchiveRange(qint64 begin, qint64 end)
 void QSearchBrowser::showRows(const QList<QTreeWidgetItem*>& rows, bool overflow, const AnswerTexts& texts,
     const std::function<void()>& fitColumns)
 {
+    // An answer shown is a search made, however it was asked for (a stored search's pick too).
+    m_searched = true;
     m_results->clear();
     if (rows.isEmpty()) {
         showBox(QMessageBox::Information, texts.title, texts.none, QMessageBox::Ok);

@@ -277,7 +277,8 @@ protected:
     // An export of the shown results before any Search asks for what the form shows, as a Search
     // would (the plates and POS exports do the same with their pages): the Search runs, and false
     // when it found nothing (its box said so) or failed, so that no file is written. True once a
-    // Search has been asked for: the results shown are written as they are.
+    // Search has been asked for or an answer shown (showRows): the results shown are written as
+    // they are.
     bool searchedForExport(QTreeWidget* tree);
 
     // What the browser provides.
