@@ -207,7 +207,8 @@ void BM_PagedExport(benchmark::State& state, const char* kind)
         state.SetIterationTime(f[0].toDouble());
         state.counters["peak_MB"] = f[1].toDouble() / 1024;
         state.counters["start_MB"] = f[2].toDouble() / 1024;
-        const qint64 bytes = QFileInfo(dir.filePath(QStringLiteral("export.") + QString::fromLatin1(kind))).size();
+        const qint64 bytes
+            = QFileInfo(dir.filePath(QStringLiteral("export.") + QString::fromLatin1(kind))).size();
         state.counters["file_MB"] = bytes / 1048576.0;
         state.counters["file_KB_a_row"] = bytes / 1024.0 / rows;
     }
@@ -216,7 +217,11 @@ void BM_PagedExport(benchmark::State& state, const char* kind)
 
 BENCHMARK_CAPTURE(BM_PagedExport, pdf, "pdf")->Arg(20000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 // A new icon of the same picture a row, as the plate list has them: the file's size a row.
-BENCHMARK_CAPTURE(BM_PagedExport, pdf_icon_a_row, "pdficons")->Arg(20000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_PagedExport, pdf_icon_a_row, "pdficons")
+    ->Arg(20000)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 BENCHMARK_CAPTURE(BM_PagedExport, csv, "csv")->Arg(20000)->Arg(100000)->Arg(400000)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -118,8 +118,8 @@ int estimateReportPages(const QGeneratedReport& report, const QPdfPrintOptions& 
     return int(qMin<double>(std::ceil(whole / page.height()), 1e9));
 }
 
-bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options,
-    QString* error, const std::atomic<bool>* dropped)
+bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report,
+    const QPdfPrintOptions& options, QString* error, const std::atomic<bool>* dropped)
 {
     if (fileName.isEmpty())
         return false;
@@ -128,9 +128,10 @@ bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report, 
     int most = 0;
     const int pages = estimateReportPages(report, options, &most);
     if (pages > most) {
-        qWarning("%s", qPrintable(QStringLiteral("PDF export: a report of about %1 pages is refused before its "
-                                                 "layout, more than can be painted whole")
-                                      .arg(pages)));
+        qWarning("%s",
+            qPrintable(QStringLiteral("PDF export: a report of about %1 pages is refused before its "
+                                      "layout, more than can be painted whole")
+                           .arg(pages)));
         if (error)
             *error = QPdfTablePrinter::tooLongText(pages, most);
         return false;

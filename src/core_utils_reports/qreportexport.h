@@ -24,11 +24,12 @@ QTextTableFormat reportTableFormat(int headerRows);
 // The report's size is judged before it is laid out (from its first rows): one too long to be
 // written as one document is refused at once. False, with the reason in *error, when the file
 // could not be written; a set dropped flag stops it at its next page. Runs on any thread.
-bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report, const QPdfPrintOptions& options,
-    QString* error = nullptr, const std::atomic<bool>* dropped = nullptr);
+bool exportReportToPdf(const QString& fileName, const QGeneratedReport& report,
+    const QPdfPrintOptions& options, QString* error = nullptr, const std::atomic<bool>* dropped = nullptr);
 // How many pages the report would take, from a layout of each table's first rows; *mostPages: how
 // many pages of that size can be written as one document.
-int estimateReportPages(const QGeneratedReport& report, const QPdfPrintOptions& options, int* mostPages = nullptr);
+int estimateReportPages(
+    const QGeneratedReport& report, const QPdfPrintOptions& options, int* mostPages = nullptr);
 // Through the GUI's one CSV writer (QHuxUtils::CsvFile): each line of the title, then per table an
 // empty record, its title and its rows. False, with the text for the user in *error, when the file
 // could not be written; the old file is then untouched.

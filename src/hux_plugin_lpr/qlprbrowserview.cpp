@@ -705,7 +705,8 @@ void QLprBrowserView::exportCSV()
         return;
     }
     qint64 events = 0;
-    const QExportWalk walk = walkPages(tr("Export to CSV"), QString(), fileName, {},
+    const QExportWalk walk = walkPages(
+        tr("Export to CSV"), QString(), fileName, {},
         [this, &csv](int) { QHuxUtils::exportTreeToCsv(m_tree, csv.writer(), false); }, &events);
     // Only a whole walk that found something is put in place; a failed page query has had the
     // command runner's box.
@@ -745,12 +746,15 @@ void QLprBrowserView::exportPDF()
     printer.setHeader(dialog.settings());
     qint64 events = 0;
     const auto kept = [&printer] { return !printer.rowsFailed(); };
-    const QExportWalk walk = walkPages(tr("Export to PDF"), tr("Collecting data..."), fileName, kept, [this, &printer](int page) {
-        if (page == 0)
-            printer.addTree(m_tree, true);
-        else
-            printer.appendRows(m_tree);
-    }, &events);
+    const QExportWalk walk = walkPages(
+        tr("Export to PDF"), tr("Collecting data..."), fileName, kept,
+        [this, &printer](int page) {
+            if (page == 0)
+                printer.addTree(m_tree, true);
+            else
+                printer.appendRows(m_tree);
+        },
+        &events);
     m_tree->setPrintLayout(false);
     // A walk stopped by rows that could not be kept says why; a failed page has had its own box.
     if (walk == QExportWalk::Failed && printer.rowsFailed() && !QModalLoops::ending()) {

@@ -138,8 +138,8 @@ private:
     QString deviceId() const;
     // Walks every page for an export of file; write is told each page index, events counts the rows
     // written.
-    QExportWalk walkPages(const QString& title, const QString& label, const QString& file, const std::function<bool()>& kept,
-        const std::function<void(int)>& write, qint64* events);
+    QExportWalk walkPages(const QString& title, const QString& label, const QString& file,
+        const std::function<bool()>& kept, const std::function<void(int)>& write, qint64* events);
     // The box of a walk that found nothing, or was cancelled; true when the export is to be written.
     bool endExport(QExportWalk walk, qint64 events, const QString& title);
 

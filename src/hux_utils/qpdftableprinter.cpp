@@ -214,8 +214,8 @@ namespace {
 class PartPrinter
 {
 public:
-    PartPrinter(QTextDocument* heading, QPdfTableRows& rows, QPdfWriter& writer, const std::atomic<bool>* dropped,
-        QString* error)
+    PartPrinter(QTextDocument* heading, QPdfTableRows& rows, QPdfWriter& writer,
+        const std::atomic<bool>* dropped, QString* error)
         : m_heading(heading)
         , m_rows(rows)
         , m_writer(writer)
@@ -236,7 +236,8 @@ private:
     bool fail(const QString& why) const;
     QString readBackFailure() const
     {
-        return QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
+        return QCoreApplication::translate(
+            "QPdfTablePrinter", "The report's rows could not be read back from %1: %2")
             .arg(m_rows.folder, m_rows.spool.errorString());
     }
 
@@ -464,7 +465,8 @@ bool PartPrinter::print()
         // A part too tall to paint whole (rows of large pictures) is made of fewer rows.
         while (tooTall(document.get())) {
             if (count <= 1)
-                return fail(QCoreApplication::translate("QPdfTablePrinter", "A row of the report is taller than can be printed."));
+                return fail(QCoreApplication::translate(
+                    "QPdfTablePrinter", "A row of the report is taller than can be printed."));
             count /= 2;
             document = build(count, &table);
         }
@@ -481,7 +483,8 @@ bool PartPrinter::print()
             m_pending.erase(m_pending.begin(), m_pending.begin() + carried);
             want = size_t(qMax(1, g_partRows.load()));
         } else if (count < int(m_pending.size())) {
-            return fail(QCoreApplication::translate("QPdfTablePrinter", "A row of the report is taller than can be printed."));
+            return fail(QCoreApplication::translate(
+                "QPdfTablePrinter", "A row of the report is taller than can be printed."));
         } else {
             // Rows so tall that the part's pages all hold the last rows: more rows to the part.
             want += size_t(qMax(1, g_partRows.load()));
@@ -490,8 +493,8 @@ bool PartPrinter::print()
 }
 
 // The report of a heading and a table (none: the heading alone) on the writer.
-bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer, const std::atomic<bool>* dropped,
-    QString* error)
+bool printReport(QTextDocument* heading, QPdfTableRows* rows, QPdfWriter& writer,
+    const std::atomic<bool>* dropped, QString* error)
 {
     // A table of no row at all (no header row either) is no table: Qt makes none of 0 rows.
     if (!rows || rows->columns == 0 || (rows->count == 0 && rows->headers.isEmpty() && !rows->failed)) {
@@ -784,7 +787,9 @@ bool QPdfTablePrinter::print(const QString& fileName)
     m_error.clear();
     return writeThrough(
         fileName, reportLayout(m_settings),
-        [this](QPdfWriter& writer) { return printReport(&m_document, m_table.get(), writer, nullptr, &m_error); },
+        [this](QPdfWriter& writer) {
+            return printReport(&m_document, m_table.get(), writer, nullptr, &m_error);
+        },
         &m_error, nullptr);
 }
 
@@ -814,12 +819,14 @@ bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileNam
     return end.written;
 }
 
-QPdfTablePrinter::JobEnd QPdfTablePrinter::runWithProgress(QWidget* parent, const QString& fileName, PrintJob job)
+QPdfTablePrinter::JobEnd QPdfTablePrinter::runWithProgress(
+    QWidget* parent, const QString& fileName, PrintJob job)
 {
     return run(parent, fileName, new QPdfPrintingThread(nullptr, fileName, std::move(job)));
 }
 
-QPdfTablePrinter::JobEnd QPdfTablePrinter::run(QWidget* parent, const QString& fileName, QPdfPrintingThread* thread)
+QPdfTablePrinter::JobEnd QPdfTablePrinter::run(
+    QWidget* parent, const QString& fileName, QPdfPrintingThread* thread)
 {
     const QPointer<QWidget> view(parent);
     QPointer<QProgressDialog> progress
@@ -913,7 +920,8 @@ QPdfPrintingThread::QPdfPrintingThread(QObject* parent, QTextDocument* heading, 
     m_document->moveToThread(this);
 }
 
-QPdfPrintingThread::QPdfPrintingThread(QObject* parent, const QString& fileName, QPdfTablePrinter::PrintJob job)
+QPdfPrintingThread::QPdfPrintingThread(
+    QObject* parent, const QString& fileName, QPdfTablePrinter::PrintJob job)
     : QThread(parent)
     , m_fileName(fileName)
     , m_job(std::move(job))
