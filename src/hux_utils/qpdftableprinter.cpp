@@ -386,6 +386,11 @@ void PartPrinter::alignTallRows(QTextDocument* document, QTextTable* table, int 
     for (int r = header; r < count + header; ++r)
         if (rowBottom(layout, table, r) - rowTop(layout, table, r) > m_page.height())
             tall << r;
+    if (tall.isEmpty())
+        return;
+    // One edit: the document is laid out again once, not after each cell.
+    QTextCursor edit(document);
+    edit.beginEditBlock();
     for (int r : tall) {
         for (int c = 0; c < table->columns(); ++c) {
             QTextTableCell cell = table->cellAt(r, c);
@@ -394,6 +399,7 @@ void PartPrinter::alignTallRows(QTextDocument* document, QTextTable* table, int 
             cell.setFormat(format);
         }
     }
+    edit.endEditBlock();
 }
 
 // The pages to paint of a part that is not the last: those before the page of the first row
