@@ -134,13 +134,14 @@ void QVideoLayerDoors::setCurrentDevice()
         return;
     }
     m_device = nullptr;
-    QMutexLocker lock(m_display->mutex());
-    for (IfDoor* door : qAsConst(m_doors)) {
-        if (door)
-            door->release();
-    }
-    m_doors.clear();
-    m_channels.clear();
+    m_display->whenLocked(this, [this] {
+        for (IfDoor* door : qAsConst(m_doors)) {
+            if (door)
+                door->release();
+        }
+        m_doors.clear();
+        m_channels.clear();
+    });
 }
 
 void QVideoLayerDoors::updateDoors()
@@ -148,8 +149,8 @@ void QVideoLayerDoors::updateDoors()
     if (!m_device)
         return;
     QStringList names = m_device->channelObjects(QStringLiteral("door"), -1, true);
-    {
-        QMutexLocker lock(m_display->mutex());
+    // The doors the video thread draws change under the mutex; a late display's once it is back.
+    m_display->whenLocked(this, [this, names]() mutable {
         QStringList sorted = names;
         std::sort(sorted.begin(), sorted.end());
         sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
@@ -182,9 +183,9 @@ void QVideoLayerDoors::updateDoors()
                 m_channels.insert(data.camera, object);
             }
         }
-    }
-    if (m_rebuildTask)
-        m_rebuildTask->invoke();
+        if (m_rebuildTask)
+            m_rebuildTask->invoke();
+    });
 }
 
 void QVideoLayerDoors::start(IfTaskScheduler* scheduler)
@@ -432,7 +433,9 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
             auto* drag = static_cast<QDragEnterEvent*>(event);
             const QMimeData* data = drag->mimeData();
             if (data && data->hasFormat(QStringLiteral("text/plain")) && data->text().contains(QLatin1String("doorEx"))) {
-                QMutexLocker lock(m_display->mutex());
+                VideoDisplayLocker lock(m_display);
+                if (!lock)
+                    return false;
                 m_dragActive = true;
                 drag->acceptProposedAction();
                 return true;
@@ -441,8 +444,8 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
         }
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(event);
-            QMutexLocker lock(m_display->mutex());
-            if (m_dragActive) {
+            VideoDisplayLocker lock(m_display);
+            if (lock && m_dragActive) {
                 m_dragRect.moveCenter(drag->pos());
                 drag->acceptProposedAction();
                 return true;
@@ -450,7 +453,12 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
             break;
         }
         case QEvent::DragLeave: {
-            QMutexLocker lock(m_display->mutex());
+            VideoDisplayLocker lock(m_display);
+            if (!lock) {
+                // The drag's end reaches a late display's layer once it is back.
+                m_display->whenLocked(this, [this] { m_dragActive = false; });
+                return true;
+            }
             if (m_dragActive) {
                 m_dragActive = false;
                 return true;
@@ -463,7 +471,14 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
             int area = -1;
             QPointF position;
             {
-                QMutexLocker lock(m_display->mutex());
+                VideoDisplayLocker lock(m_display);
+                if (!lock) {
+                    m_display->whenLocked(this, [this] {
+                        m_dragActive = false;
+                        clearDrag();
+                    });
+                    return false;
+                }
                 if (!m_dragActive || !m_dragItem)
                     return false;
                 m_dragActive = false;
@@ -504,7 +519,9 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         QString menuFor;
         {
-            QMutexLocker lock(m_display->mutex());
+            VideoDisplayLocker lock(m_display);
+            if (!lock)
+                return false;
             const int area = m_display->areaAt(mouse->pos());
             QDoorVideoAction* item = itemAt(area, mouse->pos());
             if (mouse->button() != Qt::LeftButton)
@@ -527,8 +544,15 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
     }
     case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        QMutexLocker lock(m_display->mutex());
-        if (m_dragItem && mouse->button() == Qt::LeftButton) {
+        // The release is noted also over a late display: the drag it ends then never starts.
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        VideoDisplayLocker lock(m_display);
+        if (!lock) {
+            m_display->whenLocked(this, [this] { m_released = true; });
+            return true;
+        }
+        if (m_dragItem) {
             m_released = true;
             return true;
         }
@@ -536,8 +560,8 @@ bool QVideoLayerDoors::handleEvent(QEvent* event)
     }
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        QMutexLocker lock(m_display->mutex());
-        return itemAt(m_display->areaAt(mouse->pos()), mouse->pos()) != nullptr;
+        VideoDisplayLocker lock(m_display);
+        return lock && itemAt(m_display->areaAt(mouse->pos()), mouse->pos()) != nullptr;
     }
     default:
         return false;
@@ -549,8 +573,9 @@ void QVideoLayerDoors::dragStart()
     QString menuFor;
     QDrag* drag = nullptr;
     {
-        QMutexLocker lock(m_display->mutex());
-        if (!m_dragItem)
+        // A drag that comes due over a late display does not start.
+        VideoDisplayLocker lock(m_display);
+        if (!lock || !m_dragItem)
             return;
         if (m_released) {
             menuFor = m_dragItem->name();
@@ -575,9 +600,10 @@ void QVideoLayerDoors::dragStart()
     if (!self)
         return;
     // A drag that ended anywhere but on a valid place of the cell leaves the group where it was.
-    QMutexLocker lock(m_display->mutex());
-    if (m_dragItem && !m_placeItem)
-        clearDrag();
+    m_display->whenLocked(this, [this] {
+        if (m_dragItem && !m_placeItem)
+            clearDrag();
+    });
 }
 
 void QVideoLayerDoors::place()

@@ -68,19 +68,22 @@ void QVideoLayerOverlay::changeOverlayImage(int area)
         nullptr, tr("Choose overlay image"), QString(), tr("Images (*.png *.gif *.jpg *.bmp)"));
     if (file.isEmpty() || !m_display)
         return;
-    // Display mutex first, then the store's: the order the render path takes them.
-    QMutexLocker lock(m_display->mutex());
-    m_store->setImagePath(keyOf(area), file);
-    markDirty(area);
+    // Display mutex first, then the store's: the order the render path takes them (a late
+    // display's once it is back).
+    m_display->whenLocked(this, [this, area, file] {
+        m_store->setImagePath(keyOf(area), file);
+        markDirty(area);
+    });
 }
 
 void QVideoLayerOverlay::deleteOverlayImage(int area)
 {
     if (!m_display)
         return;
-    QMutexLocker lock(m_display->mutex());
-    m_store->setImagePath(keyOf(area), QString());
-    markDirty(area);
+    m_display->whenLocked(this, [this, area] {
+        m_store->setImagePath(keyOf(area), QString());
+        markDirty(area);
+    });
 }
 
 bool QVideoLayerOverlay::wantsRedraw()

@@ -72,9 +72,9 @@ bool QVideoLayerPos::overlaysDisabled() const
 
 QList<QAction*> QVideoLayerPos::actions(const QPoint&, int area)
 {
+    // The meta kind is fixed and the areas are the display's published copy: no mutex.
     if (!m_display)
         return {};
-    QMutexLocker lock(m_display->mutex());
     AdminManagerInterface* admin = m_app ? m_app->admin() : nullptr;
     if (!admin || !admin->isLoggedIn() || m_metaId != IfFrameMeta::POS1 || !m_display->hasVideoChannel(area))
         return {};
@@ -87,9 +87,10 @@ QList<QAction*> QVideoLayerPos::actions(const QPoint&, int area)
 
 void QVideoLayerPos::changeOverlaySettings()
 {
+    // The dialog runs without the mutex; its result reaches the video thread's queue under it (a late
+    // display's once it is back).
     if (!m_display)
         return;
-    QMutexLocker lock(m_display->mutex());
     const int area = m_menuArea;
     ViewManagerInterface* views = m_app ? m_app->views() : nullptr;
     if (area != -1 && m_display->hasVideoChannel(area) && views) {
@@ -98,20 +99,22 @@ void QVideoLayerPos::changeOverlaySettings()
         params.insert(QStringLiteral("videoChannel"), channel);
         QWidget* view = views->createView(m_widget, QStringLiteral("PosOverlaySettingsDialog"), nullptr, nullptr, params);
         if (auto* dialog = qobject_cast<QDialog*>(view)) {
-            lock.unlock();
             const int result = dialogRunner() ? dialogRunner()(dialog) : QModalLoops::execDialog(dialog);
-            lock.relock();
             auto* settingsDialog = qobject_cast<QPosOverlaySettingsDialog*>(dialog);
-            if (result == QDialog::Accepted && m_queue) {
-                // The channel's store answers later; the video thread takes the stored copy now,
-                // so the next paint shows it.
-                QIfPtr<IfPosOverlaySettings> stored = settingsDialog ? settingsDialog->storedSettings() : QIfPtr<IfPosOverlaySettings>();
-                if (stored)
-                    queueTask(new QCoreFunctionTask2<QVideoLayerPos, QString, QIfPtr<IfPosOverlaySettings>>(
-                        this, &QVideoLayerPos::applySettings, channel, stored));
-                else
-                    queueTask(new QCoreFunctionTask1<QVideoLayerPos, int>(this, &QVideoLayerPos::loadSettings, area));
-            }
+            // The channel's store answers later; the video thread takes the stored copy now, so the
+            // next paint shows it.
+            const QIfPtr<IfPosOverlaySettings> stored
+                = result == QDialog::Accepted && settingsDialog ? settingsDialog->storedSettings() : QIfPtr<IfPosOverlaySettings>();
+            if (result == QDialog::Accepted)
+                m_display->whenLocked(this, [this, channel, stored, area] {
+                    if (!m_queue)
+                        return;
+                    if (stored)
+                        queueTask(new QCoreFunctionTask2<QVideoLayerPos, QString, QIfPtr<IfPosOverlaySettings>>(
+                            this, &QVideoLayerPos::applySettings, channel, stored));
+                    else
+                        queueTask(new QCoreFunctionTask1<QVideoLayerPos, int>(this, &QVideoLayerPos::loadSettings, area));
+                });
         }
         if (view)
             view->deleteLater();

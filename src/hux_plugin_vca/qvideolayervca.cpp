@@ -32,10 +32,9 @@ QVideoLayerVca::QVideoLayerVca(HuxInterface* app, QWidget* widget, VideoDisplayI
     , m_renderer(display ? display->glRenderer() : nullptr)
 {
     bool tracking = false;
-    if (m_display) {
-        QMutexLocker lock(m_display->mutex());
+    // The display's params are fixed at its construction: no mutex.
+    if (m_display)
         tracking = m_display->params().value(QStringLiteral("showObjectTracking"), false).toBool();
-    }
     if (m_settings) {
         // A new layer starts from what is stored now.
         m_settings->load();
@@ -303,9 +302,10 @@ void QVideoLayerVca::onVcaConfigurationChanged()
 {
     if (!m_display)
         return;
-    QMutexLocker lock(m_display->mutex());
-    for (AreaState& state : m_areas)
-        state.dirty = true;
+    m_display->whenLocked(this, [this] {
+        for (AreaState& state : m_areas)
+            state.dirty = true;
+    });
 }
 
 int QVideoLayerVca::labelCount(int area) const

@@ -1,6 +1,7 @@
 // What the tests of a display on a held video thread share: the hold itself (a task of the thread's own
-// that does not return until opened, as a GL call or an X server that hangs), the wait until the
-// thread ran what was queued before, and a log that keeps the warnings.
+// that does not return until opened, as a GL call or an X server that hangs, or the display's mutex
+// held by another thread, as a tick held in its present holds it), the wait until the thread ran what
+// was queued before, and a log that keeps the warnings.
 #pragma once
 
 #include "interfaces/apploginterface.h"
@@ -9,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QMutex>
 #include <QtCore/QStringList>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 // Holds the video thread in a task of its own (a GL call or an X server that does not return) until
 // opened; the display's tasks queue up behind it.
@@ -48,6 +52,49 @@ struct ThreadGate
         condition.notify_all();
     }
     QIfPtr<QCoreFunctionTaskBase<bool>> task;
+};
+
+// Another thread holds a mutex as a tick does; it lets go once released, or after a minute, which only
+// a GUI act that waited for it makes it reach.
+class MutexHolder
+{
+public:
+    explicit MutexHolder(QMutex* mutex)
+        : m_thread([this, mutex] {
+            QMutexLocker lock(mutex);
+            std::unique_lock<std::mutex> l(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            m_gaveUp = !m_changed.wait_for(l, std::chrono::minutes(1), [this] { return m_through; });
+        })
+    {
+        std::unique_lock<std::mutex> l(m_mutex);
+        m_changed.wait(l, [this] { return m_held; });
+    }
+    ~MutexHolder()
+    {
+        if (m_thread.joinable())
+            release();
+    }
+    // Whether the holder gave up (an act waited for the mutex).
+    bool release()
+    {
+        {
+            std::lock_guard<std::mutex> l(m_mutex);
+            m_through = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+        return m_gaveUp;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held = false;
+    bool m_through = false;
+    bool m_gaveUp = false;
+    std::thread m_thread;
 };
 
 // True once the thread ran everything queued before this call.

@@ -17,6 +17,7 @@
 #include "layouts/qgridlayoutwheel.h"
 #include "widgets/qitemcontextmenu.h"
 #include "video/qvideodisplay.h"
+#include "video/qvideodisplaygeometry.h"
 #include "video/qvideodisplaygridlayout.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "interfaces/viewmanagerinterface.h"
@@ -28,6 +29,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QDragEnterEvent>
+#include <QtGui/QFont>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtGui/QOpenGLTextureBlitter>
@@ -35,10 +37,13 @@
 #include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QPushButton>
 
+#include <atomic>
+
 namespace {
 
 const QString kEmpty = QStringLiteral("empty");
 const QString kMainView = QStringLiteral("WindowMainView");
+std::atomic<int> g_lateCheckMsec { 250 };
 
 } // namespace
 
@@ -146,6 +151,10 @@ protected:
         auto* renderer = display ? dynamic_cast<QVideoRendererGl*>(display->glRenderer()) : nullptr;
         if (renderer && m_blitter.isCreated())
             renderer->drawPresented(&m_blitter);
+        if (m_view->m_showsLate) {
+            QPainter painter(this);
+            m_view->paintLateTiles(painter);
+        }
     }
 
 private:
@@ -160,6 +169,10 @@ QGridLayoutView::Surface g_surface = QGridLayoutView::Surface::Auto;
 } // namespace
 
 void QGridLayoutView::setSurface(Surface surface) { g_surface = surface; }
+
+void QGridLayoutView::setLateCheckMsec(int msec) { g_lateCheckMsec.store(msec > 0 ? msec : 250); }
+
+QString QGridLayoutView::lateText() { return tr("Video is late"); }
 
 QWidget* QGridLayoutView::surface() const { return m_surface; }
 
@@ -183,6 +196,9 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
         m_surface = new QGridLayoutSurface(this);
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
+    m_lateTimer = new QTimer(this);
+    m_lateTimer->setInterval(g_lateCheckMsec.load());
+    connect(m_lateTimer, &QTimer::timeout, this, &QGridLayoutView::followLateness);
     // The view keeps no state of its own; the groups go with it.
     m_localSettings = localSettings;
     m_globalSettings = globalSettings;
@@ -217,6 +233,8 @@ QGridLayoutView::~QGridLayoutView()
     m_toolBar = nullptr;
     m_groupTimer->stop();
     destroyDisplay();
+    // The ends of displays a switch left to the loop are not followed past the view.
+    QVideoDisplay::settleEnds();
     delete m_surface;
     m_surface = nullptr;
 }
@@ -300,9 +318,9 @@ void QGridLayoutView::setSettings(QGridLayoutSettings* settings)
 {
     if (!Q_ASSERTL(settings) || settings == m_settings)
         return;
-    destroyDisplay();
+    endDisplayLater();
     m_settings = settings;
-    m_layout.reset(new QVideoDisplayGridLayout(settings));
+    m_layout = std::make_shared<QVideoDisplayGridLayout>(settings);
     createDisplay();
 }
 
@@ -332,20 +350,80 @@ void QGridLayoutView::createDisplay()
         delete made;
         return;
     }
-    m_display->setLayout(m_layout.get());
+    m_display->setLayout(m_layout);
     m_callbacks->connectEmpty(m_display->areasNotifier(), this, &QGridLayoutView::updateGrid);
     m_callbacks->connectEmpty(m_display->resizeNotifier(), this, &QGridLayoutView::refreshAreas);
     m_display->setSize(size(), qRound(devicePixelRatioF()));
-    // A start its held video thread does not run in time is the display's to report; it starts there later.
-    m_display->start();
+    // Not waited for: a held video thread starts the display once it runs again (the display says
+    // so when it does not within its wait), and the tiles say meanwhile that the video is late.
+    m_display->startLater();
+    m_lateTimer->setInterval(g_lateCheckMsec.load());
+    m_lateTimer->start();
 }
 
 void QGridLayoutView::destroyDisplay()
 {
     m_callbacks->disconnectAll();
+    m_lateTimer->stop();
+    m_showsLate = false;
     // A display whose video thread is held is left to that thread, not freed here.
     QVideoDisplay::destroy(m_display);
     m_display = nullptr;
+}
+
+void QGridLayoutView::endDisplayLater()
+{
+    m_callbacks->disconnectAll();
+    m_lateTimer->stop();
+    m_showsLate = false;
+    // Its stop is followed from the loop and it is left to its thread when the stop does not come in
+    // time: a switch never waits for a late video thread.
+    QVideoDisplay::endLater(m_display);
+    m_display = nullptr;
+    update();
+}
+
+void QGridLayoutView::followLateness()
+{
+    const bool late = m_display && m_display->isLate();
+    if (late == m_showsLate)
+        return;
+    m_showsLate = late;
+    update();
+    if (m_surface)
+        m_surface->update();
+}
+
+QList<QRect> QGridLayoutView::cameraTiles() const
+{
+    QList<QRect> tiles;
+    if (!m_settings)
+        return tiles;
+    QSize grid;
+    QList<QRect> rects;
+    m_settings->gridData(grid, rects);
+    for (int area = 0; area < rects.count(); ++area)
+        if (m_settings->view(area).startsWith(QLatin1String("video.")))
+            tiles << QVideoDisplayGeometry::mapFromGrid(rects.at(area), size(), grid, 1);
+    return tiles;
+}
+
+void QGridLayoutView::paintLateTiles(QPainter& painter) const
+{
+    // As a camera's status is shown: the tile black, a pale band across it, the text on the band.
+    const QString text = lateText();
+    QFont font(QStringLiteral("Arial"), text.size() <= 20 ? 20 : 10);
+    painter.setFont(font);
+    for (const QRect& tile : cameraTiles()) {
+        if (tile.isEmpty())
+            continue;
+        painter.fillRect(tile, Qt::black);
+        QRect band(tile.left() + 5, 0, tile.width() - 10, qMax(tile.height() / 5, 1));
+        band.moveCenter(QPoint(band.center().x(), tile.center().y()));
+        painter.fillRect(band, QColor(255, 255, 255, 128));
+        painter.setPen(Qt::black);
+        painter.drawText(band, Qt::AlignCenter | Qt::TextWordWrap, text);
+    }
 }
 
 void QGridLayoutView::deleteProxies()
@@ -519,11 +597,8 @@ void QGridLayoutView::hoverArea(const QPoint& pos)
     const QRect rect = m_display->areaRect(area);
     if (rect.width() <= QGridLayoutToolBar::Width || QGridLayoutToolBar::Height >= 0.25 * rect.height())
         return;
-    QString channel;
-    {
-        QMutexLocker lock(m_display->mutex());
-        channel = m_display->areaName(area);
-    }
+    // From the display's published copy: the video thread may hold its mutex.
+    const QString channel = m_display->areaName(area);
     if (!channel.startsWith(QLatin1String("video")))
         return;
     m_toolBar->showFor(pos, rect, channel);
@@ -666,4 +741,6 @@ void QGridLayoutView::paintEvent(QPaintEvent* event)
     const QSize drawn = picture.isNull() ? QSize() : picture.size() / picture.devicePixelRatio();
     for (const QRect& r : event->region() - QRect(QPoint(0, 0), drawn))
         painter.fillRect(r, Qt::black);
+    if (m_showsLate)
+        paintLateTiles(painter);
 }

@@ -21,6 +21,7 @@ class QGridLayoutPanel;
 class QGridLayoutSettings;
 class QGridLayoutSurface;
 class QGridLayoutToolBar;
+class QPainter;
 class QPushButton;
 class QTimer;
 class QVideoDisplay;
@@ -99,6 +100,11 @@ public:
     QGridLayoutPanel* panel() const { return m_panel; }
     // Answers the removal question; the default asks the operator in a message box.
     void setConfirm(std::function<bool()> confirm) { m_confirm = std::move(confirm); }
+    // The display's thread is late (QVideoDisplay::isLate): its camera tiles say so, in lateText().
+    bool showsLateDisplay() const { return m_showsLate; }
+    static QString lateText();
+    // How often the view looks whether its display is late (250 ms; tests inject their own).
+    static void setLateCheckMsec(int msec);
 
 public slots:
     void setGridLayoutSettings(const QString& id);
@@ -129,6 +135,12 @@ private:
     friend class QGridLayoutSurface;
     // The surface's context was made: a display made before it has no renderer.
     void surfaceInitialized();
+    // A switch's end of the shown display: followed without waiting for its thread.
+    void endDisplayLater();
+    void followLateness();
+    // Every camera tile of the layout shown, where the display would draw it.
+    QList<QRect> cameraTiles() const;
+    void paintLateTiles(QPainter& painter) const;
     void startGroup();
     void showGroupEntry();
     bool createAreaView(int area, const QString& name);
@@ -159,7 +171,8 @@ private:
     QList<QPair<QString, int>> m_group;
     QTimer* m_groupTimer = nullptr;
     QGridLayoutSettings* m_settings = nullptr;
-    std::unique_ptr<QVideoDisplayGridLayout> m_layout;
+    // Kept by the display too: one whose end is followed later still reads it.
+    std::shared_ptr<QVideoDisplayGridLayout> m_layout;
     QVideoDisplay* m_display = nullptr;
     WindowStateInterface* m_state = nullptr;
     QGridLayoutSurface* m_surface = nullptr;
@@ -168,4 +181,6 @@ private:
     GlobalSettingsInterface* m_globalSettings = nullptr;
     QGridLayoutPanel* m_panel = nullptr;
     QGridLayoutToolBar* m_toolBar = nullptr;
+    QTimer* m_lateTimer = nullptr;
+    bool m_showsLate = false;
 };

@@ -23,6 +23,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QOpenGLContext>
 #include <QtGui/QOpenGLFunctions>
 #include <QtWidgets/QAction>
@@ -30,12 +31,27 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
 
 namespace {
 
 std::atomic<int> g_stopWaitMsec { 5000 };
+std::atomic<int> g_guiLockWaitMsec { 500 };
+std::atomic<int> g_lateMsec { 1000 };
+
+qint64 steadyMsec()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// GUI thread: the displays whose start, end or kept work the GUI thread's loop follows, and the timer
+// that does it while there are any.
+QList<QVideoDisplay*> g_followed;
+QPointer<QTimer> g_followTimer;
+constexpr int FollowIntervalMsec = 20;
 
 // The displays left whole to a held video thread, until that thread frees them or the end cuts them
 // off; those cut off are kept (never freed: their thread may still hold them).
@@ -85,10 +101,15 @@ private:
 
 void QVideoDisplay::setStopWaitMsec(int msec) { g_stopWaitMsec.store(msec > 0 ? msec : 5000); }
 
+void QVideoDisplay::setGuiLockWaitMsec(int msec) { g_guiLockWaitMsec.store(msec > 0 ? msec : 500); }
+
+void QVideoDisplay::setLateMsec(int msec) { g_lateMsec.store(msec > 0 ? msec : 1000); }
+
 QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
                              GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context)
     : m_app(app)
     , m_widget(widget)
+    , m_facts(std::make_shared<Facts>())
     , m_guiThread(QThread::currentThread())
     , m_context(context)
     , m_thread(thread)
@@ -113,6 +134,7 @@ QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRe
     if (m_app && m_app->cmdLine()) {
         m_stallFile = m_app->cmdLine()->value(QStringLiteral("debug.video.stallFile")).toString();
         m_stallMsec = qBound(0, m_app->cmdLine()->value(QStringLiteral("debug.video.stallMsec"), 0).toInt(), 600000);
+        m_stallLocked = m_app->cmdLine()->value(QStringLiteral("debug.video.stallLocked"), false).toBool();
     }
     if (m_thread) {
         m_callbacks = std::make_unique<QCoreCallback>(m_thread);
@@ -148,18 +170,197 @@ void QVideoDisplay::connectGuiSource(QObject* source)
                 Qt::DirectConnection);
 }
 
-bool QVideoDisplay::stopOnThread()
+bool QVideoDisplay::queueStop()
 {
     // Never started, or a start given up before it began: nothing to stop.
     if (!m_thread || !m_startTask || m_startTask->abandon() || m_stopped.load())
         return true;
     if (!m_stopTask) {
         m_stopTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return stopRoutine(); }));
-        if (!m_thread->invoke(m_stopTask.get()))
+        if (!m_thread->invoke(m_stopTask.get())) {
+            m_stopTask.reset();
             return true;
+        }
     }
+    return stopDone();
+}
+
+bool QVideoDisplay::stopDone() const
+{
+    if (!m_stopTask)
+        return true;
+    // Run, or dropped unrun by a queue whose thread ends (then nothing runs it any more).
+    bool late = false;
+    m_stopTask->wait(0, false, &late);
+    return !late;
+}
+
+bool QVideoDisplay::stopOnThread()
+{
+    if (queueStop())
+        return true;
     // A stop the queue dropped unrun (its thread ending) did not stop the display either.
     return m_stopTask->wait(quint32(g_stopWaitMsec.load()), false);
+}
+
+void QVideoDisplay::disconnectGuiSources()
+{
+    for (QObject* source : guiSources())
+        QObject::disconnect(source, nullptr, this, nullptr);
+}
+
+void QVideoDisplay::endLater(QVideoDisplay* display)
+{
+    if (!display)
+        return;
+    Q_ASSERTL(QThread::currentThread() == display->thread());
+    // The layers' kept work was for a display that goes.
+    display->m_guiWork.clear();
+    display->m_startGivenAt = -1;
+    if (display->queueStop()) {
+        g_followed.removeAll(display);
+        delete display;
+        return;
+    }
+    display->disconnectGuiSources();
+    display->m_endingSince = steadyMsec();
+    followLater(display);
+}
+
+void QVideoDisplay::followLater(QVideoDisplay* display)
+{
+    if (!g_followed.contains(display))
+        g_followed.append(display);
+    if (!g_followTimer) {
+        g_followTimer = new QTimer(QCoreApplication::instance());
+        g_followTimer->setInterval(FollowIntervalMsec);
+        QObject::connect(g_followTimer.data(), &QTimer::timeout, &QVideoDisplay::followAll);
+    }
+    if (!g_followTimer->isActive())
+        g_followTimer->start();
+}
+
+int QVideoDisplay::settleEnds()
+{
+    QList<QVideoDisplay*> ending;
+    for (QVideoDisplay* display : qAsConst(g_followed))
+        if (display->m_endingSince >= 0)
+            ending << display;
+    // One bound for all of them: their threads run their stops side by side.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_stopWaitMsec.load());
+    int left = 0;
+    for (QVideoDisplay* display : ending) {
+        g_followed.removeAll(display);
+        display->m_endingSince = -1;
+        const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (display->stopDone() || display->m_stopTask->wait(quint32(qMax<qint64>(0, rest.count())), false)
+            || display->stopDone()) {
+            delete display;
+            continue;
+        }
+        ++left;
+        display->leaveToThread();
+    }
+    return left;
+}
+
+void QVideoDisplay::followAll()
+{
+    // A display's follow may delete it or leave it to its thread: each is taken out first.
+    const QList<QVideoDisplay*> displays = g_followed;
+    for (QVideoDisplay* display : displays) {
+        if (!g_followed.contains(display) || display->follow())
+            continue;
+        g_followed.removeAll(display);
+        if (display->m_endingSince >= 0) {
+            display->m_endingSince = -1;
+            if (display->stopDone())
+                delete display;
+            else
+                display->leaveToThread();
+        }
+    }
+    if (g_followed.isEmpty() && g_followTimer)
+        g_followTimer->stop();
+}
+
+bool QVideoDisplay::follow()
+{
+    const qint64 now = steadyMsec();
+    if (m_endingSince >= 0)
+        return !stopDone() && now - m_endingSince < g_stopWaitMsec.load();
+    if (m_startGivenAt >= 0) {
+        bool late = false;
+        m_startTask->wait(0, false, &late);
+        if (!late) {
+            m_startGivenAt = -1;
+        } else if (now - m_startGivenAt >= g_stopWaitMsec.load()) {
+            m_startGivenAt = -1;
+            // A held thread starts the display once it runs again (the GUI does not wait for it).
+            if (m_app && m_app->log())
+                m_app->log()->warning(
+                    QStringLiteral("Video display not started within %1 ms on its thread, it starts there later")
+                        .arg(g_stopWaitMsec.load()),
+                    QStringLiteral("Video"));
+        }
+    }
+    runGuiWork();
+    return m_startGivenAt >= 0 || !m_guiWork.empty();
+}
+
+void QVideoDisplay::runGuiWork()
+{
+    if (m_guiWork.empty() || !lockFromGui())
+        return;
+    // Work done now may keep more (it comes after the rest, in order).
+    while (!m_guiWork.empty()) {
+        GuiWork work = std::move(m_guiWork.front());
+        m_guiWork.pop_front();
+        if (work.owner)
+            work.work();
+    }
+    m_mutex.unlock();
+}
+
+bool QVideoDisplay::lockFromGui() const
+{
+    if (isVideoThread()) {
+        m_mutex.lock();
+        return true;
+    }
+    // Still late (no tick since the last wait ran out): given up at once.
+    const int ticks = m_ticks.load();
+    if (m_mutex.tryLock(m_lateAtTick.load() == ticks ? 0 : g_guiLockWaitMsec.load()))
+        return true;
+    m_lateAtTick = ticks;
+    return false;
+}
+
+void QVideoDisplay::whenLocked(QObject* owner, std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (isVideoThread()) {
+        QMutexLocker lock(&m_mutex);
+        work();
+        return;
+    }
+    // A display that ends, or is left to its thread, follows nothing more.
+    if (m_endingSince >= 0 || m_left.load())
+        return;
+    if (m_guiWork.empty() && lockFromGui()) {
+        work();
+        m_mutex.unlock();
+        return;
+    }
+    m_guiWork.push_back({ QPointer<QObject>(owner), std::move(work) });
+    followLater(this);
+}
+
+bool QVideoDisplay::isLate() const
+{
+    const qint64 at = m_aliveAt.load();
+    return at >= 0 && steadyMsec() - at > g_lateMsec.load();
 }
 
 int QVideoDisplay::sinkCount() const
@@ -172,6 +373,9 @@ void QVideoDisplay::destroy(QVideoDisplay* display)
     if (!display)
         return;
     Q_ASSERTL(QThread::currentThread() == display->thread());
+    g_followed.removeAll(display);
+    display->m_guiWork.clear();
+    display->m_startGivenAt = -1;
     if (display->stopOnThread()) {
         delete display;
         return;
@@ -195,9 +399,9 @@ void QVideoDisplay::leaveToThread()
                 .arg(sinkCount())
                 .arg(m_layers.size()),
             QStringLiteral("Video"));
-    for (QObject* source : guiSources())
-        QObject::disconnect(source, nullptr, this, nullptr);
-    // The owner's layout goes with the owner.
+    disconnectGuiSources();
+    m_guiWork.clear();
+    // A layout the display does not keep goes with the owner.
     m_left = true;
     if (videoThread)
         moveToThread(videoThread);
@@ -228,6 +432,9 @@ void QVideoDisplay::freeLeft()
 
 int QVideoDisplay::cutOffLeftDisplays()
 {
+    // The ends still followed are settled first: a display whose stop has not run by then is left
+    // to its thread, and cut off with the others.
+    settleEnds();
     QList<QVideoDisplay*> left;
     {
         QMutexLocker lock(&g_leftMutex);
@@ -252,6 +459,9 @@ int QVideoDisplay::cutOffLeftDisplays()
 QVideoDisplay::~QVideoDisplay()
 {
     Q_ASSERTL(QThread::currentThread() == thread());
+    // A display left to its thread is freed there, and was taken out of the GUI thread's list before.
+    if (QThread::currentThread() == m_guiThread)
+        g_followed.removeAll(this);
     if (!stopOnThread()) {
         // Deleted directly on a held thread (the owner did not leave it to the thread with destroy):
         // the stop never runs, and what that thread owns is left, not freed here.
@@ -319,9 +529,15 @@ void QVideoDisplay::setLayout(VideoDisplayLayoutInterface* layout)
     connect(source, SIGNAL(contextChanged(int)), this, SLOT(onContextChanged(int)), Qt::DirectConnection);
 }
 
+void QVideoDisplay::setLayout(std::shared_ptr<VideoDisplayLayoutInterface> layout)
+{
+    setLayout(layout.get());
+    m_keptLayout = std::move(layout);
+}
+
 void QVideoDisplay::setKeepAspectRatio(bool keep)
 {
-    QMutexLocker lock(&m_mutex);
+    // Read by the next picture's fit on the video thread.
     m_keepAspectRatio = keep;
     m_changed = true;
 }
@@ -331,15 +547,33 @@ qint64 QVideoDisplay::now() const
     return m_now ? m_now() : QDateTime::currentMSecsSinceEpoch();
 }
 
-bool QVideoDisplay::start()
+bool QVideoDisplay::queueStart()
 {
     if (!m_thread || m_startTask)
         return false;
     m_startTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return startRoutine(); }));
+    // Counted from now: a thread that does not run the start is late as one that stopped ticking.
+    m_aliveAt = steadyMsec();
     if (!m_thread->invoke(m_startTask.get())) {
         m_startTask.reset();
+        m_aliveAt = -1;
         return false;
     }
+    return true;
+}
+
+void QVideoDisplay::startLater()
+{
+    if (!queueStart())
+        return;
+    m_startGivenAt = steadyMsec();
+    followLater(this);
+}
+
+bool QVideoDisplay::start()
+{
+    if (!queueStart())
+        return false;
     bool late = false;
     const bool started = m_startTask->wait(quint32(g_stopWaitMsec.load()), false, &late);
     // A held thread starts the display once it runs again (the GUI does not wait for it).
@@ -363,6 +597,12 @@ bool QVideoDisplay::startRoutine()
     }
     {
         QMutexLocker lock(&m_mutex);
+        // The first rebuild uses the size set before the start; the first tick applies it.
+        {
+            std::lock_guard<std::mutex> wanted(m_factsMutex);
+            m_size = m_wantedSize;
+            m_devicePixelRatio = m_wantedRatio;
+        }
         for (VideoLayerInterface* layer : m_layers)
             layer->start(m_thread);
         m_clock.start(now());
@@ -378,6 +618,7 @@ bool QVideoDisplay::stopRoutine()
 {
     m_started = false;
     m_stopped = true;
+    m_aliveAt = -1;
     m_tickTask->cancel();
     m_callbacks->disconnectAll();
     QMutexLocker lock(&m_mutex);
@@ -408,13 +649,20 @@ bool QVideoDisplay::needsDrawing()
 
 void QVideoDisplay::tick()
 {
-    debugStall();
+    if (!m_stallLocked)
+        debugStall();
     // Cut off at the end (also while held just now): what the display draws with may be gone.
     if (m_cutOff.load())
         return;
     qint64 delay = 0;
     {
         QMutexLocker lock(&m_mutex);
+        // Held with the mutex, as a present to an X server that does not answer holds it.
+        if (m_stallLocked) {
+            debugStall();
+            if (m_cutOff.load())
+                return;
+        }
         // A tick that would draw the same picture again draws nothing: with software OpenGL every
         // scene costs passes over the whole display. The clock runs on, so animations keep their
         // pace, and the scene of the last tick that drew is still presented. That scene waits for
@@ -444,7 +692,7 @@ void QVideoDisplay::tick()
         if (draw) {
             if (m_glRenderer)
                 m_glRenderer->clear(m_background);
-            if (m_resizePending.load())
+            if (m_resizePending.exchange(false))
                 applyResize();
             // A display left to its thread no longer reads its owner's layout.
             if (m_rebuildPending.load() && !m_left.load())
@@ -465,6 +713,7 @@ void QVideoDisplay::tick()
         ++m_ticks;
         delay = m_clock.advance(now());
     }
+    m_aliveAt = steadyMsec();
     // The tick task was re-bound (cancelled) by a stop in between: the schedule does nothing.
     m_tickTask->schedule(delay);
 }
@@ -472,8 +721,9 @@ void QVideoDisplay::tick()
 void QVideoDisplay::debugStall()
 {
     // A debug option holds this display's video thread once each time the file appears (outside the
-    // display mutex, as a slow driver or X server would between scenes), so that the GUI's waits on
-    // that thread can be tried on the real program.
+    // display mutex, as a slow driver or X server would between scenes, or with it held when
+    // "debug.video.stallLocked" is set, as a present to a frozen X server would), so that the GUI's
+    // waits on that thread can be tried on the real program.
     if (m_stallFile.isEmpty() || m_stallMsec <= 0 || !QFile::remove(m_stallFile))
         return;
     if (m_app && m_app->log())
@@ -568,6 +818,7 @@ void QVideoDisplay::rebuild()
         }
     }
     refreshVideoRects();
+    publish();
     for (VideoLayerInterface* layer : m_layers)
         layer->areasChanged();
     for (int i : m_visibleAreas) {
@@ -587,17 +838,27 @@ void QVideoDisplay::onStreamState(qint64 index)
 {
     if (m_cutOff.load())
         return;
+    QMutexLocker lock(&m_mutex);
     if (index < 0 || index >= qint64(m_areas.size()))
         return;
     Area& area = *m_areas[size_t(index)];
     // The stream's flag is its producer's too (an RTSP session sets it while it streams): whether
     // the fallback feeds the area is the helper's own state, which it tells through that flag.
-    area.isFallbackStream = area.helper && area.helper->isFallbackActive();
+    const bool fallback = area.helper && area.helper->isFallbackActive();
+    if (fallback != area.isFallbackStream) {
+        area.isFallbackStream = fallback;
+        publish();
+    }
     m_changed = true;
 }
 
 void QVideoDisplay::applyResize()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_factsMutex);
+        m_size = m_wantedSize;
+        m_devicePixelRatio = m_wantedRatio;
+    }
     for (auto& area : m_areas) {
         area->rect = mapFromGrid(area->gridRect);
         if (area->helper)
@@ -605,12 +866,55 @@ void QVideoDisplay::applyResize()
                 s->setPrefSize(area->helper.get(), area->rect.width(), area->rect.height());
     }
     refreshVideoRects();
+    publish();
     if (m_glRenderer)
         m_glRenderer->resize(m_size, m_devicePixelRatio);
     for (VideoLayerInterface* layer : m_layers)
         layer->resized();
-    m_resizePending = false;
     m_resizeNotifier.notify(nullptr, 0);
+}
+
+void QVideoDisplay::publish()
+{
+    auto facts = std::make_shared<Facts>();
+    facts->size = m_size;
+    facts->gridSize = m_gridSize;
+    facts->videoAreas = m_videoAreas;
+    facts->visibleAreas = m_visibleAreas;
+    facts->areas.reserve(m_areas.size());
+    for (const auto& area : m_areas) {
+        AreaFacts f;
+        f.rect = area->rect;
+        f.gridRect = area->gridRect;
+        f.videoRect = area->videoRect;
+        f.name = area->name;
+        f.channel = QIfPtr<IfVideoChannel>(area->channel);
+        f.isArchive = area->isArchive;
+        f.isFallbackStream = area->isFallbackStream;
+        f.opacity = area->opacity;
+        facts->areas.push_back(std::move(f));
+    }
+    std::shared_ptr<const Facts> previous;
+    {
+        std::lock_guard<std::mutex> lock(m_factsMutex);
+        previous = std::exchange(m_facts, std::move(facts));
+    }
+    // The channels' references of the copy before go outside the lock.
+    previous.reset();
+}
+
+std::shared_ptr<const QVideoDisplay::Facts> QVideoDisplay::facts() const
+{
+    // The video thread is the only writer: it reads its own without the lock.
+    if (isVideoThread())
+        return m_facts;
+    std::lock_guard<std::mutex> lock(m_factsMutex);
+    return m_facts;
+}
+
+const QVideoDisplay::AreaFacts* QVideoDisplay::areaFacts(const Facts& facts, int area) const
+{
+    return area >= 0 && area < int(facts.areas.size()) ? &facts.areas[size_t(area)] : nullptr;
 }
 
 void QVideoDisplay::refreshVideoRects()
@@ -692,6 +996,8 @@ void QVideoDisplay::deliver(IfFrame* frame, int stream, int index, bool settleSt
     area.showsStatus = text;
     const QRect videoRect = area.videoRect;
     fit(area, frame);
+    if (area.videoRect != videoRect)
+        publish();
     ++area.frames;
     for (VideoLayerInterface* layer : m_layers)
         layer->frame(index, frame);
@@ -726,16 +1032,21 @@ void QVideoDisplay::settleStatuses()
 
 void QVideoDisplay::setSize(const QSize& size, int devicePixelRatio)
 {
-    QMutexLocker lock(&m_mutex);
-    m_size = size;
-    m_devicePixelRatio = qMax(1, devicePixelRatio);
+    {
+        std::lock_guard<std::mutex> lock(m_factsMutex);
+        m_wantedSize = size;
+        m_wantedRatio = qMax(1, devicePixelRatio);
+    }
+    // After the size: the tick that takes the mark reads it.
     m_resizePending = true;
 }
 
 QSize QVideoDisplay::size() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_size;
+    if (isVideoThread())
+        return m_size;
+    std::lock_guard<std::mutex> lock(m_factsMutex);
+    return m_wantedSize;
 }
 
 namespace {
@@ -804,17 +1115,19 @@ QList<QAction*> QVideoDisplay::actions(const QPoint& pos, int area)
 
 QList<QRect> QVideoDisplay::areaRects() const
 {
-    QMutexLocker lock(&m_mutex);
+    const std::shared_ptr<const Facts> f = facts();
     QList<QRect> rects;
-    for (const auto& a : m_areas)
-        rects << a->rect;
+    for (const AreaFacts& a : f->areas)
+        rects << a.rect;
     return rects;
 }
 
 QVector<int> QVideoDisplay::framesPerArea() const
 {
-    QMutexLocker lock(&m_mutex);
+    VideoDisplayLocker lock(this);
     QVector<int> out;
+    if (!lock)
+        return out;
     for (const auto& a : m_areas)
         out << a->frames;
     return out;
@@ -831,27 +1144,25 @@ bool QVideoDisplay::isVideoThread() const
 }
 
 #define AREA_OR(value)                                                                                       \
-    QMutexLocker lock(&m_mutex);                                                                             \
-    if (area < 0 || area >= int(m_areas.size()))                                                             \
+    const std::shared_ptr<const Facts> f = facts();                                                          \
+    const AreaFacts* found = areaFacts(*f, area);                                                            \
+    if (!found)                                                                                              \
         return value;                                                                                        \
-    const Area& a = *m_areas[size_t(area)];
+    const AreaFacts& a = *found;
 
 int QVideoDisplay::areaCount() const
 {
-    QMutexLocker lock(&m_mutex);
-    return int(m_areas.size());
+    return int(facts()->areas.size());
 }
 
 QList<int> QVideoDisplay::videoAreas() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_videoAreas;
+    return facts()->videoAreas;
 }
 
 QList<int> QVideoDisplay::visibleAreas() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_visibleAreas;
+    return facts()->visibleAreas;
 }
 
 QRect QVideoDisplay::areaRect(int area) const
@@ -875,7 +1186,7 @@ QString QVideoDisplay::areaName(int area) const
 bool QVideoDisplay::hasVideoChannel(int area) const
 {
     AREA_OR(false)
-    return a.channel != nullptr;
+    return bool(a.channel);
 }
 
 bool QVideoDisplay::videoChannel(int area, IfVideoChannel** video) const
@@ -884,7 +1195,7 @@ bool QVideoDisplay::videoChannel(int area, IfVideoChannel** video) const
     if (!a.channel || !video)
         return false;
     a.channel->addRef();
-    *video = a.channel;
+    *video = a.channel.get();
     return true;
 }
 
@@ -909,7 +1220,7 @@ bool QVideoDisplay::isArchive(int area) const
 bool QVideoDisplay::isFallbackStream(int area) const
 {
     AREA_OR(false)
-    return a.isFallbackStream.load();
+    return a.isFallbackStream;
 }
 
 int QVideoDisplay::streamCount(int area) const
@@ -920,8 +1231,7 @@ int QVideoDisplay::streamCount(int area) const
 
 QSize QVideoDisplay::gridSize() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_gridSize;
+    return facts()->gridSize;
 }
 
 QRect QVideoDisplay::areaGridRect(int area) const
@@ -932,8 +1242,11 @@ QRect QVideoDisplay::areaGridRect(int area) const
 
 QRect QVideoDisplay::mapFromGrid(const QRect& gridRect) const
 {
-    QMutexLocker lock(&m_mutex);
-    return QVideoDisplayGeometry::mapFromGrid(gridRect, m_size, m_gridSize, m_spacing);
+    // The video thread maps with what it applies now (a rebuild or a resize before it publishes).
+    if (isVideoThread())
+        return QVideoDisplayGeometry::mapFromGrid(gridRect, m_size, m_gridSize, m_spacing);
+    const std::shared_ptr<const Facts> f = facts();
+    return QVideoDisplayGeometry::mapFromGrid(gridRect, f->size, f->gridSize, m_spacing);
 }
 
 double QVideoDisplay::areaOpacity(int area) const

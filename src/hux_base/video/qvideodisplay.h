@@ -19,8 +19,11 @@
 #include <QtWidgets/QWidget>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 class HuxInterface;
 class IfTaskScheduler;
@@ -28,10 +31,15 @@ class GridLayoutSettingsInterfaceEx;
 class VideoRendererGlInterface;
 class QVideoRendererGl;
 class QVideoDisplayThreadCall;
+class IfVideoChannel;
 
 // A video display: the tiles of one grid layout, fed by one channel helper per video area and
 // drawn by a stack of layers with the renderer on the display's video thread, on a fixed clock.
-// GUI input reaches the layers through the display on the GUI thread.
+// GUI input reaches the layers through the display on the GUI thread. The GUI thread never waits
+// for the display's mutex without a bound (the video thread holds it through each draw and present,
+// which a frozen X server or a driver can stretch without end): it reads the areas from a copy the
+// video thread publishes, records a size for the video thread to apply, and follows the start and
+// the end of a display without waiting for them.
 class QVideoDisplay : public QObject, public VideoDisplayInterfaceEx, public QVideoChannelHelperObserver
 {
     Q_OBJECT
@@ -54,23 +62,46 @@ public:
     static int cutOffLeftDisplays();
     // How long the destructor waits for the stop on the video thread (5000 ms; injectable for tests).
     static void setStopWaitMsec(int msec);
+    // GUI thread, how an owner ends its display without waiting: the stop is queued on the video
+    // thread and followed from the GUI thread's loop; the display is deleted there once its stop
+    // ran, or left to its thread as destroy leaves it when the stop did not run within the stop wait.
+    // Meanwhile it follows none of the GUI's signals.
+    static void endLater(QVideoDisplay* display);
+    // GUI thread: the ends under way waited for together, at most the stop wait: each display whose
+    // stop ran is deleted, the others are left to their threads. How many were left.
+    static int settleEnds();
+    // How long GUI-thread code waits for the display's mutex (500 ms), and how long a display's
+    // thread may go without a tick (or without running the start it was given) before the display
+    // counts as late (1000 ms); injectable for tests, 0 or less gives the default back.
+    static void setGuiLockWaitMsec(int msec);
+    static void setLateMsec(int msec);
 
     // Refuses (with the assertion warning) a null layer or one that already has a parent; otherwise
     // the display owns it and it goes on top of the stack.
     bool addLayer(VideoLayerInterface* layer);
     // The grid layout shown (not owned); before start.
     void setLayout(VideoDisplayLayoutInterface* layout);
+    // The same, kept alive with the display: a display whose end is followed later, or left to its
+    // thread, still reads it while its owner shows another.
+    void setLayout(std::shared_ptr<VideoDisplayLayoutInterface> layout);
     // Milliseconds since the epoch for the clock (tests inject their own); before start.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
 
     // GUI thread: runs the start routine on the video thread and waits for it, at most the stop wait
     // (false then, with a warning; the held thread starts the display once it runs again).
     bool start();
-    // GUI thread: applied on the next tick.
+    // GUI thread: queues the start routine on the video thread and returns at once; a start its thread
+    // has not run within the stop wait is said so (as start says it) from the GUI thread's loop.
+    void startLater();
+    // GUI thread: recorded without the mutex, applied by the next tick on the video thread.
     void setSize(const QSize& size, int devicePixelRatio);
     // GUI thread: the view's input for the layers, from the top layer down; false before start.
     bool handleEvent(QEvent* event);
+    // Off the video thread from the copy the video thread published last.
     QList<QRect> areaRects() const;
+    // GUI thread: the display's thread has neither ticked nor run its start for the late bound
+    // (started or given its start, not stopped). Its tiles then show nothing new.
+    bool isLate() const;
     QList<QAction*> actions(const QPoint& pos, int area);
     IfNotify* areasNotifier() { return &m_areasNotifier; }
     IfNotify* resizeNotifier() { return &m_resizeNotifier; }
@@ -88,10 +119,12 @@ public:
     const QContextData& context() const { return m_context; }
     // Bottom first.
     QList<VideoLayerInterface*> layers() const { return m_layers; }
-    bool keepAspectRatio() const { return m_keepAspectRatio; }
+    bool keepAspectRatio() const { return m_keepAspectRatio.load(); }
     int refreshInterval() const { return m_clock.interval(); }
+    // On the video thread the size applied; elsewhere the size last set.
     QSize size() const;
-    // Frames handed to layers per area since start, and ticks drawn.
+    // Frames handed to layers per area since start (empty when the mutex did not come within the
+    // bound), and ticks drawn.
     QVector<int> framesPerArea() const;
     int framesDrawn() const { return m_framesDrawn.load(); }
     // Ticks run since start, drawn or not.
@@ -131,6 +164,8 @@ public:
     bool isAdminMode() const override { return m_adminMode.load(); }
     int inputContext() const override { return m_inputContext.load(); }
     QHash<QString, QVariant> params() const override { return m_context; }
+    bool lockFromGui() const override;
+    void whenLocked(QObject* owner, std::function<void()> work) override;
 
     void onVideoFrame(IfFrame* frame, int stream, int area) override;
 
@@ -152,10 +187,37 @@ public slots:
     void setKeepAspectRatio(bool keep);
 
 private:
+    // What the display's readers see of an area, published by the video thread.
+    struct AreaFacts
+    {
+        QRect rect;
+        QRect gridRect;
+        QRect videoRect;
+        QString name;
+        QIfPtr<IfVideoChannel> channel;
+        bool isArchive = false;
+        bool isFallbackStream = false;
+        QVideoAnimationValue opacity;
+    };
+    struct Facts
+    {
+        QSize size;
+        QSize gridSize;
+        QList<int> videoAreas;
+        QList<int> visibleAreas;
+        std::vector<AreaFacts> areas;
+    };
+    // Work the GUI thread keeps for a late display (whenLocked).
+    struct GuiWork
+    {
+        QPointer<QObject> owner;
+        std::function<void()> work;
+    };
+
     struct Area
     {
         bool isArchive = false;
-        std::atomic<bool> isFallbackStream { false };
+        bool isFallbackStream = false;
         int stream = 0;
         QRect rect;
         QRect gridRect;
@@ -177,9 +239,26 @@ private:
 
     bool startRoutine();
     bool stopRoutine();
+    // False when its thread takes no task (the display then never starts).
+    bool queueStart();
     // True once the stop ran (or nothing needed it); false when its thread did not run it in time.
     bool stopOnThread();
+    // False when the stop is needed and queued (or running); true when nothing needs it, it ran, or
+    // its thread dropped it.
+    bool queueStop();
+    bool stopDone() const;
     void leaveToThread();
+    void disconnectGuiSources();
+    // GUI thread: the start, the end and the kept work followed from the GUI thread's loop.
+    static void followAll();
+    static void followLater(QVideoDisplay* display);
+    bool follow();
+    void runGuiWork();
+    // Video thread, mutex held: the facts of the areas as they are now, for every reader.
+    void publish();
+    // The facts the calling thread reads: the video thread's own, else the copy last published.
+    std::shared_ptr<const Facts> facts() const;
+    const AreaFacts* areaFacts(const Facts& facts, int area) const;
     void freeLeft();
     int sinkCount() const;
     // The GUI-thread objects whose signals the display follows.
@@ -187,6 +266,7 @@ private:
     void connectGuiSource(QObject* source);
     void tick();
     void debugStall();
+    void noteAlive();
     bool needsDrawing();
     void rebuild();
     void applyResize();
@@ -205,19 +285,37 @@ private:
     HuxInterface* m_app;
     mutable QMutex m_mutex { QMutex::Recursive };
     QPointer<QWidget> m_widget;
+    // The facts published last; written on the video thread under m_factsMutex, which nothing holds
+    // longer than a pointer's copy.
+    mutable std::mutex m_factsMutex;
+    std::shared_ptr<const Facts> m_facts;
+    // The size last set from the GUI thread (under m_factsMutex), for the next resize to apply.
+    QSize m_wantedSize;
+    int m_wantedRatio = 1;
+    // The tick count at the GUI thread's last wait for the mutex that ran out: no tick since, the
+    // display is still late and the next wait gives up at once.
+    mutable std::atomic<int> m_lateAtTick { -1 };
+    // Steady milliseconds of the thread's last tick or of the start given; -1 while none is expected.
+    std::atomic<qint64> m_aliveAt { -1 };
+    // GUI thread: work kept for a late display, the start to follow, the end under way.
+    std::deque<GuiWork> m_guiWork;
+    qint64 m_startGivenAt = -1;
+    qint64 m_endingSince = -1;
+    std::shared_ptr<VideoDisplayLayoutInterface> m_keptLayout;
     QThread* m_guiThread;
     std::atomic<QThread*> m_videoThreadId { nullptr };
     QColor m_background;
     QContextData m_context;
-    bool m_keepAspectRatio = false;
+    std::atomic<bool> m_keepAspectRatio { false };
     std::atomic<bool> m_started { false };
     std::atomic<bool> m_stopped { false };
     // Left whole to a held video thread; cut off from everything at the end.
     std::atomic<bool> m_left { false };
     std::atomic<bool> m_cutOff { false };
-    // The debug options "debug.video.stallFile" and "debug.video.stallMsec".
+    // The debug options "debug.video.stallFile", "debug.video.stallMsec" and "debug.video.stallLocked".
     QString m_stallFile;
     int m_stallMsec = 0;
+    bool m_stallLocked = false;
     QIfPtr<QVideoDisplayThreadCall> m_startTask;
     QIfPtr<QVideoDisplayThreadCall> m_stopTask;
     std::atomic<bool> m_adminMode { false };
@@ -242,11 +340,13 @@ private:
     VideoDisplayLayoutInterface* m_layout = nullptr;
     QList<VideoLayerInterface*> m_layers;
     int m_spacing = 1;
+    // Video thread: the size applied and the layout's grid.
     int m_devicePixelRatio = 1;
     QSize m_size;
     QSize m_gridSize;
     QList<int> m_videoAreas;
     QList<int> m_visibleAreas;
+    // Video thread, changed under the mutex.
     std::vector<std::unique_ptr<Area>> m_areas;
     // Written unlocked from the GUI thread's slots and setSize.
     std::atomic<bool> m_rebuildPending { false };

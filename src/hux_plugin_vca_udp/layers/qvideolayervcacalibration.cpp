@@ -122,14 +122,12 @@ void QVideoLayerVcaCalibration::reloadCalibrations()
 {
     if (!m_controller || !m_display)
         return;
+    // The areas from the display's published copy: no mutex.
     QStringList channels;
-    {
-        QMutexLocker lock(m_display->mutex());
-        for (int area = 0; area < m_display->areaCount(); ++area) {
-            const QString channel = m_display->areaName(area);
-            if (!channel.isEmpty() && !channels.contains(channel))
-                channels << channel;
-        }
+    for (int area = 0; area < m_display->areaCount(); ++area) {
+        const QString channel = m_display->areaName(area);
+        if (!channel.isEmpty() && !channels.contains(channel))
+            channels << channel;
     }
     // Read without the mutex, so the display keeps drawing while the controller waits.
     QHash<QString, QVcaUdpCalibration> read;
@@ -138,9 +136,10 @@ void QVideoLayerVcaCalibration::reloadCalibrations()
             return;
         read.insert(channel, m_controller->calibration(channel));
     }
-    QMutexLocker lock(m_display->mutex());
-    for (auto it = read.constBegin(); it != read.constEnd(); ++it)
-        m_calibrations.insert(it.key(), it.value());
+    m_display->whenLocked(this, [this, read] {
+        for (auto it = read.constBegin(); it != read.constEnd(); ++it)
+            m_calibrations.insert(it.key(), it.value());
+    });
 }
 
 void QVideoLayerVcaCalibration::updateChannelCalibration(const QString& videoChannel)
@@ -148,15 +147,16 @@ void QVideoLayerVcaCalibration::updateChannelCalibration(const QString& videoCha
     if (videoChannel.isEmpty() || !m_controller || !m_display)
         return;
     const QVcaUdpCalibration calibration = m_controller->calibration(videoChannel);
-    QMutexLocker lock(m_display->mutex());
-    m_calibrations.insert(videoChannel, calibration);
+    m_display->whenLocked(this, [this, videoChannel, calibration] { m_calibrations.insert(videoChannel, calibration); });
 }
 
 bool QVideoLayerVcaCalibration::handleEvent(QEvent* event)
 {
     if (!m_display || !eventIsOneOf(event, { QEvent::MouseButtonPress, QEvent::Wheel }) || !isLoggedIn())
         return false;
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return false;
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (!(mouse->buttons() & Qt::LeftButton))
@@ -213,26 +213,26 @@ bool QVideoLayerVcaCalibration::handleEvent(QEvent* event)
 
 bool QVideoLayerVcaCalibration::hasCalibration(const QString& channel) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_calibrations.contains(channel);
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_calibrations.contains(channel) : false;
 }
 
 QVcaUdpCalibration QVideoLayerVcaCalibration::heldCalibration(const QString& channel) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_calibrations.value(channel);
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_calibrations.value(channel) : QVcaUdpCalibration();
 }
 
 bool QVideoLayerVcaCalibration::hasGroundPoint(const QString& channel) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_groundPoints.contains(channel);
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_groundPoints.contains(channel) : false;
 }
 
 QPointF QVideoLayerVcaCalibration::heldGroundPoint(const QString& channel) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_groundPoints.value(channel);
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_groundPoints.value(channel) : QPointF();
 }
 
 QVideoLayerVcaCalibrationFactory::QVideoLayerVcaCalibrationFactory(QVcaUdpChannelController* controller)

@@ -19,6 +19,7 @@
 
 #include <QtCore/QMutex>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QAction>
 
@@ -202,48 +203,48 @@ void QVideoLayerVcaUdp::render()
             painter.drawVertexHandles(*item);
 }
 
+bool QVideoLayerVcaUdp::mayBeVcaArea(int area) const
+{
+    // Over a late display the area is taken for one: the apply checks again under the mutex.
+    VideoDisplayLocker lock(m_display);
+    return !lock || m_vcaAreas.find(area) != m_vcaAreas.end();
+}
+
 void QVideoLayerVcaUdp::loadArea(int area)
 {
-    if (!m_controller)
+    // The name from the display's published copy: no mutex.
+    const QString channel = m_display->areaName(area);
+    if (!m_controller || channel.isEmpty() || !mayBeVcaArea(area))
         return;
-    QString channel;
-    {
-        QMutexLocker lock(m_display->mutex());
-        if (m_vcaAreas.find(area) == m_vcaAreas.end())
-            return;
-        channel = m_display->areaName(area);
-    }
     m_controller->loadChannel(channel);
     reloadArea(area);
 }
 
 void QVideoLayerVcaUdp::reloadArea(int area)
 {
-    if (!m_controller)
+    const QString channel = m_display->areaName(area);
+    if (!m_controller || channel.isEmpty() || !mayBeVcaArea(area))
         return;
-    QString channel;
-    {
-        QMutexLocker lock(m_display->mutex());
-        if (m_vcaAreas.find(area) == m_vcaAreas.end())
-            return;
-        channel = m_display->areaName(area);
-    }
     // Read without the mutex (a channel the controller dropped is read from the manager again),
     // so the video thread keeps drawing meanwhile.
     const QList<QVcaUdpRule> rules = m_controller->rules(channel);
     const QList<QVcaUdpZone> zones = m_controller->zones(channel);
     const QVcaUdpChannelInfo info = m_controller->channelInfo(channel);
-    QMutexLocker lock(m_display->mutex());
-    // The areas may have been rebuilt meanwhile.
-    if (m_vcaAreas.find(area) == m_vcaAreas.end() || m_display->areaName(area) != channel)
-        return;
-    applyChannel(area, zones, rules, info.classes);
+    m_display->whenLocked(this, [this, area, channel, rules, zones, info] {
+        // The areas may have been rebuilt meanwhile.
+        if (m_vcaAreas.find(area) == m_vcaAreas.end() || m_display->areaName(area) != channel)
+            return;
+        applyChannel(area, zones, rules, info.classes);
+    });
 }
 
 void QVideoLayerVcaUdp::applyChannel(int area, const QList<QVcaUdpZone>& zones,
     const QList<QVcaUdpRule>& rules, const QList<QVcaUdpClass>& classes)
 {
-    QMutexLocker lock(m_display->mutex());
+    // Called with the mutex held (recursive): taken again at once.
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     VcaArea& record = m_vcaAreas[area];
     const QRect picture = m_display->videoRect(area);
     record.loadIndicators(rules);
@@ -313,7 +314,9 @@ void QVideoLayerVcaUdp::commitZoneGeometry()
 {
     if (!Q_ASSERTL(isZoneSelected()))
         return;
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     VcaZoneItem* item = selectedItem();
     const QRect picture = m_display->videoRect(m_currentArea);
     // An empty picture converts nothing: the zone keeps its points.
@@ -339,7 +342,10 @@ bool QVideoLayerVcaUdp::handleEvent(QEvent* event)
                 QEvent::MouseButtonDblClick })
         || !gateOpen())
         return false;
-    QMutexLocker lock(m_display->mutex());
+    // A late display's zones take no input.
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
@@ -465,7 +471,9 @@ bool QVideoLayerVcaUdp::handleEvent(QEvent* event)
 
 QList<QAction*> QVideoLayerVcaUdp::actions(const QPoint& point, int area)
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return {};
     if (!gateOpen() || m_vcaAreas.find(area) == m_vcaAreas.end() || !isAreaEditable(area)) {
         clearSelection();
         m_currentArea = -1;
@@ -507,7 +515,9 @@ void QVideoLayerVcaUdp::addLine() { addItem(false); }
 
 void QVideoLayerVcaUdp::addItem(bool polygon)
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     auto it = m_vcaAreas.find(m_currentArea);
     if (it == m_vcaAreas.end() || !m_hasMenuPoint)
         return;
@@ -525,9 +535,13 @@ void QVideoLayerVcaUdp::addItem(bool polygon)
     }
     if (!answer.accepted)
         return;
-    lock.relock();
+    m_display->whenLocked(this, [this, area, polygon, answer] { addItemAfter(area, polygon, answer); });
+}
+
+void QVideoLayerVcaUdp::addItemAfter(int area, bool polygon, const AddAnswer& answer)
+{
     // The areas may have been rebuilt while the dialog ran.
-    it = m_vcaAreas.find(area);
+    auto it = m_vcaAreas.find(area);
     const QRect picture = integerRect(m_display->videoRect(area));
     if (it == m_vcaAreas.end() || picture.isEmpty())
         return;
@@ -574,7 +588,9 @@ void QVideoLayerVcaUdp::addItem(bool polygon)
 
 void QVideoLayerVcaUdp::editZone()
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     VcaZoneItem* item = isZoneSelected() ? selectedItem() : nullptr;
     if (!item)
         return;
@@ -593,12 +609,28 @@ void QVideoLayerVcaUdp::editZone()
     lock.unlock();
     if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
-    lock.relock();
+    const QVcaUdpZone zone = dialog.zone();
+    const QList<QVcaUdpRule> rules = dialog.rules();
+    if (!lock.relock()) {
+        // Over a late display the edit is taken once it is back, and saved after, outside the mutex.
+        m_display->whenLocked(this, [this, area, position, zone, rules] {
+            if (applyEdit(area, position, zone, rules))
+                QTimer::singleShot(0, this, &QVideoLayerVcaUdp::saveConfiguration);
+        });
+        return;
+    }
+    const bool applied = applyEdit(area, position, zone, rules);
+    lock.unlock();
+    if (applied)
+        saveConfiguration();
+}
+
+bool QVideoLayerVcaUdp::applyEdit(int area, int position, const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules)
+{
     auto it = m_vcaAreas.find(area);
     if (it == m_vcaAreas.end() || position >= int(it->second.zones.size()))
-        return;
+        return false;
     VcaZoneItem& edited = it->second.zones[size_t(position)];
-    const QVcaUdpZone zone = dialog.zone();
     edited.zone.id = zone.id;
     edited.zone.name = zone.name;
     edited.zone.color = zone.color;
@@ -607,40 +639,46 @@ void QVideoLayerVcaUdp::editZone()
     edited.zone.polygon = zone.polygon;
     edited.colour = QColor(
         qBound(0, zone.color.r, 255), qBound(0, zone.color.g, 255), qBound(0, zone.color.b, 255), 64);
-    edited.rules = dialog.rules();
-    lock.unlock();
-    saveConfiguration();
+    edited.rules = rules;
+    return true;
 }
 
 void QVideoLayerVcaUdp::removeZone()
 {
-    QMutexLocker lock(m_display->mutex());
-    if (!isZoneSelected())
-        return;
-    auto it = m_vcaAreas.find(m_currentArea);
-    if (it != m_vcaAreas.end() && m_selectedZone < int(it->second.zones.size()))
-        it->second.zones.erase(it->second.zones.begin() + m_selectedZone);
-    m_selectedZone = -1;
+    m_display->whenLocked(this, [this] {
+        if (!isZoneSelected())
+            return;
+        auto it = m_vcaAreas.find(m_currentArea);
+        if (it != m_vcaAreas.end() && m_selectedZone < int(it->second.zones.size()))
+            it->second.zones.erase(it->second.zones.begin() + m_selectedZone);
+        m_selectedZone = -1;
+    });
 }
 
 void QVideoLayerVcaUdp::removeVertex()
 {
-    QMutexLocker lock(m_display->mutex());
-    if (m_selectedZone == -1 || m_selectedVertex == -1)
-        return;
-    VcaZoneItem* item = selectedItem();
-    if (item && m_selectedVertex < item->pixels.size()) {
-        item->pixels.remove(m_selectedVertex);
-        item->updateTriangles();
-        commitZoneGeometry();
-    }
-    m_selectedZone = -1;
-    m_selectedVertex = -1;
+    m_display->whenLocked(this, [this] {
+        if (m_selectedZone == -1 || m_selectedVertex == -1)
+            return;
+        VcaZoneItem* item = selectedItem();
+        if (item && m_selectedVertex < item->pixels.size()) {
+            item->pixels.remove(m_selectedVertex);
+            item->updateTriangles();
+            commitZoneGeometry();
+        }
+        m_selectedZone = -1;
+        m_selectedVertex = -1;
+    });
 }
 
 void QVideoLayerVcaUdp::saveConfiguration()
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock) {
+        // Saved once a late display is back, outside its mutex (the controller may wait).
+        m_display->whenLocked(this, [this] { QTimer::singleShot(0, this, &QVideoLayerVcaUdp::saveConfiguration); });
+        return;
+    }
     auto it = m_vcaAreas.find(m_currentArea);
     if (it == m_vcaAreas.end() || !m_controller)
         return;
@@ -663,77 +701,75 @@ void QVideoLayerVcaUdp::saveConfiguration()
 
 void QVideoLayerVcaUdp::updateVcaConfiguration(const QString& videoChannel)
 {
-    QList<int> areas;
-    {
-        QMutexLocker lock(m_display->mutex());
-        for (const auto& entry : m_vcaAreas)
-            if (m_display->areaName(entry.first) == videoChannel)
-                areas << entry.first;
-    }
-    for (int area : areas)
-        reloadArea(area);
+    // Every area that shows the channel, from the display's published copy: each reload checks
+    // under the mutex that it is one of the layer's.
+    for (int area = 0; area < m_display->areaCount(); ++area)
+        if (m_display->areaName(area) == videoChannel)
+            reloadArea(area);
 }
 
 void QVideoLayerVcaUdp::aspectRatioChanged()
 {
-    QMutexLocker lock(m_display->mutex());
-    for (auto& entry : m_vcaAreas)
-        entry.second.geometryDirty = true;
+    m_display->whenLocked(this, [this] {
+        for (auto& entry : m_vcaAreas)
+            entry.second.geometryDirty = true;
+    });
 }
 
 void QVideoLayerVcaUdp::currentZoneChanged(const QString& videoChannel, int position)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (m_currentArea != -1 && m_display->areaName(m_currentArea) == videoChannel
-        && position != m_selectedZone) {
-        m_selectedZone = position;
-        m_selectedVertex = -1;
-        m_hasMenuPoint = false;
-    }
+    m_display->whenLocked(this, [this, videoChannel, position] {
+        if (m_currentArea != -1 && m_display->areaName(m_currentArea) == videoChannel
+            && position != m_selectedZone) {
+            m_selectedZone = position;
+            m_selectedVertex = -1;
+            m_hasMenuPoint = false;
+        }
+    });
 }
 
 int QVideoLayerVcaUdp::currentArea() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_currentArea;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_currentArea : -1;
 }
 
 int QVideoLayerVcaUdp::selectedZone() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_selectedZone;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_selectedZone : -1;
 }
 
 int QVideoLayerVcaUdp::selectedVertex() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_selectedVertex;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_selectedVertex : -1;
 }
 
 bool QVideoLayerVcaUdp::hasArea(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_vcaAreas.find(area) != m_vcaAreas.end();
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_vcaAreas.find(area) != m_vcaAreas.end() : false;
 }
 
 std::vector<VcaZoneItem> QVideoLayerVcaUdp::items(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
-    auto it = m_vcaAreas.find(area);
+    VideoDisplayLocker lock(m_display);
+    auto it = lock ? m_vcaAreas.find(area) : m_vcaAreas.end();
     return it == m_vcaAreas.end() ? std::vector<VcaZoneItem>() : it->second.zones;
 }
 
 QList<int> QVideoLayerVcaUdp::lineArrowIds(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
-    auto it = m_vcaAreas.find(area);
+    VideoDisplayLocker lock(m_display);
+    auto it = lock ? m_vcaAreas.find(area) : m_vcaAreas.end();
     return it == m_vcaAreas.end() ? QList<int>() : it->second.lineArrows.keys();
 }
 
 QList<int> QVideoLayerVcaUdp::dialIds(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
-    auto it = m_vcaAreas.find(area);
+    VideoDisplayLocker lock(m_display);
+    auto it = lock ? m_vcaAreas.find(area) : m_vcaAreas.end();
     return it == m_vcaAreas.end() ? QList<int>() : it->second.dials.keys();
 }
 

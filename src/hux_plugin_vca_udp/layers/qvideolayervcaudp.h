@@ -92,7 +92,10 @@ private:
     bool drawGateOpen() const;
     bool isAreaEditable(int area) const;
     bool hasVcaConfig(int area) const;
+    // False only when the area is not one of the layer's (a late display's is taken for one).
+    bool mayBeVcaArea(int area) const;
     void loadArea(int area);
+    // Read from the controller without the mutex, taken in under it.
     void reloadArea(int area);
     void updateAreaGeometry(int area);
     int hitTest(int area, const QPointF& point, int* vertex) const;
@@ -100,6 +103,9 @@ private:
     void commitZoneGeometry();
     void clearSelection();
     void addItem(bool polygon);
+    // Mutex held: the parts of an add or an edit after its dialog.
+    void addItemAfter(int area, bool polygon, const AddAnswer& answer);
+    bool applyEdit(int area, int position, const QVcaUdpZone& zone, const QList<QVcaUdpRule>& rules);
     VcaZoneItem* selectedItem();
     VideoRendererGlInterface* renderer();
 

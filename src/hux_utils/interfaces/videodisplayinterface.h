@@ -4,6 +4,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
@@ -13,6 +14,7 @@
 #include <QtCore/QVariant>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 class HuxInterface;
@@ -22,7 +24,6 @@ class IfTaskScheduler;
 class IfVideoChannel;
 class QAction;
 class QEvent;
-class QMutex;
 class VideoRendererGlInterface;
 class VideoDisplayLayoutInterface;
 class GridLayoutSettingsInterfaceEx;
@@ -60,7 +61,8 @@ public:
 };
 
 // A layer is a QObject (the display becomes its parent when added). GUI thread: event (from the
-// top layer down; true consumes it) and actions, without the display's mutex. Video thread, mutex
+// top layer down; true consumes it) and actions, without the display's mutex (a layer takes it
+// there with VideoDisplayLocker or VideoDisplayInterfaceEx::whenLocked). Video thread, mutex
 // held: start (renderer current), frame per delivered frame, render in every tick that draws
 // (bottom first), resized, areasChanged after a rebuild, stop before the renderer is released.
 class VideoLayerInterface
@@ -128,6 +130,60 @@ public:
     // The display's OpenGL renderer (null for another kind) and the layout it shows.
     virtual VideoRendererGlInterface* glRenderer() const = 0;
     virtual VideoDisplayLayoutInterface* displayLayout() const = 0;
+
+    // The video thread holds the mutex through each tick's draw and present, which a slow or frozen
+    // X server or driver may stretch without end: off that thread (on the GUI thread) the mutex is
+    // waited for a bounded time only. False when it did not come (the display is late): nothing it
+    // guards may be touched then. On the video thread it locks. Unlocked through mutex().
+    virtual bool lockFromGui() const
+    {
+        mutex()->lock();
+        return true;
+    }
+    // GUI thread: work on what the mutex guards (a change a layer follows), done under the mutex at
+    // once when it comes within the bound and no earlier work waits; else kept in order and done on
+    // the GUI thread once the display's thread has let the mutex go. Work whose owner went is dropped.
+    virtual void whenLocked(QObject* owner, std::function<void()> work)
+    {
+        Q_UNUSED(owner)
+        QMutexLocker lock(mutex());
+        work();
+    }
+};
+
+// The display's mutex as GUI-thread code takes it (see VideoDisplayInterfaceEx::lockFromGui): test
+// the locker before touching anything the mutex guards.
+class VideoDisplayLocker
+{
+public:
+    explicit VideoDisplayLocker(const VideoDisplayInterfaceEx* display)
+        : m_display(display)
+    {
+        relock();
+    }
+    ~VideoDisplayLocker() { unlock(); }
+    VideoDisplayLocker(const VideoDisplayLocker&) = delete;
+    VideoDisplayLocker& operator=(const VideoDisplayLocker&) = delete;
+
+    bool isLocked() const { return m_locked; }
+    explicit operator bool() const { return m_locked; }
+    void unlock()
+    {
+        if (m_locked)
+            m_display->mutex()->unlock();
+        m_locked = false;
+    }
+    // False when the mutex did not come within the bound.
+    bool relock()
+    {
+        if (!m_locked && m_display)
+            m_locked = m_display->lockFromGui();
+        return m_locked;
+    }
+
+private:
+    const VideoDisplayInterfaceEx* m_display;
+    bool m_locked = false;
 };
 
 // What a display reads of the grid layout it shows; signals come from signalSource():

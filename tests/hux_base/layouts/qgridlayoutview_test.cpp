@@ -1,5 +1,6 @@
 // The grid layout view in a real GUI root: its catalogue over a set server tree, its window
-// states, its administrator switch, its view manager and its video display factory.
+// states, its administrator switch, its view manager and its video display factory; and the view
+// over a display whose video thread a held tick holds.
 #include "fakeclockscheduler.h"
 #include "fakedvrcontroller.h"
 #include "glchildprocess.h"
@@ -25,6 +26,7 @@
 #include "channels/qvideochannel.h"
 #include "app/qhux.h"
 #include "video/qvideodisplay.h"
+#include "videothreadgate.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "windows/qwindowmanager.h"
 #include "recordingarchiveplayer.h"
@@ -761,4 +763,83 @@ TEST_F(GridLayoutViewTest, TheWheelStepsTheTilesArchivePlayerOnlyOverARecordedCa
     hux->input()->setContext(InputContextDefault);
     root.app.setObjects(nullptr);
     hux->players = nullptr;
+}
+
+namespace {
+
+// The tile's middle row on the view's own picture: the pale band of a status across black, with the
+// status's dark text in it.
+bool showsStatusBand(QWidget* view, const QRect& tile)
+{
+    const QImage shot = view->grab().toImage();
+    const int y = tile.center().y();
+    const QRgb band = shot.pixel(tile.left() + 8, y);
+    const QRgb outside = shot.pixel(tile.left() + 8, tile.top() + 8);
+    int dark = 0;
+    for (int x = tile.left() + 10; x < tile.right() - 10; ++x)
+        dark += qGray(shot.pixel(x, y - 3)) < 60 || qGray(shot.pixel(x, y + 3)) < 60 ? 1 : 0;
+    return qAbs(qGray(band) - 128) <= 8 && qGray(outside) == 0 && dark > 10;
+}
+
+} // namespace
+
+// Another thread holds the display's mutex as a tick does that a frozen X server holds in its present
+// (so the display's video thread stops at its next tick): the GUI resizes the view, reads its areas,
+// hovers a camera tile and switches the layout, none of it waiting for the holder, though the stop
+// wait is longer than the holder's patience. The switch leaves the old display's end to the loop and
+// the new display's start queued behind the held thread: its camera tile says that the video is late.
+// Once the mutex is let go the old display stops and goes, the new one starts, and the tile shows no
+// status.
+TEST_F(GridLayoutViewTest, AHeldTickHoldsNeitherTheViewsResizeNorItsReadsNorALayoutSwitch)
+{
+    struct Waits
+    {
+        Waits()
+        {
+            QVideoDisplay::setGuiLockWaitMsec(100);
+            QVideoDisplay::setStopWaitMsec(120000);
+            QVideoDisplay::setLateMsec(100);
+            QGridLayoutView::setLateCheckMsec(10);
+        }
+        ~Waits()
+        {
+            QGridLayoutView::setLateCheckMsec(0);
+            QVideoDisplay::setLateMsec(0);
+            QVideoDisplay::setStopWaitMsec(5000);
+            QVideoDisplay::setGuiLockWaitMsec(0);
+        }
+    } waits;
+    const QString a = add("a", "layout.grid2x2c4", 0);
+    settingsOf(a)->setView(0, "video..live..0..kols.0..0");
+    const QString b = add("b", "layout.grid1x1", 0);
+    settingsOf(b)->setView(0, "video..live..0..kols.0..1");
+    state()->setView(a);
+    makeView();
+    showView(4);
+    QVideoDisplay* held = view->display();
+    IfTaskScheduler* thread = held->videoThread();
+    const QList<QRect> before = held->areaRects();
+    EXPECT_FALSE(view->showsLateDisplay());
+
+    MutexHolder tick(held->mutex());
+    view->resize(500, 400);
+    EXPECT_EQ(held->size(), QSize(500, 400)) << "recorded for the thread";
+    EXPECT_EQ(held->areaRects(), before) << "the copy the thread published";
+    EXPECT_EQ(view->areaRects(), before);
+    moveTo(view.get(), before[0].topLeft() + QPoint(10, 10));
+    state()->setView(b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->settingsObject() == settingsOf(b); }, 5000));
+    ASSERT_TRUE(view->display());
+    EXPECT_NE(view->display(), held);
+    EXPECT_FALSE(view->display()->isStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->showsLateDisplay(); }, 10000)) << "the new display's start waits";
+    EXPECT_TRUE(showsStatusBand(view.get(), QRect(1, 1, 498, 398))) << "its camera tile says so";
+    EXPECT_FALSE(tick.release()) << "an act of the GUI thread waited for the display's mutex";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->display()->isStarted(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->areaRects().count() == 1; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view->showsLateDisplay(); }, 10000));
+    EXPECT_FALSE(showsStatusBand(view.get(), QRect(1, 1, 498, 398)));
+    ASSERT_TRUE(drained(thread));
+    EXPECT_EQ(QVideoDisplay::settleEnds(), 0) << "nothing of the old display is left to its thread";
 }

@@ -2,7 +2,9 @@
 // display factory as the grid layout view makes it, over a real layout's settings and real video
 // channels on the display's own video thread, with the tick clock injected: once still pictures
 // are drawn the ticks draw nothing, and a hover, an edit, a context change or a new picture draws
-// again until the display stands still once more.
+// again until the display stands still once more. While another thread holds the display's mutex
+// (as a tick held by a frozen X server does), every act of the GUI thread on the display and its
+// layers is answered, and what the layers follow is taken in once the mutex is let go.
 #include "video/qvideodisplay.h"
 
 #include "fakeapp.h"
@@ -14,6 +16,7 @@
 #include "app/qadminmanager.h"
 #include "services/qapplog.h"
 #include "video/layers/qbuiltinvideolayers.h"
+#include "video/layers/qvideolayercamera.h"
 #include "app/qcmdline.h"
 #include "objects/qcoreobjectmanager.h"
 #include "services/qcurrentitem.h"
@@ -30,13 +33,16 @@
 #include "videotestengine.h"
 #include "videotestpicture.h"
 #include "videotestrenderer.h"
+#include "videothreadgate.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QMimeData>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QDropEvent>
+#include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWheelEvent>
 #include <QtGui/QPaintEvent>
 #include <QtGui/QResizeEvent>
 #include <QtGui/QShowEvent>
@@ -291,24 +297,8 @@ TEST_F(VideoDisplayStackTest, TheViewsOwnEventsDoNotWaitForATick)
     picture(0, Qt::red);
     ASSERT_GT(settle(), 0);
 
-    // Another thread holds the mutex as a tick does; it lets go once the events are through, or after
-    // a minute, which only an event that waited for it makes it reach.
-    std::mutex m;
-    std::condition_variable changed;
-    bool held = false;
-    bool through = false;
-    bool gaveUp = false;
-    std::thread tick([&] {
-        QMutexLocker lock(display->mutex());
-        std::unique_lock<std::mutex> l(m);
-        held = true;
-        changed.notify_all();
-        gaveUp = !changed.wait_for(l, std::chrono::minutes(1), [&] { return through; });
-    });
-    {
-        std::unique_lock<std::mutex> l(m);
-        changed.wait(l, [&] { return held; });
-    }
+    // Another thread holds the mutex as a tick does; it lets go once the events are through.
+    MutexHolder tick(display->mutex());
     QPaintEvent paint(QRect(0, 0, 800, 600));
     QEvent update(QEvent::UpdateRequest);
     QResizeEvent resize(QSize(800, 600), QSize(640, 480));
@@ -318,16 +308,123 @@ TEST_F(VideoDisplayStackTest, TheViewsOwnEventsDoNotWaitForATick)
     QEvent* const events[] = { &paint, &update, &resize, &timer, &shown, &polish };
     for (QEvent* e : events)
         EXPECT_FALSE(display->handleEvent(e)) << e->type();
-    {
-        std::lock_guard<std::mutex> l(m);
-        through = true;
-    }
-    changed.notify_all();
-    tick.join();
-    EXPECT_FALSE(gaveUp) << "an event of the view waited for the display's mutex";
+    EXPECT_FALSE(tick.release()) << "an event of the view waited for the display's mutex";
 
     // The events the layers act on still take it and work: a press on the first area selects it.
     mouse(QEvent::MouseButtonPress, areaRect(0).center());
     mouse(QEvent::MouseButtonRelease, areaRect(0).center());
     EXPECT_EQ(hux.currentItem.videoChannel(), Cameras[0]);
+}
+
+// Every GUI-thread act on the display and its layers while another thread holds the display's mutex
+// (a tick that a frozen X server holds in its present): none waits for the holder to let go. The
+// reads answer from the copy the video thread published; a late display's layers take no input; what
+// they follow (a size, the context, the current camera, the layout's zoom and fisheye view) is kept
+// and taken in, in order, once the mutex is let go.
+TEST_F(VideoDisplayStackTest, NoGuiActWaitsForTheMutexAHeldTickHolds)
+{
+    QVideoDisplay::setGuiLockWaitMsec(100);
+    ASSERT_TRUE(hux.adminManager.logIn(QString()));
+    show();
+    for (int i = 0; i < 3; ++i)
+        picture(i, QColor(40 * (i + 1), 200, 90));
+    ASSERT_GT(settle(), 0);
+    QVideoLayerCamera* camera = nullptr;
+    for (int i = 0; i < display->layerCount() && !camera; ++i)
+        camera = dynamic_cast<QVideoLayerCamera*>(display->layer(i));
+    ASSERT_TRUE(camera);
+    const QList<QRect> before = display->areaRects();
+    ASSERT_EQ(before.size(), 4);
+    const QPoint first = before[0].center();
+    const QPoint ptzButtons = before[0].bottomRight() - QPoint(50, 30);
+
+    MutexHolder tick(display->mutex());
+    QMimeData cameraDrag;
+    cameraDrag.setText(Cameras[2]);
+    const auto send = [&](QEvent&& e) { display->handleEvent(&e); };
+    const auto press = [&](QEvent::Type type, const QPoint& p) {
+        send(QMouseEvent(type, p, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+            Qt::NoModifier));
+    };
+    struct Act
+    {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Act acts[] = {
+        { "the areas read", [&] { EXPECT_EQ(display->areaRects(), before) << "from the published copy"; } },
+        { "an area's facts read", [&] {
+             EXPECT_EQ(display->areaCount(), 4);
+             EXPECT_EQ(display->areaAt(first), 0);
+             EXPECT_EQ(display->areaRect(0), before[0]);
+             EXPECT_EQ(display->areaName(0), Cameras[0]);
+             EXPECT_TRUE(display->hasVideoChannel(0));
+             IfVideoChannel* channel = nullptr;
+             EXPECT_TRUE(display->videoChannel(0, &channel));
+             if (channel)
+                 channel->release();
+             EXPECT_EQ(display->ptzType(0), 1);
+             EXPECT_EQ(display->streamCount(0), 1);
+             EXPECT_EQ(display->gridSize(), QSize(2, 2));
+             EXPECT_EQ(display->videoAreas(), (QList<int> { 0, 1, 2 }));
+             EXPECT_EQ(display->mapFromGrid(display->areaGridRect(0)), before[0]);
+             EXPECT_FALSE(display->videoRect(0).isNull());
+             EXPECT_EQ(display->areaOpacity(0), 1.0);
+         } },
+        { "the frames counted (given up)", [&] { EXPECT_TRUE(display->framesPerArea().isEmpty()); } },
+        { "a resize", [&] {
+             display->setSize(QSize(400, 300), 1);
+             EXPECT_EQ(display->size(), QSize(400, 300)) << "as last set";
+         } },
+        { "the aspect ratio", [&] { factory.setKeepAspectRatio(!factory.keepAspectRatio()); } },
+        { "the input context", [&] { hux.context.setContext(InputContextPtz); } },
+        { "the current camera", [&] { hux.currentItem.setVideoChannel(Cameras[0]); } },
+        { "the layout's zoom", [&] { settings->setZoom(1, QRect(2500, 2500, 5000, 5000)); } },
+        { "the layout's fisheye view", [&] {
+             settings->setFisheyeTilt(0, 0.5);
+             settings->changeFisheyeView(0, true);
+             settings->changeFisheyeView(0, false);
+         } },
+        { "a hover over the PTZ buttons", [&] { send(QMouseEvent(QEvent::MouseMove, ptzButtons, Qt::NoButton, Qt::NoButton, Qt::NoModifier)); } },
+        { "a click", [&] {
+             press(QEvent::MouseButtonPress, first);
+             press(QEvent::MouseButtonRelease, first);
+             press(QEvent::MouseButtonDblClick, first);
+         } },
+        { "a tile's edge dragged", [&] {
+             const QPoint edge = before[0].topRight() + QPoint(0, 20);
+             press(QEvent::MouseButtonPress, edge);
+             send(QMouseEvent(QEvent::MouseMove, edge + QPoint(150, 0), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+             press(QEvent::MouseButtonRelease, edge + QPoint(150, 0));
+         } },
+        { "the wheel", [&] {
+             send(QWheelEvent(QPointF(first), QPointF(first), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                 Qt::NoScrollPhase, false));
+         } },
+        { "a key", [&] { send(QKeyEvent(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier)); } },
+        { "a camera dragged over a tile and dropped", [&] {
+             const QPoint empty = before[3].center();
+             send(QDragEnterEvent(empty, Qt::CopyAction, &cameraDrag, Qt::LeftButton, Qt::NoModifier));
+             send(QDragMoveEvent(empty, Qt::CopyAction, &cameraDrag, Qt::LeftButton, Qt::NoModifier));
+             send(QDragLeaveEvent());
+         } },
+        { "the pointer gone", [&] { send(QEvent(QEvent::Leave)); } },
+        { "a tile's menu", [&] {
+             const QList<QAction*> actions = display->actions(first, 0);
+             qDeleteAll(actions);
+         } },
+    };
+    for (const Act& act : acts) {
+        SCOPED_TRACE(act.what);
+        act.run();
+    }
+    EXPECT_FALSE(tick.release()) << "an act of the GUI thread waited for the display's mutex";
+
+    // What was kept reaches the layers once the display's thread has the mutex again, and the size
+    // is applied by its next tick.
+    const QRect zoomed = QRect(2500, 2500, 5000, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return camera->zoomOf(1) == QRectF(zoomed); }, 10000)) << "the layout's zoom";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display->areaRects().value(1).right() < 400; }, 10000)) << "the resize";
+    QVideoDisplay::setGuiLockWaitMsec(0);
+    display.reset(); // before the clock it reads goes
 }

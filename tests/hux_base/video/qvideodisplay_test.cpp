@@ -22,6 +22,7 @@
 
 #include <QtCore/QEvent>
 #include <QtCore/QThread>
+#include <QtTest/QTest>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
@@ -386,6 +387,92 @@ TEST_F(VideoDisplayTest, AStartOnAHeldThreadIsGivenUpOrRunsLater)
         }
         hux.appLog = nullptr;
     }
+}
+
+// A switch's end and start over a thread held by a task of the test's own: endLater and startLater
+// return at once. The end is followed from the GUI thread's loop: the display is deleted there once its
+// stop ran, or left to its thread when the stop did not run within the stop wait, which frees it after
+// the stop. A start its thread does not run within the stop wait is said so, and the display counts
+// as late after the late bound until it starts and ticks.
+TEST_F(VideoDisplayTest, AnEndAndAStartOverAHeldThreadAreFollowedWithoutWaiting)
+{
+    const struct
+    {
+        const char* name;
+        int stopWait;
+        bool left;
+    } cases[] = { { "the stop runs within the stop wait", 60000, false }, { "the stop comes after it", 50, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningLog log;
+        hux.appLog = &log;
+        RecordingLayer* ended = makeDisplay();
+        RecordingLayer::Summary summary;
+        ended->summary = &summary;
+        ASSERT_TRUE(display->start());
+        ThreadGate gate;
+        ASSERT_TRUE(gate.close(&thread));
+        QVideoDisplay::setStopWaitMsec(c.stopWait);
+        QVideoDisplay::setLateMsec(50);
+        QVideoDisplay::endLater(display.release());
+        EXPECT_EQ(summary.stops, -1) << "neither stopped nor freed while its thread is held";
+        RecordingLayer* next = makeDisplay();
+        display->startLater();
+        EXPECT_FALSE(display->isStarted());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return display->isLate(); }, 10000));
+        if (c.left) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().size() >= 2; }, 10000));
+            EXPECT_EQ(log.lines(),
+                (QStringList { QStringLiteral("Video display not stopped within 50 ms on its thread, left to it: 0 stream "
+                                              "sinks, 1 layers and the renderer, freed there after its stop"),
+                    QStringLiteral("Video display not started within 50 ms on its thread, it starts there later") }));
+        }
+        gate.release();
+        ASSERT_TRUE(drained(&thread));
+        if (!c.left)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return summary.stops == 1; }, 10000)) << "deleted once its stop ran";
+        EXPECT_EQ(summary.stops, 1);
+        EXPECT_EQ(summary.freedOnVideoThread, c.left);
+        EXPECT_FALSE(summary.offVideoThread) << "stopped on its thread";
+        EXPECT_TRUE(next->waitFor([&] { return next->renders >= 2; })) << "the next display started there";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !display->isLate(); }, 10000));
+        if (!c.left)
+            EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+        EXPECT_EQ(QVideoDisplay::settleEnds(), 0);
+        display.reset();
+        QVideoDisplay::setStopWaitMsec(5000);
+        QVideoDisplay::setLateMsec(0);
+        hux.appLog = nullptr;
+    }
+}
+
+// Work the GUI thread gives a late display (whenLocked) is kept, and done on the GUI thread in the order
+// given once the mutex comes; work whose owner went is dropped; work for a display that is not late is
+// done at once.
+TEST_F(VideoDisplayTest, WorkKeptForALateDisplayIsDoneInOrderOnceTheMutexComes)
+{
+    RecordingLayer* layer = makeDisplay();
+    ASSERT_TRUE(display->start());
+    QVideoDisplay::setGuiLockWaitMsec(20);
+    QStringList done;
+    {
+        MutexHolder tick(display->mutex());
+        auto* gone = new QObject;
+        display->whenLocked(layer, [&] { done << "first"; });
+        display->whenLocked(gone, [&] { done << "of an owner that went"; });
+        delete gone;
+        display->whenLocked(layer, [&] {
+            EXPECT_TRUE(display->isGuiThread());
+            done << "second";
+        });
+        EXPECT_TRUE(done.isEmpty());
+        EXPECT_FALSE(tick.release());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() >= 2; }, 10000));
+    EXPECT_EQ(done, (QStringList { "first", "second" }));
+    display->whenLocked(layer, [&] { done << "at once"; });
+    EXPECT_EQ(done.last(), QStringLiteral("at once"));
+    QVideoDisplay::setGuiLockWaitMsec(0);
 }
 
 TEST_F(VideoDisplayTest, ArchiveModeAndTheFittedPicture)

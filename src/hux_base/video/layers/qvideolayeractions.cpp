@@ -166,8 +166,10 @@ void QVideoLayerActions::save()
 
 QList<QVideoLayerActions::Entry> QVideoLayerActions::panel() const
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
     QList<Entry> list;
+    if (!lock)
+        return list;
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
         list << Entry { QPoint(it.key().first, it.key().second), it.value()->actionName(), it.value()->style() };
     return list;
@@ -175,26 +177,26 @@ QList<QVideoLayerActions::Entry> QVideoLayerActions::panel() const
 
 QPoint QVideoLayerActions::targetCell() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_targetCell;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_targetCell : QPoint(-1, -1);
 }
 
 QVector<QPointF> QVideoLayerActions::dots() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_dots;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_dots : QVector<QPointF>();
 }
 
 QActionVideoButton* QVideoLayerActions::buttonAnchoredAt(const QPoint& cell) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_actions.value(key(cell));
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_actions.value(key(cell)) : nullptr;
 }
 
 bool QVideoLayerActions::isStarted(QActionVideoButton* button) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_started.contains(button);
+    VideoDisplayLocker lock(m_display);
+    return lock && m_started.contains(button);
 }
 
 QActionVideoButton* QVideoLayerActions::buttonAt(const QPoint& c, QPoint* anchor) const
@@ -261,10 +263,13 @@ bool QVideoLayerActions::handleEvent(QEvent* event)
         if (taken)
             return true;
     }
-    // Only the buttons' events take the mutex (see VideoLayerInterface::eventIsOneOf).
+    // Only the buttons' events take the mutex (see VideoLayerInterface::eventIsOneOf), within its
+    // bound: a late display's buttons take nothing.
     if (!QVideoButton::takesEventType(event->type()))
         return false;
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return false;
     for (QActionVideoButton* b : qAsConst(m_actions))
         if (b->handleEvent(event))
             return true;
@@ -273,7 +278,9 @@ bool QVideoLayerActions::handleEvent(QEvent* event)
 
 bool QVideoLayerActions::press(QMouseEvent* event)
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return false;
     const QPoint c = cellAt(event->localPos(), m_size);
     QPoint anchor;
     QActionVideoButton* button = buttonAt(c, &anchor);
@@ -289,14 +296,16 @@ bool QVideoLayerActions::press(QMouseEvent* event)
     lock.unlock();
     if (!dragButton(anchor, button))
         return true;
-    lock.relock();
-    m_pressTime = -1;
+    // The click flag is the GUI thread's own (the drop sets it).
+    m_display->whenLocked(this, [this] { m_pressTime = -1; });
     return !m_clickFlag;
 }
 
 bool QVideoLayerActions::dragButton(const QPoint& anchor, QActionVideoButton* button)
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return true;
     m_draggedButton = button;
     m_dragOrigin = anchor;
     auto* data = new QMimeData;
@@ -316,15 +325,16 @@ bool QVideoLayerActions::dragButton(const QPoint& anchor, QActionVideoButton* bu
         delete guard.data();
         return false;
     }
-    lock.relock();
-    if (result == Qt::IgnoreAction)
-        button->button()->setVisible(true);
-    else if (!m_dropped && m_actions.value(key(anchor)) == button)
-        // Taken by another target (another display's panel): it leaves this one.
-        remove(anchor, button);
-    m_draggedButton = nullptr;
-    m_dragOrigin = QPoint();
     delete guard.data();
+    m_display->whenLocked(this, [this, anchor, button, result] {
+        if (result == Qt::IgnoreAction)
+            button->button()->setVisible(true);
+        else if (!m_dropped && m_actions.value(key(anchor)) == button)
+            // Taken by another target (another display's panel): it leaves this one.
+            remove(anchor, button);
+        m_draggedButton = nullptr;
+        m_dragOrigin = QPoint();
+    });
     return true;
 }
 
@@ -333,7 +343,9 @@ bool QVideoLayerActions::dragEnter(QDragEnterEvent* event)
     const QMimeData* data = event->mimeData();
     if (!data || !data->hasFormat(QStringLiteral("text/plain")) || !isAcceptableName(data->text()))
         return false;
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return false;
     m_dragActive = true;
     m_targetCell = cellAt(event->posF(), m_size);
     event->acceptProposedAction();
@@ -342,8 +354,8 @@ bool QVideoLayerActions::dragEnter(QDragEnterEvent* event)
 
 bool QVideoLayerActions::dragMove(QDragMoveEvent* event)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (!m_dragActive)
+    VideoDisplayLocker lock(m_display);
+    if (!lock || !m_dragActive)
         return false;
     m_targetCell = cellAt(event->posF(), m_size);
     if (m_draggedButton && m_draggedButton->button()->isVisible())
@@ -354,13 +366,17 @@ bool QVideoLayerActions::dragMove(QDragMoveEvent* event)
 
 bool QVideoLayerActions::dragLeave()
 {
-    QMutexLocker lock(m_display->mutex());
+    // The flag is atomic: the drag's end needs no mutex.
     return m_dragActive.exchange(false);
 }
 
 bool QVideoLayerActions::drop(QDropEvent* event)
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock) {
+        m_dragActive = false;
+        return false;
+    }
     if (!m_dragActive.exchange(false))
         return false;
     if (m_pressTime >= 0 && now() - m_pressTime < ClickLimit) {
@@ -396,7 +412,9 @@ bool QVideoLayerActions::drop(QDropEvent* event)
 void QVideoLayerActions::buttonMenu(const QPoint& anchor, QActionVideoButton* button)
 {
     QMenu menu(m_widget);
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     const int style = button->style();
     const bool nextFree = !m_actions.contains(key(anchor.x() + 1, anchor.y()));
     const bool secondFree = nextFree && !m_actions.contains(key(anchor.x() + 2, anchor.y()));
@@ -428,26 +446,32 @@ void QVideoLayerActions::buttonMenu(const QPoint& anchor, QActionVideoButton* bu
             QHuxUtils::placeOnScreenOf(&box, nullptr);
             confirmed = QModalLoops::execDialog(&box) == QMessageBox::Ok;
         }
-        lock.relock();
         // The panel may have changed while the question was open.
-        if (confirmed && m_actions.value(key(anchor)) == button)
-            remove(anchor, button);
+        if (confirmed)
+            m_display->whenLocked(this, [this, anchor, button] {
+                if (m_actions.value(key(anchor)) == button)
+                    remove(anchor, button);
+            });
         return;
     }
     for (int s = 0; s < 3; ++s)
         if (chosen == styles[s]) {
-            lock.relock();
-            if (m_actions.value(key(anchor)) != button)
-                return;
-            button->setStyle(s);
-            save();
+            m_display->whenLocked(this, [this, anchor, button, s] {
+                if (m_actions.value(key(anchor)) != button)
+                    return;
+                button->setStyle(s);
+                save();
+            });
             return;
         }
 }
 
 void QVideoLayerActions::remove(const QPoint& anchor, QActionVideoButton* button)
 {
-    QMutexLocker lock(m_display->mutex());
+    // Called with the mutex held (recursive): taken again at once.
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     const Cell index = key(anchor);
     Q_VERIFY(m_actions.remove(index));
     m_toPlace.removeAll(button);
@@ -551,15 +575,15 @@ void QVideoLayerActions::start(IfTaskScheduler* videoThread)
 
 void QVideoLayerActions::loadLater()
 {
-    QMutexLocker lock(m_display->mutex());
-    if (m_loaded || !m_running)
-        return;
-    load();
-    for (QActionVideoButton* button : qAsConst(m_actions))
-        if (!m_toPlace.contains(button))
-            m_toPlace << button;
-    lock.unlock();
-    runTask(m_placeTask.get(), &QVideoLayerActions::placePending);
+    m_display->whenLocked(this, [this] {
+        if (m_loaded || !m_running)
+            return;
+        load();
+        for (QActionVideoButton* button : qAsConst(m_actions))
+            if (!m_toPlace.contains(button))
+                m_toPlace << button;
+        runTask(m_placeTask.get(), &QVideoLayerActions::placePending);
+    });
 }
 
 void QVideoLayerActions::resized()

@@ -46,9 +46,9 @@ QVideoLayerCamera::~QVideoLayerCamera()
 
 bool QVideoLayerCamera::handleEvent(QEvent* event)
 {
+    // The areas are read from the display's published copy: no mutex.
     if (!event || event->type() != QEvent::MouseButtonPress)
         return false;
-    QMutexLocker lock(m_display->mutex());
     return selectArea(static_cast<QMouseEvent*>(event)->pos());
 }
 
@@ -66,7 +66,7 @@ bool QVideoLayerCamera::selectArea(const QPoint& pos)
 
 QList<QAction*> QVideoLayerCamera::actions(const QPoint&, int area)
 {
-    QMutexLocker lock(m_display->mutex());
+    // Only the display's published areas and the layout are read: no mutex.
     QList<QAction*> list;
     const bool camera = m_display->hasVideoChannel(area);
     const QString name = m_display->areaName(area);
@@ -145,8 +145,7 @@ void QVideoLayerCamera::setLensType(int area, const QString& name, int type)
     }
     channel->release();
     // The area's textures are made again for the new lens.
-    QMutexLocker lock(m_display->mutex());
-    post(&QVideoLayerCamera::resetArea, area);
+    m_display->whenLocked(this, [this, area] { post(&QVideoLayerCamera::resetArea, area); });
 }
 
 void QVideoLayerCamera::changeAudioConfiguration(const QString& name)
@@ -174,23 +173,17 @@ void QVideoLayerCamera::changeFisheyeConfiguration(int area, const QString& name
         return;
     QViewHostDialog dialog(QStringLiteral("FisheyeConfigView.") + name, tr("Fisheye configuration"), m_app);
     QModalLoops::execDialog(&dialog);
-    {
-        // The dialog may have moved the lens circle.
-        QMutexLocker lock(m_display->mutex());
-        post(&QVideoLayerCamera::reloadFisheyeCircle, area);
-    }
+    // The dialog may have moved the lens circle.
+    m_display->whenLocked(this, [this, area] { post(&QVideoLayerCamera::reloadFisheyeCircle, area); });
     reselect(name);
 }
 
 void QVideoLayerCamera::changeFisheyeView(QGridLayoutSettings* layout, int area, const QString& name, bool panorama)
 {
-    {
-        QMutexLocker lock(m_display->mutex());
-        // Only while the display runs, and only for the camera the menu was made for.
-        if (!m_running || !layout || area < 0 || area >= m_display->areaCount() || m_display->areaName(area) != name)
-            return;
-    }
-    // Outside the display's lock: the layout's signal reaches other layers, which take it themselves.
+    // Only while the display runs, and only for the camera the menu was made for (the areas from the
+    // display's published copy, no mutex): the layout's signal reaches the layers, which take it.
+    if (!m_running || !layout || area < 0 || area >= m_display->areaCount() || m_display->areaName(area) != name)
+        return;
     layout->changeFisheyeView(area, panorama);
 }
 
@@ -600,16 +593,17 @@ void QVideoLayerCamera::stop()
 
 void QVideoLayerCamera::setZoom(int area, const QRect& rect)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (area < 0 || area >= m_zoom.size())
-        return;
-    m_zoom[area].animateTo(rect.isEmpty() ? QRectF(0, 0, 10000, 10000) : QRectF(rect), 10);
+    m_display->whenLocked(this, [this, area, rect] {
+        if (area < 0 || area >= m_zoom.size())
+            return;
+        m_zoom[area].animateTo(rect.isEmpty() ? QRectF(0, 0, 10000, 10000) : QRectF(rect), 10);
+    });
 }
 
 QRectF QVideoLayerCamera::zoomOf(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return area >= 0 && area < m_zoom.size() ? m_zoom[area].rect() : QRectF();
+    VideoDisplayLocker lock(m_display);
+    return lock && area >= 0 && area < m_zoom.size() ? m_zoom[area].rect() : QRectF();
 }
 
 VideoRendererTextureYUVInterface* QVideoLayerCamera::panoramaTexture(int area)
@@ -619,8 +613,8 @@ VideoRendererTextureYUVInterface* QVideoLayerCamera::panoramaTexture(int area)
 
 int QVideoLayerCamera::uploadCount(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_uploads.value(area);
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_uploads.value(area) : 0;
 }
 
 QSize QVideoLayerCamera::textureSizeOf(int area) const

@@ -59,35 +59,39 @@ void QVideoLayerCamera::post(bool (QVideoLayerCamera::*task)(int), int area)
 
 void QVideoLayerCamera::fisheyePanChanged(int area, double pan, double previousPan)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (area < 0 || area >= m_fisheye.size())
-        return;
-    m_fisheye[area].previousPan = previousPan;
-    m_fisheye[area].pan.animate(0, panTurn(pan, previousPan));
+    m_display->whenLocked(this, [this, area, pan, previousPan] {
+        if (area < 0 || area >= m_fisheye.size())
+            return;
+        m_fisheye[area].previousPan = previousPan;
+        m_fisheye[area].pan.animate(0, panTurn(pan, previousPan));
+    });
 }
 
 void QVideoLayerCamera::fisheyeTiltChanged(int area, double tilt)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (area >= 0 && area < m_fisheye.size())
-        m_fisheye[area].tilt.animateTo(tilt);
+    m_display->whenLocked(this, [this, area, tilt] {
+        if (area >= 0 && area < m_fisheye.size())
+            m_fisheye[area].tilt.animateTo(tilt);
+    });
 }
 
 void QVideoLayerCamera::fisheyeZoomChanged(int area, double zoom)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (area >= 0 && area < m_fisheye.size())
-        m_fisheye[area].zoom.animateTo(zoom);
+    m_display->whenLocked(this, [this, area, zoom] {
+        if (area >= 0 && area < m_fisheye.size())
+            m_fisheye[area].zoom.animateTo(zoom);
+    });
 }
 
 void QVideoLayerCamera::fisheyeViewChanged(int area, bool panorama)
 {
-    QMutexLocker lock(m_display->mutex());
-    if (!m_videoThread)
-        return;
-    QIfPtr<QCoreFunctionTask2<QVideoLayerCamera, int, bool>> call(new QCoreFunctionTask2<QVideoLayerCamera, int, bool>(
-        this, &QVideoLayerCamera::switchFisheyeView, area, panorama));
-    m_videoThread->queue(call.get());
+    m_display->whenLocked(this, [this, area, panorama] {
+        if (!m_videoThread)
+            return;
+        QIfPtr<QCoreFunctionTask2<QVideoLayerCamera, int, bool>> call(
+            new QCoreFunctionTask2<QVideoLayerCamera, int, bool>(this, &QVideoLayerCamera::switchFisheyeView, area, panorama));
+        m_videoThread->queue(call.get());
+    });
 }
 
 bool QVideoLayerCamera::reloadFisheyeCircle(int area)
@@ -257,9 +261,9 @@ VideoRendererTextureYUVInterface* QVideoLayerCamera::yuvTextureOf(int area) cons
 
 QVideoLayerCamera::FisheyeView QVideoLayerCamera::fisheyeViewOf(int area) const
 {
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
     FisheyeView view;
-    if (area < 0 || area >= m_fisheye.size())
+    if (!lock || area < 0 || area >= m_fisheye.size())
         return view;
     const FisheyeArea& f = m_fisheye[area];
     view.pan = wrapRatio(f.pan.value() + f.previousPan);

@@ -105,9 +105,10 @@ bool QVideoLayerChannelEditor::handleEvent(QEvent* event)
     if (!event)
         return false;
     switch (event->type()) {
+    // The press and its drag are the GUI thread's own state, the areas the display's published copy:
+    // no mutex.
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        QMutexLocker lock(m_display->mutex());
         if (!isEnabled() || mouse->button() != Qt::LeftButton)
             return false;
         const int area = m_display->areaAt(mouse->pos());
@@ -125,7 +126,6 @@ bool QVideoLayerChannelEditor::handleEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        QMutexLocker lock(m_display->mutex());
         if (m_widget)
             m_widget->unsetCursor();
         if (!m_pressed)
@@ -135,23 +135,18 @@ bool QVideoLayerChannelEditor::handleEvent(QEvent* event)
     }
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        QMutexLocker lock(m_display->mutex());
         if (!m_pressed || (mouse->pos() - m_pressPos).manhattanLength() <= QApplication::startDragDistance())
             return false;
         m_pressed = false;
-        const int area = m_pressArea;
-        lock.unlock();
-        startDrag(area);
+        startDrag(m_pressArea);
         return false;
     }
     case QEvent::DragEnter:
     case QEvent::DragMove:
         return dragOver(static_cast<QDropEvent*>(event));
-    case QEvent::DragLeave: {
-        QMutexLocker lock(m_display->mutex());
-        endDragOver();
+    case QEvent::DragLeave:
+        m_display->whenLocked(this, [this] { endDragOver(); });
         return false;
-    }
     case QEvent::Drop:
         return drop(static_cast<QDropEvent*>(event));
     default:
@@ -161,7 +156,6 @@ bool QVideoLayerChannelEditor::handleEvent(QEvent* event)
 
 bool QVideoLayerChannelEditor::startDrag(int area)
 {
-    QMutexLocker lock(m_display->mutex());
     QGridLayoutSettings* layout = settings();
     if (!m_display->hasVideoChannel(area) || !layout)
         return false;
@@ -173,7 +167,6 @@ bool QVideoLayerChannelEditor::startDrag(int area)
     drag->setMimeData(data);
     if (m_widget)
         m_widget->unsetCursor();
-    lock.unlock();
     // A drop may delete the display, and the drag with it.
     QPointer<QDrag> guard(drag);
     if (m_runDrag)
@@ -187,11 +180,14 @@ bool QVideoLayerChannelEditor::startDrag(int area)
 bool QVideoLayerChannelEditor::dragOver(QDropEvent* event)
 {
     const QString name = cameraName(event->mimeData());
-    QMutexLocker lock(m_display->mutex());
     const int area = m_display->areaAt(event->pos());
     if (!isEnabled() || name.isEmpty() || area < 0)
         return false;
     event->acceptProposedAction();
+    // The highlight is drawn by the video thread; a late display's waits for the next move.
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return true;
     const QRect target = m_display->areaRect(area);
     if (m_highlight.rect().isNull()) {
         m_highlight.setRect(target);
@@ -216,7 +212,8 @@ bool QVideoLayerChannelEditor::drop(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
     const QString name = cameraName(data);
-    QMutexLocker lock(m_display->mutex());
+    // The areas from the display's published copy, the layout the GUI thread's: the drop needs no
+    // mutex, only the highlight's end.
     const int area = m_display->areaAt(event->pos());
     QGridLayoutSettings* layout = settings();
     if (!isEnabled() || name.isEmpty() || area < 0 || !layout)
@@ -234,7 +231,7 @@ bool QVideoLayerChannelEditor::drop(QDropEvent* event)
         layout->setStream(area, stream);
     }
     event->acceptProposedAction();
-    endDragOver();
+    m_display->whenLocked(this, [this] { endDragOver(); });
     return true;
 }
 
@@ -348,42 +345,41 @@ void QVideoLayerChannelEditor::stop()
 
 QString QVideoLayerChannelEditor::dropName() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_dropName;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_dropName : QString();
 }
 
 QString QVideoLayerChannelEditor::previewName() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_previewName;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_previewName : QString();
 }
 
 int QVideoLayerChannelEditor::previewStream() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_stream;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_stream : 0;
 }
 
 QRectF QVideoLayerChannelEditor::highlight() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_highlight.rect();
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_highlight.rect() : QRectF();
 }
 
 double QVideoLayerChannelEditor::dim() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_dim.value();
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_dim.value() : 0.0;
 }
 
 bool QVideoLayerChannelEditor::isPressed() const
 {
-    QMutexLocker lock(m_display->mutex());
     return m_pressed;
 }
 
 bool QVideoLayerChannelEditor::isPreviewPending() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_previewFrame != nullptr;
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_previewFrame != nullptr : false;
 }

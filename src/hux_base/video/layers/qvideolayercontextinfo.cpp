@@ -64,13 +64,13 @@ QString QVideoLayerContextInfo::hint(int context)
 
 void QVideoLayerContextInfo::inputContextChanged(InputContext context)
 {
-    {
-        QMutexLocker lock(m_display->mutex());
+    m_display->whenLocked(this, [this, context] {
         m_context = int(context);
         // Before start there is no task: the context is only recorded.
         if (m_task)
             m_task->invoke();
-    }
+    });
+    // The areas are the display's published copy: no mutex.
     if (context != InputContextPtz || !m_app || !m_app->current())
         return;
     // The current camera stays when a PTZ area shows it; else the first PTZ area's camera.

@@ -83,12 +83,16 @@ void QVideoLayerGridEditor::setHandleCursor(Mode mode)
 
 void QVideoLayerGridEditor::abandon()
 {
+    // The edit is the GUI thread's own; the highlight the video thread draws goes under the mutex,
+    // a late display's once it is back.
     m_mode = Idle;
     m_rect = QRect();
     m_area = -1;
     setHandleCursor(Idle);
-    m_highlightChanged = m_highlightChanged || !m_highlight.target().isNull();
-    m_highlight.clear();
+    m_display->whenLocked(this, [this] {
+        m_highlightChanged = m_highlightChanged || !m_highlight.target().isNull();
+        m_highlight.clear();
+    });
 }
 
 bool QVideoLayerGridEditor::handleEvent(QEvent* event)
@@ -96,7 +100,29 @@ bool QVideoLayerGridEditor::handleEvent(QEvent* event)
     if (!eventIsOneOf(event,
             { QEvent::MouseButtonPress, QEvent::MouseMove, QEvent::MouseButtonRelease, QEvent::Leave }))
         return false;
-    QMutexLocker lock(m_display->mutex());
+    // An edit ends also over a late display; a press or a move needs its mutex (the highlight).
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        if (m_mode == Idle)
+            return false;
+        const int area = m_area;
+        const QRect rect = m_rect;
+        abandon();
+        // The layout emits its grid change, and the display rebuilds its areas.
+        if (QGridLayoutSettings* layout = settings())
+            layout->setRect(area, rect);
+        return true;
+    }
+    case QEvent::Leave:
+        if (m_mode != Idle)
+            abandon();
+        return true;
+    default:
+        break;
+    }
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         if (!isEnabled())
@@ -142,21 +168,6 @@ bool QVideoLayerGridEditor::handleEvent(QEvent* event)
         }
         return true;
     }
-    case QEvent::MouseButtonRelease: {
-        if (m_mode == Idle)
-            return false;
-        const int area = m_area;
-        const QRect rect = m_rect;
-        abandon();
-        // The layout emits its grid change, and the display rebuilds its areas.
-        if (QGridLayoutSettings* layout = settings())
-            layout->setRect(area, rect);
-        return true;
-    }
-    case QEvent::Leave:
-        if (m_mode != Idle)
-            abandon();
-        return true;
     default:
         return false;
     }
@@ -188,24 +199,21 @@ void QVideoLayerGridEditor::render()
 
 QVideoLayerGridEditor::Mode QVideoLayerGridEditor::mode() const
 {
-    QMutexLocker lock(m_display->mutex());
     return m_mode;
 }
 
 int QVideoLayerGridEditor::area() const
 {
-    QMutexLocker lock(m_display->mutex());
     return m_area;
 }
 
 QRect QVideoLayerGridEditor::gridRect() const
 {
-    QMutexLocker lock(m_display->mutex());
     return m_rect;
 }
 
 QRectF QVideoLayerGridEditor::highlight() const
 {
-    QMutexLocker lock(m_display->mutex());
-    return m_highlight.rect();
+    VideoDisplayLocker lock(m_display);
+    return lock ? m_highlight.rect() : QRectF();
 }

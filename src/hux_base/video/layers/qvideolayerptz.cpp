@@ -130,7 +130,13 @@ bool QVideoLayerPtz::handleEvent(QEvent* event)
     // Its buttons' events and the wheel take the mutex (see VideoLayerInterface::eventIsOneOf).
     if (!event || !(QVideoButton::takesEventType(event->type()) || event->type() == QEvent::Wheel))
         return false;
-    QMutexLocker lock(m_display->mutex());
+    VideoDisplayLocker lock(m_display);
+    if (!lock) {
+        // A late display's layer takes nothing; a release still stops what a press set moving.
+        if (event->type() == QEvent::MouseButtonRelease && m_ptzMode.loadAcquire() != 0)
+            stopWhileLate();
+        return false;
+    }
     for (const auto& b : m_buttons)
         if (b && b->event(event))
             return true;
@@ -169,9 +175,29 @@ bool QVideoLayerPtz::press(QMouseEvent* event)
     return true;
 }
 
+void QVideoLayerPtz::stopWhileLate()
+{
+    m_mouseButtonTimer.stop();
+    if (m_moving) {
+        m_moving = false;
+        m_display->whenLocked(this, [this] {
+            m_arrowOpacity.animateTo(0);
+            m_moveArea = -1;
+            m_movePos = QPoint();
+        });
+    }
+    if (PTZManagerInterface* manager = ptz()) {
+        manager->move(0, 0);
+        manager->zoom(0);
+    }
+}
+
 void QVideoLayerPtz::onMouseButtonTimer()
 {
-    QMutexLocker lock(m_display->mutex());
+    // A click that comes due over a late display is not acted on.
+    VideoDisplayLocker lock(m_display);
+    if (!lock)
+        return;
     const int area = currentCameraArea(m_pressPos);
     if (area < 0)
         return;
@@ -280,7 +306,7 @@ bool QVideoLayerPtz::wheel(QWheelEvent* event)
 
 void QVideoLayerPtz::stopZoom()
 {
-    QMutexLocker lock(m_display->mutex());
+    // The zoom's stop and its idle mark are the GUI thread's own: no mutex, also while late.
     if (PTZManagerInterface* manager = ptz())
         manager->zoom(0);
     m_zoomIdle = true;
@@ -360,7 +386,7 @@ void QVideoLayerPtz::buttonPressed(QVideoButton* button)
 
 QList<QAction*> QVideoLayerPtz::actions(const QPoint&, int area)
 {
-    QMutexLocker lock(m_display->mutex());
+    // The mode is atomic and the areas the display's published copy: no mutex.
     QList<QAction*> list;
     if (!m_app || !m_app->admin() || !m_app->admin()->isLoggedIn() || m_ptzMode.loadAcquire() != 1)
         return list;
@@ -375,9 +401,10 @@ QList<QAction*> QVideoLayerPtz::actions(const QPoint&, int area)
 
 void QVideoLayerPtz::panoramaCreationStarted()
 {
-    QMutexLocker lock(m_display->mutex());
-    m_panoramaFinished = false;
-    m_panoramaActive = true;
+    m_display->whenLocked(this, [this] {
+        m_panoramaFinished = false;
+        m_panoramaActive = true;
+    });
 }
 
 void QVideoLayerPtz::showPresetMenu(const QPoint& p)
@@ -427,15 +454,16 @@ void QVideoLayerPtz::buttonReleased(QVideoButton*)
 
 void QVideoLayerPtz::inputContextChanged(InputContext context)
 {
-    QMutexLocker lock(m_display->mutex());
     m_ptzMode = context == InputContextPtz ? 1 : 0;
-    if (context != InputContextPtz) {
-        hidePanorama();
-        hideButtons();
-    }
-    else
-        // The icons shrink back from twice their size at every choice of the context.
-        m_ptzIconRect.animate(QRectF(0, 0, 32, 32), QRectF(0, 0, 16, 16), 15);
+    m_display->whenLocked(this, [this, context] {
+        if (context != InputContextPtz) {
+            hidePanorama();
+            hideButtons();
+        } else {
+            // The icons shrink back from twice their size at every choice of the context.
+            m_ptzIconRect.animate(QRectF(0, 0, 32, 32), QRectF(0, 0, 16, 16), 15);
+        }
+    });
 }
 
 void QVideoLayerPtz::start(IfTaskScheduler*)

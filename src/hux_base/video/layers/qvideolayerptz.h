@@ -113,6 +113,8 @@ public slots:
 private:
     bool press(QMouseEvent* event);
     bool release();
+    // A release over a late display: the camera a press set moving stops all the same.
+    void stopWhileLate();
     bool move(QMouseEvent* event);
     bool wheel(QWheelEvent* event);
     // The area at p when it shows the current camera and that camera has PTZ, else -1.
@@ -130,6 +132,8 @@ private:
     void requestPanorama(IfVideoChannel* video);
     void dropPanoramaRequest();
     void onPanoramaDone();
+    // The panorama command's answer taken, under the display's mutex.
+    void takePanorama();
     void initPanoramaImage();
     void drawPanorama();
     void drawMarkers();

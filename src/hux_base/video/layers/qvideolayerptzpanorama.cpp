@@ -146,7 +146,11 @@ void QVideoLayerPtz::requestPanorama(IfVideoChannel* video)
 
 void QVideoLayerPtz::onPanoramaDone()
 {
-    QMutexLocker lock(m_display->mutex());
+    m_display->whenLocked(this, [this] { takePanorama(); });
+}
+
+void QVideoLayerPtz::takePanorama()
+{
     IfKolsGetPtzPanoramaCmd* cmd = m_getPanoramaCmd;
     if (!cmd || !cmd->isFinished())
         return;

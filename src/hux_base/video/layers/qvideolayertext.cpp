@@ -74,9 +74,12 @@ int QVideoLayerText::sizeClass(int height)
 
 void QVideoLayerText::onVideoChannelChanged()
 {
-    QMutexLocker lock(m_display->mutex());
-    m_currentName = m_app && m_app->current() ? m_app->current()->videoChannel() : QString();
-    m_selectionDirty = true;
+    // Read now, on the GUI thread; handed to the layer's state under the mutex (later, when late).
+    const QString name = m_app && m_app->current() ? m_app->current()->videoChannel() : QString();
+    m_display->whenLocked(this, [this, name] {
+        m_currentName = name;
+        m_selectionDirty = true;
+    });
 }
 
 QVideoLayerText::Texture QVideoLayerText::makeTexture(const QSize& size)

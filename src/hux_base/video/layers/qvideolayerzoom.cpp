@@ -165,8 +165,9 @@ bool QVideoLayerZoom::handleEvent(QEvent* event)
     if (!eventIsOneOf(event,
             { QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseMove, QEvent::Wheel }))
         return false;
-    QMutexLocker lock(m_display->mutex());
-    if (!isZoomContext())
+    // A late display's zoom takes no input.
+    VideoDisplayLocker lock(m_display);
+    if (!lock || !isZoomContext())
         return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
@@ -550,20 +551,27 @@ void QVideoLayerZoom::refreshPanoramaAreaRects()
 
 void QVideoLayerZoom::inputContextChanged(InputContext)
 {
-    QMutexLocker lock(m_display->mutex());
-    m_changed = true;
-    hideMinimap();
-    refreshLinkedZoomRects();
+    m_display->whenLocked(this, [this] {
+        m_changed = true;
+        hideMinimap();
+        refreshLinkedZoomRects();
+    });
 }
 
 void QVideoLayerZoom::zoomChanged(int area, const QRect& zoom)
 {
-    QMutexLocker lock(m_display->mutex());
-    // The position bars, the marks and the minimap's red part follow the layout's zoom.
-    m_changed = true;
-    if (area >= 0 && area < m_zoomRects.size())
-        m_zoomRects[area] = zoom;
-    refreshLinkedZoomRects();
+    m_display->whenLocked(this, [this, area, zoom] {
+        // The position bars, the marks and the minimap's red part follow the layout's zoom.
+        m_changed = true;
+        if (area >= 0 && area < m_zoomRects.size())
+            m_zoomRects[area] = zoom;
+        refreshLinkedZoomRects();
+    });
+}
+
+void QVideoLayerZoom::onFisheyeViewChanged()
+{
+    m_display->whenLocked(this, [this] { refreshPanoramaAreaRects(); });
 }
 
 void QVideoLayerZoom::start(IfTaskScheduler*)
@@ -700,7 +708,7 @@ void QVideoLayerZoom::useLayout(VideoDisplayLayoutInterface* layout)
     if (!source)
         return;
     connect(source, SIGNAL(zoomChanged(int, const QRect&)), this, SLOT(zoomChanged(int, const QRect&)));
-    connect(source, SIGNAL(fisheyeViewChanged(int, bool)), this, SLOT(refreshPanoramaAreaRects()));
+    connect(source, SIGNAL(fisheyeViewChanged(int, bool)), this, SLOT(onFisheyeViewChanged()));
 }
 
 void QVideoLayerZoom::areasChanged()

@@ -71,6 +71,9 @@ public:
 public slots:
     void inputContextChanged(InputContext context);
     void zoomChanged(int area, const QRect& zoom);
+    // The layout's fisheye view changed (GUI thread): the panorama links again, under the mutex.
+    void onFisheyeViewChanged();
+    // Mutex held or taken here (the video thread's rebuild, or the GUI thread's work under it).
     void refreshPanoramaAreaRects();
 
 private:
