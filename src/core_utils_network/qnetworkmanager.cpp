@@ -10,6 +10,8 @@
 
 #include <QtCore/QDeadlineTimer>
 
+#include <boost/asio/post.hpp>
+
 namespace {
 
 IfAppLog* appLog(IfApp* app) { return app ? app->log() : nullptr; }
@@ -134,6 +136,11 @@ bool QNetworkManager::stop()
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_started = false;
         m_scheduler.clear();
+        // Plugins still connected keep their sockets' reads and their timers, and the loop would never
+        // run out of work: an end that comes without the engine's disconnection (the watchdog's, over
+        // a GUI thread a frozen X server holds before it disconnects) disconnects them there first.
+        if (m_state == StateConnected && isRunning())
+            boost::asio::post(m_io, [this] { disconnectAll(); });
         m_work.reset();
     }
     m_left = false;

@@ -39,7 +39,8 @@ public:
 
     // Returns once the thread has initialised every plugin and entered its I/O loop.
     void start();
-    // Drops pending tasks and lets the I/O loop end once no handler is left; the plugins then exit.
+    // Drops pending tasks and lets the I/O loop end once no handler is left (plugins still connected
+    // are disconnected on the thread first); the plugins then exit.
     // Waits for that at most the stop wait: false then, with a warning naming the plugins not exited
     // yet, and the thread is left running (isLeft); its owner keeps the manager rather than deleting it.
     bool stop();

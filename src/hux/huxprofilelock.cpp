@@ -76,8 +76,10 @@ int huxprofilelock::refuse(const QString& folder, qint64 holder)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Hux"), text, QMessageBox::Ok);
     box.setObjectName(QStringLiteral("profileInUseBox"));
     huxsignals::watch(&box, [&box](const QByteArray& bytes) {
-        if (bytes.contains(huxsignals::QuitByte))
-            box.reject();
+        if (!bytes.contains(huxsignals::QuitByte))
+            return;
+        huxsignals::guiTookEnd();
+        box.reject();
     });
     box.exec();
     return ProfileInUseExitCode;

@@ -3,12 +3,14 @@
 #include "app/qappmessagehandler.h"
 #include "ifapplog.h"
 #include "platform/crash/crashstate.h"
+#include "tasks/qthreadjoin.h"
 
 #include <QtCore/QSocketNotifier>
 #include <QtGui/QGuiApplication>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <string>
 #include <thread>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace huxsignals {
@@ -32,11 +35,14 @@ constexpr char StopByte = 0;
 
 void onQuitSignal(int)
 {
+    // The interrupted code may be about to read errno: a write into a full pipe sets it.
+    const int saved = errno;
     post(QuitByte);
     if (g_endPipe[1] >= 0) {
         const char byte = QuitByte;
         [[maybe_unused]] ssize_t written = ::write(g_endPipe[1], &byte, 1);
     }
+    errno = saved;
 }
 
 // Who ends the program after a quit signal.
@@ -45,6 +51,13 @@ std::mutex g_endMutex;
 std::condition_variable g_endCondition;
 Stage g_stage = Idle;
 std::thread g_endThread;
+// What the watchdog ends with, under g_endMutex: the engine's log and exit once they exist, the GUI
+// thread's wait to take a signal, and the X display whose server is asked.
+IfAppLog* g_log = nullptr;
+std::function<void()> g_engineExit;
+int g_takeMsec = TakeWaitMsec;
+std::string g_askedDisplay;
+bool g_asksDisplay = false;
 
 [[noreturn]] void park()
 {
@@ -65,14 +78,25 @@ void guiMark(Stage stage)
     g_endCondition.notify_all();
 }
 
-void endWithoutGui(IfAppLog* log, const std::function<void()>& engineExit, const QString& why)
+// The lock is held; it is let go here. The process ends with GuiLateExitCode.
+[[noreturn]] void endWithoutGui(std::unique_lock<std::mutex>& lock, const QString& why)
 {
+    g_stage = WatchdogEnds;
+    IfAppLog* const log = g_log;
+    const std::function<void()> engineExit = g_engineExit;
+    lock.unlock();
     const QString program = QCoreApplication::applicationName();
+    const QString first = engineExit
+        ? QStringLiteral("The GUI thread %1: the engine ends without it, and %2 ends with exit code %3")
+        : QStringLiteral("The GUI thread %1: %2 ends with exit code %3");
+    const QString line = first.arg(why, program).arg(GuiLateExitCode);
+    // Before the engine there is no log: the line goes to the error output.
     if (log)
-        log->warning(QStringLiteral("The GUI thread %1: the engine ends without it, and %2 ends with exit code %3")
-                         .arg(why, program)
-                         .arg(GuiLateExitCode),
-            QString(), QStringLiteral("Core"));
+        log->warning(line, QString(), QStringLiteral("Core"));
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    // A thread the engine's exit leaves ends this end, with its code.
+    qthreadjoin::setEndCode(GuiLateExitCode);
     if (engineExit)
         engineExit();
     if (log)
@@ -81,7 +105,43 @@ void endWithoutGui(IfAppLog* log, const std::function<void()>& engineExit, const
     ::_exit(GuiLateExitCode);
 }
 
-void watchLoop(IfAppLog* log, std::function<void()> engineExit, int takeMsec)
+// The GUI thread took the signal: its end closes the windows, which waits for the X server. It has
+// takeMsec to reach the engine's exit while that server does not answer, and GuiEndWaitMsec in all.
+void watchGuiEnd(std::unique_lock<std::mutex>& lock)
+{
+    const auto reached = [] { return g_stage >= GuiDone; };
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::milliseconds(GuiEndWaitMsec);
+    for (;;) {
+        const int takeMsec = g_takeMsec;
+        // The server is asked at the end of each take wait, within the last part of it.
+        const int askMsec = std::clamp(takeMsec / 2, 100, XAnswerWaitMsec);
+        const auto ask
+            = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, takeMsec - askMsec)));
+        if (g_endCondition.wait_until(lock, ask, reached))
+            return;
+        if (std::chrono::steady_clock::now() >= end)
+            endWithoutGui(lock,
+                QStringLiteral("did not reach the engine's exit within %1 ms of the quit signal").arg(GuiEndWaitMsec));
+        if (!g_asksDisplay)
+            continue;
+        const std::string display = g_askedDisplay;
+        lock.unlock();
+        const XAnswer answer = askXServer(display, askMsec);
+        lock.lock();
+        if (reached())
+            return;
+        if (answer == XAnswer::Silent) {
+            const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+            endWithoutGui(lock,
+                QStringLiteral("did not reach the engine's exit within %1 ms of the quit signal, and its X server "
+                               "does not answer")
+                    .arg(waited.count()));
+        }
+    }
+}
+
+void watchLoop()
 {
     char byte = 0;
     for (;;) {
@@ -94,22 +154,22 @@ void watchLoop(IfAppLog* log, std::function<void()> engineExit, int takeMsec)
         if (g_stage == Idle)
             g_stage = Signalled;
         // A second signal while the first one's end runs changes nothing.
-        if (!g_endCondition.wait_for(
-                lock, std::chrono::milliseconds(takeMsec), [] { return g_stage >= Taken; })) {
-            g_stage = WatchdogEnds;
-            lock.unlock();
-            endWithoutGui(log, engineExit,
-                QStringLiteral("did not take the quit signal within %1 ms").arg(takeMsec));
-        }
-        if (!g_endCondition.wait_for(
-                lock, std::chrono::milliseconds(GuiEndWaitMsec), [] { return g_stage >= GuiDone; })) {
-            g_stage = WatchdogEnds;
-            lock.unlock();
-            endWithoutGui(log, engineExit,
-                QStringLiteral("did not reach the engine's exit within %1 ms of the quit signal").arg(GuiEndWaitMsec));
-        }
+        const int takeMsec = g_takeMsec;
+        if (!g_endCondition.wait_for(lock, std::chrono::milliseconds(takeMsec), [] { return g_stage >= Taken; }))
+            endWithoutGui(lock, QStringLiteral("did not take the quit signal within %1 ms").arg(takeMsec));
+        watchGuiEnd(lock);
         // The GUI thread ends the program itself; the thread waits for its stop.
     }
+}
+
+void startWatchdog(int takeMsec)
+{
+    std::lock_guard<std::mutex> lock(g_endMutex);
+    if (takeMsec > 0)
+        g_takeMsec = takeMsec;
+    if (g_endThread.joinable() || g_endPipe[0] < 0)
+        return;
+    g_endThread = std::thread(&watchLoop);
 }
 
 std::string g_display;
@@ -177,7 +237,9 @@ bool install()
 
 void post(char byte)
 {
+    const int saved = errno;
     [[maybe_unused]] ssize_t written = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
 }
 
 void watch(QObject* owner, std::function<void(const QByteArray& bytes)> received)
@@ -193,11 +255,16 @@ void watch(QObject* owner, std::function<void(const QByteArray& bytes)> received
     });
 }
 
+void watchStart(int takeMsec) { startWatchdog(takeMsec); }
+
 void watchEnd(IfAppLog* log, std::function<void()> engineExit, int takeMsec)
 {
-    if (g_endThread.joinable() || g_endPipe[0] < 0)
-        return;
-    g_endThread = std::thread(&watchLoop, log, std::move(engineExit), takeMsec > 0 ? takeMsec : TakeWaitMsec);
+    {
+        std::lock_guard<std::mutex> lock(g_endMutex);
+        g_log = log;
+        g_engineExit = std::move(engineExit);
+    }
+    startWatchdog(takeMsec);
 }
 
 void guiTookEnd() { guiMark(Taken); }
@@ -213,6 +280,49 @@ void stopWatchingEnd()
     // Its waits end at once: the GUI's end is done.
     guiMark(GuiDone);
     g_endThread.join();
+    std::lock_guard<std::mutex> lock(g_endMutex);
+    g_log = nullptr;
+    g_engineExit = nullptr;
+}
+
+namespace {
+// A watchdog a path out of main did not stop (a start refused before the engine) is stopped at the
+// exit: a thread still joinable there would end the process with std::terminate.
+struct StopAtExit
+{
+    ~StopAtExit() { stopWatchingEnd(); }
+} g_stopAtExit;
+} // namespace
+
+XAnswer askXServer(const std::string& display, int msec)
+{
+    // On a helper thread of its own: a frozen server holds the connection's setup or the request's
+    // reply for ever, and the helper with it (the watchdog ends the process soon after).
+    struct Asked
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool answered = false;
+        bool gone = false;
+    };
+    auto asked = std::make_shared<Asked>();
+    std::thread([asked, display] {
+        xcb_connection_t* connection = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+        bool gone = xcb_connection_has_error(connection) != 0;
+        if (!gone) {
+            std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            gone = xcb_connection_has_error(connection) != 0;
+        }
+        xcb_disconnect(connection);
+        std::lock_guard<std::mutex> lock(asked->mutex);
+        asked->answered = true;
+        asked->gone = gone;
+        asked->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(asked->mutex);
+    if (!asked->done.wait_for(lock, std::chrono::milliseconds(std::max(0, msec)), [&] { return asked->answered; }))
+        return XAnswer::Silent;
+    return asked->gone ? XAnswer::Gone : XAnswer::Answers;
 }
 
 void expectDisplayLoss()
@@ -221,6 +331,11 @@ void expectDisplayLoss()
         return;
     const char* display = std::getenv("DISPLAY");
     g_display = display ? display : "";
+    {
+        std::lock_guard<std::mutex> lock(g_endMutex);
+        g_askedDisplay = g_display;
+        g_asksDisplay = true;
+    }
     const std::string program = QCoreApplication::applicationName().toStdString();
     g_lostLine = "The X display " + g_display + " was lost: " + program + " ends with exit code "
         + std::to_string(DisplayLostExitCode) + " without its orderly end";

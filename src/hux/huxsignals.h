@@ -3,6 +3,7 @@
 #include <QtCore/QByteArray>
 
 #include <functional>
+#include <string>
 
 class IfAppLog;
 class QObject;
@@ -15,9 +16,9 @@ namespace huxsignals {
 constexpr char QuitByte = 1;
 
 // Makes the pipe and routes SIGINT and SIGTERM to it; false when the pipe cannot be made. Before any
-// thread starts, so that every thread inherits the handlers.
+// thread starts, so that every thread inherits the handlers. The handler keeps errno as it found it.
 bool install();
-// Writes the byte to the pipe: safe in a signal handler.
+// Writes the byte to the pipe: safe in a signal handler, and keeps errno.
 void post(char byte);
 // From now on, whenever bytes arrive, hands them all to received on the main thread; the notifier
 // is a child of owner and goes with it.
@@ -29,11 +30,19 @@ constexpr int GuiLateExitCode = 6;
 // the engine's exit (its windows closed and its plugins ended).
 constexpr int TakeWaitMsec = 10000;
 constexpr int GuiEndWaitMsec = 60000;
+// How long the end's watchdog waits for an X server's answer before it counts as frozen.
+constexpr int XAnswerWaitMsec = 2000;
 // A quit signal also wakes a watchdog thread: when the GUI thread does not take the signal within
-// takeMsec (a frozen X server holds it in a wait for the server), or does not reach the engine's exit
-// within GuiEndWaitMsec after, the watchdog logs so, runs engineExit itself (the engine's orderly
-// stop: the archive closed, the engine's settings written), logs the end and ends the process with
-// GuiLateExitCode. Once the engine and its log exist.
+// takeMsec (a frozen X server holds it in a wait for the server), or took it but does not reach the
+// engine's exit within takeMsec while its X server does not answer (the end's closing of the windows
+// waits for that server then), or does not reach the engine's exit within GuiEndWaitMsec at all, the
+// watchdog logs so, runs engineExit itself (the engine's save and orderly stop: the archive closed,
+// the engine's settings written), logs the end and ends the process with GuiLateExitCode (which a
+// thread the engine's exit leaves keeps too). watchStart starts it right after install, before the
+// engine exists: an end then has nothing to write, and its line goes to the error output.
+void watchStart(int takeMsec = TakeWaitMsec);
+// Hands the watchdog the engine's log and exit (starts it when watchStart did not). Once the engine
+// and its log exist.
 void watchEnd(IfAppLog* log, std::function<void()> engineExit, int takeMsec = TakeWaitMsec);
 // The GUI thread's marks: it has taken the quit signal, and it goes on to the engine's exit. Either
 // parks the calling thread for good when the watchdog has begun the end meanwhile.
@@ -41,6 +50,11 @@ void guiTookEnd();
 void guiEndDone();
 // Ends the watchdog thread; after the engine's exit.
 void stopWatchingEnd();
+
+// Whether the X server of the display answers a request within msec; Gone when no connection to it
+// can be made (it is not there). Blocks at most msec: a frozen server holds only a helper thread.
+enum class XAnswer { Answers, Silent, Gone };
+XAnswer askXServer(const std::string& display, int msec);
 
 // The exit code of an end on a lost X display.
 constexpr int DisplayLostExitCode = 3;

@@ -401,6 +401,13 @@ int main(int argc, char** argv)
     if (!huxsignals::install())
         return 1;
     huxsignals::expectDisplayLoss();
+    // A quit signal the GUI thread does not take in time (a frozen X server) ends the program from a
+    // thread of its own, from here on; the engine hands it its save and exit once it exists.
+    int takeMsec = huxsignals::TakeWaitMsec;
+#ifdef HUX_TEST_HOOKS
+    takeMsec = testOption(QCoreApplication::arguments(), QStringLiteral("debug.test.signalTakeMsec")).toInt();
+#endif
+    huxsignals::watchStart(takeMsec);
     // One run per profile folder, taken before anything of the profile is read or written.
     std::unique_ptr<QLockFile> profileLock;
     {
@@ -445,13 +452,8 @@ int main(int argc, char** argv)
         registerVideoItemFactories(&engine);
         registerIoItemFactories(&engine);
         registerEnginePlugins(engine);
-        // A quit signal the GUI thread does not take in time (a frozen X server) ends the engine
-        // from a thread of its own.
-        int takeMsec = huxsignals::TakeWaitMsec;
-#ifdef HUX_TEST_HOOKS
-        takeMsec = testOption(QCoreApplication::arguments(), QStringLiteral("debug.test.signalTakeMsec")).toInt();
-#endif
-        huxsignals::watchEnd(engine.log(), [&engine] { engine.exit(); }, takeMsec);
+        // The end's watchdog saves and ends the engine itself when the GUI thread is late.
+        huxsignals::watchEnd(engine.log(), [&engine] { engine.exitWithoutGui(); }, takeMsec);
 
         auto* hux = new QHux(&app, &engine, QCoreApplication::arguments(), programFolder);
         // The signals are heard from the first window on: the wizard, the connection dialog and the

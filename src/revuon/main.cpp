@@ -8,6 +8,7 @@
 #include "huxmedia.h"
 #include "huxnetwork.h"
 #include "huxsignals.h"
+#include "app/qcorecmdline.h"
 #include "interfaces/ifcmdline.h"
 #include "qmainplayerwindow.h"
 #include "qplayerstartup.h"
@@ -31,14 +32,27 @@ int main(int argc, char** argv)
     huxsignals::expectDisplayLoss();
 
     const QString programFolder = QHuxStartup::programFolder();
+    // As in hux: a quit signal the GUI thread does not take in time (a frozen X server) ends the program
+    // from a thread of its own, from the folder chooser on; the engine hands it its save and exit.
+    int takeMsec = huxsignals::TakeWaitMsec;
+#ifdef HUX_TEST_HOOKS
+    {
+        QCoreCmdLine options(programFolder, QCoreApplication::arguments());
+        options.read();
+        takeMsec = options.value(QStringLiteral("debug.test.signalTakeMsec"), takeMsec).toInt();
+    }
+#endif
+    huxsignals::watchStart(takeMsec);
     QString folder;
     {
         // A signal over the folder chooser (before hux's closing exists) ends it as its Cancel does:
         // no folder, and the window then closes itself once connected.
         QObject chooser;
         huxsignals::watch(&chooser, [&chooser](const QByteArray& bytes) {
-            if (bytes.contains(huxsignals::QuitByte))
-                QModalLoops::endAll(&chooser, 10, [] {});
+            if (!bytes.contains(huxsignals::QuitByte))
+                return;
+            huxsignals::guiTookEnd();
+            QModalLoops::endAll(&chooser, 10, [] {});
         });
         folder = QPlayerStartup::chooseArchiveFolder(QCoreApplication::arguments(), programFolder);
     }
@@ -56,13 +70,8 @@ int main(int argc, char** argv)
         makers.crashHandler = [](IfApp* engine) -> IfAppCrashHandler* { return new QCrashHandler(engine); };
         QApp engine(programFolder, arguments, QPlayerStartup::localDevice(), false, true, makers);
         QPlayerStartup::addEnginePlugins(engine);
-        // As in hux: a quit signal the GUI thread does not take in time (a frozen X server) ends the
-        // engine from a thread of its own.
-        int takeMsec = huxsignals::TakeWaitMsec;
-#ifdef HUX_TEST_HOOKS
-        takeMsec = engine.cmdLine()->value(QStringLiteral("debug.test.signalTakeMsec"), takeMsec).toInt();
-#endif
-        huxsignals::watchEnd(engine.log(), [&engine] { engine.exit(); }, takeMsec);
+        // The end's watchdog saves and ends the engine itself when the GUI thread is late.
+        huxsignals::watchEnd(engine.log(), [&engine] { engine.exitWithoutGui(); }, takeMsec);
 
         auto* hux = new QHux(&app, &engine, arguments, programFolder);
         huxsignals::watch(hux, [hux](const QByteArray& bytes) {

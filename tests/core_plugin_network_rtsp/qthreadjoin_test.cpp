@@ -332,6 +332,21 @@ INSTANTIATE_TEST_SUITE_P(Ends, ThreadJoins,
             QStringLiteral("the destruction of the network manager") }),
     [](const testing::TestParamInfo<JoinCase>& info) { return std::string(info.param.name); });
 
+// An end under way keeps its own code when a held thread cuts it short (the end's watchdog's 6, which
+// its first line names): one code stands for one kind of end.
+TEST(ThreadJoinEnd, AnEndUnderWayKeepsItsCodeWhenALeftThreadCutsItShort)
+{
+    JoinFixture f;
+    qthreadjoin::setEndCode(6);
+    schedulerDestroyed(f);
+    qthreadjoin::setEndCode(0);
+    EXPECT_EQ(f.endCode, 6);
+    ASSERT_EQ(f.endLines.size(), 2);
+    EXPECT_EQ(f.endLines[1],
+        QStringLiteral("The program ends with exit code 6 without its teardown, which would free what they use"));
+    EXPECT_EQ(qthreadjoin::endCode(), qthreadjoin::LeftThreadsExitCode);
+}
+
 // A GUI object's destructor that meets a held thread, while the engine still runs: the engine's
 // orderly stop runs first, and its own stage ends the program, so that what the stop writes (the
 // archive, the settings) is written before the exit.

@@ -6,6 +6,8 @@
 
 #include <QtCore/QThread>
 
+#include <boost/asio/steady_timer.hpp>
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -164,6 +166,46 @@ TEST_F(NetworkManagerTest, AThreadHeldAtItsEndIsLeftWithinTheStopWait)
     condition.notify_all();
     ASSERT_TRUE(manager.wait(60000));
     EXPECT_EQ(a.calls(), QStringList({ "init", "exit" }));
+}
+
+// The engine's end that comes without its disconnection (its watchdog's, over a GUI thread a frozen X
+// server holds before the GUI disconnects): what a connected plugin waits for (a recorder's socket read,
+// here a timer of an hour) would keep the I/O loop running for ever and the thread past its stop wait.
+// The stop disconnects the plugins on the thread first: the wait ends, the plugins exit, the thread ends.
+TEST_F(NetworkManagerTest, AStopWhileConnectedDisconnectsThePluginsOnItsThreadFirst)
+{
+    QNetworkManager* manager = new QNetworkManager(&app);
+    std::unique_ptr<boost::asio::steady_timer> wait;
+    struct Waiting : FakeNetworkPlugin
+    {
+        using FakeNetworkPlugin::FakeNetworkPlugin;
+        std::function<void()> onConnect, onDisconnect;
+        void connect() override
+        {
+            FakeNetworkPlugin::connect();
+            onConnect();
+        }
+        void disconnect() override
+        {
+            onDisconnect();
+            FakeNetworkPlugin::disconnect();
+        }
+    } plugin("Kols");
+    plugin.onConnect = [&] {
+        wait = std::make_unique<boost::asio::steady_timer>(manager->ioContext(), std::chrono::hours(1));
+        wait->async_wait([](const boost::system::error_code&) {});
+    };
+    plugin.onDisconnect = [&] { wait->cancel(); };
+    manager->setStopWait(20000);
+    manager->addPlugin(&plugin);
+    manager->start();
+    ASSERT_TRUE(manager->connectPlugins());
+    EXPECT_TRUE(manager->stop()) << log.warnings().value(0).text.toStdString();
+    EXPECT_FALSE(manager->isLeft());
+    EXPECT_EQ(plugin.calls(), QStringList({ "init", "connect", "disconnect", "exit" }));
+    EXPECT_EQ(plugin.lastThread(), manager);
+    wait.reset();
+    delete manager;
 }
 
 TEST_F(NetworkManagerTest, MisuseIsReportedNotHung)

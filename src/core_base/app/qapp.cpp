@@ -278,14 +278,53 @@ void QApp::init()
 void QApp::exit()
 {
     Q_ASSERTL(m_mainThread);
-    if (m_exiting.exchange(true))
-        return;
+    {
+        std::unique_lock<std::mutex> lock(m_exitMutex);
+        if (m_exiting) {
+            // The first exit's own thread, or its stop on "mainThread", whose stages end the program
+            // through here when a thread is left: waiting would wait for itself.
+            const QThread* current = QThread::currentThread();
+            if (m_exitThread == std::this_thread::get_id() || current == m_mainThread.get()
+                || current == m_audioThread.get())
+                return;
+            lock.unlock();
+            warning(QStringLiteral("> Exit application: waits for the exit under way on another thread"));
+            lock.lock();
+            if (!m_exitEnded.wait_for(lock, std::chrono::milliseconds(ExitWaitMsec), [this] { return m_exited; })) {
+                lock.unlock();
+                warning(QStringLiteral("The exit under way did not end within %1 ms: the second exit goes on").arg(ExitWaitMsec));
+            }
+            return;
+        }
+        m_exiting = true;
+        m_exitThread = std::this_thread::get_id();
+    }
     warning(QStringLiteral("> Exit application"));
     if (m_mainThread)
         m_mainThread->stop(ExitWaitMsec);
     if (m_audioThread)
         m_audioThread->stop();
     endIfThreadsLeft(QStringLiteral("the engine's exit"));
+    {
+        std::lock_guard<std::mutex> lock(m_exitMutex);
+        m_exited = true;
+    }
+    m_exitEnded.notify_all();
+}
+
+void QApp::exitWithoutGui()
+{
+    if (m_connections && m_mainThread && m_connections->isConnected()) {
+        QIfPtr<QAppCallTask> save(new QAppCallTask([this] {
+            if (m_connections->isConnected())
+                m_connections->disconnect();
+        }));
+        if (!m_mainThread->queue(save.get()) || !save->wait(SaveWaitMsec))
+            warning(QStringLiteral("The engine's save did not end within %1 ms: the engine exits without it").arg(SaveWaitMsec));
+    }
+    if (auto* settings = dynamic_cast<QSettings*>(m_coreSettings.get()))
+        settings->sync();
+    exit();
 }
 
 bool QApp::raiseCurrentThreadPriority(QString* error)

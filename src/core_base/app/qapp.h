@@ -12,8 +12,10 @@
 
 #include <QtCore/QStringList>
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 class QCoreArchive;
 class IfAudioBackMixerFactory;
@@ -54,8 +56,17 @@ public:
     // Returns once start has run on "mainThread".
     void init();
     // Returns once stop has run and both scheduler threads have ended; a stop still running after
-    // ExitWaitMsec ends the program instead (qthreadjoin::endIfLeft).
+    // ExitWaitMsec ends the program instead (qthreadjoin::endIfLeft). A second call on the thread of
+    // the first or on the engine's threads (the engine's own end asks for it) returns at once; one on
+    // another thread (the end's watchdog, a GUI object's end) waits for the first to end, at most
+    // ExitWaitMsec, so that it does not go on to end the process while the first still writes.
     void exit();
+    // The end of an engine whose GUI does not end it (the end's watchdog over a late GUI thread): what
+    // the GUI's disconnection would have the engine save (the connection's state, the objects' and
+    // plugins' settings, the engine's settings file) is saved first, on "mainThread" within
+    // SaveWaitMsec, before the exit, which may meet a thread it leaves and end the process.
+    void exitWithoutGui();
+    static constexpr int SaveWaitMsec = 10000;
 
     bool queryInterface(const QGuid& iid, void** out) override;
     QString name() const override { return m_name; }
@@ -164,6 +175,10 @@ private:
     bool m_messageHandlerOnly = false;
     // Pools that still had running jobs at shut-down are left behind: deleting them would wait for ever.
     bool m_poolsStuck = false;
-    // Set by the first exit: a later one (the end of a held thread's owner) returns at once.
-    std::atomic<bool> m_exiting { false };
+    // The first exit's thread, and whether it has ended.
+    std::mutex m_exitMutex;
+    std::condition_variable m_exitEnded;
+    bool m_exiting = false;
+    bool m_exited = false;
+    std::thread::id m_exitThread;
 };

@@ -27,6 +27,7 @@ struct Left
 };
 
 std::atomic<int> g_waitMsec { StopWaitMsec };
+std::atomic<int> g_endCode { LeftThreadsExitCode };
 std::mutex g_mutex;
 std::vector<Left> g_left;
 std::function<void(const QStringList&, int)> g_end;
@@ -95,9 +96,10 @@ void endIfLeft(const QString& stage, IfAppLog* log)
     const QStringList names = leftRunning();
     if (names.isEmpty())
         return;
+    const int code = endCode();
     const QStringList lines { QStringLiteral("Threads left running at %1: %2").arg(stage, names.join(QStringLiteral(", "))),
         QStringLiteral("The program ends with exit code %1 without its teardown, which would free what they use")
-            .arg(LeftThreadsExitCode) };
+            .arg(code) };
     for (const QString& line : lines)
         warn(log, line);
     std::function<void(const QStringList&, int)> end;
@@ -106,14 +108,18 @@ void endIfLeft(const QString& stage, IfAppLog* log)
         end = g_end;
     }
     if (end) {
-        end(lines, LeftThreadsExitCode);
+        end(lines, code);
         return;
     }
     // The log writes each line as it comes; nothing else is flushed: the static destructors and the
     // exit handlers would run under the left threads.
     std::fflush(stderr);
-    ::_exit(LeftThreadsExitCode);
+    ::_exit(code);
 }
+
+void setEndCode(int code) { g_endCode.store(code > 0 ? code : LeftThreadsExitCode); }
+
+int endCode() { return g_endCode.load(); }
 
 void setEnd(std::function<void(const QStringList& lines, int code)> end)
 {

@@ -35,8 +35,14 @@ QStringList leftRunning();
 
 // The end of a process whose teardown would free what a left thread uses: the lines (and a last one
 // naming the left threads and the exit code) go to the log, and the process ends with
-// LeftThreadsExitCode at once. Returns only when nothing is left running (or to a test's end).
+// LeftThreadsExitCode (or the code of the end under way, below) at once. Returns only when nothing is
+// left running (or to a test's end).
 void endIfLeft(const QString& stage, IfAppLog* log = nullptr);
+// An end under way that a left thread may cut short keeps its own exit code, so that one code stands
+// for one kind of end (the end's watchdog over a late GUI thread sets its own). 0 or less gives
+// LeftThreadsExitCode back.
+void setEndCode(int code);
+int endCode();
 // Where that end goes; tests record it (and return) in place of the exit. Null gives the exit back.
 void setEnd(std::function<void(const QStringList& lines, int code)> end);
 // What runs first when such an end comes from outside the engine's own end (a GUI object's

@@ -14,6 +14,7 @@
 #include "interfaces/ifoutput.h"
 #include "interfaces/ifposchannel.h"
 #include "interfaces/ifvideochannelservice.h"
+#include "interfaces/ifsettings.h"
 #include "app/qapp.h"
 #include "qassert.h"
 #include "ifmsg.h"
@@ -22,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -68,8 +71,15 @@ public:
             record("connected");
         record("save");
     }
-    void stop() override { record("stop"); }
+    void stop() override
+    {
+        record("stop");
+        if (duringStop)
+            duringStop();
+    }
     void exit() override { record("exit"); }
+    // Runs on "mainThread" in the plugin's stop.
+    std::function<void()> duringStop;
 
 private:
     void record(const char* stage)
@@ -286,6 +296,72 @@ TEST_F(QAppTest, LoadAndSaveRunAroundEachConnection)
     const QStringList pair { "rec load mainThread", "rec connected mainThread", "rec connected mainThread",
         "rec save mainThread" };
     EXPECT_EQ(stages.mid(2, 8), pair + pair);
+}
+
+// A second exit while the first still runs: on another thread (the end's watchdog, a GUI object's end)
+// it waits for the first to end instead of going on to end the process under it; on the engine's own
+// thread (its stop's stages end the program through it) it returns at once.
+TEST_F(QAppTest, ASecondExitOnAnotherThreadWaitsForTheFirstToEnd)
+{
+    QStringList stages;
+    QApp app(m_dir.path(), arguments(), QString(), false, false);
+    auto* plugin = new RecordingPlugin(QStringLiteral("rec"), true, &stages);
+    const QString waiting = QStringLiteral("> Exit application: waits for the exit under way on another thread");
+    QStringList seenBySecond;
+    std::thread second;
+    plugin->duringStop = [&] {
+        // The engine's own thread: at once.
+        app.exit();
+        second = std::thread([&] {
+            app.exit();
+            seenBySecond = logTexts();
+        });
+        const QDeadlineTimer deadline(10000);
+        while (!logTexts().contains(waiting) && !deadline.hasExpired())
+            QThread::msleep(5);
+    };
+    ASSERT_TRUE(app.pluginManager()->addObject(plugin));
+    app.init();
+    app.exit();
+    second.join();
+    EXPECT_TRUE(seenBySecond.contains(waiting));
+    EXPECT_TRUE(seenBySecond.contains(QStringLiteral("Core app stopped ...")))
+        << "the second exit returned before the first had ended";
+    EXPECT_EQ(logTexts().count(QStringLiteral("> Exit application")), 1);
+}
+
+// The end's watchdog ends an engine whose GUI thread is late: what the GUI's disconnection would have
+// the engine save (the plugins' and objects' state, the engine's settings file) is saved before the
+// exit, which may meet a thread it leaves and end the process; a plain exit runs no save.
+TEST_F(QAppTest, AnEndWithoutTheGuiSavesTheEngineBeforeItsExit)
+{
+    for (const bool withoutGui : { false, true }) {
+        SCOPED_TRACE(withoutGui ? "without the GUI" : "a plain exit");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QStringList stages;
+        QApp* self = nullptr;
+        QApp app(dir.path(), { "hux", "-settings_path", dir.path() + "/settings", "-log_path", dir.path() + "/logs" },
+            QString(), false, false);
+        self = &app;
+        ASSERT_TRUE(app.pluginManager()->addObject(new RecordingPlugin(QStringLiteral("rec"), true, &stages, &self)));
+        app.init();
+        ASSERT_TRUE(app.coreConnectionManager()->connect(QStringLiteral("server1"), QString(), QString()));
+        QIfPtr<IfSettings> core(app.settingsManager()->coreSettings());
+        core->setValue(QStringLiteral("lastRun"), 7);
+        if (withoutGui)
+            app.exitWithoutGui();
+        else
+            app.exit();
+        if (withoutGui) {
+            QSettings written(dir.path() + "/settings/core/core.ini", QSettings::IniFormat);
+            EXPECT_TRUE(written.allKeys().join(' ').contains(QLatin1String("lastRun")));
+        }
+        EXPECT_EQ(stages.contains(QStringLiteral("rec save mainThread")), withoutGui);
+        if (withoutGui)
+            EXPECT_LT(stages.indexOf(QStringLiteral("rec save mainThread")), stages.indexOf(QStringLiteral("rec stop mainThread")));
+        EXPECT_FALSE(app.coreConnectionManager()->isConnected() && withoutGui);
+    }
 }
 
 TEST_F(QAppTest, NamedEngineReportsShuttingDownOnDisconnect)
