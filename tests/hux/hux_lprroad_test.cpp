@@ -15,7 +15,9 @@
 // one over a recorder that stalls there ends at once when the page's wait is cancelled. More:
 // SIGTERM while the PDF report of 200,000 plates prints and the automatic logout while that of
 // 20,000 prints; SIGTERM and the automatic logout while an export walks the pages of 2,000,000,000
-// announced plates; an export before any Search, and a report holding every one of 20,000 plates.
+// announced plates, and SIGTERM over a frozen X server then (the watchdog's end, its code the one its
+// log names, the engine saved); an export before any Search, and a report holding every one of 20,000
+// plates.
 #include "huxdoorserver.h"
 #include "huxroadsteps.h"
 #include "smallvolume.h"
@@ -1451,6 +1453,49 @@ TEST(HuxLprRoad, SignalDuringAWalkOverTwoBillionAnnouncedPlatesEndsTheWalkAndThe
     const QString line = "Export to " + road.target + " canceled: the program ends or the session closes, the file is not written";
     road.signalAndCheckTheEnd(QStringList { line } + kOrderlyEnd, 30000);
     EXPECT_TRUE(road.walkStopped());
+}
+
+// The same walk with the recorder connected when the X server freezes (SIGSTOP) and SIGTERM comes: the
+// GUI thread waits for the server, and the end's watchdog ends the program. The engine is saved first
+// (its settings file written after the signal), the network thread stops with the recorder's session
+// in it, and the code every line names is the code the program exits with: the late GUI's 6. No crash
+// report.
+TEST(HuxLprRoad, AFrozenDisplayDuringAWalkWithTheRecorderConnectedEndsWithTheCodeItsLogNames)
+{
+    BrowserRoad road;
+    if (!road.desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
+    roadStep("begin");
+    ASSERT_TRUE(road.start(storedPlates(), {}, { "-debug.test.signalTakeMsec", "3000" }));
+    ASSERT_TRUE(road.exportUntilWalking());
+    const QString core = road.desk.settingsPath() + "/core/core.ini";
+    ASSERT_TRUE(QFileInfo::exists(core));
+    road.hux->signalDisplay(SIGSTOP);
+    struct Thaw
+    {
+        HuxRun& hux;
+        ~Thaw() { hux.signalDisplay(SIGCONT); }
+    } thaw { *road.hux };
+    const QDateTime signalled = QDateTime::currentDateTime();
+    road.hux->signal(SIGTERM);
+    const bool ended = road.hux->finish(60000);
+    if (!ended)
+        road.hux->signalDisplay(SIGCONT);
+    ASSERT_TRUE(ended || road.hux->finish(60000)) << "still running after SIGTERM" << describe(*road.hux);
+    EXPECT_TRUE(ended) << "it ended only once the display went on";
+    roadStep("ended");
+    EXPECT_EQ(road.hux->process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(road.hux->process().exitCode(), 6) << describe(*road.hux);
+    const QStringList texts = road.hux->runTexts();
+    const QStringList named = texts.filter(QRegularExpression(QStringLiteral("exit code \\d")));
+    EXPECT_FALSE(named.isEmpty()) << texts.join('\n').toStdString();
+    for (const QString& line : named)
+        EXPECT_TRUE(line.contains(QLatin1String("exit code 6"))) << line.toStdString();
+    EXPECT_TRUE(texts.filter(QStringLiteral("left running")).isEmpty()) << texts.join('\n').toStdString();
+    for (const char* line : { "> save", "Core app stopped ...", "Hux ended without its GUI's end" })
+        EXPECT_TRUE(texts.contains(QLatin1String(line))) << line << "\n" << texts.join('\n').toStdString();
+    EXPECT_GE(QFileInfo(core).lastModified(), signalled) << "the engine's settings were not written";
+    EXPECT_TRUE(crashReports(road.hux->path()).isEmpty()) << crashReports(road.hux->path()).join(' ').toStdString();
 }
 
 // The automatic logout of an idle operator while the export over 2,000,000,000 announced plates

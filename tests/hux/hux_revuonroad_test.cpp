@@ -13,7 +13,8 @@
 // error box or its folder chooser too. A killed X server ends the player under its error box, under
 // its folder chooser or while it plays with the lost display's exit code, no crash report and the
 // lost display's line (in its log once it has one); a quit signal over a frozen X server ends the
-// engine without the GUI, with the late GUI's exit code.
+// engine without the GUI, with the late GUI's exit code, in every state of the player (an empty
+// folder, its error box, its folder chooser) within the watchdog's bound.
 
 #include "huxcolourdesk.h"
 #include "huxdesktop.h"
@@ -529,6 +530,78 @@ TEST_F(RevuonRoad, ASignalOverAFrozenDisplayEndsTheEngineWithoutTheGui)
     // The engine's orderly stop ran, its last step logged.
     for (const char* line : { "Core app stopped ...", "Revuon ended without its GUI's end" })
         EXPECT_TRUE(text.contains(line)) << line << "; " << output();
+}
+
+// Every state of the player after its signal handlers exist ends within the end's watchdog's bound over a
+// frozen X server (SIGSTOP): over an empty media folder (its GUI thread takes the signal and its closing
+// then waits for the server), its error box and its folder chooser (no engine yet: the line goes to the
+// error output). Each ends with the late GUI's exit code well within the GUI's end wait of a minute, the
+// engine's orderly stop run where there is one, no crash report.
+TEST_F(RevuonRoad, EveryStateEndsOverAFrozenDisplayWithinTheWatchdogsBound)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    QDir().mkpath(dir.path() + "/empty");
+    const struct
+    {
+        const char* name;
+        QStringList arguments;
+        QString window;
+        bool engine;
+    } cases[] = {
+        { "an empty folder", { "-path", dir.path() + "/empty", "-play" }, QStringLiteral(" - Revuon$"), true },
+        { "the error box", { "-path", dir.path() + "/missing", "-play" }, QStringLiteral("^Error !$"), true },
+        { "the folder chooser", {}, QStringLiteral("^Open video logs$"), false },
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!std::exchange(first, false)) {
+            openbox.reset();
+            xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
+            ASSERT_FALSE(xvfb->display().isEmpty());
+            openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
+            ASSERT_TRUE(openbox->waitReady()) << openbox->report();
+        }
+        QDir(dir.path() + "/logs").removeRecursively();
+        QFile::remove(dir.path() + "/revuon.out");
+        run(QStringLiteral(REVUON_BINARY), c.arguments + QStringList { "-debug.test.signalTakeMsec", "3000" });
+        ASSERT_FALSE(findWindow(xvfb->display(), c.window).isEmpty()) << output();
+        xvfb->signal(SIGSTOP);
+        struct Thaw
+        {
+            XvfbServer& xvfb;
+            ~Thaw() { xvfb.signal(SIGCONT); }
+        } thaw { *xvfb };
+        ::kill(static_cast<pid_t>(player->processId()), SIGTERM);
+        const bool ended = player->waitForFinished(hux_test::scaledMsec(25000));
+        if (!ended)
+            xvfb->signal(SIGCONT);
+        ASSERT_TRUE(ended || player->waitForFinished(90000)) << "still running after SIGTERM; " << output();
+        EXPECT_TRUE(ended) << "not within the watchdog's bound; " << output();
+        EXPECT_EQ(player->exitStatus(), QProcess::NormalExit) << output();
+        EXPECT_EQ(player->exitCode(), 6) << output();
+        EXPECT_TRUE(QDir(dir.path() + "/logs").entryList({ QStringLiteral("minidump-*") }, QDir::Files).isEmpty());
+        if (!c.engine) {
+            QFile out(dir.path() + "/revuon.out");
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            const QByteArray text = out.readAll();
+            EXPECT_TRUE(text.contains("The GUI thread did not take the quit signal within 3000 ms: Revuon ends with exit code 6")
+                || text.contains("of the quit signal, and its X server does not answer: Revuon ends with exit code 6"))
+                << output();
+            continue;
+        }
+        QFile log(dir.path() + "/logs/log1.txt");
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << output();
+        const QByteArray text = log.readAll();
+        EXPECT_TRUE(text.contains("The GUI thread did not take the quit signal within 3000 ms: the engine ends "
+                                  "without it, and Revuon ends with exit code 6")
+            || (text.contains("of the quit signal, and its X server does not answer: the engine ends without it, "
+                              "and Revuon ends with exit code 6")))
+            << output();
+        for (const char* line : { "Core app stopped ...", "Revuon ended without its GUI's end" })
+            EXPECT_TRUE(text.contains(line)) << line << "; " << output();
+    }
 }
 
 // A folder of two channels whose second channel's media file holds random bytes under its intact

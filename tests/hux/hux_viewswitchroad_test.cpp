@@ -9,8 +9,11 @@
 // option holds that thread alone, between two scenes, as llvmpipe under load or a slow X server
 // would): a switch to one view leaves the old display to its thread, which frees it once it runs,
 // and the one view shows; SIGTERM during such a hold ends the program in order. Neither crashes,
-// leaves a minidump or a sanitizer report.
+// leaves a minidump or a sanitizer report. Held with the display's mutex (as a present to a frozen X
+// server holds it), a resize of the window and two switches are each answered within a second, and the
+// one view's tile says that its video is late until the hold ends.
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -23,15 +26,28 @@ using huxdesktop::WindowManagerProcess;
 
 namespace {
 
-// The main window shows a view alone (no views) or a layout of the remote controller's form with its
-// views; the HTTP status.
-int showLayout(int port, const QString& id, const QStringList& views)
+// What the main window shows: a view alone (no views) or a layout of the remote controller's form with
+// its views.
+QJsonObject layoutBody(const QString& id, const QStringList& views)
 {
-    const QJsonObject body { { "monitor", 0 },
+    return QJsonObject { { "monitor", 0 },
         { "layout",
             QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(views) }, { "gridRects", QJsonArray() } } } };
+}
+
+// The main window shows it; the HTTP status.
+int showLayout(int port, const QString& id, const QStringList& views)
+{
     return apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.api"), QStringLiteral("GuiSetLayoutEx"),
-        QJsonDocument(body).toJson(QJsonDocument::Compact), nullptr);
+        QJsonDocument(layoutBody(id, views)).toJson(QJsonDocument::Compact), nullptr);
+}
+
+// A command of the HTTP API answered within a second (as this build needs it): its status, 0 when the
+// answer did not come in time.
+int answeredWithinASecond(int port, const QString& command, const QJsonObject& body)
+{
+    return apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.api"), command,
+        QJsonDocument(body).toJson(QJsonDocument::Compact), nullptr, hux_test::scaledMsec(1000));
 }
 
 // The program on the colour desk's four cameras with the HTTP API, its 2x2 and its one view.
@@ -61,10 +77,13 @@ protected:
             alone.append({ cells[i], huxcolourdesk::cameras()[0].colour });
         }
     }
-    // Started with the debug option that holds a display's thread once the hold file appears.
-    void start(const QProcessEnvironment& env = huxdesktop::glEnvironment())
+    // Started with the debug option that holds a display's thread once the hold file appears (with its
+    // mutex held when locked).
+    void start(const QProcessEnvironment& env = huxdesktop::glEnvironment(), bool locked = false)
     {
-        const QStringList hold { "-debug.video.stallFile", holdFile(), "-debug.video.stallMsec", QString::number(HoldMsec) };
+        QStringList hold { "-debug.video.stallFile", holdFile(), "-debug.video.stallMsec", QString::number(HoldMsec) };
+        if (locked)
+            hold << "-debug.video.stallLocked" << "1";
         ASSERT_TRUE(hux->start(ColourDesk::arguments() + hold, env));
         ASSERT_TRUE(hux->waitFor("> load")) << hux->texts().join("\n").toStdString();
         // The API answers once the program has loaded its plugins.
@@ -181,4 +200,66 @@ TEST_F(HuxViewSwitchRoad, SigtermWhileTheDisplaysThreadIsHeldEndsInOrder)
     ASSERT_NO_FATAL_FAILURE(holdTheDisplaysThread());
     endsCleanly(60000);
     EXPECT_EQ(hux->texts().filter(leftLine()).size(), 1) << hux->texts().join("\n").toStdString();
+}
+
+// The 2x2's thread held with the display's mutex past the stop wait, as a present to a frozen X server
+// holds it: the window's resize, a switch to one view and back to the 2x2 are each answered within a
+// second, and so is every question of the window's state after them; the one view's tile says that its
+// video is late meanwhile. Once the hold ends the old display is freed by its thread, the 2x2 shows its
+// four cameras, and SIGTERM ends the program with 0.
+TEST_F(HuxViewSwitchRoad, AResizeAndSwitchesDuringAHeldSceneAreAnsweredAndTheTileSaysTheVideoIsLate)
+{
+    start(huxdesktop::glEnvironment(), true);
+    showGrid(QStringLiteral("grid-before"));
+    const int port = desk.httpPort();
+    const QJsonObject window { { "monitor", 0 } };
+    const QImage late = huxconfigtree::textPicture(hux->display(), QStringLiteral("Video is late"), "Arial", 20);
+    ASSERT_FALSE(late.isNull()) << "huxtextpicture drew nothing";
+    ASSERT_NO_FATAL_FAILURE(holdTheDisplaysThread());
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiResizeWindow"),
+                  QJsonObject { { "monitor", 0 }, { "width", 1300 }, { "height", 850 } }),
+        200)
+        << "the resize";
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiGetWindowState"), window), 200) << "after the resize";
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiSetLayoutEx"), layoutBody(views[0], {})), 200)
+        << "the switch to one view";
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiGetWindowState"), window), 200) << "after the switch";
+    QImage shot;
+    QVector<QRect> places;
+    for (QDeadlineTimer deadline = hux_test::scaledDeadline(10000); places.isEmpty() && !deadline.hasExpired();) {
+        shot = openbox->screenshot();
+        // The text may go on to the band's edge: only its beginning is asked for.
+        places = huxconfigtree::textPlaces(shot, huxcolourdesk::newuser::kGrid, late, true);
+    }
+    EXPECT_EQ(places.size(), 1) << "the tile's status" << (shot.save(desk.folder() + "/late.png"), "");
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiSetLayoutEx"),
+                  layoutBody(QStringLiteral("layout.grid2x2c4.roadremoteWindow"), views)),
+        200)
+        << "the switch back to the 2x2";
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiGetWindowState"), window), 200) << "after the switch back";
+    EXPECT_EQ(answeredWithinASecond(port, QStringLiteral("GuiResizeWindow"),
+                  QJsonObject { { "monitor", 0 }, { "width", 1920 }, { "height", 1080 } }),
+        200)
+        << "the resize back";
+
+    EXPECT_TRUE(waitForLineStarting(leftLine() + QStringLiteral(" 4 stream sinks,"), 60000))
+        << hux->runTexts().join("\n").toStdString();
+    // The 2x2's four cameras, wherever the resized window shows them.
+    bool shown = false;
+    for (QDeadlineTimer deadline = hux_test::scaledDeadline(90000); !shown && !deadline.hasExpired();) {
+        shot = openbox->screenshot();
+        shown = true;
+        for (int i = 0; i < 4 && shown; ++i) {
+            int near = 0;
+            for (int y = 0; y < shot.height(); y += 8)
+                for (int x = 0; x < shot.width(); x += 8)
+                    near += huxcolourdesk::nearColour(shot.pixel(x, y), huxcolourdesk::cameras()[size_t(i)].colour, 32) ? 1 : 0;
+            shown = near > 1000;
+        }
+    }
+    EXPECT_TRUE(shown) << "the 2x2 after the hold" << (shot.save(desk.folder() + "/grid-after.png"), "");
+    EXPECT_TRUE(huxconfigtree::textPlaces(shot, huxcolourdesk::newuser::kGrid, late, true).isEmpty())
+        << "no status once the video runs";
+    ASSERT_EQ(hux->process().state(), QProcess::Running) << errorReport(hux->process());
+    endsCleanly();
 }

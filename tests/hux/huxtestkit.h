@@ -486,13 +486,15 @@ inline bool inOwnNetworkNamespace(const char* marker, int msec = 900000)
     return false;
 }
 
-// A JSON command to an object at host:port; the HTTP status (0 when curl failed) and the body.
+// A JSON command to an object at host:port; the HTTP status (0 when curl failed or the answer did not
+// come within maxMsec) and the body.
 inline int apiStatus(const QString& host, int port, const QString& object, const QString& command, const QByteArray& body,
-    QByteArray* answer)
+    QByteArray* answer, int maxMsec = 5000)
 {
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-        { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", "Accept: application/json", "-w",
+        { "-s", "--max-time", QString::number(maxMsec / 1000.0), "--data-binary", QString::fromUtf8(body), "-H",
+            "Accept: application/json", "-w",
             "\n%{http_code}", QStringLiteral("http://%1:%2/api/%3?object=%4").arg(host).arg(port).arg(command, object) });
     if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
         return 0;

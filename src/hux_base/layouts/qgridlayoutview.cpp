@@ -715,14 +715,16 @@ void QGridLayoutView::showEvent(QShowEvent* event)
 
 void QGridLayoutView::hideEvent(QHideEvent* event)
 {
-    destroyDisplay();
+    // Hidden also for a moment, as the window's flags change when it is brought to the front: the
+    // display's end is not waited for.
+    endDisplayLater();
     QWidget::hideEvent(event);
 }
 
 void QGridLayoutView::surfaceInitialized()
 {
     if (m_display && !m_display->renderer()) {
-        destroyDisplay();
+        endDisplayLater();
         QTimer::singleShot(0, this, &QGridLayoutView::createDisplay);
     }
 }

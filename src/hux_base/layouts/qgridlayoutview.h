@@ -135,7 +135,8 @@ private:
     friend class QGridLayoutSurface;
     // The surface's context was made: a display made before it has no renderer.
     void surfaceInitialized();
-    // A switch's end of the shown display: followed without waiting for its thread.
+    // The shown display's end on a switch, a hide or a new surface: followed without waiting for its
+    // thread.
     void endDisplayLater();
     void followLateness();
     // Every camera tile of the layout shown, where the display would draw it.
