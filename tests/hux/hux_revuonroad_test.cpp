@@ -158,6 +158,20 @@ protected:
             player->waitForFinished(10000);
         }
     }
+    // A case of a table: every one after the first gets an X server and a window manager of its own
+    // (the one before killed or frozen them), and none finds the logs of the one before.
+    void startCase(bool first)
+    {
+        if (!first) {
+            openbox.reset();
+            xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
+            ASSERT_FALSE(xvfb->display().isEmpty());
+            openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
+            ASSERT_TRUE(openbox->waitReady()) << openbox->report();
+        }
+        QDir(dir.path() + "/logs").removeRecursively();
+        QFile::remove(dir.path() + "/revuon.out");
+    }
     // Starts the program with its logs in the test's folder.
     void run(const QString& program, const QStringList& arguments)
     {
@@ -446,15 +460,7 @@ TEST_F(RevuonRoad, AKilledXServerEndsThePlayerWithItsExitCodeAndNoCrashReport)
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!std::exchange(first, false)) {
-            openbox.reset();
-            xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
-            ASSERT_FALSE(xvfb->display().isEmpty());
-            openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
-            ASSERT_TRUE(openbox->waitReady()) << openbox->report();
-        }
-        QDir(dir.path() + "/logs").removeRecursively();
-        QFile::remove(dir.path() + "/revuon.out");
+        ASSERT_NO_FATAL_FAILURE(startCase(std::exchange(first, false)));
         const QString display = xvfb->display();
         run(QStringLiteral(REVUON_BINARY), c.arguments);
         ASSERT_FALSE(findWindow(display, c.window).isEmpty()) << output();
@@ -556,15 +562,7 @@ TEST_F(RevuonRoad, EveryStateEndsOverAFrozenDisplayWithinTheWatchdogsBound)
     bool first = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!std::exchange(first, false)) {
-            openbox.reset();
-            xvfb = std::make_unique<XvfbServer>(QStringList { QStringLiteral("1920x1080") });
-            ASSERT_FALSE(xvfb->display().isEmpty());
-            openbox = std::make_unique<WindowManagerProcess>(xvfb->display());
-            ASSERT_TRUE(openbox->waitReady()) << openbox->report();
-        }
-        QDir(dir.path() + "/logs").removeRecursively();
-        QFile::remove(dir.path() + "/revuon.out");
+        ASSERT_NO_FATAL_FAILURE(startCase(std::exchange(first, false)));
         run(QStringLiteral(REVUON_BINARY), c.arguments + QStringList { "-debug.test.signalTakeMsec", "3000" });
         ASSERT_FALSE(findWindow(xvfb->display(), c.window).isEmpty()) << output();
         xvfb->signal(SIGSTOP);

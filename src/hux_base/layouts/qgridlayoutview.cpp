@@ -38,6 +38,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -361,25 +362,25 @@ void QGridLayoutView::createDisplay()
     m_lateTimer->start();
 }
 
-void QGridLayoutView::destroyDisplay()
+QVideoDisplay* QGridLayoutView::takeDisplay()
 {
     m_callbacks->disconnectAll();
     m_lateTimer->stop();
     m_showsLate = false;
+    return std::exchange(m_display, nullptr);
+}
+
+void QGridLayoutView::destroyDisplay()
+{
     // A display whose video thread is held is left to that thread, not freed here.
-    QVideoDisplay::destroy(m_display);
-    m_display = nullptr;
+    QVideoDisplay::destroy(takeDisplay());
 }
 
 void QGridLayoutView::endDisplayLater()
 {
-    m_callbacks->disconnectAll();
-    m_lateTimer->stop();
-    m_showsLate = false;
     // Its stop is followed from the loop and it is left to its thread when the stop does not come in
     // time: a switch never waits for a late video thread.
-    QVideoDisplay::endLater(m_display);
-    m_display = nullptr;
+    QVideoDisplay::endLater(takeDisplay());
     update();
 }
 

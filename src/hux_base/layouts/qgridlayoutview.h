@@ -135,6 +135,8 @@ private:
     friend class QGridLayoutSurface;
     // The surface's context was made: a display made before it has no renderer.
     void surfaceInitialized();
+    // The shown display, no longer followed by the view.
+    QVideoDisplay* takeDisplay();
     // The shown display's end on a switch, a hide or a new surface: followed without waiting for its
     // thread.
     void endDisplayLater();
