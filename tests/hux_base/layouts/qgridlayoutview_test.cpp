@@ -667,6 +667,11 @@ TEST(GridLayoutViewGl, UnderXvfb)
 // window last refreshed its title.
 TEST_F(GridLayoutViewTest, TheWindowTitleNamesTheLayoutItShows)
 {
+    // The engine's objects are there before the windows, whose displays read them on their threads.
+    QCoreObjectManager registry;
+    ASSERT_TRUE(registry.registerObject(
+        "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
+    root.app.setObjects(&registry);
     const QString a = add("a", "layout.grid2x2c4", 0);
     layouts()->setText(a, "Gate");
     hux->windowManager()->openStartupWindows();
@@ -677,10 +682,6 @@ TEST_F(GridLayoutViewTest, TheWindowTitleNamesTheLayoutItShows)
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "Gate");
     // The current camera follows, by the title the device registry gives its channel.
-    QCoreObjectManager registry;
-    ASSERT_TRUE(registry.registerObject(
-        "video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&root.app)).get()));
-    root.app.setObjects(&registry);
     const QString camera = QChannelInfo("kols.0", "video", 0, -1).name();
     {
         IfDeviceInfo* raw = nullptr;
@@ -696,6 +697,9 @@ TEST_F(GridLayoutViewTest, TheWindowTitleNamesTheLayoutItShows)
     state()->setView("testview");
     QCoreApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), "") << "a view that is no layout has no text";
+    // The windows and their displays go before the objects they read.
+    hux->connectionManager()->disconnect();
+    hux.reset();
     root.app.setObjects(nullptr);
 }
 
