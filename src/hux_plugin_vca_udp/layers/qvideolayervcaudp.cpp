@@ -170,9 +170,9 @@ void QVideoLayerVcaUdp::areasChanged()
             continue;
         m_vcaAreas[area] = VcaArea();
         // Queued even on the GUI thread: the read waits for the analytics manager, which must not
-        // happen inside the display's locked call.
-        QMetaObject::invokeMethod(
-            this, [this, area] { loadArea(area); }, Qt::QueuedConnection);
+        // happen inside the display's locked call. Invoked by name: from the video thread the
+        // hand-over is Qt's own.
+        QMetaObject::invokeMethod(this, "loadArea", Qt::QueuedConnection, Q_ARG(int, area));
     }
     clearSelection();
     m_currentArea = -1;

@@ -94,7 +94,7 @@ private:
     bool hasVcaConfig(int area) const;
     // False only when the area is not one of the layer's (a late display's is taken for one).
     bool mayBeVcaArea(int area) const;
-    void loadArea(int area);
+    Q_INVOKABLE void loadArea(int area);
     // Read from the controller without the mutex, taken in under it.
     void reloadArea(int area);
     void updateAreaGeometry(int area);

@@ -570,7 +570,7 @@ void QVideoLayerActions::start(IfTaskScheduler* videoThread)
     // A display made by the factory gets its layout after its layers: the panel is read from the
     // GUI thread once the layout is there.
     if (!m_loaded && settings())
-        QMetaObject::invokeMethod(this, [this] { loadLater(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "loadLater", Qt::QueuedConnection);
 }
 
 void QVideoLayerActions::loadLater()

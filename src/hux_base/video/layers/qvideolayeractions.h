@@ -119,8 +119,10 @@ private:
     void startButton(QActionVideoButton* button);
     // Video thread.
     void placePending();
-    void loadLater();
     void releasePending();
+    // GUI thread, queued by the start: the panel read from the layout (invoked by name, so that the
+    // hand-over from the video thread is Qt's own).
+    Q_INVOKABLE void loadLater();
     void runTask(QCoreTask* task, void (QVideoLayerActions::*method)());
     qint64 now() const;
     bool isLoggedIn() const;
