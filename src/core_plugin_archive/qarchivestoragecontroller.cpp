@@ -95,6 +95,7 @@ Q_STATE_READ(bool, isOpen, false)
 Q_STATE_OPEN_READ(bool, isReadOnly, false)
 Q_STATE_OPEN_READ(bool, isRecOk, false)
 Q_STATE_OPEN_READ(QString, recordProblem, QString())
+Q_STATE_OPEN_READ(QString, indexProblem, QString())
 Q_STATE_OPEN_READ(qint64, time1, 0)
 Q_STATE_OPEN_READ(qint64, time2, 0)
 Q_STATE_OPEN_READ(qint64, archiveSize, 0)
@@ -244,6 +245,14 @@ void QArchiveStorageController::watchRecording()
         m_recordProblem = problem;
     }
     markKeptChannels();
+    const QString owed = m_storage && m_storage->isOpen() ? m_storage->indexProblem() : QString();
+    if (owed != m_indexProblem) {
+        if (!owed.isEmpty())
+            warning(owed);
+        else
+            info(QStringLiteral("The archive index owes nothing any more."));
+        m_indexProblem = owed;
+    }
     if (m_storage && m_storage->isOpen())
         scheduleWatch();
 }
@@ -268,6 +277,7 @@ void QArchiveStorageController::closeStorage()
     m_retry.cancel();
     m_watch.cancel();
     m_recordProblem.clear();
+    m_indexProblem.clear();
 }
 
 void QArchiveStorageController::setPath(const QString& path)
@@ -570,9 +580,11 @@ void QArchiveStorageController::cancelOperation(int, IfArchiveCancelOperation* c
 void QArchiveStorageController::getStatus(int, IfArchiveGetStatus* cmd)
 {
     QArchiveGetStatusRes& res = cmd->res();
-    // While nothing records the status says why, not the archive's last notice.
+    // While nothing records the status says why, not the archive's last notice; while the index owes
+    // file changes, that.
     const QString problem = m_state.recordProblem();
-    res.status = problem.isEmpty() ? m_state.message() : problem;
+    const QString owed = problem.isEmpty() ? m_state.indexProblem() : QString();
+    res.status = !problem.isEmpty() ? problem : !owed.isEmpty() ? owed : m_state.message();
     res.path = m_state.path();
     res.isBusy = m_state.isBusy();
     res.isOpen = m_state.isOpen();

@@ -52,6 +52,7 @@ public:
     bool isReadOnly() const;
     bool isRecOk() const;
     QString recordProblem() const;
+    QString indexProblem() const;
     qint64 time1() const;
     qint64 time2() const;
     qint64 archiveSize() const;
@@ -194,6 +195,7 @@ private:
     QCoreTask m_retry;
     QCoreTask m_watch;
     QString m_recordProblem;
+    QString m_indexProblem;
     QArchiveStorageState m_state;
     std::map<QString, Channel> m_channels;
     // The storage's or builder's last error text, the reason of the command that failed.

@@ -147,6 +147,25 @@ QString QKolsArchiveStorage::recordProblem()
                   "every file protected, or a file that could not be renamed).");
     case -3:
         return tr("Recording stopped: a media file could not be written.");
+    case -4:
+        return tr("Recording stopped: the archive index cannot be written (is its disk full?) and every file of "
+                  "the path waits for it: the path holds too few files to record on until the index can be "
+                  "written.");
+    default:
+        return QString();
+    }
+}
+
+QString QKolsArchiveStorage::indexProblem()
+{
+    IArchiveRecord* record = isOpen() ? m_storage->Record() : nullptr;
+    switch (record ? record->GetIndexState() : 0) {
+    case 1:
+        return tr("Recording goes on, but the archive index cannot be written (is its disk full?): file changes "
+                  "are held until it can.");
+    case 2:
+        return tr("Recording goes on, but the archive index missed file changes and waits for room on its disk to "
+                  "be repaired: the files recorded meanwhile are listed once it is.");
     default:
         return QString();
     }
@@ -350,13 +369,15 @@ qint64 QKolsArchiveStorage::time2()
 {
     IArchiveStatistics* s = m_storage ? m_storage->Statistics() : nullptr;
     const int64_t fileTime = s ? s->NewestTime() : 0;
-    // The newest recording of a repeated hour is of its second pass once that has begun: nothing
-    // recorded is in the future.
     const qint64 wall = QTimestamp::windowsTimeToLocal(fileTime);
     if (fileTime >= strongbox::FirstRealTime && QTimestamp::isRepeatedLocalTime(wall)) {
+        // The pass its files tell; where they do not, the second once it has begun: nothing
+        // recorded is in the future.
+        const int pass = s->NewestInLaterPass();
         const qint64 later = QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Later);
-        if (later <= QTimestamp::now())
+        if (pass == 1 || (pass < 0 && later <= QTimestamp::now()))
             return later;
+        return QTimestamp::localToUtc(wall, QTimestamp::RepeatedHour::Earlier);
     }
     return engineTime(fileTime);
 }

@@ -39,6 +39,7 @@ public:
     bool isReadOnly() override;
     bool isRecOk() override;
     QString recordProblem() override;
+    QString indexProblem() override;
     bool exists(const QString& path) override;
     QStringList devices() override;
     void setDeviceName(const QString& device, const QString& name) override;

@@ -99,6 +99,9 @@ public:
     // Why nothing is recorded, when the storage knows (no file to record into, an index that cannot
     // be written); empty while recording goes well or nothing was tried yet.
     virtual QString recordProblem() { return QString(); }
+    // What the index owes while recording goes on (file changes held until its disk has room, or a
+    // repair that waits for it); empty while it owes nothing.
+    virtual QString indexProblem() { return QString(); }
     // An archive master file stands in the folder; needs no open storage.
     virtual bool exists(const QString& path) = 0;
     virtual QStringList devices() = 0;

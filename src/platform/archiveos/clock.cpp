@@ -53,6 +53,13 @@ int64_t localOffsetSeconds(int64_t utcFileTime)
     return local.tm_gmtoff;
 }
 
+int64_t utcOfLocalFileTime(int64_t localFileTime)
+{
+    // The offset at the instant named: that of a first guess, then that of the instant it gives.
+    const int64_t guess = localFileTime - localOffsetSeconds(localFileTime) * FileTimePerSecond;
+    return localFileTime - localOffsetSeconds(guess) * FileTimePerSecond;
+}
+
 bool repeatedLocalFileTime(int64_t localFileTime, int64_t& firstUtc, int64_t& laterUtc)
 {
     // The offsets a day either side stand for the two sides of a change within the day.

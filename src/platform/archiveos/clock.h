@@ -32,6 +32,9 @@ constexpr int64_t FileTimePerDay = 864000000000LL;
 
 // Local offset from UTC, in seconds, at a UTC file time (0 when it cannot be told).
 int64_t localOffsetSeconds(int64_t utcFileTime);
+// The UTC file time a local file time names (of the first showing where the zone shows it twice,
+// as the offset before the change says; repeatedLocalFileTime tells both).
+int64_t utcOfLocalFileTime(int64_t localFileTime);
 // Whether the zone shows a local file time twice (the hour repeated when the clock is put back);
 // then the UTC file times of its first and of its second showing.
 bool repeatedLocalFileTime(int64_t localFileTime, int64_t& firstUtc, int64_t& laterUtc);

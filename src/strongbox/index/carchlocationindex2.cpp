@@ -1,6 +1,7 @@
 #include "carchlocationindex2.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
@@ -93,10 +94,12 @@ bool CArchLocationIndex2::exec(const char* sql) { return sqlite3_exec(m_db, sql,
 bool CArchLocationIndex2::openLocked(bool readOnly, bool fast)
 {
     closeLocked();
+    m_full = false;
     if (readOnly && !archiveos::exists(m_file))
         return false; // a read-only open never creates the database
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(m_file.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        noteFailure();
         closeLocked();
         return false;
     }
@@ -130,6 +133,7 @@ bool CArchLocationIndex2::openLocked(bool readOnly, bool fast)
     for (int i = 0; ok && i < QueryCount; ++i)
         ok = sqlite3_prepare_v2(m_db, kQueries[i], -1, &m_queries[i], nullptr) == SQLITE_OK;
     if (!ok) {
+        noteFailure();
         closeLocked();
         return false;
     }
@@ -242,6 +246,7 @@ bool CArchLocationIndex2::commit()
 {
     if (runWithRetry("COMMIT", "COMMIT busy"))
         return true;
+    noteFailure();
     rollback(); // never leave the connection inside a transaction
     return false;
 }
@@ -300,6 +305,59 @@ int32_t CArchLocationIndex2::QueryInOrderAdded(int32_t channel, int64_t from, in
     return n;
 }
 
+void CArchLocationIndex2::noteFailure()
+{
+    // A full disk fails a write with SQLITE_FULL; a file that cannot even be made says ENOSPC.
+    const int errorNumber = m_db ? sqlite3_system_errno(m_db) : 0;
+    m_full = m_db && ((sqlite3_errcode(m_db) & 0xff) == SQLITE_FULL || errorNumber == ENOSPC ||
+                      errorNumber == EDQUOT);
+}
+
+int32_t CArchLocationIndex2::QueryAddedAfter(int64_t after, int64_t from, int32_t limit, FILE_STRUCT* out,
+                                             int64_t* rowIds) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_open || !out || !rowIds || limit <= 0)
+        return -1;
+    Statement s;
+    // The table's own row numbers grow with each insert: the order in which the files came.
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT rowid,time,channel,path,file,flags FROM files WHERE rowid > ? AND time >= ? "
+                           "ORDER BY rowid ASC LIMIT ? ;",
+                           -1, &s.s, nullptr) != SQLITE_OK)
+        return -1;
+    sqlite3_bind_int64(s.s, 1, after);
+    sqlite3_bind_int64(s.s, 2, from);
+    sqlite3_bind_int(s.s, 3, limit);
+    int32_t n = 0;
+    while (n < limit && sqlite3_step(s.s) == SQLITE_ROW) {
+        rowIds[n] = sqlite3_column_int64(s.s, 0);
+        FILE_STRUCT& r = out[n++];
+        r.time = sqlite3_column_int64(s.s, 1);
+        r.channel = sqlite3_column_int(s.s, 2);
+        r.path = sqlite3_column_int(s.s, 3);
+        r.folder = sqlite3_column_int(s.s, 4);
+        r.flags = sqlite3_column_int(s.s, 5);
+    }
+    return n;
+}
+
+bool CArchLocationIndex2::HasFile(const FILE_STRUCT& row) noexcept
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!m_open)
+        return false;
+    Statement s;
+    if (sqlite3_prepare_v2(m_db, "SELECT 1 FROM files WHERE channel=? AND time=? AND path=? AND file=?", -1, &s.s,
+                           nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_bind_int(s.s, 1, row.channel);
+    sqlite3_bind_int64(s.s, 2, row.time);
+    sqlite3_bind_int(s.s, 3, row.path);
+    sqlite3_bind_int(s.s, 4, row.folder);
+    return sqlite3_step(s.s) == SQLITE_ROW;
+}
+
 bool CArchLocationIndex2::refusedStep(int rc)
 {
     // A row the table holds already is the caller's mistake; anything else is the index that cannot write.
@@ -312,7 +370,9 @@ int32_t CArchLocationIndex2::AddFiles(const FILE_STRUCT* files, int32_t count, F
     if (!m_open || !files || count <= 0)
         return 0;
     Statement s;
+    m_full = false;
     if (sqlite3_prepare_v2(m_db, kInsert, -1, &s.s, nullptr) != SQLITE_OK || !begin()) {
+        noteFailure();
         m_writeRefused = true;
         return 0;
     }
@@ -329,6 +389,7 @@ int32_t CArchLocationIndex2::AddFiles(const FILE_STRUCT* files, int32_t count, F
         const int rc = sqlite3_step(s.s);
         if (rc != SQLITE_DONE) {
             refused = refusedStep(rc);
+            noteFailure();
             break;
         }
         if (out)
@@ -356,6 +417,7 @@ int32_t CArchLocationIndex2::deleteLocked(const FILE_STRUCT* files, int32_t coun
         const int rc = sqlite3_step(s.s);
         if (rc != SQLITE_DONE) {
             m_writeRefused = refusedStep(rc);
+            noteFailure();
             return -1;
         }
         if (sqlite3_changes(m_db) > 0) {
@@ -372,7 +434,9 @@ int32_t CArchLocationIndex2::DeleteFiles(const FILE_STRUCT* files, int32_t count
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_open || !files || count <= 0)
         return 0;
+    m_full = false;
     if (!begin()) {
+        noteFailure();
         m_writeRefused = true;
         return 0;
     }
@@ -505,8 +569,11 @@ int32_t CArchLocationIndex2::writeGuids(const GUID* guids, int32_t count)
     if (!m_open || m_readOnly || (count > 0 && !guids))
         return 0;
     // The old list goes in the same transaction as the new one, so a failure keeps the old list.
-    if (!begin())
+    m_full = false;
+    if (!begin()) {
+        noteFailure();
         return 0;
+    }
     bool ok = exec("DELETE FROM paths");
     Statement s;
     ok = ok && sqlite3_prepare_v2(m_db, "INSERT INTO paths(path,guid) VALUES(?,?)", -1, &s.s, nullptr) == SQLITE_OK;
@@ -517,6 +584,7 @@ int32_t CArchLocationIndex2::writeGuids(const GUID* guids, int32_t count)
         ok = sqlite3_step(s.s) == SQLITE_DONE;
     }
     if (!ok) {
+        noteFailure();
         rollback();
         return 0;
     }

@@ -56,6 +56,14 @@ public:
     // (the table's own row numbers, which grow with each insert): the order in which the files were
     // begun, where their local starts may go back (the clock put back). -1 when not open.
     int32_t QueryInOrderAdded(int32_t channel, int64_t from, int64_t to, int32_t limit, FILE_STRUCT* out) noexcept;
+    // Up to `limit` rows of every channel with starts from `from`, added after the row numbered
+    // `after` (0: from the first), in the order they were added; `rowIds` gets each row's number,
+    // to go on from. -1 when not open.
+    int32_t QueryAddedAfter(int64_t after, int64_t from, int32_t limit, FILE_STRUCT* out, int64_t* rowIds) noexcept;
+    // Whether the index lists exactly this file (channel, start, path and folder).
+    bool HasFile(const FILE_STRUCT& row) noexcept;
+    // The last write that failed did so for want of room on the index's disk.
+    bool RefusedForRoom() const { return m_full.load(); }
 
     // Total time a busy begin or commit keeps retrying before the operation fails.
     static constexpr int64_t BusyGiveUpMs = 30000;
@@ -74,6 +82,8 @@ private:
     // The rows removed, or -1 when a statement failed (the transaction is then rolled back).
     int32_t deleteLocked(const FILE_STRUCT* files, int32_t count, FILE_STRUCT* out);
     static bool refusedStep(int rc);
+    // Remembers whether the statement that just failed wanted room the disk does not have.
+    void noteFailure();
     int32_t readGuids(GUID* guids, int32_t capacity, int32_t& rows);
     int32_t writeGuids(const GUID* guids, int32_t count);
     int32_t countWhere(const char* sql);
@@ -87,6 +97,7 @@ private:
     sqlite3_stmt* m_queries[QueryCount] = {};
     int64_t m_busyStart = 0;
     std::atomic<bool> m_writeRefused{false};
+    std::atomic<bool> m_full{false};
 
     friend int indexBusyHandler(void*, int);
 };

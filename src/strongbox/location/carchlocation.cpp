@@ -256,6 +256,9 @@ void CArchLocation::Close()
     m_reporter.SetLog(nullptr);
     m_master.Close();
     m_folder.clear();
+    m_indexHeld = false;
+    m_awaitsRepair = false;
+    m_heldFree = 0;
 }
 
 bool CArchLocation::PathsMatchIndex()
@@ -471,8 +474,9 @@ CArchLocation::Pass CArchLocation::PassOfFile(const FILE_STRUCT& record)
         if (rows[size_t(i)].time == record.time && rows[size_t(i)].path == record.path &&
             rows[size_t(i)].folder == record.folder)
             at = i;
+    // A row the index does not hold (yet: an index being rebuilt) is told by the day maps alone.
     if (at < 0)
-        return PassUnknown;
+        return passOfMaps(record);
     // A file begun before it, later in the hour: the clock went back in between.
     for (int32_t i = 0; i < at; ++i)
         if (rows[size_t(i)].time > record.time)
@@ -492,7 +496,12 @@ CArchLocation::Pass CArchLocation::PassOfFile(const FILE_STRUCT& record)
         if (!archiveos::repeatedLocalFileTime(rows[size_t(i)].time, a, b))
             return PassLater;
     }
-    // Else the day maps, which the recorder wrote live: its start marked in one pass's map only.
+    return passOfMaps(record);
+}
+
+CArchLocation::Pass CArchLocation::passOfMaps(const FILE_STRUCT& record)
+{
+    // The day maps, which the recorder wrote live: its start marked in one pass's map only.
     const std::string root = m_maps.GetFolder();
     if (root.empty())
         return PassUnknown;
@@ -520,18 +529,12 @@ bool CArchLocation::BegunInLaterPass(CArchMediaReader& reader, const FILE_STRUCT
                                  !archiveos::repeatedLocalFileTime(last, firstUtc, laterUtc));
 }
 
-int64_t CArchLocation::InstantOrderedStart(const FILE_STRUCT& record)
+int64_t CArchLocation::StartInstant(const FILE_STRUCT& record)
 {
     int64_t firstUtc = 0, laterUtc = 0;
-    if (record.time < FirstRealTime || record.channel < 0 ||
-        !archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc))
-        return record.time;
-    const std::string name = FileName(record);
-    CArchMediaReader reader(record.channel);
-    bool across = false;
-    if (name.empty() || !reader.Open(name) || !BegunInLaterPass(reader, record, across))
-        return record.time;
-    return record.time + (laterUtc - firstUtc);
+    if (record.time >= FirstRealTime && archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc))
+        return BegunInLaterPass(record) ? laterUtc : firstUtc;
+    return archiveos::utcOfLocalFileTime(record.time);
 }
 
 void CArchLocation::NoteReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }

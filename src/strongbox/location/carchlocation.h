@@ -130,10 +130,36 @@ public:
         WriteIndexFull = -1, // no file to record into: the index cannot take the change, its queue is full
         WriteNoFile = -2, // no file to record into: the data paths hold none that may be reused
         WriteFailed = -3, // a media file could not be written
+        // no file to record into: the index cannot take the change, and every file of the ring is
+        // held for it or being written (the ring is too small to wait for the index)
+        WriteRingHeld = -4,
     };
     int32_t WriteState() const { return m_writeState.load(std::memory_order_relaxed); }
     void SetWriteState(int32_t v) { m_writeState.store(v, std::memory_order_relaxed); }
-    bool MarkRepairNeeded() { return m_check2.Create(); }
+    bool MarkRepairNeeded()
+    {
+        m_repairMarks.fetch_add(1);
+        return m_check2.Create();
+    }
+    uint32_t RepairMarks() const { return m_repairMarks.load(); }
+
+    // What the index owes: 0 nothing; 1 file changes are held until it can be written again (its
+    // disk full); 2 it missed file changes (the storage opened with it as it was, its disk too full
+    // for the repair) and is repaired in place once its disk has room.
+    enum IndexStates { IndexOk = 0, IndexHeld = 1, IndexAwaitsRepair = 2 };
+    int32_t IndexState() const { return m_awaitsRepair ? IndexAwaitsRepair : m_indexHeld ? IndexHeld : IndexOk; }
+    void SetIndexHeld(bool on) { m_indexHeld = on; }
+    void SetIndexAwaitsRepair(bool on) { m_awaitsRepair = on; }
+    bool IndexAwaitsRepairNow() const { return m_awaitsRepair; }
+    // Held by whoever changes which file a name or a row stands for (the creators taking or making a
+    // file, the file access) and by the repair in place while it compares the two.
+    std::mutex& FileChangeLock() { return m_fileChanges; }
+    // Each file taken or made for recording, and each recording made free: the free room changed.
+    void NoteFileChange() { m_fileChangeCount.fetch_add(1, std::memory_order_relaxed); }
+    uint32_t FileChangeCount() const { return m_fileChangeCount.load(std::memory_order_relaxed); }
+    // Free files whose rows are still in the index, waiting to leave it (taken while it refused).
+    void SetHeldFreeFiles(int32_t n) { m_heldFree = n; }
+    int32_t HeldFreeFiles() const { return m_heldFree; }
 
     // Location file operations keeping the day maps in step with the index.
     int32_t BestPath();
@@ -179,10 +205,10 @@ public:
     // The same of a row's file, read under its name; unread, by PassOfFile alone. False for a start
     // of no repeated hour.
     bool BegunInLaterPass(const FILE_STRUCT& record);
-    // The row's start as a time that grows with the instant across the clock put back: that of a
-    // file begun in the repeated hour's second pass counts the change's length later. Reads the file
-    // only when its start is a repeated local time.
-    int64_t InstantOrderedStart(const FILE_STRUCT& record);
+    // The instant (a UTC file time) of the row's local start: in the hour repeated when the clock is
+    // put back, that of the pass the file was begun in (BegunInLaterPass). Reads the file only when
+    // its start is a repeated local time.
+    int64_t StartInstant(const FILE_STRUCT& record);
     // A recording's file was taken for reuse or deleted: the archive's span changed at once.
     void NoteReused();
     uint32_t ReusedCount() const { return m_reused.load(std::memory_order_relaxed); }
@@ -194,6 +220,8 @@ public:
     }
 
 private:
+    // The pass a file's start is marked in, where only one pass's day map marks it.
+    Pass passOfMaps(const FILE_STRUCT& record);
     void clearSpan(int32_t channel, int64_t from, int64_t last, bool later);
     std::string iniName();
     int32_t readInt(const char* key, int32_t def);
@@ -222,6 +250,12 @@ private:
     std::atomic<int64_t> m_newestWritten{0};
     std::atomic<bool> m_putBack{false};
     std::atomic<uint32_t> m_reused{0};
+    std::atomic<uint32_t> m_repairMarks{0};
+    std::atomic<bool> m_indexHeld{false};
+    std::atomic<bool> m_awaitsRepair{false};
+    std::mutex m_fileChanges;
+    std::atomic<uint32_t> m_fileChangeCount{0};
+    std::atomic<int32_t> m_heldFree{0};
     // The newest time before the clock was put back: another channel's frames up to it are late
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;

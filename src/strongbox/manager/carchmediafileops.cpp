@@ -8,6 +8,7 @@
 #include "clock.h"
 #include "files.h"
 #include "filetime.h"
+#include "index/carchlocationindex2.h"
 #include "location/carchlocation.h"
 #include "module/libstate.h"
 
@@ -92,6 +93,12 @@ bool CArchMediaManagerList::Contains(const FILE_STRUCT& row)
     return std::any_of(m_rows.begin(), m_rows.end(), [&](const FILE_STRUCT& r) { return sameRow(r, row); });
 }
 
+int32_t CArchMediaManagerList::CountChannel(int32_t channel)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return int32_t(std::count_if(m_rows.begin(), m_rows.end(), [&](const FILE_STRUCT& r) { return r.channel == channel; }));
+}
+
 bool CArchMediaManagerList::Remove(const FILE_STRUCT& row)
 {
     std::lock_guard<std::mutex> flushing(m_flushLock);
@@ -159,63 +166,67 @@ std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::OldestFiles(int32_t limit,
 
 bool CArchMediaFileOps::IndexRefused() { return m_location.IndexDb().WriteRefused(); }
 
-void CArchMediaFileOps::rankByInstant(std::vector<FILE_STRUCT>& rows)
+void CArchMediaFileOps::walkOldest(int32_t rounds, const std::function<bool(const FILE_STRUCT&)>& consider)
 {
-    // Rows sort by their local starts: after the clock was put back, a file begun in the repeated
-    // hour's second pass sorts before the first pass's files of that hour, though it was recorded
-    // after them. Files are reused and deleted by the instant of their pictures.
-    int64_t first = 0, later = 0;
-    if (std::none_of(rows.begin(), rows.end(),
-                     [&](const FILE_STRUCT& r) { return archiveos::repeatedLocalFileTime(r.time, first, later); }))
-        return;
-    std::vector<std::pair<int64_t, size_t>> ranked;
-    for (size_t i = 0; i < rows.size(); ++i)
-        ranked.emplace_back(m_location.InstantOrderedStart(rows[i]), i);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<FILE_STRUCT> byInstant;
-    for (const auto& r : ranked)
-        byInstant.push_back(rows[r.second]);
-    rows.swap(byInstant);
+    // Free files by their serial numbers, then recordings in the order the index took them: the
+    // order the files were recorded in, where their local starts may go back (the clock put back an
+    // hour in autumn, or a day by a fix; a battery-less clock reset to a past year). By local start
+    // the recordings made after such a change sorted first, and the ring reused each new file in
+    // turn while the older ones stayed.
+    CArchLocationIndex2& index = m_location.IndexDb();
+    constexpr int32_t Batch = 16;
+    int32_t round = 0;
+    for (int64_t from = 0; round < rounds; ++round) {
+        FILE_STRUCT batch[Batch];
+        const int32_t n = index.QueryForward(ChannelFree, from, Batch, batch, 0);
+        for (int32_t i = 0; i < n; ++i)
+            if (batch[i].time < FirstRealTime && !consider(batch[i]))
+                return;
+        if (n < Batch || batch[n - 1].time >= FirstRealTime)
+            break;
+        from = batch[n - 1].time + 1;
+    }
+    for (int64_t after = 0; round < rounds; ++round) {
+        FILE_STRUCT batch[Batch];
+        int64_t ids[Batch];
+        const int32_t n = index.QueryAddedAfter(after, FirstRealTime, Batch, batch, ids);
+        for (int32_t i = 0; i < n; ++i)
+            if (!consider(batch[i]))
+                return;
+        if (n < Batch)
+            return;
+        after = ids[n - 1];
+    }
 }
 
 bool CArchMediaFileOps::TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held, bool* begunLater)
 {
     // Protected files are never recycled: Linux permissions stop neither a rename nor a delete.
-    int64_t from = 0;
     // The held rows are the oldest: they are passed by on top of the usual rounds.
-    const int rounds = 64 + (held ? held->Count() / 16 + 1 : 0);
-    for (int round = 0; round < rounds; ++round) {
-        FILE_STRUCT batch[16];
-        int32_t n = m_index->QueryForward(ChannelAll, from, 16, batch, 0);
-        if (n <= 0)
+    const int32_t rounds = 64 + (held ? held->Count() / 16 + 1 : 0);
+    bool taken = false;
+    walkOldest(rounds, [&](const FILE_STRUCT& candidate) {
+        if ((candidate.flags & 1) || m_location.WritingFiles().Contains(FileName(candidate)) ||
+            (held && held->Contains(candidate)))
+            return true;
+        const bool later = begunLater && m_location.BegunInLaterPass(candidate);
+        FILE_STRUCT out{};
+        const bool deleted = m_index->DeleteFiles(&candidate, 1, &out) == 1;
+        // The file is ours while its row waits for an index that can be written again.
+        const bool heldBack = !deleted && held && IndexRefused() &&
+                              held->Count() < int32_t(CArchMediaManagerList::HeldLimit) && held->Put(candidate);
+        if (deleted || heldBack) {
+            row = candidate;
+            if (begunLater)
+                *begunLater = later;
+            if (row.time >= FirstRealTime)
+                m_location.NoteReused();
+            taken = true;
             return false;
-        std::vector<FILE_STRUCT> open;
-        for (int32_t i = 0; i < n; ++i)
-            if (!(batch[i].flags & 1) && !m_location.WritingFiles().Contains(FileName(batch[i])) &&
-                !(held && held->Contains(batch[i])))
-                open.push_back(batch[i]);
-        rankByInstant(open);
-        for (const FILE_STRUCT& candidate : open) {
-            const bool later = begunLater && m_location.BegunInLaterPass(candidate);
-            FILE_STRUCT out{};
-            const bool deleted = m_index->DeleteFiles(&candidate, 1, &out) == 1;
-            // The file is ours while its row waits for an index that can be written again.
-            const bool heldBack = !deleted && held && IndexRefused() && held->Count() < int32_t(CArchMediaManagerList::HeldLimit) &&
-                                  held->Put(candidate);
-            if (deleted || heldBack) {
-                row = candidate;
-                if (begunLater)
-                    *begunLater = later;
-                if (row.time >= FirstRealTime)
-                    m_location.NoteReused();
-                return true;
-            }
-            if (IndexRefused())
-                return false;
         }
-        from = batch[n - 1].time + 1;
-    }
-    return false;
+        return !IndexRefused();
+    });
+    return taken;
 }
 
 std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_t limit, std::vector<bool>* begunLater)
@@ -225,21 +236,11 @@ std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::TakeOldestDeletable(int32_
     std::vector<FILE_STRUCT> chosen;
     if (limit <= 0)
         return chosen;
-    // The rows passed by stay in the index, so each round looks at a wider window from the start.
-    // A window of 16 at least, as the ring's: the first pass of a repeated hour sorts after the second.
-    for (int32_t window = std::max(limit, 16), round = 0; round < 8; ++round, window *= 4) {
-        std::vector<FILE_STRUCT> rows(static_cast<size_t>(window));
-        int32_t n = m_index->QueryForward(ChannelAll, 0, window, rows.data(), 0);
-        chosen.clear();
-        for (int32_t i = 0; i < n; ++i)
-            if (!(rows[size_t(i)].flags & 1) && !m_location.WritingFiles().Contains(FileName(rows[size_t(i)])))
-                chosen.push_back(rows[size_t(i)]);
-        rankByInstant(chosen);
-        if (int32_t(chosen.size()) > limit)
-            chosen.resize(size_t(limit));
-        if (int32_t(chosen.size()) == limit || n < window)
-            break;
-    }
+    walkOldest(64 + limit / 16, [&](const FILE_STRUCT& r) {
+        if (!(r.flags & 1) && !m_location.WritingFiles().Contains(FileName(r)))
+            chosen.push_back(r);
+        return int32_t(chosen.size()) < limit;
+    });
     if (chosen.empty())
         return chosen;
     std::vector<bool> passes;
@@ -364,18 +365,38 @@ int32_t CArchMediaFileOps::WriteMediaFilesToIndex(const std::vector<FILE_STRUCT>
     return m_index->AddFiles(rows.data(), int32_t(rows.size()), nullptr);
 }
 
+std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::ExpiredRecordings(int32_t days, int32_t limit)
+{
+    std::vector<FILE_STRUCT> expired;
+    // By the instants of their starts: in the hour repeated when the clock is put back, local starts
+    // sort the second pass before the first and name an instant an hour off either way.
+    const int64_t cutoff = archiveos::clock().nowUtcFileTime() - int64_t(days) * archiveos::FileTimePerDay;
+    // No local start past this one is of an instant before the cutoff.
+    const int64_t lastLocal =
+        cutoff + archiveos::localOffsetSeconds(cutoff) * archiveos::FileTimePerSecond + CArchLocation::PutBackMost;
+    constexpr int32_t Batch = 64;
+    int64_t from = FirstRealTime;
+    for (int32_t round = 0; round < RetentionRounds && int32_t(expired.size()) < limit; ++round) {
+        FILE_STRUCT batch[Batch];
+        const int32_t n = m_index->QueryForward(ChannelAll, from, Batch, batch, 0);
+        for (int32_t i = 0; i < n && int32_t(expired.size()) < limit; ++i) {
+            if (batch[i].time > lastLocal)
+                return expired;
+            if (!(batch[i].flags & 1) && m_location.StartInstant(batch[i]) < cutoff)
+                expired.push_back(batch[i]);
+        }
+        if (n < Batch)
+            break;
+        from = batch[n - 1].time + 1;
+    }
+    return expired;
+}
+
 bool CArchMediaFileOps::RetentionPass(int32_t days, bool deleteFiles)
 {
     if (days <= 0)
         return false;
-    const int64_t cutoff = archiveos::clock().nowLocalFileTime() - int64_t(days) * 864000000000LL;
-    std::vector<FILE_STRUCT> expired;
-    for (const auto& r : OldestRecordings(16)) {
-        if (r.time >= cutoff)
-            break;
-        if (!(r.flags & 1))
-            expired.push_back(r);
-    }
+    std::vector<FILE_STRUCT> expired = ExpiredRecordings(days, 16);
     if (expired.empty())
         return false;
     std::vector<bool> later;
@@ -385,6 +406,7 @@ bool CArchMediaFileOps::RetentionPass(int32_t days, bool deleteFiles)
     // Their spans leave the day maps while the files are still under their names.
     DelFromMapFast(expired, later);
     m_location.NoteReused();
+    m_location.NoteFileChange();
     if (deleteFiles)
         return DelFromDisk(expired) && ok;
     return MakeFree(expired) > 0 && ok;

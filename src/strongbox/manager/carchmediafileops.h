@@ -33,6 +33,8 @@ public:
     int32_t FlushKeeping(const std::function<int32_t(const std::vector<FILE_STRUCT>&)>& write,
                          const std::function<bool()>& refused, size_t* dropped = nullptr);
     bool Contains(const FILE_STRUCT& row);
+    // Rows of one channel in the list.
+    int32_t CountChannel(int32_t channel);
     // Rows a list holds for an index that cannot take them: at 32 MB a file, about 128 GB of pictures.
     static constexpr size_t HeldLimit = 4096;
     int32_t Count();
@@ -60,7 +62,7 @@ public:
     // transaction.
     std::vector<FILE_STRUCT> OldestFiles(int32_t limit, bool take);
     // The oldest row that is neither protected (flag bit 0) nor open for writing, taken out of the
-    // index; false when none.
+    // index (free files first, then recordings in the order the index took them); false when none.
     // While the index cannot be written, a row it could not delete is taken all the same and put in
     // `held` (up to its limit), to leave the index later; rows `held` has are passed by.
     // `begunLater` tells whether the file was begun in a repeated hour's second pass, asked before
@@ -68,8 +70,8 @@ public:
     bool TakeOldestUnprotected(FILE_STRUCT& row, CArchMediaManagerList* held = nullptr, bool* begunLater = nullptr);
     // The last index write failed because the index could not be written.
     bool IndexRefused();
-    // Up to `limit` of the oldest rows (free files first; recordings by their pictures' instants)
-    // that are neither protected nor open for writing, taken out of the index.
+    // Up to `limit` of the oldest rows (free files first; recordings in the order the index took
+    // them) that are neither protected nor open for writing, taken out of the index.
     // `begunLater` gets each taken row's pass, as TakeOldestUnprotected's.
     std::vector<FILE_STRUCT> TakeOldestDeletable(int32_t limit, std::vector<bool>* begunLater = nullptr);
     std::vector<FILE_STRUCT> OldestRecordings(int32_t limit);
@@ -84,9 +86,14 @@ public:
     // values and are written to the index. The number written.
     int32_t MakeFree(std::vector<FILE_STRUCT>& rows);
     int32_t WriteMediaFilesToIndex(const std::vector<FILE_STRUCT>& rows);
-    // Expired recordings (older than `days`, protected ones kept) leave the index and are deleted or
-    // made free. False when nothing was done or a step failed.
+    // Expired recordings (begun more than `days` before now, by instant; protected ones kept) leave
+    // the index and are deleted or made free, up to 16 a pass. False when nothing was done or a step
+    // failed.
     bool RetentionPass(int32_t days, bool deleteFiles);
+    // Up to `limit` of them, oldest local starts first; they stay in the index.
+    std::vector<FILE_STRUCT> ExpiredRecordings(int32_t days, int32_t limit);
+    // Batches of 64 rows a pass looks through at most: the hours around the cutoff.
+    static constexpr int32_t RetentionRounds = 64;
 
     std::string FileName(const FILE_STRUCT& row) const { return m_names.FileName(row); }
     // Reports a timing line (milliseconds and microseconds) while the verbose flag is set.
@@ -95,8 +102,8 @@ public:
     IArchiveLocationIndex* Index() { return m_index; }
 
 private:
-    // Into the order of their pictures' instants, where rows of a repeated hour are among them.
-    void rankByInstant(std::vector<FILE_STRUCT>& rows);
+    // Offers the oldest rows to `consider` until it answers false, in at most `rounds` batches of 16.
+    void walkOldest(int32_t rounds, const std::function<bool(const FILE_STRUCT&)>& consider);
     CArchLocation& m_location;
     IArchiveLocationIndex* m_index;
     CArchPathComposer m_names;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,9 @@ bool CArchMediaManagerFileCreate1::GetNextFileForWrite(CArchMediaFileRecorder* r
 bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int32_t channel, int64_t time)
 {
     CArchReporter& reporter = m_location.Reporter();
+    // From the take to the new row in the list, a name and a row say different things: the repair
+    // in place must not compare them meanwhile.
+    std::unique_lock<std::mutex> changing(m_location.FileChangeLock());
     FILE_STRUCT old{};
     bool later = false; // the pass the old file was begun in, asked while its row was in the index
     for (int skipped = 0;; ++skipped) {
@@ -81,13 +85,23 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
                 [this] { return m_ops.IndexRefused(); });
             taken = m_ops.TakeOldestUnprotected(old, &m_unindexed, &later);
         }
+        m_location.SetHeldFreeFiles(m_unindexed.CountChannel(ChannelFree));
         if (!taken) {
             setVerboseFlag(1);
-            const bool full = m_ops.IndexRefused();
-            m_location.SetWriteState(full ? CArchLocation::WriteIndexFull : CArchLocation::WriteNoFile);
-            reporter.Report(full ? "MediaFileManager1::GetEmptyFile() failed: the index cannot be written and holds "
-                                   "as many file changes as it may."
-                                 : "MediaFileManager1::GetEmptyFile() failed.",
+            const bool refused = m_ops.IndexRefused();
+            // Every file the ring has may be waiting for the index or being written long before the
+            // queue of held changes is full: then the ring is too small to record on meanwhile.
+            const bool queueFull = m_unindexed.Count() >= int32_t(CArchMediaManagerList::HeldLimit);
+            m_location.SetWriteState(!refused    ? CArchLocation::WriteNoFile
+                                     : queueFull ? CArchLocation::WriteIndexFull
+                                                 : CArchLocation::WriteRingHeld);
+            reporter.Report(!refused ? "MediaFileManager1::GetEmptyFile() failed."
+                            : queueFull
+                                ? "MediaFileManager1::GetEmptyFile() failed: the index cannot be written and holds "
+                                  "as many file changes as it may."
+                                : "MediaFileManager1::GetEmptyFile() failed: the index cannot be written, and every "
+                                  "file of the ring is held for it or being written: the ring is too small to record "
+                                  "on until the index can be written.",
                             3, true);
             return false;
         }
@@ -101,6 +115,16 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
             (!S_ISREG(st.st_mode) || st.st_nlink != 1)) {
             reporter.Report(("Skipping. Not a regular file: " + name).c_str(), 3, true);
             m_location.ClearFromMaps(old, std::string(), later);
+            continue;
+        }
+        // A row whose file is gone (an index that missed file changes: its disk was full) goes too.
+        // Its span left the day maps when its file was taken under it; the files recorded since,
+        // which the index may not list yet, keep theirs.
+        if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+            reporter.Report(("Skipping. The index lists a file that is not there: " + name).c_str(), 2, true);
+            // Where the index owes no repair yet, the file may be under a name it does not list.
+            if (!m_location.IndexAwaitsRepairNow())
+                m_location.MarkRepairNeeded();
             continue;
         }
         break;
@@ -127,6 +151,8 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         return false;
     }
     m_added.Put(row);
+    m_location.NoteFileChange();
+    changing.unlock();
 
     std::string error;
     if (!recorder || !recorder->Open(row.time, to, true, error)) {
@@ -155,6 +181,8 @@ bool CArchMediaManagerFileCreate2::GetNextFileForWrite(CArchMediaFileRecorder* r
         return false;
     }
     FILE_STRUCT row{time, 0, channel, path, 0};
+    // The file is there before its row is in the list: the repair in place waits meanwhile.
+    std::lock_guard<std::mutex> changing(m_location.FileChangeLock());
     row.time = FreeStartTime(m_names, row);
     const std::string name = m_names.FileName(row);
     std::string error;
@@ -166,6 +194,7 @@ bool CArchMediaManagerFileCreate2::GetNextFileForWrite(CArchMediaFileRecorder* r
     }
     // Only a file that exists gets its row: a failed open leaves nothing for the index.
     m_added.Put(row);
+    m_location.NoteFileChange();
     m_created[channel] = row;
     m_ops.Timing("\tGetNextFileForWrite() %d msecs %d usecs", microsNow() - start);
     return true;
@@ -178,6 +207,7 @@ void CArchMediaManagerFileCreate2::DropUnwritten(int32_t channel, const std::str
         return;
     const FILE_STRUCT row = it->second;
     m_created.erase(it);
+    std::lock_guard<std::mutex> changing(m_location.FileChangeLock());
     if (!m_added.Remove(row)) {
         FILE_STRUCT removed{};
         m_location.Index()->DeleteFiles(&row, 1, &removed);

@@ -110,6 +110,46 @@ void CArchMediaManagerThread::FlushNewFiles()
     }
 }
 
+void CArchMediaManagerThread::RepairInPlaceIfDue()
+{
+    if (!m_location.IndexAwaitsRepairNow())
+        return;
+    const int64_t now = archiveos::clock().ticksMs();
+    if (m_repairRefused && !passed(now, m_lastRepairTry, FlushMs))
+        return;
+    if (!m_repair) {
+        m_repair.reset(new CArchIndexRepairInPlace(m_location, m_added, heldRows()));
+        m_repairMarks = m_location.RepairMarks();
+    }
+    for (int32_t part = 0; part < RepairPartsPerWake; ++part) {
+        const CArchIndexRepairInPlace::Result r = m_repair->Step();
+        m_repairRefused = r == CArchIndexRepairInPlace::Refused;
+        if (m_repairRefused) {
+            m_lastRepairTry = now;
+            return;
+        }
+        if (r != CArchIndexRepairInPlace::Done)
+            continue;
+        // A repair asked for meanwhile may name files the parts already passed: once more.
+        if (m_location.RepairMarks() != m_repairMarks) {
+            m_repairMarks = m_location.RepairMarks();
+            m_repair->Restart();
+            return;
+        }
+        char line[192];
+        std::snprintf(line, sizeof line,
+                      "MediaFileManager::The index was repaired in place: %d files listed, %d rows of files that "
+                      "are gone removed.",
+                      int(m_repair->Listed()), int(m_repair->Dropped()));
+        m_repair.reset();
+        if (!m_location.RepairNeeded().Delete())
+            m_location.Reporter().Report("MediaFileManager::Can't delete check2.vlock.", 2, true);
+        m_location.SetIndexAwaitsRepair(false);
+        m_location.Reporter().Report(line, 1, true);
+        return;
+    }
+}
+
 void CArchMediaManagerThread::noteHeld(bool refused, size_t dropped)
 {
     CArchReporter& reporter = m_location.Reporter();
@@ -124,6 +164,7 @@ void CArchMediaManagerThread::noteHeld(bool refused, size_t dropped)
     else if (!refused && m_holding)
         reporter.Report("MediaFileManager1::The index took the held file changes.", 1, true);
     m_holding = refused;
+    m_location.SetIndexHeld(refused);
 }
 
 CArchMediaManagerThread1::CArchMediaManagerThread1(CArchLocation& location, int32_t days)
@@ -156,6 +197,7 @@ void CArchMediaManagerThread1::FlushUnindexed()
         },
         [this] { return m_ops.IndexRefused(); }, &dropped);
     noteHeld(m_ops.IndexRefused(), dropped);
+    m_location.SetHeldFreeFiles(m_unindexed.CountChannel(ChannelFree));
 }
 
 void CArchMediaManagerThread1::Periodic()
@@ -169,6 +211,7 @@ void CArchMediaManagerThread1::Periodic()
     now = archiveos::clock().ticksMs();
     if (passed(now, m_lastFlush, FlushMs) && m_added.Count() > 0)
         FlushNewFiles();
+    RepairInPlaceIfDue();
 }
 
 void CArchMediaManagerThread1::Body()
@@ -312,6 +355,7 @@ void CArchMediaManagerThread2::ManageFreeSpace()
     now = archiveos::clock().ticksMs();
     if (passed(now, m_lastFlush, FlushMs) || m_added.Count() > FlushRows)
         FlushNewFiles();
+    RepairInPlaceIfDue();
 }
 
 void CArchMediaManagerThread2::Startup()

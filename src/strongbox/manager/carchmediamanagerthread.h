@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/cbasethread1.h"
+#include "manager/carchindexrepairinplace.h"
 #include "manager/carchmediafileops.h"
 #include "manager/carchmediamanagerfilecreate.h"
 #include "maps/carchdaymap.h"
@@ -45,6 +46,10 @@ public:
     void MapPruneIfDue();
     bool RetentionIfDue(); // true when a pass ran and did something
     void FlushNewFiles();
+    // While the index awaits its repair: a few parts of the repair in place, and once it is done the
+    // marker goes; while the index still refuses writes, a try every FlushMs.
+    void RepairInPlaceIfDue();
+    static constexpr int32_t RepairPartsPerWake = 4;
     int64_t RetentionIntervalMs() const { return m_retentionInterval; }
 
 protected:
@@ -52,6 +57,8 @@ protected:
     WaitResult waitEvent();
     static bool passed(int64_t now, int64_t last, int64_t interval);
     virtual const char* flushName() const = 0;
+    // The reused rows waiting for the index to delete them (none for a growing location).
+    virtual CArchMediaManagerList* heldRows() { return nullptr; }
 
     CArchLocation& m_location;
     CArchMediaFileOps m_ops;
@@ -68,6 +75,10 @@ protected:
     bool m_holding = false;
 
 private:
+    std::unique_ptr<CArchIndexRepairInPlace> m_repair;
+    uint32_t m_repairMarks = 0;
+    bool m_repairRefused = false;
+    int64_t m_lastRepairTry = 0;
     std::mutex m_eventLock;
     std::condition_variable m_event;
     bool m_woken = false;
@@ -89,6 +100,7 @@ public:
 
 private:
     const char* flushName() const override { return "CArchMediaManagerThread1::FlushMediaFiles"; }
+    CArchMediaManagerList* heldRows() override { return &m_unindexed; }
     int64_t m_lastRemoved = 0;
     CArchMediaManagerList m_removed;
     CArchMediaManagerList m_unindexed;

@@ -424,6 +424,11 @@ int32_t CImplArchiveRecord::GetWriteState() noexcept
     return m_location ? m_location->WriteState() : 0;
 }
 
+int32_t CImplArchiveRecord::GetIndexState() noexcept
+{
+    return m_location && m_location->IsOpen() ? m_location->IndexState() : 0;
+}
+
 HRESULT CImplArchiveRecord::_QueryInterface(const GUID& iid, void** out) noexcept
 {
     return answerQuery(static_cast<IArchiveRecord*>(this), iid, out, {IID_IUnknown, IID_IArchiveRecord});

@@ -137,6 +137,7 @@ public:
     explicit CImplArchiveRecord(CArchLocation* location) : m_location(location) {}
     int32_t GetWriteState() noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
+    int32_t GetIndexState() noexcept override;
 
 private:
     CArchLocation* m_location;

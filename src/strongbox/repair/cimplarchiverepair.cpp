@@ -1,6 +1,10 @@
 #include "repair/cimplarchiverepair.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <utility>
 
 #include "files.h"
 #include "location/carchlocationfiles.h"
@@ -221,61 +225,139 @@ int32_t CImplArchiveRepair::RebuildIndex(IProgressCallback* progress) noexcept
 {
     try {
         say("Rebuilding archive index ...");
+        m_wantedRoom = false;
         if (int32_t g = guards(false))
             return g;
         CArchLocationIndex2& index = m_location.IndexDb();
-        if (index.Recreate(1) != 1) {
-            char name[260] = {};
-            index.GetFileName(name);
-            say(std::string("Can't create index.vdb on path: ") + name);
-            return StatusIndexNotUpdated;
-        }
+        char name[260] = {};
+        index.GetFileName(name);
+        const std::string live = name;
+        // The new index is made beside the old one, which stays as it was until the new one is
+        // whole: a disk without room for both keeps the old one, and the archive opens with it
+        // (the old one was deleted first, and nothing recorded until there was room again).
+        const std::string fresh = live + ".rebuild";
+        index.SetFileName(fresh.c_str());
         m_busy = 1;
-        m_progress = 0;
-        CArchLocationPaths& paths = m_location.PathList();
-        int32_t count = paths.Count();
-        for (int32_t p = 0; p < count; ++p) {
-            CArchPath* path = paths.At(p);
-            if (!path)
-                continue;
-            int32_t r = scanFolder(p, 0, path->Folder(), progress);
-            std::string data = path->Folder() + "/data";
-            std::vector<archiveos::FolderEntry> entries;
-            if (r == 0 && archiveos::listFolder(data, entries)) {
-                for (const auto& e : entries) {
-                    int32_t n = e.folder ? vsd::ParseFolderName(e.name) : 0;
-                    if (n <= 0)
-                        continue;
-                    r = scanFolder(p, n, data + "/" + e.name, progress);
-                    if (r != 0)
-                        break;
-                }
-            }
-            if (r != 0) {
-                m_busy = 0;
-                return r;
-            }
-        }
+        int32_t r = rebuildInto(index, live, progress);
         m_busy = 0;
-        std::vector<GUID> guids;
-        for (int32_t p = 0; p < count; ++p)
-            if (CArchPath* path = paths.At(p))
-                guids.push_back(path->Identity(m_dataOnly));
-        if (index.SetPathGuids(guids.data(), int32_t(guids.size())) != 1) {
-            say("Can't write paths id's to index.");
-            return StatusIndexNotUpdated;
+        if (r == StatusOk) {
+            index.Close();
+            // A journal of the old file would be played back into the new one.
+            for (const char* suffix : {"-journal", "-wal", "-shm"})
+                archiveos::deleteFile(live + suffix);
+            if (std::rename(fresh.c_str(), live.c_str()) != 0) {
+                say("Can't create index.vdb on path: " + live);
+                r = StatusIndexNotUpdated;
+            }
+        } else {
+            m_wantedRoom = index.RefusedForRoom();
+            index.Close();
+        }
+        for (const char* suffix : {"", "-journal"})
+            archiveos::deleteFile(fresh + suffix);
+        index.SetFileName(live.c_str());
+        if (r != StatusOk) {
+            if (m_wantedRoom) {
+                // The repair waits for room; the marker asks for it meanwhile, and at the next open.
+                say("The index cannot be rebuilt: its disk has no room. The archive opens with the index as it is, "
+                    "and the index is repaired once there is room.");
+                if (!m_location.RepairNeeded().Create())
+                    say("Can't create check2.vlock.");
+                if (!m_location.UncleanClose().Delete())
+                    say("Can't delete check1.vlock.");
+            }
+            return r;
         }
         if (!m_location.UncleanClose().Delete())
             say("Can't delete check1.vlock.");
         if (!m_location.RepairNeeded().Delete())
             say("Can't delete check2.vlock.");
-        index.Close();
         say("Rebuilding index finished successfully.");
         return StatusOk;
     } catch (...) {
         m_busy = 0;
         return StatusSystemError;
     }
+}
+
+int32_t CImplArchiveRepair::rebuildInto(CArchLocationIndex2& index, const std::string& live,
+                                        IProgressCallback* progress)
+{
+    if (index.Recreate(1) != 1) {
+        say("Can't create index.vdb on path: " + live);
+        return StatusIndexNotUpdated;
+    }
+    m_progress = 0;
+    m_rows.clear();
+    CArchLocationPaths& paths = m_location.PathList();
+    int32_t count = paths.Count();
+    for (int32_t p = 0; p < count; ++p) {
+        CArchPath* path = paths.At(p);
+        if (!path)
+            continue;
+        int32_t r = scanFolder(p, 0, path->Folder(), progress);
+        std::string data = path->Folder() + "/data";
+        std::vector<archiveos::FolderEntry> entries;
+        if (r == 0 && archiveos::listFolder(data, entries)) {
+            for (const auto& e : entries) {
+                int32_t n = e.folder ? vsd::ParseFolderName(e.name) : 0;
+                if (n <= 0)
+                    continue;
+                r = scanFolder(p, n, data + "/" + e.name, progress);
+                if (r != 0)
+                    break;
+            }
+        }
+        if (r != 0)
+            return r;
+    }
+    if (int32_t r = addInRecordingOrder())
+        return r;
+    std::vector<GUID> guids;
+    for (int32_t p = 0; p < count; ++p)
+        if (CArchPath* path = paths.At(p))
+            guids.push_back(path->Identity(m_dataOnly));
+    if (index.SetPathGuids(guids.data(), int32_t(guids.size())) != 1) {
+        say("Can't write paths id's to index.");
+        return StatusIndexNotUpdated;
+    }
+    return StatusOk;
+}
+
+int32_t CImplArchiveRepair::addInRecordingOrder()
+{
+    // The index's order of rows is the archive's order of recording, by which the ring reuses its
+    // files; a folder lists its files in no order. Free files first, by their numbers; recordings by
+    // the instants of their starts, which in an hour repeated when the clock was put back take their
+    // pass from the files and the day maps (a clock put back further is not told by the files).
+    std::vector<FILE_STRUCT> free;
+    std::vector<std::pair<int64_t, size_t>> order;
+    order.reserve(m_rows.size());
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].channel == ChannelFree || m_rows[i].time < FirstRealTime)
+            free.push_back(m_rows[i]);
+        else
+            order.emplace_back(m_location.StartInstant(m_rows[i]), i);
+    std::stable_sort(free.begin(), free.end(),
+                     [](const FILE_STRUCT& a, const FILE_STRUCT& b) { return a.time < b.time; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<FILE_STRUCT> batch;
+    batch.reserve(BatchSize);
+    std::string first;
+    auto add = [&](const FILE_STRUCT& row) {
+        if (batch.empty())
+            first = m_location.FileName(row);
+        batch.push_back(row);
+        return int32_t(batch.size()) == BatchSize ? addBatch(batch, first) : int32_t(StatusOk);
+    };
+    for (const FILE_STRUCT& row : free)
+        if (int32_t r = add(row))
+            return r;
+    for (const auto& o : order)
+        if (int32_t r = add(m_rows[o.second]))
+            return r;
+    m_rows.clear();
+    return addBatch(batch, first);
 }
 
 int32_t CImplArchiveRepair::addBatch(std::vector<FILE_STRUCT>& batch, const std::string& first)
@@ -300,30 +382,21 @@ int32_t CImplArchiveRepair::scanFolder(int32_t path, int32_t folder, const std::
     archiveos::listFolder(dir, entries, &skipped);
     for (const std::string& other : skipped)
         say("Skipping. Not a regular file: " + other);
-    std::vector<FILE_STRUCT> batch;
-    batch.reserve(BatchSize);
-    std::string first;
     for (const auto& e : entries) {
         std::string full = dir + "/" + e.name;
         int32_t channel = 0;
         int64_t time = 0;
-        if (vsd::ParseFileName(e.name, channel, time)) {
-            if (batch.empty())
-                first = full;
-            batch.push_back(FILE_STRUCT{time, folder, channel, path, 0});
-        } else if (!e.folder && !CArchLocationFiles::IsPathEntry(e.name)) {
+        if (vsd::ParseFileName(e.name, channel, time))
+            m_rows.push_back(FILE_STRUCT{time, folder, channel, path, 0});
+        else if (!e.folder && !CArchLocationFiles::IsPathEntry(e.name))
             say("Skipping. Can't convert file name to file struct: " + full);
-        }
-        if (int32_t(batch.size()) == BatchSize)
-            if (int32_t r = addBatch(batch, first))
-                return r;
         ++m_progress;
         if (progress && m_progress % ReportEvery == 0 && progress->Progress(1, m_progress, 0, 0) == 0) {
             say("Cancelled by user.");
             return StatusCancelled;
         }
     }
-    return addBatch(batch, first);
+    return StatusOk;
 }
 
 int32_t CImplArchiveRepair::RebuildMaps(int64_t first, int64_t last, IProgressCallback* progress) noexcept

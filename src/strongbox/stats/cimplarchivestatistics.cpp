@@ -44,6 +44,7 @@ void CImplArchiveStatistics::Reset()
     std::lock_guard<std::mutex> g(m_lock);
     m_oldest = m_newest = 0;
     m_oldestLater = false;
+    m_newestPass = 0;
     m_free = m_total = 0;
     m_percent = 0;
     m_lastRefresh = m_lastTimesCheck = 0;
@@ -61,10 +62,20 @@ void CImplArchiveStatistics::refreshIfDue()
 {
     uint32_t now = uint32_t(archiveos::clock().ticksMs());
     const uint32_t reused = m_location ? m_location->ReusedCount() : 0;
+    const uint32_t changes = m_location ? m_location->FileChangeCount() : 0;
     if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs) {
         m_seenReused = reused;
+        m_seenChanges = changes;
         refreshLocked();
-    } else if (reused != m_seenReused && uint32_t(now - m_lastTimesCheck) > ReusedTimesMs && m_isOpen &&
+        return;
+    }
+    // A file taken or made for recording, or made free: the free room is another at once. The look
+    // is at two counts of the index, or the volumes' free space.
+    if (changes != m_seenChanges && m_isOpen && m_isOpen()) {
+        m_seenChanges = changes;
+        refreshSizes();
+    }
+    if (reused != m_seenReused && uint32_t(now - m_lastTimesCheck) > ReusedTimesMs && m_isOpen &&
                m_isOpen()) {
         // A file was reused or deleted: the oldest recording is another one from now on, not in
         // five minutes. Files that fill in seconds are reused that often: the look, which reads
@@ -121,6 +132,24 @@ int64_t ordered(int64_t time, const Written& w)
     if (w.pass == CArchLocation::PassLater && archiveos::repeatedLocalFileTime(time, first, later))
         return time + (later - first);
     return time;
+}
+
+// A file's pass as NewestInLaterPass tells it: 1 the second, 0 the first, -1 not told.
+int32_t passOf(CArchLocation::Pass pass)
+{
+    return pass == CArchLocation::PassLater ? 1 : pass == CArchLocation::PassFirst ? 0 : -1;
+}
+
+// The instant of a local time of a pass told so; one not told is of the second showing once that
+// has come (nothing recorded is in the future).
+int64_t instantOf(int64_t local, int32_t pass)
+{
+    int64_t first = 0, later = 0;
+    if (!archiveos::repeatedLocalFileTime(local, first, later))
+        return archiveos::utcOfLocalFileTime(local);
+    if (pass < 0)
+        pass = later <= archiveos::clock().nowUtcFileTime() ? 1 : 0;
+    return pass == 1 ? later : first;
 }
 
 // The file was being written when the clock was put back: its last picture reads as before its start.
@@ -213,8 +242,9 @@ int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c, bool* later)
     return rows[first].row.time;
 }
 
-int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
+int64_t CImplArchiveStatistics::newestOfChannel(int32_t c, int32_t* pass)
 {
+    *pass = 0;
     // A row's time is its file's start: the newest frame is the end its file's header tells (a
     // finished file; one being written tells it through the recorders).
     IArchiveLocationIndex* index = m_location->Index();
@@ -222,12 +252,15 @@ int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
     if (index->QueryBackward(c, INT64_MAX, 1, &last, 0) <= 0 || last.time < FirstRealTime)
         return 0;
     Written w;
-    if (!readWritten(m_location, last, w))
+    if (!readWritten(m_location, last, w)) {
+        *pass = passOf(w.pass);
         return last.time;
+    }
     if (!acrossPutBack(last, w)) {
         int64_t newest = std::max(last.time, w.end), first = 0, later = 0;
         if (!archiveos::repeatedLocalFileTime(newest, first, later))
             return newest;
+        *pass = passOf(w.pass);
         // It ends in a repeated hour: a file of the second pass may sort before it, by its local start.
         FILE_STRUCT found[Window];
         const int32_t n = index->QueryBackward(c, last.time, Window, found, 0);
@@ -239,12 +272,14 @@ int64_t CImplArchiveStatistics::newestOfChannel(int32_t c)
             if (ordered(end, r.written) > most) {
                 most = ordered(end, r.written);
                 newest = end;
+                *pass = 1;
             }
         }
         return newest;
     }
     // The file that sorts last was written across the clock put back: the newest is the last file
-    // recorded after it, or else its own last picture.
+    // recorded after it, or else its own last picture, both of the second pass.
+    *pass = 1;
     FILE_STRUCT found[Window];
     const int32_t n = index->QueryBackward(c, last.time, Window, found, 0);
     std::vector<Row> rows = readRows(m_location, found, n);
@@ -265,6 +300,7 @@ void CImplArchiveStatistics::refreshTimes()
     const auto ownChannel = [](int32_t c) { return c >= 0 && c < 32; };
     int64_t oldest = 0, newest = 0;
     bool oldestLater = false;
+    int32_t newestPass = 0;
     if (index->QueryForward(ChannelAll, FirstRealTime, 1, &r, 0) > 0 && !ownChannel(r.channel))
         oldest = r.time;
     if (index->QueryForward(ChannelMulti, FirstRealTime, 1, &r, 0) > 0 && (oldest == 0 || r.time < oldest))
@@ -292,21 +328,30 @@ void CImplArchiveStatistics::refreshTimes()
             oldest = first;
             oldestLater = later;
         }
-        newest = std::max(newest, newestOfChannel(c));
+        // Channels compare by instant here too: the newest of one may be of the second pass.
+        int32_t pass = 0;
+        const int64_t last = newestOfChannel(c, &pass);
+        if (last != 0 && (newest == 0 || instantOf(last, pass) > instantOf(newest, newestPass))) {
+            newest = last;
+            newestPass = pass;
+        }
     }
     if (oldest != 0) {
         m_oldest = oldest;
         m_oldestLater = oldestLater;
     }
-    if (newest != 0)
+    if (newest != 0) {
         m_newest = newest;
+        m_newestPass = newestPass;
+    }
 }
 
 void CImplArchiveStatistics::refreshSizes()
 {
     if (m_location->Preallocated()) {
         IArchiveLocationIndex* index = m_location->Index();
-        int64_t freeFiles = index->CountFreeFiles();
+        // Free files taken while the index could not be written still have their rows.
+        int64_t freeFiles = std::max<int64_t>(0, index->CountFreeFiles() - m_location->HeldFreeFiles());
         int64_t all = index->CountFiles();
         int32_t percent = int32_t(freeFiles * 100 / (all > 1 ? all : 1));
         m_percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
@@ -344,16 +389,45 @@ int64_t CImplArchiveStatistics::OldestTime() noexcept
     return m_oldest;
 }
 
+void CImplArchiveStatistics::newestLocked(int64_t& time, int32_t& pass)
+{
+    refreshIfDue();
+    time = m_newest;
+    pass = m_newestPass;
+    const bool open = m_location && m_isOpen && m_isOpen();
+    const int64_t written = open ? m_location->NewestWritten() : 0;
+    if (written == 0)
+        return;
+    // A frame written live is of the showing of its time that the clock is nearer to.
+    int64_t first = 0, later = 0;
+    int32_t writtenPass = 0;
+    if (archiveos::repeatedLocalFileTime(written, first, later)) {
+        const int64_t now = archiveos::clock().nowUtcFileTime();
+        writtenPass = m_location->WrittenAfterPutBack() || now >= first + (later - first) / 2 ? 1 : 0;
+    }
+    // After the clock was put back the frames written last have the smaller local times.
+    if (m_location->WrittenAfterPutBack() || time == 0 || instantOf(written, writtenPass) >= instantOf(time, pass)) {
+        time = written;
+        pass = writtenPass;
+    }
+}
+
 int64_t CImplArchiveStatistics::NewestTime() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    refreshIfDue();
-    const bool open = m_location && m_isOpen && m_isOpen();
-    const int64_t written = open ? m_location->NewestWritten() : 0;
-    // After the clock was put back the frames written last have the smaller local times.
-    if (written != 0 && m_location->WrittenAfterPutBack())
-        return written;
-    return std::max(m_newest, written);
+    int64_t time = 0;
+    int32_t pass = 0;
+    newestLocked(time, pass);
+    return time;
+}
+
+int32_t CImplArchiveStatistics::NewestInLaterPass() noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int64_t time = 0, first = 0, later = 0;
+    int32_t pass = 0;
+    newestLocked(time, pass);
+    return time >= FirstRealTime && archiveos::repeatedLocalFileTime(time, first, later) ? pass : 0;
 }
 
 int64_t CImplArchiveStatistics::TotalBytes() noexcept

@@ -4,7 +4,7 @@
 // bytes, the free share and the channels 0..31 that hold recordings. Cached; a getter refreshes
 // when more than 300000 ms passed on the library clock, and the first getter after a reset always
 // does. Until a recording is known the times and the mask are looked at again every second, and
-// after a file was reused or deleted at most every 10 s.
+// after a file was reused or deleted at most every 10 s; the sizes after every file change.
 
 #include <functional>
 #include <mutex>
@@ -40,6 +40,7 @@ public:
     uint32_t ChannelMask() noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
     int32_t OldestInLaterPass() noexcept override;
+    int32_t NewestInLaterPass() noexcept override;
 
     void Reset();
     // Refreshes now (when a location is set and the storage is open), whatever the interval.
@@ -54,7 +55,10 @@ private:
     // put back, from its files' own pictures.
     // `later` tells whether the oldest is of the repeated hour's second pass.
     int64_t oldestOfChannel(int32_t channel, bool* later);
-    int64_t newestOfChannel(int32_t channel);
+    // `pass` as NewestInLaterPass tells it.
+    int64_t newestOfChannel(int32_t channel, int32_t* pass);
+    // The newest time and its pass, of the files and of the frames written since the open.
+    void newestLocked(int64_t& time, int32_t& pass);
     void refreshSizes();
 
     std::mutex m_lock;
@@ -67,9 +71,12 @@ private:
     int64_t m_oldest = 0;
     bool m_oldestLater = false;
     int64_t m_newest = 0;
+    int32_t m_newestPass = 0;
     uint32_t m_mask = 0;
     // The location's count of reused files at the last look at the times.
     uint32_t m_seenReused = 0;
+    // The location's count of file changes at the last look at the sizes.
+    uint32_t m_seenChanges = 0;
     CArchLocation* m_location;
     std::function<bool()> m_isOpen;
     std::string m_settingsFolder;

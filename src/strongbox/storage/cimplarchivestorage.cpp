@@ -75,10 +75,11 @@ int32_t CImplArchiveStorage::Open(const char* folder, int32_t readOnly, int32_t 
         std::string f = folder ? folder : "";
         setLog(log);
         m_cap = sevenDayCap;
+        bool repairWaits = false;
         if (check) {
             if (m_repair->Open(f.c_str(), driveFixup, log) == StatusOk) {
                 if (m_repair->CheckIndex(readOnly) == 1)
-                    m_repair->RebuildIndex(progress);
+                    repairWaits = m_repair->RebuildIndex(progress) != StatusOk && m_repair->RebuildWantedRoom();
                 m_repair->Close();
             }
         }
@@ -90,6 +91,11 @@ int32_t CImplArchiveStorage::Open(const char* folder, int32_t readOnly, int32_t 
             setLog(nullptr);
             return status;
         }
+        // The index missed file changes and its disk has no room for the repair: recording goes on
+        // with it as it is, and the media-manager thread repairs it in place once there is room.
+        m_location.SetIndexAwaitsRepair(repairWaits && !readOnly);
+        if (repairWaits && !readOnly)
+            say("The index waits for room on its disk to be repaired; recording goes on meanwhile.", 2);
         status = tail(readOnly != 0);
         if (status != StatusOk) {
             setLog(nullptr);

@@ -134,9 +134,11 @@ void CArchMapUpdateBuffer::Add(int64_t time, int32_t frameType)
     }
     if (!later)
         m_pass.NoteFirst(time);
+    // A time before the buffer's first half second (the clock put back): grown at its front, the
+    // buffer's next write put zeros over the marks of everything recorded between, a day's files.
     if (m_map.Length() == 0)
         m_map.Place(time);
-    else if (m_map.SlotIndex(time) > RestartSlots) {
+    else if (m_map.SlotIndex(time) > RestartSlots || time < m_map.FirstTime()) {
         Flush();
         m_map.Place(time);
     }

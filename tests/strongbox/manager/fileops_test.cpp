@@ -235,13 +235,14 @@ TEST_F(FileOpsFixture, PreallocatedFailures)
     EXPECT_FALSE(create.GetNextFileForWrite(&rec, 7, T));
     EXPECT_TRUE(logged("MediaFileManager1::GetEmptyFile() failed."));
 
-    // A row whose file is missing: the rename fails, the row stays out, the repair is asked for.
+    // A row whose file is missing is passed by: the row stays out, the repair is asked for, and with
+    // no other file none is given.
     IArchive::FILE_STRUCT ghost{3, 1, ChannelFree, 0, 0};
     ASSERT_EQ(location.IndexDb().AddFiles(&ghost, 1, nullptr), 1);
     EXPECT_FALSE(create.GetNextFileForWrite(&rec, 7, T));
-    EXPECT_TRUE(logged("MediaFileManager1::Can't rename: " + location.FileName(ghost) + " -> " +
-                       location.FileName({T, 1, 7, 0, 0})));
-    EXPECT_TRUE(logged("MediaFileManager1::PrepareFileForWrite() failed."));
+    EXPECT_TRUE(logged("Skipping. The index lists a file that is not there: " + location.FileName(ghost)));
+    EXPECT_EQ(log.count("MediaFileManager1::GetEmptyFile() failed."), 2);
+    EXPECT_FALSE(archiveos::exists(location.FileName({T, 1, 7, 0, 0})));
     EXPECT_TRUE(archiveos::exists(dir.file("loc/check2.vlock")));
     EXPECT_EQ(added.Count(), 0);
     EXPECT_EQ(location.IndexDb().CountFiles(), 0);

@@ -20,6 +20,7 @@
 #include "media/carchio.h"
 #include "media/carchmediawriter.h"
 #include "media/mediatestutil.h"
+#include "repair/cimplarchiverepair.h"
 #include "stats/cimplarchivestatistics.h"
 #include "testutil.h"
 
@@ -185,7 +186,9 @@ TEST_F(Reuse, TheRingReusesTheFileWhosePicturesCameFirst)
     EXPECT_TRUE(archiveos::exists(location.FileName(second))) << "the newest pictures are kept";
     EXPECT_TRUE(marked(second.time + M)) << "and their day map";
 
-    // A day without a change.
+    // A day without a change, in an archive of its own (the ring goes by the order the index took
+    // the files, and the autumn file kept came first).
+    ASSERT_EQ(location.IndexDb().DeleteFiles(&second, 1, nullptr), 1);
     const int64_t june = archiveos::fileTimeFromFields(2027, 6, 15, 2, 0, 0, 0);
     const IArchive::FILE_STRUCT early = record({june + 57 * M, june + 59 * M}, june - 7200 * S + 59 * M + 3 * S);
     const IArchive::FILE_STRUCT late = record({june + 60 * M, june + 62 * M}, june - 7200 * S + 62 * M + 3 * S);
@@ -420,4 +423,182 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
                 for (const Span& s : f.marked)
                     location.MapSet().MapWriter(0)->Clear(s.from - 3600 * S, s.to + 3600 * S);
         }
+}
+
+namespace {
+
+// Local starts a minute apart from `first`, of files recorded one after the other.
+std::vector<int64_t> minutes(int64_t first, int n, int64_t step = M)
+{
+    std::vector<int64_t> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(first + int64_t(i) * step);
+    return out;
+}
+
+std::vector<int64_t> joined(std::vector<int64_t> a, const std::vector<int64_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+// A full ring whose local starts go back while it records: the autumn hour repeated (more than 16
+// files of either pass), the clock put back a day, a clock reset to a past year. The ring reuses its
+// files in the order they were recorded, each new file taking the newest row, so that the file just
+// closed is reused only once every older one has been; the files recorded after the change keep
+// their recordings and their day map until their turn.
+TEST_F(Reuse, TheRingReusesItsFilesInTheOrderTheyWereRecordedAndNeverTheOneJustClosed)
+{
+    const int64_t autumn = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    const int64_t june2 = archiveos::fileTimeFromFields(2027, 6, 2, 12, 0, 0, 0);
+    const int64_t june1 = archiveos::fileTimeFromFields(2027, 6, 1, 12, 0, 0, 0);
+    const int64_t y2000 = archiveos::fileTimeFromFields(2000, 1, 1, 0, 0, 0, 0);
+    struct Case {
+        const char* what;
+        std::vector<int64_t> starts; // in the order recorded
+        int64_t next;                // the ring's first recording after them
+    };
+    const Case cases[] = {
+        {"the autumn hour, 18 files of its first pass and 18 of its second",
+         joined(minutes(autumn + 24 * M, 18, 2 * M), minutes(autumn, 18)), autumn + 18 * M},
+        {"the clock put back a day", joined(minutes(june2, 6), minutes(june1 + 6 * M, 6)), june1 + 12 * M},
+        {"a clock reset to a past year", joined(minutes(june2, 6), minutes(y2000, 6)), y2000 + 6 * M},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IArchive::FILE_STRUCT> rows;
+        for (int64_t start : c.starts)
+            rows.push_back(record({start, start + 50 * S}, start + 52 * S));
+        std::vector<int64_t> reused, made;
+        for (size_t k = 0; k < c.starts.size() + 2; ++k) {
+            const int64_t at = c.next + int64_t(k) * M;
+            reused.push_back(reuseAt(at));
+            // The file just closed takes the newest row, as the manager's flush gives it.
+            std::vector<IArchive::FILE_STRUCT> rowsMade;
+            added.TakeAll(rowsMade);
+            ASSERT_EQ(rowsMade.size(), 1u);
+            ASSERT_EQ(location.IndexDb().AddFiles(rowsMade.data(), 1, nullptr), 1);
+            made.push_back(rowsMade[0].time);
+            if (k + 1 == c.starts.size() / 2) {
+                // Halfway: the recordings after the change are all there, and on the timeline.
+                for (size_t i = c.starts.size() / 2; i < c.starts.size(); ++i)
+                    EXPECT_TRUE(archiveos::exists(location.FileName(rows[i]))) << archiveos::dateTimeText(rows[i].time);
+                EXPECT_TRUE(marked(c.starts.back() + 10 * S, false));
+            }
+        }
+        std::vector<int64_t> expected = c.starts;
+        expected.push_back(made[0]);
+        expected.push_back(made[1]);
+        EXPECT_EQ(reused, expected);
+
+        // The next case's archive is empty.
+        for (int64_t t : made) {
+            const IArchive::FILE_STRUCT row{t, 1, 0, 0, 0};
+            location.IndexDb().DeleteFiles(&row, 1, nullptr);
+            std::remove(location.FileName(row).c_str());
+        }
+    }
+}
+
+// An index rebuilt from the files takes them in the order of their instants, free files first: the
+// ring that goes by the index's order then reuses them so, across the repeated autumn hour too
+// (each file's pass told by its day map), where a folder lists them in no order at all.
+TEST_F(Reuse, AnIndexRebuiltFromTheFilesListsThemInTheOrderOfTheirInstants)
+{
+    const int64_t autumn = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    std::vector<int64_t> recorded; // local starts in the order recorded
+    for (int64_t start : joined(minutes(autumn + 24 * M, 18, 2 * M), minutes(autumn + M, 18)))
+        recorded.push_back(start);
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const bool later = i >= 18;
+        record({recorded[i], recorded[i] + 50 * S}, recorded[i] + 52 * S, false);
+        mark({recorded[i], recorded[i] + 50 * S, later});
+    }
+    // Two free files, numbered as the builder numbers them.
+    for (int64_t n : {int64_t(1), int64_t(0)}) {
+        const IArchive::FILE_STRUCT free{n, 1, ChannelFree, 0, 0};
+        sbtest::writeFile(location.FileName(free), "");
+        ASSERT_EQ(::truncate(location.FileName(free).c_str(), 1 << 20), 0);
+    }
+    location.IndexDb().Close();
+    location.Close();
+    {
+        CImplArchiveRepair repair(nullptr, &allocator);
+        ASSERT_EQ(repair.Open(dir.file("loc").c_str(), 0, &log), 0);
+        ASSERT_EQ(repair.RebuildIndex(nullptr), 0);
+        repair.Close();
+    }
+    ASSERT_EQ(location.Open(dir.file("loc"), false, false, false, &log), 0);
+    ASSERT_EQ(location.IndexDb().Open(0, 0), 1);
+    std::vector<IArchive::FILE_STRUCT> rows(64);
+    std::vector<int64_t> ids(64);
+    const int32_t n = location.IndexDb().QueryAddedAfter(0, 0, 64, rows.data(), ids.data());
+    std::vector<int64_t> order;
+    for (int32_t i = 0; i < n; ++i)
+        order.push_back(rows[size_t(i)].time);
+    EXPECT_EQ(order, joined({0, 1}, recorded));
+    EXPECT_FALSE(archiveos::exists(dir.file("loc/index.vdb.rebuild")));
+    // The ring reuses the free files, then the first pass's recordings.
+    EXPECT_EQ(reuseAt(autumn + 20 * M), 0);
+    EXPECT_EQ(reuseAt(autumn + 21 * M), 1);
+    EXPECT_EQ(reuseAt(autumn + 22 * M), recorded[0]);
+}
+
+// Retention (DAYS=1) over a recording across the autumn change, 20 files: ten of the first pass
+// from 02:30 summer time (00:30Z), ten of the second from 02:00 winter time (01:00Z), three minutes
+// apart, the first one protected. A day after, a file goes once its start's instant is a day old,
+// whichever pass it is of and however its local start sorts, 16 a pass.
+TEST_F(Reuse, RetentionFreesTheFilesBegunADayBeforeNowByInstant)
+{
+    const int64_t autumn = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
+    const int64_t utcOf0000 = archiveos::fileTimeFromFields(2027, 11, 1, 0, 0, 0, 0); // the next day, UTC
+    const std::vector<int64_t> starts = joined(minutes(autumn + 30 * M, 10, 3 * M), minutes(autumn, 10, 3 * M));
+    struct Case {
+        const char* what;
+        int64_t now;          // UTC, the day after
+        size_t firstPassGone; // of the first pass's unprotected files, the oldest that many
+        size_t secondPassGone;
+    };
+    const Case cases[] = {
+        {"00:29Z: none is a day old", utcOf0000 + 29 * M, 0, 0},
+        {"00:45Z: the first pass's files begun before 00:45Z", utcOf0000 + 45 * M, 4, 0},
+        {"01:05Z: the whole first pass and the second's of 01:00Z and 01:03Z", utcOf0000 + 65 * M, 9, 2},
+        {"01:59:30Z: every file but the protected one, in two passes", utcOf0000 + 119 * M + 30 * S, 9, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<IArchive::FILE_STRUCT> rows;
+        for (int64_t start : starts)
+            rows.push_back(record({start, start + 2 * M}, start + 2 * M + 3 * S));
+        ASSERT_EQ(location.Protect(rows[0], true), 0);
+        clock.utc = c.now;
+        clock.localOffset = archiveos::localOffsetSeconds(c.now) * S;
+        CArchMediaFileOps ops(location);
+        for (int pass = 0; pass < 4 && ops.RetentionPass(1, false); ++pass) {
+        }
+        std::vector<int64_t> kept, expected;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            if (location.IndexDb().HasFile(rows[i]))
+                kept.push_back(rows[i].time);
+            const bool gone = i == 0 ? false : i < 10 ? i <= c.firstPassGone : i - 10 < c.secondPassGone;
+            if (!gone)
+                expected.push_back(rows[i].time);
+        }
+        EXPECT_EQ(kept, expected);
+        const size_t freed = rows.size() - expected.size();
+        EXPECT_EQ(location.IndexDb().CountFreeFiles(), int32_t(freed)) << "the expired files became free files";
+
+        // The next case's archive is empty.
+        std::vector<IArchive::FILE_STRUCT> all(64);
+        const int32_t n = location.IndexDb().QueryForward(ChannelAll, 0, 64, all.data(), 0);
+        for (int32_t i = 0; i < n; ++i) {
+            location.IndexDb().DeleteFiles(&all[size_t(i)], 1, nullptr);
+            archiveos::setReadOnly(location.FileName(all[size_t(i)]), false);
+            std::remove(location.FileName(all[size_t(i)]).c_str());
+        }
+        for (int64_t start : starts)
+            location.MapSet().MapWriter(0)->Clear(start - M, start + 3 * M);
+    }
 }

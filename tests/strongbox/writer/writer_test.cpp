@@ -317,3 +317,40 @@ TEST(MapUpdateBuffer, WritesWithinASecondAlsoWithoutAFurtherFrameAndOnRestart)
     }
     EXPECT_EQ(maps.writes.size(), 4u) << "destroying flushes";
 }
+
+// The clock put back while a camera records (an NTP step, a fix of the time, a day back): the marks
+// after the step go in a buffer of their own, so that no write spans the stretch between the two
+// times with zeros, over the marks of the files recorded there. A picture within the buffer's first
+// half second stays in it.
+TEST(MapUpdateBuffer, AClockPutBackStartsABufferOfItsOwnAndWritesNothingOverTheTimeBetween)
+{
+    sbtest::FakeClock clock;
+    sbtest::ScopedClock installed(&clock);
+    const int64_t t = 130000000000000000LL;
+    struct Case {
+        const char* what;
+        int64_t after; // the first picture after the step
+        size_t writes;
+        int64_t lastFrom; // where the last write begins
+    };
+    const Case cases[] = {
+        {"a day back", t - 864000000000LL, 2, t - 864000000000LL},
+        {"a minute back", t - 600000000LL + 1234, 2, t - 600000000LL},
+        {"into the half second before the buffer's first", t - 1, 2, t - FineSlot},
+        {"within the buffer's first half second", t + 1000, 1, t},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMapWriter maps;
+        CArchMapUpdateBuffer b(3, &maps);
+        b.Add(t, FrameKey);
+        b.Add(t + FineSlot, FramePredicted);
+        b.Add(c.after, FrameKey);
+        b.Add(c.after + FineSlot, FramePredicted);
+        b.Flush();
+        ASSERT_EQ(maps.writes.size(), c.writes);
+        for (const auto& w : maps.writes)
+            EXPECT_EQ(w.bytes, (std::vector<uint8_t>{0x01, 0x01})) << "a write of two half seconds from " << w.time;
+        EXPECT_EQ(maps.writes.back().time, c.lastFrom);
+    }
+}

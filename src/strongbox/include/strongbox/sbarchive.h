@@ -406,6 +406,10 @@ public:
     virtual int32_t GetWriteState() noexcept = 0;
     virtual ~IArchiveRecord() = default;
     virtual HRESULT _QueryInterface(const GUID& iid, void** out) noexcept = 0;
+    // What the index owes while recording goes on: 0 nothing; 1 file changes are held until it can
+    // be written (its disk full); 2 it missed file changes of an earlier run and waits for room on
+    // its disk to be repaired. Last in the table: hosts built before it call nothing new.
+    virtual int32_t GetIndexState() noexcept = 0;
 };
 
 // A bit mask of up to 127 bits (channels linked to a channel). Bit i lives in word i / 32.
@@ -491,6 +495,9 @@ public:
     // 1 when OldestTime, a local time the zone shows twice, is of its second showing (the hour
     // repeated after the clock was put back). Last in the table: hosts built before it call nothing new.
     virtual int32_t OldestInLaterPass() noexcept = 0;
+    // Of NewestTime, a local time the zone shows twice: 1 of its second showing, 0 of its first,
+    // -1 when the files do not tell (0 for any other time).
+    virtual int32_t NewestInLaterPass() noexcept = 0;
 };
 
 // Media files of a growing archive managed by the caller. Name buffers hold 260 bytes.
