@@ -934,3 +934,34 @@ TEST_F(ControllerTest, ADeletedChannelsRecordingsKeepItsNumberAndArchiveBitUntil
     EXPECT_FALSE(storage.hasChannel(recorded));
     EXPECT_TRUE(bit(1)) << "the recorded channel keeps its bit";
 }
+
+// While recording goes on but the index owes file changes (its disk full, a repair waiting for
+// room), that is warned once and is the status; a stop of the recording says its own reason first.
+TEST_F(ControllerTest, WhatTheIndexOwesIsWarnedOnceAndShownAsTheStatusBehindAStop)
+{
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    const QString owed = QStringLiteral("Recording goes on, but the archive index cannot be written (is its disk "
+                                        "full?): file changes are held until it can.");
+    const QString stop = QStringLiteral("Recording stopped: a media file could not be written.");
+    auto warned = [this](const QString& text) {
+        int n = 0;
+        for (const FakeLog::Line& line : log.warnings())
+            n += line.text == text ? 1 : 0;
+        return n;
+    };
+    storage.indexOwes = owed;
+    engine.scheduler.advance(3 * QArchiveStorageController::WatchMs);
+    EXPECT_EQ(warned(owed), 1);
+    EXPECT_EQ(status().status, owed);
+    EXPECT_TRUE(status().isRecOk);
+    storage.problem = stop;
+    engine.scheduler.advance(QArchiveStorageController::WatchMs);
+    EXPECT_EQ(status().status, stop);
+    storage.problem.clear();
+    storage.indexOwes.clear();
+    engine.scheduler.advance(QArchiveStorageController::WatchMs);
+    EXPECT_TRUE(log.contains(QStringLiteral("The archive index owes nothing any more.")));
+    EXPECT_EQ(warned(owed), 1);
+    EXPECT_EQ(status().status, QStringLiteral("Archive open"));
+}

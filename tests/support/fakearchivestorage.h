@@ -35,6 +35,8 @@ public:
     // As the storage says why nothing records; set by a test.
     QString recordProblem() override { return isOpen() ? problem : QString(); }
     QString problem;
+    QString indexProblem() override { return isOpen() ? indexOwes : QString(); }
+    QString indexOwes;
     bool exists(const QString& path) override;
     QStringList devices() override;
     void setDeviceName(const QString& device, const QString& name) override;

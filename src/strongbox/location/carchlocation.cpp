@@ -259,6 +259,8 @@ void CArchLocation::Close()
     m_indexHeld = false;
     m_awaitsRepair = false;
     m_heldFree = 0;
+    m_waitingAdded = 0;
+    m_waitingHeld = 0;
 }
 
 bool CArchLocation::PathsMatchIndex()

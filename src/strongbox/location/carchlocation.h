@@ -157,8 +157,16 @@ public:
     // Each file taken or made for recording, and each recording made free: the free room changed.
     void NoteFileChange() { m_fileChangeCount.fetch_add(1, std::memory_order_relaxed); }
     uint32_t FileChangeCount() const { return m_fileChangeCount.load(std::memory_order_relaxed); }
-    // Free files whose rows are still in the index, waiting to leave it (taken while it refused).
-    void SetHeldFreeFiles(int32_t n) { m_heldFree = n; }
+    // Rows of a ring waiting for its index: new files' rows not written yet, and rows of files
+    // taken while it refused (still in it), of which free files; the statistics count the ring so.
+    void SetRowsWaiting(int32_t added, int32_t held, int32_t heldFree)
+    {
+        m_waitingAdded = added;
+        m_waitingHeld = held;
+        m_heldFree = heldFree;
+    }
+    int32_t RowsWaitingAdded() const { return m_waitingAdded; }
+    int32_t RowsWaitingHeld() const { return m_waitingHeld; }
     int32_t HeldFreeFiles() const { return m_heldFree; }
 
     // Location file operations keeping the day maps in step with the index.
@@ -256,6 +264,8 @@ private:
     std::mutex m_fileChanges;
     std::atomic<uint32_t> m_fileChangeCount{0};
     std::atomic<int32_t> m_heldFree{0};
+    std::atomic<int32_t> m_waitingAdded{0};
+    std::atomic<int32_t> m_waitingHeld{0};
     // The newest time before the clock was put back: another channel's frames up to it are late
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;

@@ -36,6 +36,11 @@ bool PutMagic(const std::string& path, const uint8_t* put, uint8_t* was)
 
 } // namespace
 
+void noteWaiting(CArchLocation& location, CArchMediaManagerList& added, CArchMediaManagerList& held)
+{
+    location.SetRowsWaiting(added.Count(), held.Count(), held.CountChannel(ChannelFree));
+}
+
 int64_t FreeStartTime(const CArchPathComposer& names, IArchive::FILE_STRUCT row)
 {
     for (int i = 0; i < 100000; ++i, ++row.time) {
@@ -85,7 +90,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
                 [this] { return m_ops.IndexRefused(); });
             taken = m_ops.TakeOldestUnprotected(old, &m_unindexed, &later);
         }
-        m_location.SetHeldFreeFiles(m_unindexed.CountChannel(ChannelFree));
+        noteWaiting(m_location, m_added, m_unindexed);
         if (!taken) {
             setVerboseFlag(1);
             const bool refused = m_ops.IndexRefused();
@@ -151,6 +156,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         return false;
     }
     m_added.Put(row);
+    noteWaiting(m_location, m_added, m_unindexed);
     m_location.NoteFileChange();
     changing.unlock();
 

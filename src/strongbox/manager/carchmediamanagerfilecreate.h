@@ -31,6 +31,9 @@ public:
 // back would otherwise name an existing recording): moved on by one unit at a time.
 int64_t FreeStartTime(const CArchPathComposer& names, IArchive::FILE_STRUCT row);
 
+// Tells the location how many rows of a ring wait in its lists (for the statistics).
+void noteWaiting(CArchLocation& location, CArchMediaManagerList& added, CArchMediaManagerList& held);
+
 class CArchMediaManagerFileCreate1 final : public CArchMediaManagerFileCreate, public IArchive {
 public:
     // `unindexed` receives the rows of reused files the index could not delete.

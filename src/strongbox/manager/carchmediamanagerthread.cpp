@@ -101,6 +101,7 @@ void CArchMediaManagerThread::FlushNewFiles()
         [this](const std::vector<FILE_STRUCT>& r) { return m_ops.WriteMediaFilesToIndex(r); },
         [this] { return m_ops.IndexRefused(); }, &dropped);
     noteHeld(m_ops.IndexRefused(), dropped);
+    noteWaiting();
     if (verbose) {
         int64_t us = microsNow() - start;
         char line[160];
@@ -197,8 +198,10 @@ void CArchMediaManagerThread1::FlushUnindexed()
         },
         [this] { return m_ops.IndexRefused(); }, &dropped);
     noteHeld(m_ops.IndexRefused(), dropped);
-    m_location.SetHeldFreeFiles(m_unindexed.CountChannel(ChannelFree));
+    noteWaiting();
 }
+
+void CArchMediaManagerThread1::noteWaiting() { strongbox::noteWaiting(m_location, m_added, m_unindexed); }
 
 void CArchMediaManagerThread1::Periodic()
 {

@@ -59,6 +59,8 @@ protected:
     virtual const char* flushName() const = 0;
     // The reused rows waiting for the index to delete them (none for a growing location).
     virtual CArchMediaManagerList* heldRows() { return nullptr; }
+    // Tells the location how many rows wait in the lists (a ring's statistics count them).
+    virtual void noteWaiting() {}
 
     CArchLocation& m_location;
     CArchMediaFileOps m_ops;
@@ -101,6 +103,7 @@ public:
 private:
     const char* flushName() const override { return "CArchMediaManagerThread1::FlushMediaFiles"; }
     CArchMediaManagerList* heldRows() override { return &m_unindexed; }
+    void noteWaiting() override;
     int64_t m_lastRemoved = 0;
     CArchMediaManagerList m_removed;
     CArchMediaManagerList m_unindexed;

@@ -350,9 +350,11 @@ void CImplArchiveStatistics::refreshSizes()
 {
     if (m_location->Preallocated()) {
         IArchiveLocationIndex* index = m_location->Index();
-        // Free files taken while the index could not be written still have their rows.
+        // Rows wait for the index between its flushes, and all the while it cannot be written: the
+        // ring's files are its rows, less those taken and still there, and the new ones waiting.
         int64_t freeFiles = std::max<int64_t>(0, index->CountFreeFiles() - m_location->HeldFreeFiles());
-        int64_t all = index->CountFiles();
+        int64_t all = std::max<int64_t>(freeFiles, index->CountFiles() + m_location->RowsWaitingAdded() -
+                                                       m_location->RowsWaitingHeld());
         int32_t percent = int32_t(freeFiles * 100 / (all > 1 ? all : 1));
         m_percent = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
         int32_t mb = readSettingIn(m_settingsFolder, "archive.file_size_mb", 32);

@@ -11,6 +11,9 @@
 #include "files.h"
 #include "files/cimplarchivefiles.h"
 #include "location/carchlocation.h"
+#include "manager/carchmediamanagerfilecreate.h"
+#include "media/carchio.h"
+#include "media/carchmediawriter.h"
 #include "maps/carchdaymap.h"
 #include "maps/cimplarchivemap.h"
 #include "media/mediatestutil.h"
@@ -126,6 +129,33 @@ TEST_F(StatsFixture, PreallocatedSizesAndMask)
     EXPECT_EQ(stats.FreeBytes(), 838860800LL) << "not due yet across the wrap";
     stats.Refresh();
     EXPECT_EQ(stats.FreeBytes(), 26LL * 32 * 1048576);
+}
+
+// A full archive of two files reads as full as soon as its free files are taken, not at the
+// five-minute refresh: each file change refreshes the sizes at the next getter.
+TEST_F(StatsFixture, TheFreeBytesFollowEachFileChangeAtOnce)
+{
+    open(true);
+    sbtest::writeFile(dir.file("prog/kols.ini"), "[KOLS]\r\narchive.file_size_mb=32\r\n");
+    for (int64_t i = 0; i < 2; ++i) {
+        const IArchive::FILE_STRUCT free{i, 0, ChannelFree, 0, 0};
+        sbtest::writeFile(location.FileName(free), "");
+        add({free});
+    }
+    stats.Reset();
+    EXPECT_EQ(stats.FreeBytes(), 64LL << 20);
+    CArchMediaManagerList removed, added, held;
+    CArchMediaManagerFileCreate1 create(location, removed, added, held);
+    CArchIoPort port(1000);
+    for (int64_t k = 1; k <= 2; ++k) {
+        CArchMediaFileRecorder rec(3, &port, 0);
+        ASSERT_TRUE(create.GetNextFileForWrite(&rec, 3, T0 + k * 10000000));
+        rec.Close();
+        sbmedia::settle(port, rec);
+        clock.ticks += 1000;
+        EXPECT_EQ(stats.FreeBytes(), (2 - k) * (32LL << 20)) << k << " files taken";
+        EXPECT_EQ(stats.FreePercent(), int32_t((2 - k) * 50));
+    }
 }
 
 // A preallocated archive opened before it records: its free files are no recording, and the
