@@ -484,26 +484,36 @@ TEST_F(StorageTest, RecordsAndPlaysBackThroughTheAdapters)
 // The archive status's time1 after a reuse in the hour Warsaw repeats on 2027-10-31: the first
 // pass's files were reused, and the oldest picture kept, at 02:00:09.90 local, is 01:00:09.90Z,
 // the instant of its second showing (it was read as the first, an hour early). Where the files
-// kept are of the first pass, the same local time is 00:00:09.90Z. The library running in this
+// kept are of the first pass, the same local time is 00:00:09.90Z. time2, the last picture kept
+// at 02:06:00 local, is so too: of the pass its files are of, also once both showings are past
+// (2024-10-27: the second pass's files gone, it read an hour late). The library running in this
 // process wrote the files, their rows and the day map marks the recorder leaves; the loaded
 // library answers through the adapter.
-TEST_F(StorageTest, TimeOneIsTheInstantOfTheOldestPictureKeptInEitherPassOfTheRepeatedHour)
+TEST_F(StorageTest, TimeOneAndTwoAreTheInstantsOfThePicturesKeptInEitherPassOfTheRepeatedHour)
 {
     ZoneScope zone("Europe/Warsaw");
     constexpr int64_t S = 10000000;
-    const int64_t change = archiveos::fileTimeFromFields(2027, 10, 31, 2, 0, 0, 0);
-    const qint64 firstShowing = QDateTime(QDate(2027, 10, 31), QTime(0, 0, 9, 900), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 H = 3600 * 1000;
+    const auto utc = [](int year, int month, int day, int minute, int second, int ms) {
+        return QDateTime(QDate(year, month, day), QTime(0, minute, second, ms), Qt::UTC).toMSecsSinceEpoch();
+    };
     struct Case {
         const char* what;
-        bool later; // the files kept are of the second pass
-        qint64 time1;
+        int year, month, day; // of the change
+        bool later;           // the files kept are of the second pass
+        qint64 time1, time2;
     } cases[] = {
-        { "the second pass kept", true, firstShowing + 3600 * 1000 },
-        { "the first pass kept", false, firstShowing },
+        { "the second pass kept", 2027, 10, 31, true, utc(2027, 10, 31, 0, 9, 900) + H, utc(2027, 10, 31, 6, 0, 0) + H },
+        { "the first pass kept", 2027, 10, 31, false, utc(2027, 10, 31, 0, 9, 900), utc(2027, 10, 31, 6, 0, 0) },
+        { "the second pass kept, both past", 2024, 10, 27, true, utc(2024, 10, 27, 0, 9, 900) + H,
+            utc(2024, 10, 27, 6, 0, 0) + H },
+        { "the first pass kept, both past", 2024, 10, 27, false, utc(2024, 10, 27, 0, 9, 900),
+            utc(2024, 10, 27, 6, 0, 0) },
     };
     int made = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const int64_t change = archiveos::fileTimeFromFields(c.year, c.month, c.day, 2, 0, 0, 0);
         const QString location = m_dir.filePath(QStringLiteral("loc%1").arg(made));
         build(location, m_dir.filePath(QStringLiteral("disk%1").arg(++made)));
         {
@@ -542,6 +552,8 @@ TEST_F(StorageTest, TimeOneIsTheInstantOfTheOldestPictureKeptInEitherPassOfTheRe
         ASSERT_TRUE(m_storage->open(location, true, &m_observer));
         EXPECT_EQ(m_storage->time1(), c.time1)
             << QDateTime::fromMSecsSinceEpoch(m_storage->time1(), Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(m_storage->time2(), c.time2)
+            << QDateTime::fromMSecsSinceEpoch(m_storage->time2(), Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
         m_storage->close();
     }
 }

@@ -441,6 +441,7 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHold
         std::vector<int64_t> times; // the key pictures in the order written, from 02:00 local
         Written written;
         bool markedLater = false; // the recorder marked it in the second pass's day map
+        bool markedFirst = false; // or in the first's
     };
     struct Case {
         const char* what;
@@ -449,6 +450,7 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHold
         int64_t oldest;
         int64_t newest;
         bool oldestLater = false; // the oldest kept is of the second pass
+        int32_t newestLater = 1;  // the newest kept is of the second pass (1), of the first (0), not told (-1)
     };
     const File across{{50 * M, 55 * M, 59 * M + 50 * S, 2 * M, 5 * M}, SecondPass};
     const Case cases[] = {
@@ -465,12 +467,16 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHold
         {"file times on another clock around the file across the change", change,
          {{{40 * M, 45 * M}, Copied}, {across.times, Copied}, {{10 * M, 15 * M}, FirstPass}}, 40 * M, 15 * M},
         {"a day without a change", summer,
-         {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 5 * M, 20 * M},
+         {{{10 * M, 20 * M}, FirstPass}, {{5 * M, 15 * M}, SecondPass}}, 5 * M, 20 * M, false, 0},
         // The first pass's files reused: what is kept begins in the second pass, as its day map says.
         {"only second-pass recordings kept", change,
          {{{5 * M, 15 * M}, FirstPass, true}, {{20 * M, 30 * M}, Copied, true}}, 5 * M, 30 * M, true},
         {"only second-pass recordings kept, a day map of neither pass", change,
-         {{{5 * M, 15 * M}, SecondPass}, {{20 * M, 30 * M}, SecondPass}}, 5 * M, 30 * M},
+         {{{5 * M, 15 * M}, SecondPass}, {{20 * M, 30 * M}, SecondPass}}, 5 * M, 30 * M, false, -1},
+        // The second pass's files gone (retention): the last picture kept is of the first pass.
+        {"only first-pass recordings kept up to the change", change,
+         {{{40 * M, 45 * M}, FirstPass, false, true}, {{50 * M, 59 * M + 59 * S + 9800000}, FirstPass, false, true}},
+         40 * M, 59 * M + 59 * S + 9800000, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -492,11 +498,14 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHold
             const int64_t offset = f.written == SecondPass && c.day == change ? 3600 * S : 7200 * S;
             const int64_t utc = f.written == Copied ? last + 86400 * S : last - offset;
             ASSERT_TRUE(sbmedia::setLastWrite(name, utc));
-            if (f.markedLater) {
+            if (f.markedLater || f.markedFirst) {
                 std::vector<uint8_t> on(size_t((f.times.back() - f.times.front()) / (S / 2)) + 1, 1);
                 auto* maps = dynamic_cast<CImplArchiveMapWriter*>(location.MapSet().MapWriter(0));
                 ASSERT_TRUE(maps);
-                ASSERT_TRUE(maps->WriteLater(row.time, on.data(), int32_t(on.size())));
+                if (f.markedLater)
+                    ASSERT_TRUE(maps->WriteLater(row.time, on.data(), int32_t(on.size())));
+                else
+                    ASSERT_TRUE(maps->Write(row.time, on.data(), int32_t(on.size())));
             }
             rows.push_back(row);
         }
@@ -505,6 +514,7 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHold
         EXPECT_EQ(stats.OldestTime(), c.day + c.oldest);
         EXPECT_EQ(stats.OldestInLaterPass(), c.oldestLater ? 1 : 0);
         EXPECT_EQ(stats.NewestTime(), c.day + c.newest);
+        EXPECT_EQ(stats.NewestInLaterPass(), c.newestLater);
         ASSERT_EQ(location.IndexDb().DeleteFiles(rows.data(), int32_t(rows.size()), nullptr), int32_t(rows.size()));
         for (const IArchive::FILE_STRUCT& row : rows) {
             std::remove(location.FileName(row).c_str());
