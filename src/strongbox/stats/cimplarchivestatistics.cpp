@@ -7,6 +7,7 @@
 #include "clock.h"
 #include "files.h"
 #include "location/carchlocation.h"
+#include "maps/carchactivitymap.h"
 #include "media/carchmediareader.h"
 #include "settings/modulesettings.h"
 
@@ -209,6 +210,37 @@ std::vector<Row> readRows(CArchLocation* location, const IArchive::FILE_STRUCT* 
 }
 } // namespace
 
+namespace {
+// The first and last half seconds a file's pictures mark, read record by record in the order
+// written (up to a step back further than a change of the zone): of a file written while the clock
+// stepped back so (a fix of the time, a clock reset), whose header ends at its start.
+bool markedSpan(CArchLocation* location, const IArchive::FILE_STRUCT& row, int64_t& first, int64_t& last)
+{
+    // Record by record in the order written (the segments' stored maps begin at their first record).
+    CArchMediaReader file(row.channel);
+    CArchActivityMap firstPass(ActivityMapCapacity), laterPass(ActivityMapCapacity);
+    if (!file.Open(location->FileName(row)) || !file.ReadActivityPasses(firstPass, laterPass, false))
+        return false;
+    bool any = false;
+    for (const CArchActivityMap* m : {&firstPass, &laterPass}) {
+        if (m->Length() == 0)
+            continue;
+        const int64_t from = m->FirstTime(), to = m->FirstTime() + int64_t(m->Length() - 1) * FineSlot;
+        first = any ? std::min(first, from) : from;
+        last = any ? std::max(last, to) : to;
+        any = true;
+    }
+    return any;
+}
+
+// The file was being written when the clock stepped back by more than a change of the zone: its
+// last key picture reads as that far before its start.
+bool steppedBack(const IArchive::FILE_STRUCT& row, const Written& w)
+{
+    return w.lastKey != 0 && w.lastKey < row.time - CArchLocation::PutBackMost;
+}
+} // namespace
+
 int64_t CImplArchiveStatistics::oldestOfChannel(int32_t c, bool* later)
 {
     *later = false;
@@ -256,6 +288,9 @@ int64_t CImplArchiveStatistics::newestOfChannel(int32_t c, int32_t* pass)
         *pass = passOf(w.pass);
         return last.time;
     }
+    int64_t firstMarked = 0, lastMarked = 0;
+    if (steppedBack(last, w) && markedSpan(m_location, last, firstMarked, lastMarked))
+        return std::max(last.time, lastMarked); // its pictures before the step reach past its start
     if (!acrossPutBack(last, w)) {
         int64_t newest = std::max(last.time, w.end), first = 0, later = 0;
         if (!archiveos::repeatedLocalFileTime(newest, first, later))

@@ -522,3 +522,35 @@ TEST_F(StatsFixture, EachFileOfTheRepeatedHourTakesItsPassFromWhatTheArchiveHold
         }
     }
 }
+
+// The clock put back a day while a camera records (a fix of the time): the file being written then
+// begins on the later day and goes on with pictures of the day before. The newest picture is its
+// last before the step, though its header ends at its start (read to the half second it marks);
+// the oldest is the start of the first file begun after the step, where readers reach it.
+TEST_F(StatsFixture, TheSpanAcrossAClockPutBackADayComesFromThePicturesOfTheFileWrittenAcrossIt)
+{
+    open(false);
+    constexpr int64_t S = 10000000;
+    const int64_t june2 = archiveos::fileTimeFromFields(2027, 6, 2, 12, 0, 0, 0);
+    const int64_t june1 = june2 - 86400 * S;
+    const std::vector<std::vector<int64_t>> files = {
+        {june2, june2 + 15 * S, june2 + 30 * S},
+        {june2 + 31 * S, june2 + 40 * S + 3 * S / 10, june1 + 41 * S + 7 * S / 10, june1 + 50 * S},
+        {june1 + 51 * S, june1 + 80 * S},
+    };
+    for (const std::vector<int64_t>& times : files) {
+        const IArchive::FILE_STRUCT row{times.front(), 0, 0, 0, 0};
+        std::string frames;
+        for (int64_t t : times)
+            frames += std::string(frames.empty() ? "" : ",") + "{\"kind\": 1, \"time\": " + std::to_string(t) +
+                      ", \"payload\": \"aabb\"}";
+        const std::string written = sbmedia::pyWrite(
+            dir, "{\"channel\": 0, \"begin\": " + std::to_string(row.time) + ", \"segments\": [{\"frames\": [" + frames +
+                     "]}]}");
+        ASSERT_EQ(std::rename(written.c_str(), location.FileName(row).c_str()), 0);
+        add({row});
+    }
+    stats.Reset();
+    EXPECT_EQ(stats.OldestTime(), june1 + 51 * S) << archiveos::dateTimeText(stats.OldestTime());
+    EXPECT_EQ(stats.NewestTime(), june2 + 40 * S) << archiveos::dateTimeText(stats.NewestTime());
+}
