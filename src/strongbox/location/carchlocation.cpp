@@ -488,8 +488,9 @@ CArchLocation::Pass CArchLocation::PassOfFile(const FILE_STRUCT& record)
         if (rows[size_t(i)].time < record.time)
             return PassFirst;
     // One past the hour (a local time after it that is shown once) came only after its second
-    // pass, where the order is the recording's: an index rebuilt from the files took them by their
-    // local starts, and its rows never go back.
+    // pass, where the order is the recording's: an index rebuilt from the files took them by the
+    // instants they tell, and by their local starts where they tell none, so its rows do not go back
+    // where the pass was not known.
     bool wentBack = false;
     for (int32_t i = 1; i < n && !wentBack; ++i)
         wentBack = rows[size_t(i)].time < rows[size_t(i - 1)].time;

@@ -76,8 +76,7 @@ void CImplArchiveStatistics::refreshIfDue()
         m_seenChanges = changes;
         refreshSizes();
     }
-    if (reused != m_seenReused && uint32_t(now - m_lastTimesCheck) > ReusedTimesMs && m_isOpen &&
-               m_isOpen()) {
+    if (reused != m_seenReused && uint32_t(now - m_lastTimesCheck) > ReusedTimesMs && m_isOpen && m_isOpen()) {
         // A file was reused or deleted: the oldest recording is another one from now on, not in
         // five minutes. Files that fill in seconds are reused that often: the look, which reads
         // files of every channel, comes at most every ReusedTimesMs.
