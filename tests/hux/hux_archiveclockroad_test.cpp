@@ -20,51 +20,11 @@
 // A namespace of its own: the roads are compiled in batches.
 namespace clockroad {
 
-const QString Storage = QStringLiteral("object.archive.local.storage");
 const QString Status = QStringLiteral("object.archive.local.status");
 constexpr qint64 Day = 864000000000LL;    // file-time units
 constexpr qint64 HalfSecond = 5000000LL;  // a day map's fine slot
 
 QByteArray compactJson(const QJsonObject& o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-// The channels' media files under data by name, free files left out.
-QStringList recordings(const QString& data)
-{
-    QStringList names;
-    for (const QString& file : filesOnDisk(data))
-        if (!file.startsWith(QLatin1String("-1|")))
-            names << file;
-    return names;
-}
-
-// The path of the media file "channel|time" under data.
-QString mediaFile(const QString& data, const QString& file)
-{
-    const QString name = QStringLiteral("m%1.%2.vsd")
-                             .arg(file.section('|', 0, 0).toInt(), 3, 10, QLatin1Char('0'))
-                             .arg(file.section('|', 1));
-    QDirIterator it(data, { name }, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
-
-// The times of every record of one media file (pictures and the library's text frames, which the
-// day map marks too), as the independent reader finds them.
-QList<qint64> recordTimes(const QString& file)
-{
-    QList<qint64> times;
-    QProcess reader;
-    reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", file, "--md5" });
-    if (!reader.waitForFinished(60000)) {
-        reader.kill();
-        reader.waitForFinished(10000);
-        return times;
-    }
-    const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
-    for (const QJsonValue segment : dump.value("segments").toArray())
-        for (const QJsonValue record : segment.toObject().value("records").toArray())
-            times << qint64(record.toObject().value("time").toDouble());
-    return times;
-}
 
 // The first and last of sorted times and their longest gap.
 struct TimeRun
@@ -157,8 +117,8 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
         HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString clockStep = buildPreload(dir.path(), QStringLiteral("clockstep.c"));
-    if (clockStep.isEmpty())
+    const QString clockShift = buildPreload(dir.path(), QStringLiteral("clockshift.c"));
+    if (clockShift.isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << "no C compiler for the clock step";
     // Moving bars at 3840x2160 and 16 Mbit/s: a 4 MB recording lasts some 2 s.
     RtspTestServer server({ QStringLiteral("--bench") });
@@ -177,25 +137,20 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
     ASSERT_TRUE(writeShift(shiftFile, shift));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TZ", "UTC");
-    env.insert("LD_PRELOAD", clockStep);
+    env.insert("LD_PRELOAD", clockShift);
     env.insert("HUX_CLOCK_SHIFT_FILE", shiftFile);
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env));
-    const int number = videoChannelOnceListed(port, "rtspcamera.1");
-    ASSERT_GE(number, 0);
-    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
-    int http = 0;
     // Eight files of 32 MB.
-    archiveCall(port, Storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 256 } }, &http);
-    ASSERT_EQ(http, 200);
+    ASSERT_NO_FATAL_FAILURE(recordCameraInto(port, data, archivePath, 4, 256));
     ASSERT_EQ(filesOnDisk(data).size(), 8) << filesOnDisk(data).join(' ').toStdString();
-    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    int http = 0;
 
     // The ring full and reusing its files.
     QDeadlineTimer deadline = hux_test::scaledDeadline(180000);
-    while (!deadline.hasExpired() && recordings(data).size() < 8)
+    while (!deadline.hasExpired() && recordingsOnDisk(data).size() < 8)
         QThread::msleep(500);
-    ASSERT_EQ(recordings(data).size(), 8) << hux.runTexts().filter(QStringLiteral("rchive")).join('\n').toStdString();
+    ASSERT_EQ(recordingsOnDisk(data).size(), 8) << hux.runTexts().filter(QStringLiteral("rchive")).join('\n').toStdString();
     QThread::msleep(6000);
 
     // The clock steps back a day while the camera records.
@@ -206,7 +161,7 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
         + 116444736000000000LL; // local file time of the step day's midnight (UTC)
     auto afterStep = [&] {
         QStringList out;
-        for (const QString& file : recordings(data))
+        for (const QString& file : recordingsOnDisk(data))
             if (file.section('|', 1).toLongLong() < dayBack)
                 out << file;
         return out;
@@ -214,14 +169,14 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
     deadline = hux_test::scaledDeadline(120000);
     while (!deadline.hasExpired() && afterStep().size() < 4)
         QThread::msleep(500);
-    ASSERT_GE(afterStep().size(), 4) << "file changes after the step: " << recordings(data).join(' ').toStdString();
+    ASSERT_GE(afterStep().size(), 4) << "file changes after the step: " << recordingsOnDisk(data).join(' ').toStdString();
     // Fewer file changes than the ring has files since the step: every one of them is kept.
     ASSERT_LT(afterStep().size(), 8);
     archiveCall(port, "scheduler", "SchedulerSetTaskItem",
         { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
     EXPECT_EQ(http, 200);
     QThread::msleep(3000);
-    const QStringList kept = recordings(data);
+    const QStringList kept = recordingsOnDisk(data);
 
     // The status's span is that of the pictures kept: from the start of the first file begun after
     // the step (readers reach a file's pictures from its start) to the last picture before it.
@@ -230,7 +185,7 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
         firstBegunAfter = std::min(firstBegunAfter, file.section('|', 1).toLongLong());
     qint64 lastBefore = 0;
     for (const QString& file : kept)
-        for (qint64 t : recordTimes(mediaFile(data, file)))
+        for (qint64 t : fileRecordTimes(mediaFilePath(data, file), false))
             if (t >= dayBack)
                 lastBefore = std::max(lastBefore, t);
     QJsonObject state;
@@ -248,14 +203,14 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
-    ASSERT_EQ(recordings(data), kept) << "the stop reused no file";
+    ASSERT_EQ(recordingsOnDisk(data), kept) << "the stop reused no file";
 
     // The file written across the step holds its last pictures before it and, in the order written,
     // the first after it; from there every file begun since is whole, and so are the newest files of
     // the day before the step.
     QList<qint64> all, after, before, stepFirst;
     for (const QString& file : kept) {
-        const QList<qint64> times = recordTimes(mediaFile(data, file));
+        const QList<qint64> times = fileRecordTimes(mediaFilePath(data, file), false);
         all += times;
         for (int i = 0; i < times.size(); ++i) {
             (times[i] < dayBack ? after : before) << times[i];
@@ -309,18 +264,13 @@ TEST(HuxArchiveClockRoad, ARestartOnAFullIndexDiskRecordsIntoTheFreeFilesAndTheI
 
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    const int number = videoChannelOnceListed(port, "rtspcamera.1");
-    ASSERT_GE(number, 0);
-    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
-    int http = 0;
-    archiveCall(port, Storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 448 } }, &http);
-    ASSERT_EQ(http, 200);
+    ASSERT_NO_FATAL_FAILURE(recordCameraInto(port, data, archivePath, 4, 448));
     ASSERT_EQ(filesOnDisk(data).size(), 14);
-    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    int http = 0;
     QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
-    while (!deadline.hasExpired() && recordings(data).size() < 2)
+    while (!deadline.hasExpired() && recordingsOnDisk(data).size() < 2)
         QThread::msleep(500);
-    ASSERT_GE(recordings(data).size(), 2);
+    ASSERT_GE(recordingsOnDisk(data).size(), 2);
 
     // The disk full, a file change held; the program stopped and started again while it is full.
     ASSERT_GT(disk.fill(QStringLiteral("fill")), 0);
@@ -330,7 +280,7 @@ TEST(HuxArchiveClockRoad, ARestartOnAFullIndexDiskRecordsIntoTheFreeFilesAndTheI
     ASSERT_TRUE(hux.finish());
     EXPECT_FALSE(
         hux.runTexts().filter(QStringLiteral("The index did not take every file change: it is repaired at the next open.")).isEmpty());
-    const QStringList beforeRestart = recordings(data);
+    const QStringList beforeRestart = recordingsOnDisk(data);
     // The stop removed its markers: what room that gave is taken again.
     disk.fill(QStringLiteral("fill2"));
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
@@ -355,17 +305,17 @@ TEST(HuxArchiveClockRoad, ARestartOnAFullIndexDiskRecordsIntoTheFreeFilesAndTheI
     QString fresh;
     deadline = hux_test::scaledDeadline(90000);
     while (fresh.isEmpty() && !deadline.hasExpired()) {
-        for (const QString& file : recordings(data)) {
+        for (const QString& file : recordingsOnDisk(data)) {
             if (beforeRestart.contains(file))
                 continue;
-            const TimeRun r = runOf(recordTimes(mediaFile(data, file)));
+            const TimeRun r = runOf(fileRecordTimes(mediaFilePath(data, file), false));
             if (r.count > 0 && r.last - r.first >= 3 * FileTimeSecond)
                 fresh = file;
         }
         QThread::msleep(500);
     }
     EXPECT_FALSE(fresh.isEmpty()) << "no recording into a free file while the disk was full: "
-                                  << recordings(data).join(' ').toStdString();
+                                  << recordingsOnDisk(data).join(' ').toStdString();
     state = archiveCall(port, Status, "ArchiveGetStatus", {}, &http);
     EXPECT_TRUE(state.value("isRecOk").toBool()) << compactJson(state).constData();
     EXPECT_LT(QStorageInfo(disk.path()).bytesAvailable(), 1 << 20) << "the disk stayed full";
@@ -399,8 +349,8 @@ TEST(HuxArchiveClockRoad, ARestartOnAFullIndexDiskRecordsIntoTheFreeFilesAndTheI
 
     // The pictures recorded from the open to the free have no gap beyond a file change's.
     QList<qint64> all;
-    for (const QString& file : recordings(data))
-        for (qint64 t : recordTimes(mediaFile(data, file)))
+    for (const QString& file : recordingsOnDisk(data))
+        for (qint64 t : fileRecordTimes(mediaFilePath(data, file), false))
             if (t >= opened && t <= freed)
                 all << t;
     const TimeRun whileFull = runOf(all);

@@ -17,28 +17,7 @@
 // A namespace of its own: the roads are compiled in batches.
 namespace fullroad {
 
-const QString Storage = QStringLiteral("object.archive.local.storage");
 const QString Status = QStringLiteral("object.archive.local.status");
-
-// The channels' media files under data by name, free files left out.
-QStringList recordings(const QString& data)
-{
-    QStringList names;
-    for (const QString& file : filesOnDisk(data))
-        if (!file.startsWith(QLatin1String("-1|")))
-            names << file;
-    return names;
-}
-
-// The path of the media file "channel|time" under data.
-QString mediaFile(const QString& data, const QString& file)
-{
-    const QString name = QStringLiteral("m%1.%2.vsd")
-                             .arg(file.section('|', 0, 0).toInt(), 3, 10, QLatin1Char('0'))
-                             .arg(file.section('|', 1));
-    QDirIterator it(data, { name }, QDir::Files, QDirIterator::Subdirectories);
-    return it.hasNext() ? it.next() : QString();
-}
 
 // The longest time between two pictures of times in [from, to], and the first and last there.
 struct Span
@@ -102,37 +81,31 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
 
     HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    const int number = videoChannelOnceListed(port, "rtspcamera.1");
-    ASSERT_GE(number, 0);
-    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
-    int http = 0;
-    archiveCall(port, Storage, "ArchiveSetPathSize", { { "path", data }, { "sizeMb", 96 } }, &http);
-    ASSERT_EQ(http, 200);
+    ASSERT_NO_FATAL_FAILURE(recordCameraInto(port, data, archivePath, 4, 96));
     ASSERT_EQ(filesOnDisk(data).size(), 3) << filesOnDisk(data).join(' ').toStdString();
-    ASSERT_NO_FATAL_FAILURE(
-        addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    int http = 0;
     auto state = [&] { return archiveCall(port, Status, "ArchiveGetStatus", {}, &http); };
 
     // Recording into the second file: of the next changes, the first takes the last free file and
     // the second reuses the oldest recording.
     QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
-    while (!deadline.hasExpired() && recordings(data).size() < 2)
+    while (!deadline.hasExpired() && recordingsOnDisk(data).size() < 2)
         QThread::msleep(500);
-    ASSERT_EQ(recordings(data).size(), 2)
+    ASSERT_EQ(recordingsOnDisk(data).size(), 2)
         << hux.runTexts().filter(QStringLiteral("rchive")).join('\n').toStdString();
     ASSERT_TRUE(state().value("isRecOk").toBool()) << compactJson(state()).constData();
 
     // The disk full, with the index on it.
     ASSERT_GT(disk.fill(QStringLiteral("fill")), 0);
     const qint64 filled = localFileTimeNow();
-    const QStringList before = recordings(data);
+    const QStringList before = recordingsOnDisk(data);
     QStringList changes; // the recordings begun since
     QString newest;
     QList<QJsonObject> states;
     deadline = hux_test::scaledDeadline(120000);
     for (;;) {
         states << state();
-        const QStringList now = recordings(data);
+        const QStringList now = recordingsOnDisk(data);
         for (const QString& file : now)
             if (!before.contains(file) && !changes.contains(file))
                 changes << file;
@@ -142,7 +115,7 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
                 = *std::max_element(changes.cbegin(), changes.cend(), [](const QString& a, const QString& b) {
                       return a.section('|', 1).toLongLong() < b.section('|', 1).toLongLong();
                   });
-            const QSet<qint64> times = filePictureTimes(mediaFile(data, newest));
+            const QSet<qint64> times = filePictureTimes(mediaFilePath(data, newest));
             if (!times.isEmpty()
                 && *std::max_element(times.cbegin(), times.cend())
                         - *std::min_element(times.cbegin(), times.cend())
@@ -158,7 +131,7 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
         << hux.runTexts().filter(QStringLiteral("MediaFileManager")).join('\n').toStdString();
     EXPECT_FALSE(newest.isEmpty()) << "the newest file holds no three seconds of pictures";
     EXPECT_LT(QStorageInfo(disk.path()).bytesAvailable(), 1 << 20) << "the disk stayed full";
-    EXPECT_FALSE(recordings(data).contains(before.first()))
+    EXPECT_FALSE(recordingsOnDisk(data).contains(before.first()))
         << "the oldest recording was reused while the disk was full";
     const QStringList held = hux.runTexts().filter(QStringLiteral(
         "MediaFileManager1::The index cannot be written: file changes are held until it can."));

@@ -25,10 +25,11 @@ inline qint64 localFileTimeNow()
     return (now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000) * 10000 + 116444736000000000LL;
 }
 
-// The times of the pictures of one media file, as the independent reader finds them.
-inline QSet<qint64> filePictureTimes(const QString& file)
+// The times of the records of one media file in the order written, as the independent reader finds
+// them: the pictures only, or with the library's text frames too (which the day maps mark).
+inline QList<qint64> fileRecordTimes(const QString& file, bool picturesOnly = true)
 {
-    QSet<qint64> times;
+    QList<qint64> times;
     QProcess reader;
     // Digests for the payloads: a media file of a large camera dumped whole would be twice its size.
     reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", file, "--md5" });
@@ -40,9 +41,16 @@ inline QSet<qint64> filePictureTimes(const QString& file)
     const QJsonObject dump = QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
     for (const QJsonValue segment : dump.value("segments").toArray())
         for (const QJsonValue record : segment.toObject().value("records").toArray())
-            if (record.toObject().value("kind").toInt() <= 2)
-                times.insert(qint64(record.toObject().value("time").toDouble()));
+            if (!picturesOnly || record.toObject().value("kind").toInt() <= 2)
+                times << qint64(record.toObject().value("time").toDouble());
     return times;
+}
+
+// The times of the pictures of one media file.
+inline QSet<qint64> filePictureTimes(const QString& file)
+{
+    const QList<qint64> times = fileRecordTimes(file);
+    return QSet<qint64>(times.cbegin(), times.cend());
 }
 
 // The times of the pictures in every media file under data (regular files only).
@@ -74,6 +82,26 @@ inline QStringList filesOnDisk(const QString& data)
     }
     out.sort();
     return out;
+}
+
+// The channels' media files under data by name ("channel|time"), free files left out.
+inline QStringList recordingsOnDisk(const QString& data)
+{
+    QStringList names;
+    for (const QString& file : filesOnDisk(data))
+        if (!file.startsWith(QLatin1String("-1|")))
+            names << file;
+    return names;
+}
+
+// The path of the media file "channel|time" under data; empty when it is not there.
+inline QString mediaFilePath(const QString& data, const QString& file)
+{
+    const QString name = QStringLiteral("m%1.%2.vsd")
+                             .arg(file.section('|', 0, 0).toInt(), 3, 10, QLatin1Char('0'))
+                             .arg(file.section('|', 1));
+    QDirIterator it(data, { name }, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext() ? it.next() : QString();
 }
 
 // "channel|time" of every row of the index in the archive's settings folder.

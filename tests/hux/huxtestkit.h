@@ -774,6 +774,21 @@ inline void addAlwaysRecordingTask(int port, const QString& player)
     ASSERT_EQ(http, 200);
 }
 
+// The camera "rtspcamera.1" recorded always into data: its archive channel (media files capped at
+// fileMb MiB), the path sized sizeMb and the recording task "rec". Call it inside
+// ASSERT_NO_FATAL_FAILURE.
+inline void recordCameraInto(int port, const QString& data, const QString& archivePath, int fileMb, int sizeMb)
+{
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_GE(number, 0);
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, fileMb, number));
+    int http = 0;
+    archiveCall(port, QStringLiteral("object.archive.local.storage"), "ArchiveSetPathSize",
+        { { "path", data }, { "sizeMb", sizeMb } }, &http);
+    ASSERT_EQ(http, 200);
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+}
+
 // Decoded pictures of the MJPEG stream of a device channel, as ffprobe reads them (at most 25).
 inline int mjpegPictures(int port, int channel, QSize* size)
 {

@@ -294,14 +294,8 @@ int32_t CArchLocationIndex2::QueryInOrderAdded(int32_t channel, int64_t from, in
     sqlite3_bind_int64(s.s, 3, to);
     sqlite3_bind_int(s.s, 4, limit);
     int32_t n = 0;
-    while (n < limit && sqlite3_step(s.s) == SQLITE_ROW) {
-        FILE_STRUCT& r = out[n++];
-        r.time = sqlite3_column_int64(s.s, 0);
-        r.channel = sqlite3_column_int(s.s, 1);
-        r.path = sqlite3_column_int(s.s, 2);
-        r.folder = sqlite3_column_int(s.s, 3);
-        r.flags = sqlite3_column_int(s.s, 4);
-    }
+    while (n < limit && sqlite3_step(s.s) == SQLITE_ROW)
+        out[n++] = rowOf(s.s);
     return n;
 }
 
@@ -322,7 +316,7 @@ int32_t CArchLocationIndex2::QueryAddedAfter(int64_t after, int64_t from, int32_
     Statement s;
     // The table's own row numbers grow with each insert: the order in which the files came.
     if (sqlite3_prepare_v2(m_db,
-                           "SELECT rowid,time,channel,path,file,flags FROM files WHERE rowid > ? AND time >= ? "
+                           "SELECT time,channel,path,file,flags,rowid FROM files WHERE rowid > ? AND time >= ? "
                            "ORDER BY rowid ASC LIMIT ? ;",
                            -1, &s.s, nullptr) != SQLITE_OK)
         return -1;
@@ -331,13 +325,8 @@ int32_t CArchLocationIndex2::QueryAddedAfter(int64_t after, int64_t from, int32_
     sqlite3_bind_int(s.s, 3, limit);
     int32_t n = 0;
     while (n < limit && sqlite3_step(s.s) == SQLITE_ROW) {
-        rowIds[n] = sqlite3_column_int64(s.s, 0);
-        FILE_STRUCT& r = out[n++];
-        r.time = sqlite3_column_int64(s.s, 1);
-        r.channel = sqlite3_column_int(s.s, 2);
-        r.path = sqlite3_column_int(s.s, 3);
-        r.folder = sqlite3_column_int(s.s, 4);
-        r.flags = sqlite3_column_int(s.s, 5);
+        rowIds[n] = sqlite3_column_int64(s.s, 5);
+        out[n++] = rowOf(s.s);
     }
     return n;
 }
