@@ -1,6 +1,7 @@
 #include "files/cimplarchivefiles.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "files.h"
 #include "ini.h"
@@ -111,6 +112,8 @@ int32_t CImplArchiveFiles::DeleteFile(const FILE_STRUCT* file) noexcept
     try {
         // Its pass is told by its row among the channel's: asked before the row goes.
         const bool later = m_location->BegunInLaterPass(*file);
+        // Between the row and the file, the repair in place would list the file again.
+        std::lock_guard<std::mutex> changing(m_location->FileChangeLock());
         if (m_location->Index()->DeleteFiles(file, 1, nullptr) != 1)
             return StatusIndexNotUpdated;
         std::string path = m_location->FileName(*file);

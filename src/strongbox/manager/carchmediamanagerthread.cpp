@@ -283,6 +283,7 @@ bool CArchMediaManagerThread2::Cleanup()
     if (rows.empty())
         return false;
     m_ops.DelFromMapFast(rows, later);
+    m_location.NoteFileChange(); // the free room grows
     if (!m_ops.DelFromDisk(rows)) {
         m_location.Reporter().Report("CArchMediaManagerThread2::Cleanup()::DelFromDisk() failed.", 2, true);
         orVerboseFlag(1);
