@@ -17,6 +17,9 @@ QString tr(const char* text) { return QCoreApplication::translate("QVirtualOutpu
 
 const QString kTypeId = QStringLiteral("virtualOutputs");
 const QString kOutputCount = QStringLiteral("outputCount");
+// The hardware id the device was first given: the manager never hands one out again, so a new one
+// at each start would move the switches to other device channels.
+const QString kHardwareIdKey = QStringLiteral("hardwareId");
 
 } // namespace
 
@@ -79,6 +82,13 @@ void QVirtualOutputsManager::load()
     m_outputCount = m_settings->value(kOutputCount, 0).toInt();
     if (m_outputCount < 0 || m_outputCount > MaxOutputCount)
         m_outputCount = 0;
+    const QString kept = m_settings->value(kHardwareIdKey, QString()).toString();
+    if (kept.startsWith(kTypeId + QLatin1Char('.')) && kept.size() <= 64) {
+        m_hardwareDevice.hardwareId = kept;
+    } else {
+        m_settings->setValue(kHardwareIdKey, m_hardwareDevice.hardwareId);
+        m_settings->sync();
+    }
     buildDevice();
     m_hardwareManager->addHardwareDevice(m_hardwareDevice);
     createOutputs();
