@@ -3,6 +3,7 @@
 // server, answered by a running Xvfb, unanswered by a stopped one and refused where none is left.
 #include "huxsignals.h"
 
+#include "requiretool.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST(HuxSignals, TheHandlerAndThePipesWritesKeepErrnoAlsoOverAFullPipe)
 TEST(HuxSignals, AnXServerAnswersUnlessItIsStoppedOrGone)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
-        GTEST_SKIP() << "Xvfb is not installed";
+        HUX_SKIP_WITHOUT_TOOL() << "Xvfb";
     XvfbServer xvfb;
     ASSERT_FALSE(xvfb.display().isEmpty());
     const std::string display = xvfb.display().toStdString();

@@ -630,8 +630,9 @@ TEST_F(PdfTablePrinterTest, TheRowsSpoolHasNoNameAndAKilledProgramLeavesNone)
 // The child of the test above: the rows of a report kept, then it waits for its input to end.
 TEST(PdfTablePrinterSpool, DISABLED_HoldsRowsUntilItsInputEnds)
 {
-    if (qEnvironmentVariableIsEmpty("HUX_SPOOL_CHILD"))
-        GTEST_SKIP() << "only as the child of the spool test";
+    // Run on its own it would hold its input for ever and prove nothing.
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("HUX_SPOOL_CHILD"))
+        << "runs only as the child of PdfTablePrinterTest.TheRowsSpoolHasNoNameAndAKilledProgramLeavesNone";
     QPdfTablePrinter printer;
     addRowsOf(printer, 20000);
     std::printf("spooled\n");

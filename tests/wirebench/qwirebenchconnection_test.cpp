@@ -7,6 +7,7 @@
 
 #include "fakehux.h"
 #include "openssltestca.h"
+#include "requiretool.h"
 #include "widgets/qxmlcombobox.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -453,7 +454,7 @@ protected:
 TEST_F(WirebenchHostileServer, ARefusedCertificateIsSaidWithItsOwnErrors)
 {
     if (!QSslSocket::supportsSsl() || !QOpenSslTestCa::isAvailable())
-        GTEST_SKIP() << "no TLS here";
+        HUX_SKIP_WITHOUT_TOOL() << "openssl, or Qt's TLS back end";
     QOpenSslTestCa ca;
     QString error;
     ASSERT_TRUE(ca.create(&error)) << error.toStdString();
