@@ -39,6 +39,8 @@ QSize jpegSize(const QByteArray& jpeg)
     return QSize();
 }
 
+QByteArray ffmpegRgb(const QStringList& inputOptions, const QByteArray& input);
+
 class HttpMjpeg : public HttpApiTest
 {
 protected:
@@ -100,8 +102,34 @@ protected:
         return made;
     }
 
+    // The stream of channel 0 opened, its head read and its consumer there: a picture that finds
+    // the socket still busy with the head would be dropped.
+    bool watch()
+    {
+        socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
+        return socket
+            && readUntil(socket.get(), &received, [](const QByteArray& r) { return r.contains("\r\n\r\n\r\n"); })
+            && waitFor([&] { return channel->stream(0)->hasRawConsumers(); });
+    }
+    // The picture sent, and the RGB ffmpeg decodes from the JPEG it became; empty when none came.
+    QByteArray shownOf(IfFrame* frame)
+    {
+        channel->sendRawFrame(0, frame);
+        const int wanted = parts.size() + 1;
+        readUntil(socket.get(), &received, [&](const QByteArray& r) {
+            return !splitMultipart(r, "videoBoundary", &head, &parts) || parts.size() >= wanted;
+        });
+        if (parts.size() != wanted)
+            return QByteArray();
+        return ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
+    }
+
     std::unique_ptr<QMediaCodecFactory> codecs;
     QIfPtr<QVideoChannel> channel;
+    std::unique_ptr<QTcpSocket> socket;
+    QByteArray received;
+    QList<HttpPart> parts;
+    QByteArray head;
     std::unique_ptr<QObjectProxyObserver> provider;
 };
 
@@ -231,26 +259,11 @@ TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
     };
     const int cx = 64;
     const int cy = 48;
-    IfVideoStream* stream = channel->stream(0);
-    QByteArray received;
-    auto socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
-    ASSERT_TRUE(socket);
-    // The answer's head first: a picture that finds the socket still busy with it would be dropped.
-    ASSERT_TRUE(readUntil(
-        socket.get(), &received, [](const QByteArray& r) { return r.contains("\r\n\r\n\r\n"); }));
-    ASSERT_TRUE(waitFor([&] { return stream->hasRawConsumers(); }));
+    ASSERT_TRUE(watch());
     qint64 time = 0;
-    QList<HttpPart> parts;
-    QByteArray head;
     for (const auto& c : colours) {
         SCOPED_TRACE(c.name);
-        const QIfPtr<IfFrame> frame = solid(cx, cy, c.y, c.cb, c.cr, time += 40);
-        channel->sendRawFrame(0, frame.get());
-        const int wanted = parts.size() + 1;
-        readUntil(socket.get(), &received, [&](const QByteArray& r) {
-            return !splitMultipart(r, "videoBoundary", &head, &parts) || parts.size() >= wanted;
-        });
-        ASSERT_EQ(parts.size(), wanted);
+        const QByteArray shown = shownOf(solid(cx, cy, c.y, c.cb, c.cr, time += 40).get());
         QByteArray yuv;
         yuv += QByteArray(cx * cy, char(c.y));
         yuv += QByteArray(cx * cy / 4, char(c.cb));
@@ -259,8 +272,6 @@ TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
             = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"),
                             QStringLiteral("yuv420p"), QStringLiteral("-s"), QStringLiteral("64x48") },
                 yuv);
-        const QByteArray shown
-            = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
         ASSERT_EQ(reference.size(), cx * cy * 3);
         ASSERT_EQ(shown.size(), cx * cy * 3);
         const std::array<double, 3> want = meanRgb(reference);
@@ -279,17 +290,9 @@ TEST_F(HttpMjpeg, PicturesKeepTheColoursTheirMatrixAndRangeName)
     using colourpatches::Height;
     using colourpatches::Width;
     QTemporaryDir dir;
-    IfVideoStream* stream = channel->stream(0);
-    QByteArray received;
-    auto socket = openStream("GET /api/mjpeg?channel=0 HTTP/1.1\r\nHost: x\r\n\r\n");
-    ASSERT_TRUE(socket);
-    ASSERT_TRUE(readUntil(
-        socket.get(), &received, [](const QByteArray& r) { return r.contains("\r\n\r\n\r\n"); }));
-    ASSERT_TRUE(waitFor([&] { return stream->hasRawConsumers(); }));
+    ASSERT_TRUE(watch());
     const QByteArray packed = colourpatches::packed420();
     qint64 time = 0;
-    QList<HttpPart> parts;
-    QByteArray head;
     for (const colourpatches::ColourCase& c : colourpatches::colourCases()) {
         SCOPED_TRACE(c.name);
         QString error;
@@ -309,13 +312,7 @@ TEST_F(HttpMjpeg, PicturesKeepTheColoursTheirMatrixAndRangeName)
         frame->meta()->setColourMatrix(c.matrix);
         frame->meta()->setColourRange(c.range);
         frame->meta()->setTime(time += 40);
-        channel->sendRawFrame(0, frame.get());
-        const int wanted = parts.size() + 1;
-        readUntil(socket.get(), &received, [&](const QByteArray& r) {
-            return !splitMultipart(r, "videoBoundary", &head, &parts) || parts.size() >= wanted;
-        });
-        ASSERT_EQ(parts.size(), wanted);
-        const QByteArray shown = ffmpegRgb({ QStringLiteral("-f"), QStringLiteral("mjpeg") }, parts.last().body);
+        const QByteArray shown = shownOf(frame.get());
         ASSERT_EQ(shown.size(), Width * Height * 3);
         for (int i = 0; i < colourpatches::values().size(); ++i) {
             SCOPED_TRACE(i);
