@@ -103,6 +103,22 @@ private:
     std::array<std::array<int, 256>, 3> m_cr {};
 };
 
+// The strides and offsets of a 4:2:0 frame's planes (chroma of ceil(w/2) x ceil(h/2)); false when a
+// plane does not fit its buffer.
+bool planesFit(IfFrame* frame, qint64 cx, qint64 cy, qint64 stride[3], qint64 offset[3])
+{
+    IfFrameRaw* raw = frame->raw();
+    for (int plane = 0; plane < 3; ++plane) {
+        const qint64 w = plane ? (cx + 1) / 2 : cx;
+        const qint64 h = plane ? (cy + 1) / 2 : cy;
+        stride[plane] = raw->stride(plane);
+        offset[plane] = raw->offset(plane);
+        if (stride[plane] < w || offset[plane] < 0 || offset[plane] + (h - 1) * stride[plane] + w > frame->size())
+            return false;
+    }
+    return true;
+}
+
 // What a JPEG holds of a 4:2:0 picture: the picture itself when it already is, else a converted
 // copy; null when the picture's planes do not fit its buffer.
 QIfPtr<IfFrame> jfifPicture(IfFrame* picture, IfFrameAllocator* allocator)
@@ -116,14 +132,8 @@ QIfPtr<IfFrame> jfifPicture(IfFrame* picture, IfFrameAllocator* allocator)
     if (cx <= 0 || cy <= 0)
         return QIfPtr<IfFrame>();
     qint64 stride[3], offset[3];
-    for (int plane = 0; plane < 3; ++plane) {
-        const qint64 w = plane ? (cx + 1) / 2 : cx;
-        const qint64 h = plane ? (cy + 1) / 2 : cy;
-        stride[plane] = raw->stride(plane);
-        offset[plane] = raw->offset(plane);
-        if (stride[plane] < w || offset[plane] < 0 || offset[plane] + (h - 1) * stride[plane] + w > picture->size())
-            return QIfPtr<IfFrame>();
-    }
+    if (!planesFit(picture, cx, cy, stride, offset))
+        return QIfPtr<IfFrame>();
     const JfifTables tables(meta->colourMatrix(), meta->colourRange());
     if (tables.identity())
         return QIfPtr<IfFrame>(picture);
@@ -135,14 +145,8 @@ QIfPtr<IfFrame> jfifPicture(IfFrame* picture, IfFrameAllocator* allocator)
     if (!outRaw || !out->meta())
         return QIfPtr<IfFrame>();
     qint64 outStride[3], outOffset[3];
-    for (int plane = 0; plane < 3; ++plane) {
-        const qint64 w = plane ? (cx + 1) / 2 : cx;
-        const qint64 h = plane ? (cy + 1) / 2 : cy;
-        outStride[plane] = outRaw->stride(plane);
-        outOffset[plane] = outRaw->offset(plane);
-        if (outStride[plane] < w || outOffset[plane] < 0 || outOffset[plane] + (h - 1) * outStride[plane] + w > out->size())
-            return QIfPtr<IfFrame>();
-    }
+    if (!planesFit(out.get(), cx, cy, outStride, outOffset))
+        return QIfPtr<IfFrame>();
     const uchar* in = picture->data();
     uchar* to = out->data();
     for (qint64 y = 0; y < cy; ++y) {
