@@ -92,8 +92,9 @@ protected:
         QIfPtr<IfFrame> made = QIfPtr<IfFrame>::adopt(raw);
         const uchar values[3] = { y, cb, cr };
         for (int plane = 0; plane < 3; ++plane) {
-            const int w = plane ? cx / 2 : cx;
-            const int h = plane ? cy / 2 : cy;
+            // Chroma of an odd size holds ceil(w/2) x ceil(h/2).
+            const int w = plane ? (cx + 1) / 2 : cx;
+            const int h = plane ? (cy + 1) / 2 : cy;
             for (int line = 0; line < h; ++line)
                 std::memset(made->data() + made->raw()->offset(plane) + line * made->raw()->stride(plane),
                     values[plane], size_t(w));
@@ -322,6 +323,26 @@ TEST_F(HttpMjpeg, PicturesKeepTheColoursTheirMatrixAndRangeName)
             EXPECT_TRUE(colourpatches::near(got, want, 4))
                 << colourpatches::name(got) << " for " << colourpatches::name(want);
         }
+    }
+
+    // A picture of odd size, converted to the edge of its last chroma column and row: BT.709's green
+    // shows as it does at an even size.
+    std::array<double, 3> even {};
+    for (const QSize size : { QSize(64, 48), QSize(65, 49) }) {
+        SCOPED_TRACE(size.width());
+        const QIfPtr<IfFrame> green = solid(size.width(), size.height(), 173, 42, 26, time += 40);
+        green->meta()->setColourMatrix(IfFrameMeta::MatrixBt709);
+        green->meta()->setColourRange(IfFrameMeta::RangeLimited);
+        const QByteArray shown = shownOf(green.get());
+        ASSERT_EQ(shown.size(), size.width() * size.height() * 3);
+        const std::array<double, 3> mean = meanRgb(shown);
+        if (size.width() == 64)
+            even = mean;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(mean[size_t(i)], even[size_t(i)], 2.0) << "component " << i;
+        // The last pixel of the last row too.
+        const int last = (size.width() * size.height() - 1) * 3;
+        EXPECT_NEAR(uchar(shown[last + 1]), even[1], 6.0);
     }
 }
 
