@@ -234,8 +234,9 @@ QGridLayoutView::~QGridLayoutView()
     m_toolBar = nullptr;
     m_groupTimer->stop();
     destroyDisplay();
-    // The ends of displays a switch left to the loop are not followed past the view.
-    QVideoDisplay::settleEnds();
+    // The ends of this view's displays that a switch left to the loop are not followed past its
+    // surface; another view's are not waited for here.
+    QVideoDisplay::settleEnds(this);
     delete m_surface;
     m_surface = nullptr;
 }

@@ -240,11 +240,11 @@ void QVideoDisplay::followLater(QVideoDisplay* display)
         g_followTimer->start();
 }
 
-int QVideoDisplay::settleEnds()
+int QVideoDisplay::settleEnds(const QWidget* owner)
 {
     QList<QVideoDisplay*> ending;
     for (QVideoDisplay* display : qAsConst(g_followed))
-        if (display->m_endingSince >= 0)
+        if (display->m_endingSince >= 0 && (!owner || display->m_widget == owner))
             ending << display;
     // One bound for all of them: their threads run their stops side by side.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(g_stopWaitMsec.load());

@@ -68,8 +68,9 @@ public:
     // Meanwhile it follows none of the GUI's signals.
     static void endLater(QVideoDisplay* display);
     // GUI thread: the ends under way waited for together, at most the stop wait: each display whose
-    // stop ran is deleted, the others are left to their threads. How many were left.
-    static int settleEnds();
+    // stop ran is deleted, the others are left to their threads. With an owner, only the displays
+    // made for that widget. How many were left.
+    static int settleEnds(const QWidget* owner = nullptr);
     // How long GUI-thread code waits for the display's mutex (500 ms), and how long a display's
     // thread may go without a tick (or without running the start it was given) before the display
     // counts as late (1000 ms); injectable for tests, 0 or less gives the default back.
