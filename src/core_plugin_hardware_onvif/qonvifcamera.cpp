@@ -326,6 +326,8 @@ void QOnvifCamera::onAddressReply(QNetworkReply* reply, const QString& address)
         request.setRawHeader("Content-Length", QByteArray::number(reboot.size()));
         request.setRawHeader("Content-Type", "application/soap+xml; charset=utf-8");
         QNetworkReply* r = m_addressManager->post(request, reboot);
+        // Its answer is not read, but held to the same cap as the others until the reply goes.
+        watchSize(r);
         connect(r, &QNetworkReply::finished, r, &QObject::deleteLater);
         delay = 180000;
     }

@@ -2,6 +2,7 @@
 
 #include "ifapplog.h"
 #include "qassert.h"
+#include "qnetworkreadbound.h"
 #include "qonvifmessageparser.h"
 
 #include <QtCore/QElapsedTimer>
@@ -200,7 +201,7 @@ void QOnvifService::readTag(QNetworkReply* reply, int& kind, QVariant& extra) co
 // and the reply buffers no more than a chunk of it while this thread is busy.
 void QOnvifService::watchSize(QNetworkReply* reply)
 {
-    reply->setReadBufferSize(ReadChunkBytes);
+    boundReadBuffer(reply, ReadChunkBytes);
     auto* collector = new BodyCollector(reply);
     const auto tooLarge = [reply] {
         if (reply->property(kTooLarge).toBool())

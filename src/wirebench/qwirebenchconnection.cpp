@@ -1,6 +1,7 @@
 #include "qwirebenchconnection.h"
 
 #include "dialogs/qmodalloops.h"
+#include "qnetworkreadbound.h"
 #include "qwirebenchform.h"
 #include "qwirebenchreply.h"
 
@@ -133,7 +134,7 @@ WirebenchReply::Received QWirebenchConnection::post(
         request.setRawHeader("Content-Type", contentType);
     QNetworkReply* reply = m_network->post(request, body);
     // The network layer stops reading the body once this much waits for the window.
-    reply->setReadBufferSize(WirebenchReply::ReadBufferBytes);
+    boundReadBuffer(reply, WirebenchReply::ReadBufferBytes);
     keepSslErrors(reply);
     if (!waitFor(reply, &received))
         return WirebenchReply::Received();

@@ -1,5 +1,6 @@
 #include "qwirebenchmonitor.h"
 
+#include "qnetworkreadbound.h"
 #include "qwirebenchconnection.h"
 #include "qwirebenchform.h"
 #include "qwirebenchreply.h"
@@ -45,7 +46,7 @@ void QWirebenchMonitor::start()
     QNetworkReply* reply = m_connection->network()->get(QNetworkRequest(url));
     // What the network layer may hold unread; it reads ahead all the same, so the bound that holds is
     // the lines' own, whose bytes past it are dropped as fast as they come.
-    reply->setReadBufferSize(WirebenchReply::ReadBufferBytes);
+    boundReadBuffer(reply, WirebenchReply::ReadBufferBytes);
     QWirebenchConnection::keepSslErrors(reply);
     m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
     m_lineBytes = 0;

@@ -5,6 +5,7 @@
 #include "qwirebenchreply.h"
 #include "recordingwindow.h"
 
+#include "blockinghttpserver.h"
 #include "fakehux.h"
 #include "openssltestca.h"
 #include "requiretool.h"
@@ -27,18 +28,12 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
@@ -67,88 +62,6 @@ qint64 heapInUse()
 #endif
 }
 
-// A server of blocking sockets on its own thread, one connection at a time: it sends as fast as the
-// peer takes, so what the peer does not read waits in the kernel, or in the peer's own buffers.
-class BlockingHttpServer
-{
-public:
-    // Answers one request on fd; returns when done or when the peer went.
-    using Handler = std::function<void(int fd, const std::string& request)>;
-
-    explicit BlockingHttpServer(Handler handler)
-        : m_handler(std::move(handler))
-    {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(m_listen, 8) != 0
-            || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~BlockingHttpServer()
-    {
-        stop = true;
-        ::shutdown(m_listen, SHUT_RDWR);
-        if (m_thread.joinable())
-            m_thread.join();
-        ::close(m_listen);
-    }
-    quint16 port() const { return m_port; }
-
-    // Sends all of data; false once the peer went or the test ends.
-    bool send(int fd, const std::string& data)
-    {
-        size_t done = 0;
-        while (done < data.size() && !stop) {
-            const ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return false;
-            done += static_cast<size_t>(n);
-            sent += n;
-        }
-        return done == data.size();
-    }
-
-    // The device list of one device, for the window's Connect; false for any other request.
-    bool answeredDeviceList(int fd, const std::string& request);
-
-    std::atomic<bool> stop { false };
-    std::atomic<qint64> sent { 0 };
-
-private:
-    void run()
-    {
-        while (!stop) {
-            const int fd = ::accept(m_listen, nullptr, nullptr);
-            if (fd < 0)
-                return;
-            // A peer that went away ends a blocked send at once; a test that ends, within a second.
-            timeval timeout { 1, 0 };
-            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-            std::string request;
-            char buffer[4096];
-            while (request.find("\r\n\r\n") == std::string::npos) {
-                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-                if (n <= 0)
-                    break;
-                request.append(buffer, static_cast<size_t>(n));
-            }
-            if (request.find("\r\n\r\n") != std::string::npos)
-                m_handler(fd, request);
-            ::close(fd);
-        }
-    }
-
-    Handler m_handler;
-    int m_listen = -1;
-    quint16 m_port = 0;
-    std::thread m_thread;
-};
-
 std::string head(const char* type, const std::string& framing)
 {
     return std::string("HTTP/1.1 200 OK\r\nContent-Type: ") + type + "\r\n" + framing + "Connection: close\r\n\r\n";
@@ -161,11 +74,12 @@ std::string plain(const char* type, const std::string& body)
     return head(type, "Content-Length: " + std::to_string(body.size()) + "\r\n") + body;
 }
 
-bool BlockingHttpServer::answeredDeviceList(int fd, const std::string& request)
+// The device list of one device, for the window's Connect; false for any other request.
+bool answeredDeviceList(BlockingHttpServer& server, int fd, const std::string& request)
 {
     if (request.find("/api/deviceList") == std::string::npos)
         return false;
-    send(fd, plain("application/xml", kDevices));
+    server.send(fd, plain("application/xml", kDevices));
     return true;
 }
 
@@ -224,7 +138,7 @@ TEST_F(WirebenchHostileServer, AnEndlessChunkedReplyEndsAtTheReadBoundWithTheHea
 {
     BlockingHttpServer* self = nullptr;
     BlockingHttpServer server([&self](int fd, const std::string& request) {
-        if (self->answeredDeviceList(fd, request))
+        if (answeredDeviceList(*self, fd, request))
             return;
         const std::string chunk = "10000\r\n" + std::string(64 * 1024, 'x') + "\r\n";
         if (!self->send(fd, head("application/json", "Transfer-Encoding: chunked\r\n")))
@@ -270,7 +184,7 @@ TEST_F(WirebenchHostileServer, AMonitorFloodIsCountedAndDroppedPastTheLinesBound
     constexpr qint64 flood = 64 * kMiB;
     BlockingHttpServer* self = nullptr;
     BlockingHttpServer server([&self](int fd, const std::string& request) {
-        if (self->answeredDeviceList(fd, request))
+        if (answeredDeviceList(*self, fd, request))
             return;
         if (!self->send(fd, head("text/plain; charset=utf-8", "Content-Length: " + std::to_string(flood + 11) + "\r\n")))
             return;
@@ -306,7 +220,7 @@ TEST_F(WirebenchHostileServer, TheMonitorShowsLinesWholeAcrossReads)
     BlockingHttpServer* self = nullptr;
     std::atomic<int> step { 0 };
     BlockingHttpServer server([&](int fd, const std::string& request) {
-        if (self->answeredDeviceList(fd, request))
+        if (answeredDeviceList(*self, fd, request))
             return;
         if (!self->send(fd, head("text/plain; charset=utf-8", "Transfer-Encoding: chunked\r\n")))
             return;
