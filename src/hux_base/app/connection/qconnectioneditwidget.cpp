@@ -267,6 +267,12 @@ void QConnectionEditWidget::editComplete()
     if (addressRefused())
         return;
     updateAddress();
+    const QString why = m_saveProfile ? m_saveProfile(m_address) : QString();
+    if (!why.isEmpty()) {
+        QViewHooks::message(QMessageBox::Critical, this, tr("Profile not saved"),
+            tr("The profile cannot be saved: %1.").arg(why), QMessageBox::Ok);
+        return;
+    }
     accept();
 }
 
