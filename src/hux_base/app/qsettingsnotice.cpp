@@ -4,6 +4,8 @@
 #include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
@@ -54,9 +56,18 @@ void QSettingsNotice::show(const QString& text)
     box->setObjectName(QStringLiteral("settingsNotSavedBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
+    // Over the windows that come later (a start's main window), in the lower right corner of the
+    // operator's screen: a box in the middle would lie over the dialog that says why it refused
+    // (the profile editor's), one at the top over the window's buttons.
     box->setWindowFlag(Qt::WindowStaysOnTopHint);
     QWidget* over = QApplication::activeWindow();
     QHuxUtils::placeOnScreenOf(box, over);
+    box->adjustSize();
+    const QScreen* screen = over && over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect room = screen->availableGeometry();
+        box->move(room.right() - box->frameGeometry().width() - 16, room.bottom() - box->frameGeometry().height() - 48);
+    }
     m_boxes << box;
     box->show();
 }

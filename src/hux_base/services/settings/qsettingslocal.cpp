@@ -26,7 +26,7 @@ QHash<QString, int> g_failing;
 QSet<int> g_toldCauses;
 std::function<void(const QString&)> g_notice;
 
-enum Cause { ReadOnly, DiskFull, WriteFailed };
+enum Cause { ReadOnly, DiskFull, Unexplained };
 
 void makePrivate(const QString& path) { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); }
 
@@ -35,7 +35,11 @@ void makePrivate(const QString& path) { QFile::setPermissions(path, QFileDevice:
 Cause causeOf(const QString& file, QString* why)
 {
     const QFileInfo info(file);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    // A folder still to be made is made in the nearest one that exists.
+    QString existing = info.absolutePath();
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+        existing = QFileInfo(existing).absolutePath();
+    const QByteArray folder = QFile::encodeName(existing);
     if (info.exists() ? ::access(QFile::encodeName(file).constData(), W_OK) != 0
                       : ::access(folder.constData(), W_OK) != 0) {
         const QString error = QString::fromLocal8Bit(std::strerror(errno));
@@ -50,7 +54,7 @@ Cause causeOf(const QString& file, QString* why)
         return DiskFull;
     }
     *why = QCoreApplication::translate("QSettingsLocal", "writing it failed");
-    return WriteFailed;
+    return Unexplained;
 }
 
 // A file whose write failed: the log's line once while it fails, the operator's notice once a cause.
@@ -118,16 +122,21 @@ QString QSettingsLocal::fileName() { return g_fileName; }
 void QSettingsLocal::reportWrite(const QSettings& settings)
 {
     const QString file = settings.fileName();
+    QString why;
+    const Cause now = causeOf(file, &why);
     if (settings.status() == QSettings::AccessError) {
         // Qt keeps an object's first error for good: a fresh object writes what is still pending
-        // and tells whether the file can be written now.
+        // and tells whether the file can be written now (nothing pending reads as written).
         QSettings fresh(file, QSettings::IniFormat);
         fresh.sync();
-        if (fresh.status() != QSettings::NoError) {
+        if (fresh.status() != QSettings::NoError || now == ReadOnly) {
             reportFailure(file);
             return;
         }
     }
+    // A reader of a file that still cannot be written lost nothing, and the file is not back.
+    if (now != Unexplained)
+        return;
     QMutexLocker lock(&g_reportMutex);
     const auto it = g_failing.constFind(file);
     if (it == g_failing.constEnd())

@@ -139,7 +139,7 @@ TEST(QSettingsLocal, EachCauseOfAFailedWriteIsToldOnceWithItsReason)
     QStringList told;
     QSettingsLocal::setFailureNotice([&told](const QString& text) { told << text; });
     auto readOnly = std::make_unique<SmallVolume>(dir.filePath("ro"), "size=64k");
-    SmallVolume full(dir.filePath("full"), "size=64k");
+    SmallVolume full(dir.filePath("full"), "size=1m");
     ASSERT_TRUE(readOnly->mounted() && full.mounted()) << "the tests run as root";
     ASSERT_TRUE(readOnly->makeReadOnly());
     const QString roFile = readOnly->filePath("hux.ini");
