@@ -262,6 +262,20 @@ TEST_F(LocalStreamTest, ActivationSeeksToThePlayersPosition)
     EXPECT_EQ(view.times, QList<qint64>({ time(30) }));
 }
 
+// The stream sought while nobody watched, where the player found nothing to play (its position is
+// none): the view that comes gets what lies at the time sought, not the first status.
+TEST_F(LocalStreamTest, ActivationReadsTheTimeSoughtWhenThePlayerHasNoPosition)
+{
+    record();
+    make();
+    EXPECT_FALSE(stream->seek(time(40)));
+    EXPECT_LE(archive->reader(kPlayerNumber)->videoStream()->position(), 0);
+    PlayerView view(playerStream(), false);
+    engine.scheduler.runPending();
+    EXPECT_EQ(view.times, QList<qint64>({ time(40) }));
+    EXPECT_EQ(stream->nextPosition(), time(41));
+}
+
 TEST_F(LocalStreamTest, RecordCommandsReachTheCurrentWriter)
 {
     QArchiveClock clock;
