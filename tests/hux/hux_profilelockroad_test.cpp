@@ -99,6 +99,21 @@ TEST(HuxProfileLockRoad, ASecondStartOnAProfileInUseSaysSoEndsWithItsCodeAndTouc
     EXPECT_EQ(again.process().exitCode(), 0);
 }
 
+// "--help" says which folder "-settings_path" takes, before any display or profile is touched.
+TEST(HuxProfileLockRoad, HelpSaysWhichFolderTheSettingsPathTakes)
+{
+    QProcess hux;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    hux.setProcessEnvironment(env);
+    hux.start(QStringLiteral(HUX_BINARY), { "--help" });
+    ASSERT_TRUE(hux.waitForFinished(hux_test::scaledMsec(30000)));
+    EXPECT_EQ(hux.exitCode(), 0);
+    const QString said = QString::fromLocal8Bit(hux.readAllStandardOutput());
+    for (const char* part : { "-settings_path DIR", "both in DIR itself", "~/.config/hux/gui", "exit code 4" })
+        EXPECT_TRUE(said.contains(QLatin1String(part))) << part << "\n" << said.toStdString();
+}
+
 // What a second start on the same HOME meets, by the way it names the profile the first holds.
 struct Row
 {
