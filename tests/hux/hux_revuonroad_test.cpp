@@ -136,6 +136,20 @@ bool showsColour(const QImage& shot, const QRect& area, QRgb colour)
     return false;
 }
 
+// The log's text once it holds the line, or as it stands when the time is up.
+QByteArray logWithLine(const QString& logFile, const QByteArray& line, int ms = 60000)
+{
+    QByteArray log;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
+    while (!log.contains(line) && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        QFile file(logFile);
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+    }
+    return log;
+}
+
 // The rows of text of the layout tree in the panel left of the grid ("DVRs" alone before a folder is
 // open, then the folder's device and its pages).
 int treeRows(const QImage& shot, const QRect& grid)
@@ -640,14 +654,7 @@ TEST_F(RevuonRoad, AMediaFileThatCannotBeReadIsNamedAndTheRestOpens)
     const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
     ASSERT_FALSE(window.isEmpty()) << output();
     const QByteArray line = "Media file " + QFile::encodeName(damaged) + " cannot be read: the record at offset ";
-    QByteArray log;
-    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
-    while (!log.contains(line) && !deadline.hasExpired()) {
-        QThread::msleep(200);
-        QFile file(dir.path() + "/logs/log1.txt");
-        if (file.open(QIODevice::ReadOnly))
-            log = file.readAll();
-    }
+    const QByteArray log = logWithLine(dir.path() + "/logs/log1.txt", line);
     EXPECT_TRUE(log.contains(line)) << output();
     EXPECT_FALSE(log.contains("m000.")) << "the first channel's file is read: " << output();
     EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 3000).isEmpty()) << output();
@@ -1105,15 +1112,7 @@ TEST_F(RevuonRoad, AMediaFileThatCannotBeReadIsNamedOnTheViewAndOnceInTheLog)
         const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
         ASSERT_FALSE(window.isEmpty()) << output();
         const QByteArray line = "Media file " + QFile::encodeName(damaged) + " cannot be read: " + row.why;
-        QByteArray log;
-        QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
-        while (!log.contains(line) && !deadline.hasExpired()) {
-            QThread::msleep(200);
-            QFile file(dir.path() + "/logs/log1.txt");
-            if (file.open(QIODevice::ReadOnly))
-                log = file.readAll();
-        }
-        EXPECT_TRUE(log.contains(line)) << output();
+        EXPECT_TRUE(logWithLine(dir.path() + "/logs/log1.txt", line).contains(line)) << output();
         const QString said = "Media file " + files.first() + " cannot be read";
         QImage shot;
         const bool named = huxcolourdesk::waitForShot(*openbox, 60000, &shot, [&](const QImage& s) {
