@@ -115,6 +115,20 @@ bool QProfileLock::take(const QStringList& folders, Holder* holder)
         for (const QString& path : { QDir(folder).filePath(QStringLiteral("hux.lock")), runtimeLockFile(folder) }) {
             if (path.isEmpty())
                 continue;
+            // Two names of one folder (a link to it): its lock is ours already, and a second lock of
+            // it would be refused by the first.
+            struct stat existing {};
+            bool ours = false;
+            if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+                for (const Held& held : m_held) {
+                    struct stat other {};
+                    ours = ours || (::fstat(held.fd, &other) == 0 && sameFile(existing, other));
+                }
+            }
+            if (ours) {
+                guarded = true;
+                continue;
+            }
             int fd = -1;
             qint64 pid = 0;
             const Outcome outcome = lockFile(path, &fd, &pid);
@@ -127,19 +141,7 @@ bool QProfileLock::take(const QStringList& folders, Holder* holder)
             if (outcome != Outcome::Taken)
                 continue;
             guarded = true;
-            // Two names of one folder: its lock is held once.
-            struct stat taken {};
-            bool known = false;
-            if (::fstat(fd, &taken) == 0) {
-                for (const Held& held : m_held) {
-                    struct stat other {};
-                    known = known || (::fstat(held.fd, &other) == 0 && sameFile(taken, other));
-                }
-            }
-            if (known)
-                ::close(fd);
-            else
-                m_held.push_back(Held { fd, path });
+            m_held.push_back(Held { fd, path });
         }
         if (!guarded)
             m_unguarded << folder;

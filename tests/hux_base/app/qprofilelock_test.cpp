@@ -81,6 +81,11 @@ TEST(ProfileLock, EveryNameOfAHeldFolderMeetsItsLock)
         EXPECT_TRUE(holder.lockFile.endsWith("/hux.lock")) << holder.lockFile.toStdString();
         EXPECT_TRUE(second.lockFiles().isEmpty()) << "a refused start keeps nothing";
     }
+    // One start naming one folder twice (its GUI folder a link to its engine folder) holds it.
+    QProfileLock both;
+    first.release();
+    EXPECT_TRUE(both.take({ folder, dir.filePath("link") }));
+    EXPECT_EQ(both.lockFiles().filter("/hux.lock").size(), 1);
     // The folder's lock file is the holder's still, with its process id in it.
     QFile file(lockIn(folder));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

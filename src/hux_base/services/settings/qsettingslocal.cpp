@@ -122,6 +122,12 @@ QString QSettingsLocal::fileName() { return g_fileName; }
 void QSettingsLocal::reportWrite(const QSettings& settings)
 {
     const QString file = settings.fileName();
+    if (settings.status() != QSettings::AccessError) {
+        // The common case, a file that never failed: nothing to look at.
+        QMutexLocker lock(&g_reportMutex);
+        if (!g_failing.contains(file))
+            return;
+    }
     QString why;
     const Cause now = causeOf(file, &why);
     if (settings.status() == QSettings::AccessError) {
