@@ -287,8 +287,9 @@ TEST_F(DeviceForms, ARefusedFormKeepsItsDialogOpenWithWhatWasTyped)
         EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
         EXPECT_EQ(dialog.result(), 0);
         EXPECT_EQ(row.typed(view).toStdString(), typed.toStdString()) << "what was typed is kept";
-        if (row.says)
+        if (row.says) {
             EXPECT_EQ(said.toStdString(), row.says);
+        }
         // The planned failures end with the row.
         onvif.fail(QStringLiteral("OnvifAddCameras"), 0);
         onvif.fail(QStringLiteral("OnvifChangeDeviceConfiguration"), 0);
