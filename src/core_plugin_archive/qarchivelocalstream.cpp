@@ -445,6 +445,10 @@ QArchiveLocalMap::QArchiveLocalMap(
         m_watch.set(this, &QArchiveLocalMap::watch);
         m_watch.schedule(WatchMs);
     }
+    // A span the player shows already is filled at once: after a logout and a login the engine's
+    // reader keeps its span, and the bar asks for the same one again, so no change of it comes.
+    if (m_reader && m_reader->rangeBegin() < m_reader->rangeEnd())
+        update();
 }
 
 QArchiveLocalMap::~QArchiveLocalMap()
