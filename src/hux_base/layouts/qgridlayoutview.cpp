@@ -4,6 +4,7 @@
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
 #include "interfaces/archiveinterface.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -457,9 +458,11 @@ void QGridLayoutView::retireProxy(QGridLayoutViewProxy* proxy)
                         [](const QPointer<QGridLayoutViewProxy>& p) { return p.isNull(); }),
         m_leaving.end());
     m_leaving.append(proxy);
-    QModalLoops::deleteAfterLoops(proxy, kLoopEndInterval, [](QWidget* widget) {
-        qInfo("%s", qPrintable(QStringLiteral("Closing %1 (%2) of an area view that left the grid")
-                                   .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()))));
+    AppLogInterface* log = m_app ? m_app->log() : nullptr;
+    QModalLoops::deleteAfterLoops(proxy, kLoopEndInterval, [log](QWidget* widget) {
+        if (log)
+            log->write(QStringLiteral("Closing %1 (%2) of an area view that left the grid")
+                           .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
     });
 }
 

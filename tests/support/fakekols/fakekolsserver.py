@@ -850,13 +850,17 @@ class Server:
     @staticmethod
     def bind_pair():
         for _ in range(200):
+            # Reusable addresses, inherited by the accepted connections: a restart ("up") binds the
+            # same ports again over their connections' TIME_WAIT.
             a = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            a.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             a.bind(("127.0.0.1", 0))
             port = a.getsockname()[1]
             if port >= 65535:
                 a.close()
                 continue
             b = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            b.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 b.bind(("127.0.0.1", port + 1))
             except OSError:
@@ -914,7 +918,16 @@ class Server:
         for offset in (0, 1):
             s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
             s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            s.bind(("127.0.0.1", self.port + offset))
+            # A client's connect to the closed port may have taken it as its own for a moment.
+            for attempt in range(100):
+                try:
+                    s.bind(("127.0.0.1", self.port + offset))
+                    break
+                except OSError as error:
+                    if attempt == 99:
+                        report(ev="error", cmd="up", text=str(error))
+                        return
+                    time.sleep(0.05)
             s.listen(64)
             listeners.append(s)
         self.listeners = tuple(listeners)
