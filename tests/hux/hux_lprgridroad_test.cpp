@@ -79,7 +79,7 @@ void browserInTheRecordersGroup(huxlprdesk::ColourDesk& desk)
 ::testing::AssertionResult openMenu(huxlprdesk::BrowserDesk& road)
 {
     if (!huxlprdesk::openBrowserMenu(road.display, huxlprdesk::kNarrowBrowserMenu))
-        return ::testing::AssertionFailure() << (road.wm->screenshot().save(road.desk.folder() + "/nomenu.png"), road.wm->screenshot().save("/tmp/gl-nomenu.png"), "no menu");
+        return ::testing::AssertionFailure() << (road.wm->screenshot().save(road.desk.folder() + "/nomenu.png"), "no menu");
     return ::testing::AssertionSuccess();
 }
 

@@ -147,6 +147,7 @@ void logoutLoginAndRestart(int stream)
         ASSERT_TRUE(first.finish());
         ASSERT_TRUE(QFile::exists(pageFile)) << "the recorder's page was not stored";
     }
+
     {
         QSettings page(pageFile, QSettings::IniFormat);
         for (int i = 0; i < views.size(); ++i) {
