@@ -406,11 +406,9 @@ bool waitForRecorded(const QString& display, const WindowManagerProcess& wm, QIm
 
 // The "Local" profile's camera 0 recorded into the local archive, the "Local playback" tab open: its
 // bar's camera row shows the recording; after the automatic logout and a click on the "Local"
-// profile the tab shows it again (the login rebuilds the row's day map, which the logout took down).
-// Disabled: after the login the tile takes a new archive channel object that no provider binds (the
-// local archive closes at the logout, its channel object leaves the registry, and the archive's
-// streams after the login do not meet the object the tile took), so the row stays hidden.
-TEST(HuxLocalPlayback, DISABLED_TheBarShowsTheRecordingsAgainAfterALogoutAndALogin)
+// profile (the engine goes on with it) the tab shows it again: the new bar's row follows the tile
+// that takes the camera after it, and its day map is filled under the span the player kept.
+TEST(HuxLocalPlayback, TheBarShowsTheRecordingsAgainAfterALogoutAndALogin)
 {
     using namespace relogplayback;
     ColourDesk desk;
@@ -449,7 +447,7 @@ TEST(HuxLocalPlayback, DISABLED_TheBarShowsTheRecordingsAgainAfterALogoutAndALog
     bool again = false;
     for (int attempt = 0; attempt < 3 && !again; ++attempt) {
         ASSERT_TRUE(hand::click(display, kLocalProfileTile));
-        again = hux.waitFor("> load", 20000, 2);
+        again = hux.waitFor(QStringLiteral("The engine goes on with the profile `local`"), 20000);
     }
     ASSERT_TRUE(again) << (openbox.screenshot().save(desk.folder() + "/noprofile.png"), "not connected again");
     ASSERT_TRUE(hand::click(display, kLocalPlaybackTab));

@@ -178,10 +178,15 @@ void logoutLoginAndRestart(int stream)
     // No input: the automatic logout, then the "Local" profile again.
     ASSERT_TRUE(hux.waitFor(kRelogLogoutLine, 120000)) << describe(hux);
     roadStep("logged out");
+    // The profile chooser once the session has closed (the tile's light blue under its name).
+    ASSERT_TRUE(huxcolourdesk::waitForShot(wm, 30000, &shot, [](const QImage& seen) {
+        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kLocalProfile + QPoint(-80, -40)), qRgb(0xea, 0xf4, 0xfd), 12);
+    })) << (shot.save(desk.folder() + "/chooser.png"), "no profile chooser");
+    QThread::msleep(1000);
     bool again = false;
     for (int attempt = 0; attempt < 3 && !again; ++attempt) {
         ASSERT_TRUE(hand::click(display, kLocalProfile));
-        again = hux.waitFor("> load", 20000, 2);
+        again = hux.waitFor(QStringLiteral("The engine goes on with the profile `local`"), 20000);
     }
     ASSERT_TRUE(again) << (wm.screenshot().save(desk.folder() + "/noprofile.png"), "not connected again")
                        << describe(hux);

@@ -250,6 +250,17 @@ const Loop kLoops[] = {
         "QMenu", "QGetIconDialog", {} },
 };
 
+// Opens the view's loop from the event loop; whether it came back within 10 s.
+bool openAndWait(const Loop& loop, const QPointer<QWidget>& view)
+{
+    auto back = std::make_shared<bool>(false);
+    QTimer::singleShot(0, view, [&loop, view, back] {
+        loop.open(view);
+        *back = true;
+    });
+    return QTest::qWaitFor([back] { return *back; }, 10000);
+}
+
 } // namespace gridloops
 
 using gridloops::LoopView;
@@ -274,12 +285,7 @@ TEST_F(GridLoopsTest, EveryRoadThatChangesTheGridEndsTheLeavingViewsMenuOrDialog
                 ASSERT_TRUE(hux->adminManager()->logIn(QString()));
             gridloops::Driver driver(loop.entryOf, loop.waitFor, [&] { road.change(this); });
             const QPointer<QWidget> old = hosted;
-            bool back = false;
-            QTimer::singleShot(0, old, [&] {
-                loop.open(old);
-                back = true;
-            });
-            ASSERT_TRUE(QTest::qWaitFor([&] { return back; }, 10000)) << "the loop was not ended";
+            ASSERT_TRUE(gridloops::openAndWait(loop, old)) << "the loop was not ended";
             EXPECT_TRUE(driver.changed) << "the grid did not change while the loop ran";
             EXPECT_EQ(returned, loop.returned) << returned.join(", ").toStdString();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !old; }, 5000)) << "the view that left was never deleted";
@@ -312,12 +318,7 @@ TEST_F(GridLoopsTest, TheGridGoingWhileAnAreaViewsLoopRunsLeavesTheViewUntilItRe
         showWith(loop.areaView);
         gridloops::Driver driver(loop.entryOf, loop.waitFor, [&] { view.reset(); });
         const QPointer<QWidget> old = hosted;
-        bool back = false;
-        QTimer::singleShot(0, old, [&] {
-            loop.open(old);
-            back = true;
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return back; }, 10000)) << "the loop was not ended";
+        ASSERT_TRUE(gridloops::openAndWait(loop, old)) << "the loop was not ended";
         EXPECT_TRUE(driver.changed);
         EXPECT_FALSE(view);
         EXPECT_EQ(returned, loop.returned);
