@@ -52,7 +52,10 @@ public:
     // The "Accept" header asks for JSON (compared case-sensitively).
     static bool acceptsJson(const HttpRequest& request);
     // Qt's JSON parser leaks on objects with repeated keys; such bodies never reach it.
-    static bool hasDuplicateJsonKeys(const QByteArray& json);
+    static bool hasDuplicateJsonKeys(const QByteArray& json, QString* key = nullptr);
+    // A peer's text as a line of an answer or the log: control characters escaped, at most 100
+    // characters (whole ones).
+    static QString shownText(const QString& text);
     // The setting "httpAllowAnonymous" of the group "HttpConfig" (false when absent).
     static bool allowsAnonymous(IfApp* app);
     // The user an anonymous request (anonymous access allowed, no user manager) runs as: none, so
