@@ -146,7 +146,8 @@ void HttpRequest::readRequestLine(QIODevice* socket)
     m_receivedSize += line.size();
     if (line.isEmpty())
         return;
-    log(QString::fromLatin1(line));
+    // The line as it came, a NUL in it too (fromLatin1 of a byte array would stop there).
+    log(QString::fromLatin1(line.constData(), line.size()));
     // A bare CR ends the line for some readers and not for others; a NUL ends a C string: either
     // would let a proxy and this server read different requests.
     if (hasBareControl(line)) {

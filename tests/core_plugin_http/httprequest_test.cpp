@@ -248,6 +248,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestAbort,
             413, "HttpRequest: expected multipart body is too large" }),
     [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
 
+// The request line reaches the log whole, what follows a NUL too (the log writes it escaped).
+TEST(HttpRequest, theRequestLineIsLoggedWholeANulIncluded)
+{
+    FakeLog log;
+    FakeApp app;
+    app.setLog(&log);
+    const QByteArray line = "GET /a" + QByteArray(1, '\0') + "b?x=1 HTTP/1.1";
+    const Parsed p = parse(line + "\r\n\r\n", 0, &app);
+    EXPECT_EQ(p.request->errorStatus(), 400);
+    EXPECT_TRUE(log.contains(QString::fromLatin1(line.constData(), line.size())));
+}
+
 TEST(HttpRequest, plainBodyRefusedBeforeAnyBodyByte)
 {
     const QByteArray head = "POST /x HTTP/1.1\r\nContent-Length: 15980\r\n\r\n";
