@@ -114,6 +114,19 @@ protected:
         HardwareGuiKit::until([&] { return get->state() != 0; });
         return get->res().config;
     }
+    // The camera's configuration set on the engine side; the command's final state (0 when it did
+    // not end in time).
+    int setEngineConfig(const QString& channel, const QRtspCameraConfig& config)
+    {
+        auto set = kit.make<IfRtspSetConfig>();
+        set->req().config = config;
+        IfObjectProxy* proxy = nullptr;
+        kit.objects.object(channel, &proxy);
+        QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
+        p->send(set.get());
+        HardwareGuiKit::until([&] { return set->state() != 0; });
+        return set->state();
+    }
     void writeTemplates(const QByteArray& xml)
     {
         QFile file(dir.filePath("rtsp.xml"));
@@ -380,13 +393,7 @@ TEST_F(RtspCameraConfigViewTest, ATripleStreamCameraWithoutStream2OpensInTripleM
     QRtspCameraConfig c = engineConfig(channel);
     c.stream2 = {};
     c.keepAlive = 7;
-    auto set = kit.make<IfRtspSetConfig>();
-    set->req().config = c;
-    IfObjectProxy* proxy = nullptr;
-    kit.objects.object(channel, &proxy);
-    QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
-    p->send(set.get());
-    ASSERT_TRUE(HardwareGuiKit::until([&] { return set->state() != 0; }));
+    ASSERT_EQ(setEngineConfig(channel, c), int(IfCmdBase::Success));
 
     auto view = open(channel, false);
     EXPECT_EQ(view->modeBox()->currentIndex(), 2);
@@ -433,14 +440,7 @@ TEST_F(RtspCameraConfigViewTest, AStreamPortOutsideOneTo65535IsRefusedWhereTheSt
         stored.stream1.uri = QLatin1String(c.uri);
         stored.stream1.port = c.port;
         stored.stream1.transport = c.transport;
-        auto set = kit.make<IfRtspSetConfig>();
-        set->req().config = stored;
-        IfObjectProxy* proxy = nullptr;
-        kit.objects.object(channel, &proxy);
-        QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
-        p->send(set.get());
-        ASSERT_TRUE(HardwareGuiKit::until([&] { return set->state() != 0; }));
-        ASSERT_EQ(set->state(), int(IfCmdBase::Success));
+        ASSERT_EQ(setEngineConfig(channel, stored), int(IfCmdBase::Success));
 
         auto view = open(channel, false);
         EXPECT_EQ(view->stream(0).port->value(), c.port) << "shown as stored";
