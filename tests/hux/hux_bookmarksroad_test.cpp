@@ -181,10 +181,8 @@ TEST(HuxBookmarksRoad, ABookmarkAddedOnTheTimeBarIsFoundSoughtAndRemovedInTheBro
         return currentFrame(seen, kCameraOneTop) && !currentFrame(seen, kCameraZeroEdge);
     })) << (shot.save(desk.folder() + "/cameraone.png"), "");
     {
-        const QPoint entry = kPlayerMenu - QPoint(40, 0);
-        const int under = hand::windowsOver(display, entry);
-        ASSERT_TRUE(hand::click(display, kPlayerMenu));
-        hand::waitForPopupAt(display, kPlayerMenu + QPoint(10, 10), under, 5000);
+        ASSERT_TRUE(hand::openPopupAt(display, kPlayerMenu + QPoint(10, 10), [&] { return hand::click(display, kPlayerMenu); }))
+            << "no player menu";
         QThread::msleep(500);
     }
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" }));

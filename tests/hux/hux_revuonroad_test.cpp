@@ -974,15 +974,13 @@ TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    // The first click may only take the start tip away; the entry is chosen once the menu shows.
-    QString chooser;
-    for (int attempt = 0; attempt < 5 && chooser.isEmpty(); ++attempt) {
-        const int under = huxcolourdesk::hand::windowsOver(display, kBrowseArchiveEntry);
-        huxcolourdesk::hand::click(display, kApplicationMenu);
-        if (huxcolourdesk::hand::waitForPopupAt(display, kBrowseArchiveEntry, under, 5000))
-            huxcolourdesk::hand::click(display, kBrowseArchiveEntry);
-        chooser = findWindow(display, QStringLiteral("^Open video logs$"), 10000);
-    }
+    // The first click may only take the start tip away; the entry is chosen once the menu shows (the
+    // kit's openPopupAt), and the player it starts asks for its folder.
+    ASSERT_TRUE(huxcolourdesk::hand::openPopupAt(
+        display, kBrowseArchiveEntry, [&] { return huxcolourdesk::hand::click(display, kApplicationMenu); }))
+        << "no application menu";
+    ASSERT_TRUE(huxcolourdesk::hand::click(display, kBrowseArchiveEntry));
+    const QString chooser = findWindow(display, QStringLiteral("^Open video logs$"), 60000);
     wm.screenshot().save(dir.path() + "/chooser.png");
     ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser (" << (dir.path() + "/chooser.png").toStdString() << ")";
     // Started with no arguments, the player asks for the folder; it is the program built beside hux.

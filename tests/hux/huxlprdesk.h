@@ -77,15 +77,10 @@ inline QVector<QJsonObject> reported(FakeKolsServer& fake, const QString& name)
 inline bool openBrowserMenu(const QString& display, QPoint menu = kBrowserMenu)
 {
     namespace hand = huxcolourdesk::hand;
-    const QPoint inside = menu + QPoint(40, 40);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int under = hand::windowsOver(display, inside);
-        if (hand::click(display, menu) && hand::waitForPopupAt(display, inside, under, 8000)) {
-            QThread::msleep(300);
-            return true;
-        }
-    }
-    return false;
+    if (!hand::openPopupAt(display, menu + QPoint(40, 40), [&] { return hand::click(display, menu); }))
+        return false;
+    QThread::msleep(300);
+    return true;
 }
 
 // The schema of the server on this run's event socket.
