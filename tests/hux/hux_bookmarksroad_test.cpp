@@ -181,8 +181,13 @@ TEST(HuxBookmarksRoad, ABookmarkAddedOnTheTimeBarIsFoundSoughtAndRemovedInTheBro
         return currentFrame(seen, kCameraOneTop) && !currentFrame(seen, kCameraZeroEdge);
     })) << (shot.save(desk.folder() + "/cameraone.png"), "");
     {
-        ASSERT_TRUE(hand::openPopupAt(display, kPlayerMenu + QPoint(10, 10), [&] { return hand::click(display, kPlayerMenu); }))
-            << "no player menu";
+        // The menu is a window more of the program's, wherever it opens beside the button.
+        int before = 0;
+        ASSERT_TRUE(hand::openUntil(
+            display, [&] { return hand::click(display, kPlayerMenu); },
+            [&] { return hand::programWindows(display).size() > before; },
+            [&] { before = hand::programWindows(display).size(); }))
+            << (openbox.screenshot().save(desk.folder() + "/playermenu.png"), "no player menu");
         QThread::msleep(500);
     }
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" }));
