@@ -13,7 +13,10 @@
 
 namespace {
 
-bool isControl(ushort u) { return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029; }
+bool isControl(ushort u)
+{
+    return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
 
 void checkOneLine(const QString& entry)
 {
@@ -32,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data), int(size));
     static QLogFileSet set(QStringLiteral("log"), false, QString());
     const int before = set.lines(0, nullptr);
-    const QString texts[] = { QString::fromUtf8(input), QString::fromLatin1(input.constData(), input.size()) };
+    const QString texts[]
+        = { QString::fromUtf8(input), QString::fromLatin1(input.constData(), input.size()) };
     for (const QString& text : texts)
         set.write(text, text.left(40), text.right(20));
     QStringList lines;

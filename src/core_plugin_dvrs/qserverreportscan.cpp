@@ -73,5 +73,6 @@ QString serverReportForLog(const QString& text)
 {
     if (text.size() <= ServerReportLoggedSize)
         return text;
-    return QStringHelpers::boundedText(text, ServerReportLoggedSize) + QStringLiteral("... (%1 characters)").arg(text.size());
+    return QStringHelpers::boundedText(text, ServerReportLoggedSize)
+        + QStringLiteral("... (%1 characters)").arg(text.size());
 }

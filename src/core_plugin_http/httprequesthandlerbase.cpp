@@ -152,7 +152,8 @@ bool HttpRequestHandlerBase::authenticateRequest(const HttpRequest& request, QIf
     HttpLoginThrottle* throttle = HttpLoginThrottle::shared();
     if (throttle->delay(address, login) > 0) {
         // The login comes from the client: no line breaks of its own in the log.
-        logInfo(QStringLiteral("Login of %1 from %2 refused: too many failed attempts").arg(shownText(login), address));
+        logInfo(QStringLiteral("Login of %1 from %2 refused: too many failed attempts")
+                    .arg(shownText(login), address));
         return false;
     }
     IfUnknownObject* found = nullptr;

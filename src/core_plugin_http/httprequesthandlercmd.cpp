@@ -171,7 +171,9 @@ bool HttpRequestHandlerCmd::readBody(
         } else {
             const QJsonDocument document = QJsonDocument::fromJson(body, &error);
             if (error.error != QJsonParseError::NoError)
-                jsonProblem = QStringLiteral("Malformed JSON body at offset %1: %2").arg(error.offset).arg(error.errorString());
+                jsonProblem = QStringLiteral("Malformed JSON body at offset %1: %2")
+                                  .arg(error.offset)
+                                  .arg(error.errorString());
             else if (!document.isObject())
                 jsonProblem = QStringLiteral("The JSON body is no object");
             jsonObject = document.isObject();
@@ -195,7 +197,8 @@ bool HttpRequestHandlerCmd::readBody(
     } else {
         m_bodyProblem = xmlProblem(stream, body, name);
         if (!m_jsonMode && (first == '{' || first == '['))
-            m_bodyProblem += QStringLiteral(" (a JSON body is read only when the Accept header asks for application/json)");
+            m_bodyProblem += QStringLiteral(
+                " (a JSON body is read only when the Accept header asks for application/json)");
     }
     return false;
 }
@@ -206,8 +209,8 @@ bool HttpRequestHandlerCmd::createCommand(const HttpRequest& request, QIfPtr<IfC
     const QByteArray name = apiName(request);
     IfCmd* created = nullptr;
     // The registry reads the name as a C string: one with a NUL would stand for its first part.
-    if (name.isEmpty() || name.contains('\0') || !m_app->ioManager() || !m_app->ioManager()->create(name.constData(), &created)
-        || !created)
+    if (name.isEmpty() || name.contains('\0') || !m_app->ioManager()
+        || !m_app->ioManager()->create(name.constData(), &created) || !created)
         return false;
     m_nameKnown = true;
     const QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(created);
@@ -225,8 +228,8 @@ bool HttpRequestHandlerCmd::createMessage(const HttpRequest& request, QIfPtr<IfM
     message->reset();
     const QByteArray name = apiName(request);
     IfMsg* created = nullptr;
-    if (name.isEmpty() || name.contains('\0') || !m_app->ioManager() || !m_app->ioManager()->create(name.constData(), &created)
-        || !created)
+    if (name.isEmpty() || name.contains('\0') || !m_app->ioManager()
+        || !m_app->ioManager()->create(name.constData(), &created) || !created)
         return false;
     m_nameKnown = true;
     const QIfPtr<IfMsg> held = QIfPtr<IfMsg>::adopt(created);
@@ -292,8 +295,8 @@ void HttpRequestHandlerCmd::executeRequest(
     }
     // Every refusal says why: the name no message is registered under, or where the body fails.
     const QString name = shownName(*request);
-    const QString problem = m_nameKnown ? m_bodyProblem
-                                        : QStringLiteral("No command or notification named \"%1\"").arg(name);
+    const QString problem
+        = m_nameKnown ? m_bodyProblem : QStringLiteral("No command or notification named \"%1\"").arg(name);
     if (m_response && !m_response->hasSentHeaders()) {
         logWarning(QStringLiteral("%1 refused: %2").arg(name, problem));
         m_response->setStatus(400, "Bad request");

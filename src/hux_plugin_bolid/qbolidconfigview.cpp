@@ -31,7 +31,10 @@ namespace {
 enum Column { Id, DvrId, Camera, MessageCode, MessageText, Action, AddrDevice, AddrElement, AddrPult, AddrPort };
 
 // A port typed into the form: 1 to 65535, else 0.
-int portOf(const QLineEdit* edit) { return portRefusal(edit->text()).isEmpty() ? edit->text().trimmed().toInt() : 0; }
+int portOf(const QLineEdit* edit)
+{
+    return portRefusal(edit->text()).isEmpty() ? edit->text().trimmed().toInt() : 0;
+}
 
 } // namespace
 

@@ -312,9 +312,11 @@ void QCmdServerConfigView::applyChanges()
         return;
     // Refused before the question, for a server that listens (a switched-off one keeps what it has).
     // The proxy listens on the next port: the server's own goes to 65534 at most.
-    const QString why = m_enabledCheckBox->isChecked() ? takePort(m_portEdit, QString(), MaxPort - 1) : QString();
+    const QString why
+        = m_enabledCheckBox->isChecked() ? takePort(m_portEdit, QString(), MaxPort - 1) : QString();
     if (!why.isEmpty()) {
-        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Network server configuration"), why, QMessageBox::Ok);
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, tr("Network server configuration"), why, QMessageBox::Ok);
         return;
     }
     const QString question = m_vurServer ? tr("Changing network server configuration will close all active "

@@ -268,7 +268,8 @@ void QRtspCameraConfigView::showConfig(const QRtspCameraConfig& config)
         m_streams[s].url->setEditText(streams[s]->uri);
         // A stored port outside 1 to 65535 (0 beside a whole URL) shows as it is; a stream not stored
         // (no URL, port 0) shows the form's own port for when it is taken into use.
-        showPort(m_streams[s].port, streams[s]->uri.isEmpty() && streams[s]->port == 0 ? 554 : streams[s]->port);
+        showPort(
+            m_streams[s].port, streams[s]->uri.isEmpty() && streams[s]->port == 0 ? 554 : streams[s]->port);
         m_streams[s].transport->setCurrentIndex(transportIndex(streams[s]->transport));
     }
     m_enabled->setChecked(config.enabled);
@@ -345,7 +346,8 @@ void QRtspCameraConfigView::applyChanges()
     // beside a whole URL otherwise nothing reads it.
     for (int s = 0; s <= qMin(2, qMax(0, m_mode->currentIndex())); ++s) {
         const QString& uri = streams[s]->uri;
-        const bool wholeUrl = uri.startsWith(QLatin1String("rtsp:")) || uri.startsWith(QLatin1String("http:"));
+        const bool wholeUrl
+            = uri.startsWith(QLatin1String("rtsp:")) || uri.startsWith(QLatin1String("http:"));
         if (wholeUrl && streams[s]->transport != 3)
             continue;
         const QString why = takePort(m_streams[s].port, tr("stream %1 port").arg(s + 1));

@@ -70,8 +70,9 @@ TEST_F(HttpCommands, ACommandIsAnsweredWithItsResponseInTheAskedForm)
     const QByteArray json = "application/json";
     const QByteArray xml = "application/xml; charset=utf-8";
     const QByteArray text = "text/plain; charset=utf-8";
-    const QByteArray notReadAsJson = "Malformed XML body at line 1, column 1 (offset 1): Start tag expected. (a JSON "
-                                     "body is read only when the Accept header asks for application/json)\r\n";
+    const QByteArray notReadAsJson
+        = "Malformed XML body at line 1, column 1 (offset 1): Start tag expected. (a JSON "
+          "body is read only when the Accept header asks for application/json)\r\n";
     const struct
     {
         QByteArray body;
@@ -88,8 +89,8 @@ TEST_F(HttpCommands, ACommandIsAnsweredWithItsResponseInTheAskedForm)
         // Without "application/json" (compared case-sensitively) a JSON body is not read.
         { pingJson, QByteArray(), 400, notReadAsJson, text },
         { pingJson, "Application/JSON", 400, notReadAsJson, text },
-        { "<nonsense/>", "application/json", 400, "Unexpected XML element <nonsense> at line 1, column 11 (offset 11)\r\n",
-            text },
+        { "<nonsense/>", "application/json", 400,
+            "Unexpected XML element <nonsense> at line 1, column 11 (offset 11)\r\n", text },
         // Repeated keys never reach Qt's JSON parser.
         { R"({"value":21,"value":22,"text":"x"})", "application/json", 400,
             "The JSON body repeats the key \"value\"\r\n", text },
@@ -123,11 +124,13 @@ TEST_F(HttpCommands, UnknownNamesAndObjectsAreRefused)
     } cases[] = {
         // A name no message is registered under names itself, its control characters escaped and
         // cut at 100 characters.
-        { "/api/NoSuchCommand?object=object.test", 400, "No command or notification named \"NoSuchCommand\"\r\n" },
+        { "/api/NoSuchCommand?object=object.test", 400,
+            "No command or notification named \"NoSuchCommand\"\r\n" },
         { "/api/No%0ASuch%1B%5B2J?object=object.test", 400,
             "No command or notification named \"No\\nSuch\\x1b[2J\"\r\n" },
         // A NUL does not end the name where the registry would read it as a C string.
-        { "/api/TestPing%00x?object=object.test", 400, "No command or notification named \"TestPing\\x00x\"\r\n" },
+        { "/api/TestPing%00x?object=object.test", 400,
+            "No command or notification named \"TestPing\\x00x\"\r\n" },
         { "/api/" + longName + "?object=object.test", 400,
             "No command or notification named \"" + longName.left(100) + "\"\r\n" },
         { "/api/TestPing?object=object.missing", 404, QByteArray() },
@@ -162,15 +165,19 @@ TEST_F(HttpCommands, EveryRefusedBodySaysWhereAndWhy)
         QByteArray accept;
         QByteArray reason;
     } cases[] = {
-        { "TestPing", R"({"value":21,"text":"x")", json, "Malformed JSON body at offset 22: unterminated string" },
-        { "TestPing", R"({"value":21,"text":"x)", json, "Malformed JSON body at offset 22: unterminated string" },
+        { "TestPing", R"({"value":21,"text":"x")", json,
+            "Malformed JSON body at offset 22: unterminated string" },
+        { "TestPing", R"({"value":21,"text":"x)", json,
+            "Malformed JSON body at offset 22: unterminated string" },
         { "TestPing", "value=21&text=x", json, "Malformed JSON body at offset 1: illegal value" },
         { "TestPing", "{\"value\":21,\"text\":\"\xff\xfe\"}", json,
             "Malformed JSON body at offset 20: invalid UTF8 string" },
         { "TestPing", "[21,\"x\"]", json, "The JSON body is no object" },
         { "TestPing", "42", json, "Malformed JSON body at offset 1: illegal value" },
-        { "TestPing", QByteArray(), json, "The body is empty: TestPing is sent as a JSON object or an XML document" },
-        { "TestPing", "  \r\n", QByteArray(), "The body is empty: TestPing is sent as a JSON object or an XML document" },
+        { "TestPing", QByteArray(), json,
+            "The body is empty: TestPing is sent as a JSON object or an XML document" },
+        { "TestPing", "  \r\n", QByteArray(),
+            "The body is empty: TestPing is sent as a JSON object or an XML document" },
         { "TestPing", "<TestPingReq><value>21</value>", QByteArray(),
             "Malformed XML body at line 1, column 30 (offset 30): Premature end of document." },
         { "TestPing", "<TestPingReq><value>21</value><text>\xff</text></TestPingReq>", QByteArray(),
@@ -180,9 +187,12 @@ TEST_F(HttpCommands, EveryRefusedBodySaysWhereAndWhy)
         // JSON mode reads an XML document as XML, and says so.
         { "TestPing", "<TestPingReq><value>21</value></TestPingReq>", json,
             "Unexpected end of XML element </TestPingReq> at line 1, column 44 (offset 44)" },
-        { "TestPing", "<Ping\x1b[2J/>", QByteArray(), "Malformed XML body at line 1, column 7 (offset 7): Invalid XML name." },
-        { "TestNotify", R"({"code":7,"text":)", json, "Malformed JSON body at offset 17: unterminated object" },
-        { "TestNotify", "<nonsense/>", QByteArray(), "Unexpected XML element <nonsense> at line 1, column 11 (offset 11)" },
+        { "TestPing", "<Ping\x1b[2J/>", QByteArray(),
+            "Malformed XML body at line 1, column 7 (offset 7): Invalid XML name." },
+        { "TestNotify", R"({"code":7,"text":)", json,
+            "Malformed JSON body at offset 17: unterminated object" },
+        { "TestNotify", "<nonsense/>", QByteArray(),
+            "Unexpected XML element <nonsense> at line 1, column 11 (offset 11)" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body.toStdString() + " / " + c.accept.toStdString());
@@ -193,7 +203,8 @@ TEST_F(HttpCommands, EveryRefusedBodySaysWhereAndWhy)
         QStringList args { QStringLiteral("--data-binary"), QLatin1Char('@') + file.fileName() };
         if (!c.accept.isEmpty())
             args << QStringLiteral("-H") << QStringLiteral("Accept: ") + QString::fromLatin1(c.accept);
-        const HttpReply reply = curl(args, QStringLiteral("/api/%1?object=object.test").arg(QLatin1String(c.target)));
+        const HttpReply reply
+            = curl(args, QStringLiteral("/api/%1?object=object.test").arg(QLatin1String(c.target)));
         ASSERT_TRUE(reply.ran);
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.body.toStdString(), (c.reason + "\r\n").toStdString());

@@ -298,8 +298,9 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
     // A loaded program may take the two clicks as one each: the double click is given again once the
     // menu has not come in a long while (the kit's openPopupAt).
     const bool menu = hand::openPopupAt(display, hall + QPoint(20, 20), [&] {
-        return xdotool(display, { "mousemove", QString::number(hall.x()), QString::number(hall.y()), "click",
-            "--repeat", "2", "--delay", "80", "1" });
+        return xdotool(display,
+            { "mousemove", QString::number(hall.x()), QString::number(hall.y()), "click", "--repeat", "2",
+                "--delay", "80", "1" });
     });
     ASSERT_TRUE(menu) << (openbox.screenshot().save(desk.folder() + "/nomenu.png"), describe(hux));
     openbox.screenshot().save(desk.folder() + "/menu.png");

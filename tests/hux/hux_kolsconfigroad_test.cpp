@@ -382,7 +382,10 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     };
     QRect menu;
     hand::openUntil(
-        display, [&] { return hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" }); },
+        display,
+        [&] {
+            return hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" });
+        },
         [&] { return !(menu = menuPlace()).isEmpty(); });
     ASSERT_FALSE(menu.isEmpty()) << (hand::screenshotOf(openbox).save(keep + "/ptzmenu.png"), "no PTZ menu");
     QThread::msleep(500);

@@ -298,8 +298,9 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     QThread::msleep(500);
 
     // "Motion search..." of the player's menu; its window moved right of camera 0's cell.
-    ASSERT_TRUE(hand::openPopupAt(display, kPlayerMenu + QPoint(10, 10), [&] { return hand::click(display, kPlayerMenu); }))
-        << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
+    ASSERT_TRUE(hand::openPopupAt(display, kPlayerMenu + QPoint(10, 10), [&] {
+        return hand::click(display, kPlayerMenu);
+    })) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
     QThread::msleep(500);
     xdotool(display, { "key", "Down", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" });
     const bool opened = hand::waitForWindow(display, kViewTitle, 30000);

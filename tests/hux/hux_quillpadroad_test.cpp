@@ -59,7 +59,8 @@ QStringList guiPluginLines(const QString& logFile)
 // the entry).
 bool chooseFromApplicationMenu(const QString& display, QPoint entry, QPoint menu = kApplicationMenu)
 {
-    return hand::openPopupAt(display, entry, [&] { return hand::click(display, menu); }) && hand::click(display, entry);
+    return hand::openPopupAt(display, entry, [&] { return hand::click(display, menu); })
+        && hand::click(display, entry);
 }
 
 bool inWindow(const QString& display, const QString& title, QPoint at)
@@ -246,7 +247,8 @@ TEST(HuxQuillpadRoad, TheCompletionAtTheTopOfALongScriptListsCoreBelowTheCursor)
         for (int n = 0; n < 5000; ++n)
             lines << QStringLiteral("var v%1 = \"text %1\"; core.log(v%1); // comment %1").arg(n);
         QSettings scripts(hux.settingsPath() + "/local/ScriptCore.ini", QSettings::IniFormat);
-        scripts.setValue("ScriptCore/scripts", QVariantMap { { "long", QVariantList { lines.join('\n'), QString() } } });
+        scripts.setValue(
+            "ScriptCore/scripts", QVariantMap { { "long", QVariantList { lines.join('\n'), QString() } } });
     }
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
@@ -279,15 +281,23 @@ TEST(HuxQuillpadRoad, TheCompletionAtTheTopOfALongScriptListsCoreBelowTheCursor)
         if (popup.isEmpty())
             QThread::msleep(100);
     }
-    ASSERT_FALSE(popup.isEmpty()) << (openbox.screenshot().save(folder.path() + "/nopopup.png"), folder.path().toStdString());
+    ASSERT_FALSE(popup.isEmpty()) << (openbox.screenshot().save(folder.path() + "/nopopup.png"),
+        folder.path().toStdString());
     QThread::msleep(500);
     const QImage shot = hand::screenshotOf(openbox);
     shot.save(folder.path() + "/completion.png");
     // Below the text area's first line, near its left edge ("core." is five characters).
     const auto where = [&] {
         return QStringLiteral("the popup %1,%2 %3x%4, the editor %5,%6 %7x%8")
-            .arg(popup.x()).arg(popup.y()).arg(popup.width()).arg(popup.height())
-            .arg(editor.x()).arg(editor.y()).arg(editor.width()).arg(editor.height()).toStdString();
+            .arg(popup.x())
+            .arg(popup.y())
+            .arg(popup.width())
+            .arg(popup.height())
+            .arg(editor.x())
+            .arg(editor.y())
+            .arg(editor.width())
+            .arg(editor.height())
+            .toStdString();
     };
     EXPECT_TRUE(editor.contains(popup.topLeft())) << where();
     EXPECT_LT(popup.top() - editor.top(), 150) << where();

@@ -976,9 +976,9 @@ TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
 
     // The first click may only take the start tip away; the entry is chosen once the menu shows (the
     // kit's openPopupAt), and the player it starts asks for its folder.
-    ASSERT_TRUE(huxcolourdesk::hand::openPopupAt(
-        display, kBrowseArchiveEntry, [&] { return huxcolourdesk::hand::click(display, kApplicationMenu); }))
-        << "no application menu";
+    ASSERT_TRUE(huxcolourdesk::hand::openPopupAt(display, kBrowseArchiveEntry, [&] {
+        return huxcolourdesk::hand::click(display, kApplicationMenu);
+    })) << "no application menu";
     ASSERT_TRUE(huxcolourdesk::hand::click(display, kBrowseArchiveEntry));
     const QString chooser = findWindow(display, QStringLiteral("^Open video logs$"), 60000);
     wm.screenshot().save(dir.path() + "/chooser.png");

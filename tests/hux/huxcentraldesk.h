@@ -58,7 +58,8 @@ inline bool click(const QString& display, QPoint at)
 // once, when the menu lies over it (the menu is waited for as the kit's openPopupAt waits), and not
 // again even when the menu is slow to close on a loaded machine (a second click would leave the mode
 // again). The menu and entry are the central profile's unless given (a local profile's header differs).
-inline bool enterAdministrator(const QString& display, QPoint menu = kApplicationMenu, QPoint entry = kEnterAdministrator)
+inline bool enterAdministrator(
+    const QString& display, QPoint menu = kApplicationMenu, QPoint entry = kEnterAdministrator)
 {
     namespace hand = huxcolourdesk::hand;
     const int under = hand::windowsOver(display, entry);

@@ -518,8 +518,8 @@ inline bool waitForPopupGone(const QString& display, QPoint at, int under, int m
 // being what shown() waits for (a list too short yet to reach its row) is closed with Escape first.
 // A click that only took a window away (the start tip) is given again at once. recount() runs before
 // each open(), for a shown() that compares with what lay there before.
-inline bool openUntil(const QString& display, const std::function<bool()>& open, const std::function<bool()>& shown,
-    const std::function<void()>& recount = {}, int msec = 120000)
+inline bool openUntil(const QString& display, const std::function<bool()>& open,
+    const std::function<bool()>& shown, const std::function<void()>& recount = {}, int msec = 120000)
 {
     QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!deadline.hasExpired()) {
@@ -549,12 +549,13 @@ inline bool openUntil(const QString& display, const std::function<bool()>& open,
 
 // The same for a popup that lies over entry once it is there (more of the program's windows than
 // before the click).
-inline bool openPopupAt(const QString& display, QPoint entry, const std::function<bool()>& open, int msec = 120000)
+inline bool openPopupAt(
+    const QString& display, QPoint entry, const std::function<bool()>& open, int msec = 120000)
 {
     int under = 0;
     return openUntil(
-        display, open, [&] { return windowsOver(display, entry) > under; }, [&] { under = windowsOver(display, entry); },
-        msec);
+        display, open, [&] { return windowsOver(display, entry) > under; },
+        [&] { under = windowsOver(display, entry); }, msec);
 }
 
 // A click that opens a menu (or a combo box's list), and a click on its entry once the list lies over
@@ -562,8 +563,8 @@ inline bool openPopupAt(const QString& display, QPoint entry, const std::functio
 inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, int button = 1)
 {
     const int under = windowsOver(display, entry);
-    return openPopupAt(display, entry, [&] { return click(display, opener, button); }) && click(display, entry)
-        && waitForPopupGone(display, entry, under);
+    return openPopupAt(display, entry, [&] { return click(display, opener, button); })
+        && click(display, entry) && waitForPopupGone(display, entry, under);
 }
 
 // Takes a row of a combo box's popup by its text: the combo is opened, typing the beginning of the

@@ -252,7 +252,8 @@ TEST_F(CmdDialogTest, AFailureWithItsReasonShowsAndLogsTheReason)
     refused->setError(IfCmdBase::Failed, QStringLiteral("No server kols.009 in the list."));
     EXPECT_FALSE(executeCmd(refused.get(), nullptr, &appLog, "Unable to save!"));
     EXPECT_EQ(watch.boxes, QStringList { "TestPing|Unable to save!\r\nNo server kols.009 in the list." });
-    EXPECT_EQ(logTexts(), QStringList { "Command 'TestPing', result code is No server kols.009 in the list. " });
+    EXPECT_EQ(
+        logTexts(), QStringList { "Command 'TestPing', result code is No server kols.009 in the list. " });
     EXPECT_EQ(cmdErrorText(refused.get(), "DEFAULT_MESSAGE"), "No server kols.009 in the list.");
 }
 

@@ -263,8 +263,9 @@ TEST_F(BolidConfigViewTest, PortsOutsideTheRangeAndFailuresSendNothingAndKeepThe
         emit host.apply();
         ASSERT_EQ(script.boxes.size(), 1);
         EXPECT_EQ(script.boxes[0],
-            QStringLiteral("BolidSetConfiguration: Unable to set configuration!\r\nThe local server port %1 is not a "
-                           "number from 1 to 65535: enter the port the server listens on.")
+            QStringLiteral(
+                "BolidSetConfiguration: Unable to set configuration!\r\nThe local server port %1 is not a "
+                "number from 1 to 65535: enter the port the server listens on.")
                 .arg(QLatin1String(p.shown)));
         EXPECT_EQ(kit.bolid->sets(), 0);
     }
@@ -272,8 +273,9 @@ TEST_F(BolidConfigViewTest, PortsOutsideTheRangeAndFailuresSendNothingAndKeepThe
     field<QLineEdit>(*view, "lineEdit_orionPort")->setText("0");
     script.boxes.clear();
     emit host.apply();
-    EXPECT_EQ(script.boxes, QStringList { "BolidSetConfiguration: Unable to set configuration!\r\nThe Orion server "
-                                          "port 0 is not a number from 1 to 65535: enter the port the server listens on." });
+    EXPECT_EQ(script.boxes,
+        QStringList { "BolidSetConfiguration: Unable to set configuration!\r\nThe Orion server "
+                      "port 0 is not a number from 1 to 65535: enter the port the server listens on." });
     EXPECT_EQ(kit.bolid->sets(), 0);
 
     // The object refuses: its status in the box, the form as typed.

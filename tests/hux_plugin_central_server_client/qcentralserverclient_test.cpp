@@ -264,7 +264,8 @@ TEST_F(ClientTest, APortOutsideOneTo65535OfAServerInUseIsRefusedWithTheReason)
         BoxCloser boxes;
         emit host.apply();
         EXPECT_EQ(boxes.texts,
-            QStringList { "The port 0 is not a number from 1 to 65535: enter the port the server listens on." });
+            QStringList {
+                "The port 0 is not a number from 1 to 65535: enter the port the server listens on." });
         EXPECT_TRUE(sets().isEmpty());
     }
     // The HTTP server is switched off: its port is not the form's to refuse.
@@ -282,7 +283,8 @@ TEST_F(ClientTest, APortOutsideOneTo65535OfAServerInUseIsRefusedWithTheReason)
         BoxCloser boxes;
         emit host.apply();
         EXPECT_EQ(boxes.texts,
-            QStringList { "The port 70000 is not a number from 1 to 65535: enter the port the server listens on." });
+            QStringList {
+                "The port 70000 is not a number from 1 to 65535: enter the port the server listens on." });
     }
     EXPECT_EQ(client.configSets().size(), 1);
     http->setValue(65535);

@@ -376,13 +376,16 @@ TEST(EditDvrDialog, AStoredPortOutsideTheRangeShowsAsStoredAndOkRefusesIt)
         const char* box; // empty: taken as stored
     } cases[] = {
         { "backup port 0", 9000, 0, 1,
-            "Warning!|The backup port 0 is not a number from 1 to 65535: enter the port the server listens on." },
+            "Warning!|The backup port 0 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
         { "both ports 0", 0, 0, 1,
             "Warning!|The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
         { "port 70000", 70000, 4000, 1,
-            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens on." },
+            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
         { "backup port 99999", 9000, 99999, 1,
-            "Warning!|The backup port 99999 is not a number from 1 to 65535: enter the port the server listens on." },
+            "Warning!|The backup port 99999 is not a number from 1 to 65535: enter the port the server "
+            "listens on." },
         { "ports in range", 8000, 4100, 1, "" },
         { "a hidden backup port 0", 9000, 0, 2, "" },
     };

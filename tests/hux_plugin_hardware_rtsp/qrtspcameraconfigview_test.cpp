@@ -410,7 +410,8 @@ TEST_F(RtspCameraConfigViewTest, ATripleStreamCameraWithoutStream2OpensInTripleM
 // nothing sent; beside a whole RTSP URL nothing reads it.
 TEST_F(RtspCameraConfigViewTest, AStreamPortOutsideOneTo65535IsRefusedWhereTheStreamUsesIt)
 {
-    const QString channel = addCamera([](QRtspCameraConfigView* v) { v->stream(0).url->setEditText("/live"); });
+    const QString channel
+        = addCamera([](QRtspCameraConfigView* v) { v->stream(0).url->setEditText("/live"); });
     ASSERT_FALSE(channel.isEmpty());
     EXPECT_EQ(open(kManager, true)->stream(0).port->minimum(), 1);
     EXPECT_EQ(open(kManager, true)->stream(0).port->maximum(), 65535);
@@ -422,13 +423,16 @@ TEST_F(RtspCameraConfigViewTest, AStreamPortOutsideOneTo65535IsRefusedWhereTheSt
         const char* box; // empty: sent
     } cases[] = {
         { "/live", 0, 1,
-            "Rtsp configuration|The stream 1 port 0 is not a number from 1 to 65535: enter the port the server "
+            "Rtsp configuration|The stream 1 port 0 is not a number from 1 to 65535: enter the port the "
+            "server "
             "listens on." },
         { "/live", 70000, 0,
-            "Rtsp configuration|The stream 1 port 70000 is not a number from 1 to 65535: enter the port the server "
+            "Rtsp configuration|The stream 1 port 70000 is not a number from 1 to 65535: enter the port the "
+            "server "
             "listens on." },
         { "rtsp://127.0.0.1/live", 0, 3,
-            "Rtsp configuration|The stream 1 port 0 is not a number from 1 to 65535: enter the port the server "
+            "Rtsp configuration|The stream 1 port 0 is not a number from 1 to 65535: enter the port the "
+            "server "
             "listens on." },
         { "rtsp://127.0.0.1/live", 0, 1, "" },
         { "/live", 65535, 1, "" },

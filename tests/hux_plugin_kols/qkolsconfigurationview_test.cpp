@@ -471,8 +471,12 @@ TEST(KolsSetServerDialog, APortOutsideOneTo65535IsRefusedWithTheReason)
         const char* box; // empty: taken
     } cases[] = {
         { 0, "Warning!|The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
-        { 70000, "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens on." },
-        { 99999, "Warning!|The port 99999 is not a number from 1 to 65535: enter the port the server listens on." },
+        { 70000,
+            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
+        { 99999,
+            "Warning!|The port 99999 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
         { 1, "" },
         { 65535, "" },
     };
@@ -480,7 +484,8 @@ TEST(KolsSetServerDialog, APortOutsideOneTo65535IsRefusedWithTheReason)
         SCOPED_TRACE(c.stored);
         hooks.boxes.clear();
         QSetServerDialog dialog;
-        dialog.setEditMode(QStringLiteral("kols.001"), QStringLiteral("10.0.0.5"), c.stored, QStringLiteral("op"));
+        dialog.setEditMode(
+            QStringLiteral("kols.001"), QStringLiteral("10.0.0.5"), c.stored, QStringLiteral("op"));
         EXPECT_EQ(dialog.portSpinBox()->value(), c.stored) << "shown as stored";
         dialog.accept();
         if (*c.box) {

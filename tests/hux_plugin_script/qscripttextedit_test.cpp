@@ -195,8 +195,10 @@ TEST_F(TextEditFixture, ANameThatResolvesToNothingOpensAnEmptyPopup)
 TEST_F(TextEditFixture, ThePopupListsAndStandsAtTheCursorAtAnyLineOfALongScript)
 {
     auto* core = new CompletionGui;
-    engine.globalObject().setProperty(QStringLiteral("core"), engine.newQObject(core, QScriptEngine::ScriptOwnership));
-    const QStringList members = QScriptTextEdit::memberNames(engine.globalObject().property(QStringLiteral("core")));
+    engine.globalObject().setProperty(
+        QStringLiteral("core"), engine.newQObject(core, QScriptEngine::ScriptOwnership));
+    const QStringList members
+        = QScriptTextEdit::memberNames(engine.globalObject().property(QStringLiteral("core")));
     ASSERT_TRUE(members.contains(QStringLiteral("status()")));
     edit.resize(600, 400);
     QStringList lines;
@@ -211,7 +213,8 @@ TEST_F(TextEditFixture, ThePopupListsAndStandsAtTheCursorAtAnyLineOfALongScript)
     {
         const char* name;
         int line; // -1: ctrl+Home
-    } cases[] = { { "the top, by ctrl+Home", -1 }, { "line 2500", 2500 }, { "the last line", 4999 }, { "the top again", -1 } };
+    } cases[] = { { "the top, by ctrl+Home", -1 }, { "line 2500", 2500 }, { "the last line", 4999 },
+        { "the top again", -1 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         popup()->hide();
@@ -232,7 +235,8 @@ TEST_F(TextEditFixture, ThePopupListsAndStandsAtTheCursorAtAnyLineOfALongScript)
         EXPECT_EQ(shown().size(), members.size());
         // Just below the cursor, where it stood before the period: the popup's place comes from the
         // cursor's own.
-        const QRect cursor(edit.viewport()->mapToGlobal(edit.cursorRect().topLeft()), edit.cursorRect().size());
+        const QRect cursor(
+            edit.viewport()->mapToGlobal(edit.cursorRect().topLeft()), edit.cursorRect().size());
         const QRect place = popup()->geometry();
         EXPECT_NEAR(place.top(), cursor.bottom(), 3);
         EXPECT_NEAR(place.left(), cursor.left() - edit.fontMetrics().horizontalAdvance(QLatin1Char('.')), 3);
@@ -242,8 +246,8 @@ TEST_F(TextEditFixture, ThePopupListsAndStandsAtTheCursorAtAnyLineOfALongScript)
         EXPECT_TRUE(shown().contains(QStringLiteral("status()"))) << shown().join(' ').toStdString();
         edit.insertCompletion(QStringLiteral("status()"));
         popup()->hide();
-        EXPECT_EQ(edit.document()->findBlockByNumber(line).text(),
-            QStringLiteral("core.status()") + lines.at(line))
+        EXPECT_EQ(
+            edit.document()->findBlockByNumber(line).text(), QStringLiteral("core.status()") + lines.at(line))
             << edit.document()->findBlockByNumber(line).text().toStdString();
         lines[line] = edit.document()->findBlockByNumber(line).text();
     }
@@ -264,7 +268,8 @@ TEST_F(TextEditFixture, AnEmptyPopupOpensAtTheCursor)
     EXPECT_TRUE(offered().isEmpty());
     const QRect cursor(edit.viewport()->mapToGlobal(edit.cursorRect().topLeft()), edit.cursorRect().size());
     EXPECT_NEAR(popup()->geometry().top(), cursor.bottom(), 3);
-    EXPECT_NEAR(popup()->geometry().left(), cursor.left() - edit.fontMetrics().horizontalAdvance(QLatin1Char('.')), 3);
+    EXPECT_NEAR(popup()->geometry().left(),
+        cursor.left() - edit.fontMetrics().horizontalAdvance(QLatin1Char('.')), 3);
     EXPECT_GT(popup()->geometry().height(), 0);
 }
 

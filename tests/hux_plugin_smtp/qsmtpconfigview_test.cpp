@@ -106,7 +106,8 @@ TEST(SmtpConfigView, APortOutsideOneTo65535IsRefusedWithTheReasonAndNothingIsSen
     engine.mail.setConfiguration(sample("TLS"));
     ASSERT_TRUE(engine.mail.bind(&engine.registry, MailObject));
     ModalScript script;
-    QSmtpConfigView view(&engine.hux, "SmtpConfigView." + MailObject, nullptr, nullptr, QContextData(), nullptr);
+    QSmtpConfigView view(
+        &engine.hux, "SmtpConfigView." + MailObject, nullptr, nullptr, QContextData(), nullptr);
     const struct
     {
         const char* typed;
@@ -114,7 +115,8 @@ TEST(SmtpConfigView, APortOutsideOneTo65535IsRefusedWithTheReasonAndNothingIsSen
     } cases[] = {
         { "", "SMTP: The port \"\" is not a number from 1 to 65535: enter the port the server listens on." },
         { "0", "SMTP: The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
-        { "65536", "SMTP: The port 65536 is not a number from 1 to 65535: enter the port the server listens on." },
+        { "65536",
+            "SMTP: The port 65536 is not a number from 1 to 65535: enter the port the server listens on." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);

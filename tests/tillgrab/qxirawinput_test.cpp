@@ -162,18 +162,20 @@ TEST_F(TillgrabProgram, ASecondOnTheSameDisplaySaysSoAndEndsAndEachScanIsPostedO
     QByteArray output;
     ASSERT_TRUE(waitUntilReading(first, x, &output)) << output.constData();
 
-    for (const QStringList& arguments : { QStringList { QStringLiteral("-debug.keys"), QStringLiteral("1") }, QStringList() }) {
+    for (const QStringList& arguments :
+        { QStringList { QStringLiteral("-debug.keys"), QStringLiteral("1") }, QStringList() }) {
         QProcess second;
         start(second, environment(), arguments);
         ASSERT_TRUE(second.waitForFinished(30000));
         EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(second.exitCode(), 4);
         const QByteArray said = second.readAll();
-        EXPECT_TRUE(said.contains(QStringLiteral("Tillgrab is already running on the display \"%1\" (process %2): this "
-                                                 "one ends, so that no scan is posted twice.")
-                                      .arg(x.display())
-                                      .arg(first.processId())
-                                      .toUtf8()))
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("Tillgrab is already running on the display \"%1\" (process %2): this "
+                           "one ends, so that no scan is posted twice.")
+                .arg(x.display())
+                .arg(first.processId())
+                .toUtf8()))
             << said.constData();
         EXPECT_FALSE(said.contains("Keyboard input registered")) << said.constData();
     }

@@ -212,8 +212,8 @@ void QCoreLog::logCommand(IfCmdBase* cmd)
     // reason may quote what a peer sent.
     const QString outcome = QStringHelpers::boundedText(QCmdUtils::outcomeText(cmd), MaxReasonLength);
     if (!cmd->isRepeated() || isNewRepeatedOutcome(name, object, cmd->state()))
-        info(QStringLiteral("`%1` [%2] %3").arg(name, object, outcome),
-            QStringLiteral("System"), messageUserName(cmd));
+        info(QStringLiteral("`%1` [%2] %3").arg(name, object, outcome), QStringLiteral("System"),
+            messageUserName(cmd));
 
     const int flags = cmd->auditFlags();
     auto audit = [&](int type) {

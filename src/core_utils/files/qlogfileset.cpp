@@ -87,7 +87,8 @@ void QLogFileSet::write(const QString& text, const QString& source, const QStrin
     // line that reads as an entry of its own or move a terminal's cursor.
     int begin = 0;
     int end = text.size();
-    const auto isBreak = [&](int i) { return text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r'); };
+    const auto isBreak
+        = [&](int i) { return text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r'); };
     while (begin < end && isBreak(begin))
         ++begin;
     while (end > begin && isBreak(end - 1))

@@ -41,7 +41,8 @@ QString escapedControls(const QString& text)
     const auto isControl = [](ushort u) {
         return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
     };
-    const auto first = std::find_if(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); });
+    const auto first
+        = std::find_if(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); });
     if (first == text.cend())
         return text;
     QString out = text.left(int(first - text.cbegin()));

@@ -161,7 +161,8 @@ void QScriptTextEdit::showCompleter(bool evenEmpty)
     // where it stood last.
     const QFontMetrics metrics = popup->fontMetrics();
     popup->setGeometry(QRect(mapToGlobal(rect.bottomLeft()),
-        QSize(qMax(rect.width(), 8 * metrics.averageCharWidth()), metrics.height() + 2 * popup->frameWidth() + 4)));
+        QSize(qMax(rect.width(), 8 * metrics.averageCharWidth()),
+            metrics.height() + 2 * popup->frameWidth() + 4)));
     popup->show();
 }
 

@@ -40,8 +40,8 @@ QString portRefusal(const QString& port, const QString& name, int maxPort)
     if (number && value >= MinPort && value <= maxPort)
         return QString();
     const QString shown = number ? QString::number(value) : QStringLiteral("\"%1\"").arg(port.left(20));
-    return QCoreApplication::translate("QFormWidgets",
-        "The %1 %2 is not a number from 1 to %3: enter the port the server listens on.")
+    return QCoreApplication::translate(
+        "QFormWidgets", "The %1 %2 is not a number from 1 to %3: enter the port the server listens on.")
         .arg(name.isEmpty() ? QCoreApplication::translate("QFormWidgets", "port") : name, shown)
         .arg(maxPort);
 }

@@ -117,7 +117,8 @@ TEST_F(QCoreLogTest, ATextIsOneEntryWithItsLineBreaksEscapedAndWrittenAsLatin1)
     m_log.info(
         QStringLiteral("first\r\n\nsecond Z\u00fcrich\n"), QStringLiteral("Src"), QStringLiteral("Cat"));
     const QString h = head(QStringLiteral("Src"), QStringLiteral("Cat"));
-    EXPECT_EQ(file(QStringLiteral("log1.txt")), (h + QString::fromUtf8("first\\r\\n\\nsecond Z\u00fcrich\r\n")).toLatin1());
+    EXPECT_EQ(file(QStringLiteral("log1.txt")),
+        (h + QString::fromUtf8("first\\r\\n\\nsecond Z\u00fcrich\r\n")).toLatin1());
     EXPECT_TRUE(file(QStringLiteral("log1.txt")).contains("Z\xfcrich"));
 }
 
@@ -142,7 +143,8 @@ TEST_F(QCoreLogTest, AHostileReasonStaysInItsEntryThroughEveryDoor)
         EXPECT_TRUE(line.endsWith(shown.toLatin1() + '\r')) << line.constData();
         EXPECT_FALSE(line.contains('\x1b'));
     }
-    EXPECT_TRUE(log.at(3).contains("`TestPing` [object.archive] " + shown.toLatin1())) << log.at(3).constData();
+    EXPECT_TRUE(log.at(3).contains("`TestPing` [object.archive] " + shown.toLatin1()))
+        << log.at(3).constData();
 }
 
 TEST_F(QCoreLogTest, LongSourceIsWrittenWholeAndShiftsTheColumns)
@@ -399,7 +401,8 @@ TEST_F(QCoreLogTest, ACommandsLineCarriesTheReasonItsSenderWasGiven)
         QString reason;
         QString written;
     } cases[] = {
-        { IfCmdBase::Failed, QStringLiteral("No server kols.007 in the list."), QStringLiteral("No server kols.007 in the list.") },
+        { IfCmdBase::Failed, QStringLiteral("No server kols.007 in the list."),
+            QStringLiteral("No server kols.007 in the list.") },
         { IfCmdBase::InvalidArgument, QStringLiteral("Camera address refused: The network address is empty."),
             QStringLiteral("Camera address refused: The network address is empty.") },
         { IfCmdBase::Failed, QString(), QCmdUtils::statusText(IfCmdBase::Failed) },
@@ -417,8 +420,9 @@ TEST_F(QCoreLogTest, ACommandsLineCarriesTheReasonItsSenderWasGiven)
         else
             cmd->setError(c.state, c.reason);
         EXPECT_EQ(QCmdUtils::outcomeText(cmd.get()), c.written);
-        expected += (head(QStringLiteral("System"), QStringLiteral("Local System")) + "`TestPing` [object.dvrs..hux] "
-            + c.written + "\r\n").toLatin1();
+        expected += (head(QStringLiteral("System"), QStringLiteral("Local System"))
+            + "`TestPing` [object.dvrs..hux] " + c.written + "\r\n")
+                        .toLatin1();
     }
     EXPECT_EQ(file(QStringLiteral("log1.txt")), expected);
 }

@@ -80,7 +80,8 @@ TEST_F(LogFileSetTest, OneEntryPerCallWrittenInLatin1)
     set->write(QStringLiteral("\r\n\n"), QStringLiteral("S"), QStringLiteral("C"));
     set->write(QStringLiteral("\ntab\there \r\n"), QStringLiteral("S"), QStringLiteral("C"));
     EXPECT_EQ(readFile(path("log1.txt")),
-        entry("S", "C", "a\\r\\n\\r\\nb\\nc") + entry("S", "C", "Gr\xfc\xdf ? ??") + entry("S", "C", "tab\there "));
+        entry("S", "C", "a\\r\\n\\r\\nb\\nc") + entry("S", "C", "Gr\xfc\xdf ? ??")
+            + entry("S", "C", "tab\there "));
     EXPECT_EQ(set->lines(0, nullptr), 3);
 }
 
@@ -98,15 +99,22 @@ TEST_F(LogFileSetTest, HostileTextsStayInTheirOwnEntry)
         { "a forged entry after a newline",
             QStringLiteral("Path /srv/x\n2027-01-01 00:00:00 [Error] FORGED LINE"),
             "Path /srv/x\\n2027-01-01 00:00:00 [Error] FORGED LINE" },
-        { "a bare carriage return", QStringLiteral("GET /a\rFORGEDCR HTTP/1.1"), "GET /a\\rFORGEDCR HTTP/1.1" },
+        { "a bare carriage return", QStringLiteral("GET /a\rFORGEDCR HTTP/1.1"),
+            "GET /a\\rFORGEDCR HTTP/1.1" },
         { "terminal escapes", QStringLiteral("GET /\x1b[2J\x1b[31mESCAPED HTTP/1.1"),
             "GET /\\x1b[2J\\x1b[31mESCAPED HTTP/1.1" },
         { "a NUL", QString::fromLatin1("No device a\0b", 13), "No device a\\x00b" },
         { "every other C0 character and DEL", QString::fromLatin1("\x01\x07\x08\x0b\x0c\x1f\x7f"),
             "\\x01\\x07\\x08\\x0b\\x0c\\x1f\\x7f" },
-        { "C1 characters (bytes 0x80 to 0x9f read as Latin-1)", QString::fromLatin1("a\x85" "b\x9b" "c\x80\x9f"),
+        { "C1 characters (bytes 0x80 to 0x9f read as Latin-1)",
+            QString::fromLatin1("a\x85"
+                                "b\x9b"
+                                "c\x80\x9f"),
             "a\\x85b\\x9bc\\x80\\x9f" },
-        { "Unicode line and paragraph separators", QString::fromUtf8("a\xe2\x80\xa8" "b\xe2\x80\xa9" "c"),
+        { "Unicode line and paragraph separators",
+            QString::fromUtf8("a\xe2\x80\xa8"
+                              "b\xe2\x80\xa9"
+                              "c"),
             "a\\u2028b\\u2029c" },
         { "Latin-1 letters and a no-break space stay", QString::fromUtf8("caf\xc3\xa9\xc2\xa0\xc3\xbf"),
             "caf\xe9\xa0\xff" },
@@ -132,7 +140,8 @@ TEST_F(LogFileSetTest, HostileTextsStayInTheirOwnEntry)
         ASSERT_TRUE(line.endsWith('\r'));
         for (int k = 0; k + 1 < line.size(); ++k) {
             const uchar b = uchar(line.at(k));
-            EXPECT_FALSE((b < 0x20 && b != '\t') || (b >= 0x7f && b <= 0x9f)) << "byte " << int(b) << " at " << k;
+            EXPECT_FALSE((b < 0x20 && b != '\t') || (b >= 0x7f && b <= 0x9f))
+                << "byte " << int(b) << " at " << k;
         }
     }
     // The lines kept for the console are the same entries.

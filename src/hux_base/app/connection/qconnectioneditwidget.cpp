@@ -249,8 +249,9 @@ bool QConnectionEditWidget::addressRefused()
     // be something a connection can go to, and so must its port.
     if (!m_remote->isChecked() || m_addressEdit->isHidden())
         return false;
-    const QString why = m_addressEdit->text().trimmed().isEmpty() ? takePort(m_port)
-                                                                   : QAddressFields::take(m_addressEdit, m_port);
+    const QString why = m_addressEdit->text().trimmed().isEmpty()
+        ? takePort(m_port)
+        : QAddressFields::take(m_addressEdit, m_port);
     if (why.isEmpty())
         return false;
     QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);

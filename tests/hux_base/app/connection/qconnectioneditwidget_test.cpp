@@ -201,7 +201,8 @@ TEST(QConnectionEditWidget, SaveAndConnectRefuseAnAddressNoConnectionCanGoTo)
         { "vur.example", "", "vur.example", 4321 },
         { "127.0.0.1:48100", "", "127.0.0.1", 48100 },
         { "", "", "", 4321 },
-        { "http://127.0.0.1:48100", "The server address \"http://127.0.0.1:48100\" begins with a scheme", "", 0 },
+        { "http://127.0.0.1:48100", "The server address \"http://127.0.0.1:48100\" begins with a scheme", "",
+            0 },
         { "vur.example:0", "The server address \"vur.example:0\" has a port that is not a number", "", 0 },
         { "a::b::c", "The server address \"a::b::c\" has several colons", "", 0 },
         // A stored port outside 1 to 65535 shows as it is and is refused, an empty address too.
