@@ -187,6 +187,17 @@ void HttpRequestHandlerBase::answer(int code, const QByteArray& text)
     finish();
 }
 
+void HttpRequestHandlerBase::refuse(
+    HttpResponse* response, int code, const QByteArray& text, const QString& line, const QString& logged) const
+{
+    logWarning(logged.isEmpty() ? line : logged);
+    if (!response || response->hasSentHeaders())
+        return;
+    response->setStatus(code, text);
+    response->setHeader("Content-Type", "text/plain; charset=utf-8");
+    response->write(line.toUtf8() + "\r\n", true);
+}
+
 void HttpRequestHandlerBase::logInfo(const QString& text) const
 {
     if (m_app && m_app->log())

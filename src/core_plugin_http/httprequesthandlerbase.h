@@ -79,6 +79,11 @@ protected:
     void finish();
     // Sets the status and finishes; the connection adds the empty body.
     void answer(int code, const QByteArray& text);
+    // A refusal that says why: the status with the line (and CRLF) as its text/plain body, also
+    // logged as a warning (as logged when given). Nothing is written when the answer has begun;
+    // the caller finishes.
+    void refuse(HttpResponse* response, int code, const QByteArray& text, const QString& line,
+        const QString& logged = QString()) const;
     void logInfo(const QString& text) const;
     void logWarning(const QString& text) const;
     // The part of the path after "/api/".

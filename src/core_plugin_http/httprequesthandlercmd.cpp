@@ -297,13 +297,8 @@ void HttpRequestHandlerCmd::executeRequest(
     const QString name = shownName(*request);
     const QString problem
         = m_nameKnown ? m_bodyProblem : QStringLiteral("No command or notification named \"%1\"").arg(name);
-    if (m_response && !m_response->hasSentHeaders()) {
-        logWarning(QStringLiteral("%1 refused: %2").arg(name, problem));
-        m_response->setStatus(400, "Bad request");
-        m_response->setHeader("Content-Type", "text/plain; charset=utf-8");
-        m_response->write(problem.toUtf8() + "\r\n", true);
-    }
-    answer(400, "Bad request");
+    refuse(m_response, 400, "Bad request", problem, QStringLiteral("%1 refused: %2").arg(name, problem));
+    finish();
 }
 
 void HttpRequestHandlerCmd::onTimeout()
