@@ -187,8 +187,8 @@ void HttpRequestHandlerBase::answer(int code, const QByteArray& text)
     finish();
 }
 
-void HttpRequestHandlerBase::refuse(
-    HttpResponse* response, int code, const QByteArray& text, const QString& line, const QString& logged) const
+void HttpRequestHandlerBase::refuse(HttpResponse* response, int code, const QByteArray& text,
+    const QString& line, const QString& logged) const
 {
     logWarning(logged.isEmpty() ? line : logged);
     if (!response || response->hasSentHeaders())

@@ -151,7 +151,8 @@ void HttpRequestHandlerSchema::sendCommandList(HttpRequest* request, HttpRespons
 {
     if (!m_jsonMode && !request->getHeader("Accept").contains("*/*")) {
         refuse(response, 400, "Bad request",
-            QStringLiteral("The command list is sent as JSON: ask for it with \"Accept: application/json\" or \"*/*\""));
+            QStringLiteral(
+                "The command list is sent as JSON: ask for it with \"Accept: application/json\" or \"*/*\""));
         return;
     }
     QJsonArray array;

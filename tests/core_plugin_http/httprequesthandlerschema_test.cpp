@@ -89,8 +89,9 @@ TEST_F(HttpSchemas, TheCommandListNeedsJsonOrAnyType)
         if (c.status == 200) {
             EXPECT_EQ(reply.body, "[\"" + io.names().join("\",\"") + "\"]");
         } else {
-            EXPECT_EQ(reply.body, QByteArray("The command list is sent as JSON: ask for it with \"Accept: "
-                                             "application/json\" or \"*/*\"\r\n"));
+            EXPECT_EQ(reply.body,
+                QByteArray("The command list is sent as JSON: ask for it with \"Accept: "
+                           "application/json\" or \"*/*\"\r\n"));
             EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
         }
     }
@@ -163,7 +164,8 @@ TEST_F(HttpSchemas, ChannelListsAreCutToTheUsersChannelsInBothForms)
         const HttpReply reply = get(QString::fromLatin1(c.login), QString::fromLatin1(c.target));
         EXPECT_EQ(reply.status, c.status) << c.target;
         if (c.status == 400) {
-            EXPECT_EQ(reply.body, QByteArray("The channel list needs its \"type\" parameter\r\n")) << c.target;
+            EXPECT_EQ(reply.body, QByteArray("The channel list needs its \"type\" parameter\r\n"))
+                << c.target;
         }
     }
     // Asking did not make devices up.

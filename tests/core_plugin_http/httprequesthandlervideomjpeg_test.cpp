@@ -218,11 +218,14 @@ TEST_F(HttpMjpeg, AStreamTheChannelDoesNotHaveIsRefusedWithTheReason)
 {
     for (const char* stream : { "3", "-1" }) {
         SCOPED_TRACE(stream);
-        const HttpReply reply = curl({}, QStringLiteral("/api/mjpeg?channel=0&stream=") + QLatin1String(stream));
+        const HttpReply reply
+            = curl({}, QStringLiteral("/api/mjpeg?channel=0&stream=") + QLatin1String(stream));
         ASSERT_TRUE(reply.ran);
         EXPECT_EQ(reply.status, 400);
         EXPECT_EQ(reply.body.toStdString(),
-            QStringLiteral("No stream %1 on the channel: it has 3 (numbered from 0)\r\n").arg(QLatin1String(stream)).toStdString());
+            QStringLiteral("No stream %1 on the channel: it has 3 (numbered from 0)\r\n")
+                .arg(QLatin1String(stream))
+                .toStdString());
         EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
     }
     for (int s = 0; s < 3; ++s)

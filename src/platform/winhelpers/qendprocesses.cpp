@@ -100,8 +100,12 @@ std::unique_ptr<QRunLock> takeRunLock(const QString& path, qint64* holder)
         }
         // The file taken may have been unlinked by its last holder in between: only the one the path
         // names counts.
-        struct stat held {};
-        struct stat named {};
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
         if (::fstat(fd, &held) != 0 || ::stat(name.constData(), &named) != 0 || held.st_ino != named.st_ino
             || held.st_dev != named.st_dev) {
             ::close(fd);
