@@ -298,9 +298,13 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     QThread::msleep(500);
 
     // "Motion search..." of the player's menu; its window moved right of camera 0's cell.
-    ASSERT_TRUE(hand::openPopupAt(display, kPlayerMenu + QPoint(10, 10), [&] {
-        return hand::click(display, kPlayerMenu);
-    })) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
+    // The menu is a window more of the program's, wherever it opens beside the button.
+    int before = 0;
+    ASSERT_TRUE(hand::openUntil(
+        display, [&] { return hand::click(display, kPlayerMenu); },
+        [&] { return hand::programWindows(display).size() > before; },
+        [&] { before = hand::programWindows(display).size(); }))
+        << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
     QThread::msleep(500);
     xdotool(display, { "key", "Down", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" });
     const bool opened = hand::waitForWindow(display, kViewTitle, 30000);
