@@ -1,5 +1,7 @@
 #include "qcmdutils.h"
 
+#include "ifmsg.h"
+
 #include <QtCore/QObject>
 
 // Translated in the context QObject, told apart by the class name, where the catalogues hold them.
@@ -29,4 +31,13 @@ QString QCmdUtils::statusText(int status)
     default:
         return QObject::tr("Unknown error!", "QCmdUtils");
     }
+}
+
+QString QCmdUtils::outcomeText(const IfCmdBase* cmd)
+{
+    if (!cmd)
+        return statusText(IfCmdBase::Failed);
+    const int state = cmd->state();
+    const QString line = state == IfCmdBase::Success ? QString() : cmd->errorText();
+    return line.isEmpty() ? statusText(state) : line;
 }

@@ -409,7 +409,14 @@ void QArchiveLocalStream::streamActivated(int, IfUnknownObject*, int value)
         return;
     IfArchiveReader* reader = playerReader(m_app, m_player);
     IfMediaStream* media = reader ? reader->videoStream() : nullptr;
-    const qint64 time = media ? media->position() : 0;
+    qint64 time = media ? media->position() : 0;
+    // A seek made before anyone watched (the player's start) read nothing, and where it found
+    // nothing to play the player has no position: the time it sought is read now, so that what
+    // lies there (a picture, or why none can be shown) reaches the view that came.
+    if (time <= 0) {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        time = m_lastPosition;
+    }
     if (time > 0)
         seek(time);
 }
@@ -438,6 +445,10 @@ QArchiveLocalMap::QArchiveLocalMap(
         m_watch.set(this, &QArchiveLocalMap::watch);
         m_watch.schedule(WatchMs);
     }
+    // A span the player shows already is filled at once: after a logout and a login the engine's
+    // reader keeps its span, and the bar asks for the same one again, so no change of it comes.
+    if (m_reader && m_reader->rangeBegin() < m_reader->rangeEnd())
+        update();
 }
 
 QArchiveLocalMap::~QArchiveLocalMap()

@@ -107,10 +107,11 @@ private:
     int m_speed = 1;
 };
 
-// Keeps the player's timeline of one recorded channel filled from the storage's map reader: at each
-// change of the player's span, and while the storage's newest time moves on inside it or less than
-// MapLagMs after it (a channel still recording), looked at every WatchMs on the archive task queue,
-// and SettleWatches times more once it stopped there (the recording's last marks land after it).
+// Keeps the player's timeline of one recorded channel filled from the storage's map reader: at its
+// making when the player shows a span already, at each change of the player's span, and while the
+// storage's newest time moves on inside it or less than MapLagMs after it (a channel still
+// recording), looked at every WatchMs on the archive task queue, and SettleWatches times more once
+// it stopped there (the recording's last marks land after it).
 class QArchiveLocalMap
 {
 public:

@@ -14,6 +14,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QSet>
 
@@ -38,7 +39,7 @@ bool nameAcceptable(const QString& name) { return name.size() <= MaxNameChars; }
 QString tooLong() { return QStringLiteral("The name is longer than %1 characters.").arg(MaxNameChars); }
 
 // An id as a refusal names it: ids come from outside, of any length.
-QString shown(const QString& id) { return id.left(100); }
+QString shown(const QString& id) { return QStringHelpers::boundedText(id, 100); }
 
 // Why an item could not be added under parent: the tree has no such parent, or has the id already.
 QString addProblem(const QDvrTree* tree, const QString& parentId, const QString& id)

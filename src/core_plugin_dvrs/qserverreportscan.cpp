@@ -1,5 +1,7 @@
 #include "qserverreportscan.h"
 
+#include "texts/qstringhelpers.h"
+
 namespace {
 
 bool startsAt(const QString& text, int at, QLatin1String what)
@@ -71,5 +73,6 @@ QString serverReportForLog(const QString& text)
 {
     if (text.size() <= ServerReportLoggedSize)
         return text;
-    return text.left(ServerReportLoggedSize) + QStringLiteral("... (%1 characters)").arg(text.size());
+    return QStringHelpers::boundedText(text, ServerReportLoggedSize)
+        + QStringLiteral("... (%1 characters)").arg(text.size());
 }

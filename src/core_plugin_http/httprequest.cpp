@@ -49,6 +49,9 @@ bool isVersion(const QByteArray& text)
         && text.at(6) == '.' && std::isdigit(uchar(text.at(7)));
 }
 
+// A CR or NUL left in a line once its line break is taken off.
+bool hasBareControl(const QByteArray& line) { return line.contains('\r') || line.contains('\0'); }
+
 } // namespace
 
 HttpRequest::HttpRequest(int number, IfApp* app)
@@ -143,7 +146,14 @@ void HttpRequest::readRequestLine(QIODevice* socket)
     m_receivedSize += line.size();
     if (line.isEmpty())
         return;
-    log(QString::fromLatin1(line));
+    // The line as it came, a NUL in it too (fromLatin1 of a byte array would stop there).
+    log(QString::fromLatin1(line.constData(), line.size()));
+    // A bare CR ends the line for some readers and not for others; a NUL ends a C string: either
+    // would let a proxy and this server read different requests.
+    if (hasBareControl(line)) {
+        abort(400, "HttpRequest: received broken HTTP request, CR or NUL in the first line");
+        return;
+    }
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 3 || !isVersion(parts.at(2))) {
         abort(400, "HttpRequest: received broken HTTP request, invalid first line");
@@ -172,6 +182,10 @@ void HttpRequest::readHeader(QIODevice* socket)
         return;
     line = line.trimmed();
     m_receivedSize += line.size();
+    if (hasBareControl(line)) {
+        abort(400, "HttpRequest: received broken HTTP request, CR or NUL in a header line");
+        return;
+    }
     const int colon = line.indexOf(':');
     if (colon > 0) {
         const QByteArray name = line.left(colon);

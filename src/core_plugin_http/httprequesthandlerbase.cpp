@@ -17,8 +17,8 @@
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
 #include "devices/qconfigiteminfo.h"
+#include "texts/qstringhelpers.h"
 
-#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QVector>
 
@@ -152,9 +152,8 @@ bool HttpRequestHandlerBase::authenticateRequest(const HttpRequest& request, QIf
     HttpLoginThrottle* throttle = HttpLoginThrottle::shared();
     if (throttle->delay(address, login) > 0) {
         // The login comes from the client: no line breaks of its own in the log.
-        QString shown = login.left(64);
-        shown.replace(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")), QStringLiteral("?"));
-        logInfo(QStringLiteral("Login of %1 from %2 refused: too many failed attempts").arg(shown, address));
+        logInfo(QStringLiteral("Login of %1 from %2 refused: too many failed attempts")
+                    .arg(shownText(login), address));
         return false;
     }
     IfUnknownObject* found = nullptr;
@@ -188,6 +187,17 @@ void HttpRequestHandlerBase::answer(int code, const QByteArray& text)
     finish();
 }
 
+void HttpRequestHandlerBase::refuse(HttpResponse* response, int code, const QByteArray& text,
+    const QString& line, const QString& logged) const
+{
+    logWarning(logged.isEmpty() ? line : logged);
+    if (!response || response->hasSentHeaders())
+        return;
+    response->setStatus(code, text);
+    response->setHeader("Content-Type", "text/plain; charset=utf-8");
+    response->write(line.toUtf8() + "\r\n", true);
+}
+
 void HttpRequestHandlerBase::logInfo(const QString& text) const
 {
     if (m_app && m_app->log())
@@ -198,6 +208,11 @@ void HttpRequestHandlerBase::logWarning(const QString& text) const
 {
     if (m_app && m_app->log())
         m_app->log()->warning(text, QStringLiteral("Http%1").arg(m_number), kCategory);
+}
+
+QString HttpRequestHandlerBase::shownText(const QString& text)
+{
+    return QStringHelpers::escapedControls(QStringHelpers::boundedText(text, 100));
 }
 
 QByteArray HttpRequestHandlerBase::apiName(const HttpRequest& request) { return request.getPath().mid(5); }
@@ -389,7 +404,7 @@ bool scanString(const QByteArray& text, int& pos, QString* out)
 
 } // namespace
 
-bool HttpRequestHandlerBase::hasDuplicateJsonKeys(const QByteArray& json)
+bool HttpRequestHandlerBase::hasDuplicateJsonKeys(const QByteArray& json, QString* repeated)
 {
     // One key set per open container; arrays get none.
     struct Level
@@ -421,8 +436,11 @@ bool HttpRequestHandlerBase::hasDuplicateJsonKeys(const QByteArray& json)
             if (!scanString(json, pos, &key))
                 return false; // malformed: Qt's parser refuses it before any object is built
             if (!stack.isEmpty() && stack.last().object && stack.last().expectKey) {
-                if (stack.last().keys.contains(key))
+                if (stack.last().keys.contains(key)) {
+                    if (repeated)
+                        *repeated = key;
                     return true;
+                }
                 stack.last().keys.insert(key);
                 stack.last().expectKey = false;
             }

@@ -52,7 +52,10 @@ public:
     // The "Accept" header asks for JSON (compared case-sensitively).
     static bool acceptsJson(const HttpRequest& request);
     // Qt's JSON parser leaks on objects with repeated keys; such bodies never reach it.
-    static bool hasDuplicateJsonKeys(const QByteArray& json);
+    static bool hasDuplicateJsonKeys(const QByteArray& json, QString* key = nullptr);
+    // A peer's text as a line of an answer or the log: control characters escaped, at most 100
+    // characters (whole ones).
+    static QString shownText(const QString& text);
     // The setting "httpAllowAnonymous" of the group "HttpConfig" (false when absent).
     static bool allowsAnonymous(IfApp* app);
     // The user an anonymous request (anonymous access allowed, no user manager) runs as: none, so
@@ -76,6 +79,11 @@ protected:
     void finish();
     // Sets the status and finishes; the connection adds the empty body.
     void answer(int code, const QByteArray& text);
+    // A refusal that says why: the status with the line (and CRLF) as its text/plain body, also
+    // logged as a warning (as logged when given). Nothing is written when the answer has begun;
+    // the caller finishes.
+    void refuse(HttpResponse* response, int code, const QByteArray& text, const QString& line,
+        const QString& logged = QString()) const;
     void logInfo(const QString& text) const;
     void logWarning(const QString& text) const;
     // The part of the path after "/api/".

@@ -11,6 +11,7 @@
 #include "qmsgorigin.h"
 #include "qresponsesecrets.h"
 #include "qxmlio.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
@@ -114,26 +115,91 @@ QString HttpRequestHandlerCmd::jsonFieldProblem(const QJsonObject& expected, con
     return fieldProblem(expected, given, QString());
 }
 
+namespace {
+
+char firstNonBlank(const QByteArray& body)
+{
+    for (char c : body) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return c;
+    }
+    return 0;
+}
+
+// Where and why the XML reader stopped: the parser's own error, or the element it did not expect.
+QString xmlProblem(const QXmlStreamReader& stream, const QByteArray& body, const QString& name)
+{
+    if (firstNonBlank(body) == 0)
+        return QStringLiteral("The body is empty: %1 is sent as a JSON object or an XML document").arg(name);
+    const QString where = QStringLiteral("line %1, column %2 (offset %3)")
+                              .arg(stream.lineNumber())
+                              .arg(stream.columnNumber())
+                              .arg(stream.characterOffset());
+    if (stream.hasError())
+        return QStringLiteral("Malformed XML body at %1: %2").arg(where, stream.errorString());
+    const QString element = HttpRequestHandlerBase::shownText(stream.name().toString());
+    if (stream.isStartElement())
+        return QStringLiteral("Unexpected XML element <%1> at %2").arg(element, where);
+    if (stream.isEndElement())
+        return QStringLiteral("Unexpected end of XML element </%1> at %2").arg(element, where);
+    return QStringLiteral("The XML body does not read as %1 at %2").arg(name, where);
+}
+
+} // namespace
+
+QString HttpRequestHandlerCmd::shownName(const HttpRequest& request)
+{
+    const QByteArray name = apiName(request);
+    return shownText(QString::fromLatin1(name.constData(), name.size()));
+}
+
 template <class M, class FromJson, class FromXml>
 bool HttpRequestHandlerCmd::readBody(
     const HttpRequest& request, M* message, const QJsonValue& expected, FromJson fromJson, FromXml fromXml)
 {
     const QByteArray body = request.getBody();
+    const QString name = shownName(request);
+    const char first = firstNonBlank(body);
     bool jsonObject = false;
     QJsonObject given;
-    if (m_jsonMode && !hasDuplicateJsonKeys(body)) {
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        jsonObject = document.isObject();
-        given = document.object();
-        if (jsonObject && fromJson(message, QJsonValue(given)))
-            return true;
+    QString jsonProblem;
+    if (m_jsonMode) {
+        QString repeated;
+        QJsonParseError error {};
+        if (hasDuplicateJsonKeys(body, &repeated)) {
+            jsonProblem = QStringLiteral("The JSON body repeats the key \"%1\"").arg(shownText(repeated));
+        } else {
+            const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+            if (error.error != QJsonParseError::NoError)
+                jsonProblem = QStringLiteral("Malformed JSON body at offset %1: %2")
+                                  .arg(error.offset)
+                                  .arg(error.errorString());
+            else if (!document.isObject())
+                jsonProblem = QStringLiteral("The JSON body is no object");
+            jsonObject = document.isObject();
+            given = document.object();
+            if (jsonObject && fromJson(message, QJsonValue(given)))
+                return true;
+        }
     }
     QXmlStreamReader stream(body);
     QXmlIoReader reader(&stream, m_app->frameAllocator());
     if (fromXml(message, reader))
         return true;
-    if (jsonObject)
+    // The reason is the reader's the body was meant for: JSON when asked for and the body is no
+    // XML document.
+    if (jsonObject) {
         m_bodyProblem = jsonFieldProblem(expected.toObject(), given);
+        if (m_bodyProblem.isEmpty())
+            m_bodyProblem = QStringLiteral("The JSON body does not read as %1").arg(name);
+    } else if (m_jsonMode && first != '<' && first != 0 && !jsonProblem.isEmpty()) {
+        m_bodyProblem = jsonProblem;
+    } else {
+        m_bodyProblem = xmlProblem(stream, body, name);
+        if (!m_jsonMode && (first == '{' || first == '['))
+            m_bodyProblem += QStringLiteral(
+                " (a JSON body is read only when the Accept header asks for application/json)");
+    }
     return false;
 }
 
@@ -142,9 +208,11 @@ bool HttpRequestHandlerCmd::createCommand(const HttpRequest& request, QIfPtr<IfC
     command->reset();
     const QByteArray name = apiName(request);
     IfCmd* created = nullptr;
-    if (name.isEmpty() || !m_app->ioManager() || !m_app->ioManager()->create(name.constData(), &created)
-        || !created)
+    // The registry reads the name as a C string: one with a NUL would stand for its first part.
+    if (name.isEmpty() || name.contains('\0') || !m_app->ioManager()
+        || !m_app->ioManager()->create(name.constData(), &created) || !created)
         return false;
+    m_nameKnown = true;
     const QIfPtr<IfCmd> held = QIfPtr<IfCmd>::adopt(created);
     const bool ok = readBody(
         request, held.get(), held->requestToJson(),
@@ -160,9 +228,10 @@ bool HttpRequestHandlerCmd::createMessage(const HttpRequest& request, QIfPtr<IfM
     message->reset();
     const QByteArray name = apiName(request);
     IfMsg* created = nullptr;
-    if (name.isEmpty() || !m_app->ioManager() || !m_app->ioManager()->create(name.constData(), &created)
-        || !created)
+    if (name.isEmpty() || name.contains('\0') || !m_app->ioManager()
+        || !m_app->ioManager()->create(name.constData(), &created) || !created)
         return false;
+    m_nameKnown = true;
     const QIfPtr<IfMsg> held = QIfPtr<IfMsg>::adopt(created);
     const bool ok = readBody(
         request, held.get(), held->dataToJson(),
@@ -224,14 +293,12 @@ void HttpRequestHandlerCmd::executeRequest(
         answer(200, "OK");
         return;
     }
-    if (!m_bodyProblem.isEmpty() && m_response && !m_response->hasSentHeaders()) {
-        logWarning(
-            QStringLiteral("%1 refused: %2").arg(QString::fromLatin1(apiName(*request)), m_bodyProblem));
-        m_response->setStatus(400, "Bad request");
-        m_response->setHeader("Content-Type", "text/plain; charset=utf-8");
-        m_response->write(m_bodyProblem.toUtf8() + "\r\n", true);
-    }
-    answer(400, "Bad request");
+    // Every refusal says why: the name no message is registered under, or where the body fails.
+    const QString name = shownName(*request);
+    const QString problem
+        = m_nameKnown ? m_bodyProblem : QStringLiteral("No command or notification named \"%1\"").arg(name);
+    refuse(m_response, 400, "Bad request", problem, QStringLiteral("%1 refused: %2").arg(name, problem));
+    finish();
 }
 
 void HttpRequestHandlerCmd::onTimeout()
@@ -272,7 +339,8 @@ void HttpRequestHandlerCmd::onCommandFinished()
         } else {
             // A failure that says why (a refused camera address) tells the client too; one without
             // a line keeps its empty body.
-            const QString text = m_command->errorText();
+            // A peer's id in the line (a NUL, a line break) is shown escaped.
+            const QString text = QStringHelpers::escapedControls(m_command->errorText());
             if (!text.isEmpty()) {
                 m_response->setHeader("Content-Type", "text/plain; charset=utf-8");
                 m_response->write(text.toUtf8() + "\r\n", true);

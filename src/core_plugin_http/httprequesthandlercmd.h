@@ -10,9 +10,10 @@
 // as JSON (when "Accept" asks for it) or XML, hands it to the addressed object and answers a command
 // with its response once it completes. A command that does not complete within the time limit
 // ("httpServer.commandTimeout", default 60000 ms) ends with status 6. A JSON answer is sent as
-// "application/json"; a JSON body that lacks a field of the message, or gives it in another JSON
-// type, is answered 400 with a line naming that field, which also goes to the log. A command that
-// fails with a line (errorText) has it as the answer's text/plain body.
+// "application/json". Every 400 has a text/plain line saying why, which also goes to the log: a name
+// no message is registered under, a malformed body (where the parser stopped and why), a JSON body
+// that lacks a field of the message or gives it in another JSON type (that field). A command that
+// fails with a line (errorText) has it, control characters escaped, as the answer's text/plain body.
 class HttpRequestHandlerCmd : public HttpRequestHandlerBase
 {
     Q_OBJECT
@@ -42,13 +43,19 @@ private:
     bool readBody(const HttpRequest& request, M* message, const QJsonValue& expected, FromJson fromJson,
         FromXml fromXml);
     bool attachOrigin(IfMsgBase* message, const HttpRequest& request, IfUnknownObject* user);
+    // The path's name as the client sent it, a NUL in it too (QString::fromLatin1 of a byte array
+    // stops there), as shownText shows it.
+    static QString shownName(const HttpRequest& request);
     void onCommandFinished();
     void onTimeout();
 
     QIfPtr<IfCmd> m_command;
     QIfPtr<IfMsg> m_message;
     bool m_jsonMode = false;
-    // Why the JSON body was refused, when a field can be named.
+    // Why the body was refused: where the JSON or XML parser stopped and why, or the field a JSON
+    // body lacks.
     QString m_bodyProblem;
+    // A command or notification is registered under the path's name.
+    bool m_nameKnown = false;
     QTimer m_timer;
 };

@@ -150,7 +150,9 @@ void HttpRequestHandlerSchema::sendDeviceList(HttpRequest* request, HttpResponse
 void HttpRequestHandlerSchema::sendCommandList(HttpRequest* request, HttpResponse* response)
 {
     if (!m_jsonMode && !request->getHeader("Accept").contains("*/*")) {
-        response->setStatus(400, "Bad request");
+        refuse(response, 400, "Bad request",
+            QStringLiteral(
+                "The command list is sent as JSON: ask for it with \"Accept: application/json\" or \"*/*\""));
         return;
     }
     QJsonArray array;
@@ -165,7 +167,7 @@ void HttpRequestHandlerSchema::sendChannels(HttpRequest* request, HttpResponse* 
 {
     const QString type = QString::fromUtf8(request->getParameter("type"));
     if (type.isEmpty()) {
-        response->setStatus(400, "Bad request");
+        refuse(response, 400, "Bad request", QStringLiteral("The channel list needs its \"type\" parameter"));
         return;
     }
     QIfPtr<IfDeviceInfo> device;

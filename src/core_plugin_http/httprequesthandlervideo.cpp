@@ -67,8 +67,12 @@ void HttpRequestHandlerVideo::startVideo(HttpRequest* request, HttpResponse* res
     IfVideoStream* videoStream
         = stream >= 0 && stream < channel->streamCount() ? channel->stream(stream) : nullptr;
     if (!videoStream) {
+        refuse(m_response, 400, "Bad request",
+            QStringLiteral("No stream %1 on the channel: it has %2 (numbered from 0)")
+                .arg(stream)
+                .arg(channel->streamCount()));
         m_stream = 0;
-        answer(400, "Bad request");
+        finish();
         return;
     }
     m_channel = channel;

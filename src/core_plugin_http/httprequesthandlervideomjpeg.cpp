@@ -213,8 +213,12 @@ void HttpRequestHandlerVideoMjpeg::handleRequest(HttpRequest* request, HttpRespo
     IfVideoStream* stream
         = m_stream >= 0 && m_stream < channel->streamCount() ? channel->stream(m_stream) : nullptr;
     if (!stream) {
+        refuse(m_response, 400, "Bad request",
+            QStringLiteral("No stream %1 on the channel: it has %2 (numbered from 0)")
+                .arg(m_stream)
+                .arg(channel->streamCount()));
         m_stream = 0;
-        answer(400, "Bad request");
+        finish();
         return;
     }
     if (!m_encoder) {

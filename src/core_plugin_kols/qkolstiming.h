@@ -6,8 +6,11 @@
 // down, the engine uses the defaults.
 struct QKolsTiming
 {
-    // Reconnect check of an active live stream.
+    // Reconnect check of an active live stream, and how long its connect and login may go
+    // unanswered before it connects again (a recorder that takes connections while it starts and
+    // never answers them).
     qint64 streamWatchdogMs = 2000;
+    qint64 streamLoginMs = 12000;
     // Server connection: pause before a command socket is opened again, and the silence on the
     // event socket after which both are reconnected.
     qint64 reconnectMs = 3000;

@@ -151,6 +151,8 @@ void QKolsVideoDirectStream::openSocket()
     if (!m_factory || !m_factory->create(quint32(m_channel), this, &socket, false) || !socket)
         return;
     m_socket = socket;
+    m_loginAnswered = false;
+    m_unansweredMs = 0;
     const QString address = m_server ? m_server->address : QString();
     const QString host = isRelayAddress(address) ? relayHost(address) : address;
     const quint16 port = m_server ? quint16(m_server->port) : 0;
@@ -205,6 +207,7 @@ void QKolsVideoDirectStream::onLoginReply(const char* data, quint32 size)
     if (!data || size < 32)
         return;
     const int status = qFromLittleEndian<qint32>(data + 28);
+    m_loginAnswered = true;
     m_statusText = loginStatusText(status);
     publish(m_statusText);
     if (!m_socket)
@@ -263,7 +266,18 @@ void QKolsVideoDirectStream::watchdogRun()
 {
     if (!m_active)
         return;
-    if (!m_socket || m_socket->state() == IfMsgSocket::Closed || m_socket->state() == IfMsgSocket::Error) {
+    const bool broken
+        = !m_socket || m_socket->state() == IfMsgSocket::Closed || m_socket->state() == IfMsgSocket::Error;
+    // A socket whose connect or login is never answered is neither closed nor failed: without this
+    // bound the stream would wait on it for good, its tiles black.
+    bool unanswered = false;
+    if (!broken && !m_loginAnswered) {
+        m_unansweredMs += m_timing.streamWatchdogMs;
+        unanswered = m_unansweredMs >= m_timing.streamLoginMs;
+    }
+    if (broken || unanswered) {
+        if (unanswered)
+            publish(QStringLiteral("Login not answered"));
         log(QStringLiteral("Reconnecting stream ..."));
         m_closeTask.cancel();
         m_closePending = false;

@@ -79,6 +79,9 @@ private:
     int m_frameRateCode = 0;
     bool m_active = false;
     bool m_closePending = false;
+    // Whether the server answered this socket's login, and how long the watchdog has seen it wait.
+    bool m_loginAnswered = false;
+    qint64 m_unansweredMs = 0;
     QKolsLogin m_login;
     IfMsgSocket* m_socket = nullptr;
     QString m_statusText;

@@ -19,6 +19,7 @@
 #include "qrtsptaskscheduler.h"
 #include "qvideodump.h"
 #include "qvideoparser.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -83,7 +84,7 @@ QString QRtspSession::streamStatusText(int stream, const QString& text)
 {
     QString status = QStringLiteral("Stream%1 : %2").arg(stream + 1).arg(text);
     if (status.size() > MaxStatusLength)
-        status = status.left(MaxStatusLength) + QStringLiteral("...");
+        status = QStringHelpers::boundedText(status, MaxStatusLength) + QStringLiteral("...");
     return status;
 }
 

@@ -9,6 +9,7 @@
 #include "rtpsource.h"
 #include "rtspurl.h"
 #include "usageenvironment.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QDateTime>
 
@@ -98,7 +99,7 @@ QByteArray QRtspSessionLive555::validatedExtraHeaders(const QString& setting, QS
         if (!rtsp::RtspClient::isValidExtraHeader(bytes)
             || text.size() + bytes.size() + 2 > rtsp::RtspClient::MaxExtraHeaderBytes) {
             if (rejected)
-                *rejected << line.section(QLatin1Char(':'), 0, 0).left(64);
+                *rejected << QStringHelpers::boundedText(line.section(QLatin1Char(':'), 0, 0), 64);
             continue;
         }
         text += bytes + "\r\n";

@@ -95,7 +95,7 @@ void QHardwareCmdWait::finish()
                 kSource, kCategory);
         else
             m_log->info(QStringLiteral("QCmdWait: Command '%1' failed %2 after %3 sec")
-                            .arg(name, QCmdUtils::statusText(m_cmd->state()), seconds),
+                            .arg(name, QCmdUtils::outcomeText(m_cmd.get()), seconds),
                 kSource, kCategory);
         if (seconds.toLongLong() > 10)
             m_log->warning(QStringLiteral("QCmdWait: Executing command '%1' took %3 sec").arg(name, seconds),

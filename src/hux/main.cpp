@@ -106,12 +106,14 @@
 
 #include "interfaces/ifcmdline.h"
 
+#include <QtCore/QDir>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 
 #include "huxsignals.h"
 
 #include <csignal>
+#include <cstdio>
 
 // hux: the engine and the GUI in one process. The engine starts first and stops last, so the GUI
 // never sees an engine that is not running. SIGINT and SIGTERM close the application as closing its
@@ -374,12 +376,31 @@ void installGuiItemsAndPlugins(QHux& hux, const QString& programFolder)
     hux.loadUserViews(QStringLiteral("views.xml"));
 }
 
+// "--help": what the options take, the settings folders above all, whose layout differs between
+// the default profile and a named folder.
+const char* const UsageText =
+    "Usage: hux [-key value]...\n"
+    "  -s N                  connect the address book's profile N (1-based) at the start\n"
+    "  -settings_path DIR    the profile folder: the engine's settings (DIR/core/...) and the GUI's\n"
+    "                        (DIR/hux.ini and its folders) both in DIR itself\n"
+    "  -log_path DIR         the log folder\n"
+    "Without -settings_path the default profile keeps the engine's settings in ~/.config/hux and the\n"
+    "GUI's in ~/.config/hux/gui ($XDG_CONFIG_HOME in place of ~/.config when set): naming either of\n"
+    "those folders starts another profile on a part of it, not the default profile. A start on a\n"
+    "profile in use ends with exit code 4.\n"
+    "Options are also read from the group [CORE] of core.ini and the group [Hux] of hux.ini beside\n"
+    "the program.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const QString programFolder = QHuxStartup::programFolder();
     const QStringList arguments = argumentList(argc, argv);
+    if (arguments.contains(QStringLiteral("--help"))) {
+        std::fputs(UsageText, stdout);
+        return 0;
+    }
     // 1. and 7.: both must be decided before the application object exists, where Qt honours them.
     if (QHuxStartup::readHighDpiSetting(programFolder)) {
         QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
@@ -408,16 +429,17 @@ int main(int argc, char** argv)
     takeMsec = testOption(QCoreApplication::arguments(), QStringLiteral("debug.test.signalTakeMsec")).toInt();
 #endif
     huxsignals::watchStart(takeMsec);
-    // One run per profile folder, taken before anything of the profile is read or written.
-    std::unique_ptr<QLockFile> profileLock;
+    // One run per profile, taken before anything of the profile is read or written: its engine
+    // folder and its GUI folder, so that no naming of either slips past.
+    QProfileLock profileLock;
     {
-        QCoreCmdLine options(programFolder, arguments);
-        options.read();
-        const QString profile = QCoreSettingsManager::rootFromOptions(&options);
-        qint64 holder = 0;
-        profileLock = huxprofilelock::take(profile, &holder);
-        if (!profileLock)
-            return huxprofilelock::refuse(profile, holder);
+        const QStringList folders = QProfileLock::profileFolders(programFolder, arguments);
+        QProfileLock::Holder holder;
+        if (!profileLock.take(folders, &holder))
+            return huxprofilelock::refuse(holder, folders.last(), programFolder);
+        for (const QString& folder : profileLock.unguarded())
+            std::fprintf(stderr, "No lock can be made for the profile folder \"%s\": it starts unguarded\n",
+                qPrintable(QDir::toNativeSeparators(folder)));
     }
 #ifdef HUX_TEST_HOOKS
     {

@@ -1,4 +1,5 @@
 #include "qbacnetdeviceconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include "qbacnetbanner.h"
 #include "qbacnetcommand.h"
@@ -90,7 +91,9 @@ void QBacnetDeviceConfigView::load()
 void QBacnetDeviceConfigView::setConfig()
 {
     m_device.name = m_name->text();
-    QBacnetCommand::run<IfBacnetDeviceSet>(
-        m_app, m_proxy, this, QBacnetCommand::defaultMessage(),
-        [this](QBacnetDeviceSetReq& req) { req.config = m_device; }, [](const QBacnetDeviceSetRes&) {});
+    // A change the engine refused (its box says why) keeps the host dialog open with the form.
+    if (!QBacnetCommand::run<IfBacnetDeviceSet>(
+            m_app, m_proxy, this, QBacnetCommand::defaultMessage(),
+            [this](QBacnetDeviceSetReq& req) { req.config = m_device; }, [](const QBacnetDeviceSetRes&) {}))
+        QViewHostDialog::refuseApplyOf(this);
 }

@@ -13,6 +13,7 @@
 #include "qbolidaddactiondialog.h"
 #include "qhuxutils.h"
 #include "widgets/qconfigheaderlabel.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QHash>
 #include <QtGui/QIntValidator>
@@ -32,9 +33,7 @@ enum Column { Id, DvrId, Camera, MessageCode, MessageText, Action, AddrDevice, A
 // A port typed into the form: 1 to 65535, else 0.
 int portOf(const QLineEdit* edit)
 {
-    bool ok = false;
-    const int port = edit->text().toInt(&ok);
-    return ok && port >= 1 && port <= 65535 ? port : 0;
+    return portRefusal(edit->text()).isEmpty() ? edit->text().trimmed().toInt() : 0;
 }
 
 } // namespace
@@ -249,9 +248,13 @@ void QBolidConfigView::applyChanges()
     c.orionUsername = m_orionUser->text();
     c.orionPassword = m_orionPassword->text();
     c.bolidActionsList = m_actions;
-    if (c.port == 0 || c.orionPort == 0) {
-        // The integration would bind or dial port 0: refused here, with the status a server gives.
-        cmd->setError(5);
+    QString why = takePort(m_port, tr("local server port"));
+    if (why.isEmpty())
+        why = takePort(m_orionPort, tr("Orion server port"));
+    if (!why.isEmpty()) {
+        // The integration would bind or dial port 0: refused here, with the status a server gives
+        // and the reason.
+        cmd->setError(5, why);
         showCmdError(cmd, this, tr("Unable to set configuration!"));
         cmd->release();
         return;

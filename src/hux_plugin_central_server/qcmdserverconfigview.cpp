@@ -14,6 +14,7 @@
 #include "interfaces/ifobjectproxy.h"
 #include "interfaces/settingsinterface.h"
 #include "qassert.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QDateTime>
 #include <QtGui/QIntValidator>
@@ -309,6 +310,15 @@ void QCmdServerConfigView::applyChanges()
 {
     if (!connected())
         return;
+    // Refused before the question, for a server that listens (a switched-off one keeps what it has).
+    // The proxy listens on the next port: the server's own goes to 65534 at most.
+    const QString why
+        = m_enabledCheckBox->isChecked() ? takePort(m_portEdit, QString(), MaxPort - 1) : QString();
+    if (!why.isEmpty()) {
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, tr("Network server configuration"), why, QMessageBox::Ok);
+        return;
+    }
     const QString question = m_vurServer ? tr("Changing network server configuration will close all active "
                                               "connections INCLUDING your own. Do you "
                                               "want to proceed?")

@@ -12,6 +12,7 @@
 #include "qassert.h"
 #include "qjsonio.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QFormLayout>
@@ -46,7 +47,7 @@ template <class W> W* named(W* widget, const char* name)
 QSpinBox* portBox(const char* name, QWidget* parent)
 {
     auto* box = named(new QSpinBox(parent), name);
-    box->setRange(0, 9999);
+    box->setRange(MinPort, MaxPort);
     return box;
 }
 
@@ -179,12 +180,13 @@ void QCentralServerClientConfigView::showConfig(const QCsClientConfig& config)
     m_shownMinutes = m_reportIntervalSpinBox->value();
     m_binEnabledCheckBox->setChecked(config.binEnabled);
     m_addressLineEdit->setText(config.binServer.address);
-    m_portSpinBoxBin->setValue(config.binServer.port);
+    // Stored ports outside 1 to 65535 show as they are; Apply refuses them for a server in use.
+    showPort(m_portSpinBoxBin, config.binServer.port);
     m_passwordLineEditBin->setText(config.binServer.password);
     m_binSslCheckBox->setChecked(config.binServer.sslEnabled);
     m_httpEnabledCheckBox->setChecked(config.httpEnabled);
     m_hostLineEdit->setText(config.httpServer.address);
-    m_portSpinBoxHttp->setValue(config.httpServer.port);
+    showPort(m_portSpinBoxHttp, config.httpServer.port);
     m_urlLineEdit->setText(config.httpServer.url);
     m_loginLineEditHttp->setText(config.httpServer.login);
     m_passwordLineEditHttp->setText(config.httpServer.password);
@@ -241,6 +243,16 @@ void QCentralServerClientConfigView::saveConfiguration()
 {
     if (!m_proxy)
         return;
+    // A server in use needs a port it can be reached on; a switched-off one keeps what it has.
+    QString why;
+    if (m_binEnabledCheckBox->isChecked())
+        why = takePort(m_portSpinBoxBin);
+    if (why.isEmpty() && m_httpEnabledCheckBox->isChecked())
+        why = takePort(m_portSpinBoxHttp);
+    if (!why.isEmpty()) {
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
+        return;
+    }
     IfIoManager* io = m_app->core()->ioManager();
     IfCsSetClientConfig* set = nullptr;
     if (io && io->create(&set) && set) {

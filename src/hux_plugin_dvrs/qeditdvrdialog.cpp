@@ -2,6 +2,7 @@
 
 #include "app/connection/qaddressfields.h"
 #include "dialogs/qviewhooks.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
@@ -12,14 +13,6 @@
 #include <QtWidgets/QVBoxLayout>
 
 namespace {
-
-// A stored value outside the field's range (a server added with backup port 0) shows as it is, and an
-// untouched OK sends it back unchanged: the range widens to hold it.
-void showStored(QSpinBox* box, int value)
-{
-    box->setRange(qMin(box->minimum(), value), qMax(box->maximum(), value));
-    box->setValue(value);
-}
 
 template <class W> W* named(W* widget, const char* name)
 {
@@ -66,12 +59,14 @@ QEditDvrDialog::QEditDvrDialog(const QDvrInfo& dvr, bool simple, QWidget* parent
     m_portSpinBox = named(new QSpinBox(this), "portSpinBox");
     m_portSpinBox->setRange(1, 65535);
     m_portSpinBox->setValue(9000);
-    showStored(m_portSpinBox, dvr.port);
+    // A stored port outside 1 to 65535 (a server added with backup port 0) shows as it is, and OK
+    // refuses it with the reason.
+    showPort(m_portSpinBox, dvr.port);
     row(tr("Port:"), "portLabel", m_portSpinBox);
     m_backupPortSpinBox = named(new QSpinBox(this), "backupPortSpinBox");
     m_backupPortSpinBox->setRange(1, 65535);
     m_backupPortSpinBox->setValue(4000);
-    showStored(m_backupPortSpinBox, dvr.backupPort);
+    showPort(m_backupPortSpinBox, dvr.backupPort);
     QLabel* backupPortLabel = row(tr("Backup port *:"), "backupPortLabel", m_backupPortSpinBox);
     m_adminLoginLineEdit = keptField("adminLoginLineEdit", dvr.adminLogin, false, this);
     QLabel* adminLoginLabel = row(tr("Admin login:"), "adminLoginLabel", m_adminLoginLineEdit);
@@ -122,7 +117,10 @@ QString QEditDvrDialog::addressRefusal(QLineEdit* address, QSpinBox* port)
 
 void QEditDvrDialog::accept()
 {
-    const QString why = addressRefusal(m_addressLineEdit, m_portSpinBox);
+    QString why = addressRefusal(m_addressLineEdit, m_portSpinBox);
+    // The backup port goes to the server with the rest (a hidden field keeps what was stored).
+    if (why.isEmpty() && !m_backupPortSpinBox->isHidden())
+        why = takePort(m_backupPortSpinBox, tr("backup port"));
     if (!why.isEmpty()) {
         QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
         return;

@@ -1,4 +1,5 @@
 #include "qadamioboardviews.h"
+#include "dialogs/qviewhostdialog.h"
 #include "qobjectviewpoll.h"
 #include "qhuxutils.h"
 
@@ -138,13 +139,13 @@ void QAdamIoBoardAddView::refreshList()
     loadList();
 }
 
-void QAdamIoBoardAddView::sendAdd(const QStringList& ips)
+bool QAdamIoBoardAddView::sendAdd(const QStringList& ips)
 {
     const auto cmd = qCreateMessage<IfAdvantechAdamAdd>(m_app);
     if (!cmd)
-        return;
+        return false;
     cmd->req().ips = ips;
-    run(cmd.get(), m_proxy, this, m_app);
+    return run(cmd.get(), m_proxy, this, m_app);
 }
 
 void QAdamIoBoardAddView::applyChanges()
@@ -155,12 +156,15 @@ void QAdamIoBoardAddView::applyChanges()
         if (item->checkState(1) == Qt::Checked)
             ips << item->text(1);
     }
+    // A refusal keeps the host dialog open with the list as it was ticked.
     if (ips.isEmpty()) {
         QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warinig!"),
             tr("No I/O module has been selected!"), QMessageBox::Ok);
+        QViewHostDialog::refuseApplyOf(this);
         return;
     }
-    sendAdd(ips);
+    if (!sendAdd(ips))
+        QViewHostDialog::refuseApplyOf(this);
 }
 
 void QAdamIoBoardAddView::addOtherAddress()
@@ -221,8 +225,10 @@ QAdamIoBoardConfigView::~QAdamIoBoardConfigView()
 void QAdamIoBoardConfigView::applyChanges()
 {
     const auto cmd = qCreateMessage<IfAdvantechAdamChangeConfig>(m_app);
-    if (!cmd)
+    if (!cmd) {
+        QViewHostDialog::refuseApplyOf(this);
         return;
+    }
     QAdvantechAdamNetwork& n = cmd->req().network;
     cmd->req().hardwareId = m_hardwareId;
     n.ip = m_ipEdit->text();
@@ -234,12 +240,14 @@ void QAdamIoBoardConfigView::applyChanges()
         = tr("You are about to change %1 network configuration. The device will require a "
              "reboot and will be available again in a few minutes. Do you wish to continue?")
               .arg(m_name);
+    // Not now, or refused by the module: the form stays open with the typed addresses.
     if (QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Network configuration change"), question,
             QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
+            != QMessageBox::Yes
+        || !run(cmd.get(), m_proxy, this, m_app)) {
+        QViewHostDialog::refuseApplyOf(this);
         return;
-    if (!run(cmd.get(), m_proxy, this, m_app))
-        return;
+    }
     m_ip = n.ip;
     m_gateway = n.gateway;
     m_subnet = n.subnet;

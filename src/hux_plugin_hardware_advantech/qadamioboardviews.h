@@ -35,7 +35,8 @@ public slots:
 
 private:
     void loadList();
-    void sendAdd(const QStringList& ips);
+    // False when the module was not added (its box said why).
+    bool sendAdd(const QStringList& ips);
 
     HuxInterface* m_app = nullptr;
     IfObjectProxy* m_proxy = nullptr;

@@ -1,4 +1,5 @@
 #include "qhikvisioniboardconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 #include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
@@ -89,12 +90,16 @@ void QHikvisionIoBoardConfigView::changeIoBoardConfig()
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
     IfHikvisionIoChangeConfig* cmd = nullptr;
-    if (!m_proxy || !io || !io->create(&cmd) || !cmd)
+    if (!m_proxy || !io || !io->create(&cmd) || !cmd) {
+        QViewHostDialog::refuseApplyOf(this);
         return;
+    }
     cmd->req().hardwareId = m_hardwareId;
     cmd->req().enabled = !m_disabled->isChecked();
     cmd->req().singleboard = cmd->req().enabled ? m_single->isChecked() : true;
     m_proxy->send(cmd);
-    executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+    // A change the board refused (its box says why) keeps the host dialog open with the choice.
+    if (!executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE")))
+        QViewHostDialog::refuseApplyOf(this);
     cmd->release();
 }

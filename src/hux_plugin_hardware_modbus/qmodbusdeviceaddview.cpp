@@ -1,5 +1,7 @@
 #include "qmodbusdeviceaddview.h"
+#include "dialogs/qviewhostdialog.h"
 #include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
 
 #include "qmodbusdiscoverywidget.h"
 #include "qmodbusforms.h"
@@ -12,6 +14,7 @@
 #include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
@@ -183,33 +186,48 @@ void QModbusDeviceAddView::editAddressTable()
 
 void QModbusDeviceAddView::applyChanges()
 {
+    // A refusal keeps the host dialog open with what was typed and chosen, to be mended there.
+    const auto refuse = [this](const QString& text) {
+        if (!text.isEmpty())
+            QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warning!"), text, QMessageBox::Ok);
+        QViewHostDialog::refuseApplyOf(this);
+    };
+    if (!m_proxy) {
+        refuse(QString());
+        return;
+    }
     if (m_tabs->currentIndex() == 0) {
         const QModbusHwModel* selected = selectedModel();
-        if (!selected || !m_proxy)
+        if (!selected) {
+            refuse(tr("No device model was selected!"));
             return;
+        }
         QModbusHwModel model = *selected;
         if (!isEmpty(m_addressTable))
             model.addressTable = m_addressTable;
+        bool added = false;
         if (m_connectionType->currentIndex() == 0) {
-            const auto cmd = qCreateMessage<IfModbusTcpAddConfig>(m_app);
-            if (!cmd)
-                return;
-            cmd->req().model = model;
-            cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
-            QModbusForms::run(cmd.get(), m_proxy, this, m_app);
-        } else {
-            const auto cmd = qCreateMessage<IfModbusRtuAddConfig>(m_app);
-            if (!cmd)
-                return;
+            if (const auto cmd = qCreateMessage<IfModbusTcpAddConfig>(m_app)) {
+                cmd->req().model = model;
+                cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
+                added = QModbusForms::run(cmd.get(), m_proxy, this, m_app);
+            }
+        } else if (const auto cmd = qCreateMessage<IfModbusRtuAddConfig>(m_app)) {
             cmd->req().model = model;
             cmd->req().config = m_line.config(m_serverAddress->value());
-            QModbusForms::run(cmd.get(), m_proxy, this, m_app);
+            added = QModbusForms::run(cmd.get(), m_proxy, this, m_app);
         }
+        if (!added)
+            refuse(QString());
         return;
     }
-    if (!m_proxy)
+    const QList<QHardwareDeviceData> chosen = m_discovery->selectedHardware();
+    if (chosen.isEmpty()) {
+        refuse(tr("No device was selected!"));
         return;
-    for (const QHardwareDeviceData& device : m_discovery->selectedHardware()) {
+    }
+    bool allAdded = true;
+    for (const QHardwareDeviceData& device : chosen) {
         const QModbusHwModel* match = nullptr;
         for (const QModbusHwModel& m : qAsConst(m_tcpModels))
             if (m.manufacturer == device.manufacturer && m.model == device.model) {
@@ -223,6 +241,8 @@ void QModbusDeviceAddView::applyChanges()
             return;
         cmd->req().model = *match;
         cmd->req().config = { device.address, 502, 1 };
-        QModbusForms::run(cmd.get(), m_proxy, this, m_app);
+        allAdded = QModbusForms::run(cmd.get(), m_proxy, this, m_app) && allAdded;
     }
+    if (!allAdded)
+        refuse(QString());
 }

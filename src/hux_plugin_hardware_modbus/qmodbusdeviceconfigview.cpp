@@ -1,4 +1,5 @@
 #include "qmodbusdeviceconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include "qmodbusforms.h"
 
@@ -139,23 +140,23 @@ void QModbusDeviceConfigView::editAddressTable()
 
 void QModbusDeviceConfigView::setConfig()
 {
-    if (!m_proxy)
-        return;
-    if (m_tcp) {
-        const auto cmd = qCreateMessage<IfModbusTcpSetConfig>(m_app);
-        if (!cmd)
-            return;
-        cmd->req().hardwareId = m_hardwareId;
-        cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
-        cmd->req().addressTable = m_addressTable;
-        QModbusForms::run(cmd.get(), m_proxy, this, m_app);
-        return;
+    // A change the engine refused (its box says why) keeps the host dialog open with the form.
+    bool applied = false;
+    if (m_proxy && m_tcp) {
+        if (const auto cmd = qCreateMessage<IfModbusTcpSetConfig>(m_app)) {
+            cmd->req().hardwareId = m_hardwareId;
+            cmd->req().config = { m_ip->text(), m_tcpPort->value(), m_serverAddress->value() };
+            cmd->req().addressTable = m_addressTable;
+            applied = QModbusForms::run(cmd.get(), m_proxy, this, m_app);
+        }
+    } else if (m_proxy) {
+        if (const auto cmd = qCreateMessage<IfModbusRtuSetConfig>(m_app)) {
+            cmd->req().hardwareId = m_hardwareId;
+            cmd->req().config = m_line.config(m_serverAddress->value());
+            cmd->req().addressTable = m_addressTable;
+            applied = QModbusForms::run(cmd.get(), m_proxy, this, m_app);
+        }
     }
-    const auto cmd = qCreateMessage<IfModbusRtuSetConfig>(m_app);
-    if (!cmd)
-        return;
-    cmd->req().hardwareId = m_hardwareId;
-    cmd->req().config = m_line.config(m_serverAddress->value());
-    cmd->req().addressTable = m_addressTable;
-    QModbusForms::run(cmd.get(), m_proxy, this, m_app);
+    if (!applied)
+        QViewHostDialog::refuseApplyOf(this);
 }

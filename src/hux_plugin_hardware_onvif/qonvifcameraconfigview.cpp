@@ -1,4 +1,5 @@
 #include "qonvifcameraconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include "qonvifviewsupport.h"
 
@@ -616,32 +617,36 @@ void QOnvifCameraConfigView::applyChanges()
         forms[s].multicastPort = tab.multicastPort->value();
         forms[s].multicastTtl = tab.multicastTtl->value();
     }
+    // A change the camera refused (its box says why) keeps the host dialog open with the form.
+    bool applied = true;
     for (const QOnvifVideoEncoder& encoder : m_state.encoderWrites(forms)) {
         auto cmd = QOnvifViews::create<IfOnvifSetVideoEncoder>(m_app);
         if (!cmd)
             break;
         cmd->req().encoder = encoder;
-        runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+        applied = runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE")) && applied;
     }
     QOnvifSetStreamProfilesReq selection;
     if (QOnvifCameraState::streamProfiles(forms, m_mode->currentIndex(), &selection)) {
         if (auto cmd = QOnvifViews::create<IfOnvifSetStreamProfiles>(m_app)) {
             cmd->req() = selection;
-            runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+            applied = runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE")) && applied;
         }
     }
     bool pictureChanged = false;
     for (int p = 0; p < PictureCount; ++p)
         pictureChanged = pictureChanged || m_sliders[p]->value() != m_loadedPicture[p];
-    if (!pictureChanged)
-        return;
-    if (auto cmd = QOnvifViews::create<IfOnvifSetPictureSettings>(m_app)) {
-        cmd->req().brightness = m_sliders[Brightness]->value();
-        cmd->req().contrast = m_sliders[Contrast]->value();
-        cmd->req().saturation = m_sliders[Saturation]->value();
-        cmd->req().sharpness = m_sliders[Sharpness]->value();
-        runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE"));
+    if (pictureChanged) {
+        if (auto cmd = QOnvifViews::create<IfOnvifSetPictureSettings>(m_app)) {
+            cmd->req().brightness = m_sliders[Brightness]->value();
+            cmd->req().contrast = m_sliders[Contrast]->value();
+            cmd->req().saturation = m_sliders[Saturation]->value();
+            cmd->req().sharpness = m_sliders[Sharpness]->value();
+            applied = runOnChannel(cmd.get(), QStringLiteral("DEFAULT_MESSAGE")) && applied;
+        }
     }
+    if (!applied)
+        QViewHostDialog::refuseApplyOf(this);
 }
 
 void QOnvifCameraConfigView::resizeEvent(QResizeEvent* event)

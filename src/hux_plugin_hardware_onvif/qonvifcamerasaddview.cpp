@@ -1,4 +1,5 @@
 #include "qonvifcamerasaddview.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include "qonvifviewsupport.h"
 
@@ -337,9 +338,12 @@ void QOnvifCamerasAddView::traceStateChanged(bool checked)
 
 void QOnvifCamerasAddView::applyChanges()
 {
+    // A refusal keeps the host dialog open with what was typed, to be mended there.
     auto cmd = QOnvifViews::create<IfOnvifAddCameras>(m_app);
-    if (!cmd)
+    if (!cmd || !m_proxy) {
+        QViewHostDialog::refuseApplyOf(this);
         return;
+    }
     const bool global = m_globalLogin->isChecked();
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = m_list->topLevelItem(i);
@@ -362,8 +366,11 @@ void QOnvifCamerasAddView::applyChanges()
     }
     if (cmd->req().cameras.isEmpty()) {
         QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Warinig!"), tr("No camera was selected!"));
+        QViewHostDialog::refuseApplyOf(this);
         return;
     }
-    if (m_proxy)
-        m_proxy->send(cmd.get());
+    // The answer is waited for: cameras the engine did not add (the box says why) keep their form.
+    m_proxy->send(cmd.get());
+    if (!executeCmd(cmd.get(), this, m_app ? m_app->log() : nullptr, QStringLiteral("DEFAULT_MESSAGE")))
+        QViewHostDialog::refuseApplyOf(this);
 }

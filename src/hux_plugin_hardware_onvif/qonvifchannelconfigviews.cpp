@@ -1,4 +1,5 @@
 #include "qonvifchannelconfigviews.h"
+#include "dialogs/qviewhostdialog.h"
 #include "dialogs/qmodalloops.h"
 
 #include "qonvifviewsupport.h"
@@ -108,6 +109,8 @@ QOnvifOutputConfigView::QOnvifOutputConfigView(HuxInterface* app, const QString&
 
 void QOnvifOutputConfigView::applyChanges()
 {
+    // A change the camera refused (its box says why) keeps the host dialog open with the form.
+    bool applied = true;
     if (!m_token.isEmpty()) {
         if (auto cmd = QOnvifViews::create<IfOnvifSetOutputSettings>(m_app)) {
             QOnvifOutputSettings& output = cmd->req().output;
@@ -122,13 +125,15 @@ void QOnvifOutputConfigView::applyChanges()
             output.idleState = idle == 0 ? QStringLiteral("closed")
                 : idle == 1              ? QStringLiteral("open")
                                          : QString();
-            run(cmd.get());
+            applied = run(cmd.get()) && applied;
         }
     }
     if (auto cmd = QOnvifViews::create<IfHardwareSetChannelName>(m_app)) {
         cmd->req().name = m_name->text();
-        run(cmd.get());
+        applied = run(cmd.get()) && applied;
     }
+    if (!applied)
+        QViewHostDialog::refuseApplyOf(this);
 }
 
 QOnvifAudioConfigView::QOnvifAudioConfigView(HuxInterface* app, const QString& name,
@@ -182,20 +187,25 @@ QOnvifAudioConfigView::QOnvifAudioConfigView(HuxInterface* app, const QString& n
 
 void QOnvifAudioConfigView::applyChanges()
 {
+    bool applied = true;
     if (auto cmd = QOnvifViews::create<IfHardwareSetChannelName>(m_app)) {
         cmd->req().name = m_name->text();
-        run(cmd.get());
+        applied = run(cmd.get());
     }
     const QOnvifMulticastSettings& loaded = m_encoder.multicastSettings;
-    if (m_address->text() == loaded.address && m_port->value() == loaded.port && m_ttl->value() == loaded.ttl)
-        return;
-    if (auto cmd = QOnvifViews::create<IfOnvifSetAudioEncoder>(m_app)) {
-        cmd->req().encoder = m_encoder;
-        cmd->req().encoder.multicastSettings.address = m_address->text();
-        cmd->req().encoder.multicastSettings.port = m_port->value();
-        cmd->req().encoder.multicastSettings.ttl = m_ttl->value();
-        run(cmd.get());
+    const bool same
+        = m_address->text() == loaded.address && m_port->value() == loaded.port && m_ttl->value() == loaded.ttl;
+    if (!same) {
+        if (auto cmd = QOnvifViews::create<IfOnvifSetAudioEncoder>(m_app)) {
+            cmd->req().encoder = m_encoder;
+            cmd->req().encoder.multicastSettings.address = m_address->text();
+            cmd->req().encoder.multicastSettings.port = m_port->value();
+            cmd->req().encoder.multicastSettings.ttl = m_ttl->value();
+            applied = run(cmd.get()) && applied;
+        }
     }
+    if (!applied)
+        QViewHostDialog::refuseApplyOf(this);
 }
 
 QOnvifSerialConfigView::QOnvifSerialConfigView(HuxInterface* app, const QString& name,
@@ -273,7 +283,8 @@ void QOnvifSerialConfigView::applyChanges()
     config.charLength = m_charLength->currentData().toInt();
     config.stopBit = m_stopBit->currentData().toInt();
     cmd->req().config = config;
-    run(cmd.get(), tr("Unable to configure port!"));
+    if (!run(cmd.get(), tr("Unable to configure port!")))
+        QViewHostDialog::refuseApplyOf(this);
 }
 
 void QOnvifSerialConfigView::showTerminal()

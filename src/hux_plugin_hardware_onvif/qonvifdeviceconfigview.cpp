@@ -1,4 +1,5 @@
 #include "qonvifdeviceconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 
 #include "qonvifviewsupport.h"
 
@@ -104,12 +105,20 @@ void QOnvifDeviceConfigView::applyChanges()
                "available "
                "again in a few minutes. Do you wish to continue?"),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
-        if (answer != QMessageBox::Yes)
+        // Not now: the form stays open with the new address.
+        if (answer != QMessageBox::Yes) {
+            QViewHostDialog::refuseApplyOf(this);
             return;
+        }
     }
-    if (m_proxy) {
-        m_proxy->send(cmd.get());
-        executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+    if (!m_proxy) {
+        QViewHostDialog::refuseApplyOf(this);
+        return;
+    }
+    m_proxy->send(cmd.get());
+    if (!executeCmd(cmd.get(), this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"))) {
+        QViewHostDialog::refuseApplyOf(this);
+        return;
     }
     m_address->setModified(false);
     m_login->setModified(false);

@@ -15,6 +15,7 @@
 #include "interfaces/viewmanagerinterface.h"
 #include "qhuxutils.h"
 #include "interfaces/settingsinterface.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
@@ -186,7 +187,7 @@ void QRtspCameraConfigView::buildForm()
         rows.url = new QRtspUrlComboBox(m_templates, this);
         rows.url->setObjectName(QStringLiteral("stream%1Url").arg(s + 1));
         rows.port = new QSpinBox(this);
-        rows.port->setRange(0, 65535);
+        rows.port->setRange(MinPort, MaxPort);
         rows.port->setValue(554);
         rows.transport = new QComboBox(this);
         rows.transport->addItems({ tr("UDP"), tr("TCP"), tr("HTTP") });
@@ -265,7 +266,10 @@ void QRtspCameraConfigView::showConfig(const QRtspCameraConfig& config)
     const QRtspStreamConfig* streams[3] = { &config.stream1, &config.stream2, &config.stream3 };
     for (int s = 0; s < 3; ++s) {
         m_streams[s].url->setEditText(streams[s]->uri);
-        m_streams[s].port->setValue(streams[s]->port);
+        // A stored port outside 1 to 65535 (0 beside a whole URL) shows as it is; a stream not stored
+        // (no URL, port 0) shows the form's own port for when it is taken into use.
+        showPort(
+            m_streams[s].port, streams[s]->uri.isEmpty() && streams[s]->port == 0 ? 554 : streams[s]->port);
         m_streams[s].transport->setCurrentIndex(transportIndex(streams[s]->transport));
     }
     m_enabled->setChecked(config.enabled);
@@ -335,6 +339,20 @@ void QRtspCameraConfigView::applyChanges()
     for (int s = 0; s <= qMin(2, qMax(0, m_mode->currentIndex())); ++s) {
         if (streams[s]->uri.isEmpty()) {
             refuse(tr("URL must not be empty !"));
+            return;
+        }
+    }
+    // The port goes into the stream's URL when the URL is a path, and is the HTTP port of a tunnel;
+    // beside a whole URL otherwise nothing reads it.
+    for (int s = 0; s <= qMin(2, qMax(0, m_mode->currentIndex())); ++s) {
+        const QString& uri = streams[s]->uri;
+        const bool wholeUrl
+            = uri.startsWith(QLatin1String("rtsp:")) || uri.startsWith(QLatin1String("http:"));
+        if (wholeUrl && streams[s]->transport != 3)
+            continue;
+        const QString why = takePort(m_streams[s].port, tr("stream %1 port").arg(s + 1));
+        if (!why.isEmpty()) {
+            refuse(why);
             return;
         }
     }

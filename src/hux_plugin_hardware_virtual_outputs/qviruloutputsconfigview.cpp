@@ -1,4 +1,5 @@
 #include "qviruloutputsconfigview.h"
+#include "dialogs/qviewhostdialog.h"
 #include "qobjectviewpoll.h"
 
 #include "dialogs/qcmddialog.h"
@@ -101,10 +102,14 @@ void QVirualOutputsConfigView::setOutputCount()
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
     IfHardwareSetVirtualOutputCount* cmd = nullptr;
-    if (!m_proxy || !io || !io->create(&cmd) || !cmd)
+    if (!m_proxy || !io || !io->create(&cmd) || !cmd) {
+        QViewHostDialog::refuseApplyOf(this);
         return;
+    }
     cmd->req().count = m_count->value();
     m_proxy->send(cmd);
-    executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE"));
+    // A count the engine refused (its box says why) keeps the host dialog open with it.
+    if (!executeCmd(cmd, this, m_app->log(), QStringLiteral("DEFAULT_MESSAGE")))
+        QViewHostDialog::refuseApplyOf(this);
     cmd->release();
 }

@@ -4,6 +4,7 @@
 
 #include "app/connection/qaddressfields.h"
 #include "dialogs/qviewhooks.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFormLayout>
@@ -34,7 +35,7 @@ QSetServerDialog::QSetServerDialog(QWidget* parent)
     m_address->setObjectName(QStringLiteral("addressLineEdit"));
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("portSpinBox"));
-    m_port->setRange(0, 99999);
+    m_port->setRange(MinPort, MaxPort);
     m_port->setValue(9000);
     m_login = new QLineEdit(this);
     m_login->setObjectName(QStringLiteral("loginLineEdit"));
@@ -66,7 +67,8 @@ void QSetServerDialog::setEditMode(const QString& id, const QString& address, in
     m_id->setValue(id.section(QLatin1Char('.'), -1).toInt());
     m_id->setReadOnly(true);
     m_address->setText(address);
-    m_port->setValue(port);
+    // A stored port outside 1 to 65535 shows as it is, and OK refuses it.
+    showPort(m_port, port);
     m_login->setText(login);
     // The manager never hands out a stored password: an empty field keeps it.
     m_password->clear();

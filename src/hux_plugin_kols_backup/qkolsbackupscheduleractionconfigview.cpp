@@ -306,7 +306,7 @@ void QKolsBackupSchedulerActionConfigView::serverChanged(const QString& deviceId
     cmd->req().returnServerSchemaId = deviceId;
     m_proxy->send(cmd);
     if (!executeCmd(cmd, this, m_app->log())) {
-        auto* item = new QListWidgetItem(QCmdUtils::statusText(cmd->state()), m_channels);
+        auto* item = new QListWidgetItem(QCmdUtils::outcomeText(cmd), m_channels);
         item->setFlags(Qt::NoItemFlags);
         cmd->release();
         return;

@@ -330,7 +330,7 @@ void QPolonConfigView::importConfiguration()
     QListWidgetItem* item = m_modules->currentItem();
     if (!item)
         return;
-    const QString text = importPolonConfiguration();
+    const QString text = importPolonConfiguration(this);
     if (text.isEmpty())
         return;
     const QString key = item->data(KeyRole).toString();

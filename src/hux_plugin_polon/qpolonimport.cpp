@@ -292,16 +292,16 @@ QString readPolonConfigurationFile(const QString& path)
     return QString();
 }
 
-QString importPolonConfiguration()
+QString importPolonConfiguration(QWidget* parent)
 {
-    const QString path = QHuxFileDialog::getOpenFileName(nullptr, tr("Import configuration"),
+    const QString path = QHuxFileDialog::getOpenFileName(parent, tr("Import configuration"),
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
         tr("POLON configuration file (*.xml *.pc6)"));
     if (path.isEmpty())
         return QString();
     const QString text = readPolonConfigurationFile(path);
     if (text.isEmpty())
-        QHuxUtils::showMessage(QMessageBox::Warning, nullptr, tr("Error!"),
+        QHuxUtils::showMessage(QMessageBox::Warning, parent, tr("Error!"),
             tr("Can't read file \"%1\"!").arg(path), QMessageBox::Ok);
     return text;
 }

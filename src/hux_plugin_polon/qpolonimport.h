@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+class QWidget;
+
 // Panel configuration files: a plain ".xml" document, or a ".pc6" zip archive holding the document
 // (the first entry, by name, whose root "setup" has a child "system"). The result is the document
 // written out again in one line; empty when the file cannot be read.
@@ -23,5 +25,6 @@ QString polonConfigurationFromArchive(const QByteArray& archive);
 QString readPolonConfigurationFile(const QString& path);
 
 // Asks for a file ("Import configuration") and returns its configuration; empty when cancelled, or
-// after the "Can't read file" box when it cannot be read.
-QString importPolonConfiguration();
+// after the "Can't read file" box when it cannot be read. The prompt and the box are the parent
+// view's, so that the seam ends them before the view goes.
+QString importPolonConfiguration(QWidget* parent);

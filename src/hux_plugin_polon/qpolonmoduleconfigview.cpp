@@ -152,7 +152,7 @@ void QPolonModuleConfigView::setConfiguration()
 
 void QPolonModuleConfigView::importConfiguration()
 {
-    const QString text = importPolonConfiguration();
+    const QString text = importPolonConfiguration(this);
     if (text.isEmpty())
         return;
     m_configuration = text;

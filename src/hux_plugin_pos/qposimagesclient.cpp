@@ -78,12 +78,20 @@ QString QPosImagesClient::fileName(const QString& name, const QString& subdir) c
     return PosImageFiles::filePath(m_folder, name, subdir);
 }
 
+QWidget* QPosImagesClient::ownerWidget() const
+{
+    for (QObject* object = parent(); object; object = object->parent())
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            return widget;
+    return nullptr;
+}
+
 void QPosImagesClient::information(const QString& title, const QString& text)
 {
     if (hooks().information)
         hooks().information(title, text);
     else
-        QHuxUtils::showMessage(QMessageBox::Information, nullptr, title, text, QMessageBox::Ok);
+        QHuxUtils::showMessage(QMessageBox::Information, ownerWidget(), title, text, QMessageBox::Ok);
 }
 
 int QPosImagesClient::runChooser(QPosImagesFileDialog* dialog)
@@ -101,19 +109,24 @@ void QPosImagesClient::updateImages()
         return;
     const QIfPtr<IfPosGetImageList> held = QIfPtr<IfPosGetImageList>::adopt(list);
     m_imgProxy->send(list);
-    if (!executeCmd(list, nullptr, m_app->log(), tr("Unable to get image list!")))
+    if (!executeCmd(list, ownerWidget(), m_app->log(), tr("Unable to get image list!")))
         return;
     const QList<QPosImageInfo> images = PosImageFiles::usableEntries(list->res().images);
     PosImageFiles::removeStale(m_folder, images);
 
-    QProgressDialog progress(tr("Updating images..."), tr("Cancel"), 0, images.size());
+    QProgressDialog progress(tr("Updating images..."), tr("Cancel"), 0, images.size(), ownerWidget());
     progress.setMinimumDuration(0);
     progress.setWindowModality(Qt::WindowModal);
     progress.show();
+    // The modal progress turns the event loop on every value: a loop of the seam, which an end (the
+    // logout, the view leaving the grid) ends as a rejection.
+    const QModalLoops::Scope seam(&progress);
+    bool rejected = false;
+    QObject::connect(&progress, &QDialog::rejected, &progress, [&rejected] { rejected = true; });
     for (int i = 0; i < images.size(); ++i) {
         if (hooks().progress)
             hooks().progress(&progress, i);
-        if (progress.wasCanceled())
+        if (progress.wasCanceled() || rejected || QModalLoops::ending())
             break;
         progress.setValue(i);
         progress.setLabelText(images[i].name);
@@ -165,7 +178,7 @@ void QPosImagesClient::addImage(const QString& name, const QString& subdir)
     if (!m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&add) || !add)
         return;
     const QIfPtr<IfPosAddImage> held = QIfPtr<IfPosAddImage>::adopt(add);
-    QPosImagesFileDialog chooser(m_app, m_folder, true, name, subdir, nullptr);
+    QPosImagesFileDialog chooser(m_app, m_folder, true, name, subdir, ownerWidget());
     if (runChooser(&chooser) != QDialog::Accepted)
         return;
     const QPixmap picture = chooser.pixmap();
@@ -182,7 +195,7 @@ void QPosImagesClient::addImage(const QString& name, const QString& subdir)
         return;
     }
     m_imgProxy->send(add);
-    if (!executeCmd(add, nullptr, m_app->log(), tr("Unable to add image!")))
+    if (!executeCmd(add, ownerWidget(), m_app->log(), tr("Unable to add image!")))
         return;
     const QString folder = m_folder + QLatin1Char('/') + add->req().subdir;
     if (!QFileInfo(folder).isDir())
@@ -199,7 +212,7 @@ void QPosImagesClient::removeImage(const QString& name, const QString& subdir)
     if (!m_app->core()->ioManager() || !m_app->core()->ioManager()->create(&del) || !del)
         return;
     const QIfPtr<IfPosDelImage> held = QIfPtr<IfPosDelImage>::adopt(del);
-    QPosImagesFileDialog chooser(m_app, m_folder, false, name, subdir, nullptr);
+    QPosImagesFileDialog chooser(m_app, m_folder, false, name, subdir, ownerWidget());
     if (runChooser(&chooser) != QDialog::Accepted)
         return;
     del->req().name = chooser.imageName();
@@ -209,7 +222,7 @@ void QPosImagesClient::removeImage(const QString& name, const QString& subdir)
     if (path.isEmpty())
         return;
     m_imgProxy->send(del);
-    if (!executeCmd(del, nullptr, m_app->log(), tr("Unable to remove image!")))
+    if (!executeCmd(del, ownerWidget(), m_app->log(), tr("Unable to remove image!")))
         return;
     Q_VERIFY(QFile::remove(path));
     information(tr("Remove image"), tr("Image was removed."));

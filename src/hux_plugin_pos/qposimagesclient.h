@@ -12,6 +12,7 @@ class HuxInterface;
 class IfObjectProxy;
 class QPosImagesFileDialog;
 class QProgressDialog;
+class QWidget;
 
 // The one writer of the local receipt pictures: keeps the images folder in step with a device's
 // "object.pos.images", and adds and removes pictures there and locally.
@@ -54,6 +55,9 @@ public slots:
 private:
     // False when the server did not answer within the wait.
     bool download(const QString& name, const QString& subdir);
+    // The view the client serves: its dialogs and boxes are that view's, so that the seam ends them
+    // before the view goes.
+    QWidget* ownerWidget() const;
     void information(const QString& title, const QString& text);
     int runChooser(QPosImagesFileDialog* dialog);
 

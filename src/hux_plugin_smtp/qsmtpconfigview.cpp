@@ -12,6 +12,7 @@
 #include "qassert.h"
 #include "smtp/qsmtpmessages.h"
 #include "widgets/qconfigheaderlabel.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QRegExp>
 #include <QtGui/QRegExpValidator>
@@ -222,12 +223,18 @@ void QSmtpConfigView::applyChanges()
         return;
     IfApp* core = m_app ? m_app->core() : nullptr;
     IfIoManager* io = core ? core->ioManager() : nullptr;
+    // A port the server cannot be reached on is refused here with the reason; nothing is sent.
+    const QString why = takePort(m_port);
+    if (!why.isEmpty()) {
+        QHuxUtils::showMessage(QMessageBox::Warning, this, tr("SMTP"), why);
+        return;
+    }
     IfSmtpSetConfiguration* cmd = nullptr;
     if (!Q_VERIFY(io && io->create(&cmd) && cmd))
         return;
     QSmtpConfiguration& c = cmd->req().smtpConfiguration;
     c.host = m_host->text();
-    c.port = m_port->text().toInt(); // no number: 0
+    c.port = m_port->text().toInt();
     c.userName = m_userName->text();
     c.password = m_password->text();
     c.connectionType = connectionType();
@@ -248,6 +255,9 @@ void QSmtpConfigView::applyChanges()
 void QSmtpConfigView::sendTestMessage()
 {
     applyChanges();
+    // A refused port was said by the apply; the mail would go with the settings stored before.
+    if (!portRefusal(m_port->text()).isEmpty())
+        return;
     if (m_recipientAddress->text().isEmpty() || m_recipientName->text().isEmpty()
         || m_senderAddress->text().isEmpty() || m_senderName->text().isEmpty()) {
         QHuxUtils::showMessage(QMessageBox::Information,

@@ -262,6 +262,20 @@ TEST_F(LocalStreamTest, ActivationSeeksToThePlayersPosition)
     EXPECT_EQ(view.times, QList<qint64>({ time(30) }));
 }
 
+// The stream sought while nobody watched, where the player found nothing to play (its position is
+// none): the view that comes gets what lies at the time sought, not the first status.
+TEST_F(LocalStreamTest, ActivationReadsTheTimeSoughtWhenThePlayerHasNoPosition)
+{
+    record();
+    make();
+    EXPECT_FALSE(stream->seek(time(40)));
+    EXPECT_LE(archive->reader(kPlayerNumber)->videoStream()->position(), 0);
+    PlayerView view(playerStream(), false);
+    engine.scheduler.runPending();
+    EXPECT_EQ(view.times, QList<qint64>({ time(40) }));
+    EXPECT_EQ(stream->nextPosition(), time(41));
+}
+
 TEST_F(LocalStreamTest, RecordCommandsReachTheCurrentWriter)
 {
     QArchiveClock clock;
@@ -313,6 +327,37 @@ TEST_F(LocalStreamTest, MapOfAnHourIsFifteenHundredBuckets)
     QArchiveLocalMap none(
         &engine.app, &storage, QStringLiteral("video..live..0..hux..1"), &engine.scheduler, kPlayerNumber);
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(checkChannelId(channelId))")));
+}
+
+// The channel's map made while the player shows a span already (the login after a logout: the
+// engine's reader kept its span, and the bar asks for that span again, which changes nothing): the
+// strip is filled at once. Without a span nothing is read.
+TEST_F(LocalStreamTest, AMapMadeUnderASpanShownFillsItsStripAtOnce)
+{
+    IfArchiveMapEx* found = nullptr;
+    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
+        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
+    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    auto strip = [&] {
+        QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
+        map->getData(colours.data(), colours.size());
+        return colours;
+    };
+    {
+        QArchiveLocalMap before(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
+        EXPECT_EQ(map->begin(), map->end()) << "filled without a span";
+    }
+    const qint64 from = time(0);
+    const qint64 to = from + 3600 * 1000;
+    archive->reader(kPlayerNumber)->setRange(from, to);
+    QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
+    EXPECT_EQ(map->begin(), from);
+    EXPECT_EQ(map->end(), to);
+    EXPECT_EQ(strip(), QVector<quint32>(QArchiveLocalMap::Buckets, 0xFF0000FFu));
+    // The same span asked for again changes nothing, and the strip stays.
+    archive->reader(kPlayerNumber)->setRange(from, to);
+    engine.scheduler.runPending();
+    EXPECT_EQ(strip(), QVector<quint32>(QArchiveLocalMap::Buckets, 0xFF0000FFu));
 }
 
 // A channel still recording: the strip is filled again when new pictures land inside the span shown,

@@ -67,4 +67,10 @@ TEST(ServerReportScan, TheLogKeepsTheBeginningOfALongReport)
     EXPECT_EQ(serverReportForLog(longText),
         QString(ServerReportLoggedSize, QLatin1Char('b'))
             + QStringLiteral("... (%1 characters)").arg(longText.size()));
+    // A character of two UTF-16 units across the cut goes whole.
+    const QString paired = QString(ServerReportLoggedSize - 1, QLatin1Char('b'))
+        + QString::fromUtf8("\xf0\x9f\x98\x80") + QStringLiteral("e");
+    EXPECT_EQ(serverReportForLog(paired),
+        QString(ServerReportLoggedSize - 1, QLatin1Char('b'))
+            + QStringLiteral("... (%1 characters)").arg(paired.size()));
 }

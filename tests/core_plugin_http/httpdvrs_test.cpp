@@ -223,6 +223,12 @@ TEST_F(HttpDvrs, EveryRefusalSaysWhy)
     QDvrMoveReq move;
     move.itemId = QStringLiteral("s1");
     move.newParentId = QStringLiteral("g9");
+    // An id is named cut at 100 UTF-16 units, at a whole character: a pair across the cut goes whole.
+    const QString a99(99, QLatin1Char('a'));
+    QDvrDelReq paired;
+    paired.dvrId = a99 + QString::fromUtf8("\xf0\x9f\x98\x80") + QStringLiteral("tail");
+    QDvrDelReq hostile;
+    hostile.dvrId = QStringLiteral("a") + QChar(0) + QStringLiteral("b\n\x1b[2J");
     const struct
     {
         QString command;
@@ -238,12 +244,15 @@ TEST_F(HttpDvrs, EveryRefusalSaysWhy)
         { QStringLiteral("DvrDel"), json(del), "No server s9 in the list." },
         { QStringLiteral("DvrSetGroupName"), json(rename), "No group g9 in the list." },
         { QStringLiteral("DvrMove"), json(move), "s1 cannot move into g9." },
+        { QStringLiteral("DvrDel"), json(paired), "No server " + a99.toUtf8() + " in the list." },
+        // Control characters of the id come back escaped.
+        { QStringLiteral("DvrDel"), json(hostile), "No server a\\x00b\\n\\x1b[2J in the list." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command.toStdString() + " " + c.reason.toStdString());
         const HttpReply reply = post("admin", c.command, c.body);
         ASSERT_TRUE(reply.ran);
         EXPECT_EQ(reply.status, 400);
-        EXPECT_EQ(reply.body, c.reason + "\r\n");
+        EXPECT_EQ(reply.body.toStdString(), (c.reason + "\r\n").toStdString());
     }
 }

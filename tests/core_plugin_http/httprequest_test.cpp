@@ -214,6 +214,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestAbort,
             "HttpRequest: received broken HTTP request, invalid first line" },
         AbortCase { "httpInsideAWord", "GET / xHTTP/1.1\r\n\r\n", 400,
             "HttpRequest: received broken HTTP request, invalid first line" },
+        // A bare CR or a NUL would let a proxy in front read another request than this server.
+        AbortCase { "bareCrInTheFirstLine", "GET /a\rFORGEDCR HTTP/1.1\r\n\r\n", 400,
+            "HttpRequest: received broken HTTP request, CR or NUL in the first line" },
+        AbortCase { "nulInTheFirstLine", "GET /a" + QByteArray(1, '\0') + "b HTTP/1.1\r\n\r\n", 400,
+            "HttpRequest: received broken HTTP request, CR or NUL in the first line" },
+        AbortCase { "bareCrInAHeader", "GET / HTTP/1.1\r\nX-A: a\rb\r\n\r\n", 400,
+            "HttpRequest: received broken HTTP request, CR or NUL in a header line" },
+        AbortCase { "nulInAHeader", "GET / HTTP/1.1\r\nX-A: a" + QByteArray(1, '\0') + "b\r\n\r\n", 400,
+            "HttpRequest: received broken HTTP request, CR or NUL in a header line" },
         AbortCase { "versionNine", "GET / HTTP/9.9\r\n\r\n", 505, "HttpRequest: unsupported HTTP version" },
         AbortCase { "versionTwo", "GET / HTTP/2.0\r\n\r\n", 505, "HttpRequest: unsupported HTTP version" },
         AbortCase { "negativeLength", "POST / HTTP/1.1\r\nContent-Length: -5\r\n\r\nabc", 400,
@@ -238,6 +247,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpRequestAbort,
             "1000001\r\n\r\n",
             413, "HttpRequest: expected multipart body is too large" }),
     [](const ::testing::TestParamInfo<AbortCase>& info) { return std::string(info.param.name); });
+
+// The request line reaches the log whole, what follows a NUL too (the log writes it escaped).
+TEST(HttpRequest, theRequestLineIsLoggedWholeANulIncluded)
+{
+    FakeLog log;
+    FakeApp app;
+    app.setLog(&log);
+    const QByteArray line = "GET /a" + QByteArray(1, '\0') + "b?x=1 HTTP/1.1";
+    const Parsed p = parse(line + "\r\n\r\n", 0, &app);
+    EXPECT_EQ(p.request->errorStatus(), 400);
+    EXPECT_TRUE(log.contains(QString::fromLatin1(line.constData(), line.size())));
+}
 
 TEST(HttpRequest, plainBodyRefusedBeforeAnyBodyByte)
 {

@@ -8,6 +8,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QTemporaryFile>
 
 namespace {
 
@@ -68,6 +69,10 @@ TEST_F(HttpCommands, ACommandIsAnsweredWithItsResponseInTheAskedForm)
     startServer();
     const QByteArray json = "application/json";
     const QByteArray xml = "application/xml; charset=utf-8";
+    const QByteArray text = "text/plain; charset=utf-8";
+    const QByteArray notReadAsJson
+        = "Malformed XML body at line 1, column 1 (offset 1): Start tag expected. (a JSON "
+          "body is read only when the Accept header asks for application/json)\r\n";
     const struct
     {
         QByteArray body;
@@ -82,11 +87,13 @@ TEST_F(HttpCommands, ACommandIsAnsweredWithItsResponseInTheAskedForm)
         { pingXml, "application/json", 200, R"({"echoed":42})", json },
         { pingXml, QByteArray(), 200, "<TestPingRes><echoed>42</echoed></TestPingRes>", xml },
         // Without "application/json" (compared case-sensitively) a JSON body is not read.
-        { pingJson, QByteArray(), 400, QByteArray(), xml },
-        { pingJson, "Application/JSON", 400, QByteArray(), xml },
-        { "<nonsense/>", "application/json", 400, QByteArray(), xml },
+        { pingJson, QByteArray(), 400, notReadAsJson, text },
+        { pingJson, "Application/JSON", 400, notReadAsJson, text },
+        { "<nonsense/>", "application/json", 400,
+            "Unexpected XML element <nonsense> at line 1, column 11 (offset 11)\r\n", text },
         // Repeated keys never reach Qt's JSON parser.
-        { R"({"value":21,"value":22,"text":"x"})", "application/json", 400, QByteArray(), xml },
+        { R"({"value":21,"value":22,"text":"x"})", "application/json", 400,
+            "The JSON body repeats the key \"value\"\r\n", text },
     };
     for (const auto& c : cases) {
         const HttpReply reply = post(QStringLiteral("/api/TestPing?object=object.test"), c.body, c.accept);
@@ -108,23 +115,104 @@ TEST_F(HttpCommands, UnknownNamesAndObjectsAreRefused)
     const QIfPtr<IfUnknownObject> plain(static_cast<IfObjectProxy*>(new QObjectProxy(&app, unbound)));
     ASSERT_TRUE(objects.registerObject(unbound, plain.get()));
     startServer();
+    const QByteArray longName(300, 'N');
     const struct
     {
-        const char* target;
+        QByteArray target;
         int status;
+        QByteArray body;
     } cases[] = {
-        { "/api/NoSuchCommand?object=object.test", 400 },
-        { "/api/TestPing?object=object.missing", 404 },
-        { "/api/TestPing", 404 },
-        { "/api/TestPing?object=object.unbound", 404 },
-        { "/api/TestPing?object=object.test&device=other", 404 },
+        // A name no message is registered under names itself, its control characters escaped and
+        // cut at 100 characters.
+        { "/api/NoSuchCommand?object=object.test", 400,
+            "No command or notification named \"NoSuchCommand\"\r\n" },
+        { "/api/No%0ASuch%1B%5B2J?object=object.test", 400,
+            "No command or notification named \"No\\nSuch\\x1b[2J\"\r\n" },
+        // A NUL does not end the name where the registry would read it as a C string.
+        { "/api/TestPing%00x?object=object.test", 400,
+            "No command or notification named \"TestPing\\x00x\"\r\n" },
+        { "/api/" + longName + "?object=object.test", 400,
+            "No command or notification named \"" + longName.left(100) + "\"\r\n" },
+        { "/api/TestPing?object=object.missing", 404, QByteArray() },
+        { "/api/TestPing", 404, QByteArray() },
+        { "/api/TestPing?object=object.unbound", 404, QByteArray() },
+        { "/api/TestPing?object=object.test&device=other", 404, QByteArray() },
     };
     for (const auto& c : cases) {
         const HttpReply reply = post(QString::fromLatin1(c.target), pingJson, "application/json");
-        EXPECT_EQ(reply.status, c.status) << c.target;
-        EXPECT_TRUE(reply.body.isEmpty()) << c.target;
+        EXPECT_EQ(reply.status, c.status) << c.target.constData();
+        EXPECT_EQ(reply.body.toStdString(), c.body.toStdString()) << c.target.constData();
+        if (!c.body.isEmpty()) {
+            EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.body.chopped(2)))) << c.target.constData();
+        }
     }
     EXPECT_TRUE(service->senders.isEmpty());
+}
+
+// A body that neither reader takes is answered 400 with where and why it fails, as text: the JSON
+// parser's offset and reason when JSON was asked for and the body is no XML document, else the XML
+// parser's place and reason or the element it did not expect. The line also goes to the log, and
+// nothing reaches the object.
+TEST_F(HttpCommands, EveryRefusedBodySaysWhereAndWhy)
+{
+    startServer();
+    const QByteArray json = "application/json";
+    const struct
+    {
+        const char* target;
+        QByteArray body;
+        QByteArray accept;
+        QByteArray reason;
+    } cases[] = {
+        { "TestPing", R"({"value":21,"text":"x")", json,
+            "Malformed JSON body at offset 22: unterminated string" },
+        { "TestPing", R"({"value":21,"text":"x)", json,
+            "Malformed JSON body at offset 22: unterminated string" },
+        { "TestPing", "value=21&text=x", json, "Malformed JSON body at offset 1: illegal value" },
+        { "TestPing", "{\"value\":21,\"text\":\"\xff\xfe\"}", json,
+            "Malformed JSON body at offset 20: invalid UTF8 string" },
+        { "TestPing", "[21,\"x\"]", json, "The JSON body is no object" },
+        { "TestPing", "42", json, "Malformed JSON body at offset 1: illegal value" },
+        { "TestPing", QByteArray(), json,
+            "The body is empty: TestPing is sent as a JSON object or an XML document" },
+        { "TestPing", "  \r\n", QByteArray(),
+            "The body is empty: TestPing is sent as a JSON object or an XML document" },
+        { "TestPing", "<TestPingReq><value>21</value>", QByteArray(),
+            "Malformed XML body at line 1, column 30 (offset 30): Premature end of document." },
+        { "TestPing", "<TestPingReq><value>21</value><text>\xff</text></TestPingReq>", QByteArray(),
+            "Malformed XML body at line 1, column 2 (offset 2): Encountered incorrectly encoded content." },
+        { "TestPing", "<TestPingReq><value>21</value></TestPingReq>", QByteArray(),
+            "Unexpected end of XML element </TestPingReq> at line 1, column 44 (offset 44)" },
+        // JSON mode reads an XML document as XML, and says so.
+        { "TestPing", "<TestPingReq><value>21</value></TestPingReq>", json,
+            "Unexpected end of XML element </TestPingReq> at line 1, column 44 (offset 44)" },
+        { "TestPing", "<Ping\x1b[2J/>", QByteArray(),
+            "Malformed XML body at line 1, column 7 (offset 7): Invalid XML name." },
+        { "TestNotify", R"({"code":7,"text":)", json,
+            "Malformed JSON body at offset 17: unterminated object" },
+        { "TestNotify", "<nonsense/>", QByteArray(),
+            "Unexpected XML element <nonsense> at line 1, column 11 (offset 11)" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString() + " / " + c.accept.toStdString());
+        QTemporaryFile file;
+        ASSERT_TRUE(file.open());
+        file.write(c.body);
+        file.flush();
+        QStringList args { QStringLiteral("--data-binary"), QLatin1Char('@') + file.fileName() };
+        if (!c.accept.isEmpty())
+            args << QStringLiteral("-H") << QStringLiteral("Accept: ") + QString::fromLatin1(c.accept);
+        const HttpReply reply
+            = curl(args, QStringLiteral("/api/%1?object=object.test").arg(QLatin1String(c.target)));
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body.toStdString(), (c.reason + "\r\n").toStdString());
+        EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.reason))) << "logged";
+    }
+    EXPECT_TRUE(service->senders.isEmpty());
+    EXPECT_TRUE(service->notified.isEmpty());
 }
 
 TEST_F(HttpCommands, AJsonBodyThatLacksAFieldIsRefusedNamingIt)
@@ -173,14 +261,18 @@ TEST_F(HttpCommands, AFailureThatSaysWhyCarriesItsLineAsTheBody)
             "Camera address refused: Adresse refus\xc3\xa9"
             "e\r\n",
             text },
+        // A peer's id in the line comes back with its control characters escaped.
+        { QStringLiteral("No device a\\u0000b\\n\\u001b[2J"), "application/json",
+            "No device a\\x00b\\n\\x1b[2J\r\n", text },
         // No line: the answer stays as it was, an empty body of the XML type.
         { QString(), "application/json", QByteArray(), xml },
         { QString(), QByteArray(), QByteArray(), xml },
     };
     for (const auto& c : cases) {
-        // XML in both modes: JSON mode reads it too.
-        const QByteArray body
-            = "<TestPingReq><value>-1</value><text>" + c.line.toUtf8() + "</text></TestPingReq>";
+        // XML in both modes (JSON mode reads it too); a line XML cannot hold goes as JSON.
+        const QByteArray body = c.line.contains(QLatin1Char('\\'))
+            ? R"({"value":-1,"text":")" + c.line.toUtf8() + R"("})"
+            : "<TestPingReq><value>-1</value><text>" + c.line.toUtf8() + "</text></TestPingReq>";
         const HttpReply reply = post(QStringLiteral("/api/TestPing?object=object.test"), body, c.accept);
         ASSERT_TRUE(reply.ran);
         EXPECT_EQ(reply.status, 400) << c.line.toStdString();

@@ -88,6 +88,11 @@ TEST_F(HttpSchemas, TheCommandListNeedsJsonOrAnyType)
         EXPECT_EQ(reply.status, c.status) << c.accept.constData();
         if (c.status == 200) {
             EXPECT_EQ(reply.body, "[\"" + io.names().join("\",\"") + "\"]");
+        } else {
+            EXPECT_EQ(reply.body,
+                QByteArray("The command list is sent as JSON: ask for it with \"Accept: "
+                           "application/json\" or \"*/*\"\r\n"));
+            EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
         }
     }
 }
@@ -155,9 +160,14 @@ TEST_F(HttpSchemas, ChannelListsAreCutToTheUsersChannelsInBothForms)
         { "alice", "/api/channels?type=video&device=cam", 404 },
         { "root", "/api/channels?type=video&device=off", 404 },
     };
-    for (const auto& c : refused)
-        EXPECT_EQ(get(QString::fromLatin1(c.login), QString::fromLatin1(c.target)).status, c.status)
-            << c.target;
+    for (const auto& c : refused) {
+        const HttpReply reply = get(QString::fromLatin1(c.login), QString::fromLatin1(c.target));
+        EXPECT_EQ(reply.status, c.status) << c.target;
+        if (c.status == 400) {
+            EXPECT_EQ(reply.body, QByteArray("The channel list needs its \"type\" parameter\r\n"))
+                << c.target;
+        }
+    }
     // Asking did not make devices up.
     EXPECT_FALSE(devices->isDeviceEnabled(QStringLiteral("unknown")));
 }

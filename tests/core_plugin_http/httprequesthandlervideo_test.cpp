@@ -126,18 +126,22 @@ TEST_F(HttpVideo, StreamNumbersOutsideTheChannelAndUnknownChannelsAreRefused)
     {
         const char* query;
         int status;
+        const char* body; // a 400 says why
     } cases[] = {
-        { "channel=0&stream=2", 400 },
-        { "channel=0&stream=4", 400 },
-        { "channel=0&stream=-1", 400 },
-        { "channel=1", 404 },
-        { "channel=0&device=other", 404 },
-        { "channel=0&arch=1", 404 },
+        { "channel=0&stream=2", 400, "No stream 2 on the channel: it has 2 (numbered from 0)\r\n" },
+        { "channel=0&stream=4", 400, "No stream 4 on the channel: it has 2 (numbered from 0)\r\n" },
+        { "channel=0&stream=-1", 400, "No stream -1 on the channel: it has 2 (numbered from 0)\r\n" },
+        { "channel=1", 404, "" },
+        { "channel=0&device=other", 404, "" },
+        { "channel=0&arch=1", 404, "" },
     };
     for (const auto& c : cases) {
         const HttpReply reply = curl({}, QStringLiteral("/api/video?") + QString::fromLatin1(c.query));
         EXPECT_EQ(reply.status, c.status) << c.query;
-        EXPECT_TRUE(reply.body.isEmpty()) << c.query;
+        EXPECT_EQ(reply.body.toStdString(), std::string(c.body)) << c.query;
+        if (*c.body) {
+            EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+        }
     }
     EXPECT_FALSE(stream(0)->hasEncConsumers());
     EXPECT_FALSE(stream(1)->hasEncConsumers());

@@ -242,6 +242,25 @@ std::array<double, 3> meanRgb(const QByteArray& rgb)
 }
 
 // The JPEG holds full-range samples: ffmpeg shows it in the colours it shows the picture itself in.
+// A stream number the channel does not have is refused with the reason, as text.
+TEST_F(HttpMjpeg, AStreamTheChannelDoesNotHaveIsRefusedWithTheReason)
+{
+    for (const char* stream : { "3", "-1" }) {
+        SCOPED_TRACE(stream);
+        const HttpReply reply
+            = curl({}, QStringLiteral("/api/mjpeg?channel=0&stream=") + QLatin1String(stream));
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, 400);
+        EXPECT_EQ(reply.body.toStdString(),
+            QStringLiteral("No stream %1 on the channel: it has 3 (numbered from 0)\r\n")
+                .arg(QLatin1String(stream))
+                .toStdString());
+        EXPECT_EQ(reply.header("Content-Type"), QByteArray("text/plain; charset=utf-8"));
+    }
+    for (int s = 0; s < 3; ++s)
+        EXPECT_FALSE(channel->stream(s)->hasRawConsumers()) << s;
+}
+
 TEST_F(HttpMjpeg, ColoursKeepTheirFullRange)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("ffmpeg")).isEmpty())

@@ -226,6 +226,24 @@ TEST_F(LiveStreamPeer, ChallengeLoginThenReconnectAfterTheServerDropsTheSocket)
     EXPECT_TRUE(reconnectLogged);
 }
 
+// A recorder starting again takes the stream's connection and never answers its login (the fake
+// holds it and answers the logins after it): the stream gives it up after its bound and logs in on
+// a new socket, which asks for video.
+TEST_F(LiveStreamPeer, ALoginNeverAnsweredIsGivenUpAndTheNextOneTakes)
+{
+    timing.streamLoginMs = 500;
+    fake.holdLogins();
+    start(0, 0);
+    ASSERT_TRUE(fake.waitFor([&] { return !fake.events(QStringLiteral("login_held")).isEmpty(); }));
+    const int held = fake.events(QStringLiteral("login_held")).first().value("sock").toInt();
+    fake.command({ { "cmd", "config" }, { "hold_logins", false } });
+    const int next = videoSocket();
+    ASSERT_NE(next, 0) << "no new login";
+    EXPECT_GT(next, held);
+    EXPECT_TRUE(channel->texts(0).contains(QStringLiteral("Login not answered")));
+    EXPECT_TRUE(fake.waitFor([&] { return fake.closedSockets().contains(held); })) << "the held socket was left open";
+}
+
 TEST_F(LiveStreamPeer, RefusedPasswordPublishesAccessDenied)
 {
     server.password = QStringLiteral("wrong");

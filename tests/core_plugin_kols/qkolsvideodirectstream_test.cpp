@@ -226,6 +226,36 @@ TEST_F(DirectStream, WatchdogReplacesABrokenSocketWithinTwoSeconds)
     }
 }
 
+// A recorder that takes connections while it starts and never answers them: a socket whose connect
+// or login goes unanswered for the bound (12 s, six watchdog rounds) is given up, the tile told why,
+// and a new one logs in; an answered one is kept however long it runs.
+TEST_F(DirectStream, AConnectOrLoginNeverAnsweredIsGivenUpAfterItsBound)
+{
+    for (const bool connected : { true, false }) {
+        SCOPED_TRACE(connected ? "connected, its login unanswered" : "its connect unanswered");
+        make(0, 0);
+        stream->activate();
+        if (connected) {
+            socket()->setState(IfMsgSocket::Connected);
+            stream->stateChanged(0, IfMsgSocket::Connected);
+            ASSERT_EQ(kinds(socket()), (QVector<quint32> { 3 })) << "the login went out";
+        } else {
+            socket()->setState(IfMsgSocket::Connecting);
+        }
+        clock.advance(QKolsTiming().streamLoginMs - 1);
+        EXPECT_EQ(factory.sockets.size(), 1);
+        clock.advance(1);
+        ASSERT_EQ(factory.sockets.size(), 2);
+        EXPECT_EQ(channel->texts(0).last(), QStringLiteral("Login not answered"));
+        EXPECT_EQ(factory.sockets.first()->observer, nullptr) << "the old socket reports no more";
+        loggedIn();
+        clock.advance(10 * QKolsTiming().streamLoginMs);
+        EXPECT_EQ(factory.sockets.size(), 2) << "an answered socket is kept";
+        stream.reset();
+        factory.sockets.clear();
+    }
+}
+
 TEST_F(DirectStream, FailedSocketCreationIsRetriedWhileActive)
 {
     factory.failing = true;

@@ -168,4 +168,9 @@ TEST(QRtspSessionStatusTest, StatusTextIsPrefixedAndCut)
     const QString status = QRtspSession::streamStatusText(0, text);
     EXPECT_EQ(status, QStringLiteral("Stream1 : ") + QString(110, QLatin1Char('x')) + QStringLiteral("..."));
     EXPECT_EQ(status.size(), 123);
+    // A character of two UTF-16 units across the cut goes whole: no half of it is shown.
+    const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");
+    EXPECT_EQ(
+        QRtspSession::streamStatusText(0, QString(109, QLatin1Char('x')) + pair + QStringLiteral("tail")),
+        QStringLiteral("Stream1 : ") + QString(109, QLatin1Char('x')) + QStringLiteral("..."));
 }

@@ -295,14 +295,13 @@ TEST(HuxAlarmSystem, TheStateViewNarrowsToAZoneItsMenuDisarmsItAndTheBoilersTemp
 
     // A double click on "Hall": the zone's menu at the cursor.
     const QPoint hall = rowRect(kZoneRows, 0).center();
-    const int under = hand::windowsOver(display, hall + QPoint(20, 20));
-    // A loaded program may take the two clicks as one each: the double click is tried again.
-    bool menu = false;
-    for (int attempt = 0; attempt < 3 && !menu; ++attempt) {
-        ASSERT_TRUE(xdotool(display, { "mousemove", QString::number(hall.x()), QString::number(hall.y()), "click",
-            "--repeat", "2", "--delay", "80", "1" }));
-        menu = hand::waitForPopupAt(display, hall + QPoint(20, 20), under, 10000);
-    }
+    // A loaded program may take the two clicks as one each: the double click is given again once the
+    // menu has not come in a long while (the kit's openPopupAt).
+    const bool menu = hand::openPopupAt(display, hall + QPoint(20, 20), [&] {
+        return xdotool(display,
+            { "mousemove", QString::number(hall.x()), QString::number(hall.y()), "click", "--repeat", "2",
+                "--delay", "80", "1" });
+    });
     ASSERT_TRUE(menu) << (openbox.screenshot().save(desk.folder() + "/nomenu.png"), describe(hux));
     openbox.screenshot().save(desk.folder() + "/menu.png");
     // Its one entry while the zone is armed and may be armed or disarmed: "Disarm zone".

@@ -277,7 +277,7 @@ TEST(HuxArchiveClockRoad, ARestartOnAFullIndexDiskRecordsIntoTheFreeFilesAndTheI
     ASSERT_TRUE(hux.waitFor(
         QStringLiteral("MediaFileManager1::The index cannot be written: file changes are held until it can."), 60000));
     hux.signal(SIGTERM);
-    ASSERT_TRUE(hux.finish());
+    ASSERT_TRUE(hux.finish()) << hux.runTexts().mid(qMax(0, hux.runTexts().size() - 40)).join('\n').toStdString();
     EXPECT_FALSE(
         hux.runTexts().filter(QStringLiteral("The index did not take every file change: it is repaired at the next open.")).isEmpty());
     const QStringList beforeRestart = recordingsOnDisk(data);

@@ -245,7 +245,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         ASSERT_TRUE(hux.start(desk.arguments(), huxdesktop::glEnvironment()));
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         // Taken again while the menu does not open: the window may still be settling after the load.
-        ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry));
+        ASSERT_TRUE(huxcentraldesk::enterAdministrator(display, kApplicationMenu, kAdministratorEntry));
         // The toolbox finds the row by its type-ahead search, which starts again when the program is
         // slow between two keys (a loaded machine) and then selects another view: the browser's
         // first question shows that it is the view dropped, else the view is dragged again.

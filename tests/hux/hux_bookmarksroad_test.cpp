@@ -181,10 +181,13 @@ TEST(HuxBookmarksRoad, ABookmarkAddedOnTheTimeBarIsFoundSoughtAndRemovedInTheBro
         return currentFrame(seen, kCameraOneTop) && !currentFrame(seen, kCameraZeroEdge);
     })) << (shot.save(desk.folder() + "/cameraone.png"), "");
     {
-        const QPoint entry = kPlayerMenu - QPoint(40, 0);
-        const int under = hand::windowsOver(display, entry);
-        ASSERT_TRUE(hand::click(display, kPlayerMenu));
-        hand::waitForPopupAt(display, kPlayerMenu + QPoint(10, 10), under, 5000);
+        // The menu is a window more of the program's, wherever it opens beside the button.
+        int before = 0;
+        ASSERT_TRUE(hand::openUntil(
+            display, [&] { return hand::click(display, kPlayerMenu); },
+            [&] { return hand::programWindows(display).size() > before; },
+            [&] { before = hand::programWindows(display).size(); }))
+            << (openbox.screenshot().save(desk.folder() + "/playermenu.png"), "no player menu");
         QThread::msleep(500);
     }
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" }));

@@ -338,11 +338,7 @@ TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
     ASSERT_TRUE(addPanelItem(display, *road.openbox, road.keep, kBrowseAlarmsType, kBrowserTab));
     const QPoint below = kSearchesMenu + QPoint(20, 25);
     const int under = hand::windowsOver(display, below);
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        ASSERT_TRUE(click(display, kSearchesMenu));
-        opened = hand::waitForPopupAt(display, below, under, 5000);
-    }
+    const bool opened = hand::openPopupAt(display, below, [&] { return click(display, kSearchesMenu); });
     ASSERT_TRUE(opened) << (screen(*road.openbox).save(road.keep + "/nomenu.png"), "");
     ASSERT_TRUE(xdotool(display, { "key", "Down" }));
     ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();

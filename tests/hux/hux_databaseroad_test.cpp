@@ -117,9 +117,7 @@ TEST(HuxDatabaseRoad, SevenDaysAppliedAndACleanupLeavesTheYoungerRows)
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
     // The view is open once the service was asked for its status.
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
     ASSERT_TRUE(administrator) << "no application menu";
     bool open = false;
     // On a loaded machine the configuration area may take a while to show its tree.

@@ -1,9 +1,13 @@
 // The HTTP API of the real program on the colour desk: /api/mjpeg shows each camera in the colours
 // ffmpeg decodes from the camera itself, and the RTSP camera plugin's own object takes commands and
-// says why it refuses one. H.264 High 4:4:4 cameras added with RtspAddCamera show their pictures
-// there too, at their own odd sizes.
+// says why it refuses one, a malformed body and an unknown name too; hostile request lines reach
+// the program's log file escaped, each on its own line. H.264 High 4:4:4 cameras added with RtspAddCamera
+// show their pictures there too, at their own odd sizes.
 
 #include "huxcolourdesk.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtNetwork/QTcpSocket>
 
 #include <array>
 
@@ -44,6 +48,25 @@ QByteArray curlStatusAndBody(int port, const QString& target, const QByteArray& 
     if (!curl.waitForFinished(10000))
         curl.kill();
     return curl.readAllStandardOutput();
+}
+
+// The answer's status line to a request written as it is (bytes curl would not send).
+QByteArray rawStatusLine(int port, const QByteArray& request)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), quint16(port));
+    if (!socket.waitForConnected(10000))
+        return QByteArray();
+    socket.write(request);
+    QByteArray answer;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
+    while (!answer.contains("\r\n") && !deadline.hasExpired()
+        && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(100))
+            answer += socket.readAll();
+    }
+    answer += socket.readAll();
+    return answer.left(answer.indexOf("\r\n"));
 }
 
 // The RTSP camera plugin's configuration of a camera with one stream.
@@ -129,6 +152,46 @@ TEST(HuxHttpRoad, MjpegPicturesKeepTheCamerasColoursAndThePluginObjectTakesComma
     const QByteArray refusedEmpty = curlStatusAndBody(port, "/api/RtspAddCamera?object=object.rtsp.camera",
         QJsonDocument(QJsonObject { { "config", empty } }).toJson(QJsonDocument::Compact));
     EXPECT_EQ(refusedEmpty, QByteArray("Camera address refused: The network address is empty.\r\n\n400"));
+    // A malformed body names where its parser stopped, an unknown name names itself.
+    EXPECT_EQ(
+        curlStatusAndBody(port, "/api/RtspAddCamera?object=object.rtsp.camera", R"({"config":{"address":)"),
+        QByteArray("Malformed JSON body at offset 21: unterminated object\r\n\n400"));
+    EXPECT_EQ(curlStatusAndBody(port, "/api/NoSuchCommand?object=object.rtsp.camera", "{}"),
+        QByteArray("No command or notification named \"NoSuchCommand\"\r\n\n400"));
+
+    // Request lines that would clear a terminal, end a line early or hold a NUL, and a name with a
+    // line break of its own: answered, and each logged on its own line with its control characters
+    // escaped.
+    EXPECT_TRUE(rawStatusLine(port, "GET /\x1b[2J\x1b[31mESCAPED HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 "));
+    EXPECT_EQ(
+        rawStatusLine(port, "GET /a\rFORGEDCR HTTP/1.1\r\n\r\n"), QByteArray("HTTP/1.1 400 bad request"));
+    EXPECT_EQ(rawStatusLine(port, "GET /a" + QByteArray(1, '\0') + "b HTTP/1.1\r\n\r\n"),
+        QByteArray("HTTP/1.1 400 bad request"));
+    EXPECT_TRUE(
+        curlStatusAndBody(port, "/api/No%0A2027-01-01%2000:00:00%20FORGED?object=object.rtsp.camera", "{}")
+            .endsWith("\n400"));
+    ASSERT_TRUE(hux.waitFor(QStringLiteral("GET /a\\x00b HTTP/1.1")));
+    ASSERT_TRUE(hux.waitFor(
+        QStringLiteral("No\\n2027-01-01 00:00:00 FORGED refused: No command or notification named "
+                       "\"No\\n2027-01-01 00:00:00 FORGED\"")));
+    const QStringList texts = hux.texts();
+    EXPECT_TRUE(texts.contains(QStringLiteral("GET /\\x1b[2J\\x1b[31mESCAPED HTTP/1.1")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("GET /a\\rFORGEDCR HTTP/1.1")));
+    QFile log(hux.logFile());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    const QRegularExpression head(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d \\d\\d\\.\\d\\d\\.\\d{4} \\| "));
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        EXPECT_TRUE(head.match(QString::fromLatin1(line)).hasMatch())
+            << "an entry of its own: " << line.constData();
+        EXPECT_TRUE(line.endsWith('\r')) << line.constData();
+        for (int k = 0; k + 1 < line.size(); ++k) {
+            const uchar b = uchar(line.at(k));
+            ASSERT_FALSE((b < 0x20 && b != '\t') || (b >= 0x7f && b <= 0x9f))
+                << "byte " << int(b) << " in " << line.constData();
+        }
+    }
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

@@ -33,7 +33,8 @@ TEST(HuxIdleViewRoad, ACameraThatDoesNotAnswerCostsAlmostNoCpu)
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }, huxdesktop::glEnvironment()));
     // The session fails and starts again every second, its status reaching the view each time (the
     // log tells a repeated failure once a minute).
-    ASSERT_TRUE(hux.waitFor(QStringLiteral("Connection refused"), 60000))
+    // The session's two-line reason is one entry, its line break escaped.
+    ASSERT_TRUE(hux.waitFor(QStringLiteral("Connection refused\\r\\nconnect() failed"), 60000))
         << hux.texts().join("\n").toStdString();
     const qint64 pid = hux.process().processId();
     const qint64 before = cpuTicksOf(pid);

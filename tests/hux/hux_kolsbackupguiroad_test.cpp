@@ -172,9 +172,7 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     fake.send(eventSocket, quint32(1501), payload);
     QThread::msleep(2000);
 
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
     ASSERT_TRUE(administrator);
     bool opened = false;
     for (int attempt = 0; attempt < 3 && !opened; ++attempt) {

@@ -178,9 +178,7 @@ TEST(HuxKolsConfigRoad, TheManagerPointsToTheServerListAndACamerasChannelSetting
     // One recorder in the manager's list: the desk's fake, "kols.001".
     ASSERT_TRUE(huxcolourdesk::listRecorder(desk));
 
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(hand::click(display, kConfiguration));
     QThread::sleep(3);
@@ -372,9 +370,7 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
     shot.save(keep + "/onvif-picture.png");
     ASSERT_TRUE(dome.bodies("GetPresets").size() > 0);
 
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     ASSERT_TRUE(administrator) << "no application menu";
     QThread::sleep(2);
     // The PTZ menu of the camera under the cursor: its two presets, "Edit presets..." last.
@@ -385,12 +381,12 @@ TEST(HuxKolsConfigRoad, ThePtzMenusEditPresetsOpensTheEditorOnAnOnvifCameraAndAN
         return QRect();
     };
     QRect menu;
-    for (int attempt = 0; attempt < 3 && menu.isEmpty(); ++attempt) {
-        ASSERT_TRUE(hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" }));
-        QDeadlineTimer shown = hux_test::scaledDeadline(5000);
-        while ((menu = menuPlace()).isEmpty() && !shown.hasExpired())
-            QThread::msleep(100);
-    }
+    hand::openUntil(
+        display,
+        [&] {
+            return hand::click(display, kCameraPicture) && xdotool(display, { "key", "F8" });
+        },
+        [&] { return !(menu = menuPlace()).isEmpty(); });
     ASSERT_FALSE(menu.isEmpty()) << (hand::screenshotOf(openbox).save(keep + "/ptzmenu.png"), "no PTZ menu");
     QThread::msleep(500);
     hand::screenshotOf(openbox).save(keep + "/ptzmenu.png");

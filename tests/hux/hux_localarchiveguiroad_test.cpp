@@ -59,9 +59,7 @@ const QRect kEnableMark(357, 170, 7, 7);
 // The configuration pages in administrator mode.
 ::testing::AssertionResult openConfiguration(const QString& display, WindowManagerProcess& openbox)
 {
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     if (!administrator)
         return ::testing::AssertionFailure() << "no application menu";
     if (!hand::click(display, kConfiguration))

@@ -56,12 +56,12 @@ const qint64 kHour = 3600000;
 
 bool recorded(QRgb c) { return qGreen(c) > 150 && qRed(c) < 80 && qBlue(c) < 100; }
 
-// The recorded part of the row's strip: its first and last x, or (-1, -1).
-std::pair<int, int> recordedRun(const QImage& shot)
+// The recorded part of the row's strip (up to right): its first and last x, or (-1, -1).
+std::pair<int, int> recordedRun(const QImage& shot, int right = kStripRight)
 {
     int first = -1;
     int last = -1;
-    for (int x = kStripLeft; x <= kStripRight; ++x) {
+    for (int x = kStripLeft; x <= right; ++x) {
         if (shot.valid(x, kRowY) && recorded(shot.pixel(x, kRowY))) {
             if (first < 0)
                 first = x;
@@ -362,6 +362,98 @@ TEST(HuxLocalPlayback, ARecordedCameraIsShownAtAClickOnTheBarAndPlaysBackwards)
             && !hand::hasText(seen, kExportOk);
     })) << (shot.save(desk.folder() + "/export.png"), "");
     ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Escape" }));
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+namespace relogplayback {
+
+// The window's tabs at the start (the administrator's choice, as the settings keep it), with "Local
+// playback" last, right of "Configuration", and the window on camera 0.
+void showLocalPlaybackTab(ColourDesk& desk)
+{
+    QSettings window(desk.settingsPath() + "/local/windown0.ini", QSettings::IniFormat);
+    window.setValue("windown0.MainView/mainTabs", QStringList { "LiveView", "ArchView", "ConfigView", "LocalArchView" });
+    // The window on camera 0: the bar has that camera's row.
+    desk.showInWindow(ColourDesk::cameraView(0));
+}
+
+// The "Local" profile's tile in the profile chooser that a logout leaves.
+const QPoint kLocalProfileTile(790, 388);
+// The automatic logout after 150 tenths of a second without input (the test configuration's second
+// being 100 ms), with no warning time.
+const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
+    "200", "-debug.userInactivity.timeUnitMs", "100" };
+const QString kLogout = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
+
+// The row's strip on the "Local" profile's window, which has no toolbox beside it, ends further right.
+const int kLocalStripRight = 1880;
+
+// Screenshots, the pointer moved meanwhile (input, so that no logout comes), until the camera row's
+// strip shows a recorded part.
+bool waitForRecorded(const QString& display, const WindowManagerProcess& wm, QImage* shot, int msec)
+{
+    int jitter = 0;
+    return waitForShot(wm, msec, shot, [&](const QImage& seen) {
+        huxdesktop::xdotool(display, { "mousemove", QString::number(700 + (++jitter % 7)), "400" });
+        return recordedRun(seen, kLocalStripRight).first >= 0;
+    });
+}
+
+} // namespace relogplayback
+
+// The "Local" profile's camera 0 recorded into the local archive, the "Local playback" tab open: its
+// bar's camera row shows the recording; after the automatic logout and a click on the "Local"
+// profile (the engine goes on with it) the tab shows it again: the new bar's row follows the tile
+// that takes the camera after it, and its day map is filled under the span the player kept.
+TEST(HuxLocalPlayback, TheBarShowsTheRecordingsAgainAfterALogoutAndALogin)
+{
+    using namespace relogplayback;
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    ASSERT_TRUE(QFile::copy(
+        QStringLiteral(STRONGBOX_DIR "/libstrongbox.so"), desk.programFolder() + "/libstrongbox.so"));
+    showLocalPlaybackTab(desk);
+    {
+        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
+        ini.setValue("userPresence/enabled", true);
+        ini.setValue("userPresence/timeout", 150);
+    }
+    HuxRun hux(desk.program(), desk.folder());
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + kQuickLogout, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load"));
+    const int port = desk.httpPort();
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_EQ(number, 0);
+    const QString data = desk.folder() + "/rec";
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, desk.settingsPath() + "/core/local/local/archive", 4, number));
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+
+    QImage shot;
+    ASSERT_TRUE(hand::click(display, kLocalPlaybackTab));
+    ASSERT_TRUE(waitForRecorded(display, openbox, &shot, 60000))
+        << (shot.save(desk.folder() + "/recorded.png"), "no recording shown");
+
+    ASSERT_TRUE(hux.waitFor(kLogout, 120000)) << hux.runTexts().join('\n').right(4000).toStdString();
+    bool again = false;
+    for (int attempt = 0; attempt < 3 && !again; ++attempt) {
+        ASSERT_TRUE(hand::click(display, kLocalProfileTile));
+        again = hux.waitFor(QStringLiteral("The engine goes on with the profile `local`"), 20000);
+    }
+    ASSERT_TRUE(again) << (openbox.screenshot().save(desk.folder() + "/noprofile.png"), "not connected again");
+    ASSERT_TRUE(hand::click(display, kLocalPlaybackTab));
+    EXPECT_TRUE(waitForRecorded(display, openbox, &shot, 60000))
+        << (shot.save(desk.folder() + "/again.png"), "the bar shows no recording after the login\n")
+        << hux.runTexts().mid(hux.runTexts().indexOf(kLogout)).join('\n').left(6000).toStdString();
 
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());

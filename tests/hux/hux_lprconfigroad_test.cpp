@@ -129,9 +129,7 @@ private:
 // Administrator mode, the configuration pages, the recorder chosen above the tree.
 ::testing::AssertionResult openRecorder(const QString& display, WindowManagerProcess& openbox, const QString& keep)
 {
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     if (!administrator)
         return ::testing::AssertionFailure() << "no application menu";
     if (!hand::click(display, kConfiguration))

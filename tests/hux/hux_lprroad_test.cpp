@@ -19,6 +19,7 @@
 // log names, the engine saved); an export before any Search, and a report holding every one of 20,000
 // plates.
 #include "huxdoorserver.h"
+#include "huxlprdesk.h"
 #include "huxroadsteps.h"
 #include "smallvolume.h"
 #include "unnamedfiles.h"
@@ -44,6 +45,7 @@ using huxdesktop::WindowManagerProcess;
 using huxdesktop::activateMainWindow;
 using huxdesktop::xdotool;
 using huxdoorserver::DoorServer;
+using namespace huxlprdesk;
 
 namespace {
 
@@ -76,16 +78,11 @@ const QRect kDetailsPane(145, 120, 170, 700);
 // page label, Next and Search on its top row; the licence field and its label; the time column of the
 // result list.
 const QPoint kShowFilters(443, 75);
-const QPoint kBrowserMenu(570, 75);
 const QPoint kRefreshImages(1352, 75);
 const QRect kPageLabel(1696, 66, 30, 18);
 const QPoint kNextPage(1740, 75);
 const QPoint kSearch(1866, 75);
 const QPoint kLicenceEdit(638, 109);
-// The configure menu beside a fresh desk's left panel, narrower than the live road leaves it (its
-// tabs and their lists): the roads on a fresh desk search every plate of the day, which needs only
-// the top row's Search, right-aligned.
-const QPoint kNarrowBrowserMenu(472, 75);
 // Cancel of a slow command's "Please wait" box, centred on the window.
 const QPoint kWaitCancel(1050, 559);
 // The filters are shown when the "Direction:" label is there and the sources list beside it holds no
@@ -97,49 +94,12 @@ const QRect kBrowserPlateColumn(660, 320, 30, 740);
 const QRect kBrowserDetails(1645, 100, 260, 700);
 
 const int kGreenCamera = 1;
-const int kLprCamera = 2;
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
-
-QString hex(const QGuid& iid) { return QString::fromLatin1(iid.toBytes().toHex()); }
 
 // The colours of the three live plates and of their snapshots.
 const char* const kPlateColours[] = { "#e02020", "#20a020", "#2040e0" };
 const char* const kShotColours[] = { "#c0c000", "#00c0c0", "#c000c0" };
-
-QJsonObject plateEvent(qint64 id, qint64 time, const QString& number, int source, int direction, const QString& plate,
-    const QStringList& shots)
-{
-    return QJsonObject { { "id", id }, { "time", time }, { "licenceNo", number }, { "source", source },
-        { "direction", direction }, { "plate", plate }, { "shots", QJsonArray::fromStringList(shots) } };
-}
-
-// The fake's store and the count of its acknowledgements of a command.
-int acks(FakeKolsServer& fake, const QString& command)
-{
-    fake.poll();
-    int n = 0;
-    for (const QJsonObject& e : fake.events("ok"))
-        n += e.value("cmd").toString() == command;
-    return n;
-}
-
-// total, when not negative, is the number of matches the server announces, whatever it holds; the
-// pages keys ("fail_from", "hold_from") make the pages from that startAt on fail or stall.
-bool lprStore(FakeKolsServer& fake, const QJsonArray& events, bool pictures = true, qint64 total = -1,
-    const QJsonObject& pages = QJsonObject())
-{
-    const int before = acks(fake, "lpr_store");
-    QJsonObject command { { "cmd", "lpr_store" }, { "query_iid", hex(IfLprQuery::IID) },
-        { "query_ex_iid", hex(IfLprQueryEx::IID) }, { "details_iid", hex(IfLprGetDetails::IID) }, { "events", events },
-        { "pictures", pictures } };
-    for (auto it = pages.begin(); it != pages.end(); ++it)
-        command.insert(it.key(), it.value());
-    if (total >= 0)
-        command.insert("total", double(total));
-    fake.command(command);
-    return fake.waitFor([&] { return acks(fake, "lpr_store") > before; });
-}
 
 bool lprPost(FakeKolsServer& fake, int socket, const QJsonObject& event)
 {
@@ -147,14 +107,6 @@ bool lprPost(FakeKolsServer& fake, int socket, const QJsonObject& event)
     fake.command({ { "cmd", "lpr_post" }, { "sock", socket }, { "notify_iid", hex(IfLprEventNotify::IID) },
         { "event", event }, { "dvrId", "kols" } });
     return fake.waitFor([&] { return acks(fake, "lpr_post") > before; });
-}
-
-// The fake's reports of that name so far: what its pipe holds is read for a moment first (a poll
-// alone sees only what the process object already took in).
-QVector<QJsonObject> reported(FakeKolsServer& fake, const QString& name)
-{
-    fake.settle(300);
-    return fake.events(name);
 }
 
 // The titles of the program's windows, one a line.
@@ -210,7 +162,6 @@ QPoint findColour(const QImage& shot, const QRect& rect, QRgb colour, int satura
 
 // The browser's filters shown (when the licence field is not there yet), the plate typed, Search;
 // repeated with the server chosen as the current device until the server receives that search.
-// The browser's configure menu opened (it opens at the pointer, over the point below and right of it).
 // The window of that title made active, then the key pressed on its own. A key chained to the search
 // goes to the found window as a sent event, and such a Return reached the next window as well: the
 // question that followed the report configuration was answered Yes before it was seen.
@@ -218,20 +169,6 @@ bool pressIn(const QString& display, const QString& title, const QString& key)
 {
     return huxdesktop::activateWindow(display, title)
         && xdotool(display, { "key", key });
-}
-
-bool openBrowserMenu(const QString& display, QPoint menu = kBrowserMenu)
-{
-    namespace hand = huxcolourdesk::hand;
-    const QPoint inside = menu + QPoint(40, 40);
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int under = hand::windowsOver(display, inside);
-        if (hand::click(display, menu) && hand::waitForPopupAt(display, inside, under, 8000)) {
-            QThread::msleep(300);
-            return true;
-        }
-    }
-    return false;
 }
 
 // The title of the window that has the keyboard.
@@ -434,28 +371,6 @@ bool filtersShown(const QImage& shot)
         || !huxcolourdesk::hand::waitForWindowGone(display, "Add a new tab"))
         return ::testing::AssertionFailure() << "the dialog did not take the type";
     return ::testing::AssertionSuccess();
-}
-
-// The schema of the server on this run's event socket.
-::testing::AssertionResult sendSchema(DoorServer& server, FakeKolsServer& fake, int events)
-{
-    const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
-    if (!schema)
-        return ::testing::AssertionFailure() << "no schema message";
-    schema->data().schema = FakeKolsServer::integrationSchema();
-    if (!server.notify(fake, events, QString(), schema.get()))
-        return ::testing::AssertionFailure() << "schema not sent";
-    return ::testing::AssertionSuccess();
-}
-
-// "Browse LPR Events" in the window of a one-cell layout at the next start.
-void showBrowserAtStart(ColourDesk& desk)
-{
-    const QString layout = QStringLiteral("layout.grid1x1.lpr");
-    const QString group = QString(layout).replace('.', '_');
-    QSettings cells(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
-    cells.setValue(group + "/view_0", QStringLiteral("LprBrowserView"));
-    desk.showInWindow(layout);
 }
 
 // The store of the search roads: 250 plates with "AB" on camera 2 today, a minute apart from
@@ -938,20 +853,14 @@ QStringList filesOf(const QString& path)
 
 // A fresh desk whose fake recorder holds plates, the program on "Browse LPR Events"; for the closing
 // roads, its PDF export of every plate chosen up to its printing.
-struct BrowserRoad
+struct BrowserRoad : huxlprdesk::BrowserDesk
 {
-    ColourDesk desk;
-    DoorServer server;
-    std::unique_ptr<HuxRun> hux;
-    std::unique_ptr<WindowManagerProcess> wm;
-    QString display;
     QString pdf;
     // The export's file, and what it held before the export (none: there was none), or whether
     // the export wrote it whole.
     QString target;
     QByteArray old;
     bool written = false;
-    int events = 0;
     // The program's temporary folder, when it has one of its own.
     QString temp;
 
@@ -972,49 +881,11 @@ struct BrowserRoad
         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
     }
 
-    // The server's store without pictures (the plates given, and those the fake generates when
-    // given); a first run adds the server to the list, the second (with the options, and the
-    // automatic logout after that many tenths of a second when given) shows the browser.
+    // The desk's start (BrowserDesk::start) in the program's own temporary folder when it has one.
     ::testing::AssertionResult start(const QJsonArray& plates, const QJsonObject& generated = {},
         const QStringList& more = {}, int inactivityTimeout = 0)
     {
-        if (!desk.start())
-            return ::testing::AssertionFailure() << desk.error().toStdString();
-        DoorServer::bindQuickDeviceKey(desk);
-        QJsonObject generating;
-        if (!generated.isEmpty())
-            generating.insert("generate", generated);
-        if (!lprStore(desk.kols(), plates, false, -1, generating))
-            return ::testing::AssertionFailure() << "no store";
-        int lastEvents = 0;
-        if (::testing::AssertionResult added = addServerInAFirstRun(desk, &lastEvents); !added)
-            return added;
-        showBrowserAtStart(desk);
-        if (inactivityTimeout > 0) {
-            QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-            ini.setValue("userPresence/enabled", true);
-            ini.setValue("userPresence/timeout", inactivityTimeout);
-        }
-        hux = std::make_unique<HuxRun>(desk.program(), desk.folder());
-        display = hux->display();
-        wm = std::make_unique<WindowManagerProcess>(display);
-        if (!wm->waitReady())
-            return ::testing::AssertionFailure() << wm->report();
-        if (!hux->start(ColourDesk::arguments() + more, environment()) || !hux->waitFor("> load"))
-            return ::testing::AssertionFailure() << "not started " << describe(*hux);
-        events = eventLoginAfter(desk.kols(), lastEvents);
-        if (events == 0)
-            return ::testing::AssertionFailure() << "no event login " << describe(*hux);
-        return sendSchema(server, desk.kols(), events);
-    }
-
-    void schemaAgain()
-    {
-        const int latest = waitForEventLogin(desk.kols(), 1000);
-        if (latest != 0 && latest != events) {
-            events = latest;
-            sendSchema(server, desk.kols(), events);
-        }
+        return BrowserDesk::start(plates, generated, more, inactivityTimeout, environment());
     }
 
     // The search of every plate of today (see kNarrowBrowserMenu), "Export to PDF file ...", the report configuration as it is; then the walk over

@@ -298,16 +298,16 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     QThread::msleep(500);
 
     // "Motion search..." of the player's menu; its window moved right of camera 0's cell.
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        const QPoint entry = kPlayerMenu - QPoint(40, 0);
-        const int under = hand::windowsOver(display, entry);
-        hand::click(display, kPlayerMenu);
-        hand::waitForPopupAt(display, kPlayerMenu + QPoint(10, 10), under, 5000);
-        QThread::msleep(500);
-        xdotool(display, { "key", "Down", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" });
-        opened = hand::waitForWindow(display, kViewTitle, 10000);
-    }
+    // The menu is a window more of the program's, wherever it opens beside the button.
+    int before = 0;
+    ASSERT_TRUE(hand::openUntil(
+        display, [&] { return hand::click(display, kPlayerMenu); },
+        [&] { return hand::programWindows(display).size() > before; },
+        [&] { before = hand::programWindows(display).size(); }))
+        << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
+    QThread::msleep(500);
+    xdotool(display, { "key", "Down", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" });
+    const bool opened = hand::waitForWindow(display, kViewTitle, 30000);
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
     ASSERT_TRUE(xdotool(display,
         { "search", "--onlyvisible", "--name", kViewTitle, "windowmove", QString::number(kViewPlace.x()),

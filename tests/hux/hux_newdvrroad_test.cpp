@@ -86,7 +86,7 @@ void keep(const WindowManagerProcess& openbox, const QString& folder, const char
 ::testing::AssertionResult openDvrList(const QString& display, const WindowManagerProcess& openbox,
     const QString& shots, const QString& button, QImage* last, QVector<QRect>* places)
 {
-    if (!huxcentraldesk::enterAdministrator(display, 5, kApplicationMenu, kAdministratorEntry))
+    if (!huxcentraldesk::enterAdministrator(display, kApplicationMenu, kAdministratorEntry))
         return keep(openbox, shots, "menu"), ::testing::AssertionFailure() << "no application menu";
     if (!hand::click(display, kConfiguration))
         return ::testing::AssertionFailure() << "no click on the configuration";

@@ -135,9 +135,7 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     archiveCall(desk.httpPort(), storage, "ArchiveAddPath", { { "path", data } }, &http);
     ASSERT_EQ(http, 200);
 
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     ASSERT_TRUE(administrator) << "no application menu";
 
     // The live page's left panel gets a tab of the server list ("DVR list" under "Server" of "Add

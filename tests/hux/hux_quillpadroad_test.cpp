@@ -2,7 +2,8 @@
 // before the libraries of its "huxplugins" folder and loads the script editor library built there.
 // The main menu offers "Script editor" only to the administrator, logged in through the real
 // dialog; the editor runs a script typed into it, asks for its name and shows the exception's line;
-// leaving administrator mode makes it read-only; the script is kept for the next start. On the
+// leaving administrator mode makes it read-only; the script is kept for the next start; at the top of
+// a 5,000-line script its completion lists "core" below the cursor. On the
 // colour desk a script calling gui.showLayout, stored without running, is listed in the toolbox's
 // "Script actions", and a double click there turns the grid's cell from the red camera to the blue
 // layout, which the next start keeps; there the script manager, opened twice over the editor kept
@@ -52,21 +53,14 @@ QStringList guiPluginLines(const QString& logFile)
     return lines;
 }
 
-// The application menu opened and one of its entries chosen once the menu lies over it. A click
-// may only take the start tip away, or come before the program takes clicks (a slow build), so the
-// menu button is clicked again until the menu shows; the windows over the entry are counted before
-// each click, since the tip's going changes them. What the entry opens is the caller's to wait for
-// (a window it opens may lie over the entry).
+// The application menu opened and one of its entries chosen once the menu lies over it (the kit's
+// openPopupAt: a click that only took the start tip away, or came before the program takes clicks,
+// is given again). What the entry opens is the caller's to wait for (a window it opens may lie over
+// the entry).
 bool chooseFromApplicationMenu(const QString& display, QPoint entry, QPoint menu = kApplicationMenu)
 {
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const int under = hand::windowsOver(display, entry);
-        if (!hand::click(display, menu))
-            return false;
-        if (hand::waitForPopupAt(display, entry, under, 5000))
-            return hand::click(display, entry);
-    }
-    return false;
+    return hand::openPopupAt(display, entry, [&] { return hand::click(display, menu); })
+        && hand::click(display, entry);
 }
 
 bool inWindow(const QString& display, const QString& title, QPoint at)
@@ -123,6 +117,27 @@ bool storedSomewhere(const QString& settingsPath, const QString& name)
     return false;
 }
 
+// The administrator's password of the program's settings, asked by the administrator mode.
+void setAdministratorPassword(const QString& settingsPath)
+{
+    QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
+    ini.setValue("loginInfo/enabled", true);
+    ini.setValue("loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
+}
+
+// Administrator mode through the password question, then the editor from the menu it offers; the
+// menu's screenshot in shots when the editor does not come.
+void openEditor(const QString& display, const WindowManagerProcess& openbox, const QString& shots)
+{
+    ASSERT_TRUE(chooseFromApplicationMenu(display, kAdministratorEntry));
+    ASSERT_TRUE(hand::waitForWindow(display, "Administrator verification"));
+    ASSERT_TRUE(typeInto(display, "Administrator verification", { kPassword, "key:Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "Administrator verification"));
+    ASSERT_TRUE(chooseFromApplicationMenu(display, kScriptEditorEntry));
+    ASSERT_TRUE(hand::waitForWindow(display, " - Javascript editor"))
+        << (openbox.screenshot().save(shots + "/menu.png"), shots.toStdString());
+}
+
 TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
 {
     for (const char* tool : { "openbox", "xdotool", "xclip" })
@@ -131,12 +146,7 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
-    {
-        QSettings ini(hux.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        ini.setValue("loginInfo/enabled", true);
-        ini.setValue(
-            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
-    }
+    setAdministratorPassword(hux.settingsPath());
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     {
@@ -152,13 +162,7 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
         QThread::msleep(2000);
 
         // Administrator mode through the password question; the menu then offers the editor.
-        ASSERT_TRUE(chooseFromApplicationMenu(display, kAdministratorEntry));
-        ASSERT_TRUE(hand::waitForWindow(display, "Administrator verification"));
-        ASSERT_TRUE(typeInto(display, "Administrator verification", { kPassword, "key:Return" }));
-        ASSERT_TRUE(hand::waitForWindowGone(display, "Administrator verification"));
-        ASSERT_TRUE(chooseFromApplicationMenu(display, kScriptEditorEntry));
-        ASSERT_TRUE(hand::waitForWindow(display, " - Javascript editor"))
-            << (openbox.screenshot().save(hux.path() + "/menu.png"), hux.path().toStdString());
+        ASSERT_NO_FATAL_FAILURE(openEditor(display, openbox, hux.path()));
 
         // Three lines typed, "Execute script": the name is asked, then the exception's box.
         ASSERT_TRUE(inWindow(display, " - Javascript editor", kTextArea));
@@ -203,12 +207,7 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     ASSERT_TRUE(again.waitFor("> load")) << again.runTexts().join("\n").toStdString();
     QThread::msleep(2000);
     const QString screen = again.display();
-    ASSERT_TRUE(chooseFromApplicationMenu(screen, kAdministratorEntry));
-    ASSERT_TRUE(hand::waitForWindow(screen, "Administrator verification"));
-    ASSERT_TRUE(typeInto(screen, "Administrator verification", { kPassword, "key:Return" }));
-    ASSERT_TRUE(hand::waitForWindowGone(screen, "Administrator verification"));
-    ASSERT_TRUE(chooseFromApplicationMenu(screen, kScriptEditorEntry));
-    ASSERT_TRUE(hand::waitForWindow(screen, " - Javascript editor"));
+    ASSERT_NO_FATAL_FAILURE(openEditor(screen, openbox, folder.path()));
     ASSERT_TRUE(inWindow(screen, " - Javascript editor", kManagerButton));
     ASSERT_TRUE(hand::waitForWindow(screen, "Script manager"))
         << (openbox.screenshot().save(folder.path() + "/manager.png"), folder.path().toStdString());
@@ -228,6 +227,89 @@ TEST(HuxQuillpadRoad, TheAdministratorRunsATypedScriptInTheEditorOverScriptCore)
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
     EXPECT_EQ(again.process().exitCode(), 0) << errorReport(again.process());
+}
+
+// A stored script of 5,000 lines opened in the editor, ctrl+Home, "core." typed in front of its first
+// line: the completion opens just below that line with core's members as its rows (it opened empty,
+// at the place a list had before or at none, while the end of the script was right). The pasted
+// script is the editor's own test; here the lines come through the script manager.
+TEST(HuxQuillpadRoad, TheCompletionAtTheTopOfALongScriptListsCoreBelowTheCursor)
+{
+    for (const char* tool : { "openbox", "xdotool" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << tool << " is needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+    setAdministratorPassword(hux.settingsPath());
+    {
+        QStringList lines;
+        for (int n = 0; n < 5000; ++n)
+            lines << QStringLiteral("var v%1 = \"text %1\"; core.log(v%1); // comment %1").arg(n);
+        QSettings scripts(hux.settingsPath() + "/local/ScriptCore.ini", QSettings::IniFormat);
+        scripts.setValue(
+            "ScriptCore/scripts", QVariantMap { { "long", QVariantList { lines.join('\n'), QString() } } });
+    }
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    ASSERT_TRUE(openbox.waitReady()) << openbox.report();
+    ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(openEditor(display, openbox, folder.path()));
+    ASSERT_TRUE(inWindow(display, " - Javascript editor", kManagerButton));
+    ASSERT_TRUE(hand::waitForWindow(display, "Script manager"))
+        << (openbox.screenshot().save(folder.path() + "/manager.png"), folder.path().toStdString());
+    // The list has the focus: its first entry, then "Edit script" beside it.
+    ASSERT_TRUE(typeInto(display, "Script manager", { "key:Home", "key:Tab", "key:space" }));
+    ASSERT_TRUE(hand::waitForWindow(display, "long - Javascript editor", 60000))
+        << (openbox.screenshot().save(folder.path() + "/long.png"), folder.path().toStdString());
+    const QRect editor = hand::settledWindowPlace(display, "long - Javascript editor");
+    ASSERT_FALSE(editor.isEmpty());
+    ASSERT_TRUE(inWindow(display, "long - Javascript editor", kTextArea));
+    ASSERT_TRUE(typeInto(display, "long - Javascript editor", { "key:ctrl+End" }));
+    const QVector<QRect> before = hand::programWindows(display);
+    ASSERT_TRUE(typeInto(display, "long - Javascript editor", { "key:ctrl+Home", "core." }));
+
+    // The popup is the program's window that was not there before the keys.
+    QRect popup;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
+    while (popup.isEmpty() && !deadline.hasExpired()) {
+        for (const QRect& w : hand::programWindows(display))
+            if (!before.contains(w))
+                popup = w;
+        if (popup.isEmpty())
+            QThread::msleep(100);
+    }
+    ASSERT_FALSE(popup.isEmpty()) << (openbox.screenshot().save(folder.path() + "/nopopup.png"),
+        folder.path().toStdString());
+    QThread::msleep(500);
+    const QImage shot = hand::screenshotOf(openbox);
+    shot.save(folder.path() + "/completion.png");
+    // Below the text area's first line, near its left edge ("core." is five characters).
+    const auto where = [&] {
+        return QStringLiteral("the popup %1,%2 %3x%4, the editor %5,%6 %7x%8")
+            .arg(popup.x())
+            .arg(popup.y())
+            .arg(popup.width())
+            .arg(popup.height())
+            .arg(editor.x())
+            .arg(editor.y())
+            .arg(editor.width())
+            .arg(editor.height())
+            .toStdString();
+    };
+    EXPECT_TRUE(editor.contains(popup.topLeft())) << where();
+    EXPECT_LT(popup.top() - editor.top(), 150) << where();
+    EXPECT_LT(popup.left() - editor.left(), 200) << where();
+    // Its rows: core's three members ("log(String)", "objectName", "objectNameChanged(String)"), drawn
+    // as text where it opened blank.
+    EXPECT_GE(popup.height(), 3 * 12) << popup.height();
+    EXPECT_TRUE(hand::hasText(shot, popup.adjusted(2, 2, -2, -2))) << folder.path().toStdString();
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
 }
 
 // Places on the colour desk's screen, whose header holds more buttons: the application menu, its
@@ -299,11 +381,8 @@ TEST(HuxQuillpadRoad, AStoredScriptRunFromTheToolboxShowsTheBlueLayoutInTheGrid)
         desk.programFolder() + "/huxplugins"));
     // The window starts on the red camera; the blue layout is one cell of the blue camera.
     desk.showInWindow(huxcolourdesk::ColourDesk::cameraView(0));
+    setAdministratorPassword(desk.settingsPath());
     {
-        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        ini.setValue("loginInfo/enabled", true);
-        ini.setValue(
-            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
         const QString group = QString(kBlueLayout).replace('.', '_');
         QSettings layout(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
         layout.setValue(group + "/view_0", huxcolourdesk::ColourDesk::cameraView(2));
@@ -422,11 +501,8 @@ TEST(HuxQuillpadRoad, AnEndlessScriptRunFromTheToolboxLeavesTheProgramAnsweringA
     ASSERT_TRUE(QFile::link(QFileInfo(QStringLiteral(HUX_BINARY)).absolutePath() + "/huxplugins",
         desk.programFolder() + "/huxplugins"));
     desk.showInWindow(huxcolourdesk::ColourDesk::cameraView(0));
+    setAdministratorPassword(desk.settingsPath());
     {
-        QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        ini.setValue("loginInfo/enabled", true);
-        ini.setValue(
-            "loginInfo/password", QCryptographicHash::hash(kPassword.toUtf8(), QCryptographicHash::Md5));
         const QString group = QString(kBlueLayout).replace('.', '_');
         QSettings layout(desk.settingsPath() + "/local/" + group + ".ini", QSettings::IniFormat);
         layout.setValue(group + "/view_0", huxcolourdesk::ColourDesk::cameraView(2));

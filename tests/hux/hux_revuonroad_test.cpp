@@ -17,6 +17,7 @@
 // folder, its error box, its folder chooser) within the watchdog's bound.
 
 #include "huxcolourdesk.h"
+#include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "requiretool.h"
 #include "threadstacks.h"
@@ -32,6 +33,10 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
 #include <QtCore/QSize>
 #include <QtCore/QStandardPaths>
@@ -43,6 +48,9 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using huxdesktop::WindowManagerProcess;
 using huxdesktop::xdotool;
@@ -126,6 +134,20 @@ bool showsColour(const QImage& shot, const QRect& area, QRgb colour)
             if (huxcolourdesk::nearColour(huxcolourdesk::colourAt(shot, QPoint(x, y)), colour))
                 return true;
     return false;
+}
+
+// The log's text once it holds the line, or as it stands when the time is up.
+QByteArray logWithLine(const QString& logFile, const QByteArray& line, int ms = 60000)
+{
+    QByteArray log;
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
+    while (!log.contains(line) && !deadline.hasExpired()) {
+        QThread::msleep(200);
+        QFile file(logFile);
+        if (file.open(QIODevice::ReadOnly))
+            log = file.readAll();
+    }
+    return log;
 }
 
 // The rows of text of the layout tree in the panel left of the grid ("DVRs" alone before a folder is
@@ -632,14 +654,7 @@ TEST_F(RevuonRoad, AMediaFileThatCannotBeReadIsNamedAndTheRestOpens)
     const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
     ASSERT_FALSE(window.isEmpty()) << output();
     const QByteArray line = "Media file " + QFile::encodeName(damaged) + " cannot be read: the record at offset ";
-    QByteArray log;
-    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
-    while (!log.contains(line) && !deadline.hasExpired()) {
-        QThread::msleep(200);
-        QFile file(dir.path() + "/logs/log1.txt");
-        if (file.open(QIODevice::ReadOnly))
-            log = file.readAll();
-    }
+    const QByteArray log = logWithLine(dir.path() + "/logs/log1.txt", line);
     EXPECT_TRUE(log.contains(line)) << output();
     EXPECT_FALSE(log.contains("m000.")) << "the first channel's file is read: " << output();
     EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 3000).isEmpty()) << output();
@@ -959,15 +974,13 @@ TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
-    // The first click may only take the start tip away; the entry is chosen once the menu shows.
-    QString chooser;
-    for (int attempt = 0; attempt < 5 && chooser.isEmpty(); ++attempt) {
-        const int under = huxcolourdesk::hand::windowsOver(display, kBrowseArchiveEntry);
-        huxcolourdesk::hand::click(display, kApplicationMenu);
-        if (huxcolourdesk::hand::waitForPopupAt(display, kBrowseArchiveEntry, under, 5000))
-            huxcolourdesk::hand::click(display, kBrowseArchiveEntry);
-        chooser = findWindow(display, QStringLiteral("^Open video logs$"), 10000);
-    }
+    // The first click may only take the start tip away; the entry is chosen once the menu shows (the
+    // kit's openPopupAt), and the player it starts asks for its folder.
+    ASSERT_TRUE(huxcolourdesk::hand::openPopupAt(display, kBrowseArchiveEntry, [&] {
+        return huxcolourdesk::hand::click(display, kApplicationMenu);
+    })) << "no application menu";
+    ASSERT_TRUE(huxcolourdesk::hand::click(display, kBrowseArchiveEntry));
+    const QString chooser = findWindow(display, QStringLiteral("^Open video logs$"), 60000);
     wm.screenshot().save(dir.path() + "/chooser.png");
     ASSERT_FALSE(chooser.isEmpty()) << "no folder chooser (" << (dir.path() + "/chooser.png").toStdString() << ")";
     // Started with no arguments, the player asks for the folder; it is the program built beside hux.
@@ -1001,4 +1014,118 @@ TEST_F(RevuonRoad, HuxsBrowseArchiveEntryStartsTheBuiltPlayer)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
+}
+
+namespace {
+
+// The chunks of a media file's first segment as the independent reader sees them: kind to
+// { absolute start, length } (offsets well inside a double's exact range).
+QMap<int, QPair<qint64, qint64>> chunksOf(const QString& file)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("python3"), { QStringLiteral(SBFILES_PY), "dump-vsd", file, "--md5" });
+    QMap<int, QPair<qint64, qint64>> chunks;
+    if (!dump.waitForFinished(60000))
+        return chunks;
+    const QJsonObject segment
+        = QJsonDocument::fromJson(dump.readAllStandardOutput()).object().value("segments").toArray().first().toObject();
+    const qint64 base = qint64(segment.value("offset").toDouble());
+    for (const QJsonValue& c : segment.value("chunks").toArray())
+        chunks.insert(c.toObject().value("kind").toInt(),
+            { base + qint64(c.toObject().value("offset").toDouble()), qint64(c.toObject().value("length").toDouble()) });
+    return chunks;
+}
+
+// Whether a view of the grid says the text as its status (the camera layer's text, white on the
+// tile), in the fonts the views write it in.
+bool viewSays(const QString& display, const QImage& shot, const QRect& grid, const QString& text)
+{
+    for (int points : { 9, 10, 12, 14, 16, 18 }) {
+        const QImage picture = huxconfigtree::textPicture(display, text, "Arial", points);
+        if (!picture.isNull() && !huxconfigtree::textPlaces(shot, grid, picture, true).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A folder whose media file cannot be read: cut where its key table begins, its first 4 KiB random,
+// or deleted with its index kept. With "-play" the cursor reaches it at once: the view names the
+// file in its status (on the screen) and the log names it once, with why; the program ends as
+// always.
+TEST_F(RevuonRoad, AMediaFileThatCannotBeReadIsNamedOnTheViewAndOnceInTheLog)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    const struct
+    {
+        const char* name;
+        std::function<bool(const QString& file)> damage;
+        const char* why;
+    } rows[] = {
+        { "cut where its key table begins",
+            [](const QString& file) {
+                const auto chunks = chunksOf(file);
+                const int keys = chunks.contains(3) ? 3 : 2;
+                return chunks.contains(keys) && QFile::resize(file, chunks.value(keys).first);
+            },
+            "its data lies past its end" },
+        { "its first 4 KiB random",
+            [](const QString& file) {
+                QFile f(file);
+                if (!f.open(QIODevice::ReadWrite))
+                    return false;
+                QByteArray noise(4096, Qt::Uninitialized);
+                quint32 seed = 4096;
+                for (char& byte : noise)
+                    byte = char((seed = seed * 1103515245u + 12345u) >> 24);
+                return f.write(noise) == noise.size();
+            },
+            "it has no media header" },
+        { "deleted with its index kept", [](const QString& file) { return QFile::remove(file); }, "it is missing" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString top = dir.path() + "/row" + QString::number(&row - rows);
+        const QString folder = record(top);
+        ASSERT_FALSE(folder.isEmpty());
+        const QStringList files = QDir(top + "/p0").entryList({ QStringLiteral("*.vsd") }, QDir::Files, QDir::Name);
+        ASSERT_EQ(files.size(), 1) << files.join(' ').toStdString();
+        const QString damaged = top + "/p0/" + files.first();
+        // The damage keeps the file's and its folder's times: a change newer than the index would
+        // make the open rebuild it from the files, and the time a road takes must not decide that.
+        struct stat fileTimes {};
+        struct stat folderTimes {};
+        ASSERT_EQ(::stat(QFile::encodeName(damaged).constData(), &fileTimes), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(top + "/p0").constData(), &folderTimes), 0);
+        ASSERT_TRUE(row.damage(damaged));
+        const timespec keptFile[2] = { fileTimes.st_atim, fileTimes.st_mtim };
+        const timespec keptFolder[2] = { folderTimes.st_atim, folderTimes.st_mtim };
+        if (QFileInfo::exists(damaged))
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(damaged).constData(), keptFile, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(top + "/p0").constData(), keptFolder, 0), 0);
+        QFile::remove(dir.path() + "/logs/log1.txt");
+        run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+        const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+        ASSERT_FALSE(window.isEmpty()) << output();
+        const QByteArray line = "Media file " + QFile::encodeName(damaged) + " cannot be read: " + row.why;
+        EXPECT_TRUE(logWithLine(dir.path() + "/logs/log1.txt", line).contains(line)) << output();
+        const QString said = "Media file " + files.first() + " cannot be read";
+        QImage shot;
+        const bool named = huxcolourdesk::waitForShot(*openbox, 60000, &shot, [&](const QImage& s) {
+            const QRect grid = gridArea(s);
+            return !grid.isEmpty() && viewSays(xvfb->display(), s, grid, said);
+        });
+        shot.save(top + "/named.png");
+        EXPECT_TRUE(named) << "the view does not name the file (" << (top + "/named.png").toStdString() << "); "
+                           << output();
+        EXPECT_TRUE(findWindow(xvfb->display(), QStringLiteral("^Error !$"), 1000).isEmpty()) << output();
+        closeWindow(window);
+        ASSERT_TRUE(finished(*player)) << output();
+        EXPECT_EQ(player->exitCode(), 0) << output();
+        QFile file(dir.path() + "/logs/log1.txt");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().count(line), 1) << "named once";
+    }
 }

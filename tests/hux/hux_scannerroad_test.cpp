@@ -213,6 +213,8 @@ protected:
         env.insert("DISPLAY", m_hux->display());
         env.insert("HOME", m_home.path());
         env.insert("XDG_CONFIG_HOME", m_home.path());
+        // Tillgrab's lock of its display in a runtime folder of the road's own.
+        env.insert("XDG_RUNTIME_DIR", m_home.path());
         env.remove("QT_QPA_PLATFORM");
         env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-session-bus");
         // The programs' messages on their output, which the test reads, rather than in the journal.
@@ -435,13 +437,21 @@ TEST_F(ScannerRoad, ConfiguredFromTheTrayItPostsTheScansOfTheLearnedKeyboardToHu
 {
     ASSERT_NO_FATAL_FAILURE(startHux(true));
 
-    // Two scanner programs already run; Tillsetup ends both and starts exactly one of its own.
+    // Two scanner programs already run, on two displays (a display keeps one: a second there ends at
+    // once); Tillsetup ends both and starts exactly one of its own.
+    XvfbServer other;
+    ASSERT_FALSE(other.display().isEmpty());
     for (QProcess* p : { &m_first, &m_second }) {
-        p->setProcessEnvironment(scannerEnvironment());
+        QProcessEnvironment env = scannerEnvironment();
+        if (p == &m_second)
+            env.insert("DISPLAY", other.display());
+        p->setProcessEnvironment(env);
         p->start(scannerTool("tillgrab"), QStringList());
         ASSERT_TRUE(p->waitForStarted());
     }
-    ASSERT_EQ(running(scannerTool("tillgrab")).size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return running(scannerTool("tillgrab")).size() == 2; }));
+    EXPECT_EQ(m_first.state(), QProcess::Running);
+    EXPECT_EQ(m_second.state(), QProcess::Running);
     ASSERT_NO_FATAL_FAILURE(startTillsetup());
     EXPECT_TRUE(m_first.waitForFinished(20000));
     EXPECT_TRUE(m_second.waitForFinished(20000));

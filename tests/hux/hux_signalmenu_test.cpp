@@ -29,11 +29,8 @@ TEST(HuxSignalMenu, ASignalWhileTheApplicationMenuIsOpenEndsTheProgramWithZero)
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
 
     // The menu opens under its button, its first entry ("Enter administrator mode") there.
-    bool open = false;
-    for (int attempt = 0; attempt < 5 && !open; ++attempt) {
-        const int under = hand::windowsOver(display, kEnterAdministrator);
-        open = click(display, kApplicationMenu) && hand::waitForPopupAt(display, kEnterAdministrator, under, 10000);
-    }
+    const bool open
+        = hand::openPopupAt(display, kEnterAdministrator, [&] { return click(display, kApplicationMenu); });
     ASSERT_TRUE(open) << (keepShot(screen(openbox), "signalmenu", "menu"), "no application menu");
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish()) << "still running after the signal";

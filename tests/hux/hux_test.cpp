@@ -797,9 +797,7 @@ TEST(HuxKols, TwoRecordersOnOneAddressAreShownByTheirNamesInTheList)
     EXPECT_FALSE(devices.contains("\"127.0.0.1\"")) << devices.constData();
 
     // The configuration's device chooser: the workstation and the two recorders by their names.
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kEnterAdministrator);
     ASSERT_TRUE(administrator);
     ASSERT_TRUE(hand::click(display, kConfiguration));
     hux_test::scaledPause(1500);

@@ -153,9 +153,7 @@ TEST(HuxVcaCountersRoad, TheOsdDraggedOnThePreviewIsStoredAndDrawnOverTheCamera)
     EXPECT_EQ(hand::colourCount(shot, tile, yellow), 0) << "a counter before any was stored";
 
     // Configuration, administrator mode, the recorder's tree, "VCA counters" found by its text.
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     ASSERT_TRUE(administrator) << "no application menu";
     ASSERT_TRUE(hand::click(display, kConfigurationTab));
     fake.settle(3000);

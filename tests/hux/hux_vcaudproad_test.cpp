@@ -248,9 +248,7 @@ bool dragFrom(const QString& display, QPoint from, QPoint to)
 ::testing::AssertionResult openPage(
     const QString& display, WindowManagerProcess& openbox, DoorServer& server, FakeKolsServer& fake, int reads)
 {
-    bool administrator = false;
-    for (int attempt = 0; attempt < 5 && !administrator; ++attempt)
-        administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
+    const bool administrator = hand::chooseFromMenu(display, kApplicationMenu, kAdministratorEntry);
     if (!administrator)
         return ::testing::AssertionFailure() << "no application menu";
     if (!hand::click(display, kConfigurationTab))

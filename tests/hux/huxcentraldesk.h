@@ -54,28 +54,19 @@ inline bool click(const QString& display, QPoint at)
             "0.5" });
 }
 
-// "Enter administrator mode" from the application menu. The entry toggles the mode, so once it has
-// been clicked the attempt is not repeated (a second click would leave the mode again), even when the
-// menu is slow to close on a loaded machine; only an attempt whose menu never opened is taken again.
-// The menu and entry are the central profile's unless given (a local profile's header differs).
-inline bool enterAdministrator(const QString& display, int attempts = 5, QPoint menu = kApplicationMenu,
-    QPoint entry = kEnterAdministrator)
+// "Enter administrator mode" from the application menu. The entry toggles the mode, so it is clicked
+// once, when the menu lies over it (the menu is waited for as the kit's openPopupAt waits), and not
+// again even when the menu is slow to close on a loaded machine (a second click would leave the mode
+// again). The menu and entry are the central profile's unless given (a local profile's header differs).
+inline bool enterAdministrator(
+    const QString& display, QPoint menu = kApplicationMenu, QPoint entry = kEnterAdministrator)
 {
     namespace hand = huxcolourdesk::hand;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        const int under = hand::windowsOver(display, entry);
-        if (!click(display, menu))
-            return false;
-        if (!hand::waitForPopupAt(display, entry, under, 10000)) {
-            huxdesktop::xdotool(display, { "key", "Escape" });
-            continue;
-        }
-        if (!click(display, entry))
-            return false;
-        hand::waitForPopupGone(display, entry, under);
-        return true;
-    }
-    return false;
+    const int under = hand::windowsOver(display, entry);
+    if (!hand::openPopupAt(display, entry, [&] { return click(display, menu); }) || !click(display, entry))
+        return false;
+    hand::waitForPopupGone(display, entry, under);
+    return true;
 }
 
 // A screenshot, taken again while the grab fails (the shared one, under the name these roads use).

@@ -511,19 +511,60 @@ inline bool waitForPopupGone(const QString& display, QPoint at, int under, int m
     return windowsOver(display, at) <= under;
 }
 
-// A click that opens a menu (or a combo box's list), and a click on its entry once it is there; true
-// once it has closed again. A click the window did not take yet (a program still starting, a loaded
-// machine) opens nothing and is given again.
+// Opens a popup (a menu, a combo box's list) with open() and waits until shown() sees it, up to msec
+// (the build's wait factor applied): a program under load takes a click late, and a second click
+// while its popup is on its way would close it again. So open() is given again only after a long
+// wait (30 s) without the popup and once the program shows no new window: one that opened without
+// being what shown() waits for (a list too short yet to reach its row) is closed with Escape first.
+// A click that only took a window away (the start tip) is given again at once. recount() runs before
+// each open(), for a shown() that compares with what lay there before.
+inline bool openUntil(const QString& display, const std::function<bool()>& open,
+    const std::function<bool()>& shown, const std::function<void()>& recount = {}, int msec = 120000)
+{
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
+    while (!deadline.hasExpired()) {
+        if (recount)
+            recount();
+        const int before = programWindows(display).size();
+        if (!open())
+            return false;
+        QDeadlineTimer wait = hux_test::scaledDeadline(30000);
+        int now = before;
+        do {
+            // A popup seen once counts (as for waitForWindow): looking again could miss it for a moment.
+            if (shown())
+                return true;
+            QThread::msleep(100);
+            now = programWindows(display).size();
+        } while (now >= before && !wait.hasExpired() && !deadline.hasExpired());
+        if (now > before) {
+            huxdesktop::xdotool(display, { "key", "Escape" });
+            QDeadlineTimer closed = hux_test::scaledDeadline(10000);
+            while (programWindows(display).size() > before && !closed.hasExpired())
+                QThread::msleep(100);
+        }
+    }
+    return false;
+}
+
+// The same for a popup that lies over entry once it is there (more of the program's windows than
+// before the click).
+inline bool openPopupAt(
+    const QString& display, QPoint entry, const std::function<bool()>& open, int msec = 120000)
+{
+    int under = 0;
+    return openUntil(
+        display, open, [&] { return windowsOver(display, entry) > under; },
+        [&] { under = windowsOver(display, entry); }, msec);
+}
+
+// A click that opens a menu (or a combo box's list), and a click on its entry once the list lies over
+// it (see openUntil); true once it has closed again.
 inline bool chooseFromMenu(const QString& display, QPoint opener, QPoint entry, int button = 1)
 {
     const int under = windowsOver(display, entry);
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        if (!click(display, opener, button))
-            return false;
-        opened = waitForPopupAt(display, entry, under, 10000);
-    }
-    return opened && click(display, entry) && waitForPopupGone(display, entry, under);
+    return openPopupAt(display, entry, [&] { return click(display, opener, button); })
+        && click(display, entry) && waitForPopupGone(display, entry, under);
 }
 
 // Takes a row of a combo box's popup by its text: the combo is opened, typing the beginning of the

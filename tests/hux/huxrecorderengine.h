@@ -82,7 +82,7 @@ inline ::testing::AssertionResult bridgeRecorderToEngine(
 inline ::testing::AssertionResult openRecorderConfiguration(
     const QString& display, const huxdesktop::WindowManagerProcess& openbox, const QString& shots)
 {
-    if (!enterAdministrator(display, 5, kDeskApplicationMenu, kDeskAdministratorEntry))
+    if (!enterAdministrator(display, kDeskApplicationMenu, kDeskAdministratorEntry))
         return screen(openbox).save(shots + "/menu.png"), ::testing::AssertionFailure() << "no application menu";
     if (!click(display, kDeskConfiguration))
         return ::testing::AssertionFailure() << "no configuration tab";

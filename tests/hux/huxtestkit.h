@@ -238,7 +238,12 @@ public:
         , m_program(program)
         , m_path(folder.isEmpty() ? m_dir.path() : folder)
     {
-        QSettings ini(settingsPath() + "/hux.ini", QSettings::IniFormat);
+        writeProfile(settingsPath());
+    }
+    // The kit's GUI settings in a GUI settings folder: the local profile first, no wizard.
+    static void writeProfile(const QString& guiFolder)
+    {
+        QSettings ini(guiFolder + "/hux.ini", QSettings::IniFormat);
         QVariantMap local;
         local.insert("id", "local");
         local.insert("description", "Local");
@@ -249,6 +254,14 @@ public:
         // Not a first start: nothing here answers the first-run wizard.
         ini.setValue("wizardSettings/showWizard", false);
     }
+    // Later starts run on the default profile of the run's HOME (no "-settings_path"): the engine's
+    // settings in defaultProfile(), the GUI's in its "gui", where the kit's profile is written.
+    void useDefaultProfile()
+    {
+        m_defaultProfile = true;
+        writeProfile(defaultProfile() + "/gui");
+    }
+    QString defaultProfile() const { return m_path + "/config/hux"; }
     // A program that died on a signal leaves its crash report in the log folder, which goes with the
     // road's temporary folder: when the road failed, the report's text is written to its output.
     ~HuxRun()
@@ -304,7 +317,8 @@ public:
         env.insert("XDG_CONFIG_HOME", m_path + "/config");
         m_process.setProcessEnvironment(m_xvfb.environment(env));
         m_log.mark();
-        m_process.start(m_program, QStringList { "-settings_path", settingsPath(), "-log_path", m_path + "/logs" } + more);
+        const QStringList settings = m_defaultProfile ? QStringList() : QStringList { "-settings_path", settingsPath() };
+        m_process.start(m_program, settings + QStringList { "-log_path", m_path + "/logs" } + more);
         return m_process.waitForStarted(hux_test::scaledMsec(10000));
     }
     // Waits for count lines of text from this run (see RunLog) while the program runs.
@@ -327,6 +341,7 @@ private:
     QString m_path;
     RunLog m_log { m_path + "/logs/log1.txt" };
     ChildProcess m_process;
+    bool m_defaultProfile = false;
 };
 
 

@@ -244,6 +244,19 @@ TEST_F(CmdDialogTest, TheWaitInterfaceAndAnEmptyTextShowNoBox)
     EXPECT_EQ(cmdErrorText(failed.get(), "DEFAULT_MESSAGE"), "Command execution timeout!");
 }
 
+// A command refused with a reason shows and logs that reason, not its status's general text.
+TEST_F(CmdDialogTest, AFailureWithItsReasonShowsAndLogsTheReason)
+{
+    ScreenWatch watch;
+    auto refused = createTestMessage<QTestPing>();
+    refused->setError(IfCmdBase::Failed, QStringLiteral("No server kols.009 in the list."));
+    EXPECT_FALSE(executeCmd(refused.get(), nullptr, &appLog, "Unable to save!"));
+    EXPECT_EQ(watch.boxes, QStringList { "TestPing|Unable to save!\r\nNo server kols.009 in the list." });
+    EXPECT_EQ(
+        logTexts(), QStringList { "Command 'TestPing', result code is No server kols.009 in the list. " });
+    EXPECT_EQ(cmdErrorText(refused.get(), "DEFAULT_MESSAGE"), "No server kols.009 in the list.");
+}
+
 TEST_F(CmdDialogTest, ANestedWaitIsRefused)
 {
     ScreenWatch watch;

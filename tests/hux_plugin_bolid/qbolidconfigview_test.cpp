@@ -250,21 +250,32 @@ TEST_F(BolidConfigViewTest, PortsOutsideTheRangeAndFailuresSendNothingAndKeepThe
     port->clear();
     QTest::keyClicks(port, "12ab");
     EXPECT_EQ(port->text(), "12") << "letters are not taken";
-    for (const char* bad : { "", "0", "65536" }) {
-        SCOPED_TRACE(bad);
+    // Each refused with the port's reason.
+    const struct
+    {
+        const char* bad;
+        const char* shown;
+    } ports[] = { { "", "\"\"" }, { "0", "0" }, { "65536", "65536" } };
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.bad);
         script.boxes.clear();
-        port->setText(bad);
+        port->setText(p.bad);
         emit host.apply();
         ASSERT_EQ(script.boxes.size(), 1);
         EXPECT_EQ(script.boxes[0],
-            "BolidSetConfiguration: Unable to set configuration!\r\nInvalid argument provided!");
+            QStringLiteral(
+                "BolidSetConfiguration: Unable to set configuration!\r\nThe local server port %1 is not a "
+                "number from 1 to 65535: enter the port the server listens on.")
+                .arg(QLatin1String(p.shown)));
         EXPECT_EQ(kit.bolid->sets(), 0);
     }
     port->setText("8091");
     field<QLineEdit>(*view, "lineEdit_orionPort")->setText("0");
     script.boxes.clear();
     emit host.apply();
-    EXPECT_EQ(script.boxes.size(), 1);
+    EXPECT_EQ(script.boxes,
+        QStringList { "BolidSetConfiguration: Unable to set configuration!\r\nThe Orion server "
+                      "port 0 is not a number from 1 to 65535: enter the port the server listens on." });
     EXPECT_EQ(kit.bolid->sets(), 0);
 
     // The object refuses: its status in the box, the form as typed.

@@ -127,6 +127,9 @@ protected:
 TEST_F(CmdServerViewTest, TheThreeForms)
 {
     FakeCmdServerObject wall(&engine.app, &queue, kVideoWall);
+    QNetServerInfo wallInfo;
+    wallInfo.port = 9200;
+    wall.setInfo(wallInfo);
     ASSERT_TRUE(wall.bind());
     struct Case
     {
@@ -221,12 +224,58 @@ TEST_F(CmdServerViewTest, ApplyAsksFirstAndSendsTheForm)
     EXPECT_TRUE(server.setRequests().first().enabled);
 
     FakeCmdServerObject wall(&engine.app, &queue, kVideoWall);
+    QNetServerInfo wallInfo;
+    wallInfo.port = 9200;
+    wall.setInfo(wallInfo);
     ASSERT_TRUE(wall.bind());
     auto wallView = open("CmdServerConfigView." + kVideoWall);
     wallView->applyChanges();
     ASSERT_EQ(yes.texts.size(), 2);
     EXPECT_FALSE(yes.texts.last().contains("INCLUDING"));
     EXPECT_EQ(wall.setRequests().size(), 1);
+}
+
+// A port a listening server cannot take (its proxy takes the next one, so 65534 at most) is refused
+// with the reason before the question, and nothing is sent.
+TEST_F(CmdServerViewTest, APortTheServerCannotListenOnIsRefusedBeforeTheQuestion)
+{
+    auto view = open("CmdServerConfigView." + kCentral);
+    QLineEdit* port = child<QLineEdit>(view.get(), "portEdit");
+    child<QCheckBox>(view.get(), "enabledCheckBox")->setChecked(true);
+    const struct
+    {
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        { "", "The port \"\" is not a number from 1 to 65534: enter the port the server listens on." },
+        { "0", "The port 0 is not a number from 1 to 65534: enter the port the server listens on." },
+        { "65535", "The port 65535 is not a number from 1 to 65534: enter the port the server listens on." },
+        { "70000", "The port 70000 is not a number from 1 to 65534: enter the port the server listens on." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        port->setText(QString::fromLatin1(c.typed));
+        BoxCloser yes(QMessageBox::Yes);
+        view->applyChanges();
+        EXPECT_EQ(yes.texts, QStringList { QString::fromLatin1(c.box) });
+        EXPECT_EQ(yes.titles, QStringList { "Network server configuration" });
+        EXPECT_TRUE(server.setRequests().isEmpty());
+    }
+    // A switched-off server keeps what it has.
+    child<QCheckBox>(view.get(), "enabledCheckBox")->setChecked(false);
+    port->setText("0");
+    {
+        BoxCloser yes(QMessageBox::Yes);
+        view->applyChanges();
+        EXPECT_EQ(yes.texts.size(), 1) << "the question only";
+    }
+    ASSERT_EQ(server.setRequests().size(), 1);
+    child<QCheckBox>(view.get(), "enabledCheckBox")->setChecked(true);
+    port->setText("65534");
+    BoxCloser yes(QMessageBox::Yes);
+    view->applyChanges();
+    ASSERT_EQ(server.setRequests().size(), 2);
+    EXPECT_EQ(server.setRequests().last().port, 65534);
 }
 
 TEST_F(CmdServerViewTest, AddingBlockingAndRemovingBlockades)

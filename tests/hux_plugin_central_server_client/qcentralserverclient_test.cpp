@@ -246,6 +246,57 @@ TEST_F(ClientTest, FailuresKeepTheStoredValuesAndTheNextApplySendsAgain)
     EXPECT_EQ(client.dvrId(), "y");
 }
 
+// The port fields take 1 to 65535 (the form's 0 to 9999 kept out every port past 9999); a stored
+// port outside shows as it is, and Apply refuses it with the reason for a server in use, sending
+// nothing, while a switched-off server keeps what it has.
+TEST_F(ClientTest, APortOutsideOneTo65535OfAServerInUseIsRefusedWithTheReason)
+{
+    QCsClientConfig stored = storedConfig();
+    stored.binServer.port = 0;
+    stored.httpServer.port = 70000;
+    client.setConfig(stored, QStringLiteral("dvr-7"));
+    auto view = open();
+    auto* bin = child<QSpinBox>(view.get(), "portSpinBoxBin");
+    auto* http = child<QSpinBox>(view.get(), "portSpinBoxHttp");
+    EXPECT_EQ(bin->value(), 0) << "shown as stored";
+    EXPECT_EQ(http->value(), 70000);
+    {
+        BoxCloser boxes;
+        emit host.apply();
+        EXPECT_EQ(boxes.texts,
+            QStringList {
+                "The port 0 is not a number from 1 to 65535: enter the port the server listens on." });
+        EXPECT_TRUE(sets().isEmpty());
+    }
+    // The HTTP server is switched off: its port is not the form's to refuse.
+    bin->setValue(48000);
+    {
+        BoxCloser boxes;
+        emit host.apply();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join('\n').toStdString();
+    }
+    ASSERT_EQ(client.configSets().size(), 1);
+    EXPECT_EQ(client.configSets().first().binServer.port, 48000);
+    EXPECT_EQ(client.configSets().first().httpServer.port, 70000);
+    child<QCheckBox>(view.get(), "httpEnabledCheckBox")->setChecked(true);
+    {
+        BoxCloser boxes;
+        emit host.apply();
+        EXPECT_EQ(boxes.texts,
+            QStringList {
+                "The port 70000 is not a number from 1 to 65535: enter the port the server listens on." });
+    }
+    EXPECT_EQ(client.configSets().size(), 1);
+    http->setValue(65535);
+    emit host.apply();
+    ASSERT_EQ(client.configSets().size(), 2);
+    EXPECT_EQ(client.configSets().last().httpServer.port, 65535);
+    EXPECT_EQ(http->maximum(), 70000) << "widened for what was stored";
+    auto again = open();
+    EXPECT_EQ(child<QSpinBox>(again.get(), "portSpinBoxBin")->minimum(), 1);
+    EXPECT_EQ(child<QSpinBox>(again.get(), "portSpinBoxBin")->maximum(), 65535);
+}
+
 TEST_F(ClientTest, SendReportNowPostsTheNotificationAndShowsItsBox)
 {
     auto view = open();

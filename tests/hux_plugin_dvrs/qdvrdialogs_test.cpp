@@ -361,34 +361,68 @@ TEST(EditDvrDialog, RowsByTypeAndModeAndTheKeptFields)
     }
 }
 
-// A server added with backup port 0 (DvrAdd takes it so): the dialog shows what is stored, and an
-// untouched OK sends it back as it was; the field's own range holds for values within it.
-TEST(EditDvrDialog, AnUntouchedOkSendsTheStoredPortsBack)
+// A server added with backup port 0 (DvrAdd takes it so): the dialog shows what is stored, and OK
+// refuses a port a connection cannot go to with the reason, the field selected to be typed over;
+// ports in range go back as they were. A backup port the form does not show (a server of type 2) is
+// not its to refuse.
+TEST(EditDvrDialog, AStoredPortOutsideTheRangeShowsAsStoredAndOkRefusesIt)
 {
+    ScriptedHooks hooks;
     const struct {
         const char* name;
         int port;
         int backupPort;
+        int type;
+        const char* box; // empty: taken as stored
     } cases[] = {
-        { "backup port 0", 9000, 0 },
-        { "both ports 0", 0, 0 },
-        { "ports in range", 8000, 4100 },
+        { "backup port 0", 9000, 0, 1,
+            "Warning!|The backup port 0 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
+        { "both ports 0", 0, 0, 1,
+            "Warning!|The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
+        { "port 70000", 70000, 4000, 1,
+            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
+        { "backup port 99999", 9000, 99999, 1,
+            "Warning!|The backup port 99999 is not a number from 1 to 65535: enter the port the server "
+            "listens on." },
+        { "ports in range", 8000, 4100, 1, "" },
+        { "a hidden backup port 0", 9000, 0, 2, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QDvrInfo stored = server("a.1", "Added", 1);
+        hooks.boxes.clear();
+        QDvrInfo stored = server("a.1", "Added", c.type);
         stored.port = c.port;
         stored.backupPort = c.backupPort;
         QEditDvrDialog dialog(stored, false);
+        auto* port = child<QSpinBox>(&dialog, "portSpinBox");
         auto* backup = child<QSpinBox>(&dialog, "backupPortSpinBox");
         EXPECT_EQ(backup->value(), c.backupPort);
         EXPECT_EQ(backup->text(), QString::number(c.backupPort));
-        EXPECT_EQ(backup->maximum(), 65535);
-        EXPECT_EQ(child<QSpinBox>(&dialog, "portSpinBox")->value(), c.port);
+        EXPECT_EQ(port->value(), c.port);
         dialog.accept();
-        EXPECT_EQ(dialog.dvrEditInfo().port, c.port);
-        EXPECT_EQ(dialog.dvrEditInfo().backupPort, c.backupPort);
+        if (*c.box) {
+            EXPECT_EQ(hooks.boxes, QStringList { QString::fromUtf8(c.box) });
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+            EXPECT_TRUE(dialog.dvrEditInfo().name.isEmpty()) << "nothing taken";
+            // Mended, OK takes it.
+            hooks.boxes.clear();
+            port->setValue(9100);
+            backup->setValue(4100);
+            dialog.accept();
+            EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.dvrEditInfo().port, 9100);
+            EXPECT_EQ(dialog.dvrEditInfo().backupPort, 4100);
+        } else {
+            EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+            EXPECT_EQ(dialog.dvrEditInfo().port, c.port);
+            EXPECT_EQ(dialog.dvrEditInfo().backupPort, c.backupPort);
+        }
     }
     QEditDvrDialog dialog(server("a.1", "Added", 1), false);
     EXPECT_EQ(child<QSpinBox>(&dialog, "backupPortSpinBox")->minimum(), 1) << "a stored port in range keeps the range";
+    EXPECT_EQ(child<QSpinBox>(&dialog, "backupPortSpinBox")->maximum(), 65535);
 }

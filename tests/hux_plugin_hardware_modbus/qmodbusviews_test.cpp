@@ -129,7 +129,12 @@ TEST_F(ModbusViewTest, NoTcpModelDisablesTheGroupAndApplySendsNothing)
     EXPECT_EQ(add.modelCombo()->count(), 0);
     EXPECT_FALSE(add.tcpGroup()->isEnabled());
     EXPECT_TRUE(add.serialGroup()->isEnabled());
+    // Said, not silently dropped: the host keeps the form open (the device forms' table shows it).
+    QString seen;
+    answerBox(QMessageBox::Ok, &seen);
     add.applyChanges();
+    EXPECT_TRUE(HardwareGuiKit::until([&] { return modals.idle(); }));
+    EXPECT_EQ(seen, "Warning!|No device model was selected!");
     EXPECT_TRUE(locked([&] { return device.modbusTcpAdds; }).isEmpty());
 }
 

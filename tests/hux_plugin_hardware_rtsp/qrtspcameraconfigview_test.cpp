@@ -114,6 +114,19 @@ protected:
         HardwareGuiKit::until([&] { return get->state() != 0; });
         return get->res().config;
     }
+    // The camera's configuration set on the engine side; the command's final state (0 when it did
+    // not end in time).
+    int setEngineConfig(const QString& channel, const QRtspCameraConfig& config)
+    {
+        auto set = kit.make<IfRtspSetConfig>();
+        set->req().config = config;
+        IfObjectProxy* proxy = nullptr;
+        kit.objects.object(channel, &proxy);
+        QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
+        p->send(set.get());
+        HardwareGuiKit::until([&] { return set->state() != 0; });
+        return set->state();
+    }
     void writeTemplates(const QByteArray& xml)
     {
         QFile file(dir.filePath("rtsp.xml"));
@@ -322,8 +335,9 @@ TEST_F(RtspCameraConfigViewTest, AnAddedCameraIsConfiguredOnItsChannelAndKeptOve
         EXPECT_EQ(view->modeBox()->currentIndex(), 0);
         EXPECT_FALSE(view->enabledBox()->isChecked());
         view->modeBox()->setCurrentIndex(1);
-        // A stream not stored shows port 0 and "UDP".
-        EXPECT_EQ(view->stream(1).port->value(), 0);
+        // A stream not stored shows the form's port 554 (taken into use, its port is one a connection
+        // can go to) and "UDP".
+        EXPECT_EQ(view->stream(1).port->value(), 554);
         EXPECT_EQ(view->stream(1).transport->currentText(), "UDP");
         view->stream(1).url->setEditText("/colour/blue");
         view->cameraNameEdit()->setText("Gate");
@@ -379,13 +393,7 @@ TEST_F(RtspCameraConfigViewTest, ATripleStreamCameraWithoutStream2OpensInTripleM
     QRtspCameraConfig c = engineConfig(channel);
     c.stream2 = {};
     c.keepAlive = 7;
-    auto set = kit.make<IfRtspSetConfig>();
-    set->req().config = c;
-    IfObjectProxy* proxy = nullptr;
-    kit.objects.object(channel, &proxy);
-    QIfPtr<IfObjectProxy> p = QIfPtr<IfObjectProxy>::adopt(proxy);
-    p->send(set.get());
-    ASSERT_TRUE(HardwareGuiKit::until([&] { return set->state() != 0; }));
+    ASSERT_EQ(setEngineConfig(channel, c), int(IfCmdBase::Success));
 
     auto view = open(channel, false);
     EXPECT_EQ(view->modeBox()->currentIndex(), 2);
@@ -395,6 +403,61 @@ TEST_F(RtspCameraConfigViewTest, ATripleStreamCameraWithoutStream2OpensInTripleM
     view->applyChanges();
     EXPECT_TRUE(settle());
     EXPECT_EQ(box, "Rtsp configuration|URL must not be empty !");
+}
+
+// A stream's port field holds 1 to 65535; a stored port outside shows as it is and Apply refuses it
+// where the stream uses it (its URL is a path, or the HTTP tunnel's port), with the reason and
+// nothing sent; beside a whole RTSP URL nothing reads it.
+TEST_F(RtspCameraConfigViewTest, AStreamPortOutsideOneTo65535IsRefusedWhereTheStreamUsesIt)
+{
+    const QString channel
+        = addCamera([](QRtspCameraConfigView* v) { v->stream(0).url->setEditText("/live"); });
+    ASSERT_FALSE(channel.isEmpty());
+    EXPECT_EQ(open(kManager, true)->stream(0).port->minimum(), 1);
+    EXPECT_EQ(open(kManager, true)->stream(0).port->maximum(), 65535);
+    const struct
+    {
+        const char* uri;
+        int port;
+        int transport;
+        const char* box; // empty: sent
+    } cases[] = {
+        { "/live", 0, 1,
+            "Rtsp configuration|The stream 1 port 0 is not a number from 1 to 65535: enter the port the "
+            "server "
+            "listens on." },
+        { "/live", 70000, 0,
+            "Rtsp configuration|The stream 1 port 70000 is not a number from 1 to 65535: enter the port the "
+            "server "
+            "listens on." },
+        { "rtsp://127.0.0.1/live", 0, 3,
+            "Rtsp configuration|The stream 1 port 0 is not a number from 1 to 65535: enter the port the "
+            "server "
+            "listens on." },
+        { "rtsp://127.0.0.1/live", 0, 1, "" },
+        { "/live", 65535, 1, "" },
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.uri) + " " + std::to_string(c.port));
+        QRtspCameraConfig stored = engineConfig(channel);
+        stored.stream1.uri = QLatin1String(c.uri);
+        stored.stream1.port = c.port;
+        stored.stream1.transport = c.transport;
+        ASSERT_EQ(setEngineConfig(channel, stored), int(IfCmdBase::Success));
+
+        auto view = open(channel, false);
+        EXPECT_EQ(view->stream(0).port->value(), c.port) << "shown as stored";
+        const QString changed = QStringLiteral("cam%1.example").arg(++round);
+        view->addressEdit()->setText(changed);
+        QString box;
+        if (*c.box)
+            answerBox(&box);
+        view->applyChanges();
+        EXPECT_TRUE(settle());
+        EXPECT_EQ(box, QString::fromUtf8(c.box));
+        EXPECT_EQ(engineConfig(channel).address, *c.box ? stored.address : changed);
+    }
 }
 
 TEST_F(RtspCameraConfigViewTest, TemplatesLoadOnceIntoAllThreeListsAndAMissingFileIsTriedAgain)

@@ -457,6 +457,50 @@ TEST(KolsSetServerDialog, RefusesWhatTheManagerCannotConnectTo)
                        "host name or IP address, and the port in its own field."));
 }
 
+// The port field holds 1 to 65535; a stored port outside (a server the manager took with 0 or
+// 70000) shows as it is, and OK refuses it with the reason, the dialog open with the port selected.
+TEST(KolsSetServerDialog, APortOutsideOneTo65535IsRefusedWithTheReason)
+{
+    ScriptedHooks hooks;
+    QSetServerDialog fresh;
+    EXPECT_EQ(fresh.portSpinBox()->minimum(), 1);
+    EXPECT_EQ(fresh.portSpinBox()->maximum(), 65535);
+    const struct
+    {
+        int stored;
+        const char* box; // empty: taken
+    } cases[] = {
+        { 0, "Warning!|The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
+        { 70000,
+            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
+        { 99999,
+            "Warning!|The port 99999 is not a number from 1 to 65535: enter the port the server listens "
+            "on." },
+        { 1, "" },
+        { 65535, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        hooks.boxes.clear();
+        QSetServerDialog dialog;
+        dialog.setEditMode(
+            QStringLiteral("kols.001"), QStringLiteral("10.0.0.5"), c.stored, QStringLiteral("op"));
+        EXPECT_EQ(dialog.portSpinBox()->value(), c.stored) << "shown as stored";
+        dialog.accept();
+        if (*c.box) {
+            EXPECT_EQ(hooks.boxes, QStringList { QString::fromUtf8(c.box) });
+            EXPECT_NE(dialog.result(), int(QDialog::Accepted));
+            dialog.portSpinBox()->setValue(9000);
+            hooks.boxes.clear();
+            dialog.accept();
+        }
+        EXPECT_TRUE(hooks.boxes.isEmpty()) << hooks.boxes.join('\n').toStdString();
+        EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+        EXPECT_EQ(dialog.port(), *c.box ? 9000 : c.stored);
+    }
+}
+
 TEST_F(KolsManagerView, RemovingTheSecondOfFourRenumbersTheRestAndKeepsTheIdsInStep)
 {
     for (int i = 1; i <= 4; ++i)

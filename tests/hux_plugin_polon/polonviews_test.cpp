@@ -130,14 +130,18 @@ public:
             return condition();
         });
     }
-    // The file dialog answers with this path.
+    // The file dialog answers with this path; the parent it was given in fileParent.
     void answerFile(const QString& path)
     {
         QHuxFileDialog::Prompts prompts;
-        prompts.openFileName = [path](QWidget*, const QString&, const QString&, const QString&, QString*,
-                                   QFileDialog::Options) { return path; };
+        prompts.openFileName = [this, path](QWidget* parent, const QString&, const QString&, const QString&, QString*,
+                                   QFileDialog::Options) {
+            fileParent = parent;
+            return path;
+        };
         QHuxFileDialog::setPrompts(prompts);
     }
+    QWidget* fileParent = nullptr;
 
     FakeApp app;
     QIoManager messages;
@@ -254,17 +258,20 @@ TEST(PolonImport, PlainXmlInOneLineArchivesByEntryAndEverythingElseRefused)
     EXPECT_EQ(polonConfigurationFromArchive(f.readAll()), fromArchive);
     EXPECT_EQ(readPolonConfigurationFile(makeArchive(dir.path(), "none.pc6", { { "c.xml", "<setup/>" } })), "");
 
-    // The whole import: the chosen file's text, or the box naming the full path.
+    // The whole import: the chosen file's text, or the box naming the full path. The prompt is the
+    // view's, which the seam ends before the view goes.
     PolonEngine engine;
     ModalScript script;
+    QWidget view;
     engine.answerFile(pc6);
-    EXPECT_EQ(importPolonConfiguration(), fromArchive);
+    EXPECT_EQ(importPolonConfiguration(&view), fromArchive);
+    EXPECT_EQ(engine.fileParent, &view);
     engine.answerFile(dir.path() + "/upper.XML");
-    EXPECT_EQ(importPolonConfiguration(), "");
+    EXPECT_EQ(importPolonConfiguration(&view), "");
     ASSERT_EQ(script.boxes.size(), 1);
     EXPECT_EQ(script.boxes[0], "Error!: Can't read file \"" + dir.path() + "/upper.XML\"!");
     engine.answerFile(QString());
-    EXPECT_EQ(importPolonConfiguration(), "");
+    EXPECT_EQ(importPolonConfiguration(&view), "");
     EXPECT_EQ(script.boxes.size(), 1) << "a cancelled choice tells nothing";
 }
 

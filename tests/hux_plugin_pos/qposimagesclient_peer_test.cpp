@@ -3,6 +3,7 @@
 // removing pictures, Cancel, a server without POS, and hostile lists and pictures.
 
 #include "qposimagesclient.h"
+#include "dialogs/qmodalloops.h"
 
 #include "dialogs/qcmddialog.h"
 #include "fakehux.h"
@@ -223,6 +224,41 @@ TEST_F(ImagesPeer, CancelStopsAfterTheCurrentPicture)
     EXPECT_TRUE(QFileInfo::exists(localFile("products", "a")));
     EXPECT_FALSE(QFileInfo::exists(localFile("products", "b")));
     EXPECT_FALSE(QFileInfo::exists(localFile("products", "c")));
+}
+
+// The client of a view: its chooser and progress are that view's, and the progress is a loop of the
+// seam, so that a view leaving the grid (or the logout) ends the update before the view goes; the
+// end stops it after the current picture, as Cancel does.
+TEST_F(ImagesPeer, ItsDialogsAreTheViewsAndTheSeamEndsTheUpdate)
+{
+    for (const char* name : { "a", "b", "c" })
+        ASSERT_TRUE(writeFile(serverFile("products", name), jpeg(QSize(8, 8), Qt::blue)));
+    ASSERT_TRUE(FakeKolsPos::images(fake, serverImages.path()));
+    QWidget view;
+    QWidget* chooserParent = nullptr;
+    QWidget* progressParent = nullptr;
+    bool runsForTheView = false;
+    QPosImagesClient::Hooks hooks;
+    hooks.chooser = [&](QPosImagesFileDialog* dialog) {
+        chooserParent = dialog->parentWidget();
+        return int(QDialog::Rejected);
+    };
+    hooks.progress = [&](QProgressDialog* progress, int index) {
+        progressParent = progress->parentWidget();
+        runsForTheView = QModalLoops::runsLoop(&view);
+        if (index == 1)
+            QModalLoops::end(progress);
+    };
+    QPosImagesClient::setHooks(hooks);
+    auto* client = new QPosImagesClient(QStringLiteral("kols.1"), &hux, &view);
+    client->addImage(QStringLiteral("anna"), QStringLiteral("cashiers"));
+    EXPECT_EQ(chooserParent, &view);
+    client->updateImages();
+    EXPECT_EQ(progressParent, &view);
+    EXPECT_TRUE(runsForTheView);
+    EXPECT_FALSE(QModalLoops::running());
+    EXPECT_TRUE(QFileInfo::exists(localFile("products", "a")));
+    EXPECT_FALSE(QFileInfo::exists(localFile("products", "b"))) << "the update went on after its end";
 }
 
 // A recorder that lists its pictures but never sends one: the first picture's wait ends within the

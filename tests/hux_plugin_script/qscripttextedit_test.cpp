@@ -8,7 +8,10 @@
 #include <QtCore/QStringListModel>
 #include <QtGui/QKeyEvent>
 #include <QtScript/QScriptEngine>
+#include <QtGui/QClipboard>
+#include <QtGui/QTextBlock>
 #include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QCompleter>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
@@ -184,6 +187,90 @@ TEST_F(TextEditFixture, ANameThatResolvesToNothingOpensAnEmptyPopup)
     type(&edit, QStringLiteral("nothing."));
     EXPECT_TRUE(popup()->isVisible());
     EXPECT_TRUE(offered().isEmpty());
+}
+
+// A long script pasted, the cursor taken to a line's start (ctrl+Home, or further down), "core."
+// typed in front of the line's first word: the popup lists core's members and opens just below the
+// cursor, wherever the line is; a completion goes in at the cursor.
+TEST_F(TextEditFixture, ThePopupListsAndStandsAtTheCursorAtAnyLineOfALongScript)
+{
+    auto* core = new CompletionGui;
+    engine.globalObject().setProperty(
+        QStringLiteral("core"), engine.newQObject(core, QScriptEngine::ScriptOwnership));
+    const QStringList members
+        = QScriptTextEdit::memberNames(engine.globalObject().property(QStringLiteral("core")));
+    ASSERT_TRUE(members.contains(QStringLiteral("status()")));
+    edit.resize(600, 400);
+    QStringList lines;
+    for (int n = 0; n < 5000; ++n)
+        lines << QStringLiteral("var v%1 = \"text %1\"; core.log(v%1); // comment %1").arg(n);
+    QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    edit.paste();
+    ASSERT_EQ(edit.document()->blockCount(), 5000);
+    QApplication::processEvents();
+
+    const struct
+    {
+        const char* name;
+        int line; // -1: ctrl+Home
+    } cases[] = { { "the top, by ctrl+Home", -1 }, { "line 2500", 2500 }, { "the last line", 4999 },
+        { "the top again", -1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        popup()->hide();
+        if (c.line < 0) {
+            QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::ControlModifier);
+            QApplication::sendEvent(&edit, &home);
+        } else {
+            QTextCursor cursor(edit.document()->findBlockByNumber(c.line));
+            edit.setTextCursor(cursor);
+            edit.ensureCursorVisible();
+        }
+        QApplication::processEvents();
+        const int line = edit.textCursor().blockNumber();
+        type(&edit, QStringLiteral("core."));
+        QApplication::processEvents();
+        ASSERT_TRUE(popup()->isVisible());
+        EXPECT_EQ(offered(), members) << offered().join(' ').toStdString();
+        EXPECT_EQ(shown().size(), members.size());
+        // Just below the cursor, where it stood before the period: the popup's place comes from the
+        // cursor's own.
+        const QRect cursor(
+            edit.viewport()->mapToGlobal(edit.cursorRect().topLeft()), edit.cursorRect().size());
+        const QRect place = popup()->geometry();
+        EXPECT_NEAR(place.top(), cursor.bottom(), 3);
+        EXPECT_NEAR(place.left(), cursor.left() - edit.fontMetrics().horizontalAdvance(QLatin1Char('.')), 3);
+        EXPECT_TRUE(QRect(edit.mapToGlobal(QPoint(0, 0)), edit.size()).contains(cursor.center()));
+        type(&edit, QStringLiteral("st"));
+        EXPECT_EQ(edit.completer()->completionPrefix(), QStringLiteral("st"));
+        EXPECT_TRUE(shown().contains(QStringLiteral("status()"))) << shown().join(' ').toStdString();
+        edit.insertCompletion(QStringLiteral("status()"));
+        popup()->hide();
+        EXPECT_EQ(
+            edit.document()->findBlockByNumber(line).text(), QStringLiteral("core.status()") + lines.at(line))
+            << edit.document()->findBlockByNumber(line).text().toStdString();
+        lines[line] = edit.document()->findBlockByNumber(line).text();
+    }
+}
+
+// A name that resolves to nothing opens its empty popup below the cursor too, not where the last
+// list stood.
+TEST_F(TextEditFixture, AnEmptyPopupOpensAtTheCursor)
+{
+    edit.resize(600, 400);
+    type(&edit, QStringLiteral("gui."));
+    ASSERT_TRUE(popup()->isVisible());
+    popup()->hide();
+    for (int n = 0; n < 12; ++n)
+        press(&edit, Qt::Key_Return, QStringLiteral("\r"));
+    type(&edit, QStringLiteral("    nothing."));
+    ASSERT_TRUE(popup()->isVisible());
+    EXPECT_TRUE(offered().isEmpty());
+    const QRect cursor(edit.viewport()->mapToGlobal(edit.cursorRect().topLeft()), edit.cursorRect().size());
+    EXPECT_NEAR(popup()->geometry().top(), cursor.bottom(), 3);
+    EXPECT_NEAR(popup()->geometry().left(),
+        cursor.left() - edit.fontMetrics().horizontalAdvance(QLatin1Char('.')), 3);
+    EXPECT_GT(popup()->geometry().height(), 0);
 }
 
 TEST(ScriptSignature, RewritesWholeTypeNamesInsideTheParameterList)

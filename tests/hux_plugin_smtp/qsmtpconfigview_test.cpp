@@ -98,6 +98,44 @@ TEST(SmtpConfigView, LoadsEveryFieldAndStoresThemBack)
         EXPECT_FALSE(line.contains("s3cret-pw")) << line.toStdString();
 }
 
+// A port the server cannot be reached on (none, 0, past 65535) is refused with the reason and
+// nothing is sent; the test mail then goes neither.
+TEST(SmtpConfigView, APortOutsideOneTo65535IsRefusedWithTheReasonAndNothingIsSent)
+{
+    SmtpEngine engine;
+    engine.mail.setConfiguration(sample("TLS"));
+    ASSERT_TRUE(engine.mail.bind(&engine.registry, MailObject));
+    ModalScript script;
+    QSmtpConfigView view(
+        &engine.hux, "SmtpConfigView." + MailObject, nullptr, nullptr, QContextData(), nullptr);
+    const struct
+    {
+        const char* typed;
+        const char* box;
+    } cases[] = {
+        { "", "SMTP: The port \"\" is not a number from 1 to 65535: enter the port the server listens on." },
+        { "0", "SMTP: The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
+        { "65536",
+            "SMTP: The port 65536 is not a number from 1 to 65535: enter the port the server listens on." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        script.boxes.clear();
+        edit(view, "lineEdit_port")->setText(QLatin1String(c.typed));
+        view.applyChanges();
+        EXPECT_EQ(script.boxes, QStringList { QLatin1String(c.box) });
+        EXPECT_FALSE(engine.mail.received().contains("SmtpSetConfiguration"));
+        qobject_cast<QPushButton*>(view.control("pushButton"))->click();
+        EXPECT_TRUE(engine.mail.queuedMails().isEmpty());
+        EXPECT_EQ(engine.mail.configuration().port, 587);
+    }
+    script.boxes.clear();
+    edit(view, "lineEdit_port")->setText("65535");
+    view.applyChanges();
+    EXPECT_EQ(script.boxes, QStringList { "SMTP: Configuration saved." });
+    EXPECT_EQ(engine.mail.configuration().port, 65535);
+}
+
 TEST(SmtpConfigView, StoredConnectionTypeIsKeptUnlessTheEntryChanges)
 {
     const struct

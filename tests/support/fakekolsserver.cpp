@@ -60,6 +60,20 @@ void FakeKolsServer::stop()
     }
 }
 
+bool FakeKolsServer::down()
+{
+    const int before = events(QStringLiteral("down")).size();
+    command({ { "cmd", "down" } });
+    return waitFor([&] { return events(QStringLiteral("down")).size() > before; });
+}
+
+bool FakeKolsServer::up()
+{
+    const int before = events(QStringLiteral("listening")).size();
+    command({ { "cmd", "up" } });
+    return waitFor([&] { return events(QStringLiteral("listening")).size() > before; });
+}
+
 void FakeKolsServer::command(const QJsonObject& command)
 {
     // The server reads its commands on a thread of its own. A command that sets what the server

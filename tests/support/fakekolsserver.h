@@ -88,6 +88,11 @@ public:
     // recorder's auto-pan event (the fake's event "autopan" reports it).
     void ptz(int camera, const QString& name, const QVector<PtzCommand>& commands, bool autopan = false);
     void drop(int socket);
+    // The recorder killed and started again: down closes both ports and every connection (the
+    // configuration, the stores and the socket numbering stay); up listens on the same ports again.
+    // True once the fake reported it.
+    bool down();
+    bool up();
     // Hands the command protocol of that (event) socket to the engine command server at
     // 127.0.0.1:port, as a recorder hosting an engine does: the fake logs in there with `login` (the
     // engine's own serialized login notification), then frames 1501-1504 pass both ways. True once

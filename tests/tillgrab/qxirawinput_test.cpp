@@ -1,8 +1,9 @@
 // The X layer's raw keys under Xvfb, typed by xdotool through the XTEST device: device, key
 // message and virtual key as the code assembly takes them; and the real Tillgrab program posting
-// what is typed while no window of its own exists.
+// what is typed while no window of its own exists, one Tillgrab per display.
 
 #include "qrawinput.h"
+#include "qtillgrablock.h"
 #include "requiretool.h"
 #include "scannertestkit.h"
 #include "xvfbserver.h"
@@ -111,6 +112,8 @@ protected:
     {
         QProcessEnvironment env = x.environment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        // The per-display lock in a runtime folder of the test's own.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
         // The program's messages on its output, which the test reads, rather than in the journal.
         env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
         return env;
@@ -130,10 +133,111 @@ protected:
         tillgrab.start(copy, arguments);
         ASSERT_TRUE(tillgrab.waitForStarted());
     }
+    // Waits until the program has taken a key (its echo) and so reads the display's keys.
+    bool waitUntilReading(QProcess& tillgrab, const XvfbServer& display, QByteArray* output)
+    {
+        waitFor(
+            [&] {
+                tillgrab.waitForReadyRead(20);
+                *output += tillgrab.readAll();
+                return output->contains("Key:") || !xdotool(display, { "key", "shift" })
+                    || tillgrab.state() != QProcess::Running;
+            },
+            60000);
+        return output->contains("Key:");
+    }
     ScannerHome home;
     RecordingHttpPeer peer;
     QTemporaryDir dir;
+    QTemporaryDir runtime;
 };
+
+// The keys of a display reach every Tillgrab that reads it: a second one there says so and ends
+// before it reads a key, and each scan is posted once. Another display has its own.
+TEST_F(TillgrabProgram, ASecondOnTheSameDisplaySaysSoAndEndsAndEachScanIsPostedOnce)
+{
+    home.store(QVariantMap { { "host", "127.0.0.1" }, { "port", peer.port() }, { "pos", 1 } });
+    QProcess first;
+    start(first, environment());
+    QByteArray output;
+    ASSERT_TRUE(waitUntilReading(first, x, &output)) << output.constData();
+
+    for (const QStringList& arguments :
+        { QStringList { QStringLiteral("-debug.keys"), QStringLiteral("1") }, QStringList() }) {
+        QProcess second;
+        start(second, environment(), arguments);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 4);
+        const QByteArray said = second.readAll();
+        EXPECT_TRUE(said.contains(
+            QStringLiteral("Tillgrab is already running on the display \"%1\" (process %2): this "
+                           "one ends, so that no scan is posted twice.")
+                .arg(x.display())
+                .arg(first.processId())
+                .toUtf8()))
+            << said.constData();
+        EXPECT_FALSE(said.contains("Keyboard input registered")) << said.constData();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    const int before = peer.requests.size();
+    for (const char* code : { "1111", "2222" }) {
+        ASSERT_TRUE(xdotool(x, { "type", "--delay", "1", QLatin1String(code) }));
+        ASSERT_TRUE(xdotool(x, { "key", "Return" }));
+    }
+    ASSERT_TRUE(peer.waitForRequests(before + 2)) << output.constData();
+    QStringList ids;
+    for (int i = before; i < peer.requests.size(); ++i) {
+        const QByteArray body = RecordingHttpPeer::body(peer.requests[i]);
+        ids << QString::fromLatin1(body.mid(body.indexOf("<id>") + 4, 4));
+    }
+    EXPECT_EQ(ids, (QStringList { "1111", "2222" }));
+
+    // On another display a Tillgrab of its own runs beside the first.
+    XvfbServer other;
+    ASSERT_FALSE(other.display().isEmpty());
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("DISPLAY"), other.display());
+    QProcess beside;
+    start(beside, env);
+    QByteArray besideOutput;
+    EXPECT_TRUE(waitUntilReading(beside, other, &besideOutput)) << besideOutput.constData();
+    EXPECT_FALSE(besideOutput.contains("already running")) << besideOutput.constData();
+
+    // Once the first is ended (as Tillsetup ends it, by force), a new start on its display runs.
+    first.kill();
+    ASSERT_TRUE(first.waitForFinished());
+    QProcess again;
+    start(again, environment());
+    QByteArray againOutput;
+    EXPECT_TRUE(waitUntilReading(again, x, &againOutput)) << againOutput.constData();
+    for (QProcess* p : { &beside, &again }) {
+        p->kill();
+        p->waitForFinished();
+    }
+}
+
+TEST(TillgrabLock, NamesTheDisplayWithoutItsScreen)
+{
+    const struct
+    {
+        const char* display;
+        const char* key;
+    } cases[] = {
+        { ":0", "_0" },
+        { ":0.1", "_0" },
+        { ":99.0", "_99" },
+        { "localhost:10.0", "localhost_10" },
+        { "host.example:3", "host.example_3" },
+        { "", "none" },
+        { "../x:1/..", ".._x_1_" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tillgrablock::displayKey(QLatin1String(c.display)), QLatin1String(c.key)) << c.display;
+    EXPECT_EQ(tillgrablock::lockPath(QStringLiteral("/run/user/7"), QStringLiteral(":5.2")),
+        QStringLiteral("/run/user/7/tillgrab-_5.lock"));
+}
 
 TEST_F(TillgrabProgram, PostsWhatTheChosenKeyboardTypesAndIgnoresTheRest)
 {

@@ -124,7 +124,9 @@ QApp::QApp(const QString& appFolder, const QStringList& arguments, const QString
 
     m_log.applyOptions(m_cmdLine.get(), QCoreApplication::applicationName().toLower());
 
-    warning(QStringLiteral("----------------------\n Core app initialized\n----------------------"));
+    // One entry per line of the banner: the log writes a text's own line breaks escaped.
+    for (const char* line : { "----------------------", " Core app initialized", "----------------------" })
+        warning(QString::fromLatin1(line));
 
     if (makers.crashHandler)
         m_crashHandler.reset(makers.crashHandler(this));
@@ -226,7 +228,8 @@ QApp::~QApp()
 
     m_settings.barrier();
 
-    warning(QStringLiteral("-----------------\n Core app exited\n-----------------"));
+    for (const char* line : { "-----------------", " Core app exited", "-----------------" })
+        warning(QString::fromLatin1(line));
 
     if (m_crashHandler)
         m_crashHandler->uninstall(m_crashHandling);

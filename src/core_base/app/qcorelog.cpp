@@ -7,6 +7,7 @@
 #include "devices/qconfigiteminfo.h"
 #include "qcoreutils.h"
 #include "texts/qparamstring.h"
+#include "texts/qstringhelpers.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QDir>
@@ -206,12 +207,13 @@ void QCoreLog::logCommand(IfCmdBase* cmd)
     if (name == QLatin1String("CesConsoleGetLastEntries"))
         return;
     const QString object = objectName(cmd);
-    // A failure that says why is traced with its reason: "Unknown error!" would only contradict
-    // the refusal its provider gave. Bounded, since the reason may quote what a peer sent.
-    const QString reason = cmd->state() == IfCmdBase::Success ? QString() : cmd->errorText().left(MaxReasonLength);
+    // A failure that says why is traced with its reason (QCmdUtils::outcomeText): "Unknown error!"
+    // would only contradict the refusal its provider gave. Bounded at whole characters, since the
+    // reason may quote what a peer sent.
+    const QString outcome = QStringHelpers::boundedText(QCmdUtils::outcomeText(cmd), MaxReasonLength);
     if (!cmd->isRepeated() || isNewRepeatedOutcome(name, object, cmd->state()))
-        info(QStringLiteral("`%1` [%2] %3").arg(name, object, reason.isEmpty() ? QCmdUtils::statusText(cmd->state()) : reason),
-            QStringLiteral("System"), messageUserName(cmd));
+        info(QStringLiteral("`%1` [%2] %3").arg(name, object, outcome), QStringLiteral("System"),
+            messageUserName(cmd));
 
     const int flags = cmd->auditFlags();
     auto audit = [&](int type) {

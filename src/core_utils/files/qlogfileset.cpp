@@ -1,8 +1,9 @@
 #include "files/qlogfileset.h"
 
+#include "texts/qstringhelpers.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QRegularExpression>
 
 #include <cstdio>
 
@@ -81,32 +82,41 @@ void QLogFileSet::write(const QString& text, const QString& source, const QStrin
     if (m_file && m_file->size() >= m_maxSize && !rotate())
         return;
 
-    static const QRegularExpression lineBreak(QStringLiteral("\r?\n"));
-    const QStringList lines = text.split(lineBreak, Qt::SkipEmptyParts);
-    if (lines.isEmpty())
+    // Line breaks at the ends are the empty lines of a text that ends its own line; inside, they
+    // stay in the entry escaped, as every other control character, so that no text can write a
+    // line that reads as an entry of its own or move a terminal's cursor.
+    int begin = 0;
+    int end = text.size();
+    const auto isBreak
+        = [&](int i) { return text.at(i) == QLatin1Char('\n') || text.at(i) == QLatin1Char('\r'); };
+    while (begin < end && isBreak(begin))
+        ++begin;
+    while (end > begin && isBreak(end - 1))
+        --end;
+    if (begin == end)
         return;
+    const QString line = QStringHelpers::escapedControls(text.mid(begin, end - begin));
 
     const QDateTime now = m_clock ? m_clock() : QDateTime::currentDateTime();
     const QString stamp = now.toString(QStringLiteral("hh:mm:ss dd.MM.yyyy "));
     // One substitution pass: a "%1" inside the source, category or text stays as written.
     const QString head = stamp
         + QStringLiteral("| %1 | %2 | ")
-              .arg(source.leftJustified(30, QLatin1Char(' ')), category.leftJustified(20, QLatin1Char(' ')));
-    for (const QString& line : lines) {
-        const QString entry = head + line + QStringLiteral("\r\n");
-        m_lines.append(entry);
-        if (m_lines.size() > m_lineLimit) {
-            m_lines.removeFirst();
-            ++m_droppedLines;
-        }
-        const QByteArray bytes = entry.toLatin1();
-        if (m_file)
-            m_file->write(bytes);
-        if (m_echo)
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+              .arg(QStringHelpers::escapedControls(source).leftJustified(30, QLatin1Char(' ')),
+                  QStringHelpers::escapedControls(category).leftJustified(20, QLatin1Char(' ')));
+    const QString entry = head + line + QStringLiteral("\r\n");
+    m_lines.append(entry);
+    if (m_lines.size() > m_lineLimit) {
+        m_lines.removeFirst();
+        ++m_droppedLines;
     }
-    if (m_file)
+    const QByteArray bytes = entry.toLatin1();
+    if (m_file) {
+        m_file->write(bytes);
         m_file->flush();
+    }
+    if (m_echo)
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
 int QLogFileSet::lines(int from, QStringList* out) const

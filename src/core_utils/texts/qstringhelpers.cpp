@@ -4,6 +4,8 @@
 
 #include <QtCore/QStringList>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kStateNames[] = { "", "Ready", "Connecting...", "Logging in...", "Connected", "Closed" };
@@ -32,6 +34,33 @@ QString boundedText(const QString& text, int maxChars)
     if (size > 0 && text.at(size - 1).isHighSurrogate())
         --size;
     return text.left(size);
+}
+
+QString escapedControls(const QString& text)
+{
+    const auto isControl = [](ushort u) {
+        return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    };
+    const auto first
+        = std::find_if(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); });
+    if (first == text.cend())
+        return text;
+    QString out = text.left(int(first - text.cbegin()));
+    out.reserve(text.size() + 16);
+    for (auto it = first; it != text.cend(); ++it) {
+        const ushort u = it->unicode();
+        if (!isControl(u))
+            out += *it;
+        else if (u == '\n')
+            out += QLatin1String("\\n");
+        else if (u == '\r')
+            out += QLatin1String("\\r");
+        else if (u > 0xff)
+            out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            out += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return out;
 }
 
 QString connectionStateName(int index)

@@ -3,7 +3,7 @@
 #include <QtCore/QString>
 
 // Texts shared by the HTTP API (connection state names) and the server tree ("/"-separated
-// two-level names such as "Group A / Site 1"), and the bound of a peer's text.
+// two-level names such as "Group A / Site 1"), and the bound and the escaping of a peer's text.
 namespace QStringHelpers {
 
 // 0 "", 1 "Ready", 2 "Connecting...", 3 "Logging in...", 4 "Connected", 5 "Closed"; empty otherwise.
@@ -24,5 +24,10 @@ QString displayPath(const QString& text);
 
 // The text cut at maxChars characters (none below 0), never inside a surrogate pair.
 QString boundedText(const QString& text, int maxChars);
+
+// The text with its control characters written out, so that a peer's text shown in a line (a log
+// entry, a refusal's reason) stays on it and moves no terminal's cursor: "\n", "\r", "\xHH" for the
+// rest of C0 (the tab stays), DEL and C1, "\u2028" and "\u2029" (line breaks to a text view).
+QString escapedControls(const QString& text);
 
 } // namespace QStringHelpers

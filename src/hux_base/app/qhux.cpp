@@ -56,6 +56,7 @@
 #include "actions/qptzactions.h"
 #include "video/qptzcontrolview.h"
 #include "services/qptzmanager.h"
+#include "app/qsettingsnotice.h"
 #include "services/settings/qsettingslocal.h"
 #include "services/settings/qsettingsmanager.h"
 #include "video/qvideochannelview.h"
@@ -149,6 +150,12 @@ QString QHux::defaultSettingsPath()
     return config + QStringLiteral("/hux/gui");
 }
 
+QString QHux::settingsPathOf(const CmdLineInterface* cmdLine)
+{
+    const QString path = cmdLine ? cmdLine->value(QStringLiteral("settings_path")).toString() : QString();
+    return path.isEmpty() ? defaultSettingsPath() : path;
+}
+
 QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const QString& programFolder)
     : m_app(app)
     , m_core(core)
@@ -160,6 +167,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     m_plugins->setLog(m_log.get());
     initResources();
     m_style.reset(new QHuxStyle(app, m_programFolder));
+    m_settingsNotice.reset(new QSettingsNotice);
     m_cmdLine.reset(new QCmdLine(m_programFolder, arguments));
     m_settings.reset(new QSettingsManager);
     m_settings->setLog(m_log.get());
@@ -186,9 +194,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     QDir::addSearchPath(QStringLiteral("icons"), m_programFolder + QStringLiteral("/icons"));
 
     // 3.-5. The settings folder and the local settings file in it.
-    m_settingsPath = m_cmdLine->value(QStringLiteral("settings_path"), defaultSettingsPath()).toString();
-    if (m_settingsPath.isEmpty())
-        m_settingsPath = defaultSettingsPath();
+    m_settingsPath = settingsPathOf(m_cmdLine.get());
     QSettingsLocal::setDirectory(m_settingsPath);
     m_settings->init(m_settingsPath);
     m_views->init();

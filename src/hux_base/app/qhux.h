@@ -13,6 +13,7 @@
 #include <atomic>
 #include <memory>
 
+class CmdLineInterface;
 class QApplication;
 class QAudioMicrophoneManager;
 class QAudioPlayerManager;
@@ -43,6 +44,7 @@ class QPluginManager;
 class QPtzControlView;
 class QPtzManager;
 class QSettingsManager;
+class QSettingsNotice;
 class QVideoDisplayFactory;
 class QWidget;
 class QWindowManager;
@@ -85,6 +87,8 @@ public:
 
     // The GUI settings folder without "settings_path": $XDG_CONFIG_HOME/hux/gui.
     static QString defaultSettingsPath();
+    // The GUI settings folder these parameters name: "settings_path", else the default.
+    static QString settingsPathOf(const CmdLineInterface* cmdLine);
 
 public slots:
     IfApp* core() override { return m_core; }
@@ -228,6 +232,8 @@ private:
     std::unique_ptr<QAppLog> m_log;
     std::unique_ptr<QPluginManager> m_plugins;
     std::unique_ptr<QHuxStyle> m_style;
+    // Settings that cannot be saved are told from the first write on.
+    std::unique_ptr<QSettingsNotice> m_settingsNotice;
     std::unique_ptr<QCmdLine> m_cmdLine;
     std::unique_ptr<QSettingsManager> m_settings;
     std::unique_ptr<QViewManager> m_views;

@@ -6,11 +6,24 @@
 #include "services/settings/qsettingslocal.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 
 namespace {
 bool g_darkStyle = false;
+
+const char* const StyleNames[] = { "oem", "default", "win", "hux" };
+
+// Where a style's sheet lies: the built-in ones in the resources, the others beside the program.
+QString sourceOf(const QString& name, const QString& programFolder)
+{
+    if (name == QLatin1String("oem") || name == QLatin1String("default"))
+        return QStringLiteral(":/data/%1_style.qss").arg(name);
+    if (name == QLatin1String("win") || name == QLatin1String("hux"))
+        return programFolder + QStringLiteral("/styles/%1_style.qss").arg(name);
+    return QString();
+}
 } // namespace
 
 QHuxStyle::QHuxStyle(QApplication* app, const QString& programFolder)
@@ -20,14 +33,28 @@ QHuxStyle::QHuxStyle(QApplication* app, const QString& programFolder)
     m_watcher->addPath(huxFile());
     m_app = app;
     Q_ASSERTL(app);
-    loadStyle(QStringLiteral("oem"), QStringLiteral(":/data/oem_style.qss"));
-    loadStyle(QStringLiteral("default"), QStringLiteral(":/data/default_style.qss"));
-    loadStyle(QStringLiteral("win"), m_programFolder + QStringLiteral("/styles/win_style.qss"));
-    loadStyle(QStringLiteral("hux"), huxFile());
+    for (const char* name : StyleNames)
+        loadStyle(QLatin1String(name), sourceOf(QLatin1String(name), m_programFolder));
     connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &QHuxStyle::onFileChanged);
 }
 
-QString QHuxStyle::huxFile() const { return m_programFolder + QStringLiteral("/styles/hux_style.qss"); }
+QString QHuxStyle::huxFile() const { return sourceOf(QStringLiteral("hux"), m_programFolder); }
+
+QString QHuxStyle::storedStyle(const QString& guiFolder)
+{
+    const QSettings local(guiFolder + QStringLiteral("/hux.ini"), QSettings::IniFormat);
+    return local.value(QStringLiteral("styleSettings/styleSheet"), QStringLiteral("hux")).toString();
+}
+
+QString QHuxStyle::styleSheet(const QString& name, const QString& programFolder)
+{
+    const QString source
+        = sourceOf(name, programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
+    QFile file(source);
+    if (source.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
 
 bool QHuxStyle::loadStyle(const QString& name, const QString& source)
 {

@@ -26,6 +26,11 @@ public:
     // True while "hux" or "oem" is in use.
     static bool isDarkStyle();
 
+    // For a window shown before the GUI root exists (nothing is written): the style the GUI
+    // folder's local settings chose ("hux" by default) and that style's sheet, empty when unknown.
+    static QString storedStyle(const QString& guiFolder);
+    static QString styleSheet(const QString& name, const QString& programFolder);
+
     // The delay between a change on disk and the reload.
     void setReloadDelay(int msec) { m_reloadDelay = msec; }
 

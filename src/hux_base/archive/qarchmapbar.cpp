@@ -62,6 +62,10 @@ void QArchMapBar::attach(IfObjectManager* objects, const QString& channel)
     if (objects->object(channel, &video) && video) {
         m_channel = QIfPtr<IfVideoChannel>::adopt(video);
         m_channelName = m_channel->name();
+        // A display that takes the channel after the rows were laid out (one made after a login, a
+        // while after the bar) shows its row from then on.
+        if (const QIfPtr<IfVideoChannelService> service = m_channel.query<IfVideoChannelService>())
+            m_callbacks->connectEmpty(service->activityNotify(), this, &QArchMapBar::onActivity);
     }
     QChannelInfo info(channel);
     info.type = QStringLiteral("map");
@@ -73,6 +77,12 @@ void QArchMapBar::attach(IfObjectManager* objects, const QString& channel)
     m_callbacks->connectEmpty(m_map->recordsNotifier(), this, &QArchMapBar::refreshBookmarks);
     refreshMap();
     refreshBookmarks();
+}
+
+void QArchMapBar::onActivity()
+{
+    if (m_shownChanged)
+        m_shownChanged();
 }
 
 void QArchMapBar::refreshMap()

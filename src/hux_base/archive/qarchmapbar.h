@@ -10,6 +10,7 @@
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 
+#include <functional>
 #include <memory>
 
 class HuxInterface;
@@ -49,6 +50,9 @@ public:
     QString title() const { return m_title; }
     // Binds the row to a channel object and to its archive map ("map" in place of the channel's type).
     void attach(IfObjectManager* objects, const QString& channel);
+    // Told, on the GUI thread, whenever a display takes the channel's pictures or stops taking them:
+    // whether the row is shown (isShown) may have changed.
+    void setShownChanged(std::function<void()> changed) { m_shownChanged = std::move(changed); }
     void refreshMap();
     void refreshBookmarks();
 
@@ -79,6 +83,7 @@ public:
 private:
     void repaint();
     void releaseMap();
+    void onActivity();
     int xOf(qint64 time, qint64 start, qint64 end) const;
     void paintStrip(QPainter* painter, qint64 start, qint64 end);
     void paintBookmarks(QPainter* painter, qint64 start, qint64 end);
@@ -103,6 +108,7 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
     QIfPtr<IfArchiveMap> m_map;
     QIfPtr<IfVideoChannel> m_channel;
+    std::function<void()> m_shownChanged;
     QList<QArchMapEvent> m_events;
     QList<QRect> m_eventRects;
     bool m_eventsVisible = true;

@@ -368,6 +368,7 @@ void QArchMapBarWidget::onDeviceChanged()
             m_bars << header;
             for (const QString& channel : channels) {
                 auto* bar = new QArchMapBar(m_app, this);
+                bar->setShownChanged([this] { m_viewChangeTimer.start(); });
                 bar->attach(m_objects, channel);
                 bar->setBookmarksVisible(m_bookmarksVisible);
                 bar->setEventsVisible(m_eventsVisible);

@@ -310,7 +310,8 @@ void QEmapGraphicsView::chooseBackgroundPath()
 {
     if (!m_scene)
         return;
-    const QString path = QHuxFileDialog::getOpenFileName(nullptr, tr("Open Image"),
+    // The view's own prompt: the seam ends it before the view goes (a grid change, the logout).
+    const QString path = QHuxFileDialog::getOpenFileName(this, tr("Open Image"),
         QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), tr("Image Files (*.png *.jpg *.bmp)"));
     if (!path.isEmpty())
         m_scene->setBackground(path);

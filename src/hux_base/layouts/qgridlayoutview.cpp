@@ -4,6 +4,7 @@
 #include "qhuxutils.h"
 
 #include "interfaces/admininterface.h"
+#include "interfaces/apploginterface.h"
 #include "interfaces/archiveinterface.h"
 #include "interfaces/gridlayoutmanagerinterface.h"
 #include "interfaces/huxinterface.h"
@@ -37,6 +38,7 @@
 #include <QtWidgets/QOpenGLWidget>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -45,6 +47,8 @@ namespace {
 const QString kEmpty = QStringLiteral("empty");
 const QString kMainView = QStringLiteral("WindowMainView");
 std::atomic<int> g_lateCheckMsec { 250 };
+// The rounds in which the loops of an area view that left the grid are ended, as the logout's.
+const int kLoopEndInterval = 10;
 
 } // namespace
 
@@ -228,6 +232,12 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
 
 QGridLayoutView::~QGridLayoutView()
 {
+    deleteProxies();
+    // An area view whose loops still run outlives the grid until they have ended; the others go
+    // with the grid's children.
+    for (const QPointer<QGridLayoutViewProxy>& proxy : qAsConst(m_leaving))
+        if (proxy && QModalLoops::runsLoop(proxy))
+            proxy->setParent(nullptr);
     delete m_panel;
     m_panel = nullptr;
     delete m_toolBar;
@@ -320,6 +330,8 @@ void QGridLayoutView::setSettings(QGridLayoutSettings* settings)
 {
     if (!Q_ASSERTL(settings) || settings == m_settings)
         return;
+    // The old layout's views take no input from now on, not only once the new display's areas come.
+    deleteProxies();
     endDisplayLater();
     m_settings = settings;
     m_layout = std::make_shared<QVideoDisplayGridLayout>(settings);
@@ -431,9 +443,28 @@ void QGridLayoutView::paintLateTiles(QPainter& painter) const
 void QGridLayoutView::deleteProxies()
 {
     for (QGridLayoutViewProxy*& proxy : m_items) {
-        delete proxy;
+        retireProxy(proxy);
         proxy = nullptr;
     }
+}
+
+void QGridLayoutView::retireProxy(QGridLayoutViewProxy* proxy)
+{
+    if (!proxy)
+        return;
+    disconnect(proxy, nullptr, this, nullptr);
+    proxy->hide();
+    proxy->setEnabled(false);
+    m_leaving.erase(std::remove_if(m_leaving.begin(), m_leaving.end(),
+                        [](const QPointer<QGridLayoutViewProxy>& p) { return p.isNull(); }),
+        m_leaving.end());
+    m_leaving.append(proxy);
+    AppLogInterface* log = m_app ? m_app->log() : nullptr;
+    QModalLoops::deleteAfterLoops(proxy, kLoopEndInterval, [log](QWidget* widget) {
+        if (log)
+            log->write(QStringLiteral("Closing %1 (%2) of an area view that left the grid")
+                           .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className())));
+    });
 }
 
 void QGridLayoutView::updateGrid()
@@ -518,7 +549,7 @@ void QGridLayoutView::removeAreaView(int area)
 {
     if (area < 0 || area >= m_items.count() || !m_items.at(area))
         return;
-    delete m_items.at(area);
+    retireProxy(m_items.at(area));
     m_items[area] = nullptr;
     if (m_settings) {
         m_settings->removeAreaLocalSettings(area);

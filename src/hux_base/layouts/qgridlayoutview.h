@@ -151,7 +151,10 @@ private:
     void positionAreaViews();
     bool isEmapLayout() const;
     void refreshAreas();
+    // The area views leave the screen and the input at once; each is deleted once every menu and
+    // dialog of its own has ended (QModalLoops::deleteAfterLoops).
     void deleteProxies();
+    void retireProxy(QGridLayoutViewProxy* proxy);
     bool isAdmin() const;
     void hoverArea(const QPoint& pos);
     // The archive player of the area's "archnum" context value; player 0 outside their range.
@@ -171,6 +174,8 @@ private:
     std::unique_ptr<QCoreCallback> m_callbacks;
     QList<QRect> m_rects;
     QVector<QGridLayoutViewProxy*> m_items;
+    // Area views that left the grid and wait for their loops to end.
+    QList<QPointer<QGridLayoutViewProxy>> m_leaving;
     QList<QPair<QString, int>> m_group;
     QTimer* m_groupTimer = nullptr;
     QGridLayoutSettings* m_settings = nullptr;

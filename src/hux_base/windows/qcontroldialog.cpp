@@ -57,6 +57,7 @@ QControlDialog::QControlDialog(HuxInterface* app, QWidget* parent, int mode)
     m_type->setSelectedObjectNoSignals(QStringLiteral("LiveView"));
     connect(m_type, &QXmlComboBox::currentItemChanged, this, &QControlDialog::onSelectedTypeChanged);
     onSelectedTypeChanged(type());
+    m_name->setFocus();
 
     QDomElement windows = document.createElement(QStringLiteral("item"));
     QDomElement monitor = document.createElement(QStringLiteral("item"));
@@ -220,5 +221,7 @@ void QControlDialog::onSelectedTypeChanged(const QString& type)
     m_archiveNumber->setVisible(has(32));
     m_archiveModeLabel->setVisible(has(16));
     m_archiveMode->setVisible(has(16));
+    // The proposed name is selected: what the operator types replaces it.
     m_name->setText(m_type->currentText());
+    m_name->selectAll();
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringListModel>
 #include <QtGui/QKeyEvent>
+#include <QtGui/QTextBlock>
 #include <QtScript/QScriptEngine>
 #include <QtScript/QScriptValueIterator>
 #include <QtWidgets/QAbstractItemView>
@@ -109,11 +110,21 @@ QStringList QScriptTextEdit::memberNames(const QScriptValue& value)
     return names;
 }
 
-QString QScriptTextEdit::textUnderCursor() const
+QString QScriptTextEdit::nameBeforeCursor() const
 {
-    QTextCursor cursor = textCursor();
-    cursor.select(QTextCursor::WordUnderCursor);
-    return cursor.selectedText();
+    // The name just typed ends at the cursor: typed before a word ("core" at the start of
+    // "var v0 ..."), the word under the cursor would be "corevar".
+    const QTextCursor cursor = textCursor();
+    const QString line = cursor.block().text();
+    const int end = cursor.positionInBlock();
+    int start = end;
+    while (start > 0) {
+        const QChar c = line.at(start - 1);
+        if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char('$'))
+            break;
+        --start;
+    }
+    return line.mid(start, end - start);
 }
 
 QScriptValue QScriptTextEdit::resolveMember(const QString& name)
@@ -136,26 +147,35 @@ QScriptValue QScriptTextEdit::resolveMember(const QString& name)
     return QScriptValue(QScriptValue::NullValue);
 }
 
-void QScriptTextEdit::showCompleter()
+void QScriptTextEdit::showCompleter(bool evenEmpty)
 {
-    QRect rect = cursorRect();
+    // The cursor's rectangle is the viewport's; the completer places its popup by the edit's.
+    QRect rect = cursorRect().translated(viewport()->pos());
     QAbstractItemView* popup = m_completer->popup();
-    rect.setWidth(popup->sizeHintForColumn(0) + popup->verticalScrollBar()->sizeHint().width());
+    const int scrollBar = popup->verticalScrollBar()->sizeHint().width();
+    rect.setWidth(qMax(popup->sizeHintForColumn(0), 0) + scrollBar);
     m_completer->complete(rect);
+    if (!evenEmpty || popup->isVisible())
+        return;
+    // Qt's completer hides an empty list without placing it: it opens empty below the cursor, not
+    // where it stood last.
+    const QFontMetrics metrics = popup->fontMetrics();
+    popup->setGeometry(QRect(mapToGlobal(rect.bottomLeft()),
+        QSize(qMax(rect.width(), 8 * metrics.averageCharWidth()),
+            metrics.height() + 2 * popup->frameWidth() + 4)));
+    popup->show();
 }
 
 void QScriptTextEdit::keyPressEvent(QKeyEvent* event)
 {
     QAbstractItemView* popup = m_completer->popup();
     if (event->key() == Qt::Key_Period && m_engine) {
-        const QScriptValue value = resolveMember(textUnderCursor());
+        const QScriptValue value = resolveMember(nameBeforeCursor());
         auto* model = static_cast<QStringListModel*>(m_completer->model());
         model->setStringList(memberNames(value));
         m_completer->setCompletionPrefix(QString());
-        showCompleter();
-        // Qt's completer hides an empty list: a name that resolves to nothing opens it empty.
-        if (!popup->isVisible())
-            popup->show();
+        // A name that resolves to nothing opens the popup empty.
+        showCompleter(true);
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
@@ -177,7 +197,7 @@ void QScriptTextEdit::keyPressEvent(QKeyEvent* event)
             popup->hide();
             return;
         }
-        const QString prefix = textUnderCursor();
+        const QString prefix = nameBeforeCursor();
         if (prefix != m_completer->completionPrefix()) {
             m_completer->setCompletionPrefix(prefix);
             popup->setCurrentIndex(m_completer->completionModel()->index(0, 0));
@@ -192,10 +212,10 @@ void QScriptTextEdit::keyPressEvent(QKeyEvent* event)
 
 void QScriptTextEdit::insertCompletion(const QString& completion)
 {
+    // The prefix is what lies before the cursor: the rest goes in at the cursor, before a word the
+    // name was typed in front of too.
     const int missing = completion.length() - m_completer->completionPrefix().length();
     QTextCursor cursor = textCursor();
-    cursor.movePosition(QTextCursor::Left);
-    cursor.movePosition(QTextCursor::EndOfWord);
     if (missing > 0)
         cursor.insertText(completion.right(missing));
     setTextCursor(cursor);

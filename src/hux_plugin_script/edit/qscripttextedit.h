@@ -58,9 +58,12 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QString textUnderCursor() const;
+    // The name that ends at the cursor (letters, digits, "_" and "$" before it in its line).
+    QString nameBeforeCursor() const;
     QScriptValue resolveMember(const QString& name);
-    void showCompleter();
+    // Places the popup below the cursor with the completions of the prefix (Qt hides it when none
+    // is left); evenEmpty shows it empty there too.
+    void showCompleter(bool evenEmpty = false);
     void notFound();
 
     IconManagerInterface* m_icons = nullptr;

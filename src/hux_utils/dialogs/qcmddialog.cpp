@@ -177,7 +177,7 @@ bool QCmdDialog::finishCmd(
     const bool result = cmd->state() == IfCmdBase::Success;
     if (log) {
         log->write(QStringLiteral("Command '%1', result code is %2 ")
-                       .arg(QString::fromLatin1(cmd->name()), QCmdUtils::statusText(cmd->state())));
+                       .arg(QString::fromLatin1(cmd->name()), QCmdUtils::outcomeText(cmd)));
     }
     if (!result) {
         if (shown)
@@ -254,7 +254,7 @@ QString cmdErrorText(IfCmdBase* cmd, const QString& errorText)
     QString text;
     if (errorText != DefaultMessage)
         text = errorText + QStringLiteral("\r\n");
-    return text + QCmdUtils::statusText(cmd ? cmd->state() : IfCmdBase::Failed);
+    return text + QCmdUtils::outcomeText(cmd);
 }
 
 void showCmdError(IfCmdBase* cmd, QWidget* parent, const QString& errorText)

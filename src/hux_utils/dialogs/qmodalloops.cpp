@@ -11,27 +11,55 @@
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QMenu>
 
+#include <QtCore/QSet>
+
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace QModalLoops {
 
 namespace {
 
-// The seam's loops now running, innermost last (GUI thread only).
-QList<const QWidget*>& seamLoops()
+// Every loop of the seam gets a number at its start, later ones higher: a loop that began after
+// another while that one runs is nested inside it (GUI thread only).
+quint64 nextNumber()
 {
-    static QList<const QWidget*> loops;
+    static quint64 numbers = 0;
+    return ++numbers;
+}
+
+// The seam's loops now running, innermost last: the widget (kept by pointer too, as a view deleted
+// under its loop takes a menu on the stack with it) and the loop's number.
+struct Loop
+{
+    const QWidget* widget;
+    QPointer<const QWidget> alive;
+    quint64 number;
+};
+QList<Loop>& seamLoops()
+{
+    static QList<Loop> loops;
     return loops;
 }
 
+int loopIndex(const QWidget* widget)
+{
+    const QList<Loop>& loops = seamLoops();
+    for (int i = loops.size() - 1; i >= 0; --i)
+        if (loops.at(i).widget == widget)
+            return i;
+    return -1;
+}
+
 // The drags of the seam now running, innermost last: the source they are ended by, how many loops of
-// the seam ran outside each when it began, and whether it was cancelled already (GUI thread only).
+// the seam ran outside each when it began, whether it was cancelled already, and its number.
 struct Drag
 {
     QPointer<QWidget> source;
     int outside;
     bool cancelled;
+    quint64 number;
 };
 QList<Drag>& drags()
 {
@@ -62,10 +90,16 @@ void cancelDrag()
         QDrag::cancel();
 }
 
-// The pauses now running (GUI thread only).
-QList<QEventLoop*>& pauses()
+// The pauses now running, innermost last, with their owners and numbers (GUI thread only).
+struct Paused
 {
-    static QList<QEventLoop*> loops;
+    QEventLoop* loop;
+    QPointer<QObject> owner;
+    quint64 number;
+};
+QList<Paused>& pauses()
+{
+    static QList<Paused> loops;
     return loops;
 }
 
@@ -101,8 +135,8 @@ void step(int number, const QPointer<QObject>& context, int intervalMs, const st
     }
     // A pause returns once the code around it is back in its loop: at once, or after the box it
     // opened meanwhile is ended below.
-    for (QEventLoop* pause : qAsConst(pauses()))
-        pause->exit(1);
+    for (const Paused& pause : qAsConst(pauses()))
+        pause.loop->exit(1);
     if (QWidget* widget = innermost()) {
         if (ended)
             ended(widget);
@@ -121,15 +155,122 @@ void step(int number, const QPointer<QObject>& context, int intervalMs, const st
     });
 }
 
+// Whether object is the widget or lies inside it (a window made with a parent inside it too).
+bool within(const QObject* object, const QWidget* widget)
+{
+    for (; object; object = object->parent())
+        if (object == widget)
+            return true;
+    return false;
+}
+
+// The lowest number of a loop of the seam that runs for the widget (its own, a pause by its owner, a
+// drag by its source); 0 for none.
+quint64 firstLoopFor(const QWidget* widget)
+{
+    quint64 first = 0;
+    const auto take = [&first](quint64 number) { first = first == 0 ? number : qMin(first, number); };
+    for (const Loop& loop : qAsConst(seamLoops()))
+        if (within(loop.alive.data(), widget))
+            take(loop.number);
+    for (const Paused& pause : qAsConst(pauses()))
+        if (within(pause.owner.data(), widget))
+            take(pause.number);
+    for (const Drag& drag : qAsConst(drags()))
+        if (within(drag.source.data(), widget))
+            take(drag.number);
+    return first;
+}
+
+// An open modal dialog or popup inside the widget that no loop of the seam runs (known only while open).
+QWidget* openOutsideTheSeam(const QWidget* widget)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && (window->isModal() || window->windowType() == Qt::Popup) && loopIndex(window) < 0
+            && within(window, widget))
+            return window;
+    return nullptr;
+}
+
+struct Retiring
+{
+    QPointer<QWidget> widget;
+    int intervalMs;
+    std::function<void(QWidget*)> ended;
+    // The loops of the seam ended already, by their numbers.
+    QSet<quint64> done;
+};
+
+void retireStep(const std::shared_ptr<Retiring>& r)
+{
+    QWidget* widget = r->widget;
+    if (!widget)
+        return;
+    const quint64 first = firstLoopFor(widget);
+    // A pause returns once the code around it is back in its loop, as at the end of all loops.
+    for (const Paused& pause : qAsConst(pauses()))
+        if (first != 0 && pause.number >= first)
+            pause.loop->exit(1);
+    QWidget* next = openOutsideTheSeam(widget);
+    bool drag = false;
+    if (!next && first != 0) {
+        // The innermost not yet ended of the loops that began inside the widget's first: each of them
+        // returns before that one can.
+        quint64 innermost = 0;
+        for (const Loop& loop : qAsConst(seamLoops())) {
+            if (loop.number >= first && loop.number > innermost && loop.alive && !r->done.contains(loop.number)) {
+                innermost = loop.number;
+                next = const_cast<QWidget*>(loop.alive.data());
+                drag = false;
+            }
+        }
+        // Qt runs one drag at a time: only the innermost can be cancelled.
+        if (!drags().isEmpty()) {
+            const Drag& running = drags().last();
+            if (running.number >= first && running.number > innermost && running.source && !running.cancelled) {
+                next = running.source;
+                drag = true;
+            }
+        }
+        if (next && !drag)
+            r->done.insert(innermost);
+    }
+    if (next) {
+        if (r->ended)
+            r->ended(next);
+        if (drag)
+            cancelDrag();
+        else if (auto* dialog = qobject_cast<QDialog*>(next))
+            dialog->reject();
+        else
+            next->close();
+    } else if (first == 0) {
+        // Nothing runs for it any more; a loop ended in an earlier round had a turn of the event
+        // loop to return.
+        widget->deleteLater();
+        return;
+    }
+    QTimer::singleShot(r->intervalMs, widget, [r] { retireStep(r); });
+}
+
 } // namespace
 
 Scope::Scope(QWidget* widget)
-    : m_widget(widget)
+    : m_number(nextNumber())
 {
-    seamLoops().append(widget);
+    seamLoops().append({ widget, QPointer<const QWidget>(widget), m_number });
 }
 
-Scope::~Scope() { seamLoops().removeOne(m_widget); }
+Scope::~Scope()
+{
+    QList<Loop>& loops = seamLoops();
+    for (int i = loops.size() - 1; i >= 0; --i) {
+        if (loops.at(i).number == m_number) {
+            loops.removeAt(i);
+            return;
+        }
+    }
+}
 
 int execDialog(QDialog* dialog)
 {
@@ -160,7 +301,7 @@ QAction* execMenu(QMenu* menu, const QPoint& globalPos)
 
 Qt::DropAction execDrag(QDrag* drag, Qt::DropActions supported, Qt::DropAction defaultAction)
 {
-    drags().append({ qobject_cast<QWidget*>(drag->source()), int(seamLoops().size()), false });
+    drags().append({ qobject_cast<QWidget*>(drag->source()), int(seamLoops().size()), false, nextNumber() });
     const auto leave = qScopeGuard([] { drags().removeLast(); });
     const DragRunner run = dragRunner();
     return run ? run(drag, supported, defaultAction) : drag->exec(supported, defaultAction);
@@ -201,9 +342,16 @@ bool Pause::exec()
         return true;
     const QMetaObject::Connection gone
         = QObject::connect(d->owner, &QObject::destroyed, &d->loop, [this] { d->loop.exit(1); });
-    pauses().append(&d->loop);
+    const quint64 number = nextNumber();
+    pauses().append({ &d->loop, d->owner, number });
     const int code = d->loop.exec();
-    pauses().removeOne(&d->loop);
+    QList<Paused>& running = pauses();
+    for (int i = running.size() - 1; i >= 0; --i) {
+        if (running.at(i).number == number) {
+            running.removeAt(i);
+            break;
+        }
+    }
     QObject::disconnect(gone);
     return code == 0 && d->owner;
 }
@@ -239,7 +387,7 @@ QWidget* innermost()
         // A dialog or menu is inside the drag only when the seam ran it after the drag began (a
         // drop's menu); one the seam does not know is taken as the one the drag was started from.
         const Drag& drag = drags().last();
-        const bool inside = open && seamLoops().lastIndexOf(open) >= drag.outside;
+        const bool inside = open && loopIndex(open) >= drag.outside;
         if (!inside && drag.source && !drag.cancelled)
             return drag.source;
     }
@@ -259,6 +407,25 @@ void end(QWidget* widget)
         dialog->reject();
     else if (widget)
         widget->close();
+}
+
+bool runsLoop(const QWidget* widget) { return widget && (firstLoopFor(widget) != 0 || openOutsideTheSeam(widget)); }
+
+void deleteAfterLoops(QWidget* widget, int intervalMs, std::function<void(QWidget*)> ended)
+{
+    if (!widget)
+        return;
+    auto retiring = std::make_shared<Retiring>();
+    retiring->widget = widget;
+    retiring->intervalMs = intervalMs;
+    retiring->ended = std::move(ended);
+    if (!runsLoop(widget)) {
+        widget->deleteLater();
+        return;
+    }
+    // The first round too from the event loop: a dialog's end runs its slots, which the caller's
+    // own work (a grid's rebuild) must not see half done.
+    QTimer::singleShot(0, widget, [retiring] { retireStep(retiring); });
 }
 
 void endAll(QObject* context, int intervalMs, std::function<void()> then, std::function<void(QWidget*)> ended)

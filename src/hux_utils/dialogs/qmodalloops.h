@@ -31,7 +31,7 @@ public:
 
 private:
     Q_DISABLE_COPY(Scope)
-    QWidget* m_widget;
+    quint64 m_number;
 };
 
 int execDialog(QDialog* dialog);
@@ -93,5 +93,16 @@ bool dragSource(const QWidget* widget);
 // context went first. ended hears of each one before it is ended.
 void endAll(QObject* context, int intervalMs, std::function<void()> then,
     std::function<void(QWidget*)> ended = nullptr);
+
+// Whether a loop runs for the widget: a loop of the seam (a pause by its owner, a drag by its
+// source), or an open modal dialog or popup, whose widget is the widget or lies inside it.
+bool runsLoop(const QWidget* widget);
+
+// Deletes the widget (deleteLater) once no loop runs for it, for a view that leaves the screen while
+// a menu or dialog of its own may be open: ends those loops first, with every loop of the seam that
+// began inside them (each returns before they can), innermost first and one each interval, as
+// endAll does; a loop of other code that runs inside them is left to return by itself. The caller
+// hides the widget; loops of other widgets go on. ended hears of each one before it is ended.
+void deleteAfterLoops(QWidget* widget, int intervalMs, std::function<void(QWidget*)> ended = nullptr);
 
 } // namespace QModalLoops

@@ -77,6 +77,11 @@ void QViewHostDialog::refuseApply(QObject* host)
         dialog->m_applyRefused = true;
 }
 
+void QViewHostDialog::refuseApplyOf(const QWidget* view)
+{
+    refuseApply(view ? view->window() : nullptr);
+}
+
 void QViewHostDialog::setupUi()
 {
     if (objectName().isEmpty())

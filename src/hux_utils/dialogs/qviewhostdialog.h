@@ -31,6 +31,8 @@ public:
     // Called by a view within its apply slot when it refused what was to be applied (and said why):
     // OK then leaves the dialog open with the view's input. Null, or another host, is ignored.
     static void refuseApply(QObject* host);
+    // The same for the dialog a view sits in (its window); nothing for a view hosted elsewhere.
+    static void refuseApplyOf(const QWidget* view);
 
     QWidget* view() const { return m_view; }
     QString viewName() const { return m_viewName; }

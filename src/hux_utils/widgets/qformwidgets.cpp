@@ -1,5 +1,6 @@
 #include "widgets/qformwidgets.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QDialog>
@@ -27,9 +28,53 @@ QSpinBox* makePortSpinBox(const char* objectName, int port, QWidget* parent)
 {
     auto* box = new QSpinBox(parent);
     box->setObjectName(QString::fromLatin1(objectName));
-    box->setRange(1, 65535);
+    box->setRange(MinPort, MaxPort);
     box->setValue(port);
     return box;
+}
+
+QString portRefusal(const QString& port, const QString& name, int maxPort)
+{
+    bool number = false;
+    const int value = port.trimmed().toInt(&number);
+    if (number && value >= MinPort && value <= maxPort)
+        return QString();
+    const QString shown = number ? QString::number(value) : QStringLiteral("\"%1\"").arg(port.left(20));
+    return QCoreApplication::translate(
+        "QFormWidgets", "The %1 %2 is not a number from 1 to %3: enter the port the server listens on.")
+        .arg(name.isEmpty() ? QCoreApplication::translate("QFormWidgets", "port") : name, shown)
+        .arg(maxPort);
+}
+
+QString portRefusal(int port, const QString& name, int maxPort)
+{
+    return portRefusal(QString::number(port), name, maxPort);
+}
+
+QString takePort(QSpinBox* port, const QString& name)
+{
+    const QString why = portRefusal(port->value(), name);
+    if (!why.isEmpty()) {
+        port->setFocus();
+        port->selectAll();
+    }
+    return why;
+}
+
+QString takePort(QLineEdit* port, const QString& name, int maxPort)
+{
+    const QString why = portRefusal(port->text(), name, maxPort);
+    if (!why.isEmpty()) {
+        port->setFocus();
+        port->selectAll();
+    }
+    return why;
+}
+
+void showPort(QSpinBox* port, int stored)
+{
+    port->setRange(qMin(MinPort, stored), qMax(MaxPort, stored));
+    port->setValue(stored);
 }
 
 QPushButton* makeIconButton(const QString& text, const char* objectName, const char* icon, QWidget* parent)

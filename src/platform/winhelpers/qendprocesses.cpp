@@ -1,5 +1,6 @@
 // Ending programs by name, in place of "taskkill /F /IM": the executable of /proc/<pid>/exe is
-// matched, never a command line that a process can set for itself.
+// matched, never a command line that a process can set for itself. And the lock a program holds
+// while it runs, in place of a named mutex.
 
 #include "qwinhelpers.h"
 
@@ -10,6 +11,8 @@
 #include <QtCore/QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,57 @@ int endProcessesByName(const QString& programName, int timeoutMs)
         while (!isGone(pid) && !deadline.hasExpired())
             QThread::msleep(10);
     return ended.size();
+}
+
+QRunLock::~QRunLock()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still held: a start that opened the file meanwhile finds it unlinked and tries anew.
+    QFile::remove(m_path);
+    ::close(m_fd);
+}
+
+std::unique_ptr<QRunLock> takeRunLock(const QString& path, qint64* holder)
+{
+    if (holder)
+        *holder = 0;
+    auto lock = std::unique_ptr<QRunLock>(new QRunLock);
+    const QByteArray name = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return lock; // no lock can be made there (a read-only folder): the caller goes on unguarded
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            char text[32] = {};
+            const ssize_t n = ::pread(fd, text, sizeof(text) - 1, 0);
+            ::close(fd);
+            if (holder)
+                *holder = n > 0 ? QByteArray(text, int(n)).trimmed().toLongLong() : 0;
+            return nullptr;
+        }
+        // The file taken may have been unlinked by its last holder in between: only the one the path
+        // names counts.
+        struct stat held
+        {
+        };
+        struct stat named
+        {
+        };
+        if (::fstat(fd, &held) != 0 || ::stat(name.constData(), &named) != 0 || held.st_ino != named.st_ino
+            || held.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size()) {
+            // The lock holds without its note; the holder's number is then unknown to a second start.
+        }
+        lock->m_fd = fd;
+        lock->m_path = path;
+        return lock;
+    }
+    return lock;
 }
 
 } // namespace QWinHelpers

@@ -62,6 +62,30 @@ bool startPlayer(const QString& folder);
 // touched. Gives the number of processes signalled.
 int endProcessesByName(const QString& programName, int timeoutMs = 5000);
 
+// The lock of one running process per path, in place of a named mutex: a kernel lock (flock) on the
+// file, held while the object lives, whatever way it ends; a process that has ended (a crash, a
+// SIGKILL, a zombie its parent has not reaped yet) holds nothing. The file notes the holder's
+// process id.
+class QRunLock
+{
+public:
+    ~QRunLock();
+    QRunLock(const QRunLock&) = delete;
+    QRunLock& operator=(const QRunLock&) = delete;
+    bool isLocked() const { return m_fd >= 0; }
+
+private:
+    QRunLock() = default;
+    friend std::unique_ptr<QRunLock> takeRunLock(const QString& path, qint64* holder);
+    int m_fd = -1;
+    QString m_path;
+};
+
+// Null when another running process holds the lock, *holder then its process id (0 when unknown);
+// a lock that cannot be made at all (a read-only folder) comes back unlocked, and the caller goes on
+// unguarded.
+std::unique_ptr<QRunLock> takeRunLock(const QString& path, qint64* holder = nullptr);
+
 QRegistryKey openRegistryKey(QRegistryRoot root, const QString& path, bool readOnly);
 QString readRegistryString(const QRegistryKey& key, const QString& name);
 bool writeRegistryDword(const QRegistryKey& key, const QString& name, quint32 value);

@@ -483,6 +483,14 @@ bool CArchMediaReader::Seek(int64_t time, int32_t mode)
         m_keys.Close();
         return false;
     }
+    // A closed segment whose picture lies past the file's end: the file was cut after it was
+    // written (a copy that ended early), and the key table still lists what is gone.
+    if (m_sd.Entry().length > 0 && m_sd.Position() + RecordHeaderSize > fileLength(&m_file)) {
+        m_damage = cutShort();
+        m_sd.Close();
+        m_keys.Close();
+        return false;
+    }
     m_reposition = 1;
     m_mode = mode;
     return true;
@@ -542,12 +550,18 @@ bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, 
     m_damage.clear();
     uint8_t hb[RecordHeaderSize];
     const int64_t at = m_sd.Position();
-    if (!m_sd.Read(hb, RecordHeaderSize))
-        return false;
-    RecordHeader h;
-    h.decode(hb);
     // Only a closed segment's data is whole: one still being written may not hold the record yet.
     const bool closed = m_sd.Entry().length > 0;
+    // A closed segment's bytes that are not there: the file ends before what its index lists.
+    const auto missing = [&] {
+        if (closed && m_sd.Holds(at + RecordHeaderSize) && at + RecordHeaderSize > fileLength(&m_file))
+            m_damage = cutShort();
+        return false;
+    };
+    if (!m_sd.Read(hb, RecordHeaderSize))
+        return missing();
+    RecordHeader h;
+    h.decode(hb);
     if (!h.valid()) {
         if (closed)
             m_damage = "the record at offset " + std::to_string(at) + " is damaged";
@@ -562,8 +576,11 @@ bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, 
     const uint8_t* data = view && h.payload ? m_sd.View(int32_t(h.payload)) : nullptr;
     if (!data) {
         payload.resize(h.payload);
-        if (h.payload && !m_sd.Read(payload.data(), int32_t(h.payload)))
+        if (h.payload && !m_sd.Read(payload.data(), int32_t(h.payload))) {
+            if (closed && at + RecordHeaderSize + int64_t(h.payload) > fileLength(&m_file))
+                m_damage = cutShort();
             return false;
+        }
         data = payload.data();
     } else if (h.hasExtra()) {
         // Reading what follows may fill the window anew under the view.
@@ -592,6 +609,11 @@ bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, 
         extra->clear();
     }
     return h.time >= m_dir.Header().beginTime;
+}
+
+std::string CArchMediaReader::cutShort()
+{
+    return "it ends at byte " + std::to_string(fileLength(&m_file)) + ", before the pictures its index lists";
 }
 
 bool CArchMediaReader::ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes)

@@ -148,6 +148,8 @@ public:
 
 private:
     bool openSegmentReaders();
+    // The damage of a file that ends before the data its closed segment lists.
+    std::string cutShort();
     // The current segment's activity marked from its records' times and kinds.
     bool recordActivity(CArchActivityMap& map, CArchActivityMap* later = nullptr, CArchPassTracker* pass = nullptr);
     bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,

@@ -5,6 +5,7 @@
 #include "maps/cimplarchivemap.h"
 #include "media/sblayout.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace strongbox {
@@ -39,8 +40,15 @@ bool CImplArchiveReader::openRow(const IArchive::FILE_STRUCT& row)
     const std::string path = m_location ? m_location->FileName(row) : std::string();
     m_fileOpen = !path.empty() && m_file.Open(path);
     m_fileStart = row.time;
-    if (!m_fileOpen && !path.empty() && archiveos::exists(path))
-        reportDamage(path);
+    m_rowPath = path;
+    m_rowDamage.clear();
+    if (!m_fileOpen && !path.empty()) {
+        // The index lists the file, so its time holds pictures no one can see: said, not skipped.
+        m_rowDamage = !archiveos::exists(path) ? std::string("it is missing")
+            : m_file.Damage().empty()           ? std::string("it cannot be opened")
+                                                : m_file.Damage();
+        reportDamage(path, m_rowDamage);
+    }
     return m_fileOpen;
 }
 
@@ -52,12 +60,23 @@ bool CImplArchiveReader::openWriting(const std::string& path, int64_t start)
     return m_fileOpen;
 }
 
-void CImplArchiveReader::reportDamage(const std::string& path)
+void CImplArchiveReader::reportDamage(const std::string& path, const std::string& why)
 {
-    const std::string& why = m_file.Damage();
     if (why.empty() || !m_location || m_reported.size() >= ReportedFiles || !m_reported.insert(path).second)
         return;
     m_location->Reporter().Line("Media file %s cannot be read: %s", path.c_str(), why.c_str());
+}
+
+bool CImplArchiveReader::tell(const std::string& path, int64_t time)
+{
+    if (m_told.size() >= ReportedFiles || !m_told.insert(path).second)
+        return false;
+    // The name alone: a text frame holds at most 99 characters; the log has the path.
+    const size_t slash = path.rfind('/');
+    m_telling = "Media file " + (slash == std::string::npos ? path : path.substr(slash + 1)) + " cannot be read";
+    // Never before what was handed out or sought: the views' time goes on from there.
+    m_tellTime = std::max({time, m_lastTime, m_soughtTime});
+    return true;
 }
 
 bool CImplArchiveReader::writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start)
@@ -87,6 +106,9 @@ int32_t CImplArchiveReader::Seek(int64_t time) noexcept
     m_ready = 0;
     m_told.clear();
     m_telling.clear();
+    m_lastTime = INT64_MIN;
+    m_soughtTime = INT64_MIN;
+    const int64_t sought = time;
     for (int32_t round = 0; round < SeekRounds; ++round) {
         IArchive::FILE_STRUCT row{};
         const bool indexed = m_cursor.Seek(time, row) != 0;
@@ -104,19 +126,29 @@ int32_t CImplArchiveReader::Seek(int64_t time) noexcept
         }
         if (!indexed)
             break;
-        // A file that cannot be read (a recycled file whose new header had not landed when the
-        // recording was cut off, or a damaged one) holds nothing, as a gap does; a damaged one is
-        // named in the log.
-        if (openRow(row)) {
-            if (m_file.Seek(time, m_direction)) {
-                m_ready = 1;
-                break;
-            }
-            reportDamage(m_file.Path());
+        // A time that falls where its file cannot be read (missing, without a media header,
+        // damaged, or cut before it) is said there, by a text frame at the time sought in place of
+        // a picture of another time, and reading goes on with the next file. The file is named
+        // in the log too.
+        const bool opened = openRow(row);
+        if (opened && m_file.Seek(time, m_direction)) {
+            m_ready = 1;
+            break;
+        }
+        const std::string why = opened ? m_file.Damage() : m_rowDamage;
+        reportDamage(m_rowPath, why);
+        // The file the time itself falls in (a file further back only ends before a gap).
+        if (!why.empty() && round == 0) {
+            m_file.Close();
+            m_fileOpen = false;
+            tell(m_rowPath, sought);
+            m_ready = 1;
+            break;
         }
         // In a gap after this file's end: the end of the file before it.
         time = row.time - 1;
     }
+    m_soughtTime = sought;
     return m_ready;
 }
 
@@ -127,7 +159,7 @@ int32_t CImplArchiveReader::SetDirection(int32_t direction) noexcept
     return 1;
 }
 
-bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps, bool tell)
+bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps, bool tellFrames)
 {
     uint8_t header[vsd::RecordHeaderSize];
     for (int32_t step = 0; step <= steps; ++step) {
@@ -136,17 +168,14 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps, bool
             r.header.decode(header);
             if (r.length < 0)
                 r.length = 0;
+            m_lastTime = std::max(m_lastTime, r.time);
             return true;
         }
         if (m_fileOpen && !m_file.Damage().empty()) {
             const std::string path = m_file.Path();
-            reportDamage(path);
-            if (tell && m_told.size() < ReportedFiles && m_told.insert(path).second) {
-                // The name alone: a text frame holds at most 99 characters; the log has the path.
-                const size_t slash = path.rfind('/');
-                m_telling = "Media file " + (slash == std::string::npos ? path : path.substr(slash + 1))
-                    + " cannot be read";
-                r.time = m_fileStart;
+            reportDamage(path, m_file.Damage());
+            if (tellFrames && tell(path, m_fileStart)) {
+                r.time = m_tellTime;
                 return true;
             }
         }
@@ -160,12 +189,17 @@ bool CImplArchiveReader::readRecord(Record& r, bool keyOnly, int32_t steps, bool
         }
         std::string path;
         int64_t start = 0;
-        if (writingFile(m_fileStart, indexed ? row.time - 1 : INT64_MAX, false, path, start))
+        if (writingFile(m_fileStart, indexed ? row.time - 1 : INT64_MAX, false, path, start)) {
             openWriting(path, start);
-        else if (indexed)
-            openRow(row); // one that cannot be read is passed by as an empty one
-        else
+        } else if (indexed) {
+            // One that cannot be opened is passed by as an empty one, said in its place.
+            if (!openRow(row) && !m_rowDamage.empty() && tellFrames && tell(m_rowPath, row.time)) {
+                r.time = m_tellTime;
+                return true;
+            }
+        } else {
             return false;
+        }
     }
     return false;
 }
@@ -199,7 +233,11 @@ int32_t CImplArchiveReader::ReadFrameMode(IFrame** out, bool keyOnly) noexcept
         return 0;
     *out = nullptr;
     Record r;
-    m_ready = readRecord(r, keyOnly, FileSteps, true) ? 1 : 0;
+    // A seek into what cannot be read says so first.
+    if (!m_telling.empty())
+        r.time = m_tellTime;
+    else
+        m_ready = readRecord(r, keyOnly, FileSteps, true) ? 1 : 0;
     if (!m_ready)
         return 0;
     if (!m_telling.empty()) {
@@ -223,6 +261,8 @@ int32_t CImplArchiveReader::ReadRaw(int64_t* time, IArchiveByteBuffer* payload, 
     std::lock_guard<std::mutex> lock(m_lock);
     if (!m_ready)
         return 0;
+    // Raw records are pictures only: a seek's text is not one.
+    m_telling.clear();
     Record r;
     m_ready = readRecord(r, false, 1) ? 1 : 0;
     if (!m_ready)

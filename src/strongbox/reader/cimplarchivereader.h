@@ -4,6 +4,7 @@
 // the merging reader joins a channel with its alternate recording (channel + 1024), switching
 // between them at key pictures; the record object reports the recording thread's write state.
 
+#include <climits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -53,12 +54,15 @@ private:
     // The channel's file being written whose start is in (after, upTo]: the newest one when
     // `newest`, else the oldest. Its row may not be in the index yet.
     bool writingFile(int64_t after, int64_t upTo, bool newest, std::string& path, int64_t& start);
-    // tell: a damaged file met is also said in the frames, as a text frame naming it (once a file
-    // since the last seek), handed out before the reading goes on.
-    bool readRecord(Record& r, bool keyOnly, int32_t steps, bool tell = false);
+    // tellFrames: a file met that cannot be read (damaged, cut short, missing, without a media
+    // header) is also said in the frames, as a text frame naming it (once a file since the last
+    // seek), handed out before the reading goes on.
+    bool readRecord(Record& r, bool keyOnly, int32_t steps, bool tellFrames = false);
     IFrame* buildFrame(const Record& r);
     // One log line for each file of the channel that cannot be read, naming it and why.
-    void reportDamage(const std::string& path);
+    void reportDamage(const std::string& path, const std::string& why);
+    // The text frame that names the file, next; false when it was said since the last seek.
+    bool tell(const std::string& path, int64_t time);
 
     std::mutex m_lock;
     int32_t m_channel;
@@ -78,6 +82,11 @@ private:
     std::set<std::string> m_reported; // the files reported, at most ReportedFiles
     std::set<std::string> m_told;     // the files said in the frames since the last seek
     std::string m_telling;            // the text frame to hand out next
+    int64_t m_tellTime = 0;           // and its time
+    int64_t m_lastTime = INT64_MIN;   // the newest record handed out since the last seek
+    int64_t m_soughtTime = INT64_MIN; // the time of the last seek
+    std::string m_rowPath;            // the file of the row opened last
+    std::string m_rowDamage;          // why it could not be opened; empty when it was
     static constexpr size_t ReportedFiles = 1000;
 };
 

@@ -112,14 +112,39 @@ TEST_F(QCoreLogTest, WarningGoesToBothSetsInformationOnlyToLog)
     EXPECT_EQ(m_log.logPath(), QDir(m_dir.path()).absolutePath());
 }
 
-TEST_F(QCoreLogTest, TextIsSplitAtLineEndsAndWrittenAsLatin1)
+TEST_F(QCoreLogTest, ATextIsOneEntryWithItsLineBreaksEscapedAndWrittenAsLatin1)
 {
     m_log.info(
         QStringLiteral("first\r\n\nsecond Z\u00fcrich\n"), QStringLiteral("Src"), QStringLiteral("Cat"));
     const QString h = head(QStringLiteral("Src"), QStringLiteral("Cat"));
     EXPECT_EQ(file(QStringLiteral("log1.txt")),
-        (h + "first\r\n" + h + QString::fromUtf8("second Z\u00fcrich\r\n")).toLatin1());
+        (h + QString::fromUtf8("first\\r\\n\\nsecond Z\u00fcrich\r\n")).toLatin1());
     EXPECT_TRUE(file(QStringLiteral("log1.txt")).contains("Z\xfcrich"));
+}
+
+// A refusal's reason reaches the log through every door the engine log has (an entry, a warning, a
+// system event, a command's line): none of them writes a line of the reason's own making.
+TEST_F(QCoreLogTest, AHostileReasonStaysInItsEntryThroughEveryDoor)
+{
+    const QString reason = QStringLiteral("Path /srv/x\n2027-01-01 00:00:00 [Error] FORGED LINE\x1b[2J");
+    const QString shown = QStringLiteral("Path /srv/x\\n2027-01-01 00:00:00 [Error] FORGED LINE\\x1b[2J");
+    m_log.info(reason, QStringLiteral("Archive"), QStringLiteral("Core"));
+    m_log.warning(reason, QStringLiteral("Archive"), QStringLiteral("Core"));
+    m_log.systemError(QStringLiteral("Archive"), reason);
+    auto cmd = createTestMessage<QTestPing>(&m_app);
+    cmd->setObject(QIfPtr<QParamString>(new QParamString(QStringLiteral("object.archive"))).get());
+    cmd->setError(IfCmdBase::Failed, reason);
+
+    const QList<QByteArray> log = file(QStringLiteral("log1.txt")).split('\n');
+    const QList<QByteArray> errors = file(QStringLiteral("errors1.txt")).split('\n');
+    ASSERT_EQ(log.size(), 5) << "four entries";
+    ASSERT_EQ(errors.size(), 3) << "the warning and the system error";
+    for (const QByteArray& line : log.mid(0, 4) + errors.mid(0, 2)) {
+        EXPECT_TRUE(line.endsWith(shown.toLatin1() + '\r')) << line.constData();
+        EXPECT_FALSE(line.contains('\x1b'));
+    }
+    EXPECT_TRUE(log.at(3).contains("`TestPing` [object.archive] " + shown.toLatin1()))
+        << log.at(3).constData();
 }
 
 TEST_F(QCoreLogTest, LongSourceIsWrittenWholeAndShiftsTheColumns)
@@ -347,6 +372,9 @@ TEST_F(QCoreLogTest, AFailureWithItsReasonIsTracedWithTheReasonOnly)
             QStringLiteral("No device x.7.") },
         { "a reason past the bound", IfCmdBase::Failed, QString(5000, QLatin1Char('p')),
             QString(QCoreLog::MaxReasonLength, QLatin1Char('p')) },
+        { "a pair across the bound", IfCmdBase::Failed,
+            QString(QCoreLog::MaxReasonLength - 1, QLatin1Char('p')) + QString::fromUtf8("\xf0\x9f\x98\x80"),
+            QString(QCoreLog::MaxReasonLength - 1, QLatin1Char('p')) },
     };
     QByteArray expected;
     for (const auto& c : cases) {
@@ -361,6 +389,42 @@ TEST_F(QCoreLogTest, AFailureWithItsReasonIsTracedWithTheReasonOnly)
                         .toLatin1();
         EXPECT_EQ(file(QStringLiteral("log1.txt")), expected);
     }
+}
+
+// A command's line says what its sender was told: the reason of the failure that completed it,
+// and the status's own text only when it has none.
+TEST_F(QCoreLogTest, ACommandsLineCarriesTheReasonItsSenderWasGiven)
+{
+    const struct
+    {
+        int state;
+        QString reason;
+        QString written;
+    } cases[] = {
+        { IfCmdBase::Failed, QStringLiteral("No server kols.007 in the list."),
+            QStringLiteral("No server kols.007 in the list.") },
+        { IfCmdBase::InvalidArgument, QStringLiteral("Camera address refused: The network address is empty."),
+            QStringLiteral("Camera address refused: The network address is empty.") },
+        { IfCmdBase::Failed, QString(), QCmdUtils::statusText(IfCmdBase::Failed) },
+        { IfCmdBase::Timeout, QString(), QCmdUtils::statusText(IfCmdBase::Timeout) },
+        { IfCmdBase::Success, QString(), QCmdUtils::statusText(IfCmdBase::Success) },
+    };
+    QByteArray expected;
+    for (const auto& c : cases) {
+        auto cmd = createTestMessage<QTestPing>(&m_app);
+        cmd->setObject(QIfPtr<QParamString>(new QParamString(QStringLiteral("object.dvrs..hux"))).get());
+        if (c.state == IfCmdBase::Success)
+            cmd->setResult(true);
+        else if (c.reason.isEmpty())
+            cmd->setError(c.state);
+        else
+            cmd->setError(c.state, c.reason);
+        EXPECT_EQ(QCmdUtils::outcomeText(cmd.get()), c.written);
+        expected += (head(QStringLiteral("System"), QStringLiteral("Local System"))
+            + "`TestPing` [object.dvrs..hux] " + c.written + "\r\n")
+                        .toLatin1();
+    }
+    EXPECT_EQ(file(QStringLiteral("log1.txt")), expected);
 }
 
 TEST_F(QCoreLogTest, ConsolePollingAndNullCommandsAreNotLogged)

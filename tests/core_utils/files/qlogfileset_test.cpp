@@ -69,18 +69,86 @@ TEST_F(LogFileSetTest, LongValuesAreNotCutAndPlaceholdersStayLiteral)
         entry(source.toLatin1(), category.toLatin1(), "value %1 and %2") + entry("src %1", "cat %2", "x"));
 }
 
-TEST_F(LogFileSetTest, SplitsLinesAndWritesLatin1)
+TEST_F(LogFileSetTest, OneEntryPerCallWrittenInLatin1)
 {
     auto set = makeSet();
+    // Line breaks at the ends are dropped, those inside stay escaped in the one entry.
     set->write(QStringLiteral("a\r\n\r\nb\nc\n"), QStringLiteral("S"), QStringLiteral("C"));
     set->write(QString::fromUtf8("Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80"), QStringLiteral("S"),
         QStringLiteral("C"));
     set->write(QString(), QStringLiteral("S"), QStringLiteral("C"));
     set->write(QStringLiteral("\r\n\n"), QStringLiteral("S"), QStringLiteral("C"));
+    set->write(QStringLiteral("\ntab\there \r\n"), QStringLiteral("S"), QStringLiteral("C"));
     EXPECT_EQ(readFile(path("log1.txt")),
-        entry("S", "C", "a") + entry("S", "C", "b") + entry("S", "C", "c")
-            + entry("S", "C", "Gr\xfc\xdf ? ??"));
-    EXPECT_EQ(set->lines(0, nullptr), 4);
+        entry("S", "C", "a\\r\\n\\r\\nb\\nc") + entry("S", "C", "Gr\xfc\xdf ? ??")
+            + entry("S", "C", "tab\there "));
+    EXPECT_EQ(set->lines(0, nullptr), 3);
+}
+
+// What a peer sends ends up in entries (a refused path, a request line, an id): whatever it holds,
+// each call is one line of the file, and no byte of it is a control character a terminal or grep
+// acts on.
+TEST_F(LogFileSetTest, HostileTextsStayInTheirOwnEntry)
+{
+    const struct
+    {
+        const char* name;
+        QString text;
+        QByteArray written;
+    } cases[] = {
+        { "a forged entry after a newline",
+            QStringLiteral("Path /srv/x\n2027-01-01 00:00:00 [Error] FORGED LINE"),
+            "Path /srv/x\\n2027-01-01 00:00:00 [Error] FORGED LINE" },
+        { "a bare carriage return", QStringLiteral("GET /a\rFORGEDCR HTTP/1.1"),
+            "GET /a\\rFORGEDCR HTTP/1.1" },
+        { "terminal escapes", QStringLiteral("GET /\x1b[2J\x1b[31mESCAPED HTTP/1.1"),
+            "GET /\\x1b[2J\\x1b[31mESCAPED HTTP/1.1" },
+        { "a NUL", QString::fromLatin1("No device a\0b", 13), "No device a\\x00b" },
+        { "every other C0 character and DEL", QString::fromLatin1("\x01\x07\x08\x0b\x0c\x1f\x7f"),
+            "\\x01\\x07\\x08\\x0b\\x0c\\x1f\\x7f" },
+        { "C1 characters (bytes 0x80 to 0x9f read as Latin-1)",
+            QString::fromLatin1("a\x85"
+                                "b\x9b"
+                                "c\x80\x9f"),
+            "a\\x85b\\x9bc\\x80\\x9f" },
+        { "Unicode line and paragraph separators",
+            QString::fromUtf8("a\xe2\x80\xa8"
+                              "b\xe2\x80\xa9"
+                              "c"),
+            "a\\u2028b\\u2029c" },
+        { "Latin-1 letters and a no-break space stay", QString::fromUtf8("caf\xc3\xa9\xc2\xa0\xc3\xbf"),
+            "caf\xe9\xa0\xff" },
+        { "a backslash stays as typed", QStringLiteral("C:\\new\\x41"), "C:\\new\\x41" },
+    };
+    auto set = makeSet();
+    QByteArray expected;
+    for (const auto& c : cases) {
+        set->write(c.text, QStringLiteral("S"), QStringLiteral("C"));
+        expected += entry("S", "C", c.written);
+    }
+    // The source and the category come from outside too (a request's address, a device's name).
+    set->write(QStringLiteral("x"), QStringLiteral("Http\n1 req"), QStringLiteral("10.0.0.1\x1b[2J"));
+    expected += entry("Http\\n1 req", "10.0.0.1\\x1b[2J", "x");
+
+    const QByteArray file = readFile(path("log1.txt"));
+    EXPECT_EQ(file, expected);
+    const QList<QByteArray> lines = file.split('\n');
+    ASSERT_EQ(lines.size(), int(std::size(cases)) + 2) << "one line per call, and the empty rest";
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        SCOPED_TRACE(i < int(std::size(cases)) ? cases[i].name : "source and category");
+        ASSERT_TRUE(line.endsWith('\r'));
+        for (int k = 0; k + 1 < line.size(); ++k) {
+            const uchar b = uchar(line.at(k));
+            EXPECT_FALSE((b < 0x20 && b != '\t') || (b >= 0x7f && b <= 0x9f))
+                << "byte " << int(b) << " at " << k;
+        }
+    }
+    // The lines kept for the console are the same entries.
+    QStringList kept;
+    set->lines(0, &kept);
+    ASSERT_EQ(kept.size(), int(std::size(cases)) + 1);
+    EXPECT_EQ(kept.join(QString()).toLatin1(), expected);
 }
 
 TEST_F(LogFileSetTest, RotatesThroughFourFilesThenShifts)
@@ -108,8 +176,8 @@ TEST_F(LogFileSetTest, OneCallMayExceedTheLimit)
 {
     auto set = makeSet();
     set->setMaxSize(10);
-    set->write(QStringLiteral("a\nb\nc"), QStringLiteral("S"), QStringLiteral("C"));
-    EXPECT_EQ(readFile(path("log1.txt")), entry("S", "C", "a") + entry("S", "C", "b") + entry("S", "C", "c"));
+    set->write(QStringLiteral("abc"), QStringLiteral("S"), QStringLiteral("C"));
+    EXPECT_EQ(readFile(path("log1.txt")), entry("S", "C", "abc"));
     set->write(QStringLiteral("d"), QStringLiteral("S"), QStringLiteral("C"));
     EXPECT_EQ(readFile(path("log2.txt")), entry("S", "C", "d"));
 }
@@ -238,7 +306,7 @@ TEST_F(LogFileSetTest, EchoPrintsTheSameBytes)
     set->write(QString::fromUtf8("a\n\xc3\xa9\xe2\x82\xac"), QStringLiteral("S"), QStringLiteral("C"));
     std::fflush(stdout);
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    const QByteArray expected = entry("S", "C", "a") + entry("S", "C", "\xe9?");
+    const QByteArray expected = entry("S", "C", "a\\n\xe9?");
     EXPECT_EQ(QByteArray::fromStdString(printed), expected);
     EXPECT_EQ(readFile(path("log1.txt")), expected);
 }

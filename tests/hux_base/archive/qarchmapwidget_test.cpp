@@ -891,6 +891,30 @@ TEST_F(ArchMapWidgetTest, DeviceChangesRebuildTheRowsAndHidingDropsThem)
     EXPECT_EQ(bar->bars().size(), 7);
 }
 
+// A display that takes a camera after the rows were laid out (after a login the bar is made before
+// the grid's displays take their cameras) shows its row, and one that stops hides it: each change
+// of a channel's takers lays the rows out again, once after a burst.
+TEST_F(ArchMapWidgetTest, RowsFollowTheDisplaysThatTakeTheirCamerasLater)
+{
+    auto bar = makeBar(1000, 200);
+    bar->setAvailableSize(200);
+    ASSERT_EQ(bar->bars().size(), 5);
+    EXPECT_TRUE(bar->bars()[1]->layoutRect().isEmpty()) << "no display takes the camera yet";
+    EXPECT_FALSE(bar->viewChangeTimer()->isActive());
+    watch(0);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(bar->viewChangeTimer()->isActive()) << "the new taker was not heard of";
+    bar->viewChangeTimer()->stop();
+    QMetaObject::invokeMethod(bar->viewChangeTimer(), "timeout");
+    EXPECT_EQ(bar->bars()[1]->layoutRect(), QRect(0, 15, 1000, 184));
+    unwatch(0);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(bar->viewChangeTimer()->isActive());
+    bar->viewChangeTimer()->stop();
+    QMetaObject::invokeMethod(bar->viewChangeTimer(), "timeout");
+    EXPECT_TRUE(bar->bars()[1]->layoutRect().isEmpty());
+}
+
 TEST_F(ArchMapWidgetTest, TheContainerHoldsTheRowsAboveTheRuler)
 {
     watch(0);

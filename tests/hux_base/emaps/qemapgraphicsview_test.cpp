@@ -22,6 +22,10 @@
 #include "services/settings/qsettingsmanager.h"
 #include "interfaces/windowmanagerinterface.h"
 
+#include "app/qhuxfiledialog.h"
+
+#include <QtCore/QScopeGuard>
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QSettings>
@@ -339,6 +343,25 @@ TEST_F(EmapViewTest, ABackgroundChosenWhileShownIsPaintedOverTheCachedOne)
     ASSERT_TRUE(scene->setBackground(path));
     EXPECT_EQ(view->viewport()->grab().toImage().pixel(at), qRgb(0, 128, 128));
     app.setSettings(nullptr);
+}
+
+// "Background image..." asks through a prompt of the view's own, which the seam ends before the view
+// goes (the e-map's area leaving the grid, the logout); a cancelled choice changes nothing.
+TEST_F(EmapViewTest, TheBackgroundPromptIsTheViews)
+{
+    auto view = makeView();
+    QWidget* asked = nullptr;
+    QHuxFileDialog::Prompts prompts;
+    prompts.openFileName = [&](QWidget* parent, const QString&, const QString&, const QString&, QString*,
+                               QFileDialog::Options) {
+        asked = parent;
+        return QString();
+    };
+    QHuxFileDialog::setPrompts(prompts);
+    const auto reset = qScopeGuard([] { QHuxFileDialog::resetPrompts(); });
+    view->chooseBackgroundPath();
+    EXPECT_EQ(asked, view.get());
+    EXPECT_FALSE(scene->settings()->hasPendingChanges());
 }
 
 TEST_F(EmapViewTest, ScrollPositionsAreStoredAfterTheLastScrollOnly)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
@@ -153,6 +154,25 @@ TEST_F(ControlDialogTest, TheChosenTypeDecidesTheRowsAndProposesItsName)
     }
     dialog.onSelectedTypeChanged("NoSuchType");
     EXPECT_EQ(rows(dialog), "000");
+}
+
+// The proposed name is selected when the dialog opens and after each choice of type: what the
+// operator types replaces it ("Live" and "Cameras" made "LiveCameras").
+TEST_F(ControlDialogTest, TypingReplacesTheProposedName)
+{
+    QControlDialog dialog(hux.get(), nullptr, 0);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::focusWidget(), dialog.nameEdit())
+        << QApplication::focusWidget()->metaObject()->className() << " "
+        << QApplication::focusWidget()->objectName().toStdString();
+    QTest::keyClicks(QApplication::focusWidget(), "Cameras");
+    EXPECT_EQ(dialog.name(), "Cameras");
+    dialog.typeCombo()->setSelectedObject("TabOnly");
+    EXPECT_EQ(dialog.name(), "Tab only");
+    QTest::keyClicks(dialog.nameEdit(), "Doors");
+    EXPECT_EQ(dialog.name(), "Doors");
 }
 
 TEST_F(ControlDialogTest, ParamsCarryOnlyWhatWasChosenAndKeepEarlierKeys)

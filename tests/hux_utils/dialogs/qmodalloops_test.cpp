@@ -306,3 +306,167 @@ TEST(QModalLoops, QtsOwnDragUnderX11IsCancelledByTheEnd)
     const GlChildResult child = runGlChild(env, QStringLiteral("QModalLoopsX11Child.*"), 120000);
     EXPECT_TRUE(child.passed(1)) << child.report().constData();
 }
+
+namespace {
+
+// What a view that leaves the screen may be running: each row opens its loops over the view, calls
+// leave from the innermost one and says whether its own loop came back ended.
+struct LeavingRow
+{
+    const char* what;
+    std::function<bool(QWidget* view, const std::function<void()>& leave)> run;
+    QStringList ended;
+};
+
+QString nameOf(const QWidget* widget)
+{
+    return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : widget->objectName();
+}
+
+} // namespace
+
+// A view leaving the screen under its own loops: each is ended, innermost first (a loop begun inside
+// the view's first is ended too, wherever its widget lives), and the view goes only after the
+// outermost has returned and the code after it has run; the menus and dialogs on the stack are
+// freed once, by their own scopes.
+TEST(QModalLoops, AViewThatLeavesGoesOnlyAfterItsLoopsHaveEndedAndReturned)
+{
+    const LeavingRow rows[] = {
+        { "a menu on the stack",
+            [](QWidget* view, const std::function<void()>& leave) {
+                QMenu menu(view);
+                menu.setObjectName("menu");
+                menu.addAction("One");
+                QTimer::singleShot(0, leave);
+                return QModalLoops::execMenu(&menu, QPoint(10, 10)) == nullptr;
+            },
+            { "menu" } },
+        { "a dialog on the stack, its own menu open over it",
+            [](QWidget* view, const std::function<void()>& leave) {
+                QDialog dialog(view);
+                dialog.setObjectName("dialog");
+                QTimer::singleShot(0, &dialog, [&dialog, leave] {
+                    QMenu menu(&dialog);
+                    menu.setObjectName("menu");
+                    menu.addAction("One");
+                    QTimer::singleShot(0, leave);
+                    QModalLoops::execMenu(&menu, QPoint(10, 10));
+                });
+                return QModalLoops::execDialog(&dialog) == QDialog::Rejected;
+            },
+            { "menu", "dialog" } },
+        // (The box's showing closes the menu; its loop returns once the box's has.)
+        { "a box of the menu's entry, and a dialog without a parent opened inside it",
+            [](QWidget* view, const std::function<void()>& leave) {
+                QMenu menu(view);
+                menu.setObjectName("menu");
+                menu.addAction("One");
+                QTimer::singleShot(0, &menu, [view, leave] {
+                    QTimer::singleShot(0, [leave] {
+                        QDialog lone;
+                        lone.setObjectName("lone");
+                        QTimer::singleShot(0, leave);
+                        QModalLoops::execDialog(&lone);
+                    });
+                    QHuxUtils::showMessage(QMessageBox::Question, view, "Hux", "Sure?", QMessageBox::Ok | QMessageBox::Cancel);
+                });
+                return QModalLoops::execMenu(&menu, QPoint(10, 10)) == nullptr;
+            },
+            { "lone", "QMessageBox" } },
+        { "a pause the view owns",
+            [](QWidget* view, const std::function<void()>& leave) {
+                QTimer::singleShot(0, leave);
+                return !QModalLoops::wait(view, 10000);
+            },
+            {} },
+        { "a drag from a child of the view",
+            [](QWidget* view, const std::function<void()>& leave) {
+                FakeDragLoop fake;
+                auto* source = new QWidget(view);
+                source->setObjectName("source");
+                QTimer::singleShot(0, leave);
+                QModalLoops::execDrag(new QDrag(source), Qt::CopyAction);
+                return fake.cancels == 1;
+            },
+            { "source" } },
+        { "a modal dialog other code runs",
+            [](QWidget* view, const std::function<void()>& leave) {
+                QDialog dialog(view);
+                dialog.setObjectName("own");
+                QTimer::singleShot(0, leave);
+                return dialog.exec() == QDialog::Rejected;
+            },
+            { "own" } },
+    };
+    for (const LeavingRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        QPointer<QWidget> view = new QWidget;
+        view->setObjectName("view");
+        QWidget sibling;
+        QStringList ended;
+        bool endedLoop = false;
+        bool runsInside = false;
+        bool runsForSibling = true;
+        bool aliveAtReturn = false;
+        bool done = false;
+        ASSERT_TRUE(runInLoop(
+            [&] {
+                endedLoop = row.run(view, [&] {
+                    runsInside = QModalLoops::runsLoop(view);
+                    runsForSibling = QModalLoops::runsLoop(&sibling);
+                    QModalLoops::deleteAfterLoops(view, 5, [&](QWidget* widget) { ended << nameOf(widget); });
+                });
+                aliveAtReturn = view;
+                QTimer::singleShot(30, [&] { done = true; });
+            },
+            done));
+        EXPECT_TRUE(runsInside);
+        EXPECT_FALSE(runsForSibling);
+        EXPECT_TRUE(endedLoop) << "its loop came back by the end";
+        EXPECT_EQ(ended, row.ended);
+        EXPECT_TRUE(aliveAtReturn) << "deleted under its own loop";
+        EXPECT_FALSE(view) << "never deleted";
+        EXPECT_FALSE(QModalLoops::running());
+        delete view.data();
+    }
+}
+
+// Only the leaving view's loops end: the dialog of another window that its menu runs inside stays
+// open, and the view goes while that dialog still runs. Nothing running, it goes at the next turn.
+TEST(QModalLoops, ALeavingViewEndsOnlyItsOwnLoops)
+{
+    QPointer<QWidget> view = new QWidget;
+    QDialog other;
+    other.setObjectName("other");
+    QStringList ended;
+    bool otherOpenAfterTheView = false;
+    bool done = false;
+    ASSERT_TRUE(runInLoop(
+        [&] {
+            QTimer::singleShot(0, &other, [&] {
+                QMenu menu(view);
+                menu.setObjectName("menu");
+                menu.addAction("One");
+                QTimer::singleShot(0, [&] {
+                    QModalLoops::deleteAfterLoops(view, 5, [&](QWidget* widget) { ended << nameOf(widget); });
+                });
+                QModalLoops::execMenu(&menu, QPoint(10, 10));
+                QTimer::singleShot(30, &other, [&] {
+                    otherOpenAfterTheView = !view && other.isVisible();
+                    other.reject();
+                });
+            });
+            QModalLoops::execDialog(&other);
+            done = true;
+        },
+        done));
+    EXPECT_EQ(ended, QStringList { "menu" });
+    EXPECT_TRUE(otherOpenAfterTheView);
+
+    QPointer<QWidget> idle = new QWidget;
+    EXPECT_FALSE(QModalLoops::runsLoop(idle));
+    QModalLoops::deleteAfterLoops(idle, 5);
+    EXPECT_TRUE(idle) << "deleted at once, maybe under its caller";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(idle);
+}

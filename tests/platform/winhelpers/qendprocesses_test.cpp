@@ -1,5 +1,6 @@
 // Ending a program by name: every process of this user running that executable goes, a program
-// of another name stays, and so does the same program run by another user.
+// of another name stays, and so does the same program run by another user. The lock a program holds
+// while it runs: free again once its holder has ended.
 
 #include "qwinhelpers.h"
 
@@ -12,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +83,50 @@ TEST(EndProcessesByName, EndsThisUsersProcessesOfThatExecutableOnly)
     foreign.kill();
     waitFinished(kept);
     waitFinished(foreign);
+}
+
+TEST(TakeRunLock, IsRefusedWhileItsHolderRunsAndFreeOnceItHasEnded)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("run.lock"));
+
+    qint64 holder = -1;
+    std::unique_ptr<QWinHelpers::QRunLock> first = QWinHelpers::takeRunLock(path, &holder);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isLocked());
+    EXPECT_EQ(holder, 0);
+    // A running holder (this process, through another open file) keeps it, and is named.
+    EXPECT_FALSE(QWinHelpers::takeRunLock(path, &holder));
+    EXPECT_EQ(holder, qint64(getpid()));
+    // A copy of the file carries no kernel lock: it holds nothing.
+    ASSERT_TRUE(QFile::copy(path, dir.filePath(QStringLiteral("copy.lock"))));
+    EXPECT_TRUE(QWinHelpers::takeRunLock(dir.filePath(QStringLiteral("copy.lock"))));
+    first.reset();
+    EXPECT_FALSE(QFile::exists(path)) << "the end of the run gives it back";
+
+    // A holder that ended by itself, not reaped yet (a zombie), holds nothing: its lock went with it.
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT, 0600);
+        _exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    siginfo_t info {};
+    // Waits for the end without reaping it.
+    ASSERT_EQ(waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_status, 0) << "the child took the lock";
+    std::unique_ptr<QWinHelpers::QRunLock> fromZombie = QWinHelpers::takeRunLock(path, &holder);
+    EXPECT_TRUE(fromZombie && fromZombie->isLocked());
+    fromZombie.reset();
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+
+    // Where no lock can be made the caller goes on, unguarded.
+    std::unique_ptr<QWinHelpers::QRunLock> unguarded
+        = QWinHelpers::takeRunLock(dir.filePath(QStringLiteral("no/such/folder/run.lock")));
+    ASSERT_TRUE(unguarded);
+    EXPECT_FALSE(unguarded->isLocked());
 }
 
 } // namespace

@@ -151,7 +151,8 @@ TEST_F(ReaderFixture, PlainReaderSeeksAndReadsAcrossFiles)
 TEST_F(ReaderFixture, AFileThatCannotBeReadIsPassedByAsAGap)
 {
     // Between two recordings a file of the channel without a media header: a recycled file whose
-    // new header had not landed when the recording program was killed.
+    // new header had not landed when the recording program was killed. Its time holds nothing to
+    // play, and a text frame says so in its place.
     record(3, T0, {{1, 0}, {2, 1}, {1, 10}, {2, 11}});
     IArchive::FILE_STRUCT cut{T0 + 50 * Tenth, 0, 3, 0, 0};
     sbtest::writeFile(location.FileName(cut), "");
@@ -161,13 +162,14 @@ TEST_F(ReaderFixture, AFileThatCannotBeReadIsPassedByAsAGap)
     IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, false);
     ASSERT_NE(r, nullptr);
     ASSERT_EQ(r->Seek(T0 + 10 * Tenth), 1);
-    std::vector<Got> all = readAll(r, T0), want = {{10, 1, 3}, {11, 2, 3}, {100, 1, 3}, {101, 2, 3}};
-    EXPECT_TRUE(all == want) << "reading goes on in the file after it";
-    ASSERT_EQ(r->Seek(T0 + 60 * Tenth), 1) << "a time after its start: the end of the file before it";
+    std::vector<Got> all = readAll(r, T0),
+                     want = {{10, 1, 3}, {11, 2, 3}, {50, 3, 0}, {100, 1, 3}, {101, 2, 3}};
+    EXPECT_TRUE(all == want) << "said in its place; reading goes on in the file after it";
+    // A time inside it: said at that time, never a picture of the file before it.
+    ASSERT_EQ(r->Seek(T0 + 60 * Tenth), 1);
     all = readAll(r, T0);
-    ASSERT_FALSE(all.empty());
-    EXPECT_LT(all[0].tenths, 50);
-    EXPECT_EQ(all.back().tenths, 101);
+    want = {{60, 3, 0}, {100, 1, 3}, {101, 2, 3}};
+    EXPECT_TRUE(all == want) << all.size() << " frames, the first at " << (all.empty() ? -1 : all[0].tenths);
     r->Release();
 }
 
@@ -259,11 +261,86 @@ TEST_F(ReaderFixture, ADamagedFileIsNamedOnceAndTheFilesAroundItPlay)
         }
         const std::string name = damaged.substr(damaged.rfind('/') + 1);
         EXPECT_EQ(texts, std::vector<std::string>{"Media file " + name + " cannot be read"}) << "again after a seek";
-        ASSERT_EQ(r->Seek(base + 55 * Tenth), 1) << "a time inside it: the end of the file before it";
-        EXPECT_EQ(readAll(r, base).back().tenths, 101);
+        // A time inside it: said at that time, not shown as a picture of the file before it.
+        ASSERT_EQ(r->Seek(base + 55 * Tenth), 1);
+        all = readAll(r, base);
+        ASSERT_FALSE(all.empty());
+        EXPECT_TRUE(all[0] == (Got{55, 3, 0})) << all[0].tenths << " " << all[0].kind;
+        EXPECT_EQ(all.back().tenths, 101);
         const std::vector<std::string> lines = named(damaged);
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind("Media file " + damaged + " cannot be read: " + c.why, 0), 0u) << lines[0];
+        r->Release();
+    }
+}
+
+// A file that ends before the pictures its index lists (a copy cut short) plays up to its end, then
+// a text frame names it; a seek past the end says so at the time sought instead of showing the
+// last picture before it. A file the index lists that is gone is said the same way. Each is named
+// in the log once, with why.
+TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoOtherPicture)
+{
+    std::vector<Spec> middle;
+    for (int i = 0; i <= 40; ++i)
+        middle.push_back({i % 10 == 0 ? 1 : 2, i});
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> damage;
+        std::string why;
+        int64_t lastPlayed; // tenths of the middle file's last picture played; -1: none
+    } cases[] = {
+        {"cut in the middle of its pictures",
+         [](const std::string& path) {
+             int64_t start = 0, length = 0;
+             return chunkOf(path, vsd::ChunkSD, start, length) && length > 0 &&
+                    ::truncate(path.c_str(), off_t(start + length / 2)) == 0;
+         },
+         "it ends at byte ", 19},
+        {"gone with its row kept", [](const std::string& path) { return ::unlink(path.c_str()) == 0; },
+         "it is missing", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t base = T0 + (&c - cases) * 1000 * Tenth;
+        record(3, base, {{1, 0}, {2, 1}, {1, 10}, {2, 11}});
+        record(3, base + 50 * Tenth, middle);
+        record(3, base + 100 * Tenth, {{1, 0}, {2, 1}});
+        IArchive::FILE_STRUCT row{base + 50 * Tenth, 0, 3, 0, 0};
+        const std::string damaged = location.FileName(row);
+        ASSERT_TRUE(c.damage(damaged));
+        IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, false);
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->Seek(base + 10 * Tenth), 1);
+        std::vector<Got> all = readAll(r, base);
+        std::vector<Got> want = {{10, 1, 3}, {11, 2, 3}};
+        for (int64_t t = 0; t <= c.lastPlayed; ++t)
+            want.push_back({50 + t, t % 10 == 0 ? 1 : 2, 3});
+        // Said where the pictures end, never before what was shown.
+        want.push_back({c.lastPlayed >= 0 ? 50 + c.lastPlayed : 50, 3, 0});
+        want.push_back({100, 1, 3});
+        want.push_back({101, 2, 3});
+        ASSERT_EQ(all.size(), want.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_TRUE(all[i] == want[i]) << i << ": " << all[i].tenths << " " << all[i].kind;
+
+        // Past the cut (or into the gone file): what comes up to the time sought is the file's
+        // pictures before the cut (from the key picture the seek found) and then the text at that
+        // time, never a picture of another time; the next file follows.
+        ASSERT_EQ(r->Seek(base + 88 * Tenth), 1);
+        all = readAll(r, base);
+        ASSERT_GE(all.size(), 3u);
+        const std::vector<Got> tail(all.end() - 3, all.end());
+        want = {{88, 3, 0}, {100, 1, 3}, {101, 2, 3}};
+        EXPECT_TRUE(tail == want) << all.size() << " frames";
+        for (size_t i = 0; i + 3 < all.size(); ++i)
+            EXPECT_TRUE(all[i].kind != 3 && all[i].tenths >= 50 && all[i].tenths <= 50 + c.lastPlayed) << i;
+
+        std::vector<std::string> lines;
+        for (const std::string& line : log.lines())
+            if (line.find("Media file " + damaged + " cannot be read: ") == 0)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << "named once";
+        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
         r->Release();
     }
 }

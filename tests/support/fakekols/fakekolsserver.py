@@ -121,6 +121,10 @@ Commands:
       commands). A dome record 14 (auto-pan on) or 15 (off) for the camera switches its auto-pan,
       tells the event sockets with the event 18 or 19 (kind 10: code <i, camera <i) and is
       reported as {"ev": "autopan", "camera": c, "active": bool}
+  {"cmd": "down"}   the recorder killed: both listeners closed and every connection closed, as the
+      kernel closes a killed process's sockets; reported as {"ev": "down"}. Its configuration and stores stay, as
+      a recorder's are on its disk.
+  {"cmd": "up"}   the recorder back on its two ports; reported as {"ev": "listening", "port": P} again
   {"cmd": "quit"}
 
 Archive sessions (the archive port P + 1, after an archive login): 1000 starts the session, 26 is a
@@ -846,13 +850,17 @@ class Server:
     @staticmethod
     def bind_pair():
         for _ in range(200):
+            # Reusable addresses, inherited by the accepted connections: a restart ("up") binds the
+            # same ports again over their connections' TIME_WAIT.
             a = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            a.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             a.bind(("127.0.0.1", 0))
             port = a.getsockname()[1]
             if port >= 65535:
                 a.close()
                 continue
             b = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            b.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
             try:
                 b.bind(("127.0.0.1", port + 1))
             except OSError:
@@ -885,6 +893,46 @@ class Server:
         threading.Thread(target=self.accept_loop, args=(event, "event"), daemon=True).start()
         report(ev="listening", port=main.getsockname()[1])
 
+    def down(self):
+        port = self.listeners[0].getsockname()[1]
+        for listener in self.listeners:
+            try:
+                listener.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            listener.close()
+        with self.lock:
+            connections = [c for c in self.connections.values() if not c.closed]
+        for conn in connections:
+            # As the kernel closes a killed process's sockets; the shutdown wakes the reader.
+            try:
+                conn.sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            conn.close()
+        self.port = port
+        report(ev="down")
+
+    def up(self):
+        listeners = []
+        for offset in (0, 1):
+            s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            # A client's connect to the closed port may have taken it as its own for a moment.
+            for attempt in range(100):
+                try:
+                    s.bind(("127.0.0.1", self.port + offset))
+                    break
+                except OSError as error:
+                    if attempt == 99:
+                        report(ev="error", cmd="up", text=str(error))
+                        return
+                    time.sleep(0.05)
+            s.listen(64)
+            listeners.append(s)
+        self.listeners = tuple(listeners)
+        self.start()
+
     def connection(self, cmd):
         with self.lock:
             return self.connections.get(int(cmd.get("sock", 0)))
@@ -904,6 +952,12 @@ class Server:
 
     def command(self, cmd):
         name = cmd.get("cmd")
+        if name == "down":
+            self.down()
+            return True
+        if name == "up":
+            self.up()
+            return True
         if name == "config":
             for key in ("user", "password", "result", "challenge", "reply", "hold_logins"):
                 if key in cmd:

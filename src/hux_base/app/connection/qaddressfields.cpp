@@ -1,6 +1,7 @@
 #include "app/connection/qaddressfields.h"
 
 #include "app/connection/qconnectionaddress.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
@@ -53,6 +54,7 @@ QString QAddressFields::take(QLineEdit* address, QSpinBox* port)
     if (!why.isEmpty()) {
         address->setFocus();
         address->selectAll();
+        return why;
     }
-    return why;
+    return takePort(port);
 }

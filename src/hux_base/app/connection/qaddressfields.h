@@ -6,7 +6,8 @@ class QLineEdit;
 class QSpinBox;
 
 // The rule every form that takes a server's address and port applies on its OK (the recorder dialog,
-// the DVR wizard and Edit DVR, the profile editor), so that what the form keeps can be connected to.
+// the DVR wizard and Edit DVR, the profile editor, the other forms' port fields), so that what the
+// form keeps can be connected to.
 namespace QAddressFields {
 
 // Why the address cannot be connected to, as a warning's text, or empty when it can: no address
@@ -15,8 +16,9 @@ namespace QAddressFields {
 QString refusal(const QString& address);
 
 // An address typed as "host:port" (or "[v6]:port") keeps the host and the port goes to its own field;
-// then the refusal of what the address field holds. On a refusal the address field has the focus
-// with its text selected, so that the next typing replaces it.
+// then the refusal of what the address field holds, then of the port field's value (takePort of
+// widgets/qformwidgets.h, the rule of every port field). On a
+// refusal the refused field has the focus with its text selected, so that the next typing replaces it.
 QString take(QLineEdit* address, QSpinBox* port);
 
 } // namespace QAddressFields

@@ -6,8 +6,11 @@
 #include "platform/secretstore/qsecretstore.h"
 #include "qassert.h"
 #include "interfaces/settingsinterface.h"
+#include "services/settings/qsettingslocal.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QObject>
+#include <QtCore/QScopedValueRollback>
 
 namespace {
 const QString Group = QStringLiteral("connectionAddressBook");
@@ -60,7 +63,13 @@ bool QConnectionAddressBook::add(const QConnectionAddress& address)
     if (!isIdFree(address.id()))
         return false;
     m_list.append(address);
-    save();
+    if (!save()) {
+        m_list.removeLast();
+        const QString why = m_writeError;
+        save();
+        m_writeError = why;
+        return false;
+    }
     emit addressListChanged();
     return true;
 }
@@ -72,8 +81,15 @@ bool QConnectionAddressBook::replace(int index, const QConnectionAddress& addres
     const int used = indexOf(address.id());
     if (used >= 0 && used != index)
         return false;
+    const QConnectionAddress was = m_list.at(index);
     m_list[index] = address;
-    save();
+    if (!save()) {
+        m_list[index] = was;
+        const QString why = m_writeError;
+        save();
+        m_writeError = why;
+        return false;
+    }
     emit addressListChanged();
     return true;
 }
@@ -138,6 +154,8 @@ QVariant QConnectionAddressBook::storedPassword(const QString& password)
 
 void QConnectionAddressBook::load()
 {
+    // What is read back is not refused for a file that cannot be written.
+    const QScopedValueRollback<bool> loading(m_loading, true);
     m_list.clear();
     if (m_settings->value(QStringLiteral("version"), 0).toInt() <= 0)
         addDefaultAddresses();
@@ -153,10 +171,12 @@ void QConnectionAddressBook::load()
     }
 }
 
-void QConnectionAddressBook::save()
+bool QConnectionAddressBook::save()
 {
+    m_writeError.clear();
+    // A book without its settings keeps its list in memory only.
     if (!Q_ASSERTL(m_settings))
-        return;
+        return true;
     m_passwordError.clear();
     QVariantList list;
     for (const QConnectionAddress& address : qAsConst(m_list)) {
@@ -166,6 +186,15 @@ void QConnectionAddressBook::save()
     }
     m_settings->setValue(QStringLiteral("addressList"), list);
     m_settings->setValue(QStringLiteral("version"), 1);
+    // The local settings file is written now, so that a profile that would be gone at the next
+    // start is refused while its editor is open.
+    const auto* local = dynamic_cast<QSettingsLocal*>(m_settings);
+    const QString file = local ? local->QSettings::fileName() : QString();
+    if (!m_loading && local && !QSettingsLocal::syncFile(file, &m_writeError)) {
+        m_writeError = tr("\"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(file), m_writeError);
+        return false;
+    }
+    return true;
 }
 
 void QConnectionAddressBook::addDefaultAddresses()

@@ -35,19 +35,24 @@ public:
     QConnectionAddress at(int index) const;
     int indexOf(const QString& id) const;
     bool isIdFree(const QString& id) const { return indexOf(id) < 0; }
+    // False, with the list as it was, when the id is taken or the list cannot be written
+    // (writeError() then says why).
     bool add(const QConnectionAddress& address);
     bool replace(int index, const QConnectionAddress& address);
     bool remove(int index);
     bool move(int from, int to);
     // Why the last write of the list kept a login password out of the file; empty when it kept all.
     QString passwordError() const { return m_passwordError; }
+    // Why the last write of the list did not reach the disk; empty when it did.
+    QString writeError() const { return m_writeError; }
 
 signals:
     void addressListChanged();
 
 private:
     void load();
-    void save();
+    // Writes the list; false when it did not reach the disk.
+    bool save();
     void addDefaultAddresses();
     QSecretStore* store();
     QString readPassword(const QVariant& stored, bool* legacy);
@@ -60,4 +65,6 @@ private:
     AppLogInterface* m_log = nullptr;
     CmdLineInterface* m_cmdLine = nullptr;
     QString m_passwordError;
+    QString m_writeError;
+    bool m_loading = false;
 };

@@ -3,6 +3,7 @@
 #include "app/connection/qaddressfields.h"
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qviewhooks.h"
+#include "widgets/qformwidgets.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QCheckBox>
@@ -107,7 +108,7 @@ QConnectionEditWidget::QConnectionEditWidget(QWidget* parent)
     grid->addWidget(m_addressEdit, 7, 1);
     m_portLabel = leftLabel("portLabel", "Port:", area);
     m_port = named(new QSpinBox(area), "portSpinBox");
-    m_port->setRange(0, 65535);
+    m_port->setRange(MinPort, MaxPort);
     m_port->setValue(4321);
     m_port->setMaximumWidth(100);
     grid->addWidget(m_portLabel, 8, 0);
@@ -196,7 +197,8 @@ void QConnectionEditWidget::setAddress(const QConnectionAddress& address)
     m_description->setText(address.description());
     m_protectPassword->setText(address.protectPassword());
     m_addressEdit->setText(address.address());
-    m_port->setValue(address.port());
+    // A stored port outside 1 to 65535 shows as it is, and saving or connecting refuses it.
+    showPort(m_port, address.port());
     m_remote->setChecked(address.serverManager());
     m_proxy->setChecked(address.proxy());
     m_sync->setChecked(address.syncSettings());
@@ -244,10 +246,12 @@ void QConnectionEditWidget::takePortFromAddress()
 bool QConnectionEditWidget::addressRefused()
 {
     // A server profile's address may be left empty (the connection asks for it); what is typed must
-    // be something a connection can go to.
-    if (!m_remote->isChecked() || m_addressEdit->isHidden() || m_addressEdit->text().trimmed().isEmpty())
+    // be something a connection can go to, and so must its port.
+    if (!m_remote->isChecked() || m_addressEdit->isHidden())
         return false;
-    const QString why = QAddressFields::take(m_addressEdit, m_port);
+    const QString why = m_addressEdit->text().trimmed().isEmpty()
+        ? takePort(m_port)
+        : QAddressFields::take(m_addressEdit, m_port);
     if (why.isEmpty())
         return false;
     QViewHooks::message(QMessageBox::Warning, this, tr("Warning!"), why, QMessageBox::Ok);
@@ -267,6 +271,12 @@ void QConnectionEditWidget::editComplete()
     if (addressRefused())
         return;
     updateAddress();
+    const QString why = m_saveProfile ? m_saveProfile(m_address) : QString();
+    if (!why.isEmpty()) {
+        QViewHooks::message(QMessageBox::Critical, this, tr("Profile not saved"),
+            tr("The profile cannot be saved: %1.").arg(why), QMessageBox::Ok);
+        return;
+    }
     accept();
 }
 

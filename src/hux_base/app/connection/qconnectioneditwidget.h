@@ -4,6 +4,8 @@
 
 #include <QtWidgets/QDialog>
 
+#include <functional>
+
 class QCheckBox;
 class QGridLayout;
 class QLabel;
@@ -28,6 +30,10 @@ public:
     void setAddress(const QConnectionAddress& address);
     QConnectionAddress address() const { return m_address; }
 
+    // Edit mode's "Save changes" stores the profile through it before the dialog closes: a reason
+    // it gives (the profile could not be written) is shown and the form stays open.
+    void setSave(std::function<QString(const QConnectionAddress&)> save) { m_saveProfile = std::move(save); }
+
     // The form's controls, by their object names.
     QWidget* control(const QString& name) const;
 
@@ -50,6 +56,7 @@ private:
 
     bool m_editMode = false;
     QConnectionAddress m_address;
+    std::function<QString(const QConnectionAddress&)> m_saveProfile;
 
     QLabel* m_configLabel1 = nullptr;
     QLabel* m_descriptionLabel = nullptr;

@@ -130,14 +130,13 @@ void QConnectionListWidget::onAddAddress()
     QConnectionEditWidget dialog(parentWidget());
     dialog.setEditMode(true);
     dialog.setAddress(address);
+    dialog.setSave([this](const QConnectionAddress& added) {
+        return !m_addressBook || m_addressBook->add(added) ? QString() : m_addressBook->writeError();
+    });
     if (QModalLoops::execDialog(&dialog) != QDialog::Accepted)
         return;
-    const QConnectionAddress added = dialog.address();
-    if (m_addressBook) {
-        Q_ASSERTL(m_addressBook->add(added));
-        tellPasswordNotKept();
-    }
-    emit addressAdded(added);
+    tellPasswordNotKept();
+    emit addressAdded(dialog.address());
 }
 
 void QConnectionListWidget::onEditAddress(const QConnectionAddress& address)
@@ -147,12 +146,14 @@ void QConnectionListWidget::onEditAddress(const QConnectionAddress& address)
     QConnectionEditWidget dialog(parentWidget());
     dialog.setEditMode(true);
     dialog.setAddress(address);
+    dialog.setSave([this, id = address.id()](const QConnectionAddress& edited) {
+        const int index = m_addressBook ? m_addressBook->indexOf(id) : -1;
+        if (!Q_ASSERTL(index != -1) || m_addressBook->replace(index, edited))
+            return QString();
+        return m_addressBook->writeError();
+    });
     if (QModalLoops::execDialog(&dialog) != QDialog::Accepted || !m_addressBook)
         return;
-    const int index = m_addressBook->indexOf(address.id());
-    if (!Q_ASSERTL(index != -1))
-        return;
-    Q_ASSERTL(m_addressBook->replace(index, dialog.address()));
     tellPasswordNotKept();
     emit contentChanged();
 }

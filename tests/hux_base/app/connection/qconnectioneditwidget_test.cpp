@@ -195,25 +195,36 @@ TEST(QConnectionEditWidget, SaveAndConnectRefuseAnAddressNoConnectionCanGoTo)
         const char* refusal; // the start of the box's text; empty: saved
         const char* address;
         int port;
+        int stored = 4321; // the profile's port as stored
     };
     const Case cases[] = {
         { "vur.example", "", "vur.example", 4321 },
         { "127.0.0.1:48100", "", "127.0.0.1", 48100 },
         { "", "", "", 4321 },
-        { "http://127.0.0.1:48100", "The server address \"http://127.0.0.1:48100\" begins with a scheme", "", 0 },
+        { "http://127.0.0.1:48100", "The server address \"http://127.0.0.1:48100\" begins with a scheme", "",
+            0 },
         { "vur.example:0", "The server address \"vur.example:0\" has a port that is not a number", "", 0 },
         { "a::b::c", "The server address \"a::b::c\" has several colons", "", 0 },
+        // A stored port outside 1 to 65535 shows as it is and is refused, an empty address too.
+        { "vur.example", "The port 0 is not a number from 1 to 65535", "", 0, 0 },
+        { "vur.example", "The port 70000 is not a number from 1 to 65535", "", 0, 70000 },
+        { "", "The port 0 is not a number from 1 to 65535", "", 0, 0 },
+        // One typed with the address takes its place.
+        { "vur.example:48100", "", "vur.example", 48100, 0 },
+        { "vur.example", "", "vur.example", 65535, 65535 },
     };
-    QConnectionAddress profile;
-    profile.m_id = "p";
-    profile.setServerManager(true);
     for (const Case& c : cases) {
+        QConnectionAddress profile;
+        profile.m_id = "p";
+        profile.setServerManager(true);
+        profile.m_port = c.stored;
         for (const char* button : { "connectSaveButton", "connectConnectButton" }) {
             SCOPED_TRACE(std::string(c.typed) + " " + button);
             boxes.clear();
             QConnectionEditWidget dialog;
             dialog.setEditMode(QLatin1String(button) == QLatin1String("connectSaveButton"));
             dialog.setAddress(profile);
+            EXPECT_EQ(get<QSpinBox>(dialog, "portSpinBox")->value(), c.stored) << "shown as stored";
             auto* address = get<QLineEdit>(dialog, "addressLineEdit");
             address->setText(QString::fromUtf8(c.typed));
             get<QToolButton>(dialog, button)->click();

@@ -2,6 +2,8 @@
 // progress pages and the window buttons, inside the real GUI root (its address book, administrator
 // manager, connection manager and window manager) on the offscreen platform.
 #include "guitestkit.h"
+#include "smallvolume.h"
+#include "services/settings/qsettingslocal.h"
 #include "app/qadminmanager.h"
 #include "services/qballoontooltip.h"
 #include "app/connection/qconnectionaddressbook.h"
@@ -24,6 +26,7 @@
 #include <QtGui/QStaticText>
 
 #include <QtCore/QMimeData>
+#include <QtCore/QSettings>
 #include <QtCore/QPointer>
 #include <QtCore/QPropertyAnimation>
 #include <QtCore/QTimer>
@@ -991,6 +994,82 @@ TEST_F(ConnectionViewsTest, TopBarMovesAndMaximisesAnUnlockedWindowOnly)
         window->close();
         settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The profile editor's Save on a full disk: the profile would be gone at the next start, so the
+// editor says why and stays open with what was typed; once there is room the same Save stores it.
+TEST(ConnectionViewsFullDisk, SaveRefusesAProfileThatCannotBeWrittenAndKeepsTheForm)
+{
+    QSettingsGlobal::setSaveDelay(0);
+    QMainApplicationWindow::setScreenSource(nullptr);
+    QMainApplicationWindow::setGeometryDelays(0, 0);
+    GuiTestHome home;
+    SmallVolume volume(home.settingsPath(), "size=256k");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    QSettingsLocal::setDirectory(home.settingsPath());
+    GuiTestRoot root;
+    auto hux = std::make_unique<QHux>(static_cast<QApplication*>(qApp), &root.app, root.arguments(home), home.path());
+    QConnectionAddressBook* book = hux->connectionManager()->addressBook();
+    while (book->count() > 0)
+        book->remove(0);
+    std::unique_ptr<QWidget> w(hux->viewManager()->createView(nullptr, "ConnectionView", nullptr, nullptr, QContextData()));
+    auto* page = qobject_cast<QConnectionView*>(w.get());
+    ASSERT_NE(page, nullptr);
+    page->resize(1273, 800);
+    QConnectionListWidget* list = page->addressList();
+    auto* addTile = qobject_cast<QConnectionListItemWidget*>(list->itemWidget(list->item(list->count() - 1)));
+    ASSERT_NE(addTile, nullptr);
+    addTile->resize(300, 150);
+    ASSERT_GT(volume.fill(), 0);
+    int countAtBox = -1;
+    QString typedAtSecondSave;
+    {
+        // The refused Save opens its box in a loop of its own: it is pressed from the event loop, not
+        // from within the driver's step.
+        Dialogs dialogs({ [](QWidget* w) {
+                             auto* d = qobject_cast<QConnectionEditWidget*>(w);
+                             ASSERT_NE(d, nullptr);
+                             QConnectionAddress a = d->address();
+                             a.m_description = "FullDisk";
+                             d->setAddress(a);
+                             QTimer::singleShot(0, d, &QConnectionEditWidget::editComplete);
+                         },
+            [&](QWidget* box) {
+                countAtBox = book->count();
+                answer(QMessageBox::Ok)(box);
+            },
+            [&](QWidget* dialog) {
+                typedAtSecondSave = qobject_cast<QConnectionEditWidget*>(dialog)->address().description();
+                QFile::remove(volume.filePath(".filler"));
+                saveProfile()(dialog);
+            } });
+        click(addTile, QPoint(100, 60));
+        settle();
+        ASSERT_EQ(dialogs.seen.size(), 3) << dialogs.seen.join("\n").toStdString();
+        EXPECT_EQ(dialogs.seen.value(0), "edit");
+        EXPECT_EQ(dialogs.seen.value(1).toStdString(),
+            ("box The profile cannot be saved: \"" + home.iniFile() + "\" cannot be written: its disk is full.")
+                .toStdString());
+        EXPECT_EQ(dialogs.seen.value(2), "edit") << "the form stays open";
+    }
+    EXPECT_EQ(countAtBox, 0) << "a refused profile is not in the book";
+    EXPECT_EQ(typedAtSecondSave, "FullDisk") << "what was typed is kept";
+    ASSERT_EQ(book->count(), 1);
+    EXPECT_EQ(book->at(0).description(), "FullDisk");
+    w.reset();
+    hux->connectionManager()->disconnect();
+    hux.reset();
+    // What a next start reads.
+    const QVariantList stored
+        = QSettings(home.iniFile(), QSettings::IniFormat).value("connectionAddressBook/addressList").toList();
+    ASSERT_EQ(stored.size(), 1) << "the profile reached the disk";
+    EXPECT_EQ(stored.value(0).toMap().value("description").toString(), "FullDisk");
+    QMainApplicationWindow::setGeometryDelays(500, 1000);
+    QSettingsGlobal::setSaveDelay(QSettingsGlobal::DefaultSaveDelay);
 }
 
 } // namespace

@@ -247,7 +247,8 @@ TEST_F(GlobalSettingsTest, AFailedSaveLogsOneWarningNamingTheFile)
         ASSERT_TRUE(spinUntil([&] { return object.saves == 2; }));
     }
     EXPECT_EQ(messages.texts(),
-        QStringList { QStringLiteral("Settings not written: \"%1\" cannot be saved").arg(iniOf("Layouts")) });
+        QStringList { QStringLiteral("Settings not written: \"%1\" cannot be saved: writing it failed")
+                          .arg(iniOf("Layouts")) });
     // The file on the disk (Qt's readers would share the unwritten values held in memory).
     QFile file(iniOf("Layouts"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

@@ -2,6 +2,7 @@
 #include "assertcapture.h"
 #include "filesizelimit.h"
 #include "messagecapture.h"
+#include "smallvolume.h"
 #include "services/settings/qsettingslocal.h"
 #include "services/settings/qsettingsmanager.h"
 
@@ -14,7 +15,9 @@
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QLockFile>
+#include <QtCore/QTemporaryDir>
 
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 
@@ -91,7 +94,9 @@ TEST(QSettingsLocal, AFailedWriteLogsOneWarningNamingTheFile)
         QSettingsLocal window("windowslocal.window.n0");
         window.setValue("currView", "layout.one");
     }
-    const QString line = QStringLiteral("Settings not written: \"%1\" cannot be saved").arg(home.iniFile());
+    // A file-size limit is no cause the program can name.
+    const QString line
+        = QStringLiteral("Settings not written: \"%1\" cannot be saved: writing it failed").arg(home.iniFile());
     const QString big(4096, QLatin1Char('x'));
     QtMessageCapture messages;
     {
@@ -121,6 +126,77 @@ TEST(QSettingsLocal, AFailedWriteLogsOneWarningNamingTheFile)
         window.setValue("third", big);
     }
     EXPECT_EQ(messages.texts(), (QStringList { line, line }));
+}
+
+// The operator is told why settings cannot be saved, once a cause while files keep failing: a
+// folder nobody may write to (said when the file is set, before a change is lost) and a full disk.
+// The log names the file and the cause; the file on the full disk keeps what it held.
+TEST(QSettingsLocal, EachCauseOfAFailedWriteIsToldOnceWithItsReason)
+{
+    GuiTestHome home;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList told;
+    QSettingsLocal::setFailureNotice([&told](const QString& text) { told << text; });
+    auto readOnly = std::make_unique<SmallVolume>(dir.filePath("ro"), "size=64k");
+    SmallVolume full(dir.filePath("full"), "size=1m");
+    ASSERT_TRUE(readOnly->mounted() && full.mounted()) << "the tests run as root";
+    ASSERT_TRUE(readOnly->makeReadOnly());
+    const QString roFile = readOnly->filePath("hux.ini");
+    const QString fullFile = full.filePath("hux.ini");
+    const QString roWhy = "its folder is read-only (" + QString::fromLocal8Bit(strerror(EROFS)) + ")";
+    const auto notice = [](const QString& file, const QString& why) {
+        return "The settings cannot be saved: \"" + file + "\": " + why
+            + ". What is changed now is lost when the program ends.";
+    };
+    QtMessageCapture messages;
+    QSettingsLocal::setDirectory(readOnly->path());
+    EXPECT_EQ(told, QStringList { notice(roFile, roWhy) });
+    {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("currView", "layout.one");
+    }
+    EXPECT_EQ(told.size(), 1) << "one cause, told once";
+    EXPECT_EQ(messages.texts(), QStringList { "Settings not written: \"" + roFile + "\" cannot be saved: " + roWhy });
+
+    QSettingsLocal::setDirectory(full.path());
+    {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("currView", "layout.one");
+    }
+    ASSERT_GT(full.fill(), 0);
+    for (int i = 0; i < 2; ++i) {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("big", QString(16384, QLatin1Char('x')));
+    }
+    EXPECT_EQ(told, (QStringList { notice(roFile, roWhy), notice(fullFile, "its disk is full") }));
+    EXPECT_EQ(messages.texts().mid(1),
+        QStringList { "Settings not written: \"" + fullFile + "\" cannot be saved: its disk is full" });
+    QFile kept(fullFile);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("currView=layout.one"));
+
+    // Once every file is written again, a cause that comes back is told again.
+    QFile::remove(full.filePath(".filler"));
+    readOnly.reset();
+    for (const QString& folder : { dir.filePath("ro"), full.path() }) {
+        QSettingsLocal::setDirectory(folder);
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("again", 1);
+    }
+    ASSERT_GT(full.fill(), 0);
+    {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("big", QString(16384, QLatin1Char('y')));
+    }
+    EXPECT_EQ(told.size(), 3);
+    EXPECT_EQ(told.value(2), notice(fullFile, "its disk is full"));
+    QFile::remove(full.filePath(".filler"));
+    {
+        QSettingsLocal window("windowslocal.window.n0");
+        window.setValue("last", 1);
+    }
+    QSettingsLocal::setFailureNotice({});
 }
 
 TEST(QSettingsManager, NamesAreCheckedAndConnectionsRecorded)

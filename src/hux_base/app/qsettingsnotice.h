@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+class QMessageBox;
+
+// Tells the operator, in a box that waits for nobody, that settings cannot be saved and why
+// (QSettingsLocal's failure notice, one per cause). A failure is heard on any thread, often in a
+// settings object's destructor: the box is shown later, from the GUI thread's event loop.
+class QSettingsNotice : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Lives on the GUI thread; installs itself as the notice, and removes itself when it goes.
+    explicit QSettingsNotice(QObject* parent = nullptr);
+    ~QSettingsNotice() override;
+
+    // The texts shown so far, the boxes still open.
+    QStringList shown() const { return m_shown; }
+    QList<QMessageBox*> boxes() const;
+
+private:
+    void show(const QString& text);
+
+    QStringList m_shown;
+    QList<QPointer<QMessageBox>> m_boxes;
+};
