@@ -407,7 +407,7 @@ TEST_F(WirebenchWindow, SendBeforeATargetIsAnErrorAndSendsNothing)
     EXPECT_EQ(w.boxes.size(), 1);
 }
 
-TEST_F(WirebenchWindow, AReplyThatIsNotXmlLeavesTheBoxEmptyAndShowsTheCode)
+TEST_F(WirebenchWindow, AReplyThatIsNotXmlIsShownAsItsTextWithTheCode)
 {
     setAllowAnonymous(true);
     addService(QStringLiteral("object.test"));
@@ -419,7 +419,8 @@ TEST_F(WirebenchWindow, AReplyThatIsNotXmlLeavesTheBoxEmptyAndShowsTheCode)
     window->form().cmdRequestTextEdit->setPlainText(QStringLiteral("not xml"));
     window->form().sendCmdPushButton->click();
     EXPECT_EQ(window->form().cmdReplyCodeLineEdit->text(), QStringLiteral("400"));
-    EXPECT_TRUE(window->form().cmdReplyTextEdit->toPlainText().isEmpty());
+    EXPECT_EQ(window->form().cmdReplyTextEdit->toPlainText().trimmed(),
+        QStringLiteral("Malformed XML body at line 1, column 1 (offset 1): Start tag expected."));
     // An object the server does not know: 404.
     window->form().cmdUriLineEdit->setText(QStringLiteral("/api/TestPing?device=hux&object=object.none"));
     window->form().sendCmdPushButton->click();
