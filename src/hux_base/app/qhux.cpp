@@ -168,6 +168,7 @@ QHux::QHux(QApplication* app, IfApp* core, const QStringList& arguments, const Q
     initResources();
     m_style.reset(new QHuxStyle(app, m_programFolder));
     m_settingsNotice.reset(new QSettingsNotice);
+    connect(this, &QHux::closingStarted, m_settingsNotice.get(), &QSettingsNotice::end);
     m_cmdLine.reset(new QCmdLine(m_programFolder, arguments));
     m_settings.reset(new QSettingsManager);
     m_settings->setLog(m_log.get());

@@ -48,8 +48,19 @@ QList<QMessageBox*> QSettingsNotice::boxes() const
     return open;
 }
 
+void QSettingsNotice::end()
+{
+    m_ended = true;
+    for (const QPointer<QMessageBox>& box : qAsConst(m_boxes)) {
+        if (box)
+            box->close();
+    }
+}
+
 void QSettingsNotice::show(const QString& text)
 {
+    if (m_ended)
+        return;
     m_shown << text;
     // Without a parent: a window that closes meanwhile does not take the notice with it.
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Settings not saved"), text, QMessageBox::Ok);

@@ -18,6 +18,10 @@ public:
     explicit QSettingsNotice(QObject* parent = nullptr);
     ~QSettingsNotice() override;
 
+    // The program ends: the open boxes close and later failures are only logged, so that no box
+    // shown after the windows closed keeps the program from its end.
+    void end();
+
     // The texts shown so far, the boxes still open.
     QStringList shown() const { return m_shown; }
     QList<QMessageBox*> boxes() const;
@@ -27,4 +31,5 @@ private:
 
     QStringList m_shown;
     QList<QPointer<QMessageBox>> m_boxes;
+    bool m_ended = false;
 };

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -60,6 +63,45 @@ TEST(QSettingsNotice, AFailedWriteOnAnyThreadShowsOneBoxThatWaitsForNobody)
     // Gone with the notice: a failure later shows nothing and breaks nothing.
     QSettingsLocal::setDirectory(dir.filePath("elsewhere"));
     QCoreApplication::processEvents();
+}
+
+// The program's end closes the open box, and a failure heard after it (the last settings written
+// on the way out) shows none: a box shown after the windows closed kept the program from ending.
+TEST(QSettingsNotice, AtTheEndTheBoxesCloseAndLaterFailuresShowNone)
+{
+    GuiTestHome home;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SmallVolume full(dir.filePath("full"), "size=1m");
+    ASSERT_TRUE(full.mounted()) << "the tests run as root";
+    QSettingsNotice notice;
+    QSettingsLocal::setDirectory(full.path());
+    const auto write = [](int size) {
+        QSettingsLocal other("other");
+        other.setValue("x", QString(size, 'x'));
+    };
+    ASSERT_GT(full.fill(), 0);
+    write(8192);
+    for (int i = 0; i < 10 && notice.boxes().isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(notice.boxes().size(), 1);
+    QPointer<QMessageBox> box = notice.boxes().first();
+    ASSERT_TRUE(box->isVisible());
+
+    notice.end();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(box.isNull() || !box->isVisible());
+    // The disk had room again and the file was written: the cause would be told anew, but the
+    // program is ending.
+    ASSERT_TRUE(QFile::remove(full.filePath(".filler")));
+    write(16);
+    ASSERT_GT(full.fill(), 0);
+    write(8192);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(notice.shown().size(), 1) << notice.shown().join('|').toStdString();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
 }
 
 } // namespace
