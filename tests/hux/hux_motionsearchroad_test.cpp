@@ -298,16 +298,25 @@ TEST(HuxMotionSearchRoad, TheRecordersEngineFindsFiveTintedEventsAndTheThirdRepl
     QThread::msleep(500);
 
     // "Motion search..." of the player's menu; its window moved right of camera 0's cell.
-    // The menu is a window more of the program's, wherever it opens beside the button.
-    int before = 0;
-    ASSERT_TRUE(hand::openUntil(
-        display, [&] { return hand::click(display, kPlayerMenu); },
-        [&] { return hand::programWindows(display).size() > before; },
-        [&] { before = hand::programWindows(display).size(); }))
-        << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
-    QThread::msleep(500);
-    xdotool(display, { "key", "Down", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" });
-    const bool opened = hand::waitForWindow(display, kViewTitle, 30000);
+    // The menu is a window more of the program's, wherever it opens beside the button. The click on
+    // the cell switches the current camera's sound, slow in a sanitizer build, under a busy box that
+    // is a window more too and takes the keys meant for the menu: it is waited away first, and the
+    // choice is made again while no view came.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        hand::waitForPopupGone(display, kBusyBox, 1);
+        int before = 0;
+        ASSERT_TRUE(hand::openUntil(
+            display, [&] { return hand::click(display, kPlayerMenu); },
+            [&] { return hand::programWindows(display).size() > before; },
+            [&] { before = hand::programWindows(display).size(); }))
+            << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
+        hux_test::scaledPause(500);
+        xdotool(display, { "key", "Down", "Down", "Down", "Down", "sleep", "0.3", "key", "Return" });
+        opened = hand::waitForWindow(display, kViewTitle, 20000);
+        if (!opened)
+            xdotool(display, { "key", "Escape" });
+    }
     ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/menu.png"), describe(hux));
     ASSERT_TRUE(xdotool(display,
         { "search", "--onlyvisible", "--name", kViewTitle, "windowmove", QString::number(kViewPlace.x()),
