@@ -18,11 +18,23 @@
 
 namespace {
 
-TEST(QSettingsNotice, AFailedWriteOnAnyThreadShowsOneBoxThatWaitsForNobody)
+class SettingsNotice : public ::testing::Test
 {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    // Runs the GUI thread's loop until the notice has a box, a few turns at most.
+    static void turnUntilShown(const QSettingsNotice& notice)
+    {
+        for (int i = 0; i < 10 && notice.boxes().isEmpty(); ++i)
+            QCoreApplication::processEvents();
+    }
+
     GuiTestHome home;
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+};
+
+TEST_F(SettingsNotice, AFailedWriteOnAnyThreadShowsOneBoxThatWaitsForNobody)
+{
     SmallVolume volume(dir.filePath("ro"), "size=64k");
     ASSERT_TRUE(volume.mounted()) << "the tests run as root";
     {
@@ -37,8 +49,7 @@ TEST(QSettingsNotice, AFailedWriteOnAnyThreadShowsOneBoxThatWaitsForNobody)
         writer->start();
         ASSERT_TRUE(writer->wait(10000));
         EXPECT_TRUE(notice.boxes().isEmpty()) << "nothing is shown where the write failed";
-        for (int i = 0; i < 10 && notice.boxes().isEmpty(); ++i)
-            QCoreApplication::processEvents();
+        turnUntilShown(notice);
         ASSERT_EQ(notice.boxes().size(), 1);
         QMessageBox* box = notice.boxes().first();
         EXPECT_TRUE(box->isVisible());
@@ -67,11 +78,8 @@ TEST(QSettingsNotice, AFailedWriteOnAnyThreadShowsOneBoxThatWaitsForNobody)
 
 // The program's end closes the open box, and a failure heard after it (the last settings written
 // on the way out) shows none: a box shown after the windows closed kept the program from ending.
-TEST(QSettingsNotice, AtTheEndTheBoxesCloseAndLaterFailuresShowNone)
+TEST_F(SettingsNotice, AtTheEndTheBoxesCloseAndLaterFailuresShowNone)
 {
-    GuiTestHome home;
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     SmallVolume full(dir.filePath("full"), "size=1m");
     ASSERT_TRUE(full.mounted()) << "the tests run as root";
     QSettingsNotice notice;
@@ -82,8 +90,7 @@ TEST(QSettingsNotice, AtTheEndTheBoxesCloseAndLaterFailuresShowNone)
     };
     ASSERT_GT(full.fill(), 0);
     write(8192);
-    for (int i = 0; i < 10 && notice.boxes().isEmpty(); ++i)
-        QCoreApplication::processEvents();
+    turnUntilShown(notice);
     ASSERT_EQ(notice.boxes().size(), 1);
     QPointer<QMessageBox> box = notice.boxes().first();
     ASSERT_TRUE(box->isVisible());
