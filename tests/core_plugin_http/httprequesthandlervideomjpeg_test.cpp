@@ -321,14 +321,7 @@ TEST_F(HttpMjpeg, PicturesKeepTheColoursTheirMatrixAndRangeName)
         IfFrame* raw = nullptr;
         ASSERT_TRUE(allocator.allocateVideo(&raw, Width, Height, 0) && raw);
         const QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::adopt(raw);
-        const char* from = packed.constData();
-        for (int plane = 0; plane < 3; ++plane) {
-            const int w = plane ? Width / 2 : Width;
-            const int h = plane ? Height / 2 : Height;
-            for (int line = 0; line < h; ++line, from += w)
-                std::memcpy(frame->data() + frame->raw()->offset(plane) + line * frame->raw()->stride(plane), from,
-                    size_t(w));
-        }
+        colourpatches::copyPacked420(packed, frame.get());
         frame->meta()->setColourMatrix(c.matrix);
         frame->meta()->setColourRange(c.range);
         frame->meta()->setTime(time += 40);

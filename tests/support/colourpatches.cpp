@@ -7,6 +7,7 @@
 #include <QtCore/QProcess>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace colourpatches {
 
@@ -87,6 +88,18 @@ QByteArray packed420()
             }
         }
     return out;
+}
+
+void copyPacked420(const QByteArray& packed, IfFrame* frame)
+{
+    const char* from = packed.constData();
+    for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? Width / 2 : Width;
+        const int h = plane ? Height / 2 : Height;
+        uchar* to = frame->data() + frame->raw()->offset(plane);
+        for (int line = 0; line < h; ++line, from += w)
+            std::memcpy(to + line * frame->raw()->stride(plane), from, size_t(w));
+    }
 }
 
 QString matrixName(int matrix)

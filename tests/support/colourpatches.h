@@ -14,6 +14,8 @@
 
 #include <string>
 
+class IfFrame;
+
 namespace colourpatches {
 
 constexpr int Side = 16;
@@ -32,6 +34,8 @@ const QVector<Yuv>& values();
 QPoint centre(int patch);
 // The picture as packed yuv420p planes, as ffmpeg's rawvideo reads them.
 QByteArray packed420();
+// Copies packed420() into a 4:2:0 frame of Width x Height, each row at its plane's stride.
+void copyPacked420(const QByteArray& packed, IfFrame* frame);
 // ffmpeg's names of IfFrameMeta's matrix and range ("bt709", "tv"); unnamed ones are BT.601 and tv.
 QString matrixName(int matrix);
 QString rangeName(int range);

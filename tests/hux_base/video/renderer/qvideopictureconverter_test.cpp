@@ -770,12 +770,7 @@ TEST(QVideoPictureConverter, ItsOwnPassConvertsEachPictureInTheColoursItNames)
         IfFrame* made = nullptr;
         ASSERT_TRUE(allocator.allocateVideo(&made, Width, Height, 0));
         const QIfPtr<IfFrame> frame = QIfPtr<IfFrame>::adopt(made);
-        const char* src = packed.constData();
-        for (int p = 0; p < 3; ++p) {
-            const int w = p ? Width / 2 : Width, h = p ? Height / 2 : Height;
-            for (int y = 0; y < h; ++y, src += w)
-                std::memcpy(frame->data() + frame->raw()->offset(p) + y * frame->raw()->stride(p), src, size_t(w));
-        }
+        colourpatches::copyPacked420(packed, frame.get());
         frame->meta()->setTime(time += 40);
         frame->meta()->setColourMatrix(c.matrix);
         frame->meta()->setColourRange(c.range);

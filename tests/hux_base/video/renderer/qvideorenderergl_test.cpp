@@ -726,12 +726,7 @@ TEST_F(VideoRendererGlDrawChild, DISABLED_YuvPicturesShowInTheColoursTheyName)
     // Padded rows, so that the stride path is part of it.
     Picture picture(Width, Height, Width + 32, Width / 2 + 16);
     const QByteArray packed = colourpatches::packed420();
-    const char* src = packed.constData();
-    for (int p = 0; p < 3; ++p) {
-        const int w = p ? Width / 2 : Width, h = p ? Height / 2 : Height;
-        for (int y = 0; y < h; ++y, src += w)
-            std::memcpy(picture.plane(p) + y * picture.frame->raw()->stride(p), src, size_t(w));
-    }
+    colourpatches::copyPacked420(packed, picture.frame);
     std::unique_ptr<VideoRendererTextureYUVInterface> texture(renderer->createTextureYUV(Width, Height));
     ASSERT_TRUE(texture);
     // A flat picture of the BT.709 green for the fisheye pass.
