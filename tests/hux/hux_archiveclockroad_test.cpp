@@ -8,6 +8,7 @@
 // repaired in place and lists exactly the files on disk, and the next start owes nothing.
 
 #include "huxarchivefiles.h"
+#include "huxsmalldiskroad.h"
 #include "huxtestkit.h"
 #include "smallvolume.h"
 
@@ -248,23 +249,14 @@ TEST(HuxArchiveClockRoad, ARestartOnAFullIndexDiskRecordsIntoTheFreeFilesAndTheI
     for (const char* tool : { "curl", "sqlite3" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
-    RtspTestServer server({ QStringLiteral("--bench") });
-    ASSERT_TRUE(server.start()) << server.output().constData();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     // The settings (and the index in them) and the data path on one small disk; 14 files of 32 MB.
-    SmallVolume disk(dir.path() + "/settings", "size=480m");
-    ASSERT_TRUE(disk.mounted()) << "no tmpfs could be mounted (the tests run as root)";
-    const int port = freePort();
-    enableHttpApi(dir.path(), port);
-    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/bars2160"));
-    const QString data = disk.filePath("rec");
-    ASSERT_TRUE(QDir().mkpath(data));
-    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
-
-    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
-    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    ASSERT_NO_FATAL_FAILURE(recordCameraInto(port, data, archivePath, 4, 448));
+    SmallDiskRecording road;
+    ASSERT_NO_FATAL_FAILURE(road.start("size=480m", 4, 448));
+    SmallVolume& disk = *road.disk;
+    HuxRun& hux = *road.hux;
+    const int port = road.port;
+    const QString& data = road.data;
+    const QString& archivePath = road.archivePath;
     ASSERT_EQ(filesOnDisk(data).size(), 14);
     int http = 0;
     QDeadlineTimer deadline = hux_test::scaledDeadline(120000);

@@ -7,6 +7,7 @@
 // picture of the time the disk was full.
 
 #include "huxarchivefiles.h"
+#include "huxsmalldiskroad.h"
 #include "huxtestkit.h"
 #include "smallvolume.h"
 
@@ -66,22 +67,14 @@ TEST(HuxArchiveFullRoad, FileChangesWhileTheIndexDiskIsFullKeepEveryPictureAndRe
         if (QStandardPaths::findExecutable(tool).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
     // Moving bars at 3840x2160 and 16 Mbit/s: a 32 MB file lasts some 16 s.
-    RtspTestServer server({ QStringLiteral("--bench") });
-    ASSERT_TRUE(server.start()) << server.output().constData();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    SmallVolume disk(dir.path() + "/settings", "size=128m");
-    ASSERT_TRUE(disk.mounted()) << "no tmpfs could be mounted (the tests run as root)";
-    const int port = freePort();
-    enableHttpApi(dir.path(), port);
-    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/bars2160"));
-    const QString data = disk.filePath("rec");
-    ASSERT_TRUE(QDir().mkpath(data));
-    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
-
-    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
-    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    ASSERT_NO_FATAL_FAILURE(recordCameraInto(port, data, archivePath, 4, 96));
+    SmallDiskRecording road;
+    ASSERT_NO_FATAL_FAILURE(road.start("size=128m", 4, 96));
+    SmallVolume& disk = *road.disk;
+    HuxRun& hux = *road.hux;
+    const int port = road.port;
+    const QString& data = road.data;
+    const QString& archivePath = road.archivePath;
+    const QTemporaryDir& dir = road.dir;
     ASSERT_EQ(filesOnDisk(data).size(), 3) << filesOnDisk(data).join(' ').toStdString();
     int http = 0;
     auto state = [&] { return archiveCall(port, Status, "ArchiveGetStatus", {}, &http); };
