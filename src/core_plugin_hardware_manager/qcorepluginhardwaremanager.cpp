@@ -399,24 +399,20 @@ QString QCorePluginHardwareManager::newHardwareId(const QString& typeId)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     qint32 n = m_lastHardwareNumber;
     const QString prefix = typeId + QLatin1Char('.');
-    for (auto it = m_devices.constBegin(); it != m_devices.constEnd(); ++it) {
-        if (!it.key().startsWith(prefix))
-            continue;
+    const auto consider = [&](const QString& id) {
+        if (!id.startsWith(prefix))
+            return;
         bool ok = false;
-        const qint32 number = it.key().mid(it.key().lastIndexOf(QLatin1Char('.')) + 1).toInt(&ok);
+        const qint32 number = id.mid(id.lastIndexOf(QLatin1Char('.')) + 1).toInt(&ok);
         // A number at the top of the range could not be followed: it is ignored.
         if (ok && number > n && number < std::numeric_limits<qint32>::max())
             n = number;
-    }
+    };
+    for (auto it = m_devices.constBegin(); it != m_devices.constEnd(); ++it)
+        consider(it.key());
     // A removed device's number: its channel assignments are gone with it, its id may not be.
-    for (const QHardwareChannelConnection& c : m_map.entries()) {
-        bool ok = false;
-        const qint32 number = c.hardwareId.startsWith(prefix)
-            ? c.hardwareId.mid(c.hardwareId.lastIndexOf(QLatin1Char('.')) + 1).toInt(&ok)
-            : -1;
-        if (ok && number > n && number < std::numeric_limits<qint32>::max())
-            n = number;
-    }
+    for (const QHardwareChannelConnection& c : m_map.entries())
+        consider(c.hardwareId);
     if (n == std::numeric_limits<qint32>::max())
         return QString();
     m_lastHardwareNumber = n + 1;

@@ -135,8 +135,11 @@ QString xmlProblem(const QXmlStreamReader& stream, const QByteArray& body, const
                               .arg(stream.lineNumber())
                               .arg(stream.columnNumber())
                               .arg(stream.characterOffset());
+    // The parser's reason may quote the body (an encoding's name): its start is enough.
+    constexpr int MostReasonChars = 300;
     if (stream.hasError())
-        return QStringLiteral("Malformed XML body at %1: %2").arg(where, stream.errorString());
+        return QStringLiteral("Malformed XML body at %1: %2")
+            .arg(where, QStringHelpers::boundedText(stream.errorString(), MostReasonChars));
     const QString element = HttpRequestHandlerBase::shownText(stream.name().toString());
     if (stream.isStartElement())
         return QStringLiteral("Unexpected XML element <%1> at %2").arg(element, where);

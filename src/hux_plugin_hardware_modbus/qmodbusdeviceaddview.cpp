@@ -227,6 +227,7 @@ void QModbusDeviceAddView::applyChanges()
         return;
     }
     bool allAdded = true;
+    int sent = 0;
     for (const QHardwareDeviceData& device : chosen) {
         const QModbusHwModel* match = nullptr;
         for (const QModbusHwModel& m : qAsConst(m_tcpModels))
@@ -238,11 +239,14 @@ void QModbusDeviceAddView::applyChanges()
             continue;
         const auto cmd = qCreateMessage<IfModbusTcpAddConfig>(m_app);
         if (!cmd)
-            return;
+            break;
         cmd->req().model = *match;
         cmd->req().config = { device.address, 502, 1 };
         allAdded = QModbusForms::run(cmd.get(), m_proxy, this, m_app) && allAdded;
+        ++sent;
     }
-    if (!allAdded)
+    // Nothing sent (no model of the list matched, or no command could be made) adds nothing either:
+    // the form stays as it is.
+    if (!allAdded || sent == 0)
         refuse(QString());
 }

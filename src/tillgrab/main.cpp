@@ -26,6 +26,9 @@ int main(int argc, char* argv[])
         qWarning().noquote() << tillgrablock::alreadyRunningText(display, holder);
         return tillgrablock::AlreadyRunningExitCode;
     }
+    if (!lock->isLocked())
+        qWarning().noquote() << "No run lock could be taken in" << runtime
+                             << "- a second Tillgrab on this display would not be refused";
     QBarcodeScannerEventFilter* filter = new QBarcodeScannerEventFilter;
     const QStringList arguments = QCoreApplication::arguments();
     const int echo = arguments.indexOf(QStringLiteral("-debug.keys"));

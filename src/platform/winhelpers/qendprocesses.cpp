@@ -11,6 +11,7 @@
 #include <QtCore/QThread>
 
 #include <csignal>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -87,10 +88,19 @@ std::unique_ptr<QRunLock> takeRunLock(const QString& path, qint64* holder)
     auto lock = std::unique_ptr<QRunLock>(new QRunLock);
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             return lock; // no lock can be made there (a read-only folder): the caller goes on unguarded
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int locked = -1;
+        do
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && errno == EINTR);
+        if (locked != 0 && errno != EWOULDBLOCK) {
+            // The file system takes no lock (ENOLCK): unguarded too, not a second start.
+            ::close(fd);
+            return lock;
+        }
+        if (locked != 0) {
             char text[32] = {};
             const ssize_t n = ::pread(fd, text, sizeof(text) - 1, 0);
             ::close(fd);
@@ -111,10 +121,10 @@ std::unique_ptr<QRunLock> takeRunLock(const QString& path, qint64* holder)
             ::close(fd);
             continue;
         }
+        // The lock holds without its note too; the holder's number is then unknown to a second start.
         const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
-        if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size()) {
-            // The lock holds without its note; the holder's number is then unknown to a second start.
-        }
+        const bool noted = ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) == pid.size();
+        Q_UNUSED(noted)
         lock->m_fd = fd;
         lock->m_path = path;
         return lock;

@@ -116,8 +116,10 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         // nothing.
         const std::string name = m_names.FileName(old);
         struct stat st{};
-        if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) == 0 &&
-            (!S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        const bool looked = skipped < 16 && !name.empty();
+        const int found = looked ? ::lstat(name.c_str(), &st) : 0;
+        const int lookError = errno;
+        if (looked && found == 0 && (!S_ISREG(st.st_mode) || st.st_nlink != 1)) {
             reporter.Report(("Skipping. Not a regular file: " + name).c_str(), 3, true);
             m_location.ClearFromMaps(old, std::string(), later);
             continue;
@@ -125,7 +127,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         // A row whose file is gone (an index that missed file changes: its disk was full) goes too.
         // Its span left the day maps when its file was taken under it; the files recorded since,
         // which the index may not list yet, keep theirs.
-        if (skipped < 16 && !name.empty() && ::lstat(name.c_str(), &st) != 0 && errno == ENOENT) {
+        if (looked && found != 0 && lookError == ENOENT) {
             reporter.Report(("Skipping. The index lists a file that is not there: " + name).c_str(), 2, true);
             // Where the index owes no repair yet, the file may be under a name it does not list.
             if (!m_location.IndexAwaitsRepairNow())

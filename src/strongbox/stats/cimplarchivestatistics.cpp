@@ -434,12 +434,13 @@ void CImplArchiveStatistics::newestLocked(int64_t& time, int32_t& pass)
     const int64_t written = open ? m_location->NewestWritten() : 0;
     if (written == 0)
         return;
-    // A frame written live is of the showing of its time that the clock is nearer to.
+    // A frame written live is of the later showing of its time once that showing has come (or the
+    // clock was seen put back), never of one still to come.
     int64_t first = 0, later = 0;
     int32_t writtenPass = 0;
     if (archiveos::repeatedLocalFileTime(written, first, later)) {
         const int64_t now = archiveos::clock().nowUtcFileTime();
-        writtenPass = m_location->WrittenAfterPutBack() || now >= first + (later - first) / 2 ? 1 : 0;
+        writtenPass = m_location->WrittenAfterPutBack() || later <= now ? 1 : 0;
     }
     // After the clock was put back the frames written last have the smaller local times.
     if (m_location->WrittenAfterPutBack() || time == 0 || instantOf(written, writtenPass) >= instantOf(time, pass)) {

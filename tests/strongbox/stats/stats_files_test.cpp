@@ -419,6 +419,35 @@ TEST_F(StatsFixture, TheSpanOfFilesRecordedAcrossTheClockPutBackComesFromTheirPi
     }
 }
 
+// A frame written live in the repeated hour is of the first showing while the second has not come:
+// read at 02:45 of the first pass, a frame of 02:10 is not put an hour ahead into the second.
+TEST_F(StatsFixture, AFrameWrittenInTheRepeatedHourIsNeverOfAShowingStillToCome)
+{
+    sbmedia::WarsawZone zone;
+    open(false);
+    constexpr int64_t S = 10000000;
+    constexpr int64_t M = 60 * S;
+    const int64_t written = archiveos::fileTimeFromFields(2027, 10, 31, 2, 10, 0, 0);
+    const int64_t firstShowing = written - 7200 * S; // 02:10 of summer time, as UTC
+    const struct {
+        const char* what;
+        int64_t now;
+        int32_t pass;
+    } cases[] = {
+        {"read at 02:15 of the first pass", firstShowing + 5 * M, 0},
+        {"read at 02:45 of the first pass", firstShowing + 35 * M, 0},
+        {"read at 02:45 of the second pass", firstShowing + 3600 * S + 35 * M, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.utc = c.now;
+        location.NoteWritten(written);
+        stats.Reset();
+        EXPECT_EQ(stats.NewestTime(), written);
+        EXPECT_EQ(stats.NewestInLaterPass(), c.pass);
+    }
+}
+
 // Each file of the repeated hour (Europe/Warsaw, 2027-10-31 02:00-03:00 twice) takes its pass from
 // what the archive holds: the order in which the index took the files (their local starts going
 // back) and, where that tells nothing, the day maps the recorder wrote. A first-pass recording that
