@@ -39,7 +39,7 @@ QVirtualOutputsManager::QVirtualOutputsManager(IfApp* app, IfHardwareManager* ha
     m_hardwareDevice = QHardwareDeviceData();
     m_hardwareDevice.model = tr("Virtual outputs");
     m_hardwareDevice.icon = QStringLiteral("output");
-    // The id is the one kept in the settings, or a new one at the first load (see load()).
+    m_hardwareDevice.hardwareId = m_hardwareManager->newHardwareId(kTypeId);
 
     IfDeviceInfo* device = m_hardwareManager->device();
     m_proxy.reset(new QObjectProxyObserver(m_app->mainThread(), device ? device->id() : QString(), 0));
@@ -86,8 +86,6 @@ void QVirtualOutputsManager::load()
     if (kept.startsWith(kTypeId + QLatin1Char('.')) && kept.size() <= 64) {
         m_hardwareDevice.hardwareId = kept;
     } else {
-        // Ids are never handed out again: one is taken only when none is kept.
-        m_hardwareDevice.hardwareId = m_hardwareManager->newHardwareId(kTypeId);
         m_settings->setValue(kHardwareIdKey, m_hardwareDevice.hardwareId);
         m_settings->sync();
     }
