@@ -63,15 +63,7 @@ bool QConnectionAddressBook::add(const QConnectionAddress& address)
     if (!isIdFree(address.id()))
         return false;
     m_list.append(address);
-    if (!save()) {
-        m_list.removeLast();
-        const QString why = m_writeError;
-        save();
-        m_writeError = why;
-        return false;
-    }
-    emit addressListChanged();
-    return true;
+    return saveOrUndo([this] { m_list.removeLast(); });
 }
 
 bool QConnectionAddressBook::replace(int index, const QConnectionAddress& address)
@@ -83,25 +75,15 @@ bool QConnectionAddressBook::replace(int index, const QConnectionAddress& addres
         return false;
     const QConnectionAddress was = m_list.at(index);
     m_list[index] = address;
-    if (!save()) {
-        m_list[index] = was;
-        const QString why = m_writeError;
-        save();
-        m_writeError = why;
-        return false;
-    }
-    emit addressListChanged();
-    return true;
+    return saveOrUndo([this, index, was] { m_list[index] = was; });
 }
 
 bool QConnectionAddressBook::remove(int index)
 {
     if (index < 0 || index >= m_list.size())
         return false;
-    m_list.removeAt(index);
-    save();
-    emit addressListChanged();
-    return true;
+    const QConnectionAddress was = m_list.takeAt(index);
+    return saveOrUndo([this, index, was] { m_list.insert(index, was); });
 }
 
 bool QConnectionAddressBook::move(int from, int to)
@@ -109,9 +91,22 @@ bool QConnectionAddressBook::move(int from, int to)
     if (from < 0 || from >= m_list.size() || to < 0 || to >= m_list.size())
         return false;
     m_list.move(from, to);
+    return saveOrUndo([this, from, to] { m_list.move(to, from); });
+}
+
+bool QConnectionAddressBook::saveOrUndo(const std::function<void()>& undo)
+{
+    if (save()) {
+        emit addressListChanged();
+        return true;
+    }
+    undo();
+    // The file is written back as it was where it can be (a full disk may have room for the older
+    // list); the first failure is the reason told.
+    const QString why = m_writeError;
     save();
-    emit addressListChanged();
-    return true;
+    m_writeError = why;
+    return false;
 }
 
 QString QConnectionAddressBook::readPassword(const QVariant& stored, bool* legacy)

@@ -5,6 +5,8 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 
+#include <functional>
+
 class AppLogInterface;
 class CmdLineInterface;
 class DealerDataInterface;
@@ -53,6 +55,9 @@ private:
     void load();
     // Writes the list; false when it did not reach the disk.
     bool save();
+    // Saves the list as changed; a list that cannot be written is put back by undo (the file
+    // then holds it as before) and false says so, with writeError() saying why.
+    bool saveOrUndo(const std::function<void()>& undo);
     void addDefaultAddresses();
     QSecretStore* store();
     QString readPassword(const QVariant& stored, bool* legacy);

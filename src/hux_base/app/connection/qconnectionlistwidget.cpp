@@ -11,6 +11,7 @@
 #include "app/connection/qconnectionmanager.h"
 #include "qcoreutils.h"
 #include "dialogs/qmodalprompts.h"
+#include "dialogs/qviewhooks.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
@@ -185,7 +186,10 @@ void QConnectionListWidget::onRemoveAddress(const QConnectionAddress& address)
     QHuxUtils::placeOnScreenOf(&box, this);
     if (QModalLoops::execDialog(&box) != QMessageBox::Ok)
         return;
-    Q_ASSERTL(m_addressBook->remove(index));
+    if (!m_addressBook->remove(index)) {
+        tellNotSaved();
+        return;
+    }
     emit contentChanged();
 }
 
@@ -230,6 +234,17 @@ void QConnectionListWidget::moveToRow(int targetRow)
     m_currentlyMovedIndex = -1;
     const int profiles = m_addressBook ? m_addressBook->count() : 0;
     if (from >= 0 && targetRow >= 0 && profiles > 0 && adminLogin())
-        Q_ASSERTL(m_addressBook->move(from, qBound(0, targetRow, profiles - 1)));
+        if (!m_addressBook->move(from, qBound(0, targetRow, profiles - 1)))
+            tellNotSaved();
     refreshAddressList();
+}
+
+void QConnectionListWidget::tellNotSaved()
+{
+    // Said from the event loop: a drop's handler runs no box of its own.
+    const QString why = m_addressBook ? m_addressBook->writeError() : QString();
+    QTimer::singleShot(0, this, [this, why] {
+        QViewHooks::message(QMessageBox::Critical, this, tr("Profile not saved"),
+            tr("The list of profiles cannot be saved: %1.").arg(why), QMessageBox::Ok);
+    });
 }

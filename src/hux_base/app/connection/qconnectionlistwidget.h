@@ -48,6 +48,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The book refused a removal or a move: its list could not be written (the box says why).
+    void tellNotSaved();
     bool adminLogin();
     // The profile password, unless the administrator login stands in for it.
     bool checkListPassword(const QConnectionAddress& address);

@@ -7,6 +7,7 @@
 #include "app/qdealerdata.h"
 #include "services/settings/qsettingslocal.h"
 #include "services/settings/qsettingsmanager.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <QtTest/QSignalSpy>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -307,6 +310,62 @@ TEST_F(AddressBookTest, WithoutSettingsManagerTheBookStaysEmptyAndNeverWrites)
     EXPECT_EQ(asserts.count(), 3);
     EXPECT_TRUE(asserts.texts().last().contains("Q_ASSERTL(m_settings)"));
     EXPECT_FALSE(file().contains("connectionAddressBook"));
+}
+
+// A change the settings file cannot take (a full disk) is refused and undone: the list in memory
+// stays what the file holds, no change is announced, and writeError says why. A removal and a move
+// once said nothing and were lost at the next start.
+TEST(AddressBookFullDisk, EveryChangeThatCannotBeWrittenIsRefusedAndUndone)
+{
+    GuiTestHome home;
+    SmallVolume volume(home.settingsPath(), "size=256k");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    QSettingsLocal::setDirectory(home.settingsPath());
+    QSecretStore store(QSecretStore::defaultKeyFile(), QSecretStore::formerKeyFile());
+    QSettingsManager manager;
+    manager.init(home.settingsPath());
+    QDealerData other;
+    other.setDocument("<dealer><name>Other</name></dealer>");
+    RecordingLog log;
+    const auto open = [&](QConnectionAddressBook& book) {
+        book.setSecretStore(&store);
+        book.setLog(&log);
+        book.init(&manager, &other);
+    };
+    QConnectionAddressBook book;
+    open(book);
+    ASSERT_TRUE(book.add(profile("a")));
+    ASSERT_TRUE(book.add(profile("b")));
+    ASSERT_GT(volume.fill(), 0);
+    QConnectionAddress renamed = profile("a");
+    renamed.m_description = "A!";
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+    } cases[] = {
+        { "add", [&] { return book.add(profile("c")); } },
+        { "replace", [&] { return book.replace(0, renamed); } },
+        { "remove", [&] { return book.remove(0); } },
+        { "move", [&] { return book.move(0, 1); } },
+    };
+    QSignalSpy changed(&book, &QConnectionAddressBook::addressListChanged);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.change());
+        ASSERT_EQ(book.count(), 2);
+        EXPECT_EQ(book.at(0).id(), "a");
+        EXPECT_EQ(book.at(0).description(), "Profile a");
+        EXPECT_EQ(book.at(1).id(), "b");
+        EXPECT_TRUE(book.writeError().endsWith("cannot be written: its disk is full")) << book.writeError().toStdString();
+    }
+    EXPECT_EQ(changed.count(), 0);
+    // What a next start reads.
+    ASSERT_TRUE(QFile::remove(volume.filePath(".filler")));
+    QConnectionAddressBook again;
+    open(again);
+    ASSERT_EQ(again.count(), 2);
+    EXPECT_EQ(again.at(0).id(), "a");
+    EXPECT_EQ(again.at(1).id(), "b");
 }
 
 TEST(QConnectionAddress, InvariantsAndCompleteness)
