@@ -44,13 +44,6 @@ template <class W> W* named(W* widget, const char* name)
     return widget;
 }
 
-QSpinBox* portBox(const char* name, QWidget* parent)
-{
-    auto* box = named(new QSpinBox(parent), name);
-    box->setRange(MinPort, MaxPort);
-    return box;
-}
-
 QLineEdit* passwordEdit(const char* name, QWidget* parent)
 {
     auto* edit = named(new QLineEdit(parent), name);
@@ -122,7 +115,7 @@ void QCentralServerClientConfigView::buildForm()
     bin->addRow(QString(), m_binEnabledCheckBox);
     m_addressLineEdit = named(new QLineEdit(tab1), "addressLineEdit");
     bin->addRow(tr("Address:"), m_addressLineEdit);
-    m_portSpinBoxBin = portBox("portSpinBoxBin", tab1);
+    m_portSpinBoxBin = makePortSpinBox("portSpinBoxBin", MinPort, tab1);
     bin->addRow(tr("Port:"), m_portSpinBoxBin);
     m_passwordLineEditBin = passwordEdit("passwordLineEditBin", tab1);
     bin->addRow(tr("Password:"), m_passwordLineEditBin);
@@ -148,7 +141,7 @@ void QCentralServerClientConfigView::buildForm()
     http->addRow(QString(), m_httpEnabledCheckBox);
     m_hostLineEdit = named(new QLineEdit(tab2), "hostLineEdit");
     http->addRow(tr("Host:"), m_hostLineEdit);
-    m_portSpinBoxHttp = portBox("portSpinBoxHttp", tab2);
+    m_portSpinBoxHttp = makePortSpinBox("portSpinBoxHttp", MinPort, tab2);
     http->addRow(tr("Port:"), m_portSpinBoxHttp);
     m_urlLineEdit = named(new QLineEdit(tab2), "urlLineEdit");
     m_urlLineEdit->setMinimumWidth(250);

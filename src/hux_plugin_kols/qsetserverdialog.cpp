@@ -33,10 +33,7 @@ QSetServerDialog::QSetServerDialog(QWidget* parent)
     m_id->setSpecialValueText(tr("Next available"));
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("addressLineEdit"));
-    m_port = new QSpinBox(this);
-    m_port->setObjectName(QStringLiteral("portSpinBox"));
-    m_port->setRange(MinPort, MaxPort);
-    m_port->setValue(9000);
+    m_port = makePortSpinBox("portSpinBox", 9000, this);
     m_login = new QLineEdit(this);
     m_login->setObjectName(QStringLiteral("loginLineEdit"));
     m_password = new QLineEdit(this);

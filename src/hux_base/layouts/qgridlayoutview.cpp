@@ -202,7 +202,6 @@ QGridLayoutView::QGridLayoutView(HuxInterface* app, const QString& name, LocalSe
     m_groupTimer = new QTimer(this);
     m_groupTimer->setSingleShot(true);
     m_lateTimer = new QTimer(this);
-    m_lateTimer->setInterval(g_lateCheckMsec.load());
     connect(m_lateTimer, &QTimer::timeout, this, &QGridLayoutView::followLateness);
     // The view keeps no state of its own; the groups go with it.
     m_localSettings = localSettings;

@@ -107,9 +107,7 @@ QConnectionEditWidget::QConnectionEditWidget(QWidget* parent)
     grid->addWidget(m_addressLabel, 7, 0);
     grid->addWidget(m_addressEdit, 7, 1);
     m_portLabel = leftLabel("portLabel", "Port:", area);
-    m_port = named(new QSpinBox(area), "portSpinBox");
-    m_port->setRange(MinPort, MaxPort);
-    m_port->setValue(4321);
+    m_port = makePortSpinBox("portSpinBox", 4321, area);
     m_port->setMaximumWidth(100);
     grid->addWidget(m_portLabel, 8, 0);
     grid->addWidget(m_port, 8, 1);
