@@ -130,9 +130,9 @@ int32_t CImplArchiveChannel::CreateMapReader(IArchiveMapReader** out, int32_t me
     std::string root = m_location ? m_location->Folder() : std::string();
     CArchDayMapFile::Refused refused = m_location ? m_location->MapSet().RefusedReport() : CArchDayMapFile::Refused();
     if (merging && m_number < AlternateChannelOffset) {
-        CImplArchiveMapReader* main = owned(new (std::nothrow) CImplArchiveMapReader(self, m_number, root, refused));
+        CImplArchiveMapReader* main = owned(new (std::nothrow) CImplArchiveMapReader(self, m_number, root, refused, m_location));
         CImplArchiveMapReader* alternate = owned(
-            new (std::nothrow) CImplArchiveMapReader(nullptr, m_number + AlternateChannelOffset, root, refused));
+            new (std::nothrow) CImplArchiveMapReader(nullptr, m_number + AlternateChannelOffset, root, refused, m_location));
         if (main)
             *out = createObject<CImplArchiveMapReaderEx, IArchiveMapReader>(
                 new (std::nothrow) CImplArchiveMapReaderEx(self, m_number, main, alternate), IID_IArchiveMapReader);
@@ -144,7 +144,7 @@ int32_t CImplArchiveChannel::CreateMapReader(IArchiveMapReader** out, int32_t me
         return 0;
     }
     *out = createObject<CImplArchiveMapReader, IArchiveMapReader>(
-        new (std::nothrow) CImplArchiveMapReader(self, m_number, root, refused), IID_IArchiveMapReader);
+        new (std::nothrow) CImplArchiveMapReader(self, m_number, root, refused, m_location), IID_IArchiveMapReader);
     return 0;
 }
 

@@ -17,10 +17,16 @@ int64_t roundUpFine(int64_t t) { return RoundDown(t + FineSlot - 1, FineSlot); }
 // ---------------------------------------------------------------- plain reader
 
 CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root,
-                                             CArchDayMapFile::Refused refused)
+                                             CArchDayMapFile::Refused refused, CArchLocation* location)
     : m_channelObject(channelObject), m_root(root), m_day(root, channel, refused),
-      m_later(root, channel, std::move(refused), true)
+      m_later(root, channel, std::move(refused), true), m_unplayable(location, channel)
 {
+}
+
+void CImplArchiveMapReader::dropUnplayable(int64_t first, int64_t slot, uint8_t* slots, int64_t count)
+{
+    if (count > 0)
+        CArchUnplayable::Clear(m_unplayable.Spans(first, first + count * slot), first, slot, slots, count);
 }
 
 HRESULT CImplArchiveMapReader::_QueryInterface(const GUID& iid, void** out) noexcept
@@ -59,8 +65,10 @@ void CImplArchiveMapReader::readCoarse(CArchDayMapFile& day, int64_t time, uint8
 int32_t CImplArchiveMapReader::ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    if (buffer && count > 0)
+    if (buffer && count > 0) {
         readFine(m_day, time, buffer, count);
+        dropUnplayable(RoundDown(time, FineSlot), FineSlot, buffer, count);
+    }
     return 1;
 }
 
@@ -79,12 +87,16 @@ void CImplArchiveMapReader::read(CArchDayMapFile& day, int64_t from, int64_t to,
             return;
         scratch.assign(size_t(n), 0);
         readFine(day, c, scratch.data(), n);
+        if (&day == &m_day)
+            dropUnplayable(c, FineSlot, scratch.data(), n);
     } else {
         int64_t n = (e - c) / CoarseSlot;
         if (n <= 0 || n > MaxScratch)
             return;
         scratch.assign(size_t(n), 0);
         readCoarse(day, c, scratch.data(), n);
+        if (&day == &m_day)
+            dropUnplayable(RoundDown(c, CoarseSlot), CoarseSlot, scratch.data(), n);
     }
     ResampleActivity(scratch.data(), int32_t(scratch.size()), buffer, count);
 }

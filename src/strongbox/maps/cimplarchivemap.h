@@ -12,6 +12,7 @@
 #include "base/cobject.h"
 #include "maps/carchactivitymap.h"
 #include "maps/carchdaymap.h"
+#include "maps/carchunplayable.h"
 
 namespace strongbox {
 
@@ -19,8 +20,9 @@ constexpr int32_t AlternateChannelOffset = 1024;
 
 class CImplArchiveMapReader : public TObject<IArchiveMapReader> {
 public:
+    // With a location, the time its index's files cannot play is read as not recorded.
     CImplArchiveMapReader(IUnknown* channelObject, int32_t channel, const std::string& root,
-                          CArchDayMapFile::Refused refused = {});
+                          CArchDayMapFile::Refused refused = {}, CArchLocation* location = nullptr);
     IUnknown* Channel() noexcept override { return m_channelObject; }
     int32_t ReadFine(int64_t time, uint8_t* buffer, int32_t count) noexcept override;
     int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
@@ -31,11 +33,14 @@ private:
     void read(CArchDayMapFile& day, int64_t from, int64_t to, uint8_t* buffer, int32_t count);
     void readFine(CArchDayMapFile& day, int64_t time, uint8_t* buffer, int64_t count);
     void readCoarse(CArchDayMapFile& day, int64_t time, uint8_t* buffer, int64_t count);
+    // Clears the slots of the first pass's map that lie where no file plays.
+    void dropUnplayable(int64_t first, int64_t slot, uint8_t* slots, int64_t count);
     std::mutex m_lock;
     IUnknown* m_channelObject;
     std::string m_root;
     CArchDayMapFile m_day;
     CArchDayMapFile m_later;
+    CArchUnplayable m_unplayable;
 };
 
 class CImplArchiveMapReaderEx : public TObject<IArchiveMapReader> {

@@ -616,6 +616,69 @@ std::string CArchMediaReader::cutShort()
     return "it ends at byte " + std::to_string(fileLength(&m_file)) + ", before the pictures its index lists";
 }
 
+bool CArchMediaReader::CutShort(int64_t& last)
+{
+    // Bounds the walk over the cut segment's pictures after its last whole key picture (a few
+    // seconds of them in any recording).
+    constexpr int32_t MaxRecords = 100000;
+    last = INT64_MIN;
+    const int64_t length = fileLength(&m_file);
+    bool cut = false;
+    for (int32_t i = 0; i < m_dir.SegmentCount() && !cut; ++i) {
+        const int64_t segmentStart = m_dir.Entry(i).startTime;
+        if (!m_dir.SetCurrSegment(i) || !openSegmentReaders()) {
+            // Its block or data lies past the end: what came before it plays.
+            last = std::max(last, segmentStart - 1);
+            cut = true;
+            break;
+        }
+        if (m_sd.Entry().length <= 0)
+            break; // being written, or cut off while written: read as far as its records go
+        if (m_sd.Start() + m_sd.Entry().length <= length)
+            continue;
+        cut = true;
+        last = std::max(last, segmentStart - 1);
+        // The last key picture whose record begins inside the file, and the pictures after it.
+        int32_t lo = 0, hi = m_keys.Count() - 1, found = -1;
+        while (lo <= hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            KeyEntry e;
+            if (!m_keys.ReadEntry(mid, e))
+                break;
+            if (m_sd.Start() + e.recordOffset + RecordHeaderSize <= length) {
+                found = mid;
+                lo = mid + 1;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        // A key picture whose own record is cut gives way to the one before it. Without a key
+        // list (its final one cut off, the interim one empty) the segment is read from its first
+        // record, as a seek reads it.
+        std::vector<uint8_t> payload;
+        int32_t read = 0;
+        for (int32_t k = m_keys.Count() > 0 ? found : 0; k >= 0 && read < MaxRecords; --k) {
+            KeyEntry e;
+            if ((m_keys.Count() > 0 && !m_keys.ReadEntry(k, e)) || !m_sd.SeekEntry(e))
+                break;
+            bool whole = false;
+            int64_t time = 0;
+            int32_t size = 0, kind = 0;
+            while (read++ < MaxRecords && m_sd.HasMore() && readRecord(time, payload, size, kind, nullptr, nullptr, nullptr)) {
+                last = std::max(last, time);
+                whole = true;
+            }
+            if (whole)
+                break;
+        }
+    }
+    m_sd.Close();
+    m_keys.Close();
+    m_dir.SetCurrSegment(-1);
+    m_damage.clear();
+    return cut;
+}
+
 bool CArchMediaReader::ReadActivity(int64_t& firstTime, std::vector<uint8_t>& bytes)
 {
     CArchActivityMap all(ActivityMapCapacity);

@@ -396,7 +396,7 @@ CImplArchiveReaderMap::CImplArchiveReaderMap(IUnknown* storage, CArchLocation* l
     std::string root = location ? location->Folder() : std::string();
     CArchDayMapFile::Refused refused = location ? location->MapSet().RefusedReport() : CArchDayMapFile::Refused();
     auto plain = [&](int32_t channel) {
-        auto* r = new (std::nothrow) CImplArchiveMapReader(nullptr, channel, root, refused);
+        auto* r = new (std::nothrow) CImplArchiveMapReader(nullptr, channel, root, refused, location);
         if (r) {
             r->m_base.m_owned = 1;
             r->AddRef();

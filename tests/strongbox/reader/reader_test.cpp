@@ -1,5 +1,7 @@
 // Readers of recorded channels over files made by the recorder: seeking (gaps included), reading
 // across files, the frame prefix, raw records, the merging reader's switches and the record object.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -342,6 +344,94 @@ TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoO
         ASSERT_EQ(lines.size(), 1u) << "named once";
         EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
         r->Release();
+    }
+}
+
+// The map readers read the time of a file that cannot be played as not recorded, though its day map
+// marks it: a file cut short from its last whole picture on, and the whole of one gone, without a
+// media header or cut where its data begins; the files around it, and a whole file, keep theirs.
+// A file changed since it was looked at is looked at again.
+TEST_F(ReaderFixture, TheMapMarksOnlyWhatCanBePlayed)
+{
+    std::vector<Spec> middle;
+    for (int i = 0; i <= 40; ++i)
+        middle.push_back({i % 10 == 0 ? 1 : 2, i});
+    const struct {
+        const char* name;
+        std::function<bool(const std::string&)> damage;
+        int64_t lastPlayed; // tenths of the middle file's last playable picture; -1: none
+    } cases[] = {
+        {"whole", [](const std::string&) { return true; }, 40},
+        {"cut in the middle of its pictures",
+         [](const std::string& path) {
+             int64_t start = 0, length = 0;
+             return chunkOf(path, vsd::ChunkSD, start, length) && length > 0 &&
+                    ::truncate(path.c_str(), off_t(start + length / 2)) == 0;
+         },
+         19},
+        {"cut where its data begins",
+         [](const std::string& path) {
+             int64_t start = 0, length = 0;
+             return chunkOf(path, vsd::ChunkSD, start, length) && ::truncate(path.c_str(), off_t(start)) == 0;
+         },
+         -1},
+        {"its first 4 KiB random",
+         [](const std::string& path) {
+             std::string bytes = sbtest::readFile(path);
+             uint32_t seed = 4096;
+             for (size_t i = 0; i < 4096 && i < bytes.size(); ++i)
+                 bytes[i] = char((seed = seed * 1103515245u + 12345u) >> 24);
+             sbtest::writeFile(path, bytes);
+             return true;
+         },
+         -1},
+        {"gone with its row kept", [](const std::string& path) { return ::unlink(path.c_str()) == 0; }, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t base = RoundDown(T0, FineSlot) + (&c - cases) * 1000 * Tenth;
+        const std::vector<Spec> edge = {{1, 0}, {2, 1}, {1, 10}, {2, 11}};
+        record(3, base, edge);
+        record(3, base + 50 * Tenth, middle);
+        record(3, base + 100 * Tenth, edge);
+        // The day map as the recording wrote it: a mark in each picture's half second.
+        CImplArchiveMapWriter writer(nullptr, 3, location.Folder());
+        const uint8_t mark = 0x01;
+        for (int64_t start : {int64_t(0), int64_t(50), int64_t(100)})
+            for (const Spec& s : start == 50 ? middle : edge)
+                ASSERT_EQ(writer.Write(base + (start + s.tenths) * Tenth, &mark, 1), 1);
+        IArchive::FILE_STRUCT row{base + 50 * Tenth, 0, 3, 0, 0};
+        const std::string damaged = location.FileName(row);
+        auto* reader = new CImplArchiveMapReader(nullptr, 3, location.Folder(), {}, &location);
+        reader->m_base.m_owned = 1;
+        reader->AddRef();
+        // Half seconds from the first file's start to the last one's end.
+        constexpr int32_t Slots = 23;
+        const auto marked = [&] {
+            std::vector<uint8_t> read(Slots, 0xEE);
+            EXPECT_EQ(reader->Read(base, base + Slots * FineSlot, read.data(), Slots), 1);
+            std::vector<int> at;
+            for (int i = 0; i < Slots; ++i)
+                if (read[size_t(i)])
+                    at.push_back(i);
+            std::vector<uint8_t> fine(Slots, 0xEE);
+            EXPECT_EQ(reader->ReadFine(base, fine.data(), Slots), 1);
+            EXPECT_EQ(fine, read) << "the fine read marks the same";
+            return at;
+        };
+        const std::vector<int> whole = {0, 2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22};
+        EXPECT_EQ(marked(), whole) << "read before the damage";
+        // Left alone an hour: what was found is kept, until the file changes.
+        const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, damaged.c_str(), hourAgo, 0), 0);
+        EXPECT_EQ(marked(), whole) << "kept";
+        ASSERT_TRUE(c.damage(damaged));
+        std::vector<int> want;
+        for (int slot : whole)
+            if (slot < 10 || slot >= 20 || (c.lastPlayed >= 0 && (slot - 10) * 5 <= c.lastPlayed))
+                want.push_back(slot);
+        EXPECT_EQ(marked(), want);
+        reader->Release();
     }
 }
 
