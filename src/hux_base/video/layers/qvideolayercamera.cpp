@@ -359,6 +359,12 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
             dropScaled(area);
             if (m_converter)
                 m_converter->cancel(area);
+            // Nor does anything bring the picture back over the status: a zoom that moves re-cut it,
+            // and a resize handed it to the area again.
+            if (m_lastFrame[area]) {
+                m_lastFrame[area]->release();
+                m_lastFrame[area] = nullptr;
+            }
         }
         return;
     }

@@ -21,6 +21,7 @@
 #include <QtGui/QMouseEvent>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -230,6 +231,54 @@ TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
     EXPECT_FALSE(layer.wantsRedraw());
     EXPECT_EQ(layer.uploadCount(1), 3) << "the picture, then cut half way and at the end";
     layer.stop();
+}
+
+// A status text replaces the area's picture for good: neither a zoom that moves (which re-cuts the
+// last picture) nor a resize (which hands the last pictures to the areas again) brings it back over
+// the status. Revuon showed the last picture before a cut file again over the file's name so.
+TEST(QVideoLayerCameraTest, AStatusTextReplacesThePictureAlsoAfterAZoomOrAResize)
+{
+    QMediaFrameAllocator allocator;
+    IfFrame* raw = nullptr;
+    ASSERT_TRUE(allocator.allocateVideo(&raw, 100, 100, 0));
+    const QIfPtr<IfFrame> picture = QIfPtr<IfFrame>::adopt(raw);
+    picture->meta()->setCodec(IfFrame::RawVideo);
+    picture->meta()->setTime(42);
+    QIfPtr<QMediaFrame> text(new QMediaFrame(nullptr, 64));
+    text->meta()->setCodec(IfFrame::VideoText);
+    const struct {
+        const char* name;
+        std::function<void(QVideoLayerCamera&)> change;
+    } rows[] = {
+        { "a zoom that moves", [](QVideoLayerCamera& layer) { layer.setZoom(0, QRect(0, 0, 50, 50)); } },
+        { "a resize", [](QVideoLayerCamera& layer) { layer.resized(); } },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingRenderer renderer;
+        TestDisplay display;
+        display.renderer = &renderer;
+        display.areas << videoArea(QRect(0, 0, 100, 100));
+        Engine engine(&allocator);
+        QVideoLayerCamera layer(&engine.hux, nullptr, &display);
+        QMutexLocker lock(display.mutex());
+        layer.start(nullptr);
+        layer.areasChanged();
+        layer.frame(0, picture.get());
+        layer.render();
+        ASSERT_EQ(renderer.log, (std::vector<std::string> { "update 0 42", "draw 0" }));
+        layer.frame(0, text.get());
+        row.change(layer);
+        renderer.log.clear();
+        for (int tick = 0; tick < 12; ++tick) {
+            display.ticks += 1;
+            layer.wantsRedraw();
+            layer.render();
+        }
+        EXPECT_TRUE(renderer.log.empty()) << "the picture again: " << renderer.log.front();
+        EXPECT_FALSE(layer.yuvTextureOf(0));
+        layer.stop();
+    }
 }
 
 namespace {
