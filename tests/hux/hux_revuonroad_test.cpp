@@ -45,6 +45,7 @@
 #include <QtCore/QVector>
 #include <QtGui/QImage>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -1128,4 +1129,245 @@ TEST_F(RevuonRoad, AMediaFileThatCannotBeReadIsNamedOnTheViewAndOnceInTheLog)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll().count(line), 1) << "named once";
     }
+}
+
+namespace {
+
+// The player's menu button at the time bar's right end and its "Go to position..." entry (1920 x
+// 1080), and its Play button.
+const QPoint kPlayerMenu(1803, 1050);
+const QPoint kGoToEntry(1754, 928);
+const QPoint kPlayButton(1059, 1050);
+
+struct Record
+{
+    qint64 offset; // in the file
+    qint64 time;   // the archive's local file time
+};
+
+// The pictures of a media file's first segment as the independent reader sees them.
+QVector<Record> recordsOf(const QString& file)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("python3"), { QStringLiteral(SBFILES_PY), "dump-vsd", file, "--md5" });
+    QVector<Record> records;
+    if (!dump.waitForFinished(60000))
+        return records;
+    const QJsonObject segment
+        = QJsonDocument::fromJson(dump.readAllStandardOutput()).object().value("segments").toArray().first().toObject();
+    qint64 data = -1;
+    for (const QJsonValue& c : segment.value("chunks").toArray())
+        if (c.toObject().value("kind").toInt() == 1)
+            data = qint64(segment.value("offset").toDouble()) + qint64(c.toObject().value("offset").toDouble());
+    for (const QJsonValue& r : segment.value("records").toArray())
+        if (data >= 0)
+            records.push_back({ data + qint64(r.toObject().value("offset").toDouble()),
+                qint64(r.toObject().value("time").toDouble()) });
+    return records;
+}
+
+// An archive time as the "Go to ..." field takes it, typed from its first section: the archive
+// keeps local wall-clock times.
+QString typedTime(qint64 fileTime)
+{
+    return QDateTime::fromMSecsSinceEpoch((fileTime - 116444736000000000LL) / 10000, Qt::UTC)
+        .toString(QStringLiteral("yyyyMMddHHmmss"));
+}
+
+// The camera's strip on the time bar below the grid: the row with the most pixels of the bar's
+// "recorded" (green) and "nothing recorded" (blue) colours; along it, where the strip begins and
+// ends and the last pixel shown as recorded (green, or yellow for a mark).
+struct Strip
+{
+    int y = -1;
+    int left = -1;
+    int right = -1;
+    int lastRecorded = -1;
+    int firstRecorded = -1;
+};
+
+Strip stripOf(const QImage& shot, const QRect& grid)
+{
+    const auto recorded = [](QRgb c) {
+        return huxcolourdesk::nearColour(c, qRgb(0, 255, 0), 40) || huxcolourdesk::nearColour(c, qRgb(255, 255, 0), 40);
+    };
+    const auto nothing = [](QRgb c) { return huxcolourdesk::nearColour(c, qRgb(0, 0, 255), 40); };
+    Strip strip;
+    int most = 0;
+    for (int y = grid.bottom() + 1; y < shot.height(); ++y) {
+        int n = 0;
+        for (int x = 0; x < shot.width(); ++x)
+            n += recorded(shot.pixel(x, y)) || nothing(shot.pixel(x, y));
+        if (n > most) {
+            most = n;
+            strip.y = y;
+        }
+    }
+    for (int x = 0; strip.y >= 0 && x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, strip.y);
+        if (!recorded(c) && !nothing(c))
+            continue;
+        strip.left = strip.left < 0 ? x : strip.left;
+        strip.right = x;
+        if (recorded(c)) {
+            strip.firstRecorded = strip.firstRecorded < 0 ? x : strip.firstRecorded;
+            strip.lastRecorded = x;
+        }
+    }
+    return strip;
+}
+
+std::string describe(const Strip& s)
+{
+    return QStringLiteral("strip at y %1 from %2 to %3, recorded from %4 to %5")
+        .arg(s.y)
+        .arg(s.left)
+        .arg(s.right)
+        .arg(s.firstRecorded)
+        .arg(s.lastRecorded)
+        .toStdString();
+}
+
+} // namespace
+
+// A folder the real hux recorded, its media file cut short in the middle of its pictures (a copy
+// that ended early). With "-play" the camera's picture shows and play reaches the cut (the log names
+// the file once); the time bar shows the time after the cut as not recorded. "Go to position..." of a
+// time before the cut shows the camera again; one past the cut names the file, and neither it nor
+// Play then shows a picture (the last one before the cut stood under the time sought).
+TEST_F(RevuonRoad, ASeekPastACutNamesTheFileAndShowsNoPictureOfAnotherTime)
+{
+    if (!m_skip.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    const QRgb camera = qRgb(0x33, 0xcc, 0x66);
+    const QString top = dir.path() + "/hux";
+    const QString folder = recordWithHux(top, QStringLiteral("33cc66"));
+    ASSERT_FALSE(folder.isEmpty());
+    QStringList files;
+    for (QDirIterator it(top + "/rec", { "m0*.vsd" }, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        files << it.next();
+    std::sort(files.begin(), files.end(),
+        [](const QString& a, const QString& b) { return QFileInfo(a).fileName() < QFileInfo(b).fileName(); });
+    ASSERT_FALSE(files.isEmpty()) << "hux recorded nothing";
+    const QString cut = files.last();
+    const QVector<Record> records = recordsOf(cut);
+    ASSERT_GE(records.size(), 40) << cut.toStdString();
+    // Cut where the middle picture begins, keeping the file's and its folder's times (a change newer
+    // than the index would make the open rebuild the index from the files).
+    const int kept = records.size() / 2;
+    struct stat fileTimes {};
+    struct stat folderTimes {};
+    const QString parent = QFileInfo(cut).path();
+    ASSERT_EQ(::stat(QFile::encodeName(cut).constData(), &fileTimes), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &folderTimes), 0);
+    ASSERT_TRUE(QFile::resize(cut, records[kept].offset));
+    const timespec keptFile[2] = { fileTimes.st_atim, fileTimes.st_mtim };
+    const timespec keptFolder[2] = { folderTimes.st_atim, folderTimes.st_mtim };
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(cut).constData(), keptFile, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(parent).constData(), keptFolder, 0), 0);
+
+    run(QStringLiteral(REVUON_BINARY), { "-path", folder, "-play" });
+    const QString window = findWindow(xvfb->display(), QStringLiteral(" - Revuon$"));
+    ASSERT_FALSE(window.isEmpty()) << output();
+    const QString display = xvfb->display();
+    const QString said = "Media file " + QFileInfo(cut).fileName() + " cannot be read";
+    QImage shot;
+    QPoint centre;
+    const auto showsCamera = [&](const QImage& s) {
+        const QRect grid = gridArea(s);
+        if (grid.isEmpty())
+            return false;
+        centre = huxcolourdesk::quadrantCentres(grid).first();
+        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(s, centre), camera);
+    };
+    const auto namesTheFile = [&](const QImage& s) {
+        const QRect grid = gridArea(s);
+        return !grid.isEmpty() && viewSays(display, s, grid, said);
+    };
+    // The screen looked at as a person looks, every second or two: screenshots taken back to back
+    // (each one a grab of the X server) kept the player's view from drawing the status that came
+    // after its last picture.
+    const auto lookAt = [&](int ms, const std::function<bool(const QImage&)>& condition) {
+        QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
+        do {
+            shot = openbox->screenshot();
+            if (condition(shot))
+                return true;
+            QThread::msleep(1500);
+        } while (!deadline.hasExpired());
+        return false;
+    };
+    ASSERT_TRUE(lookAt(90000, showsCamera))
+        << (shot.save(top + "/playing.png"), "the camera is not shown; ") << output();
+    const QByteArray line = "Media file " + QFile::encodeName(cut) + " cannot be read: it ends at byte ";
+    EXPECT_TRUE(logWithLine(dir.path() + "/logs/log1.txt", line).contains(line)) << output();
+    // On the roads' X server the last scene of a view whose play had ended (its status drawn and
+    // presented) was at times not on the screen; once it came after the player's menu had been
+    // opened over it. The menu is opened and closed between looks.
+    const auto exposed = [&](const std::function<bool(const QImage&)>& condition) {
+        return lookAt(30000, [&](const QImage& s) {
+            if (condition(s))
+                return true;
+            huxcolourdesk::hand::click(display, kPlayerMenu);
+            QThread::msleep(1000);
+            xdotool(display, { "key", "Escape" });
+            QThread::msleep(500);
+            return false;
+        });
+    };
+    // Once play has reached the cut, the bar shows the time up to it as recorded, the rest of the
+    // recording (half of it) not.
+    const auto stripShown = [&](const QImage& s) {
+        const Strip strip = stripOf(s, gridArea(s));
+        return strip.lastRecorded > strip.firstRecorded
+            && strip.right - strip.lastRecorded >= (strip.right - strip.firstRecorded) / 4;
+    };
+    const bool cutOnTheBar = lookAt(30000, stripShown);
+    shot.save(top + "/bar.png");
+    const Strip strip = stripOf(shot, gridArea(shot));
+    EXPECT_TRUE(cutOnTheBar) << "the time after the cut is shown as recorded: " << describe(strip) << " ("
+                             << (top + "/bar.png").toStdString() << ")";
+
+    // The menu's entry once its popup lies over it, and the dialog it opens holding the keyboard.
+    const auto goTo = [&](qint64 time) {
+        bool open = false;
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            open = huxcolourdesk::hand::click(display, kPlayerMenu) && (QThread::msleep(1500), true)
+                && huxcolourdesk::hand::click(display, kGoToEntry)
+                && !findWindow(display, QStringLiteral("^Go to"), 15000).isEmpty()
+                && huxcolourdesk::hand::activateWindow(display, QStringLiteral("^Go to"));
+            if (!open)
+                xdotool(display, { "key", "Escape" });
+        }
+        return open && xdotool(display, { "type", "--delay", "150", typedTime(time) })
+            && xdotool(display, { "key", "Return" });
+    };
+    // Before the cut: the camera again.
+    ASSERT_TRUE(goTo(records[kept / 2].time)) << (openbox->screenshot().save(top + "/goto1.png"), output());
+    EXPECT_TRUE(lookAt(30000, showsCamera)) << (shot.save(top + "/before.png"), "no picture before the cut; ") << output();
+    // Past it: no picture there or after Play, and the file named.
+    ASSERT_TRUE(goTo(records[kept + (records.size() - kept) / 2].time))
+        << (openbox->screenshot().save(top + "/goto2.png"), output());
+    ASSERT_TRUE(huxcolourdesk::hand::click(display, kPlayButton));
+    QDeadlineTimer watch = hux_test::scaledDeadline(6000);
+    while (!watch.hasExpired()) {
+        shot = openbox->screenshot();
+        ASSERT_FALSE(showsCamera(shot)) << "a picture of another time past the cut ("
+                                        << (shot.save(top + "/stale.png"), top + "/stale.png").toStdString() << ")";
+        QThread::msleep(1000);
+    }
+    const bool named = exposed(namesTheFile);
+    shot.save(top + "/past.png");
+    EXPECT_TRUE(named) << "a seek past the cut does not name the file (" << (top + "/past.png").toStdString() << "); "
+                       << output();
+    EXPECT_FALSE(showsCamera(shot)) << "a picture of another time past the cut";
+    EXPECT_TRUE(findWindow(display, QStringLiteral("^Error !$"), 1000).isEmpty()) << output();
+    closeWindow(window);
+    ASSERT_TRUE(finished(*player)) << output();
+    EXPECT_EQ(player->exitCode(), 0) << output();
+    QFile log(dir.path() + "/logs/log1.txt");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll().count(line), 1) << "named once";
 }
