@@ -276,27 +276,41 @@ TEST_F(ReaderFixture, ADamagedFileIsNamedOnceAndTheFilesAroundItPlay)
     }
 }
 
+namespace {
+
+// The middle file of the cut-file tests: 41 pictures a tenth apart, a key picture every tenth one.
+std::vector<Spec> middlePictures()
+{
+    std::vector<Spec> middle;
+    for (int i = 0; i <= 40; ++i)
+        middle.push_back({i % 10 == 0 ? 1 : 2, i});
+    return middle;
+}
+
+// A copy cut short in the middle of its pictures (the first 20 of the middle file stay whole).
+bool cutInTheMiddle(const std::string& path)
+{
+    int64_t start = 0, length = 0;
+    return chunkOf(path, vsd::ChunkSD, start, length) && length > 0 &&
+           ::truncate(path.c_str(), off_t(start + length / 2)) == 0;
+}
+
+} // namespace
+
 // A file that ends before the pictures its index lists (a copy cut short) plays up to its end, then
 // a text frame names it; a seek past the end says so at the time sought instead of showing the
 // last picture before it. A file the index lists that is gone is said the same way. Each is named
 // in the log once, with why.
 TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoOtherPicture)
 {
-    std::vector<Spec> middle;
-    for (int i = 0; i <= 40; ++i)
-        middle.push_back({i % 10 == 0 ? 1 : 2, i});
+    const std::vector<Spec> middle = middlePictures();
     const struct {
         const char* name;
         std::function<bool(const std::string&)> damage;
         std::string why;
         int64_t lastPlayed; // tenths of the middle file's last picture played; -1: none
     } cases[] = {
-        {"cut in the middle of its pictures",
-         [](const std::string& path) {
-             int64_t start = 0, length = 0;
-             return chunkOf(path, vsd::ChunkSD, start, length) && length > 0 &&
-                    ::truncate(path.c_str(), off_t(start + length / 2)) == 0;
-         },
+        {"cut in the middle of its pictures", cutInTheMiddle,
          "it ends at byte ", 19},
         {"gone with its row kept", [](const std::string& path) { return ::unlink(path.c_str()) == 0; },
          "it is missing", -1},
@@ -353,21 +367,14 @@ TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoO
 // A file changed since it was looked at is looked at again.
 TEST_F(ReaderFixture, TheMapMarksOnlyWhatCanBePlayed)
 {
-    std::vector<Spec> middle;
-    for (int i = 0; i <= 40; ++i)
-        middle.push_back({i % 10 == 0 ? 1 : 2, i});
+    const std::vector<Spec> middle = middlePictures();
     const struct {
         const char* name;
         std::function<bool(const std::string&)> damage;
         int64_t lastPlayed; // tenths of the middle file's last playable picture; -1: none
     } cases[] = {
         {"whole", [](const std::string&) { return true; }, 40},
-        {"cut in the middle of its pictures",
-         [](const std::string& path) {
-             int64_t start = 0, length = 0;
-             return chunkOf(path, vsd::ChunkSD, start, length) && length > 0 &&
-                    ::truncate(path.c_str(), off_t(start + length / 2)) == 0;
-         },
+        {"cut in the middle of its pictures", cutInTheMiddle,
          19},
         {"cut where its data begins",
          [](const std::string& path) {

@@ -56,6 +56,17 @@ TestDisplay::Area videoArea(const QRect& rect)
     return area;
 }
 
+// A 100 x 100 picture of the time.
+QIfPtr<IfFrame> rawPicture(QMediaFrameAllocator* allocator, qint64 time)
+{
+    IfFrame* raw = nullptr;
+    if (!allocator->allocateVideo(&raw, 100, 100, 0) || !raw)
+        return QIfPtr<IfFrame>();
+    raw->meta()->setCodec(IfFrame::RawVideo);
+    raw->meta()->setTime(time);
+    return QIfPtr<IfFrame>::adopt(raw);
+}
+
 class ClickHux : public FakeHux
 {
 public:
@@ -195,10 +206,8 @@ TEST(QVideoLayerCameraTest, TheNewestPictureOfEveryAreaIsUploadedByTheNextRender
 TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
 {
     QMediaFrameAllocator allocator;
-    IfFrame* raw = nullptr;
-    ASSERT_TRUE(allocator.allocateVideo(&raw, 100, 100, 0));
-    const QIfPtr<IfFrame> picture = QIfPtr<IfFrame>::adopt(raw);
-    picture->meta()->setCodec(IfFrame::RawVideo);
+    const QIfPtr<IfFrame> picture = rawPicture(&allocator, 0);
+    ASSERT_TRUE(picture);
     RecordingRenderer renderer;
     TestDisplay display;
     display.renderer = &renderer;
@@ -239,11 +248,8 @@ TEST(QVideoLayerCameraTest, WantsARedrawOnlyForANewPictureOrAMovingZoom)
 TEST(QVideoLayerCameraTest, AStatusTextReplacesThePictureAlsoAfterAZoomOrAResize)
 {
     QMediaFrameAllocator allocator;
-    IfFrame* raw = nullptr;
-    ASSERT_TRUE(allocator.allocateVideo(&raw, 100, 100, 0));
-    const QIfPtr<IfFrame> picture = QIfPtr<IfFrame>::adopt(raw);
-    picture->meta()->setCodec(IfFrame::RawVideo);
-    picture->meta()->setTime(42);
+    const QIfPtr<IfFrame> picture = rawPicture(&allocator, 42);
+    ASSERT_TRUE(picture);
     QIfPtr<QMediaFrame> text(new QMediaFrame(nullptr, 64));
     text->meta()->setCodec(IfFrame::VideoText);
     const struct {
