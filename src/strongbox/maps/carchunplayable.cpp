@@ -33,7 +33,7 @@ int64_t CArchUnplayable::unplayableFrom(const std::string& path)
     if (!reader.Open(path))
         f.from = INT64_MIN;
     else if (reader.CutShort(last))
-        f.from = last == INT64_MIN ? INT64_MIN : last + 1;
+        f.from = last + 1;
     else
         f.from = INT64_MAX;
     // A file changed within the file system's time resolution of now may change again under the

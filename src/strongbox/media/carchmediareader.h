@@ -146,8 +146,9 @@ public:
     // empty after a success, at a normal end and where a file being written is not complete yet.
     const std::string& Damage() const { return m_damage; }
     // Whether the file ends before the pictures a closed segment of it lists (a copy cut short):
-    // then `last` is the time of its last whole picture, INT64_MIN when none is whole. A file
-    // being written is not cut. Call it on a reader of its own: it leaves no read position.
+    // then `last` is the time of its last whole picture, or the moment before the cut segment's
+    // start when none of that segment is whole. A segment still being written is not cut. Call it
+    // on a reader of its own: it leaves no read position.
     bool CutShort(int64_t& last);
 
 private:
