@@ -440,6 +440,39 @@ TEST_F(ReaderFixture, TheMapMarksOnlyWhatCanBePlayed)
         EXPECT_EQ(marked(), want);
         reader->Release();
     }
+
+    // Read coarse (twelve-second slots, as a day's bar reads it): a file gone with its row kept that
+    // fills slots of its own leaves them unmarked, the slot it begins in keeps the file before it.
+    const int64_t base = RoundDown(T0, CoarseSlot) + 100 * CoarseSlot;
+    std::vector<Spec> longFile;
+    for (int i = 0; i < 400; ++i)
+        longFile.push_back({i % 25 == 0 ? 1 : 2, i});
+    record(3, base, {{1, 0}, {2, 1}});
+    record(3, base + 60 * Tenth, longFile); // six seconds into the first slot, forty seconds long
+    CImplArchiveMapWriter writer(nullptr, 3, location.Folder());
+    const uint8_t mark = 0x01;
+    for (int64_t t : {int64_t(0), int64_t(1)})
+        ASSERT_EQ(writer.Write(base + t * Tenth, &mark, 1), 1);
+    for (const Spec& s : longFile)
+        ASSERT_EQ(writer.Write(base + (60 + s.tenths) * Tenth, &mark, 1), 1);
+    auto* reader = new CImplArchiveMapReader(nullptr, 3, location.Folder(), {}, &location);
+    reader->m_base.m_owned = 1;
+    reader->AddRef();
+    // 100 slots over 100 twelve-second slots: the coarse map.
+    const auto coarse = [&] {
+        std::vector<uint8_t> read(100, 0xEE);
+        EXPECT_EQ(reader->Read(base, base + 100 * CoarseSlot, read.data(), 100), 1);
+        std::vector<int> at;
+        for (int i = 0; i < 100; ++i)
+            if (read[size_t(i)])
+                at.push_back(i);
+        return at;
+    };
+    EXPECT_EQ(coarse(), (std::vector<int>{0, 1, 2, 3}));
+    IArchive::FILE_STRUCT gone{base + 60 * Tenth, 0, 3, 0, 0};
+    ASSERT_EQ(::unlink(location.FileName(gone).c_str()), 0);
+    EXPECT_EQ(coarse(), (std::vector<int>{0}));
+    reader->Release();
 }
 
 TEST_F(ReaderFixture, MergingReaderSwitchesAtKeyPictures)
