@@ -232,14 +232,17 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "3" }));
     ASSERT_TRUE(xdotool(display, { "sleep", "0.7" }));
     shot = openbox.screenshot();
-    const QImage three = shot.copy(kCountText);
-    EXPECT_NE(three, zero) << "the typed count shows";
+    EXPECT_NE(shot.copy(kCountText), zero) << "the typed count shows";
     ASSERT_TRUE(click(display, { 1832, 1038 }));
     QDeadlineTimer applied = hux_test::scaledDeadline(20000);
     while (virtualOutputCount(port) != 3 && !applied.hasExpired())
         QThread::msleep(200);
     EXPECT_EQ(virtualOutputCount(port), 3);
-    openbox.screenshot().save(keep + "/virtual3.png");
+    // The field as the page shows it after Apply, which took the focus: while the field had it, its
+    // caret blinked beside the 3 (a slow run took the picture with it on).
+    shot = openbox.screenshot();
+    shot.save(keep + "/virtual3.png");
+    const QImage three = shot.copy(kCountText);
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
 
