@@ -377,6 +377,7 @@ void CArchMediaReader::Close()
         archiveos::closeHandle(m_file);
     m_file = archiveos::Handle();
     m_ownsFile = true;
+    m_beingWritten = false;
     m_path.clear();
     m_damage.clear();
     m_mode = 1;
@@ -491,6 +492,14 @@ bool CArchMediaReader::Seek(int64_t time, int32_t mode)
         m_keys.Close();
         return false;
     }
+    // The same of a segment that was not closed: the picture its key list names is not whole.
+    int64_t end = 0;
+    if (m_sd.Entry().length <= 0 && cutWhileWritten(m_sd.Position(), 1, &end) && end == m_sd.Position()) {
+        m_damage = cutWhileWrittenText();
+        m_sd.Close();
+        m_keys.Close();
+        return false;
+    }
     m_reposition = 1;
     m_mode = mode;
     return true;
@@ -518,6 +527,8 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
         const bool more = m_dir.CurrentIndex() + 1 < m_dir.SegmentCount();
         if (!m_dir.NextSegment()) {
             m_damage = more ? "a segment it lists lies past its end or is damaged" : "";
+            if (!more)
+                sayCutWhileWritten(m_sd.Position());
             return false;
         }
         if (!openSegmentReaders()) {
@@ -539,9 +550,12 @@ bool CArchMediaReader::ReadNext(int64_t& time, std::vector<uint8_t>& payload, in
     if (readRecord(time, payload, length, kind, header24, extra, view))
         return true;
     if (!m_sd.DropWindow())
-        return false;
+        return !sayCutWhileWritten(at) && false;
     m_sd.SetPosition(at);
-    return readRecord(time, payload, length, kind, header24, extra, view);
+    if (readRecord(time, payload, length, kind, header24, extra, view))
+        return true;
+    sayCutWhileWritten(at);
+    return false;
 }
 
 bool CArchMediaReader::readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind,
@@ -616,11 +630,72 @@ std::string CArchMediaReader::cutShort()
     return "it ends at byte " + std::to_string(fileLength(&m_file)) + ", before the pictures its index lists";
 }
 
+std::string CArchMediaReader::cutWhileWrittenText() const
+{
+    return "it ends at byte " + std::to_string(fileLength(const_cast<archiveos::Handle*>(&m_file))) +
+           ", cut off while it was written";
+}
+
+bool CArchMediaReader::sayCutWhileWritten(int64_t at)
+{
+    if (!m_damage.empty() || !cutWhileWritten(at, WalkRecords))
+        return false;
+    m_damage = cutWhileWrittenText();
+    return true;
+}
+
+bool CArchMediaReader::cutWhileWritten(int64_t from, int32_t records, int64_t* end)
+{
+    if (m_beingWritten || !m_sd.IsOpen() || m_sd.Entry().length > 0)
+        return false;
+    // A file being written elsewhere ends where its writes have landed; its key list may name a
+    // picture whose write is still in flight.
+    struct stat st{};
+    if (::fstat(m_file.fd, &st) != 0 || ::time(nullptr) - st.st_mtim.tv_sec < QuietSeconds)
+        return false;
+    const int64_t length = int64_t(st.st_size);
+    int64_t at = std::max(from, m_sd.Start());
+    bool inside = false; // the file ends inside the record at `at`
+    for (int32_t n = 0; n < records && at < length; ++n) {
+        uint8_t hb[RecordHeaderSize] = {};
+        const int64_t have = std::min<int64_t>(RecordHeaderSize, length - at);
+        if (!readAt(&m_file, at, hb, have))
+            break;
+        if (have < RecordHeaderSize) {
+            // The zeros that follow the last write are no record.
+            inside = std::any_of(hb, hb + have, [](uint8_t b) { return b != 0; });
+            break;
+        }
+        RecordHeader h;
+        h.decode(hb);
+        if (!h.valid())
+            break;
+        int64_t next = at + RecordHeaderSize + int64_t(h.payload);
+        if (h.hasExtra()) {
+            uint8_t eh[ExtraHeaderSize];
+            if (next + ExtraHeaderSize > length) {
+                inside = true;
+                break;
+            }
+            if (!readAt(&m_file, next, eh, ExtraHeaderSize) || getU32(eh) > MaxExtra)
+                break;
+            next += ExtraHeaderSize + int64_t(getU32(eh));
+        }
+        if (next > length) {
+            inside = true;
+            break;
+        }
+        at = next;
+    }
+    if (end)
+        *end = at;
+    KeyEntry e;
+    return inside || (m_keys.IsOpen() && m_keys.Count() > 0 && m_keys.ReadEntry(m_keys.Count() - 1, e) &&
+                      m_sd.Start() + e.recordOffset >= at);
+}
+
 bool CArchMediaReader::CutShort(int64_t& last)
 {
-    // Bounds the walk over the cut segment's pictures after its last whole key picture (a few
-    // seconds of them in any recording).
-    constexpr int32_t MaxRecords = 100000;
     last = INT64_MIN;
     const int64_t length = fileLength(&m_file);
     bool cut = false;
@@ -632,12 +707,13 @@ bool CArchMediaReader::CutShort(int64_t& last)
             cut = true;
             break;
         }
-        if (m_sd.Entry().length <= 0)
-            break; // being written, or cut off while written: read as far as its records go
-        if (m_sd.Start() + m_sd.Entry().length <= length)
+        // A segment not closed (being written, or cut off while written) is cut only where its
+        // records say so, after the walk below.
+        const bool closed = m_sd.Entry().length > 0;
+        if (closed && m_sd.Start() + m_sd.Entry().length <= length)
             continue;
-        cut = true;
-        last = std::max(last, segmentStart - 1);
+        int64_t segmentLast = segmentStart - 1;
+        int64_t stop = m_sd.Position();
         // The last key picture whose record begins inside the file, and the pictures after it.
         int32_t lo = 0, hi = m_keys.Count() - 1, found = -1;
         while (lo <= hi) {
@@ -657,20 +733,29 @@ bool CArchMediaReader::CutShort(int64_t& last)
         // record, as a seek reads it.
         std::vector<uint8_t> payload;
         int32_t read = 0;
-        for (int32_t k = m_keys.Count() > 0 ? found : 0; k >= 0 && read < MaxRecords; --k) {
+        for (int32_t k = m_keys.Count() > 0 ? found : 0; k >= 0 && read < WalkRecords; --k) {
             KeyEntry e;
             if ((m_keys.Count() > 0 && !m_keys.ReadEntry(k, e)) || !m_sd.SeekEntry(e))
                 break;
             bool whole = false;
             int64_t time = 0;
             int32_t size = 0, kind = 0;
-            while (read++ < MaxRecords && m_sd.HasMore() && readRecord(time, payload, size, kind, nullptr, nullptr, nullptr)) {
-                last = std::max(last, time);
+            for (;;) {
+                stop = m_sd.Position();
+                if (read++ >= WalkRecords || !m_sd.HasMore() ||
+                    !readRecord(time, payload, size, kind, nullptr, nullptr, nullptr))
+                    break;
+                segmentLast = std::max(segmentLast, time);
                 whole = true;
             }
             if (whole)
                 break;
         }
+        // Left off where its writing stopped: it plays to its end.
+        if (!closed && !cutWhileWritten(stop, WalkRecords))
+            break;
+        cut = true;
+        last = std::max(last, segmentLast);
     }
     m_sd.Close();
     m_keys.Close();

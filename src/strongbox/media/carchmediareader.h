@@ -148,13 +148,31 @@ public:
     // Whether the file ends before the pictures a closed segment of it lists (a copy cut short):
     // then `last` is the time of its last whole picture, or the moment before the cut segment's
     // start when none of that segment is whole. A segment still being written is not cut. Call it
-    // on a reader of its own: it leaves no read position.
+    // on a reader of its own: it leaves no read position. A segment that was never closed is cut
+    // where its records end inside a record or before a picture its key list names, in a file
+    // no one writes here that has been left alone a while.
     bool CutShort(int64_t& last);
+    // The file is open for writing here: a segment it has not closed ends where the writing is,
+    // never at a cut. Cleared by Close.
+    void SetBeingWritten(bool writing) { m_beingWritten = writing; }
+    // How long a file is left alone before a segment it has not closed is read as ended (a write
+    // in flight lands within the recorder's second).
+    static constexpr int64_t QuietSeconds = 2;
 
 private:
+    // Bounds a walk over a segment's pictures after a key picture (a few seconds of them in any
+    // recording; the interim key list of a segment not closed holds no more than 249 entries).
+    static constexpr int32_t WalkRecords = 100000;
     bool openSegmentReaders();
     // The damage of a file that ends before the data its closed segment lists.
     std::string cutShort();
+    // Whether the records of the current segment, one not closed, end from `from` on (after at most
+    // `records` whole ones) where the file was cut: the file ends inside a record, or the key list
+    // names a picture at or past where they end. `end`: where they end.
+    bool cutWhileWritten(int64_t from, int32_t records, int64_t* end = nullptr);
+    std::string cutWhileWrittenText() const;
+    // The damage of a read of a segment not closed that ended at `at` where the file was cut.
+    bool sayCutWhileWritten(int64_t at);
     // The current segment's activity marked from its records' times and kinds.
     bool recordActivity(CArchActivityMap& map, CArchActivityMap* later = nullptr, CArchPassTracker* pass = nullptr);
     bool readRecord(int64_t& time, std::vector<uint8_t>& payload, int32_t& length, int32_t& kind, uint8_t* header24,
@@ -163,6 +181,7 @@ private:
     int32_t m_reposition = 1;
     archiveos::Handle m_file;
     bool m_ownsFile = true;
+    bool m_beingWritten = false;
     std::string m_path;
     std::string m_damage;
     std::vector<uint8_t> m_extra;

@@ -39,6 +39,9 @@ bool CImplArchiveReader::openRow(const IArchive::FILE_STRUCT& row)
     m_file.Close();
     const std::string path = m_location ? m_location->FileName(row) : std::string();
     m_fileOpen = !path.empty() && m_file.Open(path);
+    // A file whose row came while it is written ends where the writing is.
+    if (m_fileOpen)
+        m_file.SetBeingWritten(m_location->WritingFiles().Contains(path));
     m_fileStart = row.time;
     m_rowPath = path;
     m_rowDamage.clear();
@@ -56,6 +59,7 @@ bool CImplArchiveReader::openWriting(const std::string& path, int64_t start)
 {
     m_file.Close();
     m_fileOpen = m_file.Open(path);
+    m_file.SetBeingWritten(true);
     m_fileStart = start;
     return m_fileOpen;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -63,10 +64,16 @@ protected:
         location.IndexDb().Close();
         location.Close();
     }
-    // One file of `channel` starting at `start`; payload byte 0 tells the channel apart.
-    void record(int32_t channel, int64_t start, const std::vector<Spec>& frames)
+    // One file of `channel` starting at `start`; payload byte 0 tells the channel apart. With
+    // `leftOpen` its segment is never closed (the recorder cut off, or the file copied while it was
+    // written): its data is there up to the last picture, its interim key list lists every key one.
+    void record(int32_t channel, int64_t start, const std::vector<Spec>& frames, bool leftOpen = false)
     {
         IArchive::FILE_STRUCT row{start, 0, channel, 0, 0};
+        sbtest::FakeClock clock;
+        std::optional<sbtest::ScopedClock> scoped;
+        if (leftOpen)
+            scoped.emplace(&clock);
         CArchMediaFileRecorder rec(channel, &port, 0);
         std::string error;
         ASSERT_TRUE(rec.Open(start, location.FileName(row), false, error)) << error;
@@ -74,10 +81,17 @@ protected:
             std::vector<uint8_t> data = sbmedia::bytes(300, uint8_t(s.tenths));
             data[0] = uint8_t(channel & 0xFF);
             sbmedia::Frame f(allocator, s.kind, start + s.tenths * Tenth, data, 1920, 1088, 5);
+            if (&s == &frames.back())
+                clock.ticks += 10001; // the interim key list is rewritten with the last picture
             ASSERT_TRUE(rec.WriteMediaFrame(f.get()));
         }
-        rec.Close();
-        sbmedia::settle(port, rec);
+        if (leftOpen) {
+            rec.SD().Stream().Flush();
+            sbmedia::settle(port, rec, false);
+        } else {
+            rec.Close();
+            sbmedia::settle(port, rec);
+        }
         ASSERT_EQ(location.IndexDb().AddFiles(&row, 1, nullptr), 1);
     }
     std::vector<Got> readAll(IArchiveReader* r, int64_t base, int limit = 1000)
@@ -295,35 +309,71 @@ bool cutInTheMiddle(const std::string& path)
            ::truncate(path.c_str(), off_t(start + length / 2)) == 0;
 }
 
+// The same of a file whose segment was never closed: its data chunk has no length, its records
+// run up to the zeros after the last write.
+bool cutOpenInTheMiddle(const std::string& path)
+{
+    int64_t start = 0, length = 0;
+    const std::string bytes = sbtest::readFile(path);
+    const size_t end = bytes.find_last_not_of('\0') + 1;
+    return chunkOf(path, vsd::ChunkSD, start, length) && length == 0 && end > size_t(start) &&
+           ::truncate(path.c_str(), off_t(start + int64_t(end - size_t(start)) / 2)) == 0;
+}
+
+// A file's last change an hour back, as a copy or a file whose writer was cut off is left.
+bool leftAlone(const std::string& path)
+{
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    return ::utimensat(AT_FDCWD, path.c_str(), hourAgo, 0) == 0;
+}
+
 } // namespace
 
 // A file that ends before the pictures its index lists (a copy cut short) plays up to its end, then
 // a text frame names it; a seek past the end says so at the time sought instead of showing the
-// last picture before it. A file the index lists that is gone is said the same way. Each is named
-// in the log once, with why.
+// last picture before it. A file the index lists that is gone is said the same way, and one whose
+// segment was never closed (cut by a power loss, or copied while written) that ends inside a
+// picture or before a key picture its interim list names. Each is named in the log once, with why.
+// The same cut of a file being written here, or written a moment ago, is where its writes have
+// landed: read as far as they go, not said.
 TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoOtherPicture)
 {
     const std::vector<Spec> middle = middlePictures();
+    const auto openCut = [](const std::string& path) { return cutOpenInTheMiddle(path) && leftAlone(path); };
     const struct {
         const char* name;
         std::function<bool(const std::string&)> damage;
         std::string why;
         int64_t lastPlayed; // tenths of the middle file's last picture played; -1: none
+        bool leftOpen = false;
+        bool said = true;
+        bool writing = false; // listed among the files being written
     } cases[] = {
         {"cut in the middle of its pictures", cutInTheMiddle,
          "it ends at byte ", 19},
         {"gone with its row kept", [](const std::string& path) { return ::unlink(path.c_str()) == 0; },
          "it is missing", -1},
+        {"not closed, cut in the middle of its pictures", openCut, "it ends at byte ", 19, true},
+        {"not closed, cut in the middle, being written", openCut, "", 19, true, false, true},
+        {"not closed, cut in the middle a moment ago",
+         [](const std::string& path) {
+             // Its last change within the next minute: a loaded machine may take seconds to the read.
+             const timespec soon[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+             return cutOpenInTheMiddle(path) && ::utimensat(AT_FDCWD, path.c_str(), soon, 0) == 0;
+         },
+         "", 19, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t base = T0 + (&c - cases) * 1000 * Tenth;
         record(3, base, {{1, 0}, {2, 1}, {1, 10}, {2, 11}});
-        record(3, base + 50 * Tenth, middle);
+        record(3, base + 50 * Tenth, middle, c.leftOpen);
         record(3, base + 100 * Tenth, {{1, 0}, {2, 1}});
         IArchive::FILE_STRUCT row{base + 50 * Tenth, 0, 3, 0, 0};
         const std::string damaged = location.FileName(row);
         ASSERT_TRUE(c.damage(damaged));
+        if (c.writing)
+            location.WritingFiles().Add(damaged);
         IArchiveReader* r = CreateArchiveReader(nullptr, 3, &location, false);
         ASSERT_NE(r, nullptr);
         ASSERT_EQ(r->Seek(base + 10 * Tenth), 1);
@@ -332,7 +382,8 @@ TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoO
         for (int64_t t = 0; t <= c.lastPlayed; ++t)
             want.push_back({50 + t, t % 10 == 0 ? 1 : 2, 3});
         // Said where the pictures end, never before what was shown.
-        want.push_back({c.lastPlayed >= 0 ? 50 + c.lastPlayed : 50, 3, 0});
+        if (c.said)
+            want.push_back({c.lastPlayed >= 0 ? 50 + c.lastPlayed : 50, 3, 0});
         want.push_back({100, 1, 3});
         want.push_back({101, 2, 3});
         ASSERT_EQ(all.size(), want.size());
@@ -344,19 +395,23 @@ TEST_F(ReaderFixture, AFileCutShortOrGoneIsSaidWhereItEndsAndASeekPastItShowsNoO
         // time, never a picture of another time; the next file follows.
         ASSERT_EQ(r->Seek(base + 88 * Tenth), 1);
         all = readAll(r, base);
-        ASSERT_GE(all.size(), 3u);
-        const std::vector<Got> tail(all.end() - 3, all.end());
         want = {{88, 3, 0}, {100, 1, 3}, {101, 2, 3}};
+        if (!c.said)
+            want.erase(want.begin());
+        ASSERT_GE(all.size(), want.size());
+        const std::vector<Got> tail(all.end() - long(want.size()), all.end());
         EXPECT_TRUE(tail == want) << all.size() << " frames";
-        for (size_t i = 0; i + 3 < all.size(); ++i)
+        for (size_t i = 0; i + want.size() < all.size(); ++i)
             EXPECT_TRUE(all[i].kind != 3 && all[i].tenths >= 50 && all[i].tenths <= 50 + c.lastPlayed) << i;
 
         std::vector<std::string> lines;
         for (const std::string& line : log.lines())
             if (line.find("Media file " + damaged + " cannot be read: ") == 0)
                 lines.push_back(line);
-        ASSERT_EQ(lines.size(), 1u) << "named once";
-        EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        ASSERT_EQ(lines.size(), c.said ? 1u : 0u) << "named once";
+        if (c.said)
+            EXPECT_NE(lines[0].find(c.why), std::string::npos) << lines[0];
+        location.WritingFiles().Remove(damaged);
         r->Release();
     }
 }
@@ -372,10 +427,14 @@ TEST_F(ReaderFixture, TheMapMarksOnlyWhatCanBePlayed)
         const char* name;
         std::function<bool(const std::string&)> damage;
         int64_t lastPlayed; // tenths of the middle file's last playable picture; -1: none
+        bool leftOpen = false;
     } cases[] = {
         {"whole", [](const std::string&) { return true; }, 40},
         {"cut in the middle of its pictures", cutInTheMiddle,
          19},
+        {"not closed, whole", [](const std::string&) { return true; }, 40, true},
+        {"not closed, cut in the middle of its pictures",
+         [](const std::string& path) { return cutOpenInTheMiddle(path) && leftAlone(path); }, 19, true},
         {"cut where its data begins",
          [](const std::string& path) {
              int64_t start = 0, length = 0;
@@ -399,7 +458,7 @@ TEST_F(ReaderFixture, TheMapMarksOnlyWhatCanBePlayed)
         const int64_t base = RoundDown(T0, FineSlot) + (&c - cases) * 1000 * Tenth;
         const std::vector<Spec> edge = {{1, 0}, {2, 1}, {1, 10}, {2, 11}};
         record(3, base, edge);
-        record(3, base + 50 * Tenth, middle);
+        record(3, base + 50 * Tenth, middle, c.leftOpen);
         record(3, base + 100 * Tenth, edge);
         // The day map as the recording wrote it: a mark in each picture's half second.
         CImplArchiveMapWriter writer(nullptr, 3, location.Folder());
