@@ -1,5 +1,6 @@
 #include "httpconnectionhandler.h"
 
+#include "httpclientlog.h"
 #include "httprequest.h"
 #include "httpresponse.h"
 #include "ifapp.h"
@@ -58,8 +59,10 @@ int timeoutSetting(IfApp* app, const QString& key, int defaultValue = HttpConnec
 } // namespace
 
 HttpConnectionHandler::HttpConnectionHandler(const QString& deviceId, IfApp* app,
-    const QHttpConfigData& config, HttpHandlerFactory factory, const HttpTlsIdentity* tls)
+    const QHttpConfigData& config, HttpHandlerFactory factory, const HttpTlsIdentity* tls,
+    std::shared_ptr<HttpClientLog> clientLog)
     : m_app(app)
+    , m_clientLog(std::move(clientLog))
     , m_deviceId(deviceId)
     , m_config(config)
     , m_factory(std::move(factory))
@@ -116,6 +119,7 @@ void HttpConnectionHandler::handleConnection(tSocketDescriptor descriptor)
         emit connectionFinished(this);
         return;
     }
+    m_client = m_tcpSocket->peerAddress().toString();
     if (m_sslSocket)
         m_sslSocket->startServerEncryption();
     m_timer.start(qMin(m_readRequestTimeout, m_requestHeadTimeout));
@@ -136,6 +140,7 @@ void HttpConnectionHandler::read()
     if (!m_request) {
         m_request.reset(new HttpRequest(nextRequestNumber(), m_app));
         m_request->setPeer(m_tcpSocket->peerAddress(), m_tcpSocket->peerPort());
+        m_request->setClientLog(m_clientLog);
         m_request->setSecure(m_sslSocket != nullptr);
         m_headTimed = false;
     }
@@ -169,6 +174,7 @@ void HttpConnectionHandler::serveRequest()
     retireHandler();
     // The response and the handler log under the request's own number.
     m_response.reset(new HttpResponse(m_request->number(), m_app, m_tcpSocket));
+    m_response->setClientLog(m_clientLog.get(), m_client);
 
     HttpHandlerContext context;
     context.number = m_request->number();
@@ -365,6 +371,6 @@ void HttpConnectionHandler::error(QAbstractSocket::SocketError code)
 
 void HttpConnectionHandler::log(const QString& text) const
 {
-    if (m_app && m_app->log())
-        m_app->log()->info(text, "Http server", "Core");
+    if (m_app)
+        HttpClientLog::info(m_clientLog.get(), m_app->log(), m_client, text, "Http server", "Core");
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class HttpClientLog;
 class IfApp;
 class HttpRequest;
 class HttpResponse;
@@ -44,9 +45,11 @@ public:
     // take) before the connection is dropped.
     static constexpr int LingerMs = 2000;
 
-    // tls (not owned, read at construction) is used when the configuration asks for HTTPS.
+    // tls (not owned, read at construction) is used when the configuration asks for HTTPS; the log
+    // lines of the connection, its requests and handlers are counted to the client by clientLog.
     HttpConnectionHandler(const QString& deviceId, IfApp* app, const QHttpConfigData& config,
-        HttpHandlerFactory factory, const HttpTlsIdentity* tls = nullptr);
+        HttpHandlerFactory factory, const HttpTlsIdentity* tls = nullptr,
+        std::shared_ptr<HttpClientLog> clientLog = nullptr);
     ~HttpConnectionHandler() override;
 
     int readRequestTimeout() const { return m_readRequestTimeout; }
@@ -90,7 +93,10 @@ private:
     std::unique_ptr<HttpResponse> m_response;
     QPointer<HttpHandler> m_handler;
     IfApp* m_app;
+    std::shared_ptr<HttpClientLog> m_clientLog;
     QString m_deviceId;
+    // The peer's address as the log counts its lines, kept past the socket's end.
+    QString m_client;
     QCoreTaskScheduler2 m_scheduler;
     QHttpConfigData m_config;
     int m_readRequestTimeout = DefaultTimeoutMs;

@@ -149,24 +149,28 @@ void HttpListener::refuse(qintptr descriptor)
 
 void HttpListener::incomingConnection(qintptr descriptor)
 {
-    log("New connection");
-    if (m_handlers.size() >= m_maxConnections && !closeWaiting(nullptr)) {
-        log("Too many incoming connections");
-        refuse(descriptor);
-        return;
-    }
     sockaddr_storage address {};
     socklen_t length = sizeof address;
     QHostAddress peer;
     if (::getpeername(int(descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0)
         peer.setAddress(reinterpret_cast<const sockaddr*>(&address));
+    // A client that connects again and again writes its lines within its count too.
+    IfAppLog* const appLog = m_app ? m_app->log() : nullptr;
+    HttpClientLog::info(m_clientLog.get(), appLog, peer.toString(), "New connection", "Http server", "Core");
+    if (m_handlers.size() >= m_maxConnections && !closeWaiting(nullptr)) {
+        HttpClientLog::info(
+            m_clientLog.get(), appLog, peer.toString(), "Too many incoming connections", "Http server", "Core");
+        refuse(descriptor);
+        return;
+    }
     if (m_perPeer.value(peer) >= m_maxPerPeer && !closeWaiting(&peer)) {
-        log(QString("Too many incoming connections from %1").arg(peer.toString()));
+        HttpClientLog::info(m_clientLog.get(), appLog, peer.toString(),
+            QString("Too many incoming connections from %1").arg(peer.toString()), "Http server", "Core");
         refuse(descriptor);
         return;
     }
     HttpConnectionHandler* handler
-        = new HttpConnectionHandler(m_deviceId, m_app, m_config, m_factory, m_tls.get());
+        = new HttpConnectionHandler(m_deviceId, m_app, m_config, m_factory, m_tls.get(), m_clientLog);
     m_handlers.append(handler);
     m_peers.insert(handler, peer);
     ++m_perPeer[peer];

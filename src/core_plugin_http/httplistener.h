@@ -2,6 +2,7 @@
 
 #include "http/qhttpmessages.h"
 #include "httpconnectionhandler.h"
+#include "httpclientlog.h"
 #include "httphandler.h"
 
 #include <QtCore/QHash>
@@ -65,4 +66,6 @@ private:
     int m_maxConnections;
     // Only made for HTTPS: the TLS classes set up the TLS library for the thread.
     std::unique_ptr<HttpTlsIdentity> m_tls;
+    // The listener's clients' log lines, counted across their connections.
+    const std::shared_ptr<HttpClientLog> m_clientLog = std::make_shared<HttpClientLog>();
 };

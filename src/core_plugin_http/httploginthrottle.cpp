@@ -3,6 +3,7 @@
 #include <QtCore/QElapsedTimer>
 
 #include <algorithm>
+#include <tuple>
 #include <vector>
 
 HttpLoginThrottle::HttpLoginThrottle(Clock clock)
@@ -31,7 +32,9 @@ qint64 HttpLoginThrottle::delay(const QString& address, const QString& login) co
     const qint64 now = m_clock();
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_entries.constFind(key(address, login));
-    if (it == m_entries.constEnd() || it->blockedUntil <= now)
+    if (it == m_entries.constEnd())
+        return m_fullUntil > now ? m_fullUntil - now : 0;
+    if (it->blockedUntil <= now)
         return 0;
     return it->blockedUntil - now;
 }
@@ -40,6 +43,8 @@ void HttpLoginThrottle::failed(const QString& address, const QString& login)
 {
     const qint64 now = m_clock();
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_fullUntil > now && !m_entries.contains(key(address, login)))
+        return;
     Entry& entry = m_entries[key(address, login)];
     entry.failures = std::min(entry.failures + 1, 1000);
     entry.last = now;
@@ -74,14 +79,24 @@ void HttpLoginThrottle::prune(qint64 now)
     }
     if (m_entries.size() <= MaxEntries)
         return;
-    std::vector<std::pair<qint64, QString>> byAge;
-    byAge.reserve(size_t(m_entries.size()));
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        byAge.emplace_back(it->last, it.key());
-    std::sort(byAge.begin(), byAge.end());
+    // A pair in its block is never forgotten for others' failures, or a flood of new names would
+    // give the guessed one its free tries back; the fewest failures go first, then the quietest.
+    std::vector<std::tuple<int, qint64, QString>> unblocked;
+    qint64 firstFree = 0;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it->blockedUntil > now)
+            firstFree = firstFree == 0 ? it->blockedUntil : std::min(firstFree, it->blockedUntil);
+        else
+            unblocked.emplace_back(it->failures, it->last, it.key());
+    }
+    std::sort(unblocked.begin(), unblocked.end());
     const int excess = m_entries.size() - MaxEntries;
-    for (int i = 0; i < excess; ++i)
-        m_entries.remove(byAge[size_t(i)].second);
+    for (int i = 0; i < excess && i < int(unblocked.size()); ++i)
+        m_entries.remove(std::get<2>(unblocked[size_t(i)]));
+    // Every kept pair is blocked: until the first block ends no new pair could be counted, so no
+    // new pair is checked either.
+    if (excess >= int(unblocked.size()))
+        m_fullUntil = firstFree;
 }
 
 HttpLoginThrottle* HttpLoginThrottle::shared()

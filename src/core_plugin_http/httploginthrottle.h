@@ -18,7 +18,9 @@ public:
     static constexpr int FreeFailures = 3;
     static constexpr qint64 BaseDelayMsec = 1000;
     static constexpr qint64 MaxDelayMsec = 60000;
-    // Pairs kept at most; the quietest are forgotten first.
+    // Pairs kept at most; of those not in their block the fewest failures and then the quietest are
+    // forgotten first. Pairs in their block are kept; while they alone fill the table, pairs not in
+    // it wait for the first of their blocks to end.
     static constexpr int MaxEntries = 4096;
 
     // Without a clock the steady clock of the process.
@@ -47,4 +49,5 @@ private:
     Clock m_clock;
     mutable std::mutex m_mutex;
     QHash<QString, Entry> m_entries;
+    qint64 m_fullUntil = 0;
 };

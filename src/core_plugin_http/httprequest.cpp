@@ -1,8 +1,10 @@
 #include "httprequest.h"
 
+#include "httpclientlog.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qassert.h"
+#include "texts/qstringhelpers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QIODevice>
@@ -146,8 +148,8 @@ void HttpRequest::readRequestLine(QIODevice* socket)
     m_receivedSize += line.size();
     if (line.isEmpty())
         return;
-    // The line as it came, a NUL in it too (fromLatin1 of a byte array would stop there).
-    log(QString::fromLatin1(line.constData(), line.size()));
+    // The line as it came, a NUL in it too, bytes that are not UTF-8 written "\xHH".
+    log(QStringHelpers::wireText(line));
     // A bare CR ends the line for some readers and not for others; a NUL ends a C string: either
     // would let a proxy and this server read different requests.
     if (hasBareControl(line)) {
@@ -500,6 +502,8 @@ void HttpRequest::abort(int status, const QString& text)
 
 void HttpRequest::log(const QString& text) const
 {
-    if (m_app && m_app->log())
-        m_app->log()->info(text, QString("Http%1 req").arg(m_number), "Core");
+    if (m_app) {
+        HttpClientLog::info(
+            m_clientLog.get(), m_app->log(), m_peerAddress.toString(), text, QString("Http%1 req").arg(m_number), "Core");
+    }
 }

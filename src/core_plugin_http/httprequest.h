@@ -21,6 +21,7 @@
 
 #include <memory>
 
+class HttpClientLog;
 class IfApp;
 class QIODevice;
 class QTemporaryFile;
@@ -75,6 +76,9 @@ public:
     void setPeer(const QHostAddress& address, quint16 port);
     QHostAddress peerAddress() const { return m_peerAddress; }
     quint16 peerPort() const { return m_peerPort; }
+    // What counts the log lines of the request and its handler to the peer (null: none counts).
+    void setClientLog(std::shared_ptr<HttpClientLog> log) { m_clientLog = std::move(log); }
+    const std::shared_ptr<HttpClientLog>& clientLog() const { return m_clientLog; }
     void setSecure(bool secure) { m_secure = secure; }
     // The connection is TLS.
     bool isSecure() const { return m_secure; }
@@ -122,5 +126,6 @@ private:
     int m_errorStatus = 0;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
+    std::shared_ptr<HttpClientLog> m_clientLog;
     bool m_secure = false;
 };

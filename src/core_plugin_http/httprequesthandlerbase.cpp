@@ -1,6 +1,9 @@
 #include "httprequesthandlerbase.h"
 
+#include "channels/qchannelinfo.h"
+#include "devices/qconfigiteminfo.h"
 #include "httpanonymoususer.h"
+#include "httpclientlog.h"
 #include "httploginthrottle.h"
 #include "httprequest.h"
 #include "httpresponse.h"
@@ -15,8 +18,6 @@
 #include "interfaces/ifusermanager.h"
 #include "interfaces/ifvideochannelservice.h"
 #include "qassert.h"
-#include "channels/qchannelinfo.h"
-#include "devices/qconfigiteminfo.h"
 #include "texts/qstringhelpers.h"
 
 #include <QtCore/QSet>
@@ -66,6 +67,8 @@ void HttpRequestHandlerBase::serve(HttpRequest* request, HttpResponse* response)
 {
     if (!request || !response)
         return;
+    m_client = request->peerAddress().toString();
+    m_clientLog = request->clientLog();
     QIfPtr<IfUnknownObject> user;
     if (!authenticateRequest(*request, &user)) {
         response->setStatus(401, "Unauthorized");
@@ -200,20 +203,20 @@ void HttpRequestHandlerBase::refuse(HttpResponse* response, int code, const QByt
 
 void HttpRequestHandlerBase::logInfo(const QString& text) const
 {
-    if (m_app && m_app->log())
-        m_app->log()->info(text, QStringLiteral("Http%1").arg(m_number), kCategory);
+    if (m_app)
+        HttpClientLog::info(
+            m_clientLog.get(), m_app->log(), m_client, text, QStringLiteral("Http%1").arg(m_number), kCategory);
 }
 
 void HttpRequestHandlerBase::logWarning(const QString& text) const
 {
-    if (m_app && m_app->log())
-        m_app->log()->warning(text, QStringLiteral("Http%1").arg(m_number), kCategory);
+    if (m_app) {
+        HttpClientLog::warning(
+            m_clientLog.get(), m_app->log(), m_client, text, QStringLiteral("Http%1").arg(m_number), kCategory);
+    }
 }
 
-QString HttpRequestHandlerBase::shownText(const QString& text)
-{
-    return QStringHelpers::escapedControls(QStringHelpers::boundedText(text, 100));
-}
+QString HttpRequestHandlerBase::shownText(const QString& text) { return QStringHelpers::shownText(text); }
 
 QByteArray HttpRequestHandlerBase::apiName(const HttpRequest& request) { return request.getPath().mid(5); }
 

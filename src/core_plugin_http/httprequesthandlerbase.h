@@ -7,6 +7,9 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <memory>
+
+class HttpClientLog;
 class IfApp;
 class IfAudioChannel;
 class IfObjectProxy;
@@ -96,6 +99,9 @@ protected:
     QCoreCallback m_callback;
     HttpResponse* m_response = nullptr;
     QIfPtr<IfUnknownObject> m_user;
+    // The request's peer address, which the log counts this handler's lines to.
+    QString m_client;
+    std::shared_ptr<HttpClientLog> m_clientLog;
 
 private:
     template <class I> bool findChannel(const HttpRequest& request, QIfPtr<I>* channel) const;

@@ -94,10 +94,11 @@ void HttpRequestHandlerSchema::sendSchema(HttpRequest* request, HttpResponse* re
     }
     if (m_jsonMode) {
         const QJsonDocument document(shown->toJson());
-        if (m_app->log())
-            m_app->log()->info(QString::fromUtf8(document.toJson(QJsonDocument::Indented)), QString(),
-                QStringLiteral("Core"));
-        response->write(document.toJson(QJsonDocument::Compact), true);
+        const QByteArray answer = document.toJson(QJsonDocument::Compact);
+        // The answer itself is the client's to read; a line of it per request would fill the log.
+        logInfo(
+            QStringLiteral("Schema of %1: %2 bytes of JSON").arg(shownText(shown->id())).arg(answer.size()));
+        response->write(answer, true);
         return;
     }
     response->write(schema.toUtf8(), true);

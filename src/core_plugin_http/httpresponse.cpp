@@ -1,5 +1,6 @@
 #include "httpresponse.h"
 
+#include "httpclientlog.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "qassert.h"
@@ -113,6 +114,7 @@ void HttpResponse::setDrainHandler(std::function<void()> handler)
 
 void HttpResponse::log(const QString& text) const
 {
-    if (m_app && m_app->log())
-        m_app->log()->info(text, QString("Http%1 res").arg(m_number), "Core");
+    if (m_app)
+        HttpClientLog::info(
+            m_clientLog, m_app->log(), m_client, text, QString("Http%1 res").arg(m_number), "Core");
 }

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+class HttpClientLog;
 class IfApp;
 
 class HttpResponse
@@ -64,8 +65,13 @@ public:
     void setDrainHandler(std::function<void()> handler);
 
     int number() const { return m_number; }
-    // Information entry with the source "Http%1 res".
+    // Information entry with the source "Http%1 res", counted to the client (HttpClientLog).
     void log(const QString& text) const;
+    void setClientLog(HttpClientLog* count, const QString& client)
+    {
+        m_clientLog = count;
+        m_client = client;
+    }
 
 private:
     QMap<QByteArray, QByteArray> m_headers;
@@ -77,6 +83,8 @@ private:
     bool m_streamMode = false;
     IfApp* m_app;
     int m_number;
+    HttpClientLog* m_clientLog = nullptr;
+    QString m_client;
     std::function<void()> m_drainHandler;
     QMetaObject::Connection m_drainConnection;
 };

@@ -113,6 +113,35 @@ TEST(HttpLoginThrottle, KeepsAtMostItsBoundOfPairs)
     EXPECT_LE(throttle.count(), HttpLoginThrottle::MaxEntries);
 }
 
+TEST(HttpLoginThrottle, ABlockedPairOutlivesAFloodOfOtherFailures)
+{
+    qint64 now = 0;
+    HttpLoginThrottle throttle([&] { return now; });
+    const QString a = QStringLiteral("10.0.0.1");
+    const QString admin = QStringLiteral("administrator");
+    for (int i = 0; i < 9; ++i)
+        throttle.failed(a, admin);
+    const qint64 blocked = throttle.delay(a, admin);
+    EXPECT_GT(blocked, 50000);
+    // Other names from the same address, each failed once, then each failed into its own block.
+    for (const int rounds : { 1, HttpLoginThrottle::FreeFailures }) {
+        for (int i = 0; i <= HttpLoginThrottle::MaxEntries; ++i) {
+            for (int r = 0; r < rounds; ++r)
+                throttle.failed(a, QStringLiteral("guess%1").arg(i));
+        }
+        ++now;
+        EXPECT_EQ(throttle.delay(a, admin), blocked - now) << rounds;
+        EXPECT_LE(throttle.count(), HttpLoginThrottle::MaxEntries) << rounds;
+    }
+    // The table holds blocked pairs only: a name it has no room for is not checked either.
+    EXPECT_GT(throttle.delay(a, QStringLiteral("new-name")), 0);
+    // The administrator's count went on: the block after the next failure is the longest.
+    now += HttpLoginThrottle::MaxDelayMsec;
+    EXPECT_EQ(throttle.delay(a, QStringLiteral("new-name")), 0);
+    throttle.failed(a, admin);
+    EXPECT_EQ(throttle.delay(a, admin), HttpLoginThrottle::MaxDelayMsec);
+}
+
 // A handler that only answers 200, to reach the base's helpers.
 class ProbeHandler : public HttpRequestHandlerBase
 {

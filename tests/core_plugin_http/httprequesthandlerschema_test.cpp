@@ -1,5 +1,6 @@
 #include "httprequesthandlertestfixture.h"
 
+#include "httpclientlog.h"
 #include "httprequesthandlerschema.h"
 #include "interfaces/ifdeviceinfo.h"
 
@@ -203,3 +204,33 @@ TEST_F(HttpSchemas, TheSchemaIsTheDevicesAsTheUserMaySeeIt)
 }
 
 } // namespace
+
+// One client asking again and again on one connection: every request is answered, the log gets a
+// short line or two of each until the client's count is used up, and no answer in it.
+TEST_F(HttpSchemas, AFloodOfOneClientsRequestsWritesABoundedCountOfShortLines)
+{
+    const int requests = 400;
+    QByteArray pipelined;
+    for (int i = 0; i < requests; ++i) {
+        pipelined += "GET /api/schema?device=hux HTTP/1.1\r\nHost: x\r\nAccept: application/json\r\n"
+                     "Authorization: "
+            + basicAuth("root", "pw") + "\r\n\r\n";
+    }
+    log.clear();
+    const std::unique_ptr<QTcpSocket> socket = openStream(pipelined);
+    ASSERT_TRUE(socket);
+    QByteArray received;
+    const auto answered = [&](const QByteArray& r) {
+        return r.count("HTTP/1.1 200") >= requests && r.count("\"cam3\"") >= requests;
+    };
+    ASSERT_TRUE(readUntil(socket.get(), &received, answered)) << received.count("HTTP/1.1 200");
+    EXPECT_EQ(received.count("\"cam3\""), requests);
+
+    const QList<FakeLog::Line> lines = log.lines();
+    EXPECT_GT(lines.size(), 3);
+    EXPECT_LE(lines.size(), HttpClientLog::LinesPerWindow);
+    for (const FakeLog::Line& line : lines) {
+        EXPECT_LE(line.text.size(), 200) << line.text.left(200).toStdString();
+        EXPECT_FALSE(line.text.contains(QLatin1String("cam3"))) << line.text.left(200).toStdString();
+    }
+}

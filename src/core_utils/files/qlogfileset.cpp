@@ -110,7 +110,8 @@ void QLogFileSet::write(const QString& text, const QString& source, const QStrin
         m_lines.removeFirst();
         ++m_droppedLines;
     }
-    const QByteArray bytes = entry.toLatin1();
+    // escapedControls left no lone surrogate: every entry is whole UTF-8.
+    const QByteArray bytes = entry.toUtf8();
     if (m_file) {
         m_file->write(bytes);
         m_file->flush();

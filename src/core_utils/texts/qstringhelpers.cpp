@@ -38,19 +38,31 @@ QString boundedText(const QString& text, int maxChars)
 
 QString escapedControls(const QString& text)
 {
-    const auto isControl = [](ushort u) {
-        return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    // A surrogate without its other half has no UTF-8 form: the log file would get a "?" for it.
+    const auto isLone = [&](int i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate())
+            return i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate();
+        if (c.isLowSurrogate())
+            return i == 0 || !text.at(i - 1).isHighSurrogate();
+        return false;
     };
-    const auto first
-        = std::find_if(text.cbegin(), text.cend(), [&](QChar c) { return isControl(c.unicode()); });
-    if (first == text.cend())
+    const auto isControl = [&](int i) {
+        const ushort u = text.at(i).unicode();
+        return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029
+            || isLone(i);
+    };
+    int first = 0;
+    while (first < text.size() && !isControl(first))
+        ++first;
+    if (first == text.size())
         return text;
-    QString out = text.left(int(first - text.cbegin()));
+    QString out = text.left(first);
     out.reserve(text.size() + 16);
-    for (auto it = first; it != text.cend(); ++it) {
-        const ushort u = it->unicode();
-        if (!isControl(u))
-            out += *it;
+    for (int i = first; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (!isControl(i))
+            out += text.at(i);
         else if (u == '\n')
             out += QLatin1String("\\n");
         else if (u == '\r')
@@ -62,6 +74,64 @@ QString escapedControls(const QString& text)
     }
     return out;
 }
+
+QString shownText(const QString& text, int maxChars)
+{
+    return escapedControls(boundedText(text, maxChars));
+}
+
+QString wireText(const char* data, int size)
+{
+    const auto* bytes = reinterpret_cast<const uchar*>(data);
+    QString out;
+    out.reserve(size);
+    int i = 0;
+    while (i < size) {
+        const uchar b = bytes[i];
+        // The length of a well-formed sequence starting here and its smallest code point: overlong
+        // forms, surrogates and values past U+10FFFF are not UTF-8.
+        int length = 0;
+        uint code = 0;
+        uint least = 0;
+        if (b < 0x80) {
+            length = 1;
+            code = b;
+        } else if (b >= 0xc2 && b <= 0xdf) {
+            length = 2;
+            code = b & 0x1fu;
+            least = 0x80;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            length = 3;
+            code = b & 0x0fu;
+            least = 0x800;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            length = 4;
+            code = b & 0x07u;
+            least = 0x10000;
+        }
+        bool whole = length > 0 && i + length <= size;
+        for (int k = 1; whole && k < length; ++k) {
+            whole = (bytes[i + k] & 0xc0) == 0x80;
+            code = (code << 6) | (bytes[i + k] & 0x3fu);
+        }
+        whole = whole && code >= least && code <= 0x10ffff && (code < 0xd800 || code > 0xdfff);
+        if (!whole) {
+            out += QStringLiteral("\\x%1").arg(uint(b), 2, 16, QLatin1Char('0'));
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            out += QChar(QChar::highSurrogate(code));
+            out += QChar(QChar::lowSurrogate(code));
+        } else {
+            out += QChar(ushort(code));
+        }
+        i += length;
+    }
+    return out;
+}
+
+QString wireText(const QByteArray& bytes) { return wireText(bytes.constData(), bytes.size()); }
 
 QString connectionStateName(int index)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 // Texts shared by the HTTP API (connection state names) and the server tree ("/"-separated
@@ -27,7 +28,15 @@ QString boundedText(const QString& text, int maxChars);
 
 // The text with its control characters written out, so that a peer's text shown in a line (a log
 // entry, a refusal's reason) stays on it and moves no terminal's cursor: "\n", "\r", "\xHH" for the
-// rest of C0 (the tab stays), DEL and C1, "\u2028" and "\u2029" (line breaks to a text view).
+// rest of C0 (the tab stays), DEL and C1, "\u2028" and "\u2029" (line breaks to a text view), and
+// "\ud800" for a surrogate without its other half (it has no UTF-8 form).
 QString escapedControls(const QString& text);
+// Outside text as a refusal or a log line quotes it: cut at maxChars whole characters
+// (boundedText), then its controls written out (escapedControls).
+QString shownText(const QString& text, int maxChars = 100);
+// A peer's bytes as text: well-formed UTF-8 decoded, every other byte written "\xHH", so that a log
+// line of them is UTF-8 and shows what came. NULs are kept (escapedControls writes them out).
+QString wireText(const char* data, int size);
+QString wireText(const QByteArray& bytes);
 
 } // namespace QStringHelpers

@@ -69,7 +69,7 @@ TEST_F(LogFileSetTest, LongValuesAreNotCutAndPlaceholdersStayLiteral)
         entry(source.toLatin1(), category.toLatin1(), "value %1 and %2") + entry("src %1", "cat %2", "x"));
 }
 
-TEST_F(LogFileSetTest, OneEntryPerCallWrittenInLatin1)
+TEST_F(LogFileSetTest, OneEntryPerCallWrittenInUtf8)
 {
     auto set = makeSet();
     // Line breaks at the ends are dropped, those inside stay escaped in the one entry.
@@ -80,7 +80,8 @@ TEST_F(LogFileSetTest, OneEntryPerCallWrittenInLatin1)
     set->write(QStringLiteral("\r\n\n"), QStringLiteral("S"), QStringLiteral("C"));
     set->write(QStringLiteral("\ntab\there \r\n"), QStringLiteral("S"), QStringLiteral("C"));
     EXPECT_EQ(readFile(path("log1.txt")),
-        entry("S", "C", "a\\r\\n\\r\\nb\\nc") + entry("S", "C", "Gr\xfc\xdf ? ??")
+        entry("S", "C", "a\\r\\n\\r\\nb\\nc")
+            + entry("S", "C", "Gr\xc3\xbc\xc3\x9f \xe2\x82\xac \xf0\x9f\x98\x80")
             + entry("S", "C", "tab\there "));
     EXPECT_EQ(set->lines(0, nullptr), 3);
 }
@@ -116,8 +117,12 @@ TEST_F(LogFileSetTest, HostileTextsStayInTheirOwnEntry)
                               "b\xe2\x80\xa9"
                               "c"),
             "a\\u2028b\\u2029c" },
-        { "Latin-1 letters and a no-break space stay", QString::fromUtf8("caf\xc3\xa9\xc2\xa0\xc3\xbf"),
-            "caf\xe9\xa0\xff" },
+        { "letters and a no-break space stay, in UTF-8",
+            QString::fromUtf8("caf\xc3\xa9\xc2\xa0\xc3\xbf Brama \xc5\x81\xc3\xb3""d\xc5\xba \xce\xa9"),
+            "caf\xc3\xa9\xc2\xa0\xc3\xbf Brama \xc5\x81\xc3\xb3""d\xc5\xba \xce\xa9" },
+        { "a surrogate without its other half", QString(QChar(0xd800)) + QStringLiteral("a")
+                + QChar(0xdc01) + QString::fromUtf8("\xf0\x9f\x98\x80"),
+            "\\ud800a\\udc01\xf0\x9f\x98\x80" },
         { "a backslash stays as typed", QStringLiteral("C:\\new\\x41"), "C:\\new\\x41" },
     };
     auto set = makeSet();
@@ -138,17 +143,21 @@ TEST_F(LogFileSetTest, HostileTextsStayInTheirOwnEntry)
         const QByteArray& line = lines.at(i);
         SCOPED_TRACE(i < int(std::size(cases)) ? cases[i].name : "source and category");
         ASSERT_TRUE(line.endsWith('\r'));
-        for (int k = 0; k + 1 < line.size(); ++k) {
-            const uchar b = uchar(line.at(k));
-            EXPECT_FALSE((b < 0x20 && b != '\t') || (b >= 0x7f && b <= 0x9f))
-                << "byte " << int(b) << " at " << k;
+        const QString text = QString::fromUtf8(line.left(line.size() - 1));
+        for (int k = 0; k < text.size(); ++k) {
+            const ushort u = text.at(k).unicode();
+            EXPECT_FALSE((u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f) || u == 0xfffd)
+                << "character " << int(u) << " at " << k;
         }
     }
     // The lines kept for the console are the same entries.
     QStringList kept;
     set->lines(0, &kept);
     ASSERT_EQ(kept.size(), int(std::size(cases)) + 1);
-    EXPECT_EQ(kept.join(QString()).toLatin1(), expected);
+    EXPECT_EQ(kept.join(QString()).toUtf8(), expected);
+    // grep and every UTF-8 reader take the file as text.
+    EXPECT_EQ(QString::fromUtf8(file).toUtf8(), file);
+    EXPECT_FALSE(QString::fromUtf8(file).contains(QChar::ReplacementCharacter));
 }
 
 TEST_F(LogFileSetTest, RotatesThroughFourFilesThenShifts)
@@ -306,7 +315,7 @@ TEST_F(LogFileSetTest, EchoPrintsTheSameBytes)
     set->write(QString::fromUtf8("a\n\xc3\xa9\xe2\x82\xac"), QStringLiteral("S"), QStringLiteral("C"));
     std::fflush(stdout);
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    const QByteArray expected = entry("S", "C", "a\\n\xe9?");
+    const QByteArray expected = entry("S", "C", "a\\n\xc3\xa9\xe2\x82\xac");
     EXPECT_EQ(QByteArray::fromStdString(printed), expected);
     EXPECT_EQ(readFile(path("log1.txt")), expected);
 }

@@ -88,3 +88,42 @@ TEST(QStringHelpers, DisplayPathTranslatesEachSection)
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(displayPath(QStringLiteral("Group A / Site 1")), QStringLiteral("Group A / Site 1"));
 }
+
+// A peer's bytes as a log line: what is UTF-8 reads as its letters, every other byte as "\xHH", so
+// the file stays UTF-8 and shows what came.
+TEST(QStringHelpers, WireTextKeepsUtf8AndWritesOtherBytesOut)
+{
+    const struct
+    {
+        const char* name;
+        QByteArray wire;
+        QString text;
+    } cases[] = {
+        { "ASCII", "GET / HTTP/1.1", QStringLiteral("GET / HTTP/1.1") },
+        { "letters of two, three and four bytes",
+            "\xc5\x81\xc3\xb3" "d\xc5\xba \xce\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", QString::fromUtf8("\xc5\x81\xc3\xb3" "d\xc5\xba \xce\xa9 \xe2\x82\xac \xf0\x9f\x98\x80") },
+        { "Latin-1 bytes 0xa0 to 0xff", "caf\xe9\xa0\xff", QStringLiteral("caf\\xe9\\xa0\\xff") },
+        { "a lone continuation byte", "a\x80" "b", QStringLiteral("a\\x80b") },
+        { "a sequence cut by the end", "a\xe2\x82", QStringLiteral("a\\xe2\\x82") },
+        { "a sequence cut by another letter", "\xe2\x82" "a", QStringLiteral("\\xe2\\x82a") },
+        { "an overlong slash", "\xc0\xaf\xe0\x80\xaf", QStringLiteral("\\xc0\\xaf\\xe0\\x80\\xaf") },
+        { "an encoded surrogate", "\xed\xa0\x80", QStringLiteral("\\xed\\xa0\\x80") },
+        { "past U+10FFFF", "\xf4\x90\x80\x80\xf5\x80", QStringLiteral("\\xf4\\x90\\x80\\x80\\xf5\\x80") },
+        { "the largest code point", "\xf4\x8f\xbf\xbf", QString::fromUtf8("\xf4\x8f\xbf\xbf") },
+        { "a NUL is kept for the escaping", QByteArray("a\0b", 3), QString::fromLatin1("a\0b", 3) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(wireText(c.wire), c.text);
+    }
+}
+
+// A surrogate without its other half has no UTF-8 form; a whole pair is a letter.
+TEST(QStringHelpers, EscapedControlsWritesOutLoneSurrogates)
+{
+    const QString pair = QString::fromUtf8("\xf0\x9f\x98\x80");
+    EXPECT_EQ(escapedControls(pair), pair);
+    EXPECT_EQ(escapedControls(QString(QChar(0xd83d)) + QStringLiteral("x")), QStringLiteral("\\ud83dx"));
+    EXPECT_EQ(escapedControls(QStringLiteral("x") + QChar(0xde00)), QStringLiteral("x\\ude00"));
+    EXPECT_EQ(escapedControls(QString(QChar(0xde00)) + pair.at(0)), QStringLiteral("\\ude00\\ud83d"));
+}
