@@ -3,7 +3,9 @@
 // commands of the storage object.
 
 #include "archive/qarchivemessages.h"
+#include "texts/qstringhelpers.h"
 #include "ifapp.h"
+#include "interfaces/ifarchiveplugin.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "ifiomanager.h"
@@ -62,12 +64,12 @@ QArchiveLocalStream* QArchiveStorageController::channelStream(const QString& id)
     return it == m_channels.end() ? nullptr : it->second.stream.get();
 }
 
-std::unique_ptr<QArchiveChannelWriter> QArchiveStorageController::makeWriter(
-    const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly)
+std::unique_ptr<QArchiveChannelWriter> QArchiveStorageController::makeWriter(const QString& id, int stream,
+    int mode, bool disconnect, qint64 queueSize, bool keyOnly, std::shared_ptr<QArchiveRecordRequests> requests)
 {
     const int size = int(std::min<qint64>(std::max<qint64>(queueSize, 0), std::numeric_limits<int>::max()));
     return std::make_unique<QArchiveChannelWriter>(
-        m_app, m_storage, id, m_queue, stream, mode, disconnect, size, keyOnly);
+        m_app, m_storage, id, m_queue, stream, mode, disconnect, size, keyOnly, m_clock, std::move(requests));
 }
 
 // The register makes a device it is asked for by reference, so names and titles are read through
@@ -100,7 +102,8 @@ bool QArchiveStorageController::createChannel(
         return false;
     setChannelArchived(id, true);
     Channel channel;
-    channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly);
+    channel.requests = std::make_shared<QArchiveRecordRequests>();
+    channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly, channel.requests);
     channel.stream = std::make_unique<QArchiveLocalStream>(
         m_app, m_storage, id, m_queue, m_player, channel.writer.get());
     channel.map = std::make_unique<QArchiveLocalMap>(m_app, m_storage, id, m_queue, m_player);
@@ -123,7 +126,8 @@ bool QArchiveStorageController::updateChannel(
     m_storage->addChannel(id, channelTitle(id), -1);
     channel.stream->setWriter(nullptr);
     channel.writer.reset();
-    channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly);
+    // The requests stay the channel's: the scheduler's task records on through the new writer.
+    channel.writer = makeWriter(id, stream, mode, disconnect, queueSize, keyOnly, channel.requests);
     channel.stream->setWriter(channel.writer.get());
     return true;
 }
@@ -248,6 +252,63 @@ void QArchiveStorageController::clearChannels()
     m_channels.clear();
 }
 
+QString QArchiveStorageController::channelProblem(const QString& id, Channel* channel, qint64 now)
+{
+    const QArchiveChannelWriter* writer = channel->writer.get();
+    // A picture is due only of a channel asked to record every picture whose camera is there.
+    const bool wanted = writer && writer->hasChannel() && !writer->isCameraGone()
+        && effectiveRecordMode(*channel->requests, now) == IfArchivePlugin::RecModeAllFrames;
+    if (!wanted) {
+        channel->wantedSince = 0;
+        return QString();
+    }
+    if (channel->wantedSince == 0)
+        channel->wantedSince = now;
+    const qint64 bound = RecordBoundMs + writer->queueLength() * 1000;
+    // A camera that sends nothing says so in its own state.
+    if (writer->isSubscribed() && now - writer->lastArrival() > bound)
+        return QString();
+    if (now - std::max(writer->lastWritten(), channel->wantedSince) <= bound)
+        return QString();
+    QString reason;
+    if (!writer->hasStorageWriter())
+        reason = QObject::tr("the archive has no writer for it");
+    else if (writer->effectiveMode() != IfArchivePlugin::RecModeAllFrames)
+        reason = QObject::tr("its writer is not asked to record");
+    else if (!writer->isSubscribed())
+        reason = QObject::tr("its writer takes no pictures from the camera");
+    else if (writer->lastWriteRefused())
+        reason = QObject::tr("the archive refuses its pictures");
+    else
+        reason = QObject::tr("its pictures are not written");
+    const QString title = channelTitle(id);
+    return QObject::tr("Not recording %1: %2, no picture written for over %3 s while its camera sends them.")
+        .arg(title.isEmpty() ? id : QStringLiteral("%1 (%2)").arg(title, id), reason)
+        .arg(bound / 1000);
+}
+
+void QArchiveStorageController::checkRecording()
+{
+    const qint64 now = m_clock.now();
+    QStringList problems;
+    for (auto& entry : m_channels) {
+        Channel& channel = entry.second;
+        const QString problem = channelProblem(entry.first, &channel, now);
+        if (problem != channel.problem) {
+            if (!problem.isEmpty())
+                warning(problem);
+            else
+                info(QObject::tr("Channel %1 records again.").arg(entry.first));
+        }
+        channel.problem = problem;
+        if (!problem.isEmpty())
+            problems << problem;
+    }
+    m_state.setChannelProblem(problems.join(QLatin1Char(' ')));
+    if (m_storage && m_storage->isOpen())
+        m_check.schedule(RecordCheckMs);
+}
+
 void QArchiveStorageController::notifyChannelListChanged()
 {
     IfIoManager* messages = m_app ? m_app->ioManager() : nullptr;
@@ -272,7 +333,7 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
 {
     const QArchiveChannelInfo& info = cmd->req().info;
     if (!QChannelInfo().parse(info.id)) {
-        refuse(cmd, QObject::tr("Not a channel: %1").arg(info.id.left(100)));
+        refuse(cmd, QObject::tr("Not a channel: %1").arg(QStringHelpers::shownText(info.id)));
         return;
     }
     if (!m_storage || !m_storage->isOpen()) {
@@ -296,7 +357,7 @@ void QArchiveStorageController::delChannel(int, IfArchiveDelChannel* cmd)
 {
     // Nothing removed is no success: the caller's channel was never recorded here.
     if (!QChannelInfo().parse(cmd->req().id)) {
-        refuse(cmd, QObject::tr("Not a channel: %1").arg(cmd->req().id.left(100)));
+        refuse(cmd, QObject::tr("Not a channel: %1").arg(QStringHelpers::shownText(cmd->req().id)));
         return;
     }
     const QString id = archiveChannelId(cmd->req().id);

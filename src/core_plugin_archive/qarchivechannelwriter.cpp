@@ -32,6 +32,25 @@ bool isKey(IfFrame* frame) { return frame->meta()->frameType() == IfFrameMeta::K
 
 } // namespace
 
+int effectiveRecordMode(const QArchiveRecordRequests& requests, qint64 now, qint64* expiry)
+{
+    int mode = IfArchivePlugin::RecModeDisabled;
+    qint64 end = 0;
+    for (const QArchiveRecordRequest& request : requests) {
+        if (request.expiry < now)
+            continue;
+        if (request.mode < mode) {
+            mode = request.mode;
+            end = request.expiry;
+        } else if (request.mode == mode) {
+            end = std::max(end, request.expiry);
+        }
+    }
+    if (expiry)
+        *expiry = mode == IfArchivePlugin::RecModeDisabled ? 0 : end;
+    return mode;
+}
+
 QArchivePrealarmQueue::QArchivePrealarmQueue(qint64 queueSize, bool keyOnly, qint64 maximum)
     : m_length(std::max<qint64>(0, std::min(std::max<qint64>(queueSize, 0), maximum)))
     , m_keyOnly(keyOnly)
@@ -132,7 +151,7 @@ void QArchivePrealarmQueue::clear()
 
 QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
     IfTaskScheduler* queue, int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
-    const QArchiveClock& clock)
+    const QArchiveClock& clock, std::shared_ptr<QArchiveRecordRequests> requests)
     : m_app(app)
     , m_callback(queue)
     , m_channelId(channelId)
@@ -140,6 +159,7 @@ QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* stora
     , m_disconnect(disconnect)
     , m_recordMode(recordMode)
     , m_queueSize(queueSize)
+    , m_requests(requests ? std::move(requests) : std::make_shared<QArchiveRecordRequests>())
     , m_clock(clock)
     , m_drainTask(queue)
 {
@@ -154,8 +174,11 @@ QArchiveChannelWriter::QArchiveChannelWriter(IfApp* app, IfArchiveStorage* stora
             maximum = value;
     }
     m_queue = std::make_unique<QArchivePrealarmQueue>(queueSize, keyOnly, maximum);
+    // The channel's own mode is its request; a mode changed to none withdraws it.
     if (recordMode != IfArchivePlugin::RecModeDisabled)
         setRequest(QString(), 0, recordMode, false);
+    else
+        m_requests->remove(QString());
 
     QChannelInfo info(channelId);
     info.archive = false;
@@ -199,7 +222,7 @@ void QArchiveChannelWriter::setRequest(const QString& id, qint64 seconds, int mo
 {
     // Huge times would overflow the expiry; the longest request is the permanent one.
     const qint64 span = seconds > 0 ? std::min(seconds, PermanentSeconds) : PermanentSeconds;
-    m_requests.insert(id, Request { m_clock.now() + span * 1000, mode, ignoreLimits });
+    m_requests->insert(id, QArchiveRecordRequest { m_clock.now() + span * 1000, mode, ignoreLimits });
     recompute();
 }
 
@@ -212,7 +235,7 @@ bool QArchiveChannelWriter::recordStart(const QArchiveRecordInfo& req)
     if (!valid)
         return false;
     if (req.mode == IfArchivePlugin::RecModeDisabled) {
-        m_requests.remove(req.id);
+        m_requests->remove(req.id);
         recompute();
     } else {
         setRequest(req.id, req.time, req.mode, req.ignoreLimits);
@@ -282,23 +305,14 @@ void QArchiveChannelWriter::recordStartMessage(IfArchiveRecordStartMsg* msg)
 
 void QArchiveChannelWriter::recompute()
 {
-    m_effectiveMode = IfArchivePlugin::RecModeDisabled;
-    m_effectiveExpiry = 0;
     const qint64 now = m_clock.now();
-    for (auto it = m_requests.begin(); it != m_requests.end();) {
+    for (auto it = m_requests->begin(); it != m_requests->end();) {
         if (it->expiry < now)
-            it = m_requests.erase(it);
+            it = m_requests->erase(it);
         else
             ++it;
     }
-    for (const Request& request : qAsConst(m_requests)) {
-        if (request.mode < m_effectiveMode) {
-            m_effectiveMode = request.mode;
-            m_effectiveExpiry = request.expiry;
-        } else if (request.mode == m_effectiveMode) {
-            m_effectiveExpiry = std::max(m_effectiveExpiry, request.expiry);
-        }
-    }
+    m_effectiveMode = effectiveRecordMode(*m_requests, now, &m_effectiveExpiry);
     if (!m_channel)
         return;
     // Without disconnect the writer stays subscribed for its pre-alarm, as long as its camera is there.
@@ -360,8 +374,11 @@ void QArchiveChannelWriter::onFrame(IfFrame* frame, int id)
 
 void QArchiveChannelWriter::write(IfFrame* frame)
 {
-    if (m_storageWriter)
-        m_storageWriter->write(frame);
+    if (!m_storageWriter)
+        return;
+    m_writeRefused = !m_storageWriter->write(frame);
+    if (!m_writeRefused)
+        m_lastWritten = m_clock.now();
 }
 
 void QArchiveChannelWriter::writeOneDue()

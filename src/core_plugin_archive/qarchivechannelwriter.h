@@ -20,6 +20,21 @@ class IfTaskScheduler;
 class IfVideoChannel;
 struct QArchiveRecordInfo;
 
+// One record request: until when (monotonic milliseconds), in which mode.
+struct QArchiveRecordRequest
+{
+    qint64 expiry;
+    int mode;
+    bool ignoreLimits;
+};
+// The record requests of one archive channel by requester (the channel's own mode under the empty
+// id). The channel table keeps them across the channel's writers: a writer made for changed
+// settings goes on with the requests of the one before.
+using QArchiveRecordRequests = QMap<QString, QArchiveRecordRequest>;
+// The mode the requests ask for at now (the lowest one that has not expired), RecModeDisabled for
+// none; expiry is the latest end of the requests of that mode.
+int effectiveRecordMode(const QArchiveRecordRequests& requests, qint64 now, qint64* expiry = nullptr);
+
 // The last seconds of one camera stream, oldest first, always starting at a key frame. Frames at or
 // before the release time are due for writing.
 class QArchivePrealarmQueue
@@ -85,7 +100,8 @@ public:
 
     QArchiveChannelWriter(IfApp* app, IfArchiveStorage* storage, const QString& channelId,
         IfTaskScheduler* queue, int stream, int recordMode, bool disconnect, int queueSize, bool keyOnly,
-        const QArchiveClock& clock = QArchiveClock::steady());
+        const QArchiveClock& clock = QArchiveClock::steady(),
+        std::shared_ptr<QArchiveRecordRequests> requests = nullptr);
     ~QArchiveChannelWriter();
     QArchiveChannelWriter(const QArchiveChannelWriter&) = delete;
     QArchiveChannelWriter& operator=(const QArchiveChannelWriter&) = delete;
@@ -113,13 +129,14 @@ public:
     bool isCameraGone() const { return m_cameraGone; }
     int effectiveMode() const { return m_effectiveMode; }
 
+    // What the channel table's record check reads: when (monotonic ms) the camera's last picture
+    // came and the storage last took one (0 for never), whether its last picture was refused.
+    qint64 lastArrival() const { return m_lastArrival; }
+    qint64 lastWritten() const { return m_lastWritten; }
+    bool lastWriteRefused() const { return m_writeRefused; }
+    bool hasStorageWriter() const { return m_storageWriter != nullptr; }
+
 private:
-    struct Request
-    {
-        qint64 expiry; // monotonic milliseconds
-        int mode;
-        bool ignoreLimits;
-    };
 
     void setRequest(const QString& id, qint64 seconds, int mode, bool ignoreLimits);
     void recompute();
@@ -152,7 +169,7 @@ private:
     bool m_subscribed = false;
     const int m_recordMode;
     const qint64 m_queueSize;
-    QMap<QString, Request> m_requests;
+    std::shared_ptr<QArchiveRecordRequests> m_requests;
     qint64 m_effectiveExpiry = 0;
     int m_effectiveMode = 2;
     std::unique_ptr<QArchivePrealarmQueue> m_queue;
@@ -160,6 +177,8 @@ private:
     QCoreTask m_drainTask;
     bool m_drainArmed = false;
     qint64 m_lastArrival = 0;
+    qint64 m_lastWritten = 0;
+    bool m_writeRefused = false;
     bool m_goneWarned = false;
     bool m_listed = true;
     // The camera left the list while this writer ran: nothing is taken from its stream.

@@ -27,6 +27,9 @@
 #include <climits>
 #include <cstring>
 
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 QArchiveStorageState::QArchiveStorageState(IfArchiveStorage* storage)
@@ -76,6 +79,33 @@ QString QArchiveStorageState::message() const
     return m_message;
 }
 
+void QArchiveStorageState::setChannelProblem(const QString& text)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_channelProblem = text;
+}
+
+QString QArchiveStorageState::channelProblem() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_channelProblem;
+}
+
+// Recording is well only while the storage says so and every channel asked to record is written.
+bool QArchiveStorageState::isRecOk() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_storage && m_storage->isOpen() && m_storage->isRecOk() && m_channelProblem.isEmpty();
+}
+
+// The storage's reason first: it stops every channel.
+QString QArchiveStorageState::recordProblem() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const QString storage = m_storage && m_storage->isOpen() ? m_storage->recordProblem() : QString();
+    return storage.isEmpty() && m_storage && m_storage->isOpen() ? m_channelProblem : storage;
+}
+
 #define Q_STATE_READ(type, name, fallback)                                                                   \
     type QArchiveStorageState::name() const                                                                  \
     {                                                                                                        \
@@ -93,8 +123,6 @@ QString QArchiveStorageState::message() const
 Q_STATE_READ(QString, path, QString())
 Q_STATE_READ(bool, isOpen, false)
 Q_STATE_OPEN_READ(bool, isReadOnly, false)
-Q_STATE_OPEN_READ(bool, isRecOk, false)
-Q_STATE_OPEN_READ(QString, recordProblem, QString())
 Q_STATE_OPEN_READ(QString, indexProblem, QString())
 Q_STATE_OPEN_READ(qint64, time1, 0)
 Q_STATE_OPEN_READ(qint64, time2, 0)
@@ -128,10 +156,12 @@ QArchiveStorageController::QArchiveStorageController(IfApp* app, IfTaskScheduler
     , m_queue(queue)
     , m_device(device)
     , m_storageObject(storageObject)
+    , m_statusObject(statusObject)
     , m_storage(factory ? factory->createStorage() : nullptr)
     , m_builder(factory ? factory->createBuilder() : nullptr)
     , m_retry(queue)
     , m_watch(queue)
+    , m_check(queue)
     , m_state(m_storage)
 {
     if (!m_storage)
@@ -149,6 +179,7 @@ QArchiveStorageController::QArchiveStorageController(IfApp* app, IfTaskScheduler
     Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::delChannel));
     Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::getChannel));
     Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::getChannels));
+    Q_VERIFY(m_proxy->registerHandlerForAdmin(this, &QArchiveStorageController::refuseCancel));
     Q_VERIFY(m_proxy->connectEx(m_app->objects(), storageObject));
     // clang-format on
     m_proxyStatus = std::make_unique<QObjectProxyObserver>(m_app->mainThread(), device);
@@ -171,6 +202,7 @@ QArchiveStorageController::~QArchiveStorageController()
     closeStorage();
     m_retry.cancel();
     m_watch.cancel();
+    m_check.cancel();
     if (m_builder)
         m_builder->destroy();
     m_builder = nullptr;
@@ -222,6 +254,8 @@ bool QArchiveStorageController::openStorage()
     info(QStringLiteral("Opening local archive: %1").arg(m_path));
     if (m_storage->open(m_path, false, this)) {
         scheduleWatch();
+        m_check.set(this, &QArchiveStorageController::checkRecording);
+        m_check.schedule(RecordCheckMs);
         const bool loaded = loadChannels();
         markKeptChannels();
         return loaded;
@@ -276,6 +310,8 @@ void QArchiveStorageController::closeStorage()
         m_storage->close();
     m_retry.cancel();
     m_watch.cancel();
+    m_check.cancel();
+    m_state.setChannelProblem(QString());
     m_recordProblem.clear();
     m_indexProblem.clear();
 }
@@ -360,6 +396,54 @@ qint64 mediaMegabytes(const QString& path)
     return (bytes + 0xFFFFF) / 0x100000;
 }
 
+// The kernel's own file systems: they take no media files (or not as a disk does), yet a folder
+// there exists and, for root, passes the access check.
+QString pseudoFileSystem(const QString& folder)
+{
+    struct statfs fs = {};
+    if (::statfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return QString();
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case BPF_FS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case SELINUX_MAGIC:
+    case NSFS_MAGIC:
+    case BINFMTFS_MAGIC:
+    case 0x62656570: // configfs
+    case 0x65735543: // fusectl
+    case 0x19800202: // mqueue
+        break;
+    default:
+        return QString();
+    }
+    const QString name = QString::fromLatin1(QStorageInfo(folder).fileSystemType());
+    return name.isEmpty() ? QStringLiteral("0x%1").arg(qulonglong(fs.f_type), 0, 16) : name;
+}
+
+// A file made, written and removed in the folder; the system's reason when that fails.
+QString testWrite(const QString& folder)
+{
+    const QByteArray name = QFile::encodeName(folder + QStringLiteral("/.archive-write-test-%1").arg(::getpid()));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    const char byte = 0;
+    int error = ::write(fd, &byte, 1) == 1 && ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    ::unlink(name.constData());
+    return error ? QString::fromLocal8Bit(std::strerror(error)) : QString();
+}
+
 } // namespace
 
 QString QArchiveStorageController::pathProblem(PathChange change, const QString& path, qint64 sizeMb)
@@ -400,17 +484,30 @@ QString QArchiveStorageController::pathProblem(PathChange change, const QString&
         return QObject::tr("The folder %1 does not exist.").arg(given);
     if (!folder.isDir())
         return QObject::tr("%1 is not a folder.").arg(given);
+    const QString pseudo = pseudoFileSystem(given);
+    if (!pseudo.isEmpty())
+        return QObject::tr("%1 is on the kernel's file system %2, which holds no recordings.").arg(given, pseudo);
     if (::access(QFile::encodeName(given).constData(), W_OK) != 0)
         return QObject::tr("The folder %1 cannot be written: %2").arg(given, QString::fromLocal8Bit(std::strerror(errno)));
-    if (change != PathChange::Resize)
+    // What the access check lets through (root on a read-only mount, a full disk) a write finds.
+    const QString unwritten = testWrite(given);
+    if (!unwritten.isEmpty())
+        return QObject::tr("The folder %1 cannot be written: %2").arg(given, unwritten);
+    const qint64 mb = 1048576;
+    const QStorageInfo disk(given);
+    if (change == PathChange::Add) {
+        // The smallest media file is a megabyte.
+        if (disk.isValid() && disk.isReady() && disk.bytesAvailable() < mb)
+            return QObject::tr("The disk of %1 has no room for one media file (%2 bytes free).")
+                .arg(given)
+                .arg(disk.bytesAvailable());
         return QString();
+    }
     if (sizeMb < 0)
         return QObject::tr("The size must not be negative.");
     // The files the path holds now are reused at the new size: its room is the free space and them.
-    const QStorageInfo disk(given);
     if (!disk.isValid() || !disk.isReady())
         return QString();
-    const qint64 mb = 1048576;
     const qint64 held = paths.value(given, 0);
     const qint64 room = disk.bytesAvailable() / mb + std::max<qint64>(held, 0);
     if (sizeMb > room)
@@ -428,21 +525,39 @@ bool QArchiveStorageController::sizeUnchanged(const QString& path, qint64 sizeMb
     return paths.contains(given) && paths.value(given) == sizeMb && mediaMegabytes(given) == sizeMb;
 }
 
+namespace {
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return ca.isEmpty() ? QDir::cleanPath(a) == QDir::cleanPath(b) : ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
 void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
 {
     QArchiveBusyScope busy(&m_state);
-    // A folder without an archive would not open: the one that records is left as it is.
+    // What would not open is refused before the close: the archive that records is left as it
+    // is, and no path is stored.
     const QString path = cmd->req().masterPath;
-    if (!path.isEmpty() && m_storage && !m_storage->exists(path)) {
-        refuse(cmd, QObject::tr("There is no archive in %1.").arg(path.left(MaxPathBytes)));
-        return;
-    }
-    closeStorage();
-    setPath(cmd->req().masterPath);
-    if (m_path.isEmpty()) {
+    if (path.trimmed().isEmpty()) {
         refuse(cmd, QObject::tr("The path is empty."));
         return;
     }
+    if (m_storage && !m_storage->exists(path)) {
+        refuse(cmd, QObject::tr("There is no archive in %1.").arg(path.left(MaxPathBytes)));
+        return;
+    }
+    // The archive open already: it records on, as it is.
+    if (m_storage && m_storage->isOpen() && samePath(path, m_path)) {
+        const QString text = QObject::tr("The archive %1 is open already.").arg(m_path);
+        info(text);
+        cmd->setResult(true);
+        return;
+    }
+    closeStorage();
+    setPath(path);
     m_lastError.clear();
     if (openStorage())
         cmd->setResult(true);
@@ -569,6 +684,16 @@ void QArchiveStorageController::delPath(int, IfArchiveDelPath* cmd)
 void QArchiveStorageController::setPathSize(int, IfArchiveSetPathSize* cmd)
 {
     finishPathChange(cmd, PathChange::Resize, cmd->req().path, cmd->req().sizeMb);
+}
+
+void QArchiveStorageController::refuseCancel(int, IfArchiveCancelOperation* cmd)
+{
+    // Queued behind the operation it would cancel, it could only come after it.
+    const QString reason = QObject::tr("ArchiveCancelOperation goes to the archive's status object %1: "
+                                       "the storage object serves one operation at a time.")
+                               .arg(m_statusObject);
+    warning(QStringLiteral("%1 refused: %2").arg(QLatin1String(cmd->name()), reason));
+    cmd->setError(IfCmdBase::NotSupported, reason);
 }
 
 void QArchiveStorageController::cancelOperation(int, IfArchiveCancelOperation* cmd)

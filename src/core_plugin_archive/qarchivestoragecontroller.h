@@ -1,6 +1,8 @@
 #pragma once
 
 #include "interfaces/ifarchivestorage.h"
+#include "qarchivechannelwriter.h"
+#include "qarchiveclock.h"
 #include "tasks/qcoretask.h"
 
 #include <QtCore/QString>
@@ -26,7 +28,6 @@ class IfArchiveSetPathSize;
 class IfCmdBase;
 class IfSettings;
 class IfTaskScheduler;
-class QArchiveChannelWriter;
 class QArchiveLocalMap;
 class QArchiveLocalStream;
 class QObjectProxyObserver;
@@ -46,6 +47,9 @@ public:
     bool isCancelRequested() const;
     void setMessage(const QString& text);
     QString message() const;
+    // The channels the archive's own check finds not recorded, and why; empty while all record.
+    void setChannelProblem(const QString& text);
+    QString channelProblem() const;
 
     QString path() const;
     bool isOpen() const;
@@ -63,6 +67,7 @@ private:
     IfArchiveStorage* m_storage;
     mutable std::recursive_mutex m_mutex;
     QString m_message;
+    QString m_channelProblem;
     bool m_cancelRequested = false;
     bool m_busy = false;
 };
@@ -98,6 +103,11 @@ public:
     static constexpr qint64 WatchMs = 5000;
     // The longest data path the system takes (PATH_MAX less the terminator).
     static constexpr int MaxPathBytes = 4095;
+    // How often each channel's newest written picture is looked at.
+    static constexpr qint64 RecordCheckMs = 1000;
+    // A channel asked to record whose camera sends pictures is not recorded once its newest written
+    // picture is older than this and its pre-alarm seconds.
+    static constexpr qint64 RecordBoundMs = 4000;
 
     QArchiveStorageController(IfApp* app, IfTaskScheduler* queue, IfArchiveStorageFactory* factory,
         const QString& device, const QString& storageObject, const QString& statusObject, int player);
@@ -113,6 +123,8 @@ public:
     QString path() const { return m_path; }
     const QArchiveStorageState& state() const { return m_state; }
     bool hasRetry() const { return m_retry.task() != nullptr; }
+    // The clock of the writers and of the record check; set before start.
+    void setClock(const QArchiveClock& clock) { m_clock = clock; }
 
     // The channel table.
     QStringList channelIds() const;
@@ -133,6 +145,13 @@ public:
     // Handlers of the status object (main thread).
     void cancelOperation(int, IfArchiveCancelOperation* cmd);
     void getStatus(int, IfArchiveGetStatus* cmd);
+    // The storage object, which serves one operation at a time, says where a cancel goes.
+    void refuseCancel(int, IfArchiveCancelOperation* cmd);
+
+protected:
+    // A channel's writer, with the channel's record requests.
+    virtual std::unique_ptr<QArchiveChannelWriter> makeWriter(const QString& id, int stream, int mode,
+        bool disconnect, qint64 queueSize, bool keyOnly, std::shared_ptr<QArchiveRecordRequests> requests);
 
 private:
     struct Channel
@@ -140,11 +159,19 @@ private:
         std::unique_ptr<QArchiveChannelWriter> writer;
         std::unique_ptr<QArchiveLocalStream> stream;
         std::unique_ptr<QArchiveLocalMap> map;
+        std::shared_ptr<QArchiveRecordRequests> requests;
+        // The record check: since when it is asked to record, and why it is not recorded.
+        qint64 wantedSince = 0;
+        QString problem;
     };
     enum class PathChange { Add, Delete, Resize };
 
     bool openStorage();
     void retryOpen();
+    // Each channel asked to record whose camera sends pictures has written one within its bound;
+    // a change either way is logged once, and the state holds the channels not recorded.
+    void checkRecording();
+    QString channelProblem(const QString& id, Channel* channel, qint64 now);
     // Logs a stop of the recording (a warning, with its reason) and its end.
     void watchRecording();
     void scheduleWatch();
@@ -178,8 +205,6 @@ private:
     bool loadChannels();
     void clearChannels();
     void notifyChannelListChanged();
-    std::unique_ptr<QArchiveChannelWriter> makeWriter(
-        const QString& id, int stream, int mode, bool disconnect, qint64 queueSize, bool keyOnly);
 
     IfApp* const m_app;
     const int m_player;
@@ -187,6 +212,7 @@ private:
     IfTaskScheduler* const m_queue;
     const QString m_device;
     const QString m_storageObject;
+    const QString m_statusObject;
     QIfPtr<IfSettings> m_settings;
     std::unique_ptr<QObjectProxyObserver> m_proxy;
     std::unique_ptr<QObjectProxyObserver> m_proxyStatus;
@@ -194,6 +220,8 @@ private:
     IfArchiveStorageBuilder* m_builder = nullptr;
     QCoreTask m_retry;
     QCoreTask m_watch;
+    QCoreTask m_check;
+    QArchiveClock m_clock = QArchiveClock::steady();
     QString m_recordProblem;
     QString m_indexProblem;
     QArchiveStorageState m_state;

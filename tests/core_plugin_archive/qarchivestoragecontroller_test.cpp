@@ -305,13 +305,24 @@ TEST_F(ControllerTest, AFailedOpenIsRetriedUntilAnOpenCommandCancelsIt)
     engine.scheduler.advance(1);
     EXPECT_EQ(storage.opens, 2);
 
-    // An open command in between closes, stores the path and cancels the pending retry.
-    const auto open = command<IfArchiveOpen>();
-    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Failed);
-    EXPECT_FALSE(controller->hasRetry());
-    EXPECT_EQ(group()->value(QStringLiteral("path")).toString(), QString());
-    engine.scheduler.advance(3 * QArchiveStorageController::RetryMs);
+    // An empty open in between is refused before the close: the retry and the stored path stay.
+    group()->setValue(QStringLiteral("path"), archivePath);
+    const auto empty = command<IfArchiveOpen>();
+    EXPECT_EQ(send(kStorage, empty.get()), IfCmdBase::Failed);
+    EXPECT_EQ(empty->errorText(), QStringLiteral("The path is empty."));
+    EXPECT_TRUE(controller->hasRetry());
+    EXPECT_EQ(group()->value(QStringLiteral("path")).toString(), archivePath);
     EXPECT_EQ(storage.opens, 2);
+
+    // An open that is taken cancels the pending retry.
+    storage.failing = false;
+    const auto open = command<IfArchiveOpen>();
+    open->req().masterPath = archivePath;
+    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+    EXPECT_FALSE(controller->hasRetry());
+    EXPECT_EQ(storage.opens, 3);
+    engine.scheduler.advance(3 * QArchiveStorageController::RetryMs);
+    EXPECT_EQ(storage.opens, 3);
 }
 
 TEST_F(ControllerTest, ACancelStopsTheRunningPathChange)
@@ -537,17 +548,16 @@ TEST_F(ControllerTest, UnequalStoredListsRecreateNoChannel)
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(keyOnly.size() == count)")));
     EXPECT_TRUE(status().isOpen);
     EXPECT_TRUE(controller->channelIds().isEmpty());
-    // With the list complete the channel comes back at the next open.
+    // With the list complete the channel comes back at the next open (an accepted path change
+    // closes and opens; an open of the archive open already changes nothing).
     saved->setValue(QStringLiteral("keyOnly"), QVariantList({ true }));
-    const auto open = command<IfArchiveOpen>();
-    open->req().masterPath = archivePath;
-    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
-    EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    ASSERT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
     EXPECT_TRUE(controller->channelWriter(QStringLiteral("video..arch..0..hux..1"))->keyOnly());
 
     // A settings file keeps a one-element list of texts as a plain text.
     saved->setValue(QStringLiteral("channels"), QStringLiteral("video..arch..0..hux..1"));
-    EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/second")), IfCmdBase::Success);
     EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..1") }));
 }
 
@@ -619,10 +629,9 @@ TEST_F(ControllerTest, TheArchiveBitsOfTheDeviceFollowTheTable)
     EXPECT_EQ(hux->mask(video, 2, 1), bits({ 10 }, 11));
     EXPECT_EQ(hux->mask(video, 2, 0), first);
 
-    // Reopening clears the table but not the bits, and recreating it sets them again.
-    const auto open = command<IfArchiveOpen>();
-    open->req().masterPath = archivePath;
-    ASSERT_EQ(send(kStorage, open.get()), IfCmdBase::Success);
+    // Reopening (an accepted path change) clears the table but not the bits, and recreating it
+    // sets them again.
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/second")), IfCmdBase::Success);
     EXPECT_EQ(controller->channelIds(), QStringList({ QStringLiteral("video..arch..0..hux..10") }));
     EXPECT_EQ(hux->mask(video, 2, 1), bits({ 10 }, 11));
 
@@ -806,12 +815,18 @@ TEST_F(ControllerTest, APathOrOpenCommandThatWouldFailOrChangesNothingLeavesTheA
         { "the size it has, its files short", Resize, data, 4, true, true, QString() },
         { "an open of a folder without an archive", Open, other, 0, false, false,
             QStringLiteral("There is no archive in %1.").arg(other) },
+        // Open already: nothing to change, no close, no reopen.
         { "an open of the archive again", Open, archivePath, 0, true, false, QString() },
+        { "an open of the archive again, spelled with a slash", Open, archivePath + QStringLiteral("/"), 0, true,
+            false, QString() },
+        { "an open of an empty path", Open, QString(), 0, false, false, QStringLiteral("The path is empty.") },
+        { "an open of spaces", Open, QStringLiteral("   "), 0, false, false, QStringLiteral("The path is empty.") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         builder.calls.clear();
         const int opensBefore = storage.opens;
+        const QVariant storedBefore = group()->value(QStringLiteral("path"));
         QIfPtr<IfCmd> cmd;
         switch (c.kind) {
         case Add: {
@@ -845,11 +860,10 @@ TEST_F(ControllerTest, APathOrOpenCommandThatWouldFailOrChangesNothingLeavesTheA
         if (!c.done)
             EXPECT_TRUE(log.contains(QLatin1String(cmd->name()) + QStringLiteral(" refused: ") + c.reason));
         EXPECT_EQ(!builder.calls.isEmpty(), c.builderRuns) << builder.calls.join(", ").toStdString();
-        // An open that is done closes and opens again, without the builder.
-        EXPECT_EQ(storage.opens > opensBefore, c.builderRuns || (c.kind == Open && c.done));
+        EXPECT_EQ(storage.opens > opensBefore, c.builderRuns);
         EXPECT_TRUE(status().isOpen);
-        if (c.kind == Open && !c.done)
-            EXPECT_NE(group()->value(QStringLiteral("path")).toString(), c.path) << "the refused open stored nothing";
+        if (c.kind == Open)
+            EXPECT_EQ(group()->value(QStringLiteral("path")), storedBefore) << "the open stored nothing";
     }
     EXPECT_EQ(storage.paths, (QMap<QString, qint64> { { data, 4 } }));
 }

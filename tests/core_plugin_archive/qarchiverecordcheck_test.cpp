@@ -1,0 +1,305 @@
+// The storage controller's recording as it is written: a recorded channel whose settings change
+// records on through its new writer (read back from the media files of the storage library), and
+// the archive's own check turns the status when a channel asked to record writes nothing.
+
+#include "qarchivestoragecontroller.h"
+
+#include "archive/qcorearchive.h"
+#include "archivetesting.h"
+#include "fakearchivestorage.h"
+#include "fakeconnectionmanager.h"
+#include "fakeframeallocator.h"
+#include "fakelog.h"
+#include "fakesettingsmanager.h"
+#include "huxarchivefiles.h"
+#include "interfaces/ifarchiveplugin.h"
+#include "interfaces/ifobjectproxy.h"
+#include "qarchivechannelwriter.h"
+#include "qarchivelocalstream.h"
+#include "qkolsarchivestoragefactory.h"
+#include "qmediaframeallocator.h"
+#include "objects/qobjectproxy.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QTemporaryDir>
+
+#include <algorithm>
+
+// Named: the unity build puts the other tests' names of the same spelling beside these.
+namespace recordcheck {
+
+const QString kStorage = QStringLiteral("object.archive.local.storage..hux");
+const QString kStatus = QStringLiteral("object.archive.local.status..hux");
+const QString kLive = QStringLiteral("video..live..0..hux..1");
+const QString kArch = QStringLiteral("video..arch..0..hux..1");
+constexpr int kGop = 25;
+
+class ConnectionSettings : public FakeSettingsManager
+{
+public:
+    QString corePath() const override { return root; }
+    bool localGroupForConnection(const QString& name, IfSettings** out) override { return group(name, out); }
+    QString root;
+};
+
+// The settings the "Local recording" page of a camera sends with ArchiveAddChannel.
+struct ChannelSettings
+{
+    int stream = 0;
+    int mode = IfArchivePlugin::RecModeDisabled; // the scheduler's task asks for the recording
+    bool disconnect = false;
+    int queueSize = 5;
+    bool keyOnly = false;
+};
+
+// A controller on the engine of the test, the archive's clock the scheduler's.
+class RecordingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        settings.root = temp.path() + QStringLiteral("/core");
+        connections.connect(QStringLiteral("local"), QString(), QString());
+        engine.app.setSettings(&settings);
+        engine.app.setConnectionManager(&connections);
+        engine.app.setLog(&log);
+        engine.app.setMainThread(&engine.scheduler);
+        archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
+        engine.app.setArchive(archive.get());
+        engine.registry.registerObject(
+            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get());
+        // Two streams, as a camera with a second profile: a change of the recorded stream finds one.
+        camera = std::make_unique<QVideoChannelObserver1>(&engine.scheduler, &engine.app, 2, QStringLiteral("hux"));
+        camera->connectEx(&engine.registry, kLive);
+        engine.scheduler.runPending();
+    }
+    void TearDown() override
+    {
+        controller.reset();
+        camera->disconnect();
+        engine.scheduler.runPending();
+    }
+    void start(IfArchiveStorageFactory* factory)
+    {
+        if (!controller)
+            controller = std::make_unique<QArchiveStorageController>(
+                &engine.app, &engine.scheduler, factory, QStringLiteral("hux"), kStorage, kStatus, 1);
+        QArchiveClock clock;
+        clock.monotonicMs = [this] { return engine.scheduler.now(); };
+        controller->setClock(clock);
+        controller->start();
+        engine.scheduler.runPending();
+    }
+    template <class I> QIfPtr<I> command()
+    {
+        I* cmd = nullptr;
+        EXPECT_TRUE(engine.messages.create(&cmd));
+        return QIfPtr<I>::adopt(cmd);
+    }
+    int send(const QString& object, IfCmd* cmd)
+    {
+        IfObjectProxy* proxy = nullptr;
+        EXPECT_TRUE(engine.registry.object(object, IfObjectProxy::IID, reinterpret_cast<void**>(&proxy)));
+        const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
+        proxy->send(cmd);
+        engine.scheduler.runPending();
+        return cmd->state();
+    }
+    int addPath(const QString& path, qint64 sizeMb)
+    {
+        EXPECT_TRUE(QDir().mkpath(path));
+        const auto add = command<IfArchiveAddPath>();
+        add->req().path = path;
+        const int state = send(kStorage, add.get());
+        if (state != IfCmdBase::Success || sizeMb <= 0)
+            return state;
+        const auto size = command<IfArchiveSetPathSize>();
+        size->req().path = path;
+        size->req().sizeMb = sizeMb;
+        return send(kStorage, size.get());
+    }
+    int addChannel(const ChannelSettings& s)
+    {
+        const auto cmd = command<IfArchiveAddChannel>();
+        cmd->req().info.id = kLive;
+        cmd->req().info.streamNumber = s.stream;
+        cmd->req().info.recMode = s.mode;
+        cmd->req().info.disconnectDVR = s.disconnect;
+        cmd->req().info.bufferSize = s.queueSize;
+        cmd->req().info.bufferIFrames = s.keyOnly;
+        return send(kStorage, cmd.get());
+    }
+    // As the scheduler's "always" task asks the channel's player object.
+    void recordAlways()
+    {
+        const auto cmd = command<IfArchiveRecordStart>();
+        cmd->req().record.id = QStringLiteral("{task}");
+        cmd->req().record.mode = IfArchivePlugin::RecModeAllFrames;
+        ASSERT_NE(controller->channelStream(kArch), nullptr);
+        controller->channelStream(kArch)->archiveRecordStart(0, cmd.get());
+        EXPECT_EQ(cmd->state(), IfCmdBase::Success);
+    }
+    QArchiveGetStatusRes status()
+    {
+        const auto cmd = command<IfArchiveGetStatus>();
+        send(kStatus, cmd.get());
+        return cmd->res();
+    }
+    int warned(const QString& part) const
+    {
+        int n = 0;
+        for (const FakeLog::Line& line : log.warnings())
+            n += line.text.contains(part) ? 1 : 0;
+        return n;
+    }
+
+    ArchiveTestEngine engine;
+    QTemporaryDir temp;
+    ConnectionSettings settings;
+    FakeConnectionManager connections { &settings };
+    FakeLog log;
+    std::unique_ptr<QCoreArchive> archive;
+    std::unique_ptr<QVideoChannelObserver1> camera;
+    std::unique_ptr<QArchiveStorageController> controller;
+};
+
+// Over the storage library: pictures as a camera's parser makes them, on both streams.
+class ChangedChannelTest : public RecordingFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordingFixture::SetUp();
+        engine.app.setFrameAllocator(&allocator);
+        ASSERT_TRUE(factory.load());
+    }
+    // n pictures at 25 a second from the camera's current picture on, the clock moving with them.
+    void feed(int n)
+    {
+        for (int i = 0; i < n; ++i, ++index) {
+            for (int stream : { 0, 1 }) {
+                IfFrame* frame = nullptr;
+                ASSERT_TRUE(allocator.allocate(300 + stream, &frame));
+                const QIfPtr<IfFrame> held = QIfPtr<IfFrame>::adopt(frame);
+                std::fill(frame->data(), frame->data() + frame->size(), uchar(index + stream));
+                IfFrameMeta* meta = frame->meta();
+                meta->setCodec(IfFrame::VideoH264);
+                meta->setFrameType(index % kGop == 0 ? IfFrameMeta::KeyFrame : 2);
+                meta->setTime(time(index));
+                meta->setCx(stream ? 640 : 1920);
+                meta->setCy(stream ? 360 : 1080);
+                camera->sendFrame(stream, frame);
+            }
+            engine.scheduler.advance(ArchiveTestEngine::FrameMs);
+        }
+    }
+    qint64 time(int n) const { return origin + n * ArchiveTestEngine::FrameMs; }
+    // UTC milliseconds as the media files keep them: local time in 100 ns units since 1601.
+    static qint64 fileTime(qint64 utcMs)
+    {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(utcMs);
+        return (utcMs + qint64(at.offsetFromUtc()) * 1000) * 10000 + 116444736000000000LL;
+    }
+
+    // Times near now, so that the library's retention leaves them alone; a picture a frame apart.
+    const qint64 origin = QDateTime::currentMSecsSinceEpoch() / 1000 * 1000 - 600000;
+    int index = 0;
+    QMediaFrameAllocator allocator; // outlives the library's frames
+    QKolsArchiveStorageFactory factory { &allocator, &log, QStringLiteral(STRONGBOX_DIR) };
+};
+
+TEST_F(ChangedChannelTest, EverySettingOfTheLocalRecordingPageChangedAloneOrTogetherRecordsOnWithinASecond)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "python3 is not installed";
+    const ChannelSettings before;
+    const auto with = [&](auto change) {
+        ChannelSettings s = before;
+        change(s);
+        return s;
+    };
+    const struct
+    {
+        const char* what;
+        QList<ChannelSettings> changes;
+    } cases[] = {
+        { "pre-alarm seconds", { with([](ChannelSettings& s) { s.queueSize = 7; }) } },
+        { "pre-alarm seconds and back", { with([](ChannelSettings& s) { s.queueSize = 7; }), before } },
+        { "I-frames only", { with([](ChannelSettings& s) { s.keyOnly = true; }) } },
+        { "mode", { with([](ChannelSettings& s) { s.mode = IfArchivePlugin::RecModeDVR; }) } },
+        { "stream", { with([](ChannelSettings& s) { s.stream = 1; }) } },
+        { "disconnect", { with([](ChannelSettings& s) { s.disconnect = true; }) } },
+        { "all together", { with([](ChannelSettings& s) {
+             s.queueSize = 7;
+             s.keyOnly = true;
+             s.mode = IfArchivePlugin::RecModeDVR;
+             s.stream = 1;
+             s.disconnect = true;
+         }) } },
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An archive of its own for each case.
+        settings.root = temp.path() + QStringLiteral("/core%1").arg(++run);
+        const QString data = temp.path() + QStringLiteral("/rec%1").arg(run);
+        start(&factory);
+        ASSERT_EQ(addPath(data, 64), IfCmdBase::Success);
+        ASSERT_EQ(addChannel(before), IfCmdBase::Success);
+        ASSERT_NO_FATAL_FAILURE(recordAlways());
+        index = 0;
+        feed(4 * kGop);
+        QList<qint64> changedAt;
+        for (const ChannelSettings& change : c.changes) {
+            // Mid-group: the new writer waits for the next key picture.
+            feed(kGop / 2);
+            changedAt << time(index);
+            ASSERT_EQ(addChannel(change), IfCmdBase::Success);
+            feed(4 * kGop);
+            const auto get = command<IfArchiveGetChannel>();
+            get->req().id = kArch;
+            ASSERT_EQ(send(kStorage, get.get()), IfCmdBase::Success);
+            EXPECT_EQ(get->res().info.streamNumber, change.stream);
+            EXPECT_EQ(get->res().info.recMode, change.mode);
+            EXPECT_EQ(get->res().info.bufferSize, change.queueSize);
+            EXPECT_EQ(get->res().info.bufferIFrames, change.keyOnly);
+            // Recorded as it is written, while it records.
+            EXPECT_TRUE(status().isRecOk) << status().status.toStdString();
+        }
+        const qint64 last = time(index - 1);
+        // Closed, the library has written its last segment.
+        controller.reset();
+        engine.scheduler.runPending();
+
+        QList<qint64> pictures;
+        QDirIterator files(data, { QStringLiteral("m000.*.vsd") }, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            pictures << fileRecordTimes(files.next());
+        std::sort(pictures.begin(), pictures.end());
+        pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+        ASSERT_FALSE(pictures.isEmpty());
+        // From the first key picture to the last one fed, no second without a picture: each change
+        // costs at most the rest of its group.
+        qint64 longest = 0;
+        qint64 at = 0;
+        for (int i = 1; i < pictures.size(); ++i) {
+            if (pictures[i] - pictures[i - 1] > longest) {
+                longest = pictures[i] - pictures[i - 1];
+                at = pictures[i - 1];
+            }
+        }
+        EXPECT_LE(longest, fileTime(time(kGop)) - fileTime(time(0)))
+            << "no picture for " << longest / 10000 << " ms after " << at << " (changes at "
+            << (changedAt.isEmpty() ? 0 : fileTime(changedAt.first())) << ")";
+        EXPECT_GE(pictures.last(), fileTime(last) - 10000 * 2 * ArchiveTestEngine::FrameMs)
+            << "the recording ended at " << pictures.last() << ", the camera at " << fileTime(last);
+        EXPECT_EQ(warned(QStringLiteral("Not recording")), 0);
+    }
+}
+
+} // namespace recordcheck
