@@ -1,5 +1,8 @@
 #include "qrtspdevicemanager.h"
+#include "texts/qstringhelpers.h"
 
+#include "app/qcoresettings.h"
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -141,6 +144,18 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
     auto* camera = new QRtspCamera(id, m_app, m_queue, m_hardwareManager, m_settings.get());
     m_cameras.insert(id, camera);
     camera->setConfig(config);
+    // A camera its file cannot keep (a full disk) would be gone at the next start: it is undone, as
+    // a removal does, and the add is refused with the reason.
+    if (!m_settings->sync()) {
+        delete m_cameras.take(id);
+        m_settings->removeSubgroup(id);
+        m_settings->sync();
+        const auto* file = dynamic_cast<const QCoreSettings*>(m_settings.get());
+        const QString path = file ? file->filePath() : QString();
+        cmd->setError(IfCmdBase::Failed,
+            QStringLiteral("The camera cannot be saved: \"%1\": %2.").arg(path, QSettingsWrites::whyNotWritten(path)));
+        return;
+    }
     camera->connectChannels();
     cmd->res().hardwareId = id;
     cmd->setResult(true);
@@ -151,7 +166,8 @@ void QRtspDeviceManager::removeCamera(int, IfHardwareRemove* cmd)
     const QString id = cmd->req().hardwareId;
     QRtspCamera* camera = m_cameras.take(id);
     if (!camera) {
-        cmd->setError(IfCmdBase::InvalidArgument, QStringLiteral("No RTSP camera %1.").arg(id.left(100)));
+        cmd->setError(
+            IfCmdBase::InvalidArgument, QStringLiteral("No RTSP camera %1.").arg(QStringHelpers::shownText(id)));
         return;
     }
     delete camera;

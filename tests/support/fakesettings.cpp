@@ -105,10 +105,11 @@ void FakeSettings::remove(const QString& key)
         m_store->sections[m_path].remove(key);
 }
 
-void FakeSettings::sync()
+bool FakeSettings::sync()
 {
     std::lock_guard<std::mutex> lock(m_store->mutex);
     ++m_store->syncs;
+    return !m_store->unwritable;
 }
 
 void FakeSettings::setValid(bool valid)

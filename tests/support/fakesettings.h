@@ -20,6 +20,8 @@ public:
         bool valid = true;
         int syncs = 0;
         int badKeys = 0;
+        // A file that cannot be written (a full disk): sync answers false, as the real group does.
+        bool unwritable = false;
     };
 
     explicit FakeSettings(const QString& groupPath = QStringLiteral("test"),
@@ -38,7 +40,7 @@ public:
     void setValues(const QVariantHash& values) override;
     QVariantHash values() const override;
     void remove(const QString& key) override;
-    void sync() override;
+    bool sync() override;
 
     void setValid(bool valid);
     const std::shared_ptr<Store>& store() const { return m_store; }

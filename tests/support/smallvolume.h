@@ -60,6 +60,11 @@ public:
         return m_mounted
             && ::mount(nullptr, QFile::encodeName(m_path).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
+    // And writable again.
+    bool makeWritable()
+    {
+        return m_mounted && ::mount(nullptr, QFile::encodeName(m_path).constData(), nullptr, MS_REMOUNT, nullptr) == 0;
+    }
 
 private:
     QString m_path;

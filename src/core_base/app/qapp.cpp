@@ -325,8 +325,9 @@ void QApp::exitWithoutGui()
         if (!m_mainThread->queue(save.get()) || !save->wait(SaveWaitMsec))
             warning(QStringLiteral("The engine's save did not end within %1 ms: the engine exits without it").arg(SaveWaitMsec));
     }
-    if (auto* settings = dynamic_cast<QSettings*>(m_coreSettings.get()))
-        settings->sync();
+    // Through the group, so that a write that fails is heard.
+    if (m_coreSettings)
+        m_coreSettings->sync();
     exit();
 }
 
@@ -490,8 +491,8 @@ void QApp::endIfThreadsLeft(const QString& stage)
     if (qthreadjoin::leftRunning().isEmpty())
         return;
     // The end skips every destructor: the engine's settings are written first.
-    if (auto* settings = dynamic_cast<QSettings*>(m_coreSettings.get()))
-        settings->sync();
+    if (m_coreSettings)
+        m_coreSettings->sync();
     qthreadjoin::endIfLeft(stage, &m_log);
 }
 

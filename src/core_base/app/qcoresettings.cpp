@@ -2,6 +2,7 @@
 
 #include "qassert.h"
 #include "app/qcoresettingsmanager.h"
+#include "app/qsettingswrites.h"
 
 QCoreSettings::QCoreSettings(QCoreSettingsManager* manager, const QString& connectionName,
     const QString& filePath, const QString& groupName)
@@ -20,6 +21,8 @@ QCoreSettings::~QCoreSettings()
 {
     if (!m_groupPath.isEmpty())
         endGroup();
+    // Written here rather than by QSettings' own destructor, so that a failure is heard.
+    sync();
 }
 
 bool QCoreSettings::queryInterface(const QGuid& iid, void** out)
@@ -101,6 +104,8 @@ void QCoreSettings::removeSections(const QString& path)
         file.endGroup();
         qDebug("Core settings: removed group %s", section.toLocal8Bit().constData());
     }
+    file.sync();
+    QSettingsWrites::reportWrite(file);
 }
 
 void QCoreSettings::setValue(const QString& key, const QVariant& value)
@@ -145,4 +150,8 @@ void QCoreSettings::remove(const QString& key)
     QSettings::remove(key);
 }
 
-void QCoreSettings::sync() { QSettings::sync(); }
+bool QCoreSettings::sync()
+{
+    QSettings::sync();
+    return QSettingsWrites::reportWrite(*this);
+}

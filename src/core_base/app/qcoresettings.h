@@ -33,7 +33,8 @@ public:
     void setValues(const QVariantHash& values) override;
     QVariantHash values() const override;
     void remove(const QString& key) override;
-    void sync() override;
+    // Also at the group's end; a failed write is reported (QSettingsWrites) and answered false.
+    bool sync() override;
 
     QString connectionName() const { return m_connectionName; }
     QString filePath() const { return m_filePath; }

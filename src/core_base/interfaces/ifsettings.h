@@ -34,6 +34,7 @@ public:
     virtual void setValues(const QVariantHash& values) = 0;
     virtual QVariantHash values() const = 0;
     virtual void remove(const QString& key) = 0;
-    // Writes pending changes to the file now.
-    virtual void sync() = 0;
+    // Writes pending changes to the file now; false when the file could not be written (a full
+    // disk, a read-only folder), which is reported: the changes stay pending for a later write.
+    virtual bool sync() = 0;
 };

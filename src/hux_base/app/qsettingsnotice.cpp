@@ -1,7 +1,7 @@
 #include "app/qsettingsnotice.h"
 
 #include "qhuxutils.h"
-#include "services/settings/qsettingslocal.h"
+#include "app/qsettingswrites.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -18,20 +18,29 @@ QSettingsNotice::QSettingsNotice(QObject* parent)
     : QObject(parent)
 {
     g_current = this;
-    QSettingsLocal::setFailureNotice([](const QString& text) {
-        // The application object outlives every notice; a notice gone meanwhile shows nothing.
-        QMetaObject::invokeMethod(
-            qApp, [text] {
-                if (g_current)
-                    g_current->show(text);
-            },
-            Qt::QueuedConnection);
-    });
+    // The application object outlives every notice; a notice gone meanwhile shows nothing.
+    QSettingsWrites::setFailureNotice(
+        [](const QString& text) {
+            QMetaObject::invokeMethod(
+                qApp, [text] {
+                    if (g_current)
+                        g_current->show(text);
+                },
+                Qt::QueuedConnection);
+        },
+        [](const QString& told, const QString& text) {
+            QMetaObject::invokeMethod(
+                qApp, [told, text] {
+                    if (g_current)
+                        g_current->showFurther(told, text);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 QSettingsNotice::~QSettingsNotice()
 {
-    QSettingsLocal::setFailureNotice({});
+    QSettingsWrites::setFailureNotice({});
     if (g_current == this)
         g_current = nullptr;
     for (const QPointer<QMessageBox>& box : qAsConst(m_boxes))
@@ -62,6 +71,7 @@ void QSettingsNotice::show(const QString& text)
     if (m_ended)
         return;
     m_shown << text;
+    m_told << text;
     // Without a parent: a window that closes meanwhile does not take the notice with it.
     auto* box = new QMessageBox(QMessageBox::Warning, tr("Settings not saved"), text, QMessageBox::Ok);
     box->setObjectName(QStringLiteral("settingsNotSavedBox"));
@@ -81,4 +91,17 @@ void QSettingsNotice::show(const QString& text)
     }
     m_boxes << box;
     box->show();
+}
+
+void QSettingsNotice::showFurther(const QString& told, const QString& text)
+{
+    const int at = m_told.indexOf(told);
+    if (m_ended || at < 0)
+        return;
+    m_shown[at] = text;
+    // A box the operator closed stays closed: the cause was told once.
+    if (QMessageBox* box = m_boxes.value(at).data()) {
+        box->setText(text);
+        box->adjustSize();
+    }
 }

@@ -7,7 +7,8 @@
 class QMessageBox;
 
 // Tells the operator, in a box that waits for nobody, that settings cannot be saved and why
-// (QSettingsLocal's failure notice, one per cause). A failure is heard on any thread, often in a
+// (the settings writes' failure notice of the GUI's and the engine's files, one per cause; a box
+// still open names the further files of its cause too). A failure is heard on any thread, often in a
 // settings object's destructor: the box is shown later, from the GUI thread's event loop.
 class QSettingsNotice : public QObject
 {
@@ -22,14 +23,17 @@ public:
     // shown after the windows closed keeps the program from its end.
     void end();
 
-    // The texts shown so far, the boxes still open.
+    // The texts shown so far (one a cause, as the box shows it now), the boxes still open.
     QStringList shown() const { return m_shown; }
     QList<QMessageBox*> boxes() const;
 
 private:
     void show(const QString& text);
+    void showFurther(const QString& told, const QString& text);
 
     QStringList m_shown;
+    // The text each cause was first told with, as the report names the cause.
+    QStringList m_told;
     QList<QPointer<QMessageBox>> m_boxes;
     bool m_ended = false;
 };

@@ -20,15 +20,12 @@ public:
     // The process-wide file: folder + "/hux.ini"; the folder is made (0700) and the file made 0600.
     static void setDirectory(const QString& folder);
     static QString fileName();
-    // After a write of settings (sync): a failed one (a full disk, a folder that cannot be written)
-    // logs one warning naming the file and why; a file stays quiet while it keeps failing, until a
-    // write to it succeeds again. The notice below hears each cause once, until no file fails for it.
+    // The settings writes' report (QSettingsWrites), which the engine's groups share: a failed
+    // write logs once naming the file and why, the notice hears each cause once.
     static void reportWrite(const QSettings& settings);
-    // Why a settings file cannot be written now, for the operator: its folder (or the file) is
-    // read-only, its disk is full, or else that writing it failed.
     static QString whyNotWritten(const QString& file);
-    // What the operator is told when settings cannot be saved (the GUI root shows it); it may be
-    // called on any thread and must not show anything there and then. Null: nothing is told.
+    // What the operator is told of a cause's first file; the GUI root's notice hears further files
+    // of a cause through QSettingsWrites. Null: nothing is told.
     static void setFailureNotice(std::function<void(const QString& text)> notice);
     // Writes what every object of a settings file holds now, and whether it reached the disk (else
     // *why says why). A fresh object judges: Qt keeps an object's first error for good.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QtCore/QSettings>
+#include <QtCore/QString>
+
+#include <functional>
+
+// Whether the settings files reached the disk, for the engine's groups and the GUI's files alike: a
+// failed write (a full disk, a folder that cannot be written) logs one warning naming the file and
+// why; a file stays quiet while it keeps failing, until a write to it succeeds again. The operator's
+// notice hears each cause once, until no file fails for it, and later files of a cause it was told.
+// What a failing file could not take stays pending in memory until a write of it succeeds.
+class QSettingsWrites
+{
+public:
+    // After a write of settings (sync). Qt keeps an object's first error for good: a fresh object
+    // judges one that failed once, and writes what is still pending. Answers whether the file holds
+    // what was written.
+    static bool reportWrite(const QSettings& settings);
+    // A file that cannot be written now (said before a change is lost).
+    static void reportFailure(const QString& file);
+    // Why a settings file cannot be written now, for the operator: its folder (or the file) is
+    // read-only, its disk is full, or else that writing it failed.
+    static QString whyNotWritten(const QString& file);
+    // Writes what every object of a settings file holds now, and whether it reached the disk (else
+    // *why says why).
+    static bool syncFile(const QString& file, QString* why = nullptr);
+    // What the operator is told when settings cannot be saved (the GUI root shows it); both may be
+    // called on any thread and must not show anything there and then. notice hears the first file
+    // of a cause; further hears, for a cause told with told, the text that names every file failing
+    // for it now (a bounded list). Null: nothing is told.
+    static void setFailureNotice(std::function<void(const QString& text)> notice,
+        std::function<void(const QString& told, const QString& text)> further = {});
+    // Whether a file's last write failed (a command answers with why).
+    static bool isFailing(const QString& file);
+};
