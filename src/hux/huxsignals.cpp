@@ -32,6 +32,8 @@ int g_pipe[2] = { -1, -1 };
 // The end watchdog's own pipe: blocking reads on its thread, written by the handler.
 int g_endPipe[2] = { -1, -1 };
 constexpr char StopByte = 0;
+// Written by the GUI thread when its X display went: the watchdog ends the engine and the process.
+constexpr char LostByte = 2;
 
 void onQuitSignal(int)
 {
@@ -58,6 +60,8 @@ std::function<void()> g_engineExit;
 int g_takeMsec = TakeWaitMsec;
 std::string g_askedDisplay;
 bool g_asksDisplay = false;
+// Set when the GUI thread's X display went: the watchdog ends the program, whatever it waits for.
+bool g_displayLost = false;
 
 [[noreturn]] void park()
 {
@@ -76,6 +80,22 @@ void guiMark(Stage stage)
     if (g_stage < stage)
         g_stage = stage;
     g_endCondition.notify_all();
+}
+
+// The lock is held; it is let go here. The display went: the engine is saved and ends as in a late
+// GUI's end, and the process ends as the lost display's expected exit (its lines, its code).
+[[noreturn]] void endOnLostDisplay(std::unique_lock<std::mutex>& lock)
+{
+    g_stage = WatchdogEnds;
+    IfAppLog* const log = g_log;
+    const std::function<void()> engineExit = g_engineExit;
+    lock.unlock();
+    if (log)
+        log->warning(QStringLiteral("The X display was lost: the engine is saved and ends"), QString(), QStringLiteral("Core"));
+    qthreadjoin::setEndCode(DisplayLostExitCode);
+    if (engineExit)
+        engineExit();
+    crash::endExpected();
 }
 
 // The lock is held; it is let go here. The process ends with GuiLateExitCode.
@@ -118,8 +138,10 @@ void watchGuiEnd(std::unique_lock<std::mutex>& lock)
         const int askMsec = std::clamp(takeMsec / 2, 100, XAnswerWaitMsec);
         const auto ask
             = std::min(end, std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, takeMsec - askMsec)));
-        if (g_endCondition.wait_until(lock, ask, reached))
+        if (g_endCondition.wait_until(lock, ask, [&reached] { return reached() || g_displayLost; }) && !g_displayLost)
             return;
+        if (g_displayLost)
+            endOnLostDisplay(lock);
         if (std::chrono::steady_clock::now() >= end)
             endWithoutGui(lock,
                 QStringLiteral("did not reach the engine's exit within %1 ms of the quit signal").arg(GuiEndWaitMsec));
@@ -151,12 +173,17 @@ void watchLoop()
         if (n <= 0 || byte == StopByte)
             return;
         std::unique_lock<std::mutex> lock(g_endMutex);
+        if (g_displayLost)
+            endOnLostDisplay(lock);
         if (g_stage == Idle)
             g_stage = Signalled;
         // A second signal while the first one's end runs changes nothing.
         const int takeMsec = g_takeMsec;
-        if (!g_endCondition.wait_for(lock, std::chrono::milliseconds(takeMsec), [] { return g_stage >= Taken; }))
+        if (!g_endCondition.wait_for(
+                lock, std::chrono::milliseconds(takeMsec), [] { return g_stage >= Taken || g_displayLost; }))
             endWithoutGui(lock, QStringLiteral("did not take the quit signal within %1 ms").arg(takeMsec));
+        if (g_displayLost)
+            endOnLostDisplay(lock);
         watchGuiEnd(lock);
         // The GUI thread ends the program itself; the thread waits for its stop.
     }
@@ -193,10 +220,23 @@ bool displayGone()
 // keeps them from crashing into it.
 void onWarning(const QString& text)
 {
-    if (text.startsWith(QLatin1String("The X11 connection broke"))) {
-        g_connectionBroke.store(true);
-        crash::endExpected();
+    if (!text.startsWith(QLatin1String("The X11 connection broke")))
+        return;
+    g_connectionBroke.store(true);
+    // With an engine, the watchdog's thread saves it and closes its archive within the bounds of its
+    // end, and ends the process; this thread, whose next step is Qt's exit, waits parked.
+    std::unique_lock<std::mutex> lock(g_endMutex);
+    bool handed = g_stage == WatchdogEnds;
+    if (!handed && g_engineExit && g_endThread.joinable()) {
+        // The byte wakes a watchdog that waits for a signal, the flag one that waits for an end.
+        g_displayLost = true;
+        g_endCondition.notify_all();
+        handed = ::write(g_endPipe[1], &LostByte, 1) == 1 || g_stage != Idle;
     }
+    lock.unlock();
+    if (handed)
+        park();
+    crash::endExpected();
 }
 
 std::string g_lostLine;
@@ -230,8 +270,9 @@ bool install()
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or an ended session (SIGHUP) ends the program as SIGTERM does.
+    for (const int number : QuitSignals)
+        ::sigaction(number, &action, nullptr);
     return true;
 }
 

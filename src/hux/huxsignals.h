@@ -2,20 +2,25 @@
 
 #include <QtCore/QByteArray>
 
+#include <csignal>
+
 #include <functional>
 #include <string>
 
 class IfAppLog;
 class QObject;
 
-// SIGINT and SIGTERM end hux and Revuon as closing their last window does. The handler only writes a
-// byte to a pipe; the main thread reads it through a socket notifier and does the closing there.
+// SIGINT, SIGTERM and SIGHUP end hux and Revuon as closing their last window does. The handler only
+// writes a byte to a pipe; the main thread reads it through a socket notifier and does the closing there.
 namespace huxsignals {
+
+// The quit signals: a terminal's key, the system's end, and a closed terminal or ended session.
+constexpr int QuitSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
 // The byte a quit signal writes; other bytes are free for the test builds' own signals.
 constexpr char QuitByte = 1;
 
-// Makes the pipe and routes SIGINT and SIGTERM to it; false when the pipe cannot be made. Before any
+// Makes the pipe and routes the quit signals to it; false when the pipe cannot be made. Before any
 // thread starts, so that every thread inherits the handlers. The handler keeps errno as it found it.
 bool install();
 // Writes the byte to the pipe: safe in a signal handler, and keeps errno.
@@ -60,8 +65,10 @@ XAnswer askXServer(const std::string& display, int msec);
 constexpr int DisplayLostExitCode = 3;
 // Takes an exit while the X display is gone for the expected end it is: Qt's X platform calls exit
 // when its connection to the server breaks, which the crash handler would report as a crash. Such
-// an exit writes no crash report; it logs that the display was lost and "Core app exited", and
-// ends with DisplayLostExitCode. Once the application object exists; only on the X platform.
+// an exit writes no crash report: once watchEnd handed over the engine, the watchdog's thread runs
+// its save and orderly stop (the archive closed, the engine's settings written) as in a late GUI's
+// end, while the GUI thread waits; then it logs that the display was lost and "Core app exited",
+// and ends with DisplayLostExitCode. Once the application object exists; only on the X platform.
 void expectDisplayLoss();
 
 } // namespace huxsignals
