@@ -637,20 +637,21 @@ bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& 
     int64_t begin = 0, end = 0, lastKey = 0, firstUtc = 0, laterUtc = 0;
     if (opened && reader.TimeRange(begin, end) && reader.LastWrittenKeyTime(lastKey) &&
         std::max(end, lastKey) >= record.time && !archiveos::repeatedLocalFileTime(record.time, firstUtc, laterUtc) &&
-        !archiveos::repeatedLocalFileTime(std::max(end, lastKey), firstUtc, laterUtc)) {
-        // No time of it is shown twice: its start to its last picture, as its header and key list
-        // tell, in the day map (the file taken is the oldest, seldom in the cache: no walk of it).
+        !archiveos::repeatedLocalFileTime(std::max(end, lastKey), firstUtc, laterUtc) && reader.KeyTimesRunOn()) {
+        // No time of it is shown twice and its clock ran on: its start to its last picture, as its
+        // header and key lists tell, in the day map (the file taken is the oldest, seldom in the
+        // cache: no walk of it).
         clearSpan(record.channel, record.time, std::max(end, lastKey), false);
         return true;
     }
-    // What the recorder marked, pass by pass, read from the pictures: the files kept may mark the
-    // same local times of a repeated hour in the other pass's map.
-    CArchActivityMap first(ActivityMapCapacity), later(ActivityMapCapacity);
-    if (opened && reader.ReadActivityPasses(first, later, begunLater)) {
-        for (const CArchActivityMap* span : {&first, &later})
-            if (span->Length() > 0)
-                clearSpan(record.channel, span->FirstTime(),
-                          span->FirstTime() + int64_t(span->Length() - 1) * FineSlot, span == &later);
+    // What the recorder marked, stretch by stretch and pass by pass, read from the pictures: a clock
+    // put back or forward while it was written left marks on both sides of the step, and the files
+    // kept may mark the times between, or the same local times of a repeated hour in the other
+    // pass's map.
+    std::vector<CArchMediaReader::Run> runs;
+    if (opened && reader.ReadRuns(runs, begunLater)) {
+        for (const CArchMediaReader::Run& run : runs)
+            clearSpan(record.channel, run.from, run.to, run.later);
         return true;
     }
     // Unread: up to the channel's next file, which no file of the channel begins before.

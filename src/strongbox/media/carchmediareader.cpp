@@ -808,6 +808,77 @@ bool CArchMediaReader::ReadActivityPasses(CArchActivityMap& first, CArchActivity
     return first.Length() > 0 || later.Length() > 0;
 }
 
+bool CArchMediaReader::KeyTimesRunOn()
+{
+    const int32_t saved = m_dir.CurrentIndex();
+    bool on = true;
+    int64_t previous = 0;
+    for (int32_t i = 0; i < m_dir.SegmentCount() && on; ++i) {
+        CArchMediaFileReaderChunkSL keys;
+        if (!m_dir.SetCurrSegment(i) ||
+            ((!m_dir.FindChunk(ChunkSL, keys) || keys.Count() <= 0) && !m_dir.FindChunk(ChunkST, keys)))
+            continue;
+        KeyEntry e;
+        for (int32_t k = 0; k < keys.Count() && keys.ReadEntry(k, e); ++k) {
+            if (previous != 0 && e.time < previous - Leap) {
+                on = false;
+                break;
+            }
+            previous = std::max(previous, e.time);
+        }
+    }
+    m_dir.SetCurrSegment(saved);
+    return on;
+}
+
+bool CArchMediaReader::ReadRuns(std::vector<Run>& runs, bool startsLater)
+{
+    runs.clear();
+    CArchPassTracker pass;
+    if (startsLater)
+        pass.StartLater();
+    const int32_t saved = m_dir.CurrentIndex();
+    const int64_t floor = m_dir.Header().beginTime - CArchLocation::PutBackMost;
+    for (int32_t i = 0; i < m_dir.SegmentCount(); ++i) {
+        CArchMediaFileReaderChunkSD sd;
+        if (!m_dir.SetCurrSegment(i) || !m_dir.FindChunk(ChunkSD, sd))
+            continue;
+        const bool closed = sd.Entry().length > 0;
+        uint8_t hb[RecordHeaderSize];
+        while (sd.HasMore() && sd.Read(hb, RecordHeaderSize)) {
+            RecordHeader h;
+            h.decode(hb);
+            if (!h.valid() || (!closed && h.time < floor))
+                break;
+            int64_t next = sd.Position() + int64_t(h.payload);
+            if (h.hasExtra()) {
+                uint8_t eh[ExtraHeaderSize];
+                sd.SetPosition(next);
+                if (!sd.Holds(next + ExtraHeaderSize) || !sd.Read(eh, ExtraHeaderSize) || getU32(eh) > MaxExtra)
+                    break;
+                next = sd.Position() + int64_t(getU32(eh));
+            }
+            if (!sd.Holds(next))
+                break;
+            int64_t firstUtc = 0, laterUtc = 0;
+            const bool later = pass.Classify(h.time, firstUtc, laterUtc) == CArchPassTracker::WentBack;
+            if (!later)
+                pass.NoteFirst(h.time);
+            Run* run = runs.empty() ? nullptr : &runs.back();
+            if (run && run->later == later && h.time >= run->to - Leap) {
+                run->from = std::min(run->from, h.time);
+                run->to = std::max(run->to, h.time);
+            } else if (runs.size() < MaxRuns) {
+                runs.push_back({h.time, h.time, later});
+            }
+            sd.SetPosition(next);
+        }
+    }
+    if (saved >= 0)
+        m_dir.SetCurrSegment(saved);
+    return !runs.empty();
+}
+
 bool CArchMediaReader::recordActivity(CArchActivityMap& map, CArchActivityMap* later, CArchPassTracker* pass)
 {
     CArchMediaFileReaderChunkSD sd;

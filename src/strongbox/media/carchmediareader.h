@@ -139,6 +139,25 @@ public:
     // `startsLater` the file follows one whose times went back. Pictures up to a put-back before the
     // file's start count (a file written across the change).
     bool ReadActivityPasses(CArchActivityMap& first, CArchActivityMap& later, bool startsLater);
+    // A stretch of its pictures in the order written whose times did not go back by more than
+    // `Leap` (a clock put back while it was written starts the next), of one pass of a repeated
+    // local hour as ReadActivityPasses splits them: the spans its marks took. Times that leap
+    // ahead stay in the stretch: the recorder marked what lies between as it marks any gap of one
+    // recording, and no file of the channel was recorded there since.
+    struct Run {
+        int64_t from;
+        int64_t to;
+        bool later;
+    };
+    static constexpr int64_t Leap = 10LL * 60 * 10000000;
+    static constexpr size_t MaxRuns = 4096; // a file whose times jump about further keeps the first
+
+    // Whether the key pictures its key lists name, segment after segment, run on without going
+    // back so (the pictures between them were then marked within its start and last key or end).
+    bool KeyTimesRunOn();
+    // Its runs, read from the records; a closed segment's records are its own whatever their times,
+    // one not closed ends at a record older than the file's start by more than a put-back.
+    bool ReadRuns(std::vector<Run>& runs, bool startsLater);
     CArchMediaFileReader& FileReader() { return m_dir; }
     const std::string& Path() const { return m_path; }
     // Why the file cannot be read where the last open, seek or read failed on its own bytes (no

@@ -347,11 +347,31 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
           {{next(0, 0, 0, 2), next(0, 1, 0)}, {{next(0, 0, 0, 2), next(0, 1, 0), false}}}},
          0},
     };
+    // A file written across a clock step of `step` (its pictures after 12:02:00 read 12:02:01.5 and
+    // on shifted by it), the file after it, and one kept between the two sides of a step back (a
+    // step ahead leaves time no file of the channel was recorded in since).
+    const auto stepped = [&](const char* what, int64_t step) {
+        const auto june2 = at(2027, 6, 2);
+        const int64_t between = step < 0 ? june2(12, 2, 0) + step / 2 : june2(11, 0, 0);
+        return Case{what,
+                    {{{between, between + M}, {{between, between + M, false}}, true},
+                     {{june2(12, 0, 0), june2(12, 1, 0), june2(12, 2, 0), june2(12, 2, 1, 5) + step, june2(12, 2, 7) + step},
+                      {{june2(12, 0, 0), june2(12, 2, 0), false}, {june2(12, 2, 1, 5) + step, june2(12, 2, 7) + step, false}}},
+                     {{june2(12, 2, 7, 2) + step, june2(12, 4, 0) + step},
+                      {{june2(12, 2, 7, 2) + step, june2(12, 4, 0) + step, false}}}},
+                    1};
+    };
+    const int64_t hour = 3600 * S, day = 24 * hour, year = 365 * day;
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const Case& c : {stepped("the clock put back an hour", -hour), stepped("the clock put on an hour", hour),
+                          stepped("the clock put back a day", -day), stepped("the clock put on a day", day),
+                          stepped("the clock put back a year", -year), stepped("the clock put on a year", year)})
+        all.push_back(c);
     // The ring's next recording begins long after every case's files.
-    const int64_t nextRecording = archiveos::fileTimeFromFields(2027, 11, 2, 12, 0, 0, 0);
+    const int64_t nextRecording = archiveos::fileTimeFromFields(2028, 11, 2, 12, 0, 0, 0);
     enum Way { Ring, Cleanup, Removed };
     const char* const ways[] = {", reused by the ring", ", deleted by the cleanup", ", removed as the files API does"};
-    for (const Case& c : cases)
+    for (const Case& c : all)
         for (const Way way : {Ring, Cleanup, Removed}) {
             SCOPED_TRACE(std::string(c.what) + ways[way]);
             std::vector<IArchive::FILE_STRUCT> rows;
