@@ -1,4 +1,4 @@
-// The quit signals' handling of hux and Revuon: the handler and the pipe's writes keep errno for the
+// The quit signals' handling of hux and Revuon (SIGINT, SIGTERM, SIGHUP): the handler and the pipe's writes keep errno for the
 // code they interrupt, also when a write fails on a full pipe; and the end's watchdog's question to an X
 // server, answered by a running Xvfb, unanswered by a stopped one and refused where none is left.
 #include "huxsignals.h"
@@ -30,6 +30,8 @@ TEST(HuxSignals, TheHandlerAndThePipesWritesKeepErrnoAlsoOverAFullPipe)
         { "a post", [] { huxsignals::post(huxsignals::QuitByte); } },
         { "SIGTERM's handler", [] { std::raise(SIGTERM); } },
         { "SIGINT's handler", [] { std::raise(SIGINT); } },
+        // A closed terminal or an ended session: the same end, not the default's kill.
+        { "SIGHUP's handler", [] { std::raise(SIGHUP); } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -189,3 +189,9 @@ bool QSettingsWrites::isFailing(const QString& file)
     QMutexLocker lock(&g_reportMutex);
     return g_failing.contains(file);
 }
+
+QStringList QSettingsWrites::failingFiles()
+{
+    QMutexLocker lock(&g_reportMutex);
+    return g_failingOrder;
+}

@@ -31,6 +31,8 @@ public:
     // for it now (a bounded list). Null: nothing is told.
     static void setFailureNotice(std::function<void(const QString& text)> notice,
         std::function<void(const QString& told, const QString& text)> further = {});
-    // Whether a file's last write failed (a command answers with why).
+    // Whether a file's last write failed (a command answers with why); the files that fail now, in
+    // the order they failed.
     static bool isFailing(const QString& file);
+    static QStringList failingFiles();
 };

@@ -1,6 +1,7 @@
 // The notice of settings that cannot be saved: a box the operator sees, shown from the GUI thread's
 // loop whichever thread failed to write, once a cause, never modal.
 #include "app/qsettingsnotice.h"
+#include "app/qsettingswrites.h"
 #include "guitestkit.h"
 #include "services/settings/qsettingslocal.h"
 #include "smallvolume.h"
@@ -109,6 +110,46 @@ TEST_F(SettingsNotice, AtTheEndTheBoxesCloseAndLaterFailuresShowNone)
     EXPECT_EQ(notice.shown().size(), 1) << notice.shown().join('|').toStdString();
     for (QWidget* widget : QApplication::topLevelWidgets())
         EXPECT_FALSE(widget->isVisible()) << widget->objectName().toStdString();
+}
+
+// A start on a full profile disk fails the GUI's file and the engine's: the one box of the cause
+// names them all while it is open; once the operator closed it, a further file shows none.
+TEST_F(SettingsNotice, TheOpenBoxOfACauseNamesItsFurtherFiles)
+{
+    // The report is the process's: files an earlier test left failing (their volumes gone) are
+    // written again, so that the cause is not told yet.
+    for (const QString& file : QSettingsWrites::failingFiles())
+        QSettingsWrites::syncFile(file);
+    ASSERT_EQ(QSettingsWrites::failingFiles(), QStringList());
+    SmallVolume full(dir.filePath("full"), "size=1m");
+    ASSERT_TRUE(full.mounted()) << "the tests run as root";
+    QSettingsNotice notice;
+    ASSERT_GT(full.fill(), 0);
+    const QString gui = full.filePath("gui/hux.ini");
+    const QString cameras = full.filePath("core/local/local/rtspHardwareManager.ini");
+    QSettingsWrites::reportFailure(gui);
+    QSettingsWrites::reportFailure(cameras);
+    turnUntilShown(notice);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(notice.boxes().size(), 1);
+    QPointer<QMessageBox> box = notice.boxes().first();
+    EXPECT_EQ(box->text(),
+        "The settings cannot be saved: \"" + gui + "\", \"" + cameras
+            + "\": its disk is full. What is changed now is lost when the program ends.");
+    EXPECT_EQ(notice.shown(), QStringList { box->text() });
+
+    box->button(QMessageBox::Ok)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QSettingsWrites::reportFailure(full.filePath("core/core.ini"));
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(notice.boxes().isEmpty()) << "told once";
+    EXPECT_EQ(notice.shown().size(), 1);
+    // Room again: the files are written, and the cause is no longer failing for the next test.
+    ASSERT_TRUE(QFile::remove(full.filePath(".filler")));
+    for (const QString& file : { gui, cameras, full.filePath("core/core.ini") })
+        QSettingsWrites::syncFile(file);
 }
 
 } // namespace
