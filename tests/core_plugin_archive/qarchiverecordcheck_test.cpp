@@ -28,6 +28,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 // Named: the unity build puts the other tests' names of the same spelling beside these.
 namespace recordcheck {
@@ -299,6 +301,229 @@ TEST_F(ChangedChannelTest, EverySettingOfTheLocalRecordingPageChangedAloneOrToge
         EXPECT_GE(pictures.last(), fileTime(last) - 10000 * 2 * ArchiveTestEngine::FrameMs)
             << "the recording ended at " << pictures.last() << ", the camera at " << fileTime(last);
         EXPECT_EQ(warned(QStringLiteral("Not recording")), 0);
+    }
+}
+
+// A storage in memory whose opens can fail and whose writers can refuse, as the library's do when
+// a frame cannot be queued.
+class Storage : public FakeArchiveStorage
+{
+public:
+    class RefusingWriter : public IfArchiveStorageWriter
+    {
+    public:
+        RefusingWriter(Storage* owner, IfArchiveStorageWriter* inner)
+            : m_owner(owner)
+            , m_inner(inner)
+        {
+        }
+        bool queryInterface(const QGuid& iid, void** out) override
+        {
+            return qLookupInterface<IfArchiveStorageWriter, IfUnknownInterface>(this, iid, out);
+        }
+        QString channel() const override { return m_inner->channel(); }
+        IfArchiveStorage* storage() const override { return m_owner; }
+        bool write(IfFrame* frame) override { return !m_owner->refusing && m_inner->write(frame); }
+
+    private:
+        Storage* const m_owner;
+        IfArchiveStorageWriter* const m_inner;
+    };
+
+    bool open(const QString& path, bool readOnly, IfArchiveStorageObserver* observer) override
+    {
+        return !failing && FakeArchiveStorage::open(path, readOnly, observer);
+    }
+    bool exists(const QString& path) override { return QFile::exists(path + QStringLiteral("/archive.vini")); }
+    void destroy() override { }
+    IfArchiveStorageWriter* writer(const QString& name) override
+    {
+        IfArchiveStorageWriter* inner = FakeArchiveStorage::writer(name);
+        if (!inner)
+            return nullptr;
+        auto& slot = writers[inner];
+        if (!slot)
+            slot = std::make_unique<RefusingWriter>(this, inner);
+        return slot.get();
+    }
+    bool failing = false;
+    bool refusing = false;
+    std::map<IfArchiveStorageWriter*, std::unique_ptr<RefusingWriter>> writers;
+};
+
+class Factory : public IfArchiveStorageFactory
+{
+public:
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfArchiveStorageFactory, IfUnknownInterface>(this, iid, out);
+    }
+    IfArchiveStorage* createStorage() override { return storage; }
+    IfArchiveStorageBuilder* createBuilder() override { return nullptr; }
+    IfArchiveStorage* storage = nullptr;
+};
+
+// A controller whose channel table can be made to give a changed channel's writer requests of its
+// own, as it did before it kept them: the check must see that writer stop.
+class SeamController : public QArchiveStorageController
+{
+public:
+    using QArchiveStorageController::QArchiveStorageController;
+    bool forgetRequests = false;
+
+protected:
+    std::unique_ptr<QArchiveChannelWriter> makeWriter(const QString& id, int stream, int mode, bool disconnect,
+        qint64 queueSize, bool keyOnly, std::shared_ptr<QArchiveRecordRequests> requests) override
+    {
+        return QArchiveStorageController::makeWriter(id, stream, mode, disconnect, queueSize, keyOnly,
+            forgetRequests ? std::make_shared<QArchiveRecordRequests>() : std::move(requests));
+    }
+};
+
+class RecordCheckTest : public RecordingFixture
+{
+protected:
+    void SetUp() override
+    {
+        RecordingFixture::SetUp();
+        engine.app.setFrameAllocator(&allocator);
+        storage.close(); // the fake starts open
+        factory.storage = &storage;
+        archivePath = settings.root + QStringLiteral("/local/local/archive");
+        ASSERT_TRUE(QDir().mkpath(archivePath));
+        QFile(archivePath + QStringLiteral("/archive.vini")).open(QIODevice::WriteOnly);
+    }
+    void make()
+    {
+        controller.reset();
+        auto seam = std::make_unique<SeamController>(
+            &engine.app, &engine.scheduler, &factory, QStringLiteral("hux"), kStorage, kStatus, 1);
+        seamController = seam.get();
+        controller = std::move(seam);
+        start(&factory);
+    }
+    void feed(int n)
+    {
+        for (int i = 0; i < n; ++i, ++index) {
+            camera->sendFrame(0, ArchiveTestFrame::create(1700000000000LL + index * ArchiveTestEngine::FrameMs,
+                                     index % kGop == 0)
+                                     .get());
+            engine.scheduler.advance(ArchiveTestEngine::FrameMs);
+        }
+    }
+
+    FakeFrameAllocator allocator;
+    Storage storage;
+    Factory factory;
+    QString archivePath;
+    SeamController* seamController = nullptr;
+    int index = 0;
+};
+
+TEST_F(RecordCheckTest, EveryWayAWriterStopsTurnsTheStatusWithinItsBoundAndARecordingOneKeepsIt)
+{
+    const QString other = temp.path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(other));
+    QFile(other + QStringLiteral("/archive.vini")).open(QIODevice::WriteOnly);
+    const QString full = QStringLiteral("Recording stopped: no media file could be taken to record into.");
+    const qint64 bound = QArchiveStorageController::RecordBoundMs + 5000; // and 5 s of pre-alarm
+    const struct
+    {
+        const char* what;
+        std::function<void()> stop;
+        QString reason; // a part of the status; empty: it records on
+        std::function<void()> mend;
+    } cases[] = {
+        { "a changed channel whose writer lost the task's request",
+            [&] {
+                seamController->forgetRequests = true;
+                ChannelSettings changed;
+                changed.keyOnly = true;
+                ASSERT_EQ(addChannel(changed), IfCmdBase::Success);
+            },
+            QStringLiteral("Not recording video..arch..0..hux..1: its writer is not asked to record"),
+            [&] {
+                seamController->forgetRequests = false;
+                ASSERT_EQ(addChannel(ChannelSettings()), IfCmdBase::Success);
+            } },
+        { "a writer that fails", [&] { storage.refusing = true; },
+            QStringLiteral("Not recording video..arch..0..hux..1: the archive refuses its pictures"),
+            [&] { storage.refusing = false; } },
+        { "a full disk",
+            [&] {
+                storage.problem = full;
+                storage.refusing = true;
+            },
+            full,
+            [&] {
+                storage.problem.clear();
+                storage.refusing = false;
+            } },
+        { "a closed archive",
+            [&] {
+                storage.failing = true;
+                const auto open = command<IfArchiveOpen>();
+                open->req().masterPath = other;
+                EXPECT_EQ(send(kStorage, open.get()), IfCmdBase::Failed);
+            },
+            QStringLiteral("*"), nullptr },
+        { "a channel that records on", nullptr, QString(), nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        storage.failing = false;
+        make();
+        ASSERT_TRUE(status().isOpen);
+        ASSERT_EQ(addChannel(ChannelSettings()), IfCmdBase::Success);
+        ASSERT_NO_FATAL_FAILURE(recordAlways());
+        feed(3 * kGop);
+        ASSERT_TRUE(status().isRecOk) << status().status.toStdString();
+        if (c.stop)
+            ASSERT_NO_FATAL_FAILURE(c.stop());
+        const qint64 stoppedAt = engine.scheduler.now();
+        qint64 turnedAt = 0;
+        QArchiveGetStatusRes turned;
+        // Frame by frame up to the bound, a look of the check and a frame.
+        const qint64 until = stoppedAt + bound + QArchiveStorageController::RecordCheckMs + ArchiveTestEngine::FrameMs;
+        while (engine.scheduler.now() < until && turnedAt == 0) {
+            feed(1);
+            const QArchiveGetStatusRes now = status();
+            if (!now.isRecOk) {
+                turnedAt = engine.scheduler.now();
+                turned = now;
+            }
+        }
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(turnedAt, 0) << status().status.toStdString();
+            feed(3 * kGop);
+            EXPECT_TRUE(status().isRecOk);
+            EXPECT_EQ(status().status, QStringLiteral("Archive open"));
+            EXPECT_TRUE(log.warnings().isEmpty());
+            continue;
+        }
+        EXPECT_NE(turnedAt, 0) << "still recording " << (engine.scheduler.now() - stoppedAt) << " ms after the stop: "
+                               << status().status.toStdString();
+        if (turnedAt == 0)
+            continue;
+        if (c.reason == QStringLiteral("*")) {
+            EXPECT_FALSE(turned.isOpen);
+            EXPECT_FALSE(turned.status.isEmpty());
+            EXPECT_NE(turned.status, QStringLiteral("Archive open"));
+            continue;
+        }
+        EXPECT_TRUE(turned.status.startsWith(c.reason)) << turned.status.toStdString();
+        // Said once while it lasts.
+        feed(3 * kGop);
+        EXPECT_EQ(warned(c.reason), 1);
+        EXPECT_FALSE(status().isRecOk);
+        if (!c.mend)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(c.mend());
+        feed(kGop + QArchiveStorageController::RecordCheckMs / ArchiveTestEngine::FrameMs + 1);
+        EXPECT_TRUE(status().isRecOk) << status().status.toStdString();
+        if (c.reason.startsWith(QStringLiteral("Not recording")))
+            EXPECT_TRUE(log.contains(QStringLiteral("Channel video..arch..0..hux..1 records again.")));
     }
 }
 

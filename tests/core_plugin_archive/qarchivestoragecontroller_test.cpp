@@ -29,6 +29,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <atomic>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -947,6 +949,90 @@ TEST_F(ControllerTest, ADeletedChannelsRecordingsKeepItsNumberAndArchiveBitUntil
     EXPECT_FALSE(bit(0));
     EXPECT_FALSE(storage.hasChannel(recorded));
     EXPECT_TRUE(bit(1)) << "the recorded channel keeps its bit";
+}
+
+// A path the archive cannot hold is refused before the close with its reason: a kernel file
+// system (its folders exist, and root passes the access check), a read-only disk, a disk a write
+// fails on, a disk without room for one media file.
+TEST_F(ControllerTest, APathTheArchiveCannotHoldIsRefusedBeforeTheClose)
+{
+    if (::geteuid() != 0)
+        FAIL() << "the small volumes are mounted as root, as the tests run";
+    make();
+    const QString data = temp.path() + QStringLiteral("/rec");
+    ASSERT_EQ(addPath(data), IfCmdBase::Success);
+    SmallVolume readOnly(temp.path() + QStringLiteral("/ro"), "size=4m");
+    SmallVolume full(temp.path() + QStringLiteral("/full"), "size=256k");
+    SmallVolume small(temp.path() + QStringLiteral("/small"), "size=512k");
+    ASSERT_TRUE(readOnly.mounted() && full.mounted() && small.mounted());
+    ASSERT_EQ(::mount(nullptr, QFile::encodeName(readOnly.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    ASSERT_GT(full.fill(), 0);
+    const qint64 smallFree = QStorageInfo(small.path()).bytesAvailable();
+    struct Case
+    {
+        const char* what;
+        bool add; // else a resize of a listed path
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "/proc", true, QStringLiteral("/proc"),
+            QStringLiteral("/proc is on the kernel's file system proc, which holds no recordings.") },
+        { "/sys/kernel", true, QStringLiteral("/sys/kernel"),
+            QStringLiteral("/sys/kernel is on the kernel's file system sysfs, which holds no recordings.") },
+        { "a read-only disk", true, readOnly.path(),
+            QStringLiteral("The folder %1 cannot be written: Read-only file system").arg(readOnly.path()) },
+        { "a full disk", true, full.path(),
+            QStringLiteral("The folder %1 cannot be written: No space left on device").arg(full.path()) },
+        { "a disk without room for one media file", true, small.path(),
+            QStringLiteral("The disk of %1 has no room for one media file (%2 bytes free).").arg(small.path()).arg(smallFree) },
+        { "a listed path whose disk is full", false, full.path(),
+            QStringLiteral("The folder %1 cannot be written: No space left on device").arg(full.path()) },
+        { "a listed path on a read-only disk", false, readOnly.path(),
+            QStringLiteral("The folder %1 cannot be written: Read-only file system").arg(readOnly.path()) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A resize is of a listed path.
+        storage.paths = { { data, 0 } };
+        if (!c.add)
+            storage.paths.insert(c.path, 1);
+        builder.calls.clear();
+        const int opensBefore = storage.opens;
+        QIfPtr<IfCmd> cmd;
+        if (c.add) {
+            const auto add = command<IfArchiveAddPath>();
+            add->req().path = c.path;
+            cmd = add;
+        } else {
+            const auto size = command<IfArchiveSetPathSize>();
+            size->req().path = c.path;
+            size->req().sizeMb = 2;
+            cmd = size;
+        }
+        EXPECT_EQ(send(kStorage, cmd.get()), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(), c.reason);
+        EXPECT_TRUE(builder.calls.isEmpty()) << builder.calls.join(", ").toStdString();
+        EXPECT_EQ(storage.opens, opensBefore) << "the archive was closed and opened again";
+        EXPECT_TRUE(status().isOpen);
+    }
+    // The test write leaves nothing behind.
+    EXPECT_EQ(QDir(small.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+}
+
+// The storage object serves one operation at a time: a cancel sent there says where it goes.
+TEST_F(ControllerTest, ACancelSentToTheStorageObjectSaysWhereItGoes)
+{
+    make();
+    const auto cancel = command<IfArchiveCancelOperation>();
+    EXPECT_EQ(send(kStorage, cancel.get()), IfCmdBase::NotSupported);
+    EXPECT_EQ(cancel->errorText(),
+        QStringLiteral("ArchiveCancelOperation goes to the archive's status object %1: the storage object serves "
+                       "one operation at a time.")
+            .arg(kStatus));
+    EXPECT_FALSE(controller->state().isCancelRequested());
+    const auto right = command<IfArchiveCancelOperation>();
+    EXPECT_EQ(send(kStatus, right.get()), IfCmdBase::Success);
 }
 
 // While recording goes on but the index owes file changes (its disk full, a repair waiting for
