@@ -16,6 +16,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 
 #include <QtCore/QDebug>
+#include <QtCore/QObject>
 
 #include <algorithm>
 #include <utility>
@@ -291,10 +292,30 @@ void QArchiveChannelWriter::noteListing(bool listed)
     recompute();
 }
 
+namespace {
+
+// Why a record request was not taken, as its answer says it.
+QString refusal(const QArchiveRecordInfo& req, const QString& channelId)
+{
+    if (req.id.isEmpty())
+        return QObject::tr("A record request names its requester.");
+    if (req.time < 0)
+        return QObject::tr("The record time %1 is negative.").arg(req.time);
+    if (req.mode < 0 || req.mode > IfArchivePlugin::RecModeMax)
+        return QObject::tr("The record mode %1 is not one of 0 to %2.").arg(req.mode).arg(IfArchivePlugin::RecModeMax);
+    return QObject::tr("Recording of %1 not started: its camera is gone.").arg(channelId);
+}
+
+} // namespace
+
 void QArchiveChannelWriter::recordStart(IfArchiveRecordStart* cmd)
 {
-    if (cmd)
-        cmd->setResult(recordStart(cmd->req().record));
+    if (!cmd)
+        return;
+    if (recordStart(cmd->req().record))
+        cmd->setResult(true);
+    else
+        cmd->setError(IfCmdBase::Failed, refusal(cmd->req().record, m_channelId));
 }
 
 void QArchiveChannelWriter::recordStartMessage(IfArchiveRecordStartMsg* msg)

@@ -71,8 +71,10 @@ protected:
         cmd->req().record.time = seconds;
         cmd->req().record.mode = mode;
         writer->recordStart(cmd);
+        lastError = cmd->errorText();
         return cmd->state();
     }
+    QString lastError; // of the last request
 
     ArchiveTestEngine engine;
     FakeArchiveStorage storage;
@@ -165,18 +167,20 @@ TEST_F(ChannelWriterTest, InvalidRequestsAreRefusedWithTheirWarning)
         qint64 seconds;
         int mode;
         const char* warning;
+        const char* reason; // the answer's
     };
     const Case cases[] = {
-        { "A", 10, 3, "Q_ASSERTL(req.mode <= IfArchivePlugin::RecModeMax)" },
-        { "A", -1, 0, "Q_ASSERTL(req.time >= 0)" },
-        { "A", 10, -1, "Q_ASSERTL(req.mode >= 0)" },
+        { "A", 10, 3, "Q_ASSERTL(req.mode <= IfArchivePlugin::RecModeMax)", "The record mode 3 is not one of 0 to 2." },
+        { "A", -1, 0, "Q_ASSERTL(req.time >= 0)", "The record time -1 is negative." },
+        { "A", 10, -1, "Q_ASSERTL(req.mode >= 0)", "The record mode -1 is not one of 0 to 2." },
         // The permanent request of the configured mode cannot be replaced or withdrawn.
-        { "", 0, IfArchivePlugin::RecModeDisabled, "Q_ASSERTL(!req.id.isEmpty())" },
-        { "", 10, IfArchivePlugin::RecModeDVR, "Q_ASSERTL(!req.id.isEmpty())" },
+        { "", 0, IfArchivePlugin::RecModeDisabled, "Q_ASSERTL(!req.id.isEmpty())", "A record request names its requester." },
+        { "", 10, IfArchivePlugin::RecModeDVR, "Q_ASSERTL(!req.id.isEmpty())", "A record request names its requester." },
     };
     for (const Case& c : cases) {
         QAssertCapture capture;
         EXPECT_EQ(request(QString::fromLatin1(c.id), c.seconds, c.mode), IfCmdBase::Failed) << c.warning;
+        EXPECT_EQ(lastError, QString::fromLatin1(c.reason));
         EXPECT_TRUE(capture.contains(QString::fromLatin1(c.warning))) << c.warning;
         EXPECT_EQ(writer->effectiveMode(), IfArchivePlugin::RecModeAllFrames) << c.warning;
     }
