@@ -19,6 +19,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -70,7 +75,9 @@ QAviFrameWriter::QAviFrameWriter(IfAppLog* log, IfFrameAllocator* allocator, IfM
 {
 }
 
-QAviFrameWriter::~QAviFrameWriter() { close(); }
+// An export not closed did not reach its end (the program ends, the export object goes): what it
+// wrote is no whole export.
+QAviFrameWriter::~QAviFrameWriter() { discard(); }
 
 void QAviFrameWriter::message(const QString& text, bool error)
 {
@@ -89,10 +96,14 @@ bool QAviFrameWriter::ffmpegResult(int result)
     if (result >= 0)
         return true;
     char text[1024] = {};
-    if (av_strerror(result, text, sizeof(text)) == 0 && text[0])
-        message(QString::fromLocal8Bit(text));
+    const QString reason = av_strerror(result, text, sizeof(text)) == 0 && text[0] ? QString::fromLocal8Bit(text)
+                                                                                  : QString();
+    if (!reason.isEmpty())
+        message(reason);
     else
         qWarning() << "AviWriter error [" << -result << "]";
+    if (m_failure.isEmpty())
+        m_failure = reason;
     return false;
 }
 
@@ -100,6 +111,8 @@ bool QAviFrameWriter::open(const QString& folder, const QString& fileName)
 {
     close();
     m_failed = false;
+    m_closedWhole = false;
+    m_failure.clear();
     m_files.clear();
     if (folder.isEmpty() || !QDir(folder).exists())
         return false;
@@ -211,7 +224,7 @@ int QAviFrameWriter::writeFrame(IfFrame* frame)
         const bool full
             = m_formatContext && m_formatContext->pb && avio_tell(m_formatContext->pb) > m_partLimit;
         if (changed || full) {
-            if (!closeFile()) {
+            if (!closeFile(true)) {
                 outputFailed();
                 return WriteFailed;
             }
@@ -331,7 +344,10 @@ bool QAviFrameWriter::startFile(IfFrame* frame)
         drop();
         return false;
     }
-    const QByteArray local = path.toLocal8Bit();
+    // Written under a name of its own until it is whole: a cut file (a full disk, a kill) never
+    // stands under the asked name.
+    const QString temporary = partialName(path);
+    const QByteArray local = temporary.toLocal8Bit();
     av_free(m_formatContext->url);
     m_formatContext->url = av_strdup(local.constData());
     av_dump_format(m_formatContext, 0, local.constData(), 1);
@@ -343,7 +359,7 @@ bool QAviFrameWriter::startFile(IfFrame* frame)
     if (!ffmpegResult(avformat_write_header(m_formatContext, nullptr))) {
         avio_closep(&m_formatContext->pb);
         drop();
-        QFile::remove(path);
+        QFile::remove(temporary);
         --m_part;
         return false;
     }
@@ -351,7 +367,8 @@ bool QAviFrameWriter::startFile(IfFrame* frame)
     m_outputFileOpened = true;
     m_previousTime = meta->time();
     m_presentationTime = 0;
-    m_files.append(path);
+    m_openPath = path;
+    m_files.append(temporary);
     return true;
 }
 
@@ -374,7 +391,11 @@ QString QAviFrameWriter::nextFileName()
             const QString whole = base + QLatin1Char('.') + m_extension;
             const QString partPrefix = base + QLatin1Char('_');
             const QString partSuffix = QLatin1Char('.') + m_extension;
-            for (const QString& name : present) {
+            for (const QString& entry : present) {
+                // The unfinished file of another export (or one cut by a kill) holds its name too.
+                const QString name = entry.endsWith(QLatin1String(PartialSuffix))
+                    ? entry.chopped(int(qstrlen(PartialSuffix)))
+                    : entry;
                 if (name == whole)
                     return true;
                 if (name.size() <= partPrefix.size() + partSuffix.size() || !name.startsWith(partPrefix)
@@ -452,24 +473,49 @@ void QAviFrameWriter::outputFailed()
 {
     if (!m_failed)
         message(QStringLiteral("Error writing the output file!"));
+    if (m_failure.isEmpty() && m_formatContext && m_formatContext->pb && m_formatContext->pb->error < 0)
+        ffmpegResult(m_formatContext->pb->error);
     m_failed = true;
-    closeFile();
+    closeFile(false);
 }
 
-bool QAviFrameWriter::closeFile()
+QString QAviFrameWriter::partialName(const QString& path) { return path + QLatin1String(PartialSuffix); }
+
+bool QAviFrameWriter::closeFile(bool keep)
 {
     bool ok = true;
     if (m_outputFileOpened && m_formatContext) {
-        ok = ffmpegResult(av_interleaved_write_frame(m_formatContext, nullptr)) && ok;
-        ok = ffmpegResult(av_write_trailer(m_formatContext)) && ok;
-        if (m_formatContext->pb && m_formatContext->pb->error < 0)
-            ok = ffmpegResult(m_formatContext->pb->error) && false;
-        message(
-            QStringLiteral("%1 : writing finished").arg(QString::fromLocal8Bit(m_formatContext->url)), false);
+        const QString temporary = QString::fromLocal8Bit(m_formatContext->url);
+        if (keep) {
+            ok = ffmpegResult(av_interleaved_write_frame(m_formatContext, nullptr)) && ok;
+            ok = ffmpegResult(av_write_trailer(m_formatContext)) && ok;
+            if (m_formatContext->pb && m_formatContext->pb->error < 0)
+                ok = ffmpegResult(m_formatContext->pb->error) && false;
+        }
         m_width = m_height = m_codec = 0;
         m_previousTime = m_presentationTime = 0;
         ok = ffmpegResult(avio_closep(&m_formatContext->pb)) && ok;
         m_outputFileOpened = false;
+        const int index = m_files.indexOf(temporary);
+        // On the disk before it takes its name, so that a crash after the rename finds it whole.
+        if (keep && ok && !syncFile(temporary))
+            ok = false;
+        if (keep && ok && !QFile::rename(temporary, m_openPath)) {
+            message(QStringLiteral("Can't rename %1 to %2").arg(temporary, m_openPath));
+            ok = false;
+        }
+        if (keep && ok) {
+            if (index >= 0)
+                m_files.replace(index, m_openPath);
+            message(QStringLiteral("%1 : writing finished").arg(m_openPath), false);
+        } else {
+            QFile::remove(temporary);
+            if (index >= 0)
+                m_files.removeAt(index);
+            message(QStringLiteral("%1 : writing not finished").arg(m_openPath));
+            m_failed = true;
+        }
+        m_openPath.clear();
     }
     releaseCodecs();
     if (m_formatContext) {
@@ -480,12 +526,50 @@ bool QAviFrameWriter::closeFile()
     return ok;
 }
 
+bool QAviFrameWriter::syncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        message(reason);
+        if (m_failure.isEmpty())
+            m_failure = reason;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
 bool QAviFrameWriter::close()
 {
-    const bool ok = closeFile();
+    const bool ok = closeFile(true);
     // Frames after close start nothing until the writer is opened again.
     m_outputFormat = nullptr;
-    return ok && !m_failed;
+    if (ok && !m_failed) {
+        m_closedWhole = true;
+        return true;
+    }
+    // Whole or not there: the parts already finished go with the one that failed.
+    removeFiles();
+    return false;
+}
+
+void QAviFrameWriter::discard()
+{
+    closeFile(false);
+    m_outputFormat = nullptr;
+    // An export closed whole is the user's now.
+    if (!m_closedWhole)
+        removeFiles();
+}
+
+void QAviFrameWriter::removeFiles()
+{
+    for (const QString& file : std::exchange(m_files, {})) {
+        if (QFile::remove(file))
+            message(QStringLiteral("%1 : removed").arg(file), false);
+    }
 }
 
 bool QAviFrameWriter::updateMasks(IfFrame* picture)

@@ -21,7 +21,9 @@ struct AVStream;
 // names): as they are, or decoded, scaled and encoded again as MPEG-4, optionally with the camera
 // name, date, time and point-of-sale receipts burned in. Every file starts with a key frame; a change
 // of codec or picture size, or a file that outgrows the part limit, starts the next part
-// ("name_01.ext", "name_02.ext", ...). Existing files are never overwritten. One thread at a time.
+// ("name_01.ext", "name_02.ext", ...). Existing files are never overwritten. A part is written as
+// "<its name>.partial" and takes its name only when it was closed whole; an export that fails, or is
+// discarded or destroyed before close, removes every part of it. One thread at a time.
 class QAviFrameWriter
 {
 public:
@@ -49,12 +51,22 @@ public:
     void setOverlay(bool enabled, const QString& cameraName, const QKolsAviTextOptions& settings);
     // One of Result.
     int writeFrame(IfFrame* frame);
-    // Finishes the open file; false when finishing it, or any write of the export, failed on the output.
+    // Finishes the open file; false when finishing it, or any write of the export, failed on the output
+    // (and then nothing of the export is left).
     bool close();
+    // Ends the export as not finished: the open part and the parts before it are removed (an export
+    // already closed whole stays).
+    void discard();
+    // The system's reason of the export's first failure on the output ("No space left on device");
+    // empty while none failed.
+    QString failure() const { return m_failure; }
+    // The name a part is written under until it is whole.
+    static QString partialName(const QString& path);
+    static constexpr const char* PartialSuffix = ".partial";
 
     // Bytes a file may grow to before the next part starts.
     void setPartLimit(qint64 bytes) { m_partLimit = bytes; }
-    // The files of this export so far, under their current names.
+    // The files of this export so far, under their current names (the open one as partial).
     QStringList files() const { return m_files; }
     bool isFileOpen() const { return m_outputFileOpened; }
     // The overlay colour as Y, Cb, Cr.
@@ -72,8 +84,11 @@ private:
     bool startFile(IfFrame* frame);
     QString nextFileName();
     bool writePacket(IfFrame* frame, bool key);
-    // Ends the open file; false when the output failed.
-    bool closeFile();
+    // Ends the open file: kept, it is finished and takes its name; false when the output failed,
+    // and then (as when it is not kept) it is removed.
+    bool closeFile(bool keep);
+    bool syncFile(const QString& path);
+    void removeFiles();
     // A failure of the output (full disk, size limit of the process, I/O error) ends the export.
     void outputFailed();
     bool updateMasks(IfFrame* picture);
@@ -104,6 +119,11 @@ private:
     qint64 m_presentationTime = 0;
     qint64 m_partLimit = DefaultPartLimit;
     QStringList m_files;
+    // The name the open part takes once whole.
+    QString m_openPath;
+    QString m_failure;
+    // The last close finished the export: its files stay whatever comes after.
+    bool m_closedWhole = false;
 
     IfMediaObject* m_decoder = nullptr;
     IfMediaObject* m_encoder = nullptr;

@@ -257,7 +257,7 @@ void QKolsAviExportConnection::loginResult(int status)
     if (!refused.isEmpty())
         log(refused);
     dropSocket();
-    m_writer->close();
+    m_writer->discard();
     answerStart(QStringLiteral("KOLS authorization error!"));
     post(QStringLiteral("KOLS authorization error!"));
     resetTimes();
@@ -378,10 +378,7 @@ QString QKolsAviExportConnection::nothingInRangeText() const
 
 void QKolsAviExportConnection::finishWithoutFile(const QString& text)
 {
-    const QStringList written = m_writer->files();
-    m_writer->close();
-    for (const QString& file : written)
-        QFile::remove(file);
+    m_writer->discard();
     finish(text);
 }
 
@@ -430,14 +427,22 @@ bool QKolsAviExportConnection::writeOne(IfFrame* frame)
 void QKolsAviExportConnection::finish(const QString& text)
 {
     dropSocket();
+    const bool success = text == QObject::tr("Export success");
     const bool wroteFile = !m_writer->files().isEmpty();
-    const bool closed = m_writer->close();
+    // Only a range written to its end is kept: a cancel or a failure leaves no cut file.
+    const bool closed = success ? m_writer->close() : (m_writer->discard(), false);
     // A file that could not be completed, or none at all (every frame refused), is no success.
     QString closing = text;
-    if (text == QObject::tr("Export success") && !closed)
+    if (success && !closed)
         closing = QObject::tr("Error writing the output file!");
-    else if (text == QObject::tr("Export success") && !wroteFile)
+    else if (success && !wroteFile)
         closing = QObject::tr("Error creating the output file!");
+    // The system's reason of a failed output (a full disk, a folder that refuses files).
+    const QString reason = m_writer->failure();
+    if (!reason.isEmpty()
+        && (closing == QObject::tr("Error writing the output file!")
+            || closing == QObject::tr("Error creating the output file!")))
+        closing += QLatin1Char('\n') + reason;
     answerStart(closing);
     post(closing);
     resetTimes();

@@ -10,10 +10,12 @@
 #include "fakecmdline.h"
 #include "fakelog.h"
 #include "requiretool.h"
+#include "wholewrites.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
@@ -558,6 +560,72 @@ TEST_F(AviFrameWriterTest, AFullDiskIsReportedAsAnError)
     EXPECT_FALSE(writer.close());
     EXPECT_TRUE(m_log.contains("Error writing the output file!"));
     EXPECT_TRUE(m_log.contains(QString::fromLocal8Bit(strerror(ENOSPC))));
+}
+
+// An export is whole under its name or not there: a full disk, a folder that takes no file and a
+// kill in the middle leave no file under the export's name, and only a whole file is said finished.
+TEST_F(AviFrameWriterTest, AnExportIsWholeUnderItsNameOrNotThere)
+{
+    Input input;
+    ASSERT_TRUE(makeMpeg4(source("src.avi"), 352, 288, 10, 5, &input));
+    WholeWriteCheck check;
+    check.root = m_dir.filePath("volumes");
+    check.name = "k.avi";
+    // An export never replaces a file: the new one takes the next free name.
+    check.writtenAs = "k (1).avi";
+    check.partialLeft = QStringList { QStringLiteral("k (1).avi.partial") };
+    check.write = [&](const QString& path) {
+        FakeLog log;
+        QAviFrameWriter writer(&log, &m_codecs.allocator, &m_codecs.factory);
+        if (!writer.open(QFileInfo(path).path(), QFileInfo(path).fileName()))
+            return QStringLiteral("not opened");
+        feed(writer, &m_codecs.allocator, input, steps(0, 40, 400));
+        const bool closed = writer.close();
+        QStringList said;
+        for (const FakeLog::Line& line : log.lines())
+            said << line.text;
+        const QString text = said.join('\n');
+        const bool written = closed && !writer.files().isEmpty();
+        EXPECT_EQ(written, text.contains(" : writing finished")) << text.toStdString();
+        if (!written) {
+            EXPECT_FALSE(writer.failure().isEmpty()) << text.toStdString();
+            EXPECT_TRUE(writer.files().isEmpty());
+        }
+        return text;
+    };
+    check.check = [&](const QString& path) { EXPECT_EQ(probePackets(path).ms.size(), 400); };
+    expectWrittenWholeOrNotAtAll(check);
+}
+
+// An export that is not closed (the program ends, the export object goes) is not finished: nothing of
+// it stays, parts already whole included, and the log says so.
+TEST_F(AviFrameWriterTest, AnExportNotClosedLeavesNothing)
+{
+    Input input;
+    ASSERT_TRUE(makeMpeg4(source("src.avi"), 352, 288, 30, 5, &input));
+    qint64 total = 0;
+    for (const Packet& p : input.packets)
+        total += p.data.size();
+    for (const bool discard : { false, true }) {
+        SCOPED_TRACE(discard ? "discarded" : "destroyed");
+        FakeLog log;
+        {
+            QAviFrameWriter writer(&log, &m_codecs.allocator, &m_codecs.factory);
+            writer.setPartLimit(total * 3 / 10);
+            ASSERT_TRUE(writer.open(m_out, "cut.avi"));
+            // Up to the last key frame's first picture: the third part is open.
+            feed(writer, &m_codecs.allocator, input, steps(0, 40, 26));
+            ASSERT_TRUE(writer.isFileOpen());
+            ASSERT_GE(writer.files().size(), 2) << "parts already whole and one open";
+            EXPECT_TRUE(writer.files().last().endsWith(".partial"));
+            if (discard) {
+                writer.discard();
+                EXPECT_TRUE(writer.files().isEmpty());
+            }
+        }
+        EXPECT_TRUE(names(m_out).isEmpty()) << names(m_out).join(' ').toStdString();
+        EXPECT_TRUE(log.contains(".avi : writing not finished"));
+    }
 }
 
 // The child runs: started with HUX_AVIWRITER_CHILD set, the program does the export before the tests'

@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <csignal>
 #include <limits>
 #include <memory>
@@ -324,7 +326,8 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
         const QString what = QString::fromLatin1(c.what);
         fake.configure(QStringLiteral("operator"), QStringLiteral("secret"),
             what == "login code 2" ? 2 : what == "login code 7" ? 7 : 0);
-        QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, dir.filePath(QStringLiteral("c%1").arg(n++)));
+        const QString folder = dir.filePath(QStringLiteral("c%1").arg(n++));
+        QIfPtr<IfKolsExportAviStart> cmd = startCmd(10, 20, folder);
         if (c.prepare)
             c.prepare(cmd);
         // Held in the middle of its range, so that the cancel comes before its end.
@@ -349,6 +352,10 @@ TEST_F(Export, CancelAndEveryFailureEndWithExactlyOneClosingText)
         loop.spin(30);
         EXPECT_EQ(listener.texts, QStringList { QString::fromLatin1(c.text) });
         EXPECT_FALSE(set->exportConnection()->isRunning());
+        // Only an export that reached its end leaves a file; a cancelled one leaves none, not even
+        // its part written so far.
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(left.size(), what == "cancel" || !c.started ? 0 : 1) << left.join(' ').toStdString();
     }
     bool loggedRefusal = false;
     for (const FakeLog::Line& line : log.lines())
@@ -456,7 +463,10 @@ TEST_F(Export, AFullDiskEndsWithAWriteErrorNotWithSuccess)
     std::signal(SIGXFSZ, previous);
     ASSERT_EQ(started, int(IfCmdBase::Success));
     ASSERT_TRUE(ended);
-    EXPECT_EQ(listener.texts, QStringList { "Error writing the output file!" });
+    // The system's reason below the text, and no cut file left.
+    EXPECT_EQ(listener.texts,
+        QStringList { "Error writing the output file!\n" + QString::fromLocal8Bit(strerror(EFBIG)) });
+    EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("full"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Ranges against the recording of 75 frames with a key picture every 25: the pictures of a range
