@@ -211,6 +211,10 @@ void QCorePluginHardwareManager::load()
         const qint32 stored = group->value(kLastNumberKey, -1).toInt(&ok);
         if (ok && stored > m_lastHardwareNumber)
             m_lastHardwareNumber = stored;
+        // A file without the last number (kept since this version) still names the devices its
+        // channels were given to.
+        for (const QHardwareChannelConnection& c : m_map.entries())
+            noteNumber(c.hardwareId);
         group->release();
     }
 }
@@ -223,7 +227,11 @@ void QCorePluginHardwareManager::save()
     IfSettingsManagerEx* settings = m_app ? m_app->settings() : nullptr;
     IfSettings* group = nullptr;
     if (settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
+        // The number first: the map may no longer name the device that held it.
+        if (m_lastHardwareNumber >= 0)
+            group->setValue(kLastNumberKey, m_lastHardwareNumber);
         m_map.save(group);
+        group->sync();
         group->release();
     }
 }
@@ -364,6 +372,12 @@ bool QCorePluginHardwareManager::addHardwareDevice(const QHardwareDeviceData& de
     if (!isRegisteredTypeOf(device.hardwareId) || m_devices.contains(device.hardwareId))
         return false;
     m_devices.insert(device.hardwareId, device);
+    // A device its plugin read from its settings (also from a file of a version that kept no last
+    // number) holds its number once it is removed.
+    const qint32 before = m_lastHardwareNumber;
+    noteNumber(device.hardwareId);
+    if (m_lastHardwareNumber != before)
+        saveLastNumber();
     postListNotify(device.hardwareId, QStringLiteral("add"));
     return true;
 }
@@ -394,20 +408,31 @@ QHardwareDeviceData QCorePluginHardwareManager::hardwareDevice(const QString& ha
     return m_devices.value(hardwareId);
 }
 
+qint32 QCorePluginHardwareManager::numberOf(const QString& hardwareId, const QString& prefix)
+{
+    if (!hardwareId.startsWith(prefix))
+        return -1;
+    bool ok = false;
+    const qint32 number = hardwareId.mid(prefix.size()).toInt(&ok);
+    // A number at the top of the range could not be followed: it is ignored.
+    return ok && number >= 0 && number < std::numeric_limits<qint32>::max() ? number : -1;
+}
+
+void QCorePluginHardwareManager::noteNumber(const QString& hardwareId)
+{
+    // Any type: the numbers are shared by all of them.
+    const int dot = hardwareId.lastIndexOf(QLatin1Char('.'));
+    const qint32 number = dot > 0 ? numberOf(hardwareId, hardwareId.left(dot + 1)) : -1;
+    if (number > m_lastHardwareNumber)
+        m_lastHardwareNumber = number;
+}
+
 QString QCorePluginHardwareManager::newHardwareId(const QString& typeId)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     qint32 n = m_lastHardwareNumber;
     const QString prefix = typeId + QLatin1Char('.');
-    const auto consider = [&](const QString& id) {
-        if (!id.startsWith(prefix))
-            return;
-        bool ok = false;
-        const qint32 number = id.mid(id.lastIndexOf(QLatin1Char('.')) + 1).toInt(&ok);
-        // A number at the top of the range could not be followed: it is ignored.
-        if (ok && number > n && number < std::numeric_limits<qint32>::max())
-            n = number;
-    };
+    const auto consider = [&](const QString& id) { n = std::max(n, numberOf(id, prefix)); };
     for (auto it = m_devices.constBegin(); it != m_devices.constEnd(); ++it)
         consider(it.key());
     // A removed device's number: its channel assignments are gone with it, its id may not be.
@@ -416,14 +441,19 @@ QString QCorePluginHardwareManager::newHardwareId(const QString& typeId)
     if (n == std::numeric_limits<qint32>::max())
         return QString();
     m_lastHardwareNumber = n + 1;
+    saveLastNumber();
+    return prefix + QString::number(n + 1);
+}
+
+void QCorePluginHardwareManager::saveLastNumber()
+{
     IfSettingsManagerEx* settings = m_app ? m_app->settings() : nullptr;
     IfSettings* group = nullptr;
-    if (settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
+    if (m_lastHardwareNumber >= 0 && settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
         group->setValue(kLastNumberKey, m_lastHardwareNumber);
         group->sync();
         group->release();
     }
-    return prefix + QString::number(n + 1);
 }
 
 void QCorePluginHardwareManager::setHardwareState(

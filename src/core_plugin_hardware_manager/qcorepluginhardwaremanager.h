@@ -120,6 +120,11 @@ private:
     QString noChannelCause(const QString& channelType, const QString& hardwareId) const;
     // "<type>.<n>" -> "<type>"
     static QString typeOf(const QString& hardwareId);
+    // n of "<prefix><n>"; -1 for another prefix, no number, or one that could not be followed.
+    static qint32 numberOf(const QString& hardwareId, const QString& prefix);
+    // Raises the last number handed out to the id's, of any type.
+    void noteNumber(const QString& hardwareId);
+    void saveLastNumber();
     bool isRegisteredTypeOf(const QString& hardwareId) const;
     QIfPtr<IfObjectProxy> typeProxy(const QString& hardwareId) const;
     void saveMap();

@@ -217,6 +217,62 @@ TEST_F(HardwareManagerTest, NewHardwareIdsNeverGoBack)
     EXPECT_EQ(m_manager->newHardwareId("rtspcamera"), "rtspcamera.9");
 }
 
+// A site set up before the last number was kept: its file names its devices' channels, not the
+// number. A device its plugin registers from its own settings, or one the map alone names, keeps
+// its number from the next device after it is removed, over a restart too.
+TEST_F(HardwareManagerTest, AnIdFromASettingsFileWithoutTheLastNumberIsNotHandedOutAgain)
+{
+    const struct {
+        const char* name;
+        const char* id;
+        bool registered; // by its plugin, from its settings
+        bool restartFirst;
+        const char* next;
+    } cases[] = {
+        { "registered, removed", "rtspcamera.1", true, false, "rtspcamera.2" },
+        { "registered, removed, restarted", "rtspcamera.1", true, true, "rtspcamera.2" },
+        { "named by the map alone, removed", "rtspcamera.5", false, false, "rtspcamera.6" },
+        { "named by the map alone, removed, restarted", "rtspcamera.5", false, true, "rtspcamera.6" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (m_manager) {
+            m_manager->stop();
+            m_manager->exit();
+            m_manager.reset();
+        }
+        {
+            // The file as that version left it, through the settings the manager reads.
+            IfSettings* group = nullptr;
+            ASSERT_TRUE(m_settings.localGroupForConnection(QStringLiteral("hardwareManager"), &group) && group);
+            group->removeAll();
+            IfSettings* map = nullptr;
+            ASSERT_TRUE(group->subgroup(QStringLiteral("HardwareChannelMap"), &map) && map);
+            map->setValues({ { QStringLiteral("video@%1@0").arg(c.id), 0 } });
+            map->release();
+            EXPECT_FALSE(group->value(QStringLiteral("lastHardwareNumber")).isValid());
+            ASSERT_TRUE(group->sync());
+            group->release();
+        }
+        start();
+        ASSERT_EQ(m_manager->deviceChannel("video", c.id, 0, -2), 0) << "its channel read from the file";
+        addType("rtspcamera");
+        if (c.registered)
+            ASSERT_TRUE(m_manager->addHardwareDevice(device(c.id)));
+        const auto remove = make<IfHardwareRemove>();
+        remove->req().hardwareId = c.id;
+        send(remove.get());
+        if (c.registered)
+            ASSERT_TRUE(m_manager->delHardwareDevice(c.id));
+        ASSERT_TRUE(storedMap().isEmpty()) << "its channels went with it";
+        if (c.restartFirst) {
+            restart();
+            addType("rtspcamera");
+        }
+        EXPECT_EQ(m_manager->newHardwareId("rtspcamera"), c.next);
+    }
+}
+
 TEST_F(HardwareManagerTest, TypesAndDevicesRegisterOnceAndAnnounceTheirChanges)
 {
     start();
