@@ -1,5 +1,7 @@
 #include "qlprsnapshotsmanager.h"
 
+#include "files/qwholefile.h"
+
 #include "ifapplog.h"
 #include "qassert.h"
 #include "texts/qfilenames.h"
@@ -144,16 +146,15 @@ bool QLprSnapshotsManager::write(const QString& day, const QString& name, const 
     if (bytes.isEmpty() || !isPlainName(day) || !isPlainName(name))
         return false;
     const QString dayPath = folder() + QLatin1Char('/') + day;
-    QFile file(dayPath + QLatin1Char('/') + name);
-    // The day folder is made when the first write finds it missing.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && !(QDir().mkpath(dayPath) && file.open(QIODevice::WriteOnly | QIODevice::Truncate)))
+    const QString path = dayPath + QLatin1Char('/') + name;
+    // Whole or not there: a full disk never leaves a cut picture under the name. The day folder is
+    // made when the first write finds it missing.
+    if (!QWholeFile::save(path, bytes) && !(QDir().mkpath(dayPath) && QWholeFile::save(path, bytes)))
         return false;
-    // Whatever the write comes to, the file is there now.
     auto listed = m_listings.find(day);
     if (listed != m_listings.end())
         listed->insert(name);
-    return file.write(bytes) == bytes.size();
+    return true;
 }
 
 bool QLprSnapshotsManager::read(const QString& day, const QString& name, QByteArray* bytes)

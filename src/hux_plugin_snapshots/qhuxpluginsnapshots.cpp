@@ -23,6 +23,8 @@
 #include "qsnapshotaction.h"
 #include "qsnapshotview.h"
 
+#include "files/qwholefile.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QFileSystemWatcher>
@@ -283,23 +285,27 @@ bool QHuxPluginSnapshots::saveSnapshot(const SnapshotInfo& info, const QByteArra
     if (jpeg.isEmpty() || m_path.isEmpty())
         return false;
     ensureFolders();
+    // The picture first: a thumbnail without its picture would list a snapshot that is not there.
+    QString reason;
+    if (!QWholeFile::save(filePath(info), jpeg, &reason)) {
+        log(QStringLiteral("Snapshot %1 not saved: %2").arg(filePath(info), reason));
+        return false;
+    }
     const QImage picture = decodePicture(jpeg);
     if (picture.isNull()) {
         log(QStringLiteral("Snapshot picture cannot be decoded, no thumbnail written: %1").arg(fileName(info)));
-    } else {
-        const QSize box = QSize(m_thumbCx, m_thumbCy).boundedTo(picture.size());
-        if (!box.isEmpty()) {
-            const QByteArray thumb = QHuxUtils::imageToByteArray(
-                picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation), "JPG", -1);
-            QFile file(QDir(m_thumbPath).absoluteFilePath(fileName(info)));
-            if (!thumb.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(thumb);
-        }
+        return true;
     }
-    QFile file(filePath(info));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(jpeg) == jpeg.size();
+    const QSize box = QSize(m_thumbCx, m_thumbCy).boundedTo(picture.size());
+    if (box.isEmpty())
+        return true;
+    const QByteArray thumb = QHuxUtils::imageToByteArray(
+        picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation), "JPG", -1);
+    const QString thumbPath = QDir(m_thumbPath).absoluteFilePath(fileName(info));
+    // A thumbnail is made again from its picture when it is missing: its failure is only logged.
+    if (!thumb.isEmpty() && !QWholeFile::save(thumbPath, thumb, &reason))
+        log(QStringLiteral("Snapshot thumbnail %1 not saved: %2").arg(thumbPath, reason));
+    return true;
 }
 
 bool QHuxPluginSnapshots::removeSnapshot(const SnapshotInfo& info)

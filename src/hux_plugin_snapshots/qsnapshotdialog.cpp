@@ -12,6 +12,8 @@
 #include "qhuxutils.h"
 
 #include <QtCore/QDateTime>
+#include "files/qwholefile.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
@@ -259,6 +261,12 @@ void QSnapshotDialog::save()
     QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Save snapshot"), tr("Error saving snapshot!"));
 }
 
+QString QSnapshotDialog::savingFailedText(const QString& reason)
+{
+    const QString text = tr("Error saving snapshot!");
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
 void QSnapshotDialog::saveAs()
 {
     const QString target = QHuxFileDialog::getSaveFileName(
@@ -266,9 +274,9 @@ void QSnapshotDialog::saveAs()
     if (target.isEmpty())
         return;
     const QByteArray bytes = QHuxUtils::imageToByteArray(m_shown, "JPG", -1);
-    QFile file(target);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) < bytes.size())
-        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Save snapshot"), tr("Error saving snapshot!"));
+    QString reason;
+    if (bytes.isEmpty() || !QWholeFile::save(target, bytes, &reason))
+        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Save snapshot"), savingFailedText(reason));
 }
 
 void QSnapshotDialog::open()

@@ -37,6 +37,8 @@ public:
     // The most recent non-empty name saved from any snapshot dialog of the process.
     static QString lastSnapshotName();
     static void setLastSnapshotName(const QString& name);
+    // "Error saving snapshot!" and the system's reason on a line of its own, where there is one.
+    static QString savingFailedText(const QString& reason);
 
 public slots:
     void saveAs();

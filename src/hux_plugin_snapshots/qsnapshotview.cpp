@@ -1,4 +1,7 @@
 #include "qsnapshotview.h"
+
+#include <cerrno>
+#include <cstring>
 #include "dialogs/qmodalloops.h"
 
 #include "app/qhuxfiledialog.h"
@@ -19,7 +22,10 @@
 #include "dialogs/qmodalprompts.h"
 
 #include <QtCore/QDateTime>
+#include "files/qwholefile.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QCursor>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QDateEdit>
@@ -261,8 +267,17 @@ void QSnapshotView::saveCurrentItem()
         this, tr("Save snapshot as"), QString(), QStringLiteral("*.jpg"), nullptr, QFileDialog::Options(), 0);
     if (target.isEmpty())
         return;
-    if (!QFile::copy(source, target))
-        QHuxUtils::showMessage(QMessageBox::Critical, this, tr("Save snapshot"), tr("Error saving snapshot!"));
+    QFile file(source);
+    QString reason;
+    // A copy, as before, never takes the place of a file that is there.
+    if (QFileInfo::exists(target))
+        reason = QString::fromLocal8Bit(std::strerror(EEXIST));
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = file.errorString();
+    else if (QWholeFile::save(target, file.readAll(), &reason))
+        return;
+    QHuxUtils::showMessage(
+        QMessageBox::Critical, this, tr("Save snapshot"), QSnapshotDialog::savingFailedText(reason));
 }
 
 void QSnapshotView::renameCurrentItem()

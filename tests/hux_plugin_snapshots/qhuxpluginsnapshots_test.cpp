@@ -4,9 +4,13 @@
 #include "assertcapture.h"
 #include "interfaces/actionmanagerinterface.h"
 #include "interfaces/viewmanagerinterface.h"
+#include "smallvolume.h"
 #include "snapshotskit.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QtCore/QFile>
 #include <QtTest/QSignalSpy>
@@ -229,6 +233,30 @@ TEST_F(SnapshotStoreTest, EmptyDataSavesNothingAndMakesNoFolder)
     // A later save makes the folders again.
     EXPECT_TRUE(plugin->saveSnapshot(snapshot(T0, 0, "x"), QImage(4, 4, QImage::Format_RGB32)));
     EXPECT_TRUE(QFile::exists(kit.folder() + "/.thumb/T1700000000000 C1 F0 dev1 x.jpg"));
+}
+
+// A snapshot over one of the same name on a full disk: refused, the old picture kept whole, no
+// thumbnail of a picture that is not there, and the log says why.
+TEST_F(SnapshotStoreTest, AFullDiskKeepsTheOldPictureAndLogsWhy)
+{
+    QHuxPluginSnapshots* plugin = kit.start();
+    SmallVolume volume(kit.dir.filePath("small"), "size=256k");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    plugin->setPath(volume.path());
+    const QString picture = volume.filePath("T1700000000000 C1 F0 dev1 x.jpg");
+    {
+        QFile old(picture);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    ASSERT_GT(volume.fill(), 0);
+    kit.hux.log.lines.clear();
+    EXPECT_FALSE(plugin->saveSnapshot(snapshot(T0, 0, "x"), jpegOf(320, 240)));
+    QFile old(picture);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
+    EXPECT_FALSE(QFile::exists(volume.filePath(".thumb/T1700000000000 C1 F0 dev1 x.jpg")));
+    EXPECT_TRUE(kit.hux.log.lines.join('\n').contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << kit.hux.log.lines.join('\n').toStdString();
 }
 
 TEST_F(SnapshotStoreTest, ADeviceWithASpaceIsReportedAndStillWritten)

@@ -4,10 +4,15 @@
 #include "qhuxutils.h"
 #include "qsnapshotdialog.h"
 #include "snapshotskit.h"
+#include "wholewrites.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QUrl>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QImageReader>
@@ -217,7 +222,37 @@ TEST_F(SnapshotDialogTest, SaveAsReplacesAChosenFileAndReportsOneThatCannotBeWri
 
     target = kit.dir.path() + "/no such folder/copy.jpg";
     dialog.saveAs();
-    EXPECT_EQ(answers.boxes, QStringList({ "Save snapshot: Error saving snapshot!" }));
+    EXPECT_EQ(answers.boxes,
+        QStringList({ "Save snapshot: Error saving snapshot!\n" + QString::fromLocal8Bit(strerror(ENOENT)) }));
+}
+
+// "Save as" among the program's writers: the chosen file is the new picture whole, or the old file
+// as it was with the system's reason in the box (a nearly full disk once left a cut picture).
+TEST_F(SnapshotDialogTest, SaveAsWritesTheWholePictureOrKeepsTheOldFileAndSaysWhy)
+{
+    // Noise, so that the picture is far larger than the cut of the kill below.
+    QImage noise(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xFF000000u);
+    QSnapshotDialog dialog(&kit.hux);
+    dialog.setSnapshot(snapshot(T0, 0, "noise"), encoded(noise));
+    QString target;
+    QHuxFileDialog::Prompts prompts;
+    prompts.saveFileName
+        = [&](QWidget*, const QString&, const QString&, const QString&, QString*, QFileDialog::Options) { return target; };
+    QHuxFileDialog::setPrompts(prompts);
+    WholeWriteCheck check;
+    check.root = kit.dir.filePath("volumes");
+    check.name = "snap.jpg";
+    check.write = [&](const QString& path) {
+        target = path;
+        ModalAnswers answers;
+        dialog.saveAs();
+        return answers.boxes.join('\n');
+    };
+    check.check = [](const QString& path) { EXPECT_EQ(QImageReader(path).size(), QSize(640, 480)); };
+    expectWrittenWholeOrNotAtAll(check);
 }
 
 TEST_F(SnapshotDialogTest, SaveAndOpenOpensTheFileEvenWhenSavingFailed)

@@ -259,7 +259,7 @@ TEST_F(SnapshotViewTest, RenameAndSaveAsReportTheirFailures)
     };
     QHuxFileDialog::setPrompts(prompts);
     view->saveCurrentItem();
-    EXPECT_EQ(answers.boxes.last(), "Save snapshot: Error saving snapshot!");
+    EXPECT_EQ(answers.boxes.last(), "Save snapshot: Error saving snapshot!\n" + QString::fromLocal8Bit(strerror(EEXIST)));
     target = kit.dir.path() + "/copy.jpg";
     view->saveCurrentItem();
     EXPECT_EQ(QFile(target).size(), QFile(plugin->filePath(snapshot(now, 0, "a"))).size());

@@ -3,6 +3,7 @@
 #include "app/qhuxfiledialog.h"
 #include "config/qposcolumnsdialog.h"
 #include "config/qposconfighooks.h"
+#include "files/qwholefile.h"
 #include "config/qposserialbufferview.h"
 #include "pos/qposmessages.h"
 #include "qassert.h"
@@ -582,14 +583,12 @@ void QPosProtocolView::exportToXml()
         tr("XML files (*.xml)"), nullptr, QFileDialog::Options(), 0);
     if (name.isEmpty())
         return;
-    QFile file(name);
     const QByteArray bytes = m_doc.toText().toUtf8();
-    // A failed export says so, as the other exports of the GUI do.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()) {
+    // A failed export says so, as the other exports of the GUI do, and keeps the old file.
+    if (!QWholeFile::save(name, bytes)) {
         QPosConfigHooks::message(QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(name));
         return;
     }
-    file.close();
     QPosConfigHooks::message(QMessageBox::Information, this, tr("Export to xml"), tr("Export finished!"));
     if (m_readOnly)
         m_modified = false;
