@@ -1,5 +1,6 @@
 #include "qreportexport.h"
 
+#include "files/qwholefile.h"
 #include "qassert.h"
 #include "qhuxutils.h"
 #include "qpdftableprinter.h"
@@ -7,6 +8,7 @@
 #include "sheetcraft.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPdfWriter>
@@ -168,7 +170,17 @@ bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report, 
     return false;
 }
 
-bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report)
+static bool writeXlsx(const QByteArray& fileName, const QGeneratedReport& report);
+
+bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report, QString* error)
+{
+    // The workbook is written by name: under a temporary one beside the target, which takes the
+    // target's name only when the workbook closed whole.
+    return QWholeFile::saveByName(QFile::decodeName(fileName),
+        [&report](const QByteArray& temporary) { return writeXlsx(temporary, report); }, error);
+}
+
+static bool writeXlsx(const QByteArray& fileName, const QGeneratedReport& report)
 {
     // The checks' texts are the log's: keep them as written.
     // clang-format off

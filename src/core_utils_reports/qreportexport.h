@@ -34,5 +34,6 @@ int estimateReportPages(
 // empty record, its title and its rows. False, with the text for the user in *error, when the file
 // could not be written; the old file is then untouched.
 bool exportReportToCsv(const QString& fileName, const QGeneratedReport& report, QString* error = nullptr);
-// The file name in the local 8-bit encoding; the result is the workbook's close.
-bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report);
+// The file name in the local 8-bit encoding; false, with the reason in *error where there is one,
+// when the workbook could not be written whole (the old file then stays).
+bool exportReportToXlsx(const QByteArray& fileName, const QGeneratedReport& report, QString* error = nullptr);

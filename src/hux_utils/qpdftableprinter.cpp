@@ -1,5 +1,7 @@
 #include "qpdftableprinter.h"
 
+#include "files/qwholefile.h"
+
 #include "interfaces/huxinterface.h"
 #include "qassert.h"
 #include "qcoreutils.h"
@@ -12,7 +14,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QHash>
 #include <QtCore/QPointer>
-#include <QtCore/QSaveFile>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QDesktopServices>
@@ -568,17 +569,24 @@ void leave(QPdfPrintingThread* thread)
         ended();
 }
 
-// Writes through a save file what paint puts on the writer: the old file kept unless all of it was
+// "Unable to open file: <name>!" and the system's reason below it.
+QString openFailureText(const QString& fileName, const QString& reason)
+{
+    const QString text = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + reason;
+}
+
+// Writes through a whole file what paint puts on the writer: the old file kept unless all of it was
 // written, paint said so and no drop came meanwhile.
 bool writeThrough(const QString& fileName, const QPageLayout& layout, const std::function<bool(QPdfWriter&)>& paint,
     QString* error, const std::atomic<bool>* dropped)
 {
     // QPrinter's PDF engine ignores failed writes of its file: the writer's device here is a save
     // file, which knows of every one and keeps the old file when any failed.
-    QSaveFile file(fileName);
-    if (!QHuxUtils::openSaveFile(file)) {
+    QWholeFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
+            *error = openFailureText(fileName, file.reason());
         return false;
     }
     bool painted = false;
@@ -589,8 +597,7 @@ bool writeThrough(const QString& fileName, const QPageLayout& layout, const std:
     }
     if (!painted || (dropped && dropped->load())) {
         // Given up meanwhile, or not all of it painted: no half file, the old one as it was.
-        file.cancelWriting();
-        file.commit();
+        file.cancel();
         if (error && !painted && error->isEmpty())
             *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName);
         return false;
@@ -599,7 +606,7 @@ bool writeThrough(const QString& fileName, const QPageLayout& layout, const std:
         return true;
     if (error)
         *error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(fileName)
-            + QLatin1Char('\n') + file.errorString();
+            + QLatin1Char('\n') + file.reason();
     return false;
 }
 
@@ -679,8 +686,11 @@ void QPdfTablePrinter::appendRows(QTreeWidget* widget)
 
 namespace {
 
-QString spoolFailure(const QPdfTableRows& rows)
+QString spoolFailure(QPdfTableRows& rows)
 {
+    // A write the disk took in part leaves the file's error unset ("Unknown error"); the rest, kept
+    // in its buffer, is tried once more, and that write fails with the system's reason (ENOSPC).
+    rows.spool.flush();
     return QCoreApplication::translate("QPdfTablePrinter", "The report's rows could not be kept in %1: %2")
         .arg(rows.folder, rows.spool.errorString());
 }
@@ -799,13 +809,18 @@ bool QPdfTablePrinter::print(const QString& fileName)
         &m_error, nullptr);
 }
 
-bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileName)
+QPdfTablePrinter::JobEnd QPdfTablePrinter::printBehindProgress(QWidget* parent, const QString& fileName)
 {
     closeEditBlock();
     // The heading's copy carries its resources; the rows go with the thread, their pictures all
     // QImages (safe to paint off the GUI thread).
-    const JobEnd end = run(parent, fileName,
+    return run(parent, fileName,
         new QPdfPrintingThread(nullptr, m_document.clone(), std::move(m_table), fileName, m_settings));
+}
+
+bool QPdfTablePrinter::printWithProgress(QWidget* parent, const QString& fileName)
+{
+    const JobEnd end = printBehindProgress(parent, fileName);
     if (end.ended)
         return false;
     if (end.written) {
@@ -880,15 +895,14 @@ QString QPdfTablePrinter::failureText(const QString& reason)
 
 bool QPdfTablePrinter::checkTarget(const QString& fileName, QString* error)
 {
-    QSaveFile file(fileName);
-    if (!QHuxUtils::openSaveFile(file)) {
+    QWholeFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(fileName);
+            *error = openFailureText(fileName, file.reason());
         return false;
     }
-    // The save file's temporary goes again; a file there stays as it was.
-    file.cancelWriting();
-    file.commit();
+    // The unwritten file goes again; a file there stays as it was.
+    file.cancel();
     QPdfTableRows probe;
     if (!probe.open()) {
         if (error)

@@ -85,6 +85,8 @@ public:
         bool ended = false;
         QString error;
     };
+    // The same print behind the progress, without the boxes: the caller says how it went.
+    JobEnd printBehindProgress(QWidget* parent, const QString& fileName);
     // The job on a printing thread behind the same modeless progress as printWithProgress, ended,
     // joined and left alike; the caller says how it went. For views that write their own PDF.
     static JobEnd runWithProgress(QWidget* parent, const QString& fileName, PrintJob job);

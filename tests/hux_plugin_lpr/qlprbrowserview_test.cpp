@@ -32,6 +32,8 @@
 #include <QtWidgets/QToolButton>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace lprkit;
 
 namespace {
@@ -753,7 +755,8 @@ TEST_F(BrowserFixture, ThePdfReportSaysWhyItCannotBeWrittenBeforeItsWalk)
         QString box;
     } cases[] = {
         { "a read-only folder", readOnly.filePath(QStringLiteral("plates.pdf")), QString(),
-            "PDF export finished: Error exporting PDF!\nUnable to open file: " + readOnly.filePath(QStringLiteral("plates.pdf")) + "!" },
+            "PDF export finished: Error exporting PDF!\nUnable to open file: " + readOnly.filePath(QStringLiteral("plates.pdf")) + "!\n"
+                + QString::fromLocal8Bit(strerror(EROFS)) },
         { "a read-only temporary folder", folder.filePath(QStringLiteral("plates.pdf")), readOnly.path(),
             "PDF export finished: Error exporting PDF!\nThe report's rows could not be kept in " + readOnly.path() + ": Read-only file system" },
     };

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <csignal>
 #include <unistd.h>
 
@@ -642,6 +645,30 @@ TEST(PdfTablePrinterSpool, DISABLED_HoldsRowsUntilItsInputEnds)
     input.readAll();
 }
 
+// A temporary folder that fills up while the rows are kept is said with the system's reason however
+// much room the rows found: a write the disk took in part once left "Unknown error".
+TEST_F(PdfTablePrinterTest, AFullTemporaryFolderIsSaidWithTheSystemsReasonWhereverTheRowsStop)
+{
+    const QString target = file(QStringLiteral("rows.pdf"));
+    for (const qint64 room : { 0, 4096, 8192, 12288, 20480 }) {
+        SCOPED_TRACE(room);
+        SmallVolume temp(file(QStringLiteral("temp%1").arg(room)), "size=128k");
+        ASSERT_TRUE(temp.mounted()) << "the tests run as root";
+        ASSERT_GT(temp.fill(), 0);
+        QFile filler(temp.filePath(QStringLiteral(".filler")));
+        ASSERT_TRUE(filler.resize(filler.size() - room));
+        const TempFolder folder(temp.path());
+        QPdfTablePrinter printer;
+        addRowsOf(printer, 5000);
+        EXPECT_TRUE(printer.rowsFailed());
+        EXPECT_FALSE(printer.print(target));
+        EXPECT_EQ(printer.errorText(),
+            QStringLiteral("The report's rows could not be kept in %1: %2")
+                .arg(temp.path(), QString::fromLocal8Bit(strerror(ENOSPC))));
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+}
+
 // A report that cannot be written says why before its rows are collected (the file, and the
 // spool of its rows), and a print that fails says why after: the rows could not be kept (a full
 // temporary folder), the file could not be written (a full disk). The box keeps its text, the
@@ -902,7 +929,9 @@ TEST_F(PdfTablePrinterTest, ProgressRunOnThePrintingThreadThenAsksToOpen)
     BoxAnswerer answer(QMessageBox::Ok);
     const QString target = getuid() == 0 ? file(QStringLiteral("missing/dir/x.pdf")) : file(QStringLiteral("ro/x.pdf"));
     EXPECT_FALSE(printer.printWithProgress(nullptr, target));
-    EXPECT_EQ(answer.texts, QStringList { QStringLiteral("PDF export finished|Error exporting PDF!\nUnable to open file: %1!").arg(target) });
+    EXPECT_EQ(answer.texts,
+        QStringList { QStringLiteral("PDF export finished|Error exporting PDF!\nUnable to open file: %1!\n%2")
+                          .arg(target, QString::fromLocal8Bit(strerror(getuid() == 0 ? ENOENT : EACCES))) });
     EXPECT_EQ(opened.size(), 1);
     QPdfTablePrinter::setUrlOpener(nullptr);
 }

@@ -210,3 +210,40 @@ bool QWholeFile::save(const QString& fileName, const QByteArray& data, QString* 
         *reason = file.reason();
     return ok;
 }
+
+bool QWholeFile::saveByName(
+    const QString& fileName, const std::function<bool(const QByteArray& temporary)>& write, QString* reason)
+{
+    const auto failed = [reason](int error) {
+        if (reason)
+            *reason = QString::fromLocal8Bit(std::strerror(error ? error : EIO));
+        return false;
+    };
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        return failed(info.isDir() ? EISDIR : EINVAL);
+    if (!QFileInfo(info.path()).isDir())
+        return failed(ENOENT);
+    const QByteArray temporary = temporaryName(fileName);
+    errno = 0;
+    if (!write(temporary)) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
+    const int fd = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
+    ::close(fd);
+    if (::rename(temporary.constData(), QFile::encodeName(fileName).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failed(error);
+    }
+    return true;
+}

@@ -4,6 +4,8 @@
 #include <QtCore/QIODevice>
 #include <QtCore/QString>
 
+#include <functional>
+
 // A file that is written whole or not at all: the bytes go into an unnamed file in the target's
 // folder (a named temporary where the file system has no unnamed ones), are flushed to the disk,
 // and take the target's name only at commit. Until then, and after any failure, the old file stays
@@ -46,6 +48,12 @@ public:
 
     // The data as one whole file; false with the reason when it cannot be.
     static bool save(const QString& fileName, const QByteArray& data, QString* reason = nullptr);
+    // For a library that writes a file by its name: write writes a temporary name beside the
+    // target, which takes the target's name only when write said it succeeded and the file is on
+    // the disk; otherwise it is removed and the old file stays. The reason is the system's where
+    // the failure left one in errno.
+    static bool saveByName(
+        const QString& fileName, const std::function<bool(const QByteArray& temporary)>& write, QString* reason = nullptr);
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
