@@ -3,6 +3,7 @@
 #include "qreportexport.h"
 #include "qreportgeneratedialog.h"
 #include "qreportlisteditdialogs.h"
+#include "qreportlayout.h"
 
 #include "app/qhuxfiledialog.h"
 #include "dialogs/qcmddialog.h"
@@ -17,8 +18,11 @@
 #include "qhuxutils.h"
 #include "report/qreportmessages.h"
 
+#include <QtCore/QDebug>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QTextDocument>
@@ -30,9 +34,9 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
+#include <memory>
 
-const char* const kReportKey = "generatedReportData";
+namespace {
 
 QReportView::Prompts defaultPrompts()
 {
@@ -101,6 +105,7 @@ QReportView::QReportView(HuxInterface* app, const QString& name, LocalSettingsIn
     , m_app(app)
     , m_localSettings(localSettings)
     , m_manager(app ? app->core() : nullptr)
+    , m_store(localSettings)
 {
     Q_UNUSED(name)
     setObjectName(QStringLiteral("QReportView"));
@@ -125,6 +130,8 @@ QReportView::QReportView(HuxInterface* app, const QString& name, LocalSettingsIn
     m_browser->setObjectName(QStringLiteral("reportBrowser"));
     m_browser->setOpenLinks(false);
     layout->addWidget(m_browser);
+    m_layout = new QReportLayout(this);
+    connect(m_layout, &QReportLayout::partLaidOut, this, &QReportView::widenToReport);
     connect(m_generateButton, &QPushButton::clicked, this, &QReportView::generateReport);
     connect(m_configButton, &QToolButton::clicked, this, &QReportView::showMenu);
     connect(m_browser, &QTextBrowser::anchorClicked, this, &QReportView::reportAnchorClicked);
@@ -145,17 +152,70 @@ bool QReportView::isAdmin() const { return m_app && m_app->admin() && m_app->adm
 
 void QReportView::setContents()
 {
-    const QByteArray stored = m_localSettings
-        ? m_localSettings->value(QLatin1String(kReportKey), QVariant()).toByteArray()
-        : QByteArray();
-    if (!stored.isEmpty() && m_report.fromByteArray(stored)) {
-        m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
-        auto* document = new QTextDocument(m_browser);
-        reportToDocument(*document, m_report, 100);
-        m_browser->setLineWrapColumnOrWidth(int(document->idealWidth()));
-        m_browser->setDocument(document);
+    m_layout->stop();
+    const int read = ++m_read;
+    m_loading = false;
+    const QString file = m_store.storedFile();
+    if (file.isEmpty()) {
+        showLink();
+        emit contentsLoaded();
         return;
     }
+    if (QFileInfo(file).size() <= SyncReadBytes) {
+        QString error;
+        const QByteArray blob = QReportStore::read(file, &error);
+        m_report.clear();
+        if (!blob.isEmpty() && m_report.fromByteArray(blob))
+            showReport();
+        else
+            showLink();
+        emit contentsLoaded();
+        return;
+    }
+    // Read on a thread of its own: tens of megabytes would hold the GUI thread at every start.
+    m_loading = true;
+    m_browser->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_browser->setHtml(QStringLiteral("<p align=center><font size=12 face=arial color=#555555><br><br>")
+        + tr("Loading contents...") + QStringLiteral("</font></p>"));
+    auto loaded = std::make_shared<QGeneratedReport>();
+    auto ok = std::make_shared<bool>(false);
+    QThread* thread = QThread::create([file, loaded, ok] {
+        const QByteArray blob = QReportStore::read(file);
+        *ok = !blob.isEmpty() && loaded->fromByteArray(blob);
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    // Gone with the view: the thread then ends on its own and nothing is shown.
+    connect(thread, &QThread::finished, this, [this, read, loaded, ok] {
+        if (read != m_read)
+            return;
+        m_loading = false;
+        m_report = *loaded;
+        if (*ok)
+            showReport();
+        else
+            showLink();
+        emit contentsLoaded();
+    });
+    thread->start();
+}
+
+void QReportView::showReport()
+{
+    m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    auto* document = new QTextDocument(m_browser);
+    m_layout->start(document, m_report, 100);
+    m_browser->setDocument(document);
+    widenToReport();
+}
+
+void QReportView::widenToReport()
+{
+    if (m_browser->lineWrapMode() == QTextEdit::FixedPixelWidth && m_layout->width() > m_browser->lineWrapColumnOrWidth())
+        m_browser->setLineWrapColumnOrWidth(m_layout->width());
+}
+
+void QReportView::showLink()
+{
     m_browser->setLineWrapMode(QTextEdit::WidgetWidth);
     m_browser->setHtml(
         QStringLiteral("<table width=100% cellpadding=300><tr><td align=center valign=middle><a "
@@ -215,20 +275,23 @@ void QReportView::generateReport()
     delete dialog.data();
     if (answer != QDialog::Accepted)
         return;
+    m_layout->stop();
+    // A read of the stored report still running shows nothing once this one is made.
+    ++m_read;
+    m_loading = false;
     m_report.clear();
     m_browser->clear();
     bool ok = false;
     {
         BusyCursor busy;
-        if (index >= 0 && index < m_manager.count() && m_manager.generate(index, from, to, m_report))
-            ok = reportToDocument(*m_browser->document(), m_report, 100);
+        ok = index >= 0 && index < m_manager.count() && m_manager.generate(index, from, to, m_report);
     }
-    m_browser->setLineWrapMode(QTextEdit::FixedPixelWidth);
-    m_browser->setLineWrapColumnOrWidth(10000);
-    m_browser->setLineWrapColumnOrWidth(int(m_browser->document()->idealWidth()));
     if (ok) {
-        if (m_localSettings)
-            m_localSettings->setValue(QLatin1String(kReportKey), m_report.toByteArray());
+        m_browser->setLineWrapColumnOrWidth(0);
+        showReport();
+        QString reason;
+        if (!m_store.write(m_report.toByteArray(), &reason))
+            qWarning().noquote() << QStringLiteral("The generated report is not kept: %1").arg(reason);
         prompts().information(this, tr("Reports"), tr("Report has been created successfully!"));
     } else {
         m_browser->clear();
@@ -240,8 +303,7 @@ void QReportView::reportAnchorClicked(const QUrl&) { generateReport(); }
 
 void QReportView::clearData()
 {
-    if (m_localSettings)
-        m_localSettings->setValue(QLatin1String(kReportKey), QByteArray());
+    m_store.clear();
     setContents();
 }
 
@@ -350,10 +412,11 @@ void QReportView::exportToXlsx()
     if (fileName.isEmpty())
         return;
     bool ok = false;
+    QString error;
     {
         BusyCursor busy;
-        ok = exportReportToXlsx(QFile::encodeName(fileName), m_report);
+        ok = exportReportToXlsx(QFile::encodeName(fileName), m_report, &error);
     }
-    finishExport(
-        ok, fileName, tr("XLSX export finished!"), tr("XLSX export"), tr("XLSX export error!"), true);
+    finishExport(ok, fileName, tr("XLSX export finished!"), tr("XLSX export"),
+        error.isEmpty() ? tr("XLSX export error!") : tr("XLSX export error!") + QLatin1Char('\n') + error, true);
 }

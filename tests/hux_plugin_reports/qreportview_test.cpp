@@ -13,15 +13,23 @@
 #include "fakehux.h"
 #include "interfaces/admininterface.h"
 #include "interfaces/settingsinterface.h"
+#include "qreportlayout.h"
 #include "requiretool.h"
+#include "services/settings/qsettingslocal.h"
 #include "smallvolume.h"
+#include "testtime.h"
+#include "wholewrites.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -32,6 +40,9 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QMenu>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtGui/QTextTable>
 #include <QtWidgets/QTextBrowser>
 
 using namespace ReportsTestKit;
@@ -119,6 +130,8 @@ class ReportViewTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The stored report's file goes beside the local settings file.
+        QSettingsLocal::setDirectory(settingsDir.path());
         QCmdDialog::setDelays(20, 5);
         engine.app.setDevices(&devices);
         hux.coreApp = &engine.app;
@@ -198,12 +211,24 @@ protected:
         return view;
     }
     QString shown(QReportView& view) { return view.browser()->toPlainText(); }
+    // The stored report's file, as the view named it in its settings.
+    QString storedFile() const
+    {
+        const QString name = store.value("generatedReportFile").toString();
+        return name.isEmpty() ? QString() : settingsDir.filePath("reports/" + name);
+    }
+    QByteArray storedBlob() const
+    {
+        QFile file(storedFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     Engine engine;
     Devices devices;
     ViewHux hux;
     QFakeThreadQueue queue;
     FakeReportsObject central { &engine.app, &queue, "centralServer" };
+    QTemporaryDir settingsDir;
     QHash<QString, QVariant> store;
     int generateDialogs = 0;
     int optionDialogs = 0;
@@ -242,7 +267,9 @@ TEST_F(ReportViewTest, FreshInstallationGeneratesTheSampleReportAndKeepsIt)
     EXPECT_TRUE(text.contains(": Motion: Events - by hour"));
     EXPECT_TRUE(text.contains("Front <b>gate</b>")) << text.toStdString();
     EXPECT_TRUE(text.contains("42"));
-    ASSERT_FALSE(store.value("generatedReportData").toByteArray().isEmpty());
+    // In a file of its own, not in the settings.
+    ASSERT_FALSE(storedBlob().isEmpty());
+    EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty());
     // The query covered the dialog's days: the 9th up to the 11th, exclusive.
     ASSERT_EQ(central.queries().size(), 3);
     EXPECT_EQ(central.queries().at(0).date1.day, 9);
@@ -255,7 +282,7 @@ TEST_F(ReportViewTest, FreshInstallationGeneratesTheSampleReportAndKeepsIt)
     // "Clear data..." shows the link at once and empties the stored value for every later view.
     again->clearData();
     EXPECT_TRUE(shown(*again).contains("Generate report..."));
-    EXPECT_TRUE(store.contains("generatedReportData"));
+    EXPECT_TRUE(storedBlob().isEmpty());
     EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty());
     EXPECT_TRUE(shown(*open()).contains("Generate report..."));
 }
@@ -264,14 +291,14 @@ TEST_F(ReportViewTest, FailuresLeaveTheStoredReportAndCancelsChangeNothing)
 {
     auto view = open();
     view->generateReport();
-    const QByteArray stored = store.value("generatedReportData").toByteArray();
+    const QByteArray stored = storedBlob();
     ASSERT_FALSE(stored.isEmpty());
     infos.clear();
     central.setFailure("ReportQuery", IfCmdBase::Failed);
     view->generateReport();
     EXPECT_EQ(infos, QStringList { "Reports: Report generation failed!" });
     EXPECT_TRUE(shown(*view).trimmed().isEmpty());
-    EXPECT_EQ(store.value("generatedReportData").toByteArray(), stored);
+    EXPECT_EQ(storedBlob(), stored);
     // A cancelled dialog does nothing; a click on any link opens the dialog too.
     infos.clear();
     generateAnswer = QDialog::Rejected;
@@ -456,7 +483,8 @@ TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
     saveAnswer = dir.filePath("missing/r.pdf");
     view->exportToPdf();
     EXPECT_EQ(errors,
-        QStringList { "PDF export: PDF export error!\nUnable to open file: " + dir.filePath("missing/r.pdf") + "!" });
+        QStringList { "PDF export: PDF export error!\nUnable to open file: " + dir.filePath("missing/r.pdf") + "!\n"
+            + QString::fromLocal8Bit(strerror(ENOENT)) });
     EXPECT_EQ(optionDialogs, 2);
 
     // The three exports, each offering to open its file.
@@ -490,7 +518,7 @@ TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
     EXPECT_EQ(errors,
         (QStringList {
             "CSV export: CSV export error!\nUnable to open file: " + dir.filePath("missing/r.csv") + "!",
-            "XLSX export: XLSX export error!" }));
+            "XLSX export: XLSX export error!\n" + QString::fromLocal8Bit(strerror(ENOENT)) }));
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.filePath("small"), "r.csv", [&](const QString& path) {
@@ -500,4 +528,126 @@ TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
         EXPECT_TRUE(errors.last().startsWith(head));
         return errors.last().mid(head.size());
     });
+}
+
+namespace {
+
+QGeneratedReport rowsReport(int rows)
+{
+    QGeneratedReport report;
+    report.setTitle("Many rows");
+    QReportDataTable table;
+    table.setTitle("Plates");
+    table.setValue(0, 0, QString("Row"));
+    table.setValue(0, 1, QString("Count"));
+    for (int r = 1; r <= rows; ++r) {
+        table.setValue(r, 0, QString("row %1").arg(r));
+        table.setValue(r, 1, double(r));
+    }
+    table.setHeaderCounts(1, 1);
+    report.addTable(table);
+    return report;
+}
+
+// Every cell of the document's tables, a row a line, in order.
+QStringList tableRows(QTextDocument* document)
+{
+    QStringList rows;
+    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                QTextCursor from = cell.firstCursorPosition();
+                from.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                cells << from.selectedText();
+            }
+            rows << cells.join('|');
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+// A report kept by an older version in the settings (tens of megabytes in hux.ini) is moved into its
+// own file once; the view is read off the GUI thread and laid out a part per turn of the loop, and
+// every row comes back.
+TEST_F(ReportViewTest, AStoredReportOfAHundredThousandRowsIsShownAPartAtATime)
+{
+    constexpr int Rows = 100000;
+    const QGeneratedReport report = rowsReport(Rows);
+    const QByteArray blob = report.toByteArray();
+    ASSERT_GT(blob.size(), QReportView::SyncReadBytes);
+    store.insert("generatedReportData", blob);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "kept in the settings" : "kept in its file");
+        auto* local = new MemoryLocalSettings(&store);
+        QReportView view(&hux, "ReportView", local, nullptr, QContextData(), nullptr);
+        bool loaded = false;
+        QObject::connect(&view, &QReportView::contentsLoaded, [&] { loaded = true; });
+        view.setContents();
+        EXPECT_TRUE(view.isLoading());
+        EXPECT_TRUE(shown(view).contains("Loading contents..."));
+        EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty()) << "read from the settings once";
+        EXPECT_EQ(storedBlob(), blob);
+        const QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
+        while (!loaded && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        ASSERT_TRUE(loaded);
+        QReportLayout* layout = view.reportLayout();
+        // The first part at once, each later one on a turn of its own.
+        EXPECT_EQ(layout->rowsLaidOut(), QReportLayout::PartRows);
+        EXPECT_TRUE(layout->isRunning());
+        EXPECT_EQ(tableRows(view.browser()->document()).size(), QReportLayout::PartRows);
+        // Each part is an event of its own; a turn of the loop (which may take a few) stays short.
+        qint64 last = layout->rowsLaidOut();
+        qint64 largestPart = 0;
+        const QMetaObject::Connection parts = QObject::connect(layout, &QReportLayout::partLaidOut, [&] {
+            largestPart = std::max(largestPart, layout->rowsLaidOut() - last);
+            last = layout->rowsLaidOut();
+        });
+        int turns = 0;
+        qint64 largestTurn = 0;
+        while (layout->isRunning() && !deadline.hasExpired()) {
+            const qint64 before = layout->rowsLaidOut();
+            QCoreApplication::processEvents();
+            largestTurn = std::max(largestTurn, layout->rowsLaidOut() - before);
+            ++turns;
+        }
+        QObject::disconnect(parts);
+        ASSERT_FALSE(layout->isRunning());
+        EXPECT_EQ(largestPart, QReportLayout::PartRows);
+        EXPECT_LE(largestTurn, 4 * QReportLayout::PartRows);
+        EXPECT_GE(turns, Rows / (4 * QReportLayout::PartRows));
+        EXPECT_EQ(layout->rowsLaidOut(), Rows + 1);
+        const QStringList rows = tableRows(view.browser()->document());
+        ASSERT_EQ(rows.size(), Rows + 1);
+        EXPECT_EQ(rows.first(), "Row|Count");
+        for (int r = 1; r <= Rows; ++r)
+            ASSERT_EQ(rows.at(r), QString("row %1|%2").arg(r).arg(report.tableAt(0).asString(r, 1))) << r;
+        EXPECT_EQ(view.report().tableAt(0).rowCount(), Rows + 1);
+    }
+}
+
+// The stored report's file among the program's writers: whole or not there, and the reason said.
+TEST_F(ReportViewTest, TheStoredReportIsWrittenWholeOrNotAtAll)
+{
+    const QByteArray blob = rowsReport(2000).toByteArray();
+    ASSERT_GT(blob.size(), 64 * 1024);
+    WholeWriteCheck check;
+    check.root = settingsDir.filePath("volumes");
+    check.name = "last.report";
+    check.write = [&](const QString& path) {
+        QHash<QString, QVariant> values { { "generatedReportFile", "last.report" } };
+        MemoryLocalSettings local(&values);
+        QReportStore reports(&local, QFileInfo(path).path());
+        QString reason;
+        return reports.write(blob, &reason) ? QString() : reason;
+    };
+    check.check = [&](const QString& path) { EXPECT_EQ(QReportStore::read(path), blob); };
+    expectWrittenWholeOrNotAtAll(check);
 }

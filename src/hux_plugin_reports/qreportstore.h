@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+class LocalSettingsInterface;
+
+// Where a report view keeps its last generated report: a file of its own in the folder "reports"
+// beside the local settings file, named in the view's local settings ("generatedReportFile"), so
+// that hux.ini stays small and is read fast at every start. A report kept in the settings
+// themselves (older versions, "generatedReportData") is moved into the file the first time it is
+// read, and its value emptied. Files are written whole (QWholeFile) and read up to MaxBytes.
+class QReportStore
+{
+public:
+    static constexpr qint64 MaxBytes = 256LL * 1024 * 1024;
+    static constexpr const char* LegacyKey = "generatedReportData";
+    static constexpr const char* FileKey = "generatedReportFile";
+
+    // folder: where the report files go; empty: the settings folder's "reports".
+    explicit QReportStore(LocalSettingsInterface* settings, const QString& folder = QString());
+
+    // The file of the stored report, empty when none is stored. Moves a report kept in the settings
+    // into its file first (GUI thread: it reads the settings).
+    QString storedFile();
+    // The blob of the file, empty when it is missing, larger than MaxBytes or unreadable (*error
+    // says why then). Runs on any thread.
+    static QByteArray read(const QString& file, QString* error = nullptr);
+    // Keeps the blob as the stored report; false with the system's reason when it cannot be
+    // written (the report stored before stays).
+    bool write(const QByteArray& blob, QString* reason = nullptr);
+    // No report is stored any more.
+    void clear();
+
+    // The settings folder's "reports" (from the local settings file's place).
+    static QString defaultFolder();
+
+private:
+    QString fileFor(const QString& name) const;
+
+    LocalSettingsInterface* m_settings;
+    QString m_folder;
+};
