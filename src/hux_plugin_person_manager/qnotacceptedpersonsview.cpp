@@ -17,6 +17,8 @@
 #include "qpersonpicture.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
+#include <QtCore/QPointer>
 #include <QtGui/QTextOption>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -243,16 +245,7 @@ void QNotAcceptedPersonsView::refreshPersonsWidget()
     IfGetNotAcceptedPersons* cmd = m_proxy ? create<IfGetNotAcceptedPersons>() : nullptr;
     if (cmd) {
         QGetNotAcceptedPersonsReq& req = cmd->req();
-        req.images = false;
-        if (m_advancedSearchCheckBox->isChecked()) {
-            req.time1 = m_searchBeginDateTimeEdit->dateTime().toMSecsSinceEpoch();
-            req.time2 = m_searchEndDateTimeEdit->dateTime().toMSecsSinceEpoch();
-            if (!m_searchNumberLineEdit->text().isEmpty())
-                req.number = m_searchNumberLineEdit->text();
-            req.decision = m_searchStatusComboBox->currentIndex() - 1;
-        } else {
-            req.decision = QNotAcceptedPersons::Waiting;
-        }
+        fillSearch(req);
         const int limit = req.limit;
         m_proxy->send(cmd);
         if (executeCmd(cmd, this, m_app->log(), tr("Unable to get person list!"))) {
@@ -288,6 +281,53 @@ void QNotAcceptedPersonsView::refreshPersonsWidget()
     }
     m_personsWidget->setSortingEnabled(true);
     m_personsWidget->headerItem()->setText(NumberColumn, m_plateReports ? tr("Licence plate") : tr("ID"));
+}
+
+void QNotAcceptedPersonsView::fillSearch(QGetNotAcceptedPersonsReq& req) const
+{
+    req.images = false;
+    if (m_advancedSearchCheckBox->isChecked()) {
+        req.time1 = m_searchBeginDateTimeEdit->dateTime().toMSecsSinceEpoch();
+        req.time2 = m_searchEndDateTimeEdit->dateTime().toMSecsSinceEpoch();
+        if (!m_searchNumberLineEdit->text().isEmpty())
+            req.number = m_searchNumberLineEdit->text();
+        req.decision = m_searchStatusComboBox->currentIndex() - 1;
+    } else {
+        req.decision = QNotAcceptedPersons::Waiting;
+    }
+}
+
+void QNotAcceptedPersonsView::fetchPhotos()
+{
+    QHash<qint64, QTreeWidgetItem*> missing;
+    for (int i = 0; i < m_personsWidget->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_personsWidget->topLevelItem(i);
+        const qint64 id = row->data(StatusColumn, Qt::UserRole).toLongLong();
+        if (id > 0 && row->data(PhotoColumn, Qt::DecorationRole).isNull())
+            missing.insert(id, row);
+    }
+    IfGetNotAcceptedPersons* cmd = !missing.isEmpty() && m_proxy ? create<IfGetNotAcceptedPersons>() : nullptr;
+    if (!cmd)
+        return;
+    // The list's own search, with pictures: one answer for every row, where a request a row took
+    // as long as the rows were many.
+    fillSearch(cmd->req());
+    cmd->req().images = true;
+    m_proxy->send(cmd);
+    if (executeCmd(cmd, this, m_app->log(), tr("Unable to get person data!"))) {
+        for (const QNotAcceptedPersonItem& item : cmd->res().items) {
+            QTreeWidgetItem* row = missing.value(item.report.dbId);
+            if (!row)
+                continue;
+            const QImage photo = QPersonPicture::decode(item.report.photo);
+            if (photo.isNull())
+                continue;
+            const QImage fitted
+                = photo.width() > PhotoWidth ? photo.scaledToWidth(PhotoWidth, Qt::SmoothTransformation) : photo;
+            row->setData(PhotoColumn, Qt::DecorationRole, QPixmap::fromImage(fitted));
+        }
+    }
+    cmd->release();
 }
 
 QNotAcceptedPersonItem QNotAcceptedPersonsView::getPerson(qint64 id)
@@ -374,35 +414,35 @@ void QNotAcceptedPersonsView::exportPdf()
     if (fileName.isEmpty())
         return;
     m_personsWidget->setColumnHidden(PhotoColumn, false);
-    for (int i = 0; i < m_personsWidget->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_personsWidget->topLevelItem(i);
-        const qint64 id = row->data(StatusColumn, Qt::UserRole).toLongLong();
-        if (id <= 0 || !row->data(PhotoColumn, Qt::DecorationRole).isNull())
-            continue;
-        const QImage photo = QPersonPicture::decode(getPerson(id).report.photo);
-        if (photo.isNull())
-            continue;
-        const QImage fitted
-            = photo.width() > PhotoWidth ? photo.scaledToWidth(PhotoWidth, Qt::SmoothTransformation) : photo;
-        row->setData(PhotoColumn, Qt::DecorationRole, QPixmap::fromImage(fitted));
-    }
+    fetchPhotos();
     const QString heading = QNotAcceptedPersons::pdfHeading(m_plateReports,
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), m_searchNumberLineEdit->text());
-    const bool written = writePdf(m_personsWidget, heading, fileName);
+    QPdfTablePrinter printer;
+    preparePdf(printer, m_personsWidget, heading);
     m_personsWidget->setColumnHidden(PhotoColumn, true);
-    if (!written)
-        QHuxUtils::showMessage(
-            QMessageBox::Warning, this, tr("Export PDF"), tr("Unable to write the file %1.").arg(fileName));
+    // Printed off the GUI thread behind its progress; the view gone meanwhile shows nothing.
+    const QPointer<QNotAcceptedPersonsView> self(this);
+    const QPdfTablePrinter::JobEnd end = printer.printBehindProgress(this, fileName);
+    if (!self || end.ended || end.written)
+        return;
+    const QString text = tr("Unable to write the file %1.").arg(fileName);
+    QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Export PDF"),
+        end.error.isEmpty() ? text : text + QLatin1Char('\n') + end.error);
 }
 
-bool QNotAcceptedPersonsView::writePdf(QTreeWidget* list, const QString& headingHtml, const QString& fileName)
+void QNotAcceptedPersonsView::preparePdf(QPdfTablePrinter& printer, QTreeWidget* list, const QString& headingHtml)
 {
-    QPdfTablePrinter printer;
     // A long unbroken text wraps inside its cell instead of widening its column.
     QTextOption wrapping = printer.document()->defaultTextOption();
     wrapping.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     printer.document()->setDefaultTextOption(wrapping);
     printer.insertHtml(headingHtml);
     printer.addTree(list, true);
+}
+
+bool QNotAcceptedPersonsView::writePdf(QTreeWidget* list, const QString& headingHtml, const QString& fileName)
+{
+    QPdfTablePrinter printer;
+    preparePdf(printer, list, headingHtml);
     return printer.print(fileName);
 }

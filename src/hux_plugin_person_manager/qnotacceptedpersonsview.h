@@ -15,6 +15,7 @@ class QComboBox;
 class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
+class QPdfTablePrinter;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
@@ -48,6 +49,8 @@ public:
     // Writes the list (its visible columns, header row included) under the heading to a PDF file;
     // false when the file could not be written.
     static bool writePdf(QTreeWidget* list, const QString& headingHtml, const QString& fileName);
+    // The printer of that PDF, its rows collected.
+    static void preparePdf(QPdfTablePrinter& printer, QTreeWidget* list, const QString& headingHtml);
 
 public slots:
     void refreshPersonsWidget();
@@ -61,6 +64,10 @@ private:
     void buildForm();
     void decide(bool accept);
     QNotAcceptedPersonItem getPerson(qint64 id);
+    // The search the list shows, as a request (the criteria of the search form).
+    void fillSearch(QGetNotAcceptedPersonsReq& req) const;
+    // The photos of the listed rows that have none yet: one search with pictures for all of them.
+    void fetchPhotos();
     template <class I> I* create() const;
 
     HuxInterface* m_app = nullptr;

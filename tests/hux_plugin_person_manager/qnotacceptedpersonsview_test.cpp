@@ -3,7 +3,13 @@
 // answers that fail or are cut, and the PDF export, read back with poppler's tools.
 
 #include "personmanagertestkit.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 #include "qnotacceptedpersonsview.h"
+#include "qpdftableprinter.h"
 #include "qpersonmanagerstate.h"
 #include "qpersonpicture.h"
 
@@ -15,6 +21,7 @@
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QFileInfo>
+#include <QtCore/QThread>
 
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
@@ -92,6 +99,14 @@ protected:
         int n = 0;
         for (const QGetNotAcceptedPersonsReq& req : persons->searches())
             n += req.dbId != 0 && req.images ? 1 : 0;
+        return n;
+    }
+    // The searches with pictures: the export's lookups of the listed rows' photos.
+    int photoSearches() const
+    {
+        int n = 0;
+        for (const QGetNotAcceptedPersonsReq& req : persons->searches())
+            n += req.dbId == 0 && req.images ? 1 : 0;
         return n;
     }
 
@@ -402,10 +417,16 @@ TEST_F(NotAcceptedView, ExportWritesTheHeadingTheRowsAndThePhotosOnce)
     const auto view = open();
     ASSERT_TRUE(view);
     const QString file = exportTo("reports.pdf");
+    std::atomic<QThread*> printedOn { nullptr };
+    QPdfTablePrinter::setPrintingHook([&] { printedOn = QThread::currentThread(); });
     view->exportPdf();
+    QPdfTablePrinter::setPrintingHook(nullptr);
+    EXPECT_NE(printedOn.load(), nullptr);
+    EXPECT_NE(printedOn.load(), QThread::currentThread()) << "printed off the GUI thread";
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_TRUE(list(view.get())->isColumnHidden(7)) << "hidden again after the export";
-    EXPECT_EQ(photoFetches(), 3) << "one fetch per row";
+    EXPECT_EQ(photoSearches(), 1) << "one lookup for every row";
+    EXPECT_EQ(photoFetches(), 0) << "no lookup a row";
     EXPECT_TRUE(runTool("pdfinfo", { file }).contains("Pages:"));
     const QString text = runTool("pdftotext", { file, "-" });
     EXPECT_TRUE(text.contains("Car incidents report")) << text.toStdString();
@@ -424,9 +445,10 @@ TEST_F(NotAcceptedView, ExportWritesTheHeadingTheRowsAndThePhotosOnce)
     ASSERT_TRUE(row);
     EXPECT_EQ(row->data(7, Qt::DecorationRole).value<QPixmap>().size(), QSize(300, 225));
 
-    // Again: the kept photo is not fetched again (the rows without one are).
+    // Again: the kept photo is not fetched again (the rows without one are, in one lookup).
     view->exportPdf();
-    EXPECT_EQ(photoFetches(), 5);
+    EXPECT_EQ(photoSearches(), 2);
+    EXPECT_EQ(photoFetches(), 0);
 }
 
 TEST_F(NotAcceptedView, TheSearchNumberIsTextInThePdfAndPersonReportsChangeTheHeadings)
@@ -511,7 +533,8 @@ TEST_F(NotAcceptedView, AnExportThatCannotBeWrittenSaysSoAndAnEmptyAnswerWritesN
     EXPECT_FALSE(QFileInfo::exists(file));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.titles.first(), "Export PDF");
-    EXPECT_EQ(boxes.texts.first(), "Unable to write the file " + file + ".");
+    EXPECT_EQ(boxes.texts.first(),
+        "Unable to write the file " + file + ".\nUnable to open file: " + file + "!\n" + QString::fromLocal8Bit(strerror(ENOENT)));
     EXPECT_TRUE(list(view.get())->isColumnHidden(7));
 
     // A disk that takes no byte: the same warning, and the old file as it was.
@@ -536,8 +559,8 @@ TEST_F(NotAcceptedView, AnExportThatCannotBeWrittenSaysSoAndAnEmptyAnswerWritesN
     cancelled.saveFileName = [](QWidget*, const QString&, const QString&, const QString&, QString*,
                                  QFileDialog::Options) { return QString(); };
     QHuxFileDialog::setPrompts(cancelled);
-    const int fetches = photoFetches();
+    const int fetches = photoFetches() + photoSearches();
     view->exportPdf();
-    EXPECT_EQ(photoFetches(), fetches);
+    EXPECT_EQ(photoFetches() + photoSearches(), fetches);
     EXPECT_EQ(boxes.count(), 1);
 }
