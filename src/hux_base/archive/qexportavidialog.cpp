@@ -297,6 +297,11 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
             m_proxy = nullptr;
         }
         m_cameraName = devices->channelName(channel.device, QStringLiteral("video"), m_cameraNumber);
+        // A server with no camera of that number chosen: the export would write some other camera.
+        if (m_cameraName.isEmpty() && m_proxy) {
+            m_proxy->release();
+            m_proxy = nullptr;
+        }
         const QString deviceName = devices->deviceText(channel.device);
         cameraLineEdit->setText(deviceName + QStringLiteral(": ") + m_cameraName);
         // From its first letter; a name longer than the field is cut at its end.
@@ -309,7 +314,11 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
         base += QStringLiteral("-") + qSafeFileName(m_cameraName);
         base.replace(QRegularExpression(QStringLiteral("[\\.\\s]")), QStringLiteral("_"));
     }
-    if (!m_proxy) {
+    if (!m_proxy && channel.isValid() && info && m_cameraName.isEmpty()) {
+        missingLabel->setText(tr("Video export is not available: no camera is chosen."));
+        missingLabel->show();
+        buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
+    } else if (!m_proxy) {
         missingLabel->setText(tr("Video export is not available: the camera's server has no export object."));
         missingLabel->show();
         buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);

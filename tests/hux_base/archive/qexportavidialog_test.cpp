@@ -284,6 +284,27 @@ TEST_F(ExportAviDialogTest, WithoutAnExportObjectOkIsOffAndSaysWhy)
     EXPECT_TRUE(d.missingLabel->isHidden());
 }
 
+// A chosen item of the server that names none of its cameras ("Camera: North:") is refused: the export
+// would have written the server's first camera under the dialog's silence.
+TEST_F(ExportAviDialogTest, AnItemThatNamesNoCameraIsRefused)
+{
+    QExportAviDialog d(&hux, &player);
+    for (const QString& channel : { QStringLiteral("video..live..0..srv1..7"), QStringLiteral("video..live..0..srv1..0") }) {
+        ASSERT_TRUE(d.prepare(channel)) << qPrintable(channel);
+        EXPECT_FALSE(d.hasExportObject());
+        EXPECT_FALSE(ok(d)->isEnabled());
+        EXPECT_FALSE(d.missingLabel->isHidden());
+        EXPECT_EQ(d.missingLabel->text(), QStringLiteral("Video export is not available: no camera is chosen."));
+        d.accept();
+        EXPECT_TRUE(server->starts().isEmpty());
+    }
+    // A named camera of the same server exports again.
+    ASSERT_TRUE(d.prepare(kNorth));
+    EXPECT_TRUE(d.hasExportObject());
+    EXPECT_TRUE(ok(d)->isEnabled());
+    EXPECT_TRUE(d.missingLabel->isHidden());
+}
+
 TEST_F(ExportAviDialogTest, NoExportFolderWarnsAndStaysHidden)
 {
     QHuxFileDialog::setSystemShellMode(true);
