@@ -177,30 +177,62 @@ bool QVideoDisplay::queueStop()
         return true;
     if (!m_stopTask) {
         m_stopTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return stopRoutine(); }));
-        if (!m_thread->invoke(m_stopTask.get())) {
-            m_stopTask.reset();
-            return true;
-        }
+        // A thread that takes no more tasks ends: the stop it refused never runs, as one it dropped.
+        if (!m_thread->invoke(m_stopTask.get()))
+            m_stopRefused = true;
     }
     return stopDone();
 }
 
 bool QVideoDisplay::stopDone() const
 {
-    if (!m_stopTask)
-        return true;
-    // Run, or dropped unrun by a queue whose thread ends (then nothing runs it any more).
+    // Only a stop that ran: one its thread's queue dropped unrun stopped nothing, and that thread
+    // may still be inside the display's work.
+    return !m_stopTask || (!m_stopRefused && m_stopTask->wait(0, false));
+}
+
+bool QVideoDisplay::stopDropped() const
+{
+    if (!m_stopTask || m_stopRefused)
+        return bool(m_stopTask);
     bool late = false;
-    m_stopTask->wait(0, false, &late);
-    return !late;
+    return !m_stopTask->wait(0, false, &late) && !late;
 }
 
 bool QVideoDisplay::stopOnThread()
 {
     if (queueStop())
         return true;
-    // A stop the queue dropped unrun (its thread ending) did not stop the display either.
+    if (m_stopRefused)
+        return false;
     return m_stopTask->wait(quint32(g_stopWaitMsec.load()), false);
+}
+
+void QVideoDisplay::cutOffDropped()
+{
+    // Nothing will stop the display nor free it on its thread, which may still be inside its work (a
+    // GL call, a picture's upload): it does nothing more and is kept, as the end cuts off those left.
+    if (m_app && m_app->log())
+        m_app->log()->warning(
+            QStringLiteral("Video display's stop dropped by its ending thread, cut off: %1 stream sinks, %2 layers "
+                           "and the renderer kept")
+                .arg(sinkCount())
+                .arg(m_layers.size()),
+            QStringLiteral("Video"));
+    disconnectGuiSources();
+    m_guiWork.clear();
+    m_left = true;
+    m_cutOff = true;
+    QMutexLocker lock(&g_leftMutex);
+    *g_cutOff += this;
+}
+
+void QVideoDisplay::leaveOrCutOff()
+{
+    if (stopDropped())
+        cutOffDropped();
+    else
+        leaveToThread();
 }
 
 void QVideoDisplay::disconnectGuiSources()
@@ -253,13 +285,14 @@ int QVideoDisplay::settleEnds(const QWidget* owner)
         g_followed.removeAll(display);
         display->m_endingSince = -1;
         const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (display->stopDone() || display->m_stopTask->wait(quint32(qMax<qint64>(0, rest.count())), false)
-            || display->stopDone()) {
+        if (display->stopDone()
+            || (!display->stopDropped()
+                && display->m_stopTask->wait(quint32(qMax<qint64>(0, rest.count())), false))) {
             delete display;
             continue;
         }
         ++left;
-        display->leaveToThread();
+        display->leaveOrCutOff();
     }
     return left;
 }
@@ -277,7 +310,7 @@ void QVideoDisplay::followAll()
             if (display->stopDone())
                 delete display;
             else
-                display->leaveToThread();
+                display->leaveOrCutOff();
         }
     }
     if (g_followed.isEmpty() && g_followTimer)
@@ -288,7 +321,7 @@ bool QVideoDisplay::follow()
 {
     const qint64 now = steadyMsec();
     if (m_endingSince >= 0)
-        return !stopDone() && now - m_endingSince < g_stopWaitMsec.load();
+        return !stopDone() && !stopDropped() && now - m_endingSince < g_stopWaitMsec.load();
     if (m_startGivenAt >= 0) {
         bool late = false;
         m_startTask->wait(0, false, &late);
@@ -380,7 +413,7 @@ void QVideoDisplay::destroy(QVideoDisplay* display)
         delete display;
         return;
     }
-    display->leaveToThread();
+    display->leaveOrCutOff();
 }
 
 void QVideoDisplay::leaveToThread()

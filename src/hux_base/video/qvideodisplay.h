@@ -244,11 +244,17 @@ private:
     bool queueStart();
     // True once the stop ran (or nothing needed it); false when its thread did not run it in time.
     bool stopOnThread();
-    // False when the stop is needed and queued (or running); true when nothing needs it, it ran, or
-    // its thread dropped it.
+    // False when the stop is needed and not run yet (queued, running, or dropped or refused by its
+    // ending thread); true when nothing needs it or it ran.
     bool queueStop();
     bool stopDone() const;
+    // The thread's queue dropped the stop unrun, or the ending thread refused it: it never runs.
+    bool stopDropped() const;
     void leaveToThread();
+    // GUI thread: a display whose stop never runs is cut off and kept (not freed anywhere).
+    void cutOffDropped();
+    // A display whose stop did not run: left to its thread, or cut off when its stop never runs.
+    void leaveOrCutOff();
     void disconnectGuiSources();
     // GUI thread: the start, the end and the kept work followed from the GUI thread's loop.
     static void followAll();
@@ -319,6 +325,7 @@ private:
     bool m_stallLocked = false;
     QIfPtr<QVideoDisplayThreadCall> m_startTask;
     QIfPtr<QVideoDisplayThreadCall> m_stopTask;
+    bool m_stopRefused = false;
     std::atomic<bool> m_adminMode { false };
     std::atomic<int> m_inputContext { 0 };
     IfTaskScheduler* m_thread;

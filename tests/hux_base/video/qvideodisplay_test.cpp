@@ -446,6 +446,70 @@ TEST_F(VideoDisplayTest, AnEndAndAStartOverAHeldThreadAreFollowedWithoutWaiting)
     }
 }
 
+// A stop that its held thread's queue dropped unrun as the thread ends (or that the ending thread
+// refused) stopped nothing, and the thread may still be inside the display's work: every way an owner
+// ends a display cuts it off and keeps it, freeing none of its layers on the GUI thread; the destructor
+// leaves them. Once the held task returns, the thread runs nothing more of it.
+TEST_F(VideoDisplayTest, AStopTheEndingThreadDroppedOrRefusedIsNotDone)
+{
+    const QString cutOff = QStringLiteral(
+        "Video display's stop dropped by its ending thread, cut off: 0 stream sinks, 1 layers and the renderer kept");
+    const struct
+    {
+        const char* name;
+        // The stop is queued before the thread's queue ends (and dropped), else refused after it.
+        bool queuedFirst;
+        std::function<void(QVideoDisplay*)> end;
+        QString said;
+    } cases[] = {
+        { "ended later, followed by the loop", true, [](QVideoDisplay*) {}, cutOff },
+        { "ended later, settled", true, [](QVideoDisplay*) { EXPECT_EQ(QVideoDisplay::settleEnds(), 1); }, cutOff },
+        { "destroyed", false, [](QVideoDisplay* d) { QVideoDisplay::destroy(d); }, cutOff },
+        { "deleted", false, [](QVideoDisplay* d) { delete d; },
+            QStringLiteral("Video display not stopped within 60000 ms on its thread, left: 0 stream sinks, 1 layers "
+                           "and the renderer") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningLog log;
+        hux.appLog = &log;
+        QCoreTaskScheduler ending;
+        ending.start();
+        auto* shown = new QVideoDisplay(&hux, &ending, nullptr, nullptr, &widget, {});
+        shown->setLayout(&layout);
+        auto* layer = new RecordingLayer(shown);
+        RecordingLayer::Summary summary;
+        layer->summary = &summary;
+        ASSERT_TRUE(shown->addLayer(layer));
+        ASSERT_TRUE(shown->start());
+        ThreadGate gate;
+        ASSERT_TRUE(gate.close(&ending));
+        QVideoDisplay::setStopWaitMsec(60000);
+        if (c.queuedFirst)
+            QVideoDisplay::endLater(shown);
+        // The thread's end does not come while it is held: what it had queued is dropped unrun.
+        EXPECT_FALSE(ending.stop(10));
+        c.end(shown);
+        QVideoDisplay::setStopWaitMsec(5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.lines().contains(c.said); }, 20000))
+            << log.lines().join('\n').toStdString();
+        EXPECT_EQ(summary.stops, -1) << "no layer freed on the GUI thread";
+        gate.release();
+        EXPECT_TRUE(ending.stop());
+        {
+            std::lock_guard<std::mutex> lock(layer->mutex);
+            EXPECT_EQ(layer->stops, 0) << "the stop never ran";
+            EXPECT_FALSE(layer->offVideoThread);
+        }
+        // A deleted display leaves its layers to their owner; a cut-off one keeps them.
+        if (c.said != cutOff) {
+            layer->summary = nullptr;
+            delete layer;
+        }
+        hux.appLog = nullptr;
+    }
+}
+
 // Work the GUI thread gives a late display (whenLocked) is kept, and done on the GUI thread in the order
 // given once the mutex comes; work whose owner went is dropped; work for a display that is not late is
 // done at once.
