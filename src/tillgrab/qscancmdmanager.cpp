@@ -2,6 +2,7 @@
 
 #include "core_messages/pos/qposmessages.h"
 #include "ifiomanager.h"
+#include "qboundedhttpreply.h"
 #include "qsecretstore.h"
 #include "qxmlio.h"
 
@@ -11,6 +12,14 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
+namespace {
+
+// Of a post's reply: the answer's bytes dropped so far, and whether it was closed with its status.
+const char kDropped[] = "scanDropped";
+const char kAnswered[] = "scanAnswered";
+
+} // namespace
+
 QScanCmdManager::QScanCmdManager(QObject* parent)
     : QObject(parent)
     , m_settings(QSettings::IniFormat, QSettings::UserScope,
@@ -19,7 +28,7 @@ QScanCmdManager::QScanCmdManager(QObject* parent)
 {
     loadSettings();
     m_allocator.reset(newPackageScanAllocator());
-    m_network = std::make_unique<QNetworkAccessManager>();
+    m_network = std::make_unique<QBoundedNetworkAccess>();
     m_network->setTransferTimeout(m_transferTimeoutMs);
     connect(m_network.get(), &QNetworkAccessManager::finished, this, &QScanCmdManager::onNetworkReply,
         Qt::DirectConnection);
@@ -109,7 +118,26 @@ void QScanCmdManager::post(IfPackageScan* command)
     request.setRawHeader("Content-Type", "application/xml; charset=utf-8");
     request.setRawHeader("Connection", "Close");
     request.setRawHeader("Authorization", authorization(m_login, m_password));
-    m_network->post(request, body);
+    QNetworkReply* reply = m_network->post(request, body);
+    // Only the status matters. A success is taken once its status is in, the post closed there; an
+    // error's body is dropped as it comes (for the network layer's words on it), and past
+    // AnswerBytes the post ends with the status it had.
+    reply->setReadBufferSize(AnswerBytes);
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status >= 200 && status <= 299 && !reply->isFinished()) {
+            reply->setProperty(kAnswered, true);
+            reply->abort();
+        }
+    });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply] {
+        const qint64 dropped = reply->property(kDropped).toLongLong() + reply->skip(reply->bytesAvailable());
+        reply->setProperty(kDropped, dropped);
+        if (dropped > AnswerBytes && !reply->isFinished()) {
+            reply->setProperty(kAnswered, true);
+            reply->abort();
+        }
+    });
 }
 
 void QScanCmdManager::setTransferTimeout(int msec)
@@ -120,6 +148,14 @@ void QScanCmdManager::setTransferTimeout(int msec)
 
 void QScanCmdManager::onNetworkReply(QNetworkReply* reply)
 {
+    if (reply->property(kAnswered).toBool()) {
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status < 200 || status > 299)
+            qWarning().noquote() << "Scanned code not accepted: the server answered" << status
+                                 << reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().left(100);
+        reply->deleteLater();
+        return;
+    }
     // Nothing here cancels a post: a cancelled one is the network layer's transfer time-out.
     if (reply->error() == QNetworkReply::OperationCanceledError)
         qWarning().noquote() << "Scanned code not accepted: no answer within" << m_transferTimeoutMs << "ms";

@@ -16,9 +16,11 @@ class QSecretStore;
 
 // Posts every finished code to the HTTP API as a "PackageScan" command of the point of sale set in
 // the scanner settings, which are read once, at construction. It never waits for the answer and
-// only logs failures; a failure never affects later codes. A post that transfers nothing for
-// TransferTimeoutMs fails with its warning (a server that accepts and never answers would otherwise
-// queue every later scan behind it). What is logged never holds a code: scans can be anything
+// only logs failures; a failure never affects later codes. A post not answered within
+// TransferTimeoutMs in all fails with its warning (a server that accepts and never answers, or
+// answers a byte at a time, would otherwise queue every later scan behind it). Of the answer only
+// its status is kept: its body is dropped as it arrives, and one longer than AnswerBytes ends the
+// post with its status. What is logged never holds a code: scans can be anything
 // typed on the chosen keyboard.
 class QScanCmdManager : public QObject
 {
@@ -28,6 +30,7 @@ public:
     ~QScanCmdManager() override;
 
     static constexpr int TransferTimeoutMs = 5000;
+    static constexpr qint64 AnswerBytes = 64 * 1024;
 
     QString deviceName() const { return m_deviceName; }
     QUrl url() const { return m_url; }

@@ -1,6 +1,7 @@
 #include "qwirebenchconnection.h"
 
 #include "dialogs/qmodalloops.h"
+#include "qboundedhttpreply.h"
 #include "qnetworkreadbound.h"
 #include "qwirebenchform.h"
 #include "qwirebenchreply.h"
@@ -29,7 +30,8 @@ QWirebenchConnection::QWirebenchConnection(
 void QWirebenchConnection::reset()
 {
     delete m_network;
-    m_network = new QNetworkAccessManager(this);
+    // Qt's own HTTP reads an answer's headers without end on its network thread, past any Cancel.
+    m_network = new QBoundedNetworkAccess(this);
     connect(m_network, &QNetworkAccessManager::authenticationRequired, this,
         &QWirebenchConnection::authenticationRequired, Qt::DirectConnection);
 }
@@ -138,10 +140,9 @@ WirebenchReply::Received QWirebenchConnection::post(
     keepSslErrors(reply);
     if (!waitFor(reply, &received))
         return WirebenchReply::Received();
-    // A packed body's announced length is the packed one; only a plain body's can be compared.
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    // The body is never unpacked, so its announced length is that of what was read.
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && (encoding.isEmpty() || encoding == "identity"))
+    if (length.isValid())
         received.expected = length.toLongLong();
     if (received.stopped && received.expected > received.size)
         received.size = received.expected;

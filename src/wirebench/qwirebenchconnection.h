@@ -34,8 +34,8 @@ public:
     // The URL of a path with query on the connection row's host and port.
     QUrl urlFor(const QString& pathAndQuery) const;
     // POSTs the body; nothing without a connection. Without a content type the server is asked to
-    // answer in JSON when json holds, else in XML. The announced length is left out for a body
-    // the network layer unpacked.
+    // answer in JSON when json holds, else in XML. The answer is asked for unpacked, and a packed
+    // one is kept as it came (never inflated).
     WirebenchReply::Received post(
         const QString& pathAndQuery, const QByteArray& body, const QByteArray& contentType, bool json);
     // Why a reply failed: its error text, and for a refused TLS handshake the certificate's own

@@ -16,6 +16,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPlainTextEdit>
 
+#include <algorithm>
 #include <cstring>
 
 QWirebenchMonitor::QWirebenchMonitor(const QWirebenchForm& form, QWirebenchConnection* connection, QObject* parent)
@@ -44,8 +45,7 @@ void QWirebenchMonitor::start()
         previous->deleteLater();
     }
     QNetworkReply* reply = m_connection->network()->get(QNetworkRequest(url));
-    // What the network layer may hold unread; it reads ahead all the same, so the bound that holds is
-    // the lines' own, whose bytes past it are dropped as fast as they come.
+    // What the network layer holds unread; a line's bytes past its bound are dropped as they come.
     boundReadBuffer(reply, WirebenchReply::ReadBufferBytes);
     QWirebenchConnection::keepSslErrors(reply);
     m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
@@ -61,13 +61,25 @@ void QWirebenchMonitor::read()
     if (!m_reply)
         return;
     // The document ends with the line being received: what arrives goes on in it, and a newline
-    // opens the next paragraph.
-    QString text;
-    char part[64 * 1024];
-    qint64 read = 0;
-    while ((read = m_reply->read(part, sizeof part)) > 0)
-        text += take(part, read);
-    append(text);
+    // opens the next paragraph. A read is at most the reply's read buffer.
+    const QByteArray bytes = m_reply->readAll();
+    const char* data = bytes.constData();
+    qint64 size = bytes.size();
+    // The view keeps MonitorParagraphs paragraphs: lines it would drop at once are only counted,
+    // never laid out, so that a flood of short lines costs what a flood of long ones does.
+    const qint64 newlines = std::count(data, data + size, '\n');
+    if (newlines > QWirebenchForm::MonitorParagraphs) {
+        for (qint64 skip = newlines - QWirebenchForm::MonitorParagraphs; skip > 0; --skip) {
+            const char* newline = static_cast<const char*>(std::memchr(data, '\n', static_cast<size_t>(size)));
+            size -= newline + 1 - data;
+            data = newline + 1;
+        }
+        // The line being received ended among them, with its cut and any character split.
+        m_lineBytes = 0;
+        m_dropped = 0;
+        m_decoder.reset(QTextCodec::codecForName("UTF-8")->makeDecoder());
+    }
+    append(take(data, size));
 }
 
 void QWirebenchMonitor::append(const QString& text)
@@ -126,9 +138,12 @@ void QWirebenchMonitor::showStatus()
     if (m_dropped > 0)
         append(endOfLine().chopped(1));
     // A stream that never got a status (a refused certificate, a refused connection) says why.
+    // One that failed after its status (cut short) says that too.
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString reason = status == 0 && m_reply->error() != QNetworkReply::NoError
-        ? QWirebenchConnection::failure(m_reply)
-        : m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const bool failed = m_reply->error() != QNetworkReply::NoError;
+    QString reason = status == 0 && failed ? QWirebenchConnection::failure(m_reply)
+                                           : m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (status > 0 && status < 400 && failed)
+        reason += QStringLiteral(" (%1)").arg(QWirebenchConnection::failure(m_reply));
     m_form.msgStatusLineEdit->setText(QStringLiteral("%1 %2").arg(status).arg(reason));
 }

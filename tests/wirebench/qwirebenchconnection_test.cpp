@@ -6,11 +6,13 @@
 #include "recordingwindow.h"
 
 #include "blockinghttpserver.h"
+#include "hostilehttpservers.h"
 #include "fakehux.h"
 #include "openssltestca.h"
 #include "requiretool.h"
 #include "widgets/qxmlcombobox.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -390,4 +392,148 @@ TEST_F(WirebenchHostileServer, ARefusedCertificateIsSaidWithItsOwnErrors)
     w.form().monitorButton->click();
     ASSERT_TRUE(waitFor([&] { return !w.form().msgStatusLineEdit->text().isEmpty(); }, 30000));
     EXPECT_EQ(w.form().msgStatusLineEdit->text(), QStringLiteral("0 ") + text);
+}
+
+namespace {
+
+struct HostileExpected
+{
+    hostilehttp::Answer answer;
+    // The command's box, empty for none; its code; the start of what the reply box shows.
+    const char* box;
+    const char* code;
+    const char* shown;
+    // The stream's status line once it ended; empty: a stream without end, which the next
+    // connection ends.
+    const char* streamStatus;
+};
+
+const HostileExpected kHostileExpected[] = {
+    { hostilehttp::Answer::EndlessBody, "", "200", "The reply is larger than 16777216 bytes, the most that is read.", "" },
+    { hostilehttp::Answer::EndlessHeaders, "The status line and headers are longer than 65536 bytes", "0", "",
+        "0 The status line and headers are longer than 65536 bytes" },
+    { hostilehttp::Answer::EndlessHeaderLine, "The status line and headers are longer than 65536 bytes", "0", "",
+        "0 The status line and headers are longer than 65536 bytes" },
+    { hostilehttp::Answer::GzipBomb, "", "200", "The reply of %1 bytes is not JSON", "200 OK" },
+    { hostilehttp::Answer::SlowDrip, "Operation canceled", "0", "", "" },
+    { hostilehttp::Answer::SlowBody, "Operation canceled", "200", "", "" },
+    { hostilehttp::Answer::CutAnswer, "The connection ended before the answer did", "200",
+        "The reply was cut short: 11 of its 100 bytes arrived. Its start:\n{\"a\": [1, 2",
+        "200 OK (The connection ended before the answer did)" },
+};
+
+class WirebenchHostileTable : public WirebenchHostileServer, public ::testing::WithParamInterface<hostilehttp::Case>
+{
+};
+
+} // namespace
+
+// Every reader of the window against the table: a command's reply and the notification stream. The
+// heap stays bounded, each end is said (or is the busy dialog's Cancel), and a Connect afterwards
+// is answered.
+TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswered)
+{
+    const HostileExpected* expected = nullptr;
+    for (const HostileExpected& e : kHostileExpected)
+        if (e.answer == GetParam().answer)
+            expected = &e;
+    ASSERT_TRUE(expected);
+    hostilehttp::gzipBomb();
+    hostilehttp::Server server(
+        GetParam().answer,
+        [](const std::string& request) {
+            return request.find("/api/TestPing") != std::string::npos || request.find("/api/monitor") != std::string::npos;
+        },
+        [](const std::string& request) {
+            return hostilehttp::Server::ok("application/xml", request.find("/api/deviceList") != std::string::npos ? kDevices : "<ok/>");
+        });
+    ASSERT_NE(server.port(), 0);
+    RecordingWindow& w = open(server.port());
+    w.form().reloadDevicesPushButton->click();
+    ASSERT_EQ(w.texts(), QStringList { QStringLiteral("Server connected successfully. You can select target device and object.") });
+    w.form().jsonCheckBox->setChecked(true);
+    w.form().cmdUriLineEdit->setText(QStringLiteral("/api/TestPing?device=hux&object=object.test"));
+    w.form().msgUriLineEdit->setText(QStringLiteral("/api/monitor?device=hux&object=object.test"));
+    w.boxes.clear();
+    // The drip is cancelled once it has begun; anything else that never ends, at the test's bound.
+    QTimer cancel;
+    const int startedBefore = server.hostileStarted;
+    QElapsedTimer began;
+    began.start();
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        const bool dripping = (GetParam().answer == hostilehttp::Answer::SlowDrip || GetParam().answer == hostilehttp::Answer::SlowBody)
+            && server.hostileStarted > startedBefore;
+        if (!dripping && began.elapsed() < 60000)
+            return;
+        if (QProgressDialog* busy = w.findChild<QProgressDialog*>())
+            if (QPushButton* button = busy->findChild<QPushButton*>())
+                button->click();
+    });
+    cancel.start(20);
+    const qint64 growth = heapGrowthDuring([&] { w.form().sendCmdPushButton->click(); });
+    cancel.stop();
+    EXPECT_LT(growth, 64 * kMiB) << "the heap grew by " << growth / kMiB << " MiB";
+    EXPECT_EQ(w.texts(), *expected->box ? QStringList { QString::fromLatin1(expected->box) } : QStringList());
+    EXPECT_EQ(w.form().cmdReplyCodeLineEdit->text(), QString::fromLatin1(expected->code));
+    QString shown = QString::fromLatin1(expected->shown);
+    if (shown.contains(QLatin1String("%1")))
+        shown = shown.arg(hostilehttp::gzipBomb().size());
+    EXPECT_TRUE(w.form().cmdReplyTextEdit->toPlainText().startsWith(shown))
+        << w.form().cmdReplyTextEdit->toPlainText().left(200).toStdString();
+
+    w.boxes.clear();
+    const qint64 streamGrowth = heapGrowthDuring([&] {
+        w.form().monitorButton->click();
+        if (*expected->streamStatus)
+            ASSERT_TRUE(waitFor([&] { return !w.form().msgStatusLineEdit->text().isEmpty(); })) << "the stream never ended";
+        else
+            ASSERT_TRUE(waitFor([&] { return server.hostileStarted > startedBefore + 1; }));
+    });
+    EXPECT_LT(streamGrowth, 64 * kMiB) << "the heap grew by " << streamGrowth / kMiB << " MiB";
+    EXPECT_EQ(w.form().msgStatusLineEdit->text(), QString::fromLatin1(expected->streamStatus));
+
+    // A new connection ends a stream still running, and is answered.
+    w.boxes.clear();
+    w.form().reloadDevicesPushButton->click();
+    EXPECT_EQ(w.texts(), QStringList { QStringLiteral("Server connected successfully. You can select target device and object.") });
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WirebenchHostileTable, ::testing::ValuesIn(hostilehttp::cases()),
+    [](const ::testing::TestParamInfo<hostilehttp::Case>& info) { return std::string(info.param.name); });
+
+// A stream of 16 MiB of short lines, then the start of one more: only the paragraphs the view keeps are laid out,
+// the others are counted past, so the window answers on (each read laid out some 350,000).
+TEST_F(WirebenchHostileServer, AFloodOfShortLinesLaysOutOnlyTheParagraphsKept)
+{
+    // 256 parts of 21,845 lines "ab".
+    std::string part;
+    for (int i = 0; i < 21845; ++i)
+        part += "ab\n";
+    const qint64 flood = 256 * static_cast<qint64>(part.size());
+    BlockingHttpServer* self = nullptr;
+    BlockingHttpServer server([&](int fd, const std::string& request) {
+        if (answeredDeviceList(*self, fd, request))
+            return;
+        if (!self->send(fd, head("text/plain; charset=utf-8", "Content-Length: " + std::to_string(flood + 4) + "\r\n")))
+            return;
+        for (int i = 0; i < 256; ++i)
+            if (!self->send(fd, part))
+                return;
+        self->send(fd, "last");
+    });
+    self = &server;
+    ASSERT_NE(server.port(), 0);
+    QPlainTextEdit* view = openOnTheStream(server.port());
+    qint64 laidOut = 0;
+    QObject::connect(view->document(), &QTextDocument::contentsChange,
+        [&](int, int, int added) { laidOut += added; });
+    window->form().monitorButton->click();
+    ASSERT_TRUE(waitFor([&] { return window->form().msgStatusLineEdit->text() == QStringLiteral("200 OK"); }))
+        << "the stream never ended";
+    EXPECT_EQ(view->blockCount(), QWirebenchForm::MonitorParagraphs);
+    EXPECT_EQ(view->document()->lastBlock().text(), QStringLiteral("last"));
+    EXPECT_EQ(view->document()->lastBlock().previous().text(), QStringLiteral("ab"));
+    EXPECT_EQ(view->document()->firstBlock().text(), QStringLiteral("ab"));
+    // A few reads' kept paragraphs, never the flood.
+    EXPECT_LT(laidOut, flood / 16) << laidOut;
 }
