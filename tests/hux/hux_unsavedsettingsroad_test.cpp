@@ -1,13 +1,19 @@
 // Settings the real program cannot save are said on its screen, not only in its log: a read-only
 // profile folder at the start, in a box that waits for nobody; on a full profile disk the profile
 // editor's Save refuses the new profile with the reason and keeps the form, which saves it once
-// there is room, so that the profile is there at the next start.
+// there is room, so that the profile is there at the next start; and an RTSP camera added on a full
+// profile disk is refused with the reason and the engine's file named on the screen, the camera
+// stored before kept, and once there is room the camera added again is there at the next start.
 
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
+#include "huxarchivefiles.h"
 #include "huxtestkit.h"
 #include "smallvolume.h"
+
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QSettings>
@@ -155,6 +161,76 @@ TEST(HuxUnsavedSettingsRoad, AFullProfileDiskRefusesTheNewProfileWithItsReasonAn
     const QVariantList profiles = QSettings(file, QSettings::IniFormat).value("connectionAddressBook/addressList").toList();
     ASSERT_EQ(profiles.size(), 1) << "the profile is there at the next start";
     EXPECT_EQ(profiles.value(0).toMap().value("description").toString(), "New profile ...");
+}
+
+// The body of RtspAddCamera for a camera at port's path /cam, as the device dialog sends it.
+QByteArray addCameraBody(int port)
+{
+    const QJsonObject none { { "uri", "" }, { "port", 0 }, { "transport", 0 } };
+    const QJsonObject config { { "address", "127.0.0.1" }, { "login", "" }, { "password", "" },
+        { "stream1", QJsonObject { { "uri", "/cam" }, { "port", port }, { "transport", 1 } } }, { "stream2", none },
+        { "stream3", none }, { "enabled", true }, { "checkVisibility", false }, { "debugTrace", false },
+        { "keepAlive", 0 }, { "keepAliveCmd", 0 }, { "videoDumpFile", "" } };
+    return QJsonDocument(QJsonObject { { "config", config } }).toJson(QJsonDocument::Compact);
+}
+
+TEST(HuxUnsavedSettingsRoad, ACameraAddedOnAFullProfileDiskIsRefusedWithItsReasonAndNothingIsLostSilently)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty() || QStandardPaths::findExecutable("openbox").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const KeptOnFailure kept(folder);
+    SmallVolume volume(folder.path() + "/settings", "size=3m");
+    ASSERT_TRUE(volume.mounted()) << "the roads run as root";
+    const int port = freePort();
+    const int cameraPort = freePort();
+    enableHttpApi(folder.path(), port);
+    storeRtspCamera(folder.path(), cameraPort, QStringLiteral("/stored"));
+    const QString cameras = volume.filePath("core/local/local/rtspHardwareManager.ini");
+    QString added;
+    {
+        HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
+        std::unique_ptr<huxdesktop::WindowManagerProcess> openbox;
+        ASSERT_TRUE(huxdesktop::startWithWindowManager(hux, &openbox, { "-s", "1", "-debug.Hux.testConfig", "1" }));
+        ASSERT_GE(videoChannelOnceListed(port, "rtspcamera.1"), 0) << hux.runTexts().join('\n').toStdString();
+        ASSERT_GT(volume.fill(), 0);
+        QByteArray answer;
+        const int status = apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.hardware"),
+            QStringLiteral("RtspAddCamera"), addCameraBody(cameraPort), &answer, 30000);
+        EXPECT_NE(status, 200) << answer.constData();
+        EXPECT_TRUE(answer.contains(("The camera cannot be saved: \"" + cameras + "\": its disk is full.").toUtf8()))
+            << status << " " << answer.constData();
+        EXPECT_TRUE(hux.waitFor("Settings not written: \"" + cameras + "\" cannot be saved: its disk is full"))
+            << hux.runTexts().join('\n').toStdString();
+        ASSERT_TRUE(huxdesktop::waitForWindow(hux.display(), "Settings not saved", 30000))
+            << hux.runTexts().join('\n').toStdString();
+        // The box names the cameras' file beside the others of its cause (kept as camera.png).
+        EXPECT_TRUE(windowSays(hux.display(), *openbox, "Settings not saved", "The settings cannot be saved",
+            folder.path() + "/camera.png"));
+        QSettings stored(cameras, QSettings::IniFormat);
+        EXPECT_EQ(stored.childGroups(), QStringList { "rtspHardwareManager.rtspcamera.1" }) << "the stored camera stays";
+
+        // Room again: the same add is taken and kept.
+        ASSERT_TRUE(QFile::remove(volume.filePath(".filler")));
+        added = QJsonDocument::fromJson(post(port, "RtspAddCamera", addCameraBody(cameraPort)))
+                    .object()
+                    .value("hardwareId")
+                    .toString();
+        ASSERT_FALSE(added.isEmpty()) << hux.runTexts().join('\n').toStdString();
+        hux.signal(SIGTERM);
+        ASSERT_TRUE(hux.finish(60000));
+        EXPECT_EQ(hux.process().exitCode(), 0);
+    }
+    HuxRun again(QStringLiteral(HUX_BINARY), folder.path());
+    ASSERT_TRUE(again.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    EXPECT_GE(videoChannelOnceListed(port, "rtspcamera.1"), 0) << "the camera stored first";
+    EXPECT_GE(videoChannelOnceListed(port, added), 0) << "the camera added once there was room";
+    QSettings stored(cameras, QSettings::IniFormat);
+    EXPECT_EQ(stored.childGroups().size(), 2) << stored.childGroups().join(' ').toStdString();
+    again.signal(SIGTERM);
+    ASSERT_TRUE(again.finish(60000));
+    EXPECT_EQ(again.process().exitCode(), 0);
 }
 
 } // namespace unsavedsettingsroad

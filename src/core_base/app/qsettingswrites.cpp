@@ -80,6 +80,17 @@ QString noticeText(const QStringList& files, const QString& why)
         .arg(list, why);
 }
 
+// The files failing for the cause, in the order they failed; under g_reportMutex.
+QStringList filesOf(int cause)
+{
+    QStringList files;
+    for (const QString& failing : qAsConst(g_failingOrder)) {
+        if (g_failing.value(failing) == cause)
+            files << failing;
+    }
+    return files;
+}
+
 } // namespace
 
 void QSettingsWrites::reportFailure(const QString& file)
@@ -97,16 +108,14 @@ void QSettingsWrites::reportFailure(const QString& file)
         g_failing.insert(file, cause);
         g_failingOrder << file;
         holders()[file] = std::make_unique<QSettings>(file, QSettings::IniFormat);
-        QStringList files;
-        for (const QString& failing : qAsConst(g_failingOrder)) {
-            if (g_failing.value(failing) == cause)
-                files << failing;
-        }
-        text = noticeText(files, why);
+        text = noticeText(filesOf(cause), why);
         const auto it = g_told.constFind(cause);
         if (it == g_told.constEnd()) {
-            g_told.insert(cause, text);
-            notice = g_notice;
+            // Told only when someone hears it: a notice installed later tells it then.
+            if (g_notice) {
+                g_told.insert(cause, text);
+                notice = g_notice;
+            }
         } else {
             told = it.value();
             further = g_further;
@@ -179,9 +188,29 @@ bool QSettingsWrites::syncFile(const QString& file, QString* why)
 void QSettingsWrites::setFailureNotice(std::function<void(const QString& text)> notice,
     std::function<void(const QString& told, const QString& text)> further)
 {
-    QMutexLocker lock(&g_reportMutex);
-    g_notice = std::move(notice);
-    g_further = std::move(further);
+    QStringList untold;
+    {
+        QMutexLocker lock(&g_reportMutex);
+        g_notice = std::move(notice);
+        g_further = std::move(further);
+        if (!g_notice)
+            return;
+        // What failed before anyone heard (the engine's files of a start on a full disk, before the
+        // GUI's notice exists) is told now, a text a cause.
+        for (const QString& file : qAsConst(g_failingOrder)) {
+            const int cause = g_failing.value(file);
+            if (g_told.contains(cause))
+                continue;
+            QString why;
+            causeOf(file, &why);
+            const QString text = noticeText(filesOf(cause), why);
+            g_told.insert(cause, text);
+            untold << text;
+        }
+        notice = g_notice;
+    }
+    for (const QString& text : qAsConst(untold))
+        notice(text);
 }
 
 bool QSettingsWrites::isFailing(const QString& file)

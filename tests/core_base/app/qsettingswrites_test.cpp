@@ -237,4 +237,27 @@ TEST_F(SettingsWrites, OnAReadOnlyProfileEveryWriterAnswersItsSyncWithTheReason)
     ASSERT_TRUE(m_volume->makeWritable());
 }
 
+// The engine starts before the GUI's notice exists: what failed before it is told when it comes,
+// one text a cause naming every file of it, and only then counts as told.
+TEST_F(SettingsWrites, FailuresBeforeTheNoticeAreToldWhenItComes)
+{
+    QSettingsWrites::setFailureNotice({});
+    ASSERT_NO_FATAL_FAILURE(writeFirst());
+    ASSERT_GT(m_volume->fill(), 0);
+    QtMessageCapture messages;
+    for (const Writer& writer : { kWriters[0], kWriters[1] }) {
+        QIfPtr<IfSettings> group = groupOf(writer);
+        group->setValue("early", QString(8192, QLatin1Char('e')));
+        EXPECT_FALSE(group->sync());
+    }
+    EXPECT_TRUE(m_told.isEmpty());
+    QSettingsWrites::setFailureNotice([this](const QString& text) { m_told << text; });
+    EXPECT_EQ(m_told,
+        QStringList { "The settings cannot be saved: \"" + m_volume->filePath(kWriters[0].file) + "\", \""
+            + m_volume->filePath(kWriters[1].file)
+            + "\": its disk is full. What is changed now is lost when the program ends." });
+    QSettingsWrites::setFailureNotice([this](const QString& text) { m_told << text; });
+    EXPECT_EQ(m_told.size(), 1) << "told once";
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "filesizelimit.h"
 #include "messagecapture.h"
 #include "smallvolume.h"
+#include "app/qsettingswrites.h"
 #include "services/settings/qsettingslocal.h"
 #include "services/settings/qsettingsmanager.h"
 
@@ -136,6 +137,11 @@ TEST(QSettingsLocal, EachCauseOfAFailedWriteIsToldOnceWithItsReason)
     GuiTestHome home;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // The report is the process's: files an earlier test left failing (their homes gone) are written
+    // again, so that the notice installed here hears only this test's causes.
+    for (const QString& file : QSettingsWrites::failingFiles())
+        QSettingsWrites::syncFile(file);
+    ASSERT_EQ(QSettingsWrites::failingFiles(), QStringList());
     QStringList told;
     QSettingsLocal::setFailureNotice([&told](const QString& text) { told << text; });
     auto readOnly = std::make_unique<SmallVolume>(dir.filePath("ro"), "size=64k");
