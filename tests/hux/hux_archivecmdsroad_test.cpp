@@ -194,6 +194,161 @@ TEST(HuxArchiveCommandsRoad, APathCommandThatIsRefusedOrChangesNothingLeavesNoPi
         double(refused.length()) / FileTimeSecond, double(change.length()) / FileTimeSecond);
 }
 
+// Every command of the local archive and of its channels, in its refused, unchanged and accepted
+// forms, timed by the pictures of the media files around it: a refused or unchanged one leaves no
+// gap and says why it was refused; an accepted change of the channel records on within its group
+// of pictures. The path commands' own forms are the road above.
+TEST(HuxArchiveCommandsRoad, EveryArchiveAndChannelCommandKeepsThePicturesAsItsAnswerSays)
+{
+    if (!RtspTestServer::available())
+        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
+    for (const char* tool : { "curl", "sqlite3" })
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
+    RtspTestServer server;
+    ASSERT_TRUE(server.start()) << server.output().constData();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int port = freePort();
+    enableHttpApi(dir.path(), port);
+    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/h264"));
+    const QString data = dir.path() + "/rec";
+    const QString noArchive = dir.path() + "/noarchive";
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QDir().mkpath(noArchive));
+    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
+    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
+    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+    const int number = videoChannelOnceListed(port, "rtspcamera.1");
+    ASSERT_GE(number, 0);
+    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
+    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+    // The channel's player object, as the API names a channel.
+    const QString player = QStringLiteral("video&number=%1&arch=1").arg(number);
+    const QJsonObject recording = statusAfter(port, QDateTime::currentMSecsSinceEpoch() + 3000, 90000);
+    ASSERT_TRUE(recording.value("isRecOk").toBool()) << compact(recording).constData();
+    const QString stored = QFileInfo(archivePath).canonicalFilePath();
+
+    const auto channel = [&](int bufferSize, bool keyOnly, int mode, bool disconnect) {
+        return QJsonObject { { "info",
+            QJsonObject { { "id", QStringLiteral("video..live..0..hux..%1").arg(number) }, { "streamNumber", 0 },
+                { "recMode", mode }, { "name", "" }, { "disconnectDVR", disconnect }, { "bufferSize", bufferSize },
+                { "bufferIFrames", keyOnly }, { "allocatedMemory", 0 }, { "elementsInQueue", 0 } } } };
+    };
+    const auto record = [](const char* id, int mode, int time) {
+        return QJsonObject { { "record",
+            QJsonObject { { "id", id }, { "mode", mode }, { "time", time }, { "ignoreLimits", false } } } };
+    };
+    enum Form { Refused, Unchanged, Accepted };
+    const struct
+    {
+        const char* what;
+        Form form;
+        QString object;
+        QString command;
+        QJsonObject body;
+        int http;
+        QString answer; // the body; empty: any
+    } cases[] = {
+        { "an open of an empty path", Refused, kStorage, "ArchiveOpen", { { "masterPath", "" } }, 400,
+            QStringLiteral("The path is empty.") },
+        { "an open of spaces", Refused, kStorage, "ArchiveOpen", { { "masterPath", "   " } }, 400,
+            QStringLiteral("The path is empty.") },
+        { "an open of a folder without an archive", Refused, kStorage, "ArchiveOpen", { { "masterPath", noArchive } },
+            400, QStringLiteral("There is no archive in %1.").arg(noArchive) },
+        { "an open of the archive open", Unchanged, kStorage, "ArchiveOpen", { { "masterPath", archivePath } }, 200,
+            QStringLiteral("{}") },
+        { "a check", Unchanged, kStorage, "ArchiveCheck", { { "path", archivePath } }, 200, QString() },
+        { "the configuration", Unchanged, kStorage, "ArchiveGetConfig", {}, 200, QString() },
+        { "a path on /proc", Refused, kStorage, "ArchiveAddPath", { { "path", "/proc" } }, 400,
+            QStringLiteral("/proc is on the kernel's file system proc, which holds no recordings.") },
+        { "a path on /sys/kernel", Refused, kStorage, "ArchiveAddPath", { { "path", "/sys/kernel" } }, 400,
+            QStringLiteral("/sys/kernel is on the kernel's file system sysfs, which holds no recordings.") },
+        { "a cancel sent to the storage object", Refused, kStorage, "ArchiveCancelOperation", {}, 501,
+            QStringLiteral("ArchiveCancelOperation goes to the archive's status object "
+                           "object.archive.local.status..hux: the storage object serves one operation at a time.") },
+        { "a cancel with nothing running", Unchanged, kStatus, "ArchiveCancelOperation", {}, 200, QStringLiteral("{}") },
+        { "a channel that is none", Refused, kStorage, "ArchiveAddChannel",
+            { { "info", QJsonObject { { "id", "nothing" } } } }, 400, QString() },
+        { "the channel's settings again", Unchanged, kStorage, "ArchiveAddChannel", channel(5, false, 2, false), 200,
+            QStringLiteral("{}") },
+        { "the channel read", Unchanged, kStorage, "ArchiveGetChannel",
+            { { "id", QStringLiteral("video..arch..0..hux..%1").arg(number) } }, 200, QString() },
+        { "the channel list", Unchanged, kStorage, "ArchiveGetChannelList", {}, 200, QString() },
+        { "a channel not recorded deleted", Refused, kStorage, "ArchiveDelChannel", { { "id", "video..arch..1..hux..9" } },
+            400, QStringLiteral("The channel video..arch..0..hux..9 is not in the local archive.") },
+        { "pre-alarm seconds changed", Accepted, kStorage, "ArchiveAddChannel", channel(7, false, 2, false), 200,
+            QStringLiteral("{}") },
+        { "pre-alarm seconds back", Accepted, kStorage, "ArchiveAddChannel", channel(5, false, 2, false), 200,
+            QStringLiteral("{}") },
+        { "I-frames only", Accepted, kStorage, "ArchiveAddChannel", channel(5, true, 2, false), 200, QStringLiteral("{}") },
+        { "mode", Accepted, kStorage, "ArchiveAddChannel", channel(5, true, 1, false), 200, QStringLiteral("{}") },
+        { "disconnect", Accepted, kStorage, "ArchiveAddChannel", channel(5, true, 1, true), 200, QStringLiteral("{}") },
+        { "all back together", Accepted, kStorage, "ArchiveAddChannel", channel(5, false, 2, false), 200,
+            QStringLiteral("{}") },
+        { "a record start of a mode there is not", Refused, player, "ArchiveRecordStart", record("road", 5, 0), 400,
+            QStringLiteral("The record mode 5 is not one of 0 to 2.") },
+        { "a record start without its requester", Refused, player, "ArchiveRecordStart", record("", 0, 0), 400,
+            QStringLiteral("A record request names its requester.") },
+        { "a record start beside the task", Unchanged, player, "ArchiveRecordStart", record("road", 0, 0), 200,
+            QStringLiteral("{}") },
+        { "its record stop", Unchanged, player, "ArchiveRecordStart", record("road", 2, 0), 200, QStringLiteral("{}") },
+    };
+    struct Timed
+    {
+        const char* what;
+        Form form;
+        qint64 from;
+        qint64 to;
+    };
+    QList<Timed> timed;
+    const int opensBefore = hux.runTexts().filter(QStringLiteral("Opening local archive")).size();
+    const int closesBefore = hux.runTexts().filter(QStringLiteral("Closing archive")).size();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 from = localFileTimeNow();
+        const auto [http, body] = ask(port, c.object, c.command, c.body);
+        const qint64 to = localFileTimeNow();
+        EXPECT_EQ(http, c.http) << body.toStdString();
+        if (!c.answer.isEmpty())
+            EXPECT_EQ(body.toStdString(), c.answer.toStdString());
+        if (c.form == Refused)
+            EXPECT_FALSE(body.isEmpty()) << "a refusal says why";
+        timed << Timed { c.what, c.form, from, to };
+        // Recorded on past it before the next: the pictures of each are told apart.
+        const QJsonObject after = statusAfter(port, QDateTime::currentMSecsSinceEpoch() + 2000);
+        EXPECT_TRUE(after.value("isOpen").toBool() && after.value("isRecOk").toBool()) << compact(after).constData();
+    }
+    // None of them closed and opened the archive, and the stored path is the archive's.
+    EXPECT_EQ(hux.runTexts().filter(QStringLiteral("Opening local archive")).size(), opensBefore);
+    EXPECT_EQ(hux.runTexts().filter(QStringLiteral("Closing archive")).size(), closesBefore);
+    int http = 0;
+    const QJsonObject config = archiveCall(port, kStorage, "ArchiveGetConfig", {}, &http);
+    EXPECT_EQ(QFileInfo(config.value("masterPath").toString()).canonicalFilePath(), stored) << compact(config).constData();
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    // The stored path is the archive's.
+    QDirIterator ini(dir.path() + "/settings", { "ArchiveStorage.ini" }, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(ini.hasNext());
+    QFile iniFile(ini.next());
+    ASSERT_TRUE(iniFile.open(QIODevice::ReadOnly));
+    const QString iniText = QString::fromUtf8(iniFile.readAll());
+    const QRegularExpressionMatch storedPath = QRegularExpression("(?m)^path=(.*)$").match(iniText);
+    EXPECT_EQ(QFileInfo(storedPath.captured(1).trimmed()).canonicalFilePath(), stored) << iniText.toStdString();
+
+    const QList<qint64> pictures = channelPictures(data, 0);
+    ASSERT_FALSE(pictures.isEmpty());
+    for (const Timed& t : timed) {
+        SCOPED_TRACE(t.what);
+        const Gap gap = longestGap(pictures, t.from - FileTimeSecond / 2, t.to + FileTimeSecond + FileTimeSecond / 2);
+        // An accepted change waits for the camera's next key picture (a second apart).
+        const qint64 limit = t.form == Accepted ? FileTimeSecond + FileTimeSecond / 2 : FileTimeSecond / 2;
+        EXPECT_LT(gap.length(), limit) << "no picture from " << seconds(gap.from) << " to " << seconds(gap.to)
+                                       << " (the command from " << seconds(t.from) << " to " << seconds(t.to) << ")";
+        std::fprintf(stderr, "%s: longest gap %.3f s\n", t.what, double(gap.length()) / FileTimeSecond);
+    }
+}
+
 // The automatic logout after a minute of the test's seconds (100 ms each: 6 s) with no input and no
 // warning time, and its line.
 const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0",
