@@ -258,18 +258,10 @@ CsvFile::CsvFile(const QString& fileName)
 // Without a commit the save file drops what was written.
 CsvFile::~CsvFile() = default;
 
-bool openSaveFile(QSaveFile& file)
-{
-    const QFileInfo target(file.fileName());
-    if (target.exists() && !target.isFile())
-        return false;
-    return file.open(QIODevice::WriteOnly);
-}
-
 bool CsvFile::open()
 {
     m_error.clear();
-    if (openSaveFile(m_file))
+    if (m_file.open(QIODevice::WriteOnly))
         return true;
     // Said at once: a caller that tells the user before it writes anything has the text to show.
     m_error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(m_file.fileName());
@@ -286,12 +278,9 @@ bool CsvFile::commit()
     }
     if (m_writer.flush() && m_file.commit())
         return true;
-    const QString reason = m_writer.failure().isEmpty() ? m_file.errorString() : m_writer.failure();
-    // A failed stream leaves the save file open: its temporary goes now, not with the object.
-    if (m_file.isOpen()) {
-        m_file.cancelWriting();
-        m_file.commit();
-    }
+    // The file keeps the reason of the write that failed; the stream's errno is the fallback.
+    const QString reason = !m_file.reason().isEmpty() ? m_file.reason() : m_writer.failure();
+    m_file.cancel();
     m_error = QCoreApplication::translate("QHuxUtils", "Unable to write file: %1!").arg(m_file.fileName())
         + QLatin1Char('\n') + reason;
     return false;

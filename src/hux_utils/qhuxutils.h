@@ -2,6 +2,8 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QPair>
+#include "files/qwholefile.h"
+
 #include <QtCore/QSaveFile>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -77,13 +79,9 @@ private:
     QString m_failure;
 };
 
-// Opens the save file for writing. A target that is there and is no regular file (a device, a pipe)
-// is refused: the save file would rename a file of its own over it.
-bool openSaveFile(QSaveFile& file);
-
-// A CSV export into a file, through a QSaveFile: the file takes the place of the old one only when
-// every record reached the disk; until then, and after any failure, the old file stays as it was
-// and nothing of the new one is left.
+// A CSV export into a file, through a QWholeFile: the file takes the place of the old one only when
+// every record reached the disk; until then, and after any failure or a kill, the old file stays as
+// it was and nothing of the new one is left. A target that is no regular file is refused.
 class CsvFile
 {
 public:
@@ -100,7 +98,7 @@ public:
     QString errorText() const { return m_error; }
 
 private:
-    QSaveFile m_file;
+    QWholeFile m_file;
     CsvWriter m_writer;
     QString m_error;
 };

@@ -1,5 +1,6 @@
 #include "qhuxutils.h"
 #include "smallvolume.h"
+#include "wholewrites.h"
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,35 @@ TEST_F(CsvFileTest, TheExportPathIsAFileOfItsExtensionInAFolderThatIsThere)
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", config);
+}
+
+// The CSV exports among the program's writers: a kill while the records go out leaves neither half a
+// file nor a temporary beside the old one (the save file left its named temporary), and every record
+// comes back from a file written whole.
+TEST(CsvFileWrites, AreWholeOrNotThere)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int Records = 3000;
+    WholeWriteCheck check;
+    check.root = dir.path();
+    check.name = "list.csv";
+    check.refusalSaysReason = false;
+    check.write = [](const QString& path) {
+        QHuxUtils::CsvFile csv(path);
+        if (!csv.open())
+            return csv.errorText();
+        for (int i = 0; i < Records; ++i)
+            csv.writer().writeRecord({ QStringLiteral("plate %1").arg(i), QStringLiteral("lane") });
+        return csv.commit() ? QString() : csv.errorText();
+    };
+    check.check = [](const QString& path) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        ASSERT_EQ(lines.size(), Records + 1);
+        for (int i = 0; i < Records; ++i)
+            EXPECT_TRUE(lines.at(i).startsWith(QStringLiteral("\"plate %1\"").arg(i).toUtf8())) << i;
+    };
+    expectWrittenWholeOrNotAtAll(check);
 }
