@@ -14,6 +14,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "qmsgorigin.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "texts/qportnumber.h"
 #include "texts/qstringhelpers.h"
 
 #include <QtCore/QSet>
@@ -40,6 +41,16 @@ QString tooLong() { return QStringLiteral("The name is longer than %1 characters
 
 // An id as a refusal names it: ids come from outside, of any length.
 QString shown(const QString& id) { return QStringHelpers::boundedText(id, 100); }
+
+// Why a server's ports cannot be used: the recorder's second socket is on the next port; a backup
+// port of 0 is none (the central server's own entry has none).
+QString portsRefusal(int port, int backupPort)
+{
+    QString why = QPortNumber::refusal(port, QString(), QPortNumber::MaxPair);
+    if (why.isEmpty() && backupPort != 0)
+        why = QPortNumber::refusal(backupPort, QStringLiteral("backup port"));
+    return why.isEmpty() ? why : why + QLatin1Char('.');
+}
 
 // Why an item could not be added under parent: the tree has no such parent, or has the id already.
 QString addProblem(const QDvrTree* tree, const QString& parentId, const QString& id)
@@ -268,6 +279,11 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
         cmd->setError(StatusInvalid, tooLong());
         return;
     }
+    const QString ports = portsRefusal(r.dvr.port, r.dvr.backupPort);
+    if (!ports.isEmpty()) {
+        cmd->setError(StatusInvalid, ports);
+        return;
+    }
     // A duplicate id is refused: the removal after a refused record would take the first item.
     if (!m_tree || m_tree->contains(r.dvr.dvrId) || !m_tree->addDvrItem(r.groupId, r.dvr.dvrId, r.dvr.name)) {
         cmd->setError(StatusFailed, addProblem(m_tree.get(), r.groupId, r.dvr.dvrId));
@@ -305,6 +321,12 @@ void QDvrStorage::setDvr(int, IfDvrSet* cmd)
     const QDvrEditData data = cmd->req().data;
     if (!nameAcceptable(data.name)) {
         cmd->setError(StatusInvalid, tooLong());
+        return;
+    }
+    // A change without ports (0, as a rename sends) leaves them to the entry's own rule.
+    const QString ports = data.port == 0 ? QString() : portsRefusal(data.port, data.backupPort);
+    if (!ports.isEmpty()) {
+        cmd->setError(StatusInvalid, ports);
         return;
     }
     const int status = updateDvr(data);

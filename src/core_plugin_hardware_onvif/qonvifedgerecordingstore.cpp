@@ -3,15 +3,13 @@
 #include "qbinio.h"
 #include "auth/qpasswordscramble.h"
 #include "qrecordcodec.h"
+#include "texts/qportnumber.h"
 
-namespace {
-bool isPort(qint32 port) { return port >= 1 && port <= 65535; }
-} // namespace
 
 bool QOnvifEdgeRecordingStore::isValid(const QOnvifEdgeRecordingChannel& c)
 {
     return !c.address.isEmpty() && !c.login.isEmpty() && !c.password.isEmpty() && c.playbackChannel >= 0
-        && isPort(c.httpPort) && isPort(c.rtspPort);
+        && QPortNumber::fits(c.httpPort) && QPortNumber::fits(c.rtspPort);
 }
 
 QVariantMap QOnvifEdgeRecordingStore::encodeChannel(const QOnvifEdgeRecordingChannel& channel, bool trace)

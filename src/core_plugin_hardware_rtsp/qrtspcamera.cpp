@@ -15,6 +15,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "ifapplog.h"
 #include "rtspcamera/qrtspaddress.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -375,11 +376,30 @@ void QRtspCamera::getConfig(int, IfRtspGetConfig* cmd)
     cmd->setResult(true);
 }
 
+QString QRtspCamera::portsRefusal(const QRtspCameraConfig& config)
+{
+    const QRtspStreamConfig* streams[3] = { &config.stream1, &config.stream2, &config.stream3 };
+    for (int n = 0; n < 3; ++n) {
+        if (n > 0 && streams[n]->uri.isEmpty())
+            continue;
+        const QString why
+            = QPortNumber::refusal(streams[n]->port, QStringLiteral("stream %1 port").arg(n + 1));
+        if (!why.isEmpty())
+            return why;
+    }
+    return QString();
+}
+
 void QRtspCamera::setConfig(int, IfRtspSetConfig* cmd)
 {
     QRtspCameraConfig config = cmd->req().config;
     if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspCamera"), cmd))
         return;
+    const QString ports = portsRefusal(config);
+    if (!ports.isEmpty()) {
+        cmd->setError(IfCmdBase::InvalidArgument, ports + QLatin1Char('.'));
+        return;
+    }
     // A peer that read the configuration got no password: sending it back unchanged keeps it.
     if (cmd->user() && config.password.isEmpty())
         config.password = m_config.password;

@@ -55,6 +55,9 @@ public:
 
     // The table of session properties a configuration asks for.
     static QHash<QString, QString> sessionProperties(const QRtspCameraConfig& config);
+    // Why the streams' ports cannot be used ("The stream 1 port 70000 is not a number from 1 to
+    // 65535"): the first stream's, and those of the other streams that have a path; empty when all fit.
+    static QString portsRefusal(const QRtspCameraConfig& config);
 
     void getConfig(int, IfRtspGetConfig* cmd);
     void setConfig(int, IfRtspSetConfig* cmd);

@@ -130,9 +130,13 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
     // The address first: an empty one is refused with its reason like every other refused address.
     if (!rtspAddressAccepted(m_app, config.address, QStringLiteral("RtspDeviceManager"), cmd))
         return;
-    if (config.stream1.uri.isEmpty() || config.stream1.port < 0) {
-        cmd->setError(IfCmdBase::InvalidArgument,
-            QStringLiteral("The first stream needs a path and a port from 0 to 65535."));
+    if (config.stream1.uri.isEmpty()) {
+        cmd->setError(IfCmdBase::InvalidArgument, QStringLiteral("The first stream needs a path."));
+        return;
+    }
+    const QString ports = QRtspCamera::portsRefusal(config);
+    if (!ports.isEmpty()) {
+        cmd->setError(IfCmdBase::InvalidArgument, ports + QLatin1Char('.'));
         return;
     }
     // Without the settings group the camera could not be kept: nothing is created.

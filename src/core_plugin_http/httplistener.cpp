@@ -4,6 +4,7 @@
 #include "ifapplog.h"
 #include "interfaces/ifcmdline.h"
 #include "qhttpserverstate.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -48,10 +49,11 @@ HttpListener::HttpListener(const QString& deviceId, QObject* parent, const QHttp
     QHostAddress address(QHostAddress::Any);
     if (!m_config.interfaceAddr.isEmpty())
         address = QHostAddress(m_config.interfaceAddr);
-    // Never cut to 16 bits: 106536 would listen on 41000.
-    const bool portFits = m_config.port >= 0 && m_config.port <= 65535;
+    // Never cut to 16 bits: 106536 would listen on 41000. Port 0 (a free port the system picks) is
+    // only ever given by the server's own tests: the settings and the command refuse it.
     const int port = m_config.port;
-    if (!address.isNull() && portFits && listen(address, quint16(port))) {
+    const bool portFits = port == 0 || QPortNumber::fits(port);
+    if (!address.isNull() && portFits && listen(address, QPortNumber::socketPort(port))) {
         const QString text = QString("Listening on port %1").arg(port);
         log(text);
         m_state.set(text, QString());
@@ -62,7 +64,7 @@ HttpListener::HttpListener(const QString& deviceId, QObject* parent, const QHttp
     if (address.isNull())
         reason = QString("Invalid interface address %1").arg(m_config.interfaceAddr);
     else if (!portFits)
-        reason = QString("The port must be a number from 1 to 65535");
+        reason = QPortNumber::refusal(port);
     fail(text, reason);
 }
 

@@ -44,6 +44,8 @@ void HttpRequestHandlerAudio::startAudio(HttpRequest* request, HttpResponse* res
 {
     release();
     m_response = response;
+    if (refuseNumbers(*request, response, { "channel", "arch" }))
+        return;
     QIfPtr<IfAudioChannel> channel;
     if (!findAudioChannel(*request, &channel)) {
         answer(404, "Not found");

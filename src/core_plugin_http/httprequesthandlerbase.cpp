@@ -229,6 +229,28 @@ bool HttpRequestHandlerBase::toNumber(const QByteArray& text, int* value)
     return ok;
 }
 
+QString HttpRequestHandlerBase::numberProblem(
+    const HttpRequest& request, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QByteArray text = request.getParameter(name);
+        if (!text.isEmpty() && !toNumber(text, nullptr))
+            return QStringLiteral("%1 is not a number").arg(QLatin1String(name));
+    }
+    return QString();
+}
+
+bool HttpRequestHandlerBase::refuseNumbers(
+    const HttpRequest& request, HttpResponse* response, std::initializer_list<const char*> names)
+{
+    const QString problem = numberProblem(request, names);
+    if (problem.isEmpty())
+        return false;
+    refuse(response, 400, "Bad request", problem);
+    finish();
+    return true;
+}
+
 bool HttpRequestHandlerBase::acceptsJson(const HttpRequest& request)
 {
     return request.getHeader("Accept").contains("application/json");
@@ -247,6 +269,9 @@ QString HttpRequestHandlerBase::requestObjectName(const HttpRequest& request) co
     const QString device = requestDevice(request);
     const QString object = QString::fromUtf8(request.getParameter("object"));
     if (!isPlainPart(device) || !isPlainPart(object))
+        return QString();
+    // A number that does not read names no object: never channel 0, nor the configuration item.
+    if (!numberProblem(request, { "number", "arch" }).isEmpty())
         return QString();
     int number = 0;
     if (toNumber(request.getParameter("number"), &number)) {
@@ -298,6 +323,9 @@ QString HttpRequestHandlerBase::requestChannelName(const HttpRequest& request, I
         type = QStringLiteral("video");
     const QString device = requestDevice(request);
     if (type.isEmpty() || !isPlainPart(type) || !isPlainPart(device))
+        return QString();
+    // "1abc" is not channel 0 (nor is its rights check).
+    if (!numberProblem(request, { "channel", "arch" }).isEmpty())
         return QString();
     int number = 0;
     toNumber(request.getParameter("channel"), &number);

@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <initializer_list>
 #include <memory>
 
 class HttpClientLog;
@@ -89,6 +90,12 @@ protected:
         const QString& logged = QString()) const;
     void logInfo(const QString& text) const;
     void logWarning(const QString& text) const;
+    // Why a number the request gives is not one ("channel is not a number"): the first of the named
+    // parameters that is there, not empty and not a decimal number; empty when they all read.
+    static QString numberProblem(const HttpRequest& request, std::initializer_list<const char*> names);
+    // Answers 400 with numberProblem and finishes; false (nothing done) when the numbers read.
+    bool refuseNumbers(
+        const HttpRequest& request, HttpResponse* response, std::initializer_list<const char*> names);
     // The part of the path after "/api/".
     static QByteArray apiName(const HttpRequest& request);
     bool authenticateRequest(const HttpRequest& request, QIfPtr<IfUnknownObject>* user);

@@ -249,6 +249,8 @@ void HttpRequestHandlerCmd::executeRequest(
     HttpRequest* request, HttpResponse* response, IfUnknownObject* user)
 {
     m_response = response;
+    if (refuseNumbers(*request, response, { "number", "arch" }))
+        return;
     QIfPtr<IfObjectProxy> object;
     if (!findRequestObject(*request, &object)) {
         answer(404, "Not found");

@@ -27,6 +27,8 @@ void HttpRequestHandlerMsg::startMonitor(HttpRequest* request, HttpResponse* res
     Q_UNUSED(user)
     m_response = response;
     m_object.reset();
+    if (refuseNumbers(*request, response, { "number", "arch" }))
+        return;
     QIfPtr<IfObjectProxy> object;
     if (!findRequestObject(*request, &object)) {
         answer(404, "Not found");

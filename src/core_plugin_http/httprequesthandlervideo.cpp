@@ -57,6 +57,8 @@ void HttpRequestHandlerVideo::startVideo(HttpRequest* request, HttpResponse* res
 {
     release();
     m_response = response;
+    if (refuseNumbers(*request, response, { "channel", "arch", "stream", "width", "height" }))
+        return;
     QIfPtr<IfVideoChannel> channel;
     if (!findVideoChannel(*request, &channel)) {
         answer(404, "Not found");

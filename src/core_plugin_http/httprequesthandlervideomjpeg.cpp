@@ -201,6 +201,8 @@ void HttpRequestHandlerVideoMjpeg::handleRequest(HttpRequest* request, HttpRespo
         m_encoder = m_app->codecs()->createEncoder(IfFrame::VideoMjpeg, nullptr);
     release();
     m_response = response;
+    if (refuseNumbers(*request, response, { "channel", "arch", "stream", "width", "height" }))
+        return;
     QIfPtr<IfVideoChannel> channel;
     if (!findVideoChannel(*request, &channel)) {
         answer(404, "Not found");

@@ -13,6 +13,7 @@
 #include "qhttpserver.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "tasks/qthreadjoin.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -136,7 +137,7 @@ void QCorePluginHttp::saveConfiguration(const QHttpConfigData& config)
     group->sync();
 }
 
-bool QCorePluginHttp::isPort(int port) { return port >= 1 && port <= 65535; }
+bool QCorePluginHttp::isPort(int port) { return QPortNumber::fits(port); }
 
 bool QCorePluginHttp::startServer(const QHttpConfigData& config)
 {

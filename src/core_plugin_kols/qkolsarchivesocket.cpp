@@ -6,6 +6,7 @@
 #include "qkolsarchive.h"
 #include "qkolsconnectiontexts.h"
 #include "qkolsrecorderrecords.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QtEndian>
@@ -27,8 +28,10 @@ void QKolsArchiveSocket::openSocket()
     m_socket = socket;
     const QString address = m_archive->address();
     const bool relay = isRelayAddress(address);
-    const int port = m_archive->port() + (relay || m_port == Port::Live ? 0 : 1);
-    socket->connectToHost((relay ? relayHost(address) : address).toLocal8Bit(), quint16(port));
+    const qint64 port = qint64(m_archive->port()) + (relay || m_port == Port::Live ? 0 : 1);
+    // A port out of the rule reaches no server (0) instead of another one cut to 16 bits.
+    socket->connectToHost(
+        (relay ? relayHost(address) : address).toLocal8Bit(), QPortNumber::socketPort(port));
 }
 
 void QKolsArchiveSocket::send(quint32 kind, const QByteArray& record)

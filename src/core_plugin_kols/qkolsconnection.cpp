@@ -1,6 +1,7 @@
 #include "qkolsconnection.h"
 
 #include "qkolsarchive.h"
+#include "texts/qportnumber.h"
 
 #include "general/qchannelstatemessages.h"
 #include "general/qcmdservermessages.h"
@@ -287,6 +288,13 @@ QString QKolsConnection::listedName() const
     return relayTarget(m_server.address);
 }
 
+QString QKolsConnection::portRefusal() const
+{
+    // The event socket is on the next port, through a relay on the same one.
+    const int maxPort = isRelayAddress(m_server.address) ? QPortNumber::Max : QPortNumber::MaxPair;
+    return QPortNumber::refusal(m_server.port, QString(), maxPort);
+}
+
 void QKolsConnection::connectMain()
 {
     m_stateText = kolsSocketStateText(IfMsgSocket::Unconnected);
@@ -297,10 +305,17 @@ void QKolsConnection::connectMain()
         closeSocket(m_mainSocket);
         m_kolsObserver->disconnect();
     }
+    // A port a 16-bit cut would turn into another server's is never connected to.
+    const QString why = portRefusal();
+    if (!why.isEmpty()) {
+        m_stateText = why;
+        m_lastError = why;
+        return;
+    }
     if (!createSocket(MainSocket, m_mainSocket))
         return;
     const QString host = isRelayAddress(m_server.address) ? relayHost(m_server.address) : m_server.address;
-    m_mainSocket->connectToHost(host.toLocal8Bit(), quint16(m_server.port));
+    m_mainSocket->connectToHost(host.toLocal8Bit(), QPortNumber::socketPort(m_server.port));
 }
 
 void QKolsConnection::connectEvent()
@@ -312,12 +327,17 @@ void QKolsConnection::connectEvent()
         closeSocket(m_eventSocket);
         m_kolsObserver->disconnect();
     }
+    const QString why = portRefusal();
+    if (!why.isEmpty()) {
+        m_eventStateText = why;
+        return;
+    }
     if (!createSocket(EventSocket, m_eventSocket))
         return;
     const bool relayed = isRelayAddress(m_server.address);
     const QString host = relayed ? relayHost(m_server.address) : m_server.address;
-    const quint16 port = relayed ? quint16(m_server.port) : quint16(m_server.port + 1);
-    m_eventSocket->connectToHost(host.toLocal8Bit(), port);
+    const qint64 port = relayed ? m_server.port : qint64(m_server.port) + 1;
+    m_eventSocket->connectToHost(host.toLocal8Bit(), QPortNumber::socketPort(port));
 }
 
 bool QKolsConnection::eventConnected() const

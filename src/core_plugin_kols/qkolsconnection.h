@@ -170,6 +170,8 @@ private:
     // else its address (two recorders behind one address were shown as that address alike).
     QString listedName() const;
     void connectMain();
+    // Why the server's port cannot be connected to (both sockets), empty when it can.
+    QString portRefusal() const;
     void connectEvent();
     void closeSocket(QIfPtr<IfCmdSocket>& socket);
     bool createSocket(quint32 id, QIfPtr<IfCmdSocket>& socket);

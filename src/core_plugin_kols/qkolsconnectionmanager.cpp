@@ -13,6 +13,7 @@
 #include "callbacks/qobjectproxyobserver.h"
 #include "auth/qpasswordscramble.h"
 #include "auth/qrelayaddress.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -309,6 +310,13 @@ void QKolsConnectionManager::setServer(int, IfKolsSetServer* cmd)
     // A server without an address can never connect; its row would only say "Ready".
     if (address.address.trimmed().isEmpty()) {
         cmd->setError(IfCmdBase::InvalidArgument);
+        return;
+    }
+    // The event socket is on the next port (through a relay on the same one).
+    const QString ports = QPortNumber::refusal(
+        address.port, QString(), isRelayAddress(address.address) ? QPortNumber::Max : QPortNumber::MaxPair);
+    if (!ports.isEmpty()) {
+        cmd->setError(IfCmdBase::InvalidArgument, ports + QLatin1Char('.'));
         return;
     }
     if (id.isEmpty()) {

@@ -13,6 +13,7 @@
 #include "qkolsrecorderrecords.h"
 #include "qframeresizer.h"
 #include "auth/qrelayaddress.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QtEndian>
 
@@ -108,7 +109,7 @@ void QKolsPtzPanoramaCreatorObserver::start(int columns, int rows, int cx, int c
         m_socket = socket;
         const QString address = m_server ? m_server->address : QString();
         const QString host = isRelayAddress(address) ? relayHost(address) : address;
-        socket->connectToHost(host.toLocal8Bit(), m_server ? quint16(m_server->port) : 0);
+        socket->connectToHost(host.toLocal8Bit(), m_server ? QPortNumber::socketPort(m_server->port) : 0);
     }
 
     m_finished = false;

@@ -9,6 +9,7 @@
 #include "qkolsrecorderrecords.h"
 #include "auth/qrelayaddress.h"
 #include "channels/qvideochannelobserver.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QtEndian>
 
@@ -155,7 +156,7 @@ void QKolsVideoDirectStream::openSocket()
     m_unansweredMs = 0;
     const QString address = m_server ? m_server->address : QString();
     const QString host = isRelayAddress(address) ? relayHost(address) : address;
-    const quint16 port = m_server ? quint16(m_server->port) : 0;
+    const quint16 port = m_server ? QPortNumber::socketPort(m_server->port) : 0;
     socket->connectToHost(host.toLocal8Bit(), port);
 }
 

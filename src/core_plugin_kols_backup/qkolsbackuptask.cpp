@@ -4,6 +4,7 @@
 #include "qkolsbackupfolder.h"
 #include "qkolsbackupprotocol.h"
 #include "auth/qrelayaddress.h"
+#include "texts/qportnumber.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
@@ -114,7 +115,7 @@ void QKolsBackupTask::connectStart()
     }
     // The state is set first: a socket may report a failure from inside connectToHost.
     setState(Running, QStringLiteral("Connecting to DVR ..."));
-    m_socket->connectToHost(relayHost(c.address).toLocal8Bit(), quint16(c.port));
+    m_socket->connectToHost(relayHost(c.address).toLocal8Bit(), QPortNumber::socketPort(c.port));
 }
 
 void QKolsBackupTask::send(quint32 kind, const QByteArray& payload)

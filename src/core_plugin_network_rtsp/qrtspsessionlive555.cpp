@@ -8,6 +8,7 @@
 #include "rtpsender.h"
 #include "rtpsource.h"
 #include "rtspurl.h"
+#include "texts/qportnumber.h"
 #include "usageenvironment.h"
 #include "texts/qstringhelpers.h"
 
@@ -192,9 +193,9 @@ bool QRtspSessionLive555::open(
     m_audioRtpOffset = audioRtpOffset;
     if (m_owner)
         m_owner->onState(m_tag, 2, QString());
-    m_pRtspClient
-        = std::make_unique<QRtspLive555Client>(this, *m_env, url(), m_verbosity, m_userAgent.toLatin1(),
-            m_login.toLatin1(), m_password.toLatin1(), quint16(m_httpTunnel ? m_tunnelPort : 0));
+    m_pRtspClient = std::make_unique<QRtspLive555Client>(this, *m_env, url(), m_verbosity,
+        m_userAgent.toLatin1(), m_login.toLatin1(), m_password.toLatin1(),
+        QPortNumber::socketPort(m_httpTunnel ? m_tunnelPort : 0));
     m_pRtspClient->setUserAgentString(m_userAgent.toLatin1());
     m_pRtspClient->setBackchannel(m_backChannel != nullptr);
     sendOptions();

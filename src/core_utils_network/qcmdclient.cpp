@@ -14,6 +14,7 @@
 #include "qnetpeeruser.h"
 #include "qnotifyparamstatus.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "texts/qportnumber.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ void QCmdClient::connectToServer()
         QPeerUser::make(m_serverUser.get(), &peer);
         cmd->setPeerUser(peer);
     }
-    socket->connectToHost(m_address.toLocal8Bit(), quint16(m_port));
+    socket->connectToHost(m_address.toLocal8Bit(), QPortNumber::socketPort(m_port));
     if (m_socket)
         setState(Connecting, NoError, QString());
 }

@@ -18,6 +18,7 @@
 #include "qmsgsocket.h"
 #include "qnetpeeruser.h"
 #include "callbacks/qobjectproxyobserver.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QDateTime>
 
@@ -164,8 +165,16 @@ void QCmdServer::startListening()
     if (!Q_ASSERTL(m_serverFactory
             && m_serverFactory->create(0, m_serverObserver.get(), this, m_server.out(), m_tls) && m_server))
         return;
-    const bool ok = m_interface.isEmpty() ? m_server->listen(quint16(m_port))
-                                          : m_server->listen(m_interface.toLocal8Bit(), quint16(m_port));
+    // Port 0 (a free port the system picks) is the tests'; any other outside the rule is refused,
+    // never cut to 16 bits.
+    if (m_port != 0 && !QPortNumber::fits(m_port)) {
+        log(QStringLiteral("Error listening: %1").arg(QPortNumber::refusal(m_port)));
+        m_server.reset();
+        return;
+    }
+    const quint16 port = QPortNumber::socketPort(m_port);
+    const bool ok
+        = m_interface.isEmpty() ? m_server->listen(port) : m_server->listen(m_interface.toLocal8Bit(), port);
     if (ok) {
         log(m_interface.isEmpty()
                 ? QStringLiteral("Listening on port: %1").arg(m_port)

@@ -11,6 +11,7 @@
 #include "qnetpeeruser.h"
 #include "general/qcmdservermessages.h"
 #include "ifiomanager.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QtEndian>
 
@@ -102,7 +103,7 @@ void QNetworkCmdDispatcherPlugin::startQueue(int queue)
     }
     socket->setTimeout(record.item.timeout);
     const QString host = isRelayAddress(record.item.address) ? relayHost(record.item.address) : record.item.address;
-    socket->connectToHost(host.toLocal8Bit(), quint16(record.item.port));
+    socket->connectToHost(host.toLocal8Bit(), QPortNumber::socketPort(record.item.port));
 }
 
 void QNetworkCmdDispatcherPlugin::complete(int queue, int status)

@@ -2,6 +2,7 @@
 
 #include "app/connection/qaddressfields.h"
 #include "dialogs/qviewhooks.h"
+#include "texts/qportnumber.h"
 #include "widgets/qformwidgets.h"
 
 #include <QtWidgets/QDialogButtonBox>
@@ -57,7 +58,7 @@ QEditDvrDialog::QEditDvrDialog(const QDvrInfo& dvr, bool simple, QWidget* parent
     m_addressLineEdit = named(new QLineEdit(dvr.address, this), "addressLineEdit");
     row(tr("Address:"), "addressLabel", m_addressLineEdit);
     m_portSpinBox = named(new QSpinBox(this), "portSpinBox");
-    m_portSpinBox->setRange(1, 65535);
+    m_portSpinBox->setRange(1, QPortNumber::MaxPair);
     m_portSpinBox->setValue(9000);
     // A stored port outside 1 to 65535 (a server added with backup port 0) shows as it is, and OK
     // refuses it with the reason.
@@ -112,7 +113,8 @@ QString QEditDvrDialog::addressRefusal(QLineEdit* address, QSpinBox* port)
         address->setFocus();
         return tr("DVR address cannot be empty!");
     }
-    return QAddressFields::take(address, port);
+    // The recorder's second socket is on the next port.
+    return QAddressFields::take(address, port, QPortNumber::MaxPair);
 }
 
 void QEditDvrDialog::accept()

@@ -11,6 +11,7 @@
 #include "qdvrtreecontroller.h"
 #include "qeditdvrdialog.h"
 #include "dialogs/qviewhooks.h"
+#include "texts/qportnumber.h"
 
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QFormLayout>
@@ -189,7 +190,7 @@ void QNewDvrDialog::buildForm()
     auto* addressForm = new QFormLayout(address);
     m_addressLineEdit = lineEdit("addressLineEdit", address);
     addressForm->addRow(label(tr("Address:"), "addressLabel", address), m_addressLineEdit);
-    m_portSpinBox = spinBox(1, 65535, 9000, "portSpinBox", address);
+    m_portSpinBox = spinBox(1, QPortNumber::MaxPair, 9000, "portSpinBox", address);
     addressForm->addRow(label(tr("Port:"), "portLabel", address), m_portSpinBox);
     m_backupPortLabel = label(tr("Backup port:"), "backupPortLabel", address);
     m_backupPortSpinBox = spinBox(1, 65535, 4000, "backupPortSpinBox", address);

@@ -14,6 +14,7 @@
 #include "qgrovantconfigview.h"
 #include "qgrovanthttpserver.h"
 #include "tasks/qcoretaskscheduler3.h"
+#include "texts/qportnumber.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtNetwork/QHostAddress>
@@ -128,13 +129,13 @@ void QHuxPluginGrovant::started()
         m_server->setMaxClients(m_maxClients);
     if (m_requestsPerRead > 0)
         m_server->setRequestsPerRead(m_requestsPerRead);
-    if (!ok || port < 1 || port > 65535) {
+    if (!ok || !QPortNumber::fits(port)) {
         logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
                        .arg(m_settings->value(QStringLiteral("httpPort")).toString(),
                            QStringLiteral("no such port")));
         return;
     }
-    m_listening = m_server->listen(QHostAddress::Any, quint16(port));
+    m_listening = m_server->listen(QHostAddress::Any, QPortNumber::socketPort(port));
     if (!m_listening) {
         logWarning(QStringLiteral("HTTP server - cannot listen on port %1: %2")
                        .arg(port)

@@ -1,5 +1,6 @@
 #include "qhttpconfigview.h"
 #include "qobjectviewpoll.h"
+#include "texts/qportnumber.h"
 
 #include "dialogs/qcmddialog.h"
 #include "http/qhttpmessages.h"
@@ -144,7 +145,7 @@ void QHttpConfigView::applyChanges()
         return;
     bool isNumber = false;
     const int port = m_port->text().trimmed().toInt(&isNumber);
-    if (!isNumber || port < 1 || port > 65535) {
+    if (!isNumber || !QPortNumber::fits(port)) {
         cmd->release();
         QHuxUtils::showMessage(QMessageBox::Warning, this, tr("Http"),
             tr("The port must be a number from 1 to 65535."), QMessageBox::Ok, QMessageBox::NoButton);

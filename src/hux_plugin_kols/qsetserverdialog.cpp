@@ -1,6 +1,7 @@
 #include "qsetserverdialog.h"
 
 #include "qkolsconfigurationview.h"
+#include "texts/qportnumber.h"
 
 #include "app/connection/qaddressfields.h"
 #include "dialogs/qviewhooks.h"
@@ -34,6 +35,7 @@ QSetServerDialog::QSetServerDialog(QWidget* parent)
     m_address = new QLineEdit(this);
     m_address->setObjectName(QStringLiteral("addressLineEdit"));
     m_port = makePortSpinBox("portSpinBox", 9000, this);
+    m_port->setMaximum(QPortNumber::MaxPair);
     m_login = new QLineEdit(this);
     m_login->setObjectName(QStringLiteral("loginLineEdit"));
     m_password = new QLineEdit(this);
@@ -93,7 +95,8 @@ QString QSetServerDialog::refusal(const QString& address, const QString& id, con
 
 void QSetServerDialog::accept()
 {
-    QString why = QAddressFields::take(m_address, m_port);
+    // The recorder's second socket is on the next port.
+    QString why = QAddressFields::take(m_address, m_port, QPortNumber::MaxPair);
     // An edited server keeps its own id, which is among the taken ones.
     if (why.isEmpty())
         why = refusal(m_address->text(), m_id->isReadOnly() ? QString() : id(), m_takenIds);

@@ -403,6 +403,52 @@ TEST_F(DvrStorageTest, NamesLongerThanTheirBoundAreRefused)
     EXPECT_EQ(named, 4) << tree().left(300).toStdString();
 }
 
+// One port rule with its reason: a recorder's second socket is on the next port, so its port goes
+// to 65534; nothing outside is stored (110586 would connect to 45050).
+TEST_F(DvrStorageTest, PortsOutsideTheRuleAreRefusedWithTheReason)
+{
+    ASSERT_EQ(addGroup("g1", "group.root"), IfCmdBase::Success);
+    const struct
+    {
+        int port;
+        int backupPort;
+        const char* reason; // empty: stored
+    } cases[] = {
+        { 110586, 4000, "The port 110586 is not a number from 1 to 65534." },
+        { 70000, 4000, "The port 70000 is not a number from 1 to 65534." },
+        { 0, 4000, "The port 0 is not a number from 1 to 65534." },
+        { -5, 4000, "The port -5 is not a number from 1 to 65534." },
+        { 65535, 4000, "The port 65535 is not a number from 1 to 65534." },
+        { 2147483647, 4000, "The port 2147483647 is not a number from 1 to 65534." },
+        { 9000, 65536, "The backup port 65536 is not a number from 1 to 65535." },
+        { 9000, 2147483647, "The backup port 2147483647 is not a number from 1 to 65535." },
+        { 9000, -1, "The backup port -1 is not a number from 1 to 65535." },
+        { 65534, 65535, "" },
+        { 1, 0, "" },
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        QDvrInfo info = server(QStringLiteral("s%1").arg(++n));
+        info.port = c.port;
+        info.backupPort = c.backupPort;
+        auto cmd = make<IfDvrAdd>();
+        cmd->req().groupId = "g1";
+        cmd->req().dvr = info;
+        const int status = send(cmd.get());
+        EXPECT_EQ(cmd->errorText(), QLatin1String(c.reason));
+        EXPECT_EQ(status == IfCmdBase::Success, !*c.reason);
+    }
+    // A change is held to the same rule.
+    auto set = make<IfDvrSet>();
+    set->req().data.dvrId = QStringLiteral("s10");
+    set->req().data.name = QStringLiteral("Server s10");
+    set->req().data.port = 110586;
+    set->req().data.backupPort = 4000;
+    send(set.get());
+    EXPECT_EQ(set->errorText(), QStringLiteral("The port 110586 is not a number from 1 to 65534."));
+}
+
 TEST_F(DvrStorageTest, ConfirmAlarmNeedsItsRight)
 {
     ASSERT_EQ(addServer("group.root", server("s1")), IfCmdBase::Success);

@@ -328,6 +328,30 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
         EXPECT_TRUE(add(c.config, &state).isEmpty()) << c.what;
         EXPECT_EQ(state, c.state) << c.what;
     }
+    // One port rule, with its reason: nothing is cut to 16 bits (111535 would be 45999).
+    const struct
+    {
+        int stream;
+        int port;
+        const char* line;
+    } ports[] = {
+        { 1, 0, "The stream 1 port 0 is not a number from 1 to 65535." },
+        { 1, -1, "The stream 1 port -1 is not a number from 1 to 65535." },
+        { 1, 70000, "The stream 1 port 70000 is not a number from 1 to 65535." },
+        { 1, 111535, "The stream 1 port 111535 is not a number from 1 to 65535." },
+        { 2, 65536, "The stream 2 port 65536 is not a number from 1 to 65535." },
+    };
+    for (const auto& p : ports) {
+        QRtspCameraConfig config = camera();
+        QRtspStreamConfig& stream = p.stream == 1 ? config.stream1 : config.stream2;
+        stream.uri = QStringLiteral("/s");
+        stream.port = p.port;
+        int state = 0;
+        QString line;
+        EXPECT_TRUE(add(config, &state, &line).isEmpty()) << p.port;
+        EXPECT_EQ(state, IfCmdBase::InvalidArgument) << p.port;
+        EXPECT_EQ(line, QLatin1String(p.line)) << p.port;
+    }
     // No address, user information, a port or no host at all in the address: refused with the reason
     // for the sender, and the password that stood in the address reaches neither the settings nor the log.
     const struct
@@ -362,9 +386,8 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
             logs += f.readAll();
     }
     EXPECT_FALSE(logs.contains("Pw-in-address"));
-    // Port 0 is taken (the session then uses the scheme's own port).
     QRtspCameraConfig portZero = camera();
-    portZero.stream1.port = 0;
+    portZero.stream1.port = 65535;
     portZero.enabled = false;
     int state = 0;
     const QString id = add(portZero, &state);

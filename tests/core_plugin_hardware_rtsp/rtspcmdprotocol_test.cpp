@@ -145,6 +145,7 @@ protected:
         c.login = QStringLiteral("admin");
         c.password = QStringLiteral("Secret-9");
         c.stream1.uri = QStringLiteral("/h264");
+        c.stream1.port = 554;
         return c;
     }
 

@@ -86,6 +86,7 @@ protected:
         req.dvr.name = QStringLiteral("Server ") + id;
         req.dvr.type = 1;
         req.dvr.address = QStringLiteral("10.0.0.1");
+        req.dvr.port = 9000;
         req.dvr.adminLogin = QStringLiteral("root");
         req.dvr.adminPassword = QStringLiteral("secret");
         return req;

@@ -178,9 +178,10 @@ TEST_F(HttpRequestAddressing, ObjectNameFollowsTheNumberAndArchParameters)
         { "object=object.test", "object.test..hux" },
         { "object=video&number=0", "video..live..0..hux..0" },
         { "object=video&number=", "video..hux" },
-        { "object=video&number=x", "video..hux" },
+        // A number that does not read names nothing: neither channel 0 nor the configuration item.
+        { "object=video&number=x", "" },
         { "object=video&number=2&arch=1", "video..arch..1..hux..2" },
-        { "object=video&number=2&arch=x", "video..arch..0..hux..2" },
+        { "object=video&number=2&arch=x", "" },
         { "object=o&device=cam", "o..cam" },
         { "object=o&device=", "o..hux" },
         { "", "" },

@@ -319,6 +319,9 @@ TEST_F(HttpCommands, AnObjectOfThisEngineNamedWithoutADeviceIsFound)
         { "/api/TestPing?object=object.plain.service&device=hux", 200 },
         { "/api/TestPing?object=object.plain.service&device=other", 404 },
         { "/api/TestPing?object=object.plain.service&number=0", 404 },
+        // Not the configuration item either: a number that does not read is refused.
+        { "/api/TestPing?object=object.plain.service&number=first", 400 },
+        { "/api/TestPing?object=object.plain.service&number=0&arch=x", 400 },
     };
     for (const auto& c : cases) {
         const HttpReply reply = post(QString::fromLatin1(c.target), pingJson, "application/json");

@@ -134,6 +134,14 @@ TEST_F(HttpVideo, StreamNumbersOutsideTheChannelAndUnknownChannelsAreRefused)
         { "channel=1", 404, "" },
         { "channel=0&device=other", 404, "" },
         { "channel=0&arch=1", 404, "" },
+        // A number that does not read is not channel 0.
+        { "channel=1abc", 400, "channel is not a number\r\n" },
+        { "channel=abc", 400, "channel is not a number\r\n" },
+        { "channel=0&arch=live", 400, "arch is not a number\r\n" },
+        { "channel=0&stream=first", 400, "stream is not a number\r\n" },
+        { "channel=0&width=wide", 400, "width is not a number\r\n" },
+        { "channel=0&width=-5&height=x", 400, "height is not a number\r\n" },
+        { "channel=99999999999", 400, "channel is not a number\r\n" },
     };
     for (const auto& c : cases) {
         const HttpReply reply = curl({}, QStringLiteral("/api/video?") + QString::fromLatin1(c.query));
@@ -158,7 +166,7 @@ TEST_F(HttpVideo, TheWantedSizeReachesTheStreamAndZeroAsksForNoParticularSize)
         { "channel=0", 0, 0 },
         { "channel=0&width=0&height=0", 0, 0 },
         { "channel=0&width=352&height=288", 352, 288 },
-        { "channel=0&width=-5&height=x", 0, 0 },
+        { "channel=0&width=-5&height=-1", 0, 0 },
     };
     for (const auto& c : cases) {
         open(c.query);

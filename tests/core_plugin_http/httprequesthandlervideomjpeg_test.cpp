@@ -241,6 +241,36 @@ std::array<double, 3> meanRgb(const QByteArray& rgb)
     return sum;
 }
 
+// A channel or another number that does not read is refused with the reason, never streamed as
+// channel 0; a number the device has no channel of is not found.
+TEST_F(HttpMjpeg, NumbersThatDoNotReadAreRefusedWithTheReason)
+{
+    const struct
+    {
+        const char* query;
+        int status;
+        const char* body;
+    } cases[] = {
+        { "channel=1abc", 400, "channel is not a number\r\n" },
+        { "channel=abc", 400, "channel is not a number\r\n" },
+        { "channel=0x1", 400, "channel is not a number\r\n" },
+        { "channel=0&arch=a", 400, "arch is not a number\r\n" },
+        { "channel=0&stream=1s", 400, "stream is not a number\r\n" },
+        { "channel=0&width=640px", 400, "width is not a number\r\n" },
+        { "channel=0&height=h", 400, "height is not a number\r\n" },
+        { "channel=99", 404, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        const HttpReply reply = curl({}, QStringLiteral("/api/mjpeg?") + QLatin1String(c.query));
+        ASSERT_TRUE(reply.ran);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body.toStdString(), std::string(c.body));
+    }
+    for (int s = 0; s < 3; ++s)
+        EXPECT_FALSE(channel->stream(s)->hasRawConsumers()) << s;
+}
+
 // The JPEG holds full-range samples: ffmpeg shows it in the colours it shows the picture itself in.
 // A stream number the channel does not have is refused with the reason, as text.
 TEST_F(HttpMjpeg, AStreamTheChannelDoesNotHaveIsRefusedWithTheReason)

@@ -379,9 +379,13 @@ TEST(EditDvrDialog, AStoredPortOutsideTheRangeShowsAsStoredAndOkRefusesIt)
             "Warning!|The backup port 0 is not a number from 1 to 65535: enter the port the server listens "
             "on." },
         { "both ports 0", 0, 0, 1,
-            "Warning!|The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
+            "Warning!|The port 0 is not a number from 1 to 65534: enter the port the server listens on." },
         { "port 70000", 70000, 4000, 1,
-            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens "
+            "Warning!|The port 70000 is not a number from 1 to 65534: enter the port the server listens "
+            "on." },
+        // The recorder's second socket is on the next port.
+        { "port 65535", 65535, 4000, 1,
+            "Warning!|The port 65535 is not a number from 1 to 65534: enter the port the server listens "
             "on." },
         { "backup port 99999", 9000, 99999, 1,
             "Warning!|The backup port 99999 is not a number from 1 to 65535: enter the port the server "

@@ -457,28 +457,32 @@ TEST(KolsSetServerDialog, RefusesWhatTheManagerCannotConnectTo)
                        "host name or IP address, and the port in its own field."));
 }
 
-// The port field holds 1 to 65535; a stored port outside (a server the manager took with 0 or
-// 70000) shows as it is, and OK refuses it with the reason, the dialog open with the port selected.
+// The port field holds 1 to 65534 (the recorder's event socket is on the next port); a stored port
+// outside (a server the manager took with 0 or 70000) shows as it is, and OK refuses it with the
+// reason, the dialog open with the port selected.
 TEST(KolsSetServerDialog, APortOutsideOneTo65535IsRefusedWithTheReason)
 {
     ScriptedHooks hooks;
     QSetServerDialog fresh;
     EXPECT_EQ(fresh.portSpinBox()->minimum(), 1);
-    EXPECT_EQ(fresh.portSpinBox()->maximum(), 65535);
+    EXPECT_EQ(fresh.portSpinBox()->maximum(), 65534);
     const struct
     {
         int stored;
         const char* box; // empty: taken
     } cases[] = {
-        { 0, "Warning!|The port 0 is not a number from 1 to 65535: enter the port the server listens on." },
+        { 0, "Warning!|The port 0 is not a number from 1 to 65534: enter the port the server listens on." },
         { 70000,
-            "Warning!|The port 70000 is not a number from 1 to 65535: enter the port the server listens "
+            "Warning!|The port 70000 is not a number from 1 to 65534: enter the port the server listens "
             "on." },
         { 99999,
-            "Warning!|The port 99999 is not a number from 1 to 65535: enter the port the server listens "
+            "Warning!|The port 99999 is not a number from 1 to 65534: enter the port the server listens "
+            "on." },
+        { 65535,
+            "Warning!|The port 65535 is not a number from 1 to 65534: enter the port the server listens "
             "on." },
         { 1, "" },
-        { 65535, "" },
+        { 65534, "" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

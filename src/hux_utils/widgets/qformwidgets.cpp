@@ -1,5 +1,7 @@
 #include "widgets/qformwidgets.h"
 
+#include "texts/qportnumber.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtGui/QIcon>
 #include <QtWidgets/QBoxLayout>
@@ -36,8 +38,8 @@ QSpinBox* makePortSpinBox(const char* objectName, int port, QWidget* parent)
 QString portRefusal(const QString& port, const QString& name, int maxPort)
 {
     bool number = false;
-    const int value = port.trimmed().toInt(&number);
-    if (number && value >= MinPort && value <= maxPort)
+    const qint64 value = port.trimmed().toLongLong(&number);
+    if (number && QPortNumber::fits(value, maxPort))
         return QString();
     const QString shown = number ? QString::number(value) : QStringLiteral("\"%1\"").arg(port.left(20));
     return QCoreApplication::translate(
@@ -51,9 +53,9 @@ QString portRefusal(int port, const QString& name, int maxPort)
     return portRefusal(QString::number(port), name, maxPort);
 }
 
-QString takePort(QSpinBox* port, const QString& name)
+QString takePort(QSpinBox* port, const QString& name, int maxPort)
 {
-    const QString why = portRefusal(port->value(), name);
+    const QString why = portRefusal(port->value(), name, maxPort);
     if (!why.isEmpty()) {
         port->setFocus();
         port->selectAll();

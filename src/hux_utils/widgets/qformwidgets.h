@@ -23,6 +23,7 @@ QSpinBox* makePortSpinBox(const char* objectName, int port, QWidget* parent);
 // is taken too). A port field shows 1 to 65535, widened to show a stored value outside (showPort),
 // which its form's OK refuses with the reason (takePort), so that no field changes what was stored
 // without a word and no form keeps a port a connection fails on later.
+// (QPortNumber holds the rule for the engine and the forms alike.)
 constexpr int MinPort = 1;
 constexpr int MaxPort = 65535;
 // Why the port text cannot be connected to ("The port 0 is not a number from 1 to 65535: ..."), or
@@ -30,7 +31,7 @@ constexpr int MaxPort = 65535;
 QString portRefusal(const QString& port, const QString& name = QString(), int maxPort = MaxPort);
 QString portRefusal(int port, const QString& name = QString(), int maxPort = MaxPort);
 // The refusal of the field's value; on a refusal the field has the focus with its text selected.
-QString takePort(QSpinBox* port, const QString& name = QString());
+QString takePort(QSpinBox* port, const QString& name = QString(), int maxPort = MaxPort);
 QString takePort(QLineEdit* port, const QString& name = QString(), int maxPort = MaxPort);
 void showPort(QSpinBox* port, int stored);
 // A push button with the icon of a resource path (":/icons/...").

@@ -127,3 +127,34 @@ TEST(QStringHelpers, EscapedControlsWritesOutLoneSurrogates)
     EXPECT_EQ(escapedControls(QStringLiteral("x") + QChar(0xde00)), QStringLiteral("x\\ude00"));
     EXPECT_EQ(escapedControls(QString(QChar(0xde00)) + pair.at(0)), QStringLiteral("\\ude00\\ud83d"));
 }
+
+// Outside text a refusal quotes: cut at whole characters, never between the halves of a pair, and
+// its controls written out.
+TEST(QStringHelpers, ShownTextCutsAtWholeCharacters)
+{
+    const QString emoji = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const struct
+    {
+        const char* name;
+        QString text;
+        int max;
+        QString shown;
+    } cases[] = {
+        { "short text stays", QStringLiteral("cam1"), 100, QStringLiteral("cam1") },
+        { "a pair across the cut goes whole", QString(99, QLatin1Char('g')) + emoji, 100,
+            QString(99, QLatin1Char('g')) },
+        { "a pair before the cut stays", QString(98, QLatin1Char('g')) + emoji + QStringLiteral("x"), 100,
+            QString(98, QLatin1Char('g')) + emoji },
+        { "a channel type cut at 32", QString(31, QLatin1Char('v')) + emoji, 32,
+            QString(31, QLatin1Char('v')) },
+        { "controls written out after the cut", QStringLiteral("a\nb") + QString(200, QLatin1Char('c')), 4,
+            QStringLiteral("a\\nbc") },
+        { "nothing below zero", QStringLiteral("abc"), -1, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shown = shownText(c.text, c.max);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(QString::fromUtf8(shown.toUtf8()), shown) << "no half of a pair";
+    }
+}

@@ -41,7 +41,7 @@ QString QAddressFields::refusal(const QString& address)
     return QString();
 }
 
-QString QAddressFields::take(QLineEdit* address, QSpinBox* port)
+QString QAddressFields::take(QLineEdit* address, QSpinBox* port, int maxPort)
 {
     QString host;
     int number = 0;
@@ -56,5 +56,5 @@ QString QAddressFields::take(QLineEdit* address, QSpinBox* port)
         address->selectAll();
         return why;
     }
-    return takePort(port);
+    return takePort(port, QString(), maxPort);
 }

@@ -19,6 +19,7 @@ QString refusal(const QString& address);
 // then the refusal of what the address field holds, then of the port field's value (takePort of
 // widgets/qformwidgets.h, the rule of every port field). On a
 // refusal the refused field has the focus with its text selected, so that the next typing replaces it.
-QString take(QLineEdit* address, QSpinBox* port);
+// maxPort is 65534 for a server whose next port is used too.
+QString take(QLineEdit* address, QSpinBox* port, int maxPort = 65535);
 
 } // namespace QAddressFields
