@@ -32,6 +32,31 @@ QString htmlLines(const QString& text)
     return parts.join(QStringLiteral("<br/>"));
 }
 
+QTextCharFormat reportHeaderFormat(const QTextCharFormat& base)
+{
+    QTextCharFormat header = base;
+    header.setFontWeight(63);
+    header.setBackground(QBrush(QColor(Qt::gray).lighter(150), Qt::SolidPattern));
+    // Dark text on the light header cells also under a dark style, whose default text is light.
+    header.setForeground(QBrush(Qt::black));
+    return header;
+}
+
+void fillReportRows(QTextTable* inserted, const QReportDataTable& table, int first, int count, const QTextCharFormat& header)
+{
+    for (int r = 0; r < count; ++r) {
+        const int row = first + r;
+        for (int column = 0; column < table.columnCount(); ++column) {
+            QTextTableCell cell = inserted->cellAt(r, column);
+            const bool isHeader = row < table.headerRowCount() || column < table.headerColumnCount();
+            if (isHeader)
+                cell.setFormat(header);
+            QTextCursor at = cell.firstCursorPosition();
+            at.insertText(table.asString(row, column), isHeader ? header : at.charFormat());
+        }
+    }
+}
+
 QTextTableFormat reportTableFormat(int headerRows)
 {
     QTextTableFormat format;
@@ -51,11 +76,7 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
     font.setPointSizeF(scale * 8.0 / 100.0);
     document.setDefaultFont(font);
 
-    QTextCharFormat header = cursor.charFormat();
-    header.setFontWeight(63);
-    header.setBackground(QBrush(QColor(Qt::gray).lighter(150), Qt::SolidPattern));
-    // Dark text on the light header cells also under a dark style, whose default text is light.
-    header.setForeground(QBrush(Qt::black));
+    const QTextCharFormat header = reportHeaderFormat(cursor.charFormat());
 
     if (!report.title().isEmpty())
         cursor.insertHtml(
@@ -71,16 +92,7 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
         const int rows = rowLimit < 0 ? table.rowCount() : qMin(table.rowCount(), rowLimit);
         QTextTable* inserted
             = cursor.insertTable(rows, table.columnCount(), reportTableFormat(table.headerRowCount()));
-        for (int row = 0; row < rows; ++row) {
-            for (int column = 0; column < table.columnCount(); ++column) {
-                QTextTableCell cell = inserted->cellAt(row, column);
-                const bool isHeader = row < table.headerRowCount() || column < table.headerColumnCount();
-                if (isHeader)
-                    cell.setFormat(header);
-                QTextCursor at = cell.firstCursorPosition();
-                at.insertText(table.asString(row, column), isHeader ? header : at.charFormat());
-            }
-        }
+        fillReportRows(inserted, table, 0, rows, header);
     }
     cursor.endEditBlock();
     return true;

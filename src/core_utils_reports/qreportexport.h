@@ -5,11 +5,14 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtGui/QTextCharFormat>
 #include <QtGui/QTextTableFormat>
 
 #include <atomic>
 
 class QGeneratedReport;
+class QReportDataTable;
+class QTextTable;
 class QTextDocument;
 struct QPdfPrintOptions;
 
@@ -20,6 +23,11 @@ bool reportToDocument(QTextDocument& document, const QGeneratedReport& report, i
 QString htmlLines(const QString& text);
 // Padding 5, spacing 0, black border, the header rows repeated on every page.
 QTextTableFormat reportTableFormat(int headerRows);
+// The header cells' format over the base: bold, dark on light grey.
+QTextCharFormat reportHeaderFormat(const QTextCharFormat& base);
+// The table's rows first .. first + count - 1 into the text table's rows 0 .. count - 1, the header
+// rows and columns in the header format.
+void fillReportRows(QTextTable* inserted, const QReportDataTable& table, int first, int count, const QTextCharFormat& header);
 
 // The report's size is judged before it is laid out (from its first rows): one too long to be
 // written as one document is refused at once. False, with the reason in *error, when the file

@@ -49,11 +49,7 @@ void QReportLayout::start(QTextDocument* document, const QGeneratedReport& repor
     font.setPointSizeF(scale * 8.0 / 100.0);
     document->setDefaultFont(font);
     QTextCursor cursor(document);
-    m_header = cursor.charFormat();
-    m_header.setFontWeight(63);
-    m_header.setBackground(QBrush(QColor(Qt::gray).lighter(150), Qt::SolidPattern));
-    // Dark text on the light header cells also under a dark style, whose default text is light.
-    m_header.setForeground(QBrush(Qt::black));
+    m_header = reportHeaderFormat(cursor.charFormat());
     if (!report.title().isEmpty())
         cursor.insertHtml(QStringLiteral("<p><h2>") + htmlLines(report.title()) + QStringLiteral("</h2></p>"));
     if (step())
@@ -133,18 +129,7 @@ bool QReportLayout::step()
             widths.append(QTextLength(QTextLength::FixedLength, w));
         format.setColumnWidthConstraints(widths);
         format.setMargin(0);
-        QTextTable* inserted = cursor.insertTable(count, table.columnCount(), format);
-        for (int r = 0; r < count; ++r) {
-            const int row = m_row + r;
-            for (int column = 0; column < table.columnCount(); ++column) {
-                QTextTableCell cell = inserted->cellAt(r, column);
-                const bool isHeader = row < table.headerRowCount() || column < table.headerColumnCount();
-                if (isHeader)
-                    cell.setFormat(m_header);
-                QTextCursor at = cell.firstCursorPosition();
-                at.insertText(table.asString(row, column), isHeader ? m_header : at.charFormat());
-            }
-        }
+        fillReportRows(cursor.insertTable(count, table.columnCount(), format), table, m_row, count, m_header);
         m_row += count;
         m_rowsDone += count;
         const bool more = m_row < table.rowCount();
