@@ -12,6 +12,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 // Named, the roads too: the unity build puts other roads' helpers of the same names beside these.
 namespace archivecmds {
@@ -87,6 +88,39 @@ QJsonObject statusAfter(int port, qint64 after, int msec = 60000)
     return state;
 }
 
+// hux recording the RTSP test camera's /h264 by the "always" task into data, its media files of
+// 4 MB, up to its first seconds recorded. Started inside ASSERT_NO_FATAL_FAILURE.
+struct RecordingRoad
+{
+    void start()
+    {
+        ASSERT_TRUE(server.start()) << server.output().constData();
+        ASSERT_TRUE(dir.isValid());
+        enableHttpApi(dir.path(), port);
+        storeRtspCamera(dir.path(), server.port(), QStringLiteral("/h264"));
+        data = dir.path() + "/rec";
+        archivePath = dir.path() + "/settings/core/local/local/archive";
+        ASSERT_TRUE(QDir().mkpath(data));
+        hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), dir.path());
+        ASSERT_TRUE(hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
+        number = videoChannelOnceListed(port, "rtspcamera.1");
+        ASSERT_GE(number, 0);
+        // Two files of 32 MB, recordings of 4 MB each.
+        ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
+        ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
+        const QJsonObject recording = statusAfter(port, QDateTime::currentMSecsSinceEpoch() + 3000, 90000);
+        ASSERT_TRUE(recording.value("isRecOk").toBool()) << compact(recording).constData();
+    }
+
+    RtspTestServer server;
+    QTemporaryDir dir;
+    const int port = freePort();
+    QString data;
+    QString archivePath;
+    std::unique_ptr<HuxRun> hux;
+    int number = -1;
+};
+
 TEST(HuxArchiveCommandsRoad, APathCommandThatIsRefusedOrChangesNothingLeavesNoPictureGap)
 {
     if (!RtspTestServer::available())
@@ -94,32 +128,19 @@ TEST(HuxArchiveCommandsRoad, APathCommandThatIsRefusedOrChangesNothingLeavesNoPi
     for (const char* tool : { "curl", "sqlite3" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
-    RtspTestServer server;
-    ASSERT_TRUE(server.start()) << server.output().constData();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const int port = freePort();
-    enableHttpApi(dir.path(), port);
-    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/h264"));
-    const QString data = dir.path() + "/rec";
+    RecordingRoad road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    const QTemporaryDir& dir = road.dir;
+    const int port = road.port;
+    const QString& data = road.data;
+    HuxRun& hux = *road.hux;
     const QString other = dir.path() + "/other";
     const QString file = dir.path() + "/plain";
-    ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_TRUE(QDir().mkpath(other));
     {
         QFile plain(file);
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     }
-    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
-    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
-    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    const int number = videoChannelOnceListed(port, "rtspcamera.1");
-    ASSERT_GE(number, 0);
-    // Two files of 32 MB, recordings of 4 MB each.
-    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
-    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
-    const QJsonObject recording = statusAfter(port, QDateTime::currentMSecsSinceEpoch() + 3000, 90000);
-    ASSERT_TRUE(recording.value("isRecOk").toBool()) << compact(recording).constData();
 
     const QString longName(300, QLatin1Char('n'));
     const QString nameReason
@@ -205,28 +226,18 @@ TEST(HuxArchiveCommandsRoad, EveryArchiveAndChannelCommandKeepsThePicturesAsItsA
     for (const char* tool : { "curl", "sqlite3" })
         if (QStandardPaths::findExecutable(tool).isEmpty())
             HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
-    RtspTestServer server;
-    ASSERT_TRUE(server.start()) << server.output().constData();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const int port = freePort();
-    enableHttpApi(dir.path(), port);
-    storeRtspCamera(dir.path(), server.port(), QStringLiteral("/h264"));
-    const QString data = dir.path() + "/rec";
+    RecordingRoad road;
+    ASSERT_NO_FATAL_FAILURE(road.start());
+    const QTemporaryDir& dir = road.dir;
+    const int port = road.port;
+    const int number = road.number;
+    const QString& data = road.data;
+    const QString& archivePath = road.archivePath;
+    HuxRun& hux = *road.hux;
     const QString noArchive = dir.path() + "/noarchive";
-    ASSERT_TRUE(QDir().mkpath(data));
     ASSERT_TRUE(QDir().mkpath(noArchive));
-    const QString archivePath = dir.path() + "/settings/core/local/local/archive";
-    HuxRun hux(QStringLiteral(HUX_BINARY), dir.path());
-    ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
-    const int number = videoChannelOnceListed(port, "rtspcamera.1");
-    ASSERT_GE(number, 0);
-    ASSERT_NO_FATAL_FAILURE(addArchiveChannel(port, data, archivePath, 4, number));
-    ASSERT_NO_FATAL_FAILURE(addAlwaysRecordingTask(port, QStringLiteral("video..arch..1..hux..%1").arg(number)));
     // The channel's player object, as the API names a channel.
     const QString player = QStringLiteral("video&number=%1&arch=1").arg(number);
-    const QJsonObject recording = statusAfter(port, QDateTime::currentMSecsSinceEpoch() + 3000, 90000);
-    ASSERT_TRUE(recording.value("isRecOk").toBool()) << compact(recording).constData();
     const QString stored = QFileInfo(archivePath).canonicalFilePath();
 
     const auto channel = [&](int bufferSize, bool keyOnly, int mode, bool disconnect) {
