@@ -37,6 +37,23 @@ QIfPtr<IfDeviceInfo> findDevice(IfApp* app, const QString& device)
     return QIfPtr<IfDeviceInfo>::adopt(info);
 }
 
+// The channel item's word while the media files hold recordings under its number: the hardware
+// manager gives the number to no other device meanwhile. The archive mask is no sign of them, as
+// every camera's own bit is in it.
+void markRecorded(IfApp* app, const QString& id, bool recorded)
+{
+    QChannelInfo info;
+    if (!info.parse(id) || info.number < 0)
+        return;
+    const QIfPtr<IfDeviceInfo> device = findDevice(app, info.device);
+    if (!device || device->itemProperties(info.type, info.number).contains(QStringLiteral("recorded")) == recorded)
+        return;
+    if (recorded)
+        device->addItemProperty(info.type, info.number, QStringLiteral("recorded"));
+    else
+        device->removeItemProperty(info.type, info.number, QStringLiteral("recorded"));
+}
+
 qint32 clampToInt(qint64 value)
 {
     return qint32(std::min<qint64>(std::max<qint64>(value, 0), std::numeric_limits<qint32>::max()));
@@ -159,8 +176,11 @@ void QArchiveStorageController::markKeptChannels()
     if (!m_storage || !m_storage->isOpen())
         return;
     for (const QString& id : m_storage->channels()) {
-        if (m_channels.count(id))
+        if (m_channels.count(id)) {
+            if (QChannelInfo(id).device == m_device)
+                markRecorded(m_app, id, m_storage->hasRecordings(id));
             continue;
+        }
         const bool kept = m_storage->hasRecordings(id);
         // The ring has reused the last file: the number is free again.
         if (!kept)
@@ -185,6 +205,7 @@ void QArchiveStorageController::setChannelArchived(const QString& id, bool on)
         bits.resize(info.number + 1);
     bits.setBit(info.number, on);
     device->setMask(info.type, bits, 2, m_player);
+    markRecorded(m_app, id, on && keepsRecordings(id));
 }
 
 void QArchiveStorageController::saveChannels()

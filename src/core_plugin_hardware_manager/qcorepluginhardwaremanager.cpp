@@ -1,4 +1,5 @@
 #include "qcorepluginhardwaremanager.h"
+#include "texts/qstringhelpers.h"
 
 #include "ifapp.h"
 #include "ifapplog.h"
@@ -29,6 +30,8 @@ const QString kSettingsGroup = QStringLiteral("hardwareManager");
 // The highest number newHardwareId handed out, kept over restarts: an id of a removed device may
 // still be named by its recordings' channel, the event log or another plugin's settings.
 const QString kLastNumberKey = QStringLiteral("lastHardwareNumber");
+// The word the local archive gives a channel item while its media files hold recordings under it.
+const QString kRecordedProperty = QStringLiteral("recorded");
 const int kConfigItemsChanged = 0x10;
 
 QString tr(const char* text) { return QCoreApplication::translate("QCorePluginHardwareManager", text); }
@@ -217,6 +220,7 @@ void QCorePluginHardwareManager::load()
             noteNumber(c.hardwareId);
         group->release();
     }
+    noteHeldChannels();
 }
 
 void QCorePluginHardwareManager::save()
@@ -571,22 +575,59 @@ QString QCorePluginHardwareManager::noFreeChannelText(const QHardwareChannel& ch
     if ((held >= 0 && held < use.usable)
         || (held == -1 && m_map.contains(channel.channelType, channel.hardwareId, channel.channel)))
         return QString();
-    return tr("no free %1 channel (%2 of %3 in use)")
-        .arg(channel.channelType.left(32))
+    if (use.byRecordings.isEmpty())
+        return tr("no free %1 channel (%2 of %3 in use)")
+            .arg(QStringHelpers::shownText(channel.channelType, 32))
+            .arg(use.byDevices)
+            .arg(use.usable);
+    return tr("no free %1 channel (%2 of %3 in use, %4 by the recordings of a removed device in the local archive)")
+        .arg(QStringHelpers::shownText(channel.channelType, 32))
         .arg(use.byDevices + use.byRecordings.size())
-        .arg(use.usable);
+        .arg(use.usable)
+        .arg(channelNames(use.byRecordings));
+}
+
+QString QCorePluginHardwareManager::channelNames(const QList<qint32>& numbers)
+{
+    QStringList names;
+    for (qint32 n : numbers.mid(0, 20))
+        names << QStringLiteral("C%1").arg(n + 1);
+    if (numbers.size() > 20)
+        names << QStringLiteral("...");
+    return names.join(QStringLiteral(", "));
+}
+
+void QCorePluginHardwareManager::noteHeldChannels()
+{
+    // Said once each time the numbers held change: at every start while they hold, and when they
+    // are free again.
+    const QList<qint32> held = channelUse(QStringLiteral("video")).byRecordings;
+    if (held == m_heldNoted)
+        return;
+    m_heldNoted = held;
+    if (!m_app || !m_app->log())
+        return;
+    m_app->log()->info(held.isEmpty()
+            ? QStringLiteral("No video channel number is held by recordings of a removed device any more.")
+            : QStringLiteral("Video channel numbers held by the recordings of a removed device in the local "
+                             "archive, given to no other device while the archive holds recordings under them: %1.")
+                  .arg(channelNames(held)),
+        kPluginName, QString());
 }
 
 QSet<qint32> QCorePluginHardwareManager::archivedChannels(const QString& channelType) const
 {
     // A number the archive keeps recordings under stays with them: a new device given it would play
     // back and record on as the removed one.
+    // Only while its media files hold some: the archive marks such an item "recorded". The archive
+    // mask is no sign of them, as every camera's own bit is in it.
     QSet<qint32> held;
     if (!m_device)
         return held;
-    const QBitArray bits = m_device->mask(channelType, 2, 0) | m_device->mask(channelType, 2, 1);
-    for (int n = 0; n < bits.size(); ++n)
-        if (bits.testBit(n))
+    const int items = std::max({ m_device->mask(channelType, 2, 0).size(), m_device->mask(channelType, 2, 1).size(),
+        channelType == QLatin1String("video") ? int(m_maxCamCount) : 0 });
+    for (int n = 0; n < items; ++n)
+        if (m_device->hasItemProperty(channelType, n, kRecordedProperty))
             held.insert(n);
     return held;
 }
@@ -604,10 +645,10 @@ QHardwareChannel QCorePluginHardwareManager::hardwareChannel(
 void QCorePluginHardwareManager::deviceChanged(IfDeviceInfo* device, int flags)
 {
     Q_UNUSED(device)
-    if (flags & kConfigItemsChanged) {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (flags & kConfigItemsChanged)
         postStateNotify(QHardwareChannelState());
-    }
+    noteHeldChannels();
 }
 
 void QCorePluginHardwareManager::postListNotify(const QString& hardwareId, const QString& operation)
@@ -689,12 +730,13 @@ void QCorePluginHardwareManager::hardwareRemove(int, IfHardwareRemove* cmd)
             proxy = typeProxy(hardwareId);
         if (!proxy) {
             cmd->setError(IfCmdBase::InvalidArgument,
-                QStringLiteral("No device %1 of a known type.").arg(hardwareId.left(100)));
+                QStringLiteral("No device %1 of a known type.").arg(QStringHelpers::shownText(hardwareId)));
             return;
         }
         // Gone even when the plugin then fails the command.
         m_map.removeHardware(hardwareId);
         save();
+        noteHeldChannels();
     }
     // Outside the lock: the plugin calls back, delHardwareDevice for one.
     proxy->send(cmd);

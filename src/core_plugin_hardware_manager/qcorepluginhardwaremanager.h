@@ -118,6 +118,10 @@ private:
     ChannelUse channelUse(const QString& channelType) const;
     // The warning when a hardware channel gets no device channel: which of the two holds them all.
     QString noChannelCause(const QString& channelType, const QString& hardwareId) const;
+    // "C1, C3" of device channel numbers (the first 20).
+    static QString channelNames(const QList<qint32>& numbers);
+    // Logs the video numbers held by recordings when they changed since last said.
+    void noteHeldChannels();
     // "<type>.<n>" -> "<type>"
     static QString typeOf(const QString& hardwareId);
     // n of "<prefix><n>"; -1 for another prefix, no number, or one that could not be followed.
@@ -149,6 +153,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     IfApp* m_app = nullptr;
     qint32 m_lastHardwareNumber = -1;
+    QList<qint32> m_heldNoted;
     const QString m_deviceId;
     const qint32 m_maxCamCount;
     std::unique_ptr<QObjectProxyObserver> m_proxy;

@@ -925,6 +925,12 @@ TEST_F(ControllerTest, ADeletedChannelsRecordingsKeepItsNumberAndArchiveBitUntil
         return send(kStorage, cmd.get());
     };
     const auto bit = [&](int n) { return hux->inMask(video, n, 2, 1); };
+    // The word the hardware manager holds a number by: only while the files hold recordings under it.
+    const auto word = [&](int n) { return hux->hasItemProperty(video, n, QStringLiteral("recorded")); };
+    engine.scheduler.advance(QArchiveStorageController::WatchMs);
+    EXPECT_TRUE(word(0)) << "a channel in the table that recorded";
+    EXPECT_FALSE(word(2)) << "one that recorded nothing, though its bit is set";
+    EXPECT_TRUE(bit(2));
 
     // Deleted: neither records any more; the one with recordings keeps its number and its bit.
     ASSERT_EQ(del(recorded), IfCmdBase::Success);
@@ -934,19 +940,24 @@ TEST_F(ControllerTest, ADeletedChannelsRecordingsKeepItsNumberAndArchiveBitUntil
     EXPECT_FALSE(storage.hasChannel(empty));
     EXPECT_TRUE(bit(0));
     EXPECT_FALSE(bit(2));
+    EXPECT_TRUE(word(0));
+    EXPECT_FALSE(word(2));
     // A channel added now takes another number: the recordings stay the deleted channel's.
     ASSERT_EQ(addChannel(QStringLiteral("video..arch..0..hux..1")), IfCmdBase::Success);
     EXPECT_NE(storage.number(QStringLiteral("video..arch..0..hux..1")), number);
+    EXPECT_FALSE(word(1)) << "added, nothing recorded yet";
 
     // Looked at again while the recordings last, the bit stays.
     engine.scheduler.advance(3 * QArchiveStorageController::WatchMs);
     EXPECT_TRUE(bit(0));
+    EXPECT_TRUE(word(0));
     EXPECT_EQ(storage.number(recorded), number);
 
     // Its last recording reused by the ring: at the next look the number is free again.
     storage.forget(recorded);
     engine.scheduler.advance(QArchiveStorageController::WatchMs);
     EXPECT_FALSE(bit(0));
+    EXPECT_FALSE(word(0));
     EXPECT_FALSE(storage.hasChannel(recorded));
     EXPECT_TRUE(bit(1)) << "the recorded channel keeps its bit";
 }

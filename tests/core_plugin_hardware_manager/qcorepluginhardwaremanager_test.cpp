@@ -11,6 +11,7 @@
 #include "objects/qcoreobjectmanager.h"
 #include "app/qcoresettingsmanager.h"
 #include "devices/qdevicemanager.h"
+#include "devices/qdeviceinfo.h"
 #include "objects/qiomanager.h"
 #include "qmsgorigin.h"
 #include "objects/qobjectfactory.h"
@@ -136,6 +137,16 @@ protected:
         for (const QString& key : file.childKeys())
             out.insert(key, file.value(key));
         return out;
+    }
+    // The video numbers the local archive's media files hold recordings under, as the archive marks
+    // them on the device's items; the others unmarked.
+    static void markRecorded(IfDeviceInfo* device, const QList<int>& numbers)
+    {
+        for (int n = 0; n < 8; ++n)
+            if (numbers.contains(n))
+                device->addItemProperty(QStringLiteral("video"), n, QStringLiteral("recorded"));
+            else
+                device->removeItemProperty(QStringLiteral("video"), n, QStringLiteral("recorded"));
     }
     void addType(const QString& id, const QString& category = QStringLiteral("NetworkCamera"),
         const QSet<QGuid>& interfaces = {})
@@ -742,6 +753,7 @@ TEST_F(HardwareManagerTest, ANumberTheArchiveKeepsRecordingsUnderIsNotGivenToANe
     QBitArray archived(1);
     archived.setBit(0);
     hux->setMask(QStringLiteral("video"), archived, 2, 1);
+    markRecorded(hux.get(), { 0 });
     const auto remove = make<IfHardwareRemove>();
     remove->req().hardwareId = QStringLiteral("rtspcamera.1");
     send(remove.get());
@@ -756,8 +768,96 @@ TEST_F(HardwareManagerTest, ANumberTheArchiveKeepsRecordingsUnderIsNotGivenToANe
     hux->setMask(QStringLiteral("video"), QBitArray(), 2, 1);
     QBitArray recorded(5, true);
     hux->setMask(QStringLiteral("video"), recorded, 2, 0);
+    markRecorded(hux.get(), { 0, 1, 2, 3, 4 });
     EXPECT_EQ(m_manager->deviceChannel("video", "rtspcamera.9", 0, -1), -1);
     EXPECT_TRUE(m_log.contains(QStringLiteral("No video channel for rtspcamera.9: all 4 are in use by devices.")));
+    markRecorded(hux.get(), {});
+    hux->setMask(QStringLiteral("video"), QBitArray(), 2, 0);
+}
+
+// The archive mask marks every camera's channel (each camera's own bit, and those its archive
+// records): only the numbers under which the media files hold recordings are held from a new
+// camera once their camera is removed, the status of a camera left without one says which, and the
+// log says so each time they change (at a start while they hold, and when they are free again).
+TEST_F(HardwareManagerTest, OnlyTheNumbersTheMediaFilesHoldRecordingsUnderAreHeld)
+{
+    const struct {
+        const char* what;
+        QList<int> recorded; // numbers the media files hold recordings under
+        int removed; // the camera removed, by its channel
+        int next; // the new camera's channel
+        QString status;
+        QString logged;
+    } cases[] = {
+        { "none recorded, C4 removed", {}, 3, 3, QString(), QString() },
+        { "C2 recorded, C4 removed", { 1 }, 3, 3, QString(), QString() },
+        { "C2 recorded, C2 removed", { 1 }, 1, -1,
+            QStringLiteral("no free video channel (4 of 4 in use, C2 by the recordings of a removed device in the local "
+                           "archive)"),
+            QStringLiteral("Video channel numbers held by the recordings of a removed device in the local archive, "
+                           "given to no other device while the archive holds recordings under them: C2.") },
+    };
+    IfDeviceInfo* raw = nullptr;
+    ASSERT_TRUE(m_devices.device(QStringLiteral("hux"), &raw) && raw);
+    const QIfPtr<IfDeviceInfo> hux = QIfPtr<IfDeviceInfo>::adopt(raw);
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (m_manager) {
+            m_manager->stop();
+            m_manager->exit();
+        }
+        m_settings.disconnect();
+        m_settings.connect(QStringLiteral("held%1").arg(++round));
+        m_log.clear();
+        hux->setMask(QStringLiteral("video"), QBitArray(4, true), 2, -1);
+        markRecorded(hux.get(), {});
+        start(4);
+        addType("rtspcamera");
+        for (int n = 0; n < 4; ++n) {
+            const QString id = QStringLiteral("rtspcamera.%1").arg(n);
+            ASSERT_TRUE(m_manager->addHardwareDevice(device(id)));
+            ASSERT_EQ(m_manager->deviceChannel("video", id, 0, n), n);
+        }
+        // The archive opens and marks what its files hold: a camera's own number holds nothing.
+        markRecorded(hux.get(), c.recorded);
+        m_main.advance(QDeviceInfo::NotifyDelayMsec); // the device's changes are told once a burst ends
+        const auto remove = make<IfHardwareRemove>();
+        remove->req().hardwareId = QStringLiteral("rtspcamera.%1").arg(c.removed);
+        send(remove.get());
+        ASSERT_TRUE(m_manager->delHardwareDevice(remove->req().hardwareId));
+        const QHardwareChannel camera { QStringLiteral("video"), QStringLiteral("rtspcamera.9"), 0 };
+        ASSERT_TRUE(m_manager->addHardwareDevice(device(camera.hardwareId)));
+        EXPECT_EQ(m_manager->deviceChannel(camera, -1), c.next);
+        EXPECT_EQ(m_manager->noFreeChannelText(camera), c.status);
+        QStringList infos;
+        for (const FakeLog::Line& line : m_log.lines())
+            if (line.text.contains(QStringLiteral("held by")))
+                infos << line.text;
+        EXPECT_EQ(infos, c.logged.isEmpty() ? QStringList() : QStringList { c.logged });
+        if (c.recorded.isEmpty())
+            continue;
+        if (!c.logged.isEmpty()) {
+            // Said again at the next start while it holds.
+            restart();
+            addType("rtspcamera");
+            EXPECT_EQ(m_log.lines().last().text, c.logged);
+            ASSERT_TRUE(m_manager->addHardwareDevice(device(camera.hardwareId)));
+        }
+        // The ring reused the last file of those recordings: the number is free again, and said so.
+        markRecorded(hux.get(), {});
+        m_main.advance(QDeviceInfo::NotifyDelayMsec);
+        EXPECT_EQ(m_log.contains(
+                      QStringLiteral("No video channel number is held by recordings of a removed device any more.")),
+            !c.logged.isEmpty());
+        if (c.next == -1) {
+            ASSERT_TRUE(m_manager->addHardwareDevice(device(QStringLiteral("rtspcamera.10"))));
+            EXPECT_EQ(m_manager->deviceChannel("video", QStringLiteral("rtspcamera.10"), 0, -1), c.removed)
+                << "a new camera gets it";
+        }
+    }
+    hux->setMask(QStringLiteral("video"), QBitArray(), 2, -1);
+    markRecorded(hux.get(), {});
 }
 
 TEST_F(HardwareManagerTest, ACameraPastTheChannelsIsToldTheLimitAndTheLogSaysWhichCauseHolds)
@@ -778,12 +878,14 @@ TEST_F(HardwareManagerTest, ACameraPastTheChannelsIsToldTheLimitAndTheLogSaysWhi
             QStringLiteral("No video channel for rtspcamera.9: 3 of the 4 are in use by devices and 1 (2) hold the "
                            "recordings of a removed device; such a number is given again once the archive holds no "
                            "recording under it."),
-            QStringLiteral("no free video channel (4 of 4 in use)") },
+            QStringLiteral("no free video channel (4 of 4 in use, C3 by the recordings of a removed device in the "
+                           "local archive)") },
         { "two held by recordings, one of them a camera's too", 4, { 0, 1 }, { 1, 2, 3 },
             QStringLiteral("No video channel for rtspcamera.9: 2 of the 4 are in use by devices and 2 (2, 3) hold "
                            "the recordings of a removed device; such a number is given again once the archive holds "
                            "no recording under it."),
-            QStringLiteral("no free video channel (4 of 4 in use)") },
+            QStringLiteral("no free video channel (4 of 4 in use, C3, C4 by the recordings of a removed device in "
+                           "the local archive)") },
         { "no video channel allowed", 0, {}, {},
             QStringLiteral("No video channel for rtspcamera.9: The licence allows no video channel."),
             QStringLiteral("no free video channel (0 of 0 in use)") },
@@ -808,6 +910,7 @@ TEST_F(HardwareManagerTest, ACameraPastTheChannelsIsToldTheLimitAndTheLogSaysWhi
         for (int n : c.recorded)
             bits.setBit(n);
         hux->setMask(QStringLiteral("video"), bits, 2, 1);
+        markRecorded(hux.get(), c.recorded);
         for (int n : c.devices) {
             const QString id = QStringLiteral("rtspcamera.%1").arg(n);
             ASSERT_TRUE(m_manager->addHardwareDevice(device(id)));
@@ -838,6 +941,7 @@ TEST_F(HardwareManagerTest, ACameraPastTheChannelsIsToldTheLimitAndTheLogSaysWhi
         }
     }
     hux->setMask(QStringLiteral("video"), QBitArray(), 2, 1);
+    markRecorded(hux.get(), {});
 }
 
 TEST_F(HardwareManagerTest, AHardwareIdIsNeverHandedOutAgain)
