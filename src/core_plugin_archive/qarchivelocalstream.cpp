@@ -7,6 +7,7 @@
 #include "interfaces/ifarchivestorage.h"
 #include "interfaces/ifframe.h"
 #include "interfaces/ifobjectmanager.h"
+#include "interfaces/ifvideochannelservice.h"
 #include "qarchivechannelwriter.h"
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
@@ -66,6 +67,16 @@ QArchiveLocalStream::QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, 
         __FILE__, __LINE__);
 
     QChannelInfo info(m_playerObject);
+    IfObjectManager* objects = m_app ? m_app->objects() : nullptr;
+    IfObjectProxyService* proxy = nullptr;
+    if (objects && objects->object(info.name(), IfObjectProxyService::IID, reinterpret_cast<void**>(&proxy)) && proxy) {
+        const QIfPtr<IfObjectProxyService> held = QIfPtr<IfObjectProxyService>::adopt(proxy);
+        IfVideoChannelService* service = nullptr;
+        if (held->query(&service) && service) {
+            m_service = QIfPtr<IfVideoChannelService>::adopt(service);
+            m_consumers.connectEmpty(m_service->activityNotify(), this, &QArchiveLocalStream::consumersChanged);
+        }
+    }
     m_channel = std::make_unique<QVideoChannelObserver1>(queue, app, 1, info.device);
     // The spelling of these calls is the text of their warnings.
     // clang-format off
@@ -85,6 +96,8 @@ QArchiveLocalStream::QArchiveLocalStream(IfApp* app, IfArchiveStorage* storage, 
 
 QArchiveLocalStream::~QArchiveLocalStream()
 {
+    m_consumers.disconnectAll();
+    m_service.reset();
     IfArchiveReader* reader = playerReader(m_app, m_player);
     qAssertL(reader && reader->unregisterVideoStream(this),
         "Q_VERIFY(m_app->archive()->reader(m_player)->unregisterVideoStream(this)) failed at " __FILE__
@@ -215,7 +228,10 @@ bool QArchiveLocalStream::seekLocked(qint64 time, Notice* notice)
 {
     m_lastPosition = time;
     m_back.clear();
+    // Read before the consumers are: one that comes meanwhile is given the position again.
+    const quint64 consumers = m_consumerChanges.load();
     if (watched() && m_reader && m_reader->seek(time, 1)) {
+        m_handedTo = consumers;
         m_current.reset();
         IfFrame* frame = nullptr;
         if (m_reader->read(&frame) && frame) {
@@ -258,11 +274,13 @@ bool QArchiveLocalStream::backLocked(Notice* notice)
         return false;
     const qint64 shown = frameTime(m_back.last().get());
     m_lastPosition = shown;
+    const quint64 consumers = m_consumerChanges.load();
     if (!watched()) {
         m_back.clear();
         setPosition(NothingToPlay, notice);
         return true;
     }
+    m_handedTo = consumers;
     const QList<QIfPtr<IfFrame>> group = m_back;
     for (const QIfPtr<IfFrame>& frame : group)
         m_channel->sendFrame(0, frame.get());
@@ -335,7 +353,9 @@ bool QArchiveLocalStream::nextLocked(Notice* notice)
         return false;
     m_lastPosition = frameTime(m_current.get());
     qint64 position = NothingToPlay;
+    const quint64 consumers = m_consumerChanges.load();
     if (watched()) {
+        m_handedTo = consumers;
         m_channel->sendFrame(0, m_current.get());
         m_current.reset();
         IfFrame* frame = nullptr;
@@ -405,20 +425,26 @@ void QArchiveLocalStream::archiveRecordStartMsg(int, IfArchiveRecordStartMsg* ms
 
 void QArchiveLocalStream::streamActivated(int, IfUnknownObject*, int value)
 {
-    if (value != 0 || !watched())
+    if (value != 0)
         return;
     IfArchiveReader* reader = playerReader(m_app, m_player);
     IfMediaStream* media = reader ? reader->videoStream() : nullptr;
-    qint64 time = media ? media->position() : 0;
-    // A seek made before anyone watched (the player's start) read nothing, and where it found
-    // nothing to play the player has no position: the time it sought is read now, so that what
-    // lies there (a picture, or why none can be shown) reaches the view that came.
-    if (time <= 0) {
+    const qint64 played = media ? media->position() : 0;
+    Notice notice;
+    {
+        // Looked at and sought under one lock: a seek of the player's in between would be undone.
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        time = m_lastPosition;
+        // Every consumer there now was there when the position's pictures were handed.
+        if (!watched() || m_handedTo == m_consumerChanges.load())
+            return;
+        // A seek made before anyone watched (the player's start) read nothing, and where it found
+        // nothing to play the player has no position: the time it sought is read now, so that what
+        // lies there (a picture, or why none can be shown) reaches the view that came.
+        const qint64 time = played > 0 ? played : m_lastPosition;
+        if (time > 0)
+            seekLocked(time, &notice);
     }
-    if (time > 0)
-        seek(time);
+    tell(notice);
 }
 
 QArchiveLocalMap::QArchiveLocalMap(

@@ -7,6 +7,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -21,6 +22,7 @@ class IfArchiveStorageReader;
 class IfFrame;
 class IfTaskScheduler;
 class IfUnknownObject;
+class IfVideoChannelService;
 class QArchiveChannelWriter;
 class QVideoChannelObserver1;
 
@@ -36,6 +38,9 @@ QString archivePlayerObject(const QString& channelId, int player, const QString&
 // shown up to the picture just before it (the decoder needs the group), or, above speed 128, the key
 // picture before the one shown alone.
 // The range is the storage's current one, so that its end follows a channel still recording.
+// A view that comes is given what lies at the position (a seek there) unless every consumer there
+// now was there when the position's pictures were handed: the activation reaches the task queue
+// late, after a seek and steps made for the view that came, which would see them again.
 class QArchiveLocalStream : public IfMediaStream
 {
 public:
@@ -86,6 +91,9 @@ private:
     void setPosition(qint64 position, Notice* notice);
     void tell(const Notice& notice);
     bool watched() const;
+    // Counts, on the consumer's thread, each first consumer of a kind that comes and each last one
+    // that goes, before the queued activation is posted.
+    void consumersChanged() { m_consumerChanges.fetch_add(1); }
 
     mutable std::recursive_mutex m_mutex;
     IfApp* const m_app;
@@ -96,6 +104,13 @@ private:
     QArchiveChannelWriter* m_writer = nullptr;
     IfMediaStreamObserver* m_observer = nullptr;
     std::unique_ptr<QVideoChannelObserver1> m_channel;
+    // Direct, and connected before the observer: the count changes before its queued activation
+    // can run. The channel is held while connected to.
+    QIfPtr<IfVideoChannelService> m_service;
+    QCoreCallback m_consumers;
+    std::atomic<quint64> m_consumerChanges { 0 };
+    // The count when pictures at the position were last handed to consumers; none yet.
+    quint64 m_handedTo = ~quint64(0);
     QIfPtr<IfFrame> m_current;
     // Play mode 1: the frames the next step hands on, the picture to show last.
     QList<QIfPtr<IfFrame>> m_back;

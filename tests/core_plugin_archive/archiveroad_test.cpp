@@ -34,9 +34,11 @@
 #include "rtspcamera/qrtspcameramessages.h"
 #include "rtsptesting.h"
 #include "rtsptestserverprocess.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -104,9 +106,10 @@ private:
     std::vector<Picture> m_pictures;
 };
 
+// The bound only catches what never comes; it is scaled for the build and the machine.
 bool waitUntil(const std::function<bool()>& condition, int msec = 30000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -251,7 +254,7 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     ASSERT_TRUE(waitUntil([&] { return received.count() >= atRequest + 25 * 3; }, 60000));
     // New settings make a new writer: the old one writes what it released before it goes.
     ASSERT_EQ(setChannel(id, 6), IfCmdBase::Success);
-    const std::vector<Picture> sent = received.taken();
+    const qint64 changed = received.taken().back().time;
     // Reopened: the library has closed its files, and the channel comes back from the settings.
     auto open = make<IfArchiveOpen>();
     open->req().masterPath = m_archive->controller()->path();
@@ -263,16 +266,27 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     IfVideoStream* player = stream(archivePlayerObject(id, 1));
     ASSERT_NE(player, nullptr);
     std::vector<Picture> played;
-    const bool complete = waitUntil(
-        [&] {
-            Pictures view(player);
-            if (!local->seek(requested - 60000))
-                return false;
-            while (local->next()) { }
-            played = view.taken();
-            return played.size() >= size_t(25 * 8);
-        },
-        60000);
+    // A view that comes is given what lies at the player's position, on the archive's queue and so
+    // maybe after the seeks below: the position is put before the recording first, where there is
+    // nothing to give.
+    local->seek(requested - 60000);
+    bool complete = false;
+    {
+        Pictures view(player);
+        complete = waitUntil(
+            [&] {
+                const size_t from = view.count();
+                if (!local->seek(requested - 60000))
+                    return false;
+                while (local->next()) { }
+                const std::vector<Picture> taken = view.taken();
+                played.assign(taken.begin() + std::ptrdiff_t(from), taken.end());
+                return played.size() >= size_t(25 * 8);
+            },
+            60000);
+    }
+    // What the writers received, once the play is over: every picture played was received first.
+    const std::vector<Picture> sent = received.taken();
     IfArchiveStorage* storage = m_archive->storage();
     if (!complete) {
         QString p, q;
@@ -290,14 +304,30 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     // Through the seconds recorded after the request.
     EXPECT_GE(played.back().time, requested + 2500);
 
-    size_t start = 0;
-    while (start < sent.size() && sent[start].time != played.front().time)
-        ++start;
-    ASSERT_LT(start, sent.size());
-    ASSERT_LE(start + played.size(), sent.size());
-    for (size_t i = 0; i < played.size(); ++i) {
-        ASSERT_EQ(played[i].time, sent[start + i].time) << i;
-        ASSERT_EQ(played[i].bytes, sent[start + i].bytes) << i;
+    // The pictures near one, in frames from the request.
+    const auto around = [&](const std::vector<Picture>& list, size_t at) {
+        std::string text;
+        for (size_t i = at < 4 ? 0 : at - 4; i < list.size() && i < at + 5; ++i)
+            text += std::to_string(list[i].time - requested) + (list[i].key ? "K" : "") + "/"
+                + QCryptographicHash::hash(list[i].bytes, QCryptographicHash::Md5).toHex().left(4).toStdString() + " ";
+        return text;
+    };
+    size_t at = 0;
+    while (at < sent.size() && sent[at].time != played.front().time)
+        ++at;
+    ASSERT_LT(at, sent.size());
+    // Up to the change of settings one writer recorded every picture it received, byte for byte; the
+    // next writer's recording joins at a key picture.
+    for (size_t i = 0; i < played.size(); ++i, ++at) {
+        if (played[i].time > changed && at < sent.size() && sent[at].time != played[i].time) {
+            ASSERT_TRUE(played[i].key) << i << ", played around it " << around(played, i);
+            while (at < sent.size() && sent[at].time < played[i].time)
+                ++at;
+        }
+        ASSERT_LT(at, sent.size()) << i << ", played around it " << around(played, i);
+        ASSERT_EQ(played[i].time, sent[at].time) << i << ", played around it " << around(played, i) << ", sent "
+                                                 << around(sent, at);
+        ASSERT_EQ(played[i].bytes, sent[at].bytes) << i;
     }
 
     // Decoded by the engine for a viewer of the player, they are ffmpeg's decoding of the same
@@ -329,6 +359,7 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
         }
     } viewer { &decodedMutex, &decoded };
     QCoreCallback rawCallback;
+    local->seek(requested - 60000);
     ASSERT_TRUE(player->rawActivate(&viewer, 320, 240));
     rawCallback.connectFrame(player->rawNotifier(), &viewer, &Viewer::onRaw, 0, 0);
     // One picture at a time, as a player paces them: a viewer's decoder keeps only what it can.
@@ -338,12 +369,17 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
     };
     // The camera still records into the channel: pictures written since the ones played above follow
     // them, and are handed too until the decoder has given back all the played ones (it may hold the
-    // last of them until the next comes). Only the played ones are compared.
+    // last of them until the next comes). Only the played ones are compared. The next picture goes
+    // once the decoder has given back the ones before it, however long a loaded machine takes.
     int handed = 1;
     ASSERT_TRUE(local->seek(requested - 60000));
-    while (decodedCount() < expected.size() && waitUntil([&] { return decodedCount() + 2 >= handed; }, 5000)
-        && local->next())
+    while (decodedCount() < expected.size()) {
+        ASSERT_TRUE(waitUntil([&] { return decodedCount() + 2 >= handed; }, 60000))
+            << decodedCount() << " decoded of " << handed;
+        if (!local->next())
+            break;
         ++handed;
+    }
     const bool all = waitUntil([&] {
         std::lock_guard<std::mutex> lock(decodedMutex);
         return decoded.size() >= expected.size();
@@ -359,9 +395,15 @@ TEST_F(ArchiveRoadTest, ACameraIsRecordedFromItsPrealarmAndPlayedBackByteForByte
             differs = i;
     }
     EXPECT_EQ(decoded.size(), expected.size());
-    EXPECT_EQ(differs, -1) << "of " << expected.size() << " pictures, from "
-                           << (differs >= 0 ? decoded.mid(differs, 3).join(' ').toStdString() : std::string())
-                           << " against " << (differs >= 0 ? expected.mid(differs, 3).join(' ').toStdString() : std::string());
+    // Shortened sums from the start to just past the first difference.
+    const auto sums = [&](const QList<QByteArray>& list) {
+        QStringList cut;
+        for (const QByteArray& sum : list.mid(0, qMin(differs + 3, 12)))
+            cut << QString::fromLatin1(sum.left(8));
+        return cut.join(' ').toStdString();
+    };
+    EXPECT_EQ(differs, -1) << "of " << expected.size() << " pictures, decoded " << sums(decoded) << " against "
+                           << sums(expected);
     action.reset();
 }
 

@@ -18,6 +18,7 @@
 
 #include <QtCore/QVector>
 
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -274,6 +275,72 @@ TEST_F(LocalStreamTest, ActivationReadsTheTimeSoughtWhenThePlayerHasNoPosition)
     engine.scheduler.runPending();
     EXPECT_EQ(view.times, QList<qint64>({ time(40) }));
     EXPECT_EQ(stream->nextPosition(), time(41));
+}
+
+// A view's activation reaches the stream on the task queue, after whatever the player did meanwhile:
+// the view that was there for a seek and its steps is given nothing again (it would show the
+// pictures from the key picture on a second time), one that came after them is given the position.
+TEST_F(LocalStreamTest, AnActivationGivesThePositionOnlyToAViewThatCameAfterItsPictures)
+{
+    struct Case
+    {
+        const char* name;
+        // The player's moves and the views' comings and goings before the queue runs; the view
+        // that watches at the end.
+        std::function<std::unique_ptr<PlayerView>()> before;
+        QList<qint64> shown;
+    };
+    const auto view = [this](bool texts = false) { return std::make_unique<PlayerView>(playerStream(), texts); };
+    const QList<Case> cases {
+        { "a view there for the seek and two steps",
+            [&] {
+                auto watching = view();
+                EXPECT_TRUE(stream->seek(time(30)));
+                EXPECT_TRUE(stream->next());
+                EXPECT_TRUE(stream->next());
+                return watching;
+            },
+            { time(30), time(31), time(32) } },
+        { "a view that came after a seek nobody watched",
+            [&] {
+                EXPECT_FALSE(stream->seek(time(30)));
+                return view();
+            },
+            { time(30) } },
+        { "a view that came after the one that watched the seek went",
+            [&] {
+                auto first = view();
+                EXPECT_TRUE(stream->seek(time(30)));
+                first.reset();
+                return view();
+            },
+            { time(30) } },
+        { "a view that came beside the one that watched the seek",
+            [&] {
+                auto first = view();
+                EXPECT_TRUE(stream->seek(time(30)));
+                // Another kind of consumer (texts as well as frames): the stream's first of its kind.
+                auto second = view(true);
+                first.reset();
+                return second;
+            },
+            { time(30) } },
+    };
+    record();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        std::unique_ptr<PlayerView> watching = c.before();
+        engine.scheduler.runPending();
+        EXPECT_EQ(watching->times.mid(watching->times.size() - c.shown.size()), c.shown);
+        // Nothing is handed twice, and play goes on from where it stood.
+        const qint64 last = c.shown.last();
+        EXPECT_EQ(watching->times.count(last), 1);
+        EXPECT_EQ(stream->nextPosition(), last + ArchiveTestEngine::FrameMs);
+        watching.reset();
+        stream.reset();
+        engine.scheduler.runPending();
+    }
 }
 
 TEST_F(LocalStreamTest, RecordCommandsReachTheCurrentWriter)
