@@ -2,6 +2,7 @@
 #include "dialogs/qmodalloops.h"
 #include "qhuxutils.h"
 #include "qserialpercent.h"
+#include "files/qwholefile.h"
 
 #include "interfaces/huxinterface.h"
 #include "ifapp.h"
@@ -324,13 +325,12 @@ void QSerialPortTerminal::exportData()
     const QString name = g_askSaveName ? g_askSaveName(this, caption, filter) : askSaveName(this, caption, filter);
     if (name.isEmpty())
         return;
-    QFile file(name);
-    // A failed export is told: the operator would otherwise believe the data was saved.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(m_received) != m_received.size()
-        || !file.flush()) {
-        QHuxUtils::showMessage(QMessageBox::Warning, this, caption,
-            tr("Can't write the data to %1: %2").arg(name, file.errorString()));
-    }
+    // A failed export is told: the operator would otherwise believe the data was saved. Written
+    // whole: a full disk keeps the old file.
+    QString reason;
+    if (!QWholeFile::save(name, m_received, &reason))
+        QHuxUtils::showMessage(
+            QMessageBox::Warning, this, caption, tr("Can't write the data to %1: %2").arg(name, reason));
 }
 
 QMenu* QSerialPortTerminal::createContextMenu()

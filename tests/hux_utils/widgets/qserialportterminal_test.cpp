@@ -11,6 +11,8 @@
 #include "tasks/qcoretaskscheduler2.h"
 #include "objects/qiomanager.h"
 
+#include "wholewrites.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
@@ -273,6 +275,29 @@ TEST_F(SerialTerminalTest, ExportWritesTheRawBytesAndReportsAFailure)
     answer.clear(); // cancelled
     terminal.exportData();
     EXPECT_EQ(closer.boxes.size(), 1);
+}
+
+// The terminal's export among the program's writers: whole or the old file kept, and the reason said.
+TEST_F(SerialTerminalTest, TheExportIsWholeOrNotThereAndSaysWhy)
+{
+    QSerialPortTerminal terminal(&m_hux, kPort);
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 96 * 1024; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    receive(terminal, bytes);
+    QString answer;
+    QSerialPortTerminal::setSaveFileName([&](QWidget*, const QString&, const QString&) { return answer; });
+    WholeWriteCheck check;
+    check.root = m_dir.filePath("volumes");
+    check.name = "out.dat";
+    check.write = [&](const QString& path) {
+        answer = path;
+        BoxCloser closer;
+        terminal.exportData();
+        return closer.boxes.join('\n');
+    };
+    check.check = [&](const QString& path) { EXPECT_EQ(wholewrites::readAll(path), bytes); };
+    expectWrittenWholeOrNotAtAll(check);
 }
 
 TEST_F(SerialTerminalTest, TheViewFollowsNewDataOnlyFromTheBottom)
