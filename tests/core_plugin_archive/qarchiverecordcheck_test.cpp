@@ -4,13 +4,10 @@
 
 #include "qarchivestoragecontroller.h"
 
-#include "archive/qcorearchive.h"
-#include "archivetesting.h"
+#include "controllertesting.h"
 #include "fakearchivestorage.h"
-#include "fakeconnectionmanager.h"
 #include "fakeframeallocator.h"
 #include "fakelog.h"
-#include "fakesettingsmanager.h"
 #include "huxarchivefiles.h"
 #include "interfaces/ifarchiveplugin.h"
 #include "interfaces/ifobjectproxy.h"
@@ -34,19 +31,11 @@
 // Named: the unity build puts the other tests' names of the same spelling beside these.
 namespace recordcheck {
 
-const QString kStorage = QStringLiteral("object.archive.local.storage..hux");
-const QString kStatus = QStringLiteral("object.archive.local.status..hux");
+const QString kStorage = QLatin1String(ArchiveControllerEngine::StorageObject);
+const QString kStatus = QLatin1String(ArchiveControllerEngine::StatusObject);
 const QString kLive = QStringLiteral("video..live..0..hux..1");
 const QString kArch = QStringLiteral("video..arch..0..hux..1");
 constexpr int kGop = 25;
-
-class ConnectionSettings : public FakeSettingsManager
-{
-public:
-    QString corePath() const override { return root; }
-    bool localGroupForConnection(const QString& name, IfSettings** out) override { return group(name, out); }
-    QString root;
-};
 
 // The settings the "Local recording" page of a camera sends with ArchiveAddChannel.
 struct ChannelSettings
@@ -59,22 +48,12 @@ struct ChannelSettings
 };
 
 // A controller on the engine of the test, the archive's clock the scheduler's.
-class RecordingFixture : public ::testing::Test
+class RecordingFixture : public ::testing::Test, public ArchiveControllerEngine
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp.isValid());
-        settings.root = temp.path() + QStringLiteral("/core");
-        connections.connect(QStringLiteral("local"), QString(), QString());
-        engine.app.setSettings(&settings);
-        engine.app.setConnectionManager(&connections);
-        engine.app.setLog(&log);
-        engine.app.setMainThread(&engine.scheduler);
-        archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
-        engine.app.setArchive(archive.get());
-        engine.registry.registerObject(
-            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get());
+        ASSERT_NO_FATAL_FAILURE(setUp(&log, nullptr));
         // Two streams, as a camera with a second profile: a change of the recorded stream finds one.
         camera = std::make_unique<QVideoChannelObserver1>(&engine.scheduler, &engine.app, 2, QStringLiteral("hux"));
         camera->connectEx(&engine.registry, kLive);
@@ -96,21 +75,6 @@ protected:
         controller->setClock(clock);
         controller->start();
         engine.scheduler.runPending();
-    }
-    template <class I> QIfPtr<I> command()
-    {
-        I* cmd = nullptr;
-        EXPECT_TRUE(engine.messages.create(&cmd));
-        return QIfPtr<I>::adopt(cmd);
-    }
-    int send(const QString& object, IfCmd* cmd)
-    {
-        IfObjectProxy* proxy = nullptr;
-        EXPECT_TRUE(engine.registry.object(object, IfObjectProxy::IID, reinterpret_cast<void**>(&proxy)));
-        const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
-        proxy->send(cmd);
-        engine.scheduler.runPending();
-        return cmd->state();
     }
     int addPath(const QString& path, qint64 sizeMb)
     {
@@ -160,12 +124,7 @@ protected:
         return n;
     }
 
-    ArchiveTestEngine engine;
-    QTemporaryDir temp;
-    ConnectionSettings settings;
-    FakeConnectionManager connections { &settings };
     FakeLog log;
-    std::unique_ptr<QCoreArchive> archive;
     std::unique_ptr<QVideoChannelObserver1> camera;
     std::unique_ptr<QArchiveStorageController> controller;
 };
@@ -351,18 +310,6 @@ public:
     std::map<IfArchiveStorageWriter*, std::unique_ptr<RefusingWriter>> writers;
 };
 
-class Factory : public IfArchiveStorageFactory
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfArchiveStorageFactory, IfUnknownInterface>(this, iid, out);
-    }
-    IfArchiveStorage* createStorage() override { return storage; }
-    IfArchiveStorageBuilder* createBuilder() override { return nullptr; }
-    IfArchiveStorage* storage = nullptr;
-};
-
 // A controller whose channel table can be made to give a changed channel's writer requests of its
 // own, as it did before it kept them: the check must see that writer stop.
 class SeamController : public QArchiveStorageController
@@ -414,7 +361,7 @@ protected:
 
     FakeFrameAllocator allocator;
     Storage storage;
-    Factory factory;
+    ArchiveTestFactory factory;
     QString archivePath;
     SeamController* seamController = nullptr;
     int index = 0;

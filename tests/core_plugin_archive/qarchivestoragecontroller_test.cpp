@@ -2,8 +2,8 @@
 #include "qarchivestoragecontroller.h"
 
 #include "archive/qcorearchive.h"
-#include "archivetesting.h"
 #include "assertcapture.h"
+#include "controllertesting.h"
 #include "fakearchivestorage.h"
 #include "fakeconnectionmanager.h"
 #include "fakeframeallocator.h"
@@ -35,17 +35,8 @@
 
 namespace {
 
-const QString kStorage = QStringLiteral("object.archive.local.storage..hux");
-const QString kStatus = QStringLiteral("object.archive.local.status..hux");
-
-// The local settings group of the connection is an ordinary group of the fake.
-class ConnectionSettings : public FakeSettingsManager
-{
-public:
-    QString corePath() const override { return root; }
-    bool localGroupForConnection(const QString& name, IfSettings** out) override { return group(name, out); }
-    QString root;
-};
+const QString kStorage = QLatin1String(ArchiveControllerEngine::StorageObject);
+const QString kStatus = QLatin1String(ArchiveControllerEngine::StatusObject);
 
 class EventLog : public FakeLog
 {
@@ -153,36 +144,12 @@ private:
     IfArchiveStorageObserver* m_observer = nullptr;
 };
 
-class Factory : public IfArchiveStorageFactory
-{
-public:
-    bool queryInterface(const QGuid& iid, void** out) override
-    {
-        return qLookupInterface<IfArchiveStorageFactory, IfUnknownInterface>(this, iid, out);
-    }
-    IfArchiveStorage* createStorage() override { return storage; }
-    IfArchiveStorageBuilder* createBuilder() override { return builder; }
-    IfArchiveStorage* storage = nullptr;
-    IfArchiveStorageBuilder* builder = nullptr;
-};
-
-class ControllerTest : public ::testing::Test
+class ControllerTest : public ::testing::Test, public ArchiveControllerEngine
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(temp.isValid());
-        settings.root = temp.path() + QStringLiteral("/core");
-        connections.connect(QStringLiteral("local"), QString(), QString());
-        engine.app.setSettings(&settings);
-        engine.app.setConnectionManager(&connections);
-        engine.app.setLog(&log);
-        engine.app.setMainThread(&engine.scheduler);
-        engine.app.setFrameAllocator(&allocator);
-        archive = std::make_unique<QCoreArchive>(&engine.app, QCoreArchive::ReaderCount);
-        engine.app.setArchive(archive.get());
-        engine.registry.registerObject(
-            "object", QIfPtr<IfObjectFactory>(new QObjectFactory<QObjectProxy>(&engine.app)).get());
+        ASSERT_NO_FATAL_FAILURE(setUp(&log, &allocator));
         storage.close(); // the fake starts open
         factory.storage = &storage;
         factory.builder = &builder;
@@ -200,24 +167,6 @@ protected:
             &engine.app, &engine.scheduler, &factory, QStringLiteral("hux"), kStorage, kStatus, 1);
         controller->start();
         engine.scheduler.runPending();
-    }
-    template <class I> QIfPtr<I> command()
-    {
-        I* cmd = nullptr;
-        EXPECT_TRUE(engine.messages.create(&cmd));
-        return QIfPtr<I>::adopt(cmd);
-    }
-    // Sends to a named object as a peer would (with the user) or in-process (without).
-    int send(const QString& object, IfCmd* cmd, IfUnknownObject* user = nullptr)
-    {
-        if (user)
-            cmd->setUser(user);
-        IfObjectProxy* proxy = nullptr;
-        EXPECT_TRUE(engine.registry.object(object, IfObjectProxy::IID, reinterpret_cast<void**>(&proxy)));
-        const QIfPtr<IfObjectProxy> held = QIfPtr<IfObjectProxy>::adopt(proxy);
-        proxy->send(cmd);
-        engine.scheduler.runPending();
-        return cmd->state();
     }
     QArchiveGetStatusRes status(IfUnknownObject* user = nullptr, int* state = nullptr)
     {
@@ -251,16 +200,11 @@ protected:
         return out;
     }
 
-    ArchiveTestEngine engine;
-    QTemporaryDir temp;
-    ConnectionSettings settings;
-    FakeConnectionManager connections { &settings };
     EventLog log;
     FakeFrameAllocator allocator;
-    std::unique_ptr<QCoreArchive> archive;
     Storage storage;
     Builder builder;
-    Factory factory;
+    ArchiveTestFactory factory;
     QString archivePath;
     std::unique_ptr<QDeviceManager> devices; // a real register, for the tests that need one
     std::unique_ptr<QArchiveStorageController> controller;
