@@ -138,7 +138,7 @@ TEST(HuxProfileLockRoad, EveryNameOfAProfileInUseMeetsItsLockAndACopyIsAProfileO
             [](const HuxRun& first) { return QStringList { "-settings_path", first.defaultProfile() }; },
             [](const HuxRun& first) { return first.defaultProfile() + "/hux.lock"; } },
         { "a read-only profile folder", false, true, false, [](const HuxRun&) { return QStringList(); },
-            [](const HuxRun&) { return QStringLiteral("/hux-profile-"); } },
+            [](const HuxRun&) { return QStringLiteral("@hux-profile-"); } },
         { "a copy of a profile in use", false, false, true, [](const HuxRun&) { return QStringList(); },
             [](const HuxRun&) { return QString(); } },
     };

@@ -10,13 +10,17 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStandardPaths>
 
 #include <cerrno>
 
+#include <cstddef>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -41,7 +45,10 @@ void writePid(int fd)
         (void)!::pwrite(fd, text.constData(), size_t(text.size()), 0);
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Opens (making it) and locks the file; *fd holds it when taken, *pid names the holder when held.
 Outcome lockFile(const QString& path, int* fd, qint64* pid)
@@ -64,8 +71,12 @@ Outcome lockFile(const QString& path, int* fd, qint64* pid)
                 continue;
             return Outcome::NoLock;
         }
-        struct stat opened {};
-        struct stat named {};
+        struct stat opened
+        {
+        };
+        struct stat named
+        {
+        };
         if (::fstat(f, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && sameFile(opened, named)) {
             writePid(f);
             *fd = f;
@@ -75,6 +86,44 @@ Outcome lockFile(const QString& path, int* fd, qint64* pid)
     }
     return Outcome::NoLock;
 }
+
+// Binds the abstract socket name (Linux: no file, gone with the last descriptor, the same whatever
+// the environment says); *pid names the holder when another process has it bound.
+Outcome bindGuard(const QString& shown, int* fd, qint64* pid)
+{
+    const QByteArray name = QFile::encodeName(shown.mid(1));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (name.size() + 1 > int(sizeof(address.sun_path)))
+        return Outcome::NoLock;
+    std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()));
+    const auto* raw = reinterpret_cast<const sockaddr*>(&address);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return Outcome::NoLock;
+    if (::bind(s, raw, length) == 0 && ::listen(s, 4) == 0) {
+        *fd = s;
+        return Outcome::Taken;
+    }
+    const int error = errno;
+    ::close(s);
+    if (error != EADDRINUSE)
+        return Outcome::NoLock;
+    // The holder's process id from its socket's credentials; none when it cannot be reached now.
+    const int c = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (c >= 0 && ::connect(c, raw, length) == 0) {
+        ucred credentials {};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(c, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0)
+            *pid = credentials.pid;
+    }
+    if (c >= 0)
+        ::close(c);
+    return Outcome::Held;
+}
+
+bool isGuardName(const QString& path) { return path.startsWith(QLatin1Char('@')); }
 
 QString absolute(const QString& folder) { return QDir::cleanPath(QDir(folder).absolutePath()); }
 
@@ -93,15 +142,13 @@ QStringList QProfileLock::profileFolders(const QString& programFolder, const QSt
     return folders;
 }
 
-QString QProfileLock::runtimeLockFile(const QString& folder)
+QString QProfileLock::guardName(const QString& folder)
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return QString();
     const QFileInfo info(folder);
     const QString key = info.exists() ? info.canonicalFilePath() : absolute(folder);
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha1).toHex();
-    return runtime + QStringLiteral("/hux-profile-") + QString::fromLatin1(hash) + QStringLiteral(".lock");
+    const QByteArray hash
+        = QCryptographicHash::hash(QFile::encodeName(key), QCryptographicHash::Sha1).toHex();
+    return QStringLiteral("@hux-profile-%1-%2").arg(::getuid()).arg(QString::fromLatin1(hash));
 }
 
 bool QProfileLock::take(const QStringList& folders, Holder* holder)
@@ -110,18 +157,23 @@ bool QProfileLock::take(const QStringList& folders, Holder* holder)
     for (const QString& given : folders) {
         const QString folder = absolute(given);
         if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(
+                folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         bool guarded = false;
-        for (const QString& path : { QDir(folder).filePath(QStringLiteral("hux.lock")), runtimeLockFile(folder) }) {
-            if (path.isEmpty())
-                continue;
+        for (const QString& path : { QDir(folder).filePath(QStringLiteral("hux.lock")), guardName(folder) }) {
             // Two names of one folder (a link to it): its lock is ours already, and a second lock of
             // it would be refused by the first.
-            struct stat existing {};
+            struct stat existing
+            {
+            };
             bool ours = false;
-            if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+            for (const Held& held : m_held)
+                ours = ours || (isGuardName(path) && held.path == path);
+            if (!isGuardName(path) && ::stat(QFile::encodeName(path).constData(), &existing) == 0) {
                 for (const Held& held : m_held) {
-                    struct stat other {};
+                    struct stat other
+                    {
+                    };
                     ours = ours || (::fstat(held.fd, &other) == 0 && sameFile(existing, other));
                 }
             }
@@ -131,7 +183,8 @@ bool QProfileLock::take(const QStringList& folders, Holder* holder)
             }
             int fd = -1;
             qint64 pid = 0;
-            const Outcome outcome = lockFile(path, &fd, &pid);
+            const Outcome outcome
+                = isGuardName(path) ? bindGuard(path, &fd, &pid) : lockFile(path, &fd, &pid);
             if (outcome == Outcome::Held) {
                 release();
                 if (holder)
@@ -160,7 +213,8 @@ QStringList QProfileLock::lockFiles() const
 void QProfileLock::release()
 {
     for (const Held& held : m_held) {
-        ::unlink(QFile::encodeName(held.path).constData());
+        if (!isGuardName(held.path))
+            ::unlink(QFile::encodeName(held.path).constData());
         ::close(held.fd);
     }
     m_held.clear();

@@ -10,16 +10,17 @@
 // configuration folder's "hux" and its "gui"). Each folder is locked by a kernel lock (flock) on
 // its "hux.lock", so that any name of the folder meets it and a copy of the file, which carries no
 // kernel lock, holds nothing; a process that ends, however it ends, lets go of it. A folder that
-// cannot hold a file (read-only) is still guarded by a second lock in the user's runtime folder,
-// keyed by the folder's canonical path; that one is taken for every folder.
+// cannot hold a file (read-only) is still guarded by a second lock, an abstract unix socket named
+// by the user and the folder's canonical path: no file and no environment (a runtime folder or
+// TMPDIR that another start sees otherwise) decides where it is. That one is taken for every folder.
 class QProfileLock
 {
 public:
     struct Holder
     {
-        QString folder;   // the profile folder in use
+        QString folder; // the profile folder in use
         QString lockFile; // the lock file that is held
-        qint64 pid = 0;   // the holder's process id as it wrote it; 0 when unknown
+        qint64 pid = 0; // the holder's process id as it wrote it; 0 when unknown
     };
 
     QProfileLock() = default;
@@ -31,8 +32,9 @@ public:
     // The folders of a start with these arguments (the program first), as the engine and the GUI
     // root read them: the engine's settings root, then the GUI's folder; absolute, each once.
     static QStringList profileFolders(const QString& programFolder, const QStringList& arguments);
-    // The lock in the runtime folder for a profile folder.
-    static QString runtimeLockFile(const QString& folder);
+    // The second lock of a profile folder as lockFiles() and the refusal name it: "@" and the
+    // abstract socket's name.
+    static QString guardName(const QString& folder);
 
     // Takes the locks of every folder (making a folder that is missing, owner-only). False when a
     // running process holds one of them (*holder says which; nothing is kept then). A folder where

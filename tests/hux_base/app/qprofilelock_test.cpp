@@ -163,8 +163,8 @@ TEST(ProfileLock, ACopiedOrLeftLockFileHoldsNothing)
     }
 }
 
-// A folder nobody may write to (root included) cannot hold a lock file; the runtime folder's lock,
-// keyed by the folder's path, still refuses a second start there, and the text names that lock.
+// A folder nobody may write to (root included) cannot hold a lock file; the second lock, keyed by
+// the folder's path, still refuses a second start there, and the text names that lock.
 TEST(ProfileLock, AReadOnlyFolderIsGuardedByTheRuntimeLock)
 {
     QTemporaryDir dir;
@@ -174,7 +174,7 @@ TEST(ProfileLock, AReadOnlyFolderIsGuardedByTheRuntimeLock)
     ASSERT_TRUE(volume.makeReadOnly());
     QProfileLock first;
     ASSERT_TRUE(first.take({ volume.path() }));
-    const QString runtime = QProfileLock::runtimeLockFile(volume.path());
+    const QString runtime = QProfileLock::guardName(volume.path());
     ASSERT_FALSE(runtime.isEmpty());
     EXPECT_EQ(first.lockFiles(), QStringList { runtime });
     EXPECT_TRUE(first.unguarded().isEmpty());
@@ -185,12 +185,65 @@ TEST(ProfileLock, AReadOnlyFolderIsGuardedByTheRuntimeLock)
     EXPECT_EQ(holder.lockFile, runtime);
     EXPECT_EQ(holder.pid, qint64(::getpid()));
     const QString text = QProfileLock::inUseText(holder);
-    EXPECT_TRUE(text.contains(QStringLiteral("\"%1\" is in use by process %2").arg(volume.path()).arg(::getpid())))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("\"%1\" is in use by process %2").arg(volume.path()).arg(::getpid())))
         << text.toStdString();
     EXPECT_TRUE(text.contains(runtime)) << text.toStdString();
     first.release();
-    EXPECT_FALSE(QFileInfo::exists(runtime)) << "its file goes with the lock";
     EXPECT_TRUE(second.take({ volume.path() }));
+}
+
+// The environment an ssh, su or cron start sees (another runtime folder, none and another TMPDIR)
+// does not move the second lock: a read-only profile still starts once.
+TEST(ProfileLock, AnotherEnvironmentMeetsTheSameGuard)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SmallVolume volume(dir.filePath("profile"), "size=64k");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    ASSERT_TRUE(volume.makeReadOnly());
+    const QByteArray runtimeWas = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray tmpWas = qgetenv("TMPDIR");
+    QDir(dir.path()).mkpath("run-a");
+    QDir(dir.path()).mkpath("run-b");
+    QDir(dir.path()).mkpath("tmp");
+    QFile::setPermissions(
+        dir.filePath("run-a"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        dir.filePath("run-b"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.filePath("run-a")));
+    QProfileLock first;
+    ASSERT_TRUE(first.take({ volume.path() }));
+    EXPECT_TRUE(first.unguarded().isEmpty());
+    const struct
+    {
+        const char* name;
+        QByteArray runtime; // empty: unset
+        QByteArray tmp;
+    } starts[] = {
+        { "another runtime folder", QFile::encodeName(dir.filePath("run-b")), tmpWas },
+        { "no runtime folder, another TMPDIR", QByteArray(), QFile::encodeName(dir.filePath("tmp")) },
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        if (start.runtime.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", start.runtime);
+        qputenv("TMPDIR", start.tmp);
+        QProfileLock second;
+        QProfileLock::Holder holder;
+        EXPECT_FALSE(second.take({ volume.path() }, &holder));
+        EXPECT_EQ(holder.pid, qint64(::getpid()));
+    }
+    if (runtimeWas.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtimeWas);
+    if (tmpWas.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmpWas);
 }
 
 // A process the holder started (a player, a helper) inherits no lock: once the holder lets go, the
