@@ -242,9 +242,10 @@ QGridLayoutView::~QGridLayoutView()
     delete m_toolBar;
     m_toolBar = nullptr;
     m_groupTimer->stop();
-    destroyDisplay();
-    // The ends of this view's displays that a switch left to the loop are not followed past its
-    // surface; another view's are not waited for here.
+    // The shown display's end and those a switch left to the loop are waited for together, one stop
+    // wait for the whole end (each display whose stop did not run is left to its thread), and are not
+    // followed past the view's surface; another view's are not waited for here.
+    QVideoDisplay::endLater(takeDisplay());
     QVideoDisplay::settleEnds(this);
     delete m_surface;
     m_surface = nullptr;
@@ -694,6 +695,10 @@ void QGridLayoutView::contextMenuEvent(QContextMenuEvent* event)
         action->setParent(menu);
         menu->addAction(action);
     }
+    // A display whose late thread has not run its start yet offers no action of its own: the tile's
+    // menu says why instead of not opening.
+    if (actions.isEmpty() && area >= 0 && !m_display->isStarted())
+        menu->addAction(lateText())->setEnabled(false);
     menu->addSeparator();
     if (isAdmin())
         menu->addAdvancedActions();

@@ -27,6 +27,8 @@
 #include "app/qhux.h"
 #include "video/qvideodisplay.h"
 #include "videothreadgate.h"
+#include "videotestlayout.h"
+#include "tasks/qcoretaskscheduler.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "windows/qwindowmanager.h"
 #include "recordingarchiveplayer.h"
@@ -38,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBitArray>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QMimeData>
 #include <QtCore/QTimer>
 #include <QtGui/QDropEvent>
@@ -733,4 +736,83 @@ TEST_F(GridLayoutViewTest, AHeldTickHoldsNeitherTheViewsResizeNorItsReadsNorALay
     EXPECT_FALSE(showsStatusBand(view.get(), QRect(1, 1, 498, 398)));
     ASSERT_TRUE(drained(thread));
     EXPECT_EQ(QVideoDisplay::settleEnds(), 0) << "nothing of the old display is left to its thread";
+}
+
+// The view goes while its shown display and another display made for it, whose end a switch left to
+// the loop, are on held threads: the view's end waits one stop wait for both together, not one for
+// each, and leaves both to their threads, which stop and free them once they run again.
+TEST_F(GridLayoutViewTest, TheViewsEndWaitsOneStopWaitForAllItsDisplays)
+{
+    const int stopWait = 2000;
+    QVideoDisplay::setStopWaitMsec(stopWait);
+    const QString a = add("a", "layout.grid1x1", 0);
+    settingsOf(a)->setView(0, "video..live..0..kols.0..0");
+    state()->setView(a);
+    makeView();
+    showView(1);
+    QVideoDisplay* shown = view->display();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown->isStarted(); }, 10000));
+
+    QCoreTaskScheduler otherThread;
+    otherThread.start();
+    TestLayout layout;
+    auto* ending = new QVideoDisplay(hux.get(), &otherThread, nullptr, nullptr, view.get(), {});
+    ending->setLayout(&layout);
+    ASSERT_TRUE(ending->start());
+    ThreadGate otherGate;
+    ASSERT_TRUE(otherGate.close(&otherThread));
+    QVideoDisplay::endLater(ending);
+    IfTaskScheduler* shownThread = shown->videoThread();
+    ThreadGate gate;
+    ASSERT_TRUE(gate.close(shownThread));
+
+    QElapsedTimer ended;
+    ended.start();
+    view.reset();
+    const qint64 took = ended.elapsed();
+    EXPECT_GE(took, stopWait) << "both stops were waited for";
+    EXPECT_LT(took, stopWait * 3 / 2) << "one stop wait for the whole end";
+    otherGate.release();
+    gate.release();
+    ASSERT_TRUE(drained(&otherThread));
+    ASSERT_TRUE(drained(shownThread));
+    EXPECT_EQ(QVideoDisplay::cutOffLeftDisplays(), 0) << "both were freed on their threads";
+    QVideoDisplay::setStopWaitMsec(5000);
+    otherThread.stop();
+}
+
+// A right-click on a tile of the display a switch made while its video thread is held: the display
+// has not started and has no action yet, and the tile's menu opens all the same, saying why.
+TEST_F(GridLayoutViewTest, ATilesMenuBeforeItsHeldDisplayStartsSaysWhyItHasNoAction)
+{
+    const QString a = add("a", "layout.grid1x1", 0);
+    settingsOf(a)->setView(0, "video..live..0..kols.0..0");
+    const QString b = add("b", "layout.grid1x1", 0);
+    settingsOf(b)->setView(0, "video..live..0..kols.0..1");
+    state()->setView(a);
+    makeView();
+    showView(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->display()->isStarted(); }, 10000));
+    IfTaskScheduler* thread = view->display()->videoThread();
+    ThreadGate gate;
+    ASSERT_TRUE(gate.close(thread));
+    state()->setView(b);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->settingsObject() == settingsOf(b) && view->display(); }, 5000));
+    ASSERT_FALSE(view->display()->isStarted());
+    QStringList entries;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    entries << action->text() + (action->isEnabled() ? "" : " (disabled)");
+            menu->close();
+        }
+    });
+    const QPoint at = view->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view.get(), &event);
+    EXPECT_EQ(entries.join(", "), QGridLayoutView::lateText() + " (disabled)");
+    gate.release();
+    ASSERT_TRUE(drained(thread));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->display()->isStarted(); }, 10000));
 }
