@@ -413,6 +413,10 @@ int main(int argc, char** argv)
     }
     // The video renderers draw on their own threads with contexts that share the widgets' objects.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A window made native (a box placed on its asker's screen, the command wait) makes only itself
+    // native: else its parent's children and every ancestor inside the main window became native X
+    // windows, which a new X window of the main window leaves dead under Qt (its grid stays black).
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
 
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Hux"));

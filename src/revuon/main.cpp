@@ -23,6 +23,8 @@ int main(int argc, char** argv)
 {
     // As in hux: the video renderers draw on their own threads with contexts that share the widgets'.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As in hux: a window made native makes no sibling nor ancestor native.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Revuon"));
     app.setOrganizationName(QStringLiteral("Zuvidavovuzi"));

@@ -205,13 +205,18 @@ void QMainApplicationWindow::bringToFront()
 {
     if (QWidget::isMinimized())
         QWidget::showNormal();
-    // Topmost for a moment puts it above every other window without moving or hiding it.
-    const bool onTop = isStaysOnTop();
-    if (!onTop) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        QWidget::show();
-        setWindowFlag(Qt::WindowStaysOnTopHint, false);
-        QWidget::show();
+    // Topmost for a moment puts it above every other window without moving or hiding it. Asked of
+    // the shown window's own X window: a change of the widget's flags gives the window a new one,
+    // hidden and shown again with its grid, and leaves any native child X window of the old one dead
+    // under Qt.
+    if (!isStaysOnTop()) {
+        QWindow* handle = isVisible() ? windowHandle() : nullptr;
+        if (handle) {
+            handle->setFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+            handle->setFlags(windowFlags());
+        } else {
+            QWidget::show();
+        }
     }
     raise();
     activateWindow();

@@ -1,0 +1,195 @@
+// The live grid after a dialog, in the real program on the grid's desk: a new user's four cameras on
+// a 2x2 layout, then a dialog of the archive view (the video export's dialog, or the warning box of an
+// export with no camera chosen), then every way the grid changes one after the other: the Live tab and
+// the layout tree, the HTTP API's GuiSetLayoutEx (a video wall's layout, the catalogue's) and
+// GuiSetLayout, and the tree again. After each the cameras show in the cells the layout gives them,
+// and the program's log holds no X error: a box made native inside the main window made its
+// ancestors and their siblings native X windows, which the window's next new X window (the API's
+// raise) left dead under Qt, and the grid stayed black.
+
+#include "huxrecording.h"
+
+#include <QtCore/QJsonArray>
+
+using huxcolourdesk::ColourDesk;
+using huxdesktop::WindowManagerProcess;
+using namespace huxcolourdesk::newuser;
+
+namespace griddialogs {
+
+namespace hand = huxcolourdesk::hand;
+
+// In the archive view: the recording server page's top left cell (camera 0), the archive cursor's
+// menu and its "Export avi..." (as the archive road has them); the Live tab left of "Playback".
+const QPoint kCell(700, 300);
+const QPoint kCursorMenu(1843, 1049);
+const QPoint kCursorExport(1740, 927);
+const QPoint kLive(760, 17);
+
+int apiCommand(int port, const QString& command, const QJsonObject& body, QByteArray* answer = nullptr)
+{
+    return apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("object.api"), command,
+        QJsonDocument(body).toJson(QJsonDocument::Compact), answer);
+}
+
+QJsonObject wallLayout(const QString& id, const QStringList& views)
+{
+    return QJsonObject { { "monitor", 0 },
+        { "layout",
+            QJsonObject { { "id", id }, { "views", QJsonArray::fromStringList(views) }, { "gridRects", QJsonArray() } } } };
+}
+
+// The cells' colours for the cameras in the given order of the desk's.
+QVector<QPair<QPoint, QRgb>> cellColours(const QVector<int>& order)
+{
+    QVector<QPair<QPoint, QRgb>> points;
+    const QVector<QPoint> centres = huxcolourdesk::quadrantCentres(kGrid);
+    for (int i = 0; i < 4; ++i)
+        points.append({ centres[i], huxcolourdesk::cameras()[size_t(order[i])].colour });
+    return points;
+}
+
+// The program's X errors of this run; Qt's own query race with the window manager (TranslateCoords)
+// is not the program's.
+QStringList programXErrors(const HuxRun& hux)
+{
+    QStringList errors;
+    for (const QString& line : hux.runTexts())
+        if (line.contains(QLatin1String("XCB error")) && !line.contains(QLatin1String("(TranslateCoords)")))
+            errors << line;
+    return errors;
+}
+
+// The archive view's export menu entry on the recorded cell (made current by a click first, or not):
+// the export dialog with a camera, else the warning that none is chosen. Whether the window came.
+bool openExportEntry(const QString& display, bool withCamera, const QString& title)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if ((!withCamera || hand::click(display, kCell)) && hand::chooseFromMenu(display, kCursorMenu, kCursorExport)
+            && hand::waitForWindow(display, title, 15000))
+            return true;
+        huxdesktop::xdotool(display, { "key", "Escape" });
+    }
+    return false;
+}
+
+// Return takes the window's default button (OK) and the window goes.
+bool confirmWindow(const QString& display, const QString& title, int msec = 30000)
+{
+    hand::settledWindowPlace(display, title);
+    return hand::activateWindow(display, title) && huxdesktop::xdotool(display, { "key", "Return" })
+        && hand::waitForWindowGone(display, title, msec);
+}
+
+struct Dialog
+{
+    const char* name;
+    std::function<::testing::AssertionResult(const QString& display, const WindowManagerProcess& openbox)> run;
+};
+
+const Dialog kDialogs[] = {
+    { "the video export's dialog, closed",
+        [](const QString& display, const WindowManagerProcess&) -> ::testing::AssertionResult {
+            const QString title = QStringLiteral("Export video file");
+            if (!openExportEntry(display, true, title))
+                return ::testing::AssertionFailure() << "no export dialog";
+            hand::settledWindowPlace(display, title);
+            if (!hand::activateWindow(display, title) || !huxdesktop::xdotool(display, { "key", "Escape" })
+                || !hand::waitForWindowGone(display, title))
+                return ::testing::AssertionFailure() << "the export dialog stayed";
+            return ::testing::AssertionSuccess();
+        } },
+    { "the warning box of an export with no camera chosen",
+        [](const QString& display, const WindowManagerProcess&) -> ::testing::AssertionResult {
+            if (!openExportEntry(display, false, QStringLiteral("Warning!")))
+                return ::testing::AssertionFailure() << "no warning";
+            if (!confirmWindow(display, QStringLiteral("Warning!")))
+                return ::testing::AssertionFailure() << "the warning stayed";
+            return ::testing::AssertionSuccess();
+        } },
+};
+
+class HuxGridDialogsRoad : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
+{
+    const Dialog& dialog = kDialogs[GetParam()];
+    SCOPED_TRACE(dialog.name);
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")) || QStandardPaths::findExecutable("curl").isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg, curl";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    ASSERT_NE(huxrecording::recordCameraZero(desk, 300), 0);
+    const QString password = QStringLiteral("gate-keeper");
+    HuxRun hux(desk.program(), desk.folder());
+    clearProfiles(hux, password);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    QImage shot;
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
+    ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+    ASSERT_TRUE(dialog.run(display, openbox)) << (openbox.screenshot().save(desk.folder() + "/dialog.png"), "");
+
+    const int port = desk.httpPort();
+    QStringList views;
+    for (int i = 0; i < 4; ++i)
+        views << ColourDesk::cameraView(i);
+    const QStringList reversed { views[3], views[2], views[1], views[0] };
+    QString catalogued;
+    {
+        QByteArray list;
+        ASSERT_EQ(apiCommand(port, "GuiGetLayoutList", QJsonObject { { "groupId", "" } }, &list), 200);
+        for (const QJsonValue& item : QJsonDocument::fromJson(list).object().value("layouts").toArray())
+            if (item.toObject().value("id").toString().startsWith(QLatin1String("layout.grid2x2c4.")))
+                catalogued = item.toObject().value("id").toString();
+        ASSERT_FALSE(catalogued.isEmpty()) << list.constData();
+    }
+    const QString wall = QStringLiteral("layout.grid2x2c4.wall.remoteWindow");
+    const struct
+    {
+        const char* name;
+        std::function<bool()> change;
+        QVector<int> order;
+    } roads[] = {
+        { "the Live tab and the layout tree", [&] { return hand::click(display, kLive) && hand::click(display, kNewLayoutItem); },
+            { 0, 1, 2, 3 } },
+        { "GuiSetLayoutEx of a video wall's layout", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
+            { 3, 2, 1, 0 } },
+        { "GuiSetLayoutEx of the catalogue's layout", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(catalogued, views)) == 200; },
+            { 0, 1, 2, 3 } },
+        { "GuiSetLayoutEx back to the wall's", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
+            { 3, 2, 1, 0 } },
+        { "GuiSetLayout",
+            [&] {
+                return apiCommand(port, "GuiSetLayout", QJsonObject { { "layoutId", catalogued }, { "monitor", 0 } }) == 200;
+            },
+            { 0, 1, 2, 3 } },
+        { "GuiSetLayoutEx to the wall's again", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
+            { 3, 2, 1, 0 } },
+        { "the layout tree", [&] { return hand::click(display, kNewLayoutItem); }, { 0, 1, 2, 3 } },
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(road.change());
+        EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, cellColours(road.order), 30000, &shot))
+            << describe(shot) << (shot.save(desk.folder() + "/grid.png"), "");
+        const QStringList errors = programXErrors(hux);
+        EXPECT_TRUE(errors.isEmpty()) << errors.size() << " X errors, the first: "
+                                      << errors.mid(0, 3).join('\n').toStdString();
+        if (::testing::Test::HasFailure())
+            break;
+    }
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish());
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, HuxGridDialogsRoad, ::testing::Range(0, int(sizeof(kDialogs) / sizeof(kDialogs[0]))));
+
+} // namespace griddialogs
