@@ -168,6 +168,19 @@ protected:
         controller->start();
         engine.scheduler.runPending();
     }
+    // An ArchiveAddPath of the path, or an ArchiveSetPathSize of it to sizeMb.
+    QIfPtr<IfCmd> pathCommand(bool add, const QString& path, qint64 sizeMb)
+    {
+        if (add) {
+            const auto cmd = command<IfArchiveAddPath>();
+            cmd->req().path = path;
+            return cmd;
+        }
+        const auto cmd = command<IfArchiveSetPathSize>();
+        cmd->req().path = path;
+        cmd->req().sizeMb = sizeMb;
+        return cmd;
+    }
     QArchiveGetStatusRes status(IfUnknownObject* user = nullptr, int* state = nullptr)
     {
         const auto cmd = command<IfArchiveGetStatus>();
@@ -630,17 +643,7 @@ TEST_F(ControllerTest, EveryRefusedPathChangeSaysWhy)
         builder.refuse = c.builderRuns;
         builder.during = [this] { controller->error(QStringLiteral("System error: No space left on device")); };
         const int opensBefore = storage.opens;
-        QIfPtr<IfCmd> cmd;
-        if (c.add) {
-            const auto add = command<IfArchiveAddPath>();
-            add->req().path = c.path;
-            cmd = add;
-        } else {
-            const auto size = command<IfArchiveSetPathSize>();
-            size->req().path = c.path;
-            size->req().sizeMb = c.sizeMb;
-            cmd = size;
-        }
+        const QIfPtr<IfCmd> cmd = pathCommand(c.add, c.path, c.sizeMb);
         EXPECT_EQ(send(kStorage, cmd.get()), IfCmdBase::Failed);
         EXPECT_EQ(cmd->errorText(), c.reason);
         EXPECT_TRUE(log.contains(QLatin1String(cmd->name()) + QStringLiteral(" refused: ") + c.reason));
@@ -954,17 +957,7 @@ TEST_F(ControllerTest, APathTheArchiveCannotHoldIsRefusedBeforeTheClose)
             storage.paths.insert(c.path, 1);
         builder.calls.clear();
         const int opensBefore = storage.opens;
-        QIfPtr<IfCmd> cmd;
-        if (c.add) {
-            const auto add = command<IfArchiveAddPath>();
-            add->req().path = c.path;
-            cmd = add;
-        } else {
-            const auto size = command<IfArchiveSetPathSize>();
-            size->req().path = c.path;
-            size->req().sizeMb = 2;
-            cmd = size;
-        }
+        const QIfPtr<IfCmd> cmd = pathCommand(c.add, c.path, 2);
         EXPECT_EQ(send(kStorage, cmd.get()), IfCmdBase::Failed);
         EXPECT_EQ(cmd->errorText(), c.reason);
         EXPECT_TRUE(builder.calls.isEmpty()) << builder.calls.join(", ").toStdString();

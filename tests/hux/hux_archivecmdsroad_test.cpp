@@ -92,6 +92,16 @@ QJsonObject statusAfter(int port, qint64 after, int msec = 60000)
 // 4 MB, up to its first seconds recorded. Started inside ASSERT_NO_FATAL_FAILURE.
 struct RecordingRoad
 {
+    // What the road needs and the machine lacks; empty when all is there.
+    static QString missingTool()
+    {
+        if (!RtspTestServer::available())
+            return QStringLiteral("GStreamer's RTSP server");
+        for (const char* tool : { "curl", "sqlite3" })
+            if (QStandardPaths::findExecutable(tool).isEmpty())
+                return QLatin1String(tool);
+        return QString();
+    }
     void start()
     {
         ASSERT_TRUE(server.start()) << server.output().constData();
@@ -123,11 +133,8 @@ struct RecordingRoad
 
 TEST(HuxArchiveCommandsRoad, APathCommandThatIsRefusedOrChangesNothingLeavesNoPictureGap)
 {
-    if (!RtspTestServer::available())
-        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
-    for (const char* tool : { "curl", "sqlite3" })
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
+    if (const QString missing = RecordingRoad::missingTool(); !missing.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << missing.toStdString() << " is not installed";
     RecordingRoad road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     const QTemporaryDir& dir = road.dir;
@@ -221,11 +228,8 @@ TEST(HuxArchiveCommandsRoad, APathCommandThatIsRefusedOrChangesNothingLeavesNoPi
 // of pictures. The path commands' own forms are the road above.
 TEST(HuxArchiveCommandsRoad, EveryArchiveAndChannelCommandKeepsThePicturesAsItsAnswerSays)
 {
-    if (!RtspTestServer::available())
-        HUX_SKIP_WITHOUT_TOOL() << "GStreamer's RTSP server is not installed";
-    for (const char* tool : { "curl", "sqlite3" })
-        if (QStandardPaths::findExecutable(tool).isEmpty())
-            HUX_SKIP_WITHOUT_TOOL() << tool << " is not installed";
+    if (const QString missing = RecordingRoad::missingTool(); !missing.isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << missing.toStdString() << " is not installed";
     RecordingRoad road;
     ASSERT_NO_FATAL_FAILURE(road.start());
     const QTemporaryDir& dir = road.dir;
