@@ -93,7 +93,7 @@ TEST(HuxEndsRoad, EveryEndClosesTheArchiveAndKeepsTheEnginesSettings)
         ASSERT_TRUE(again.start({ "-s", "1", "-debug.Hux.testConfig", "1" }));
         ASSERT_TRUE(again.waitFor(QStringLiteral("Opening local archive: ") + archivePath, 60000))
             << again.runTexts().join('\n').toStdString();
-        ASSERT_TRUE(again.waitFor(QStringLiteral("Repair:: Archive database ok."), 60000))
+        EXPECT_TRUE(again.waitFor(QStringLiteral("Repair:: Archive database ok."), 60000))
             << again.runTexts().filter("::").join('\n').toStdString();
         for (const char* line : { "'check1.vlock' found.", "'check2.vlock' found.", "Archive was not closed properly",
                  "Rebuilding archive index" })
