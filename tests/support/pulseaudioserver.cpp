@@ -1,5 +1,8 @@
 #include "pulseaudioserver.h"
 
+#include "spawnedtool.h"
+#include "testtime.h"
+
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -9,12 +12,20 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 
 #include <memory>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -63,22 +74,16 @@ private:
     const QString m_dir;
 };
 
-// pactl's output, in the C locale so that its field names can be read.
+// pactl's output, in the C locale so that its field names can be read. Spawned, as parec is: the
+// server is asked again while the engine's threads run.
 bool pactl(const QStringList& arguments, int msec, QByteArray* output)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("pactl"), arguments);
-    if (!process.waitForFinished(msec)) {
-        process.kill();
-        process.waitForFinished(1000);
-        return false;
-    }
+    const hux_test::SpawnedRun run = hux_test::runSpawned(QStringLiteral("pactl"), arguments, msec, environment);
     if (output)
-        *output = process.readAllStandardOutput();
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+        *output = run.output;
+    return run.succeeded();
 }
 
 QString tail(const QString& path, int lines)
@@ -204,8 +209,8 @@ bool QPulseAudioServer::start(QString* error)
         process->start(pulseaudio, arguments);
     else
         process->start(setpriv, QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), pulseaudio } + arguments);
-    if (!process->waitForStarted(20000)) {
-        *error = QStringLiteral("pulseaudio did not start");
+    if (!process->waitForStarted(hux_test::scaledMsec(60000))) {
+        *error = QStringLiteral("pulseaudio did not start: ") + process->errorString();
         return false;
     }
     // The deadline only catches a server that never comes up; a loaded machine may take seconds.
@@ -215,12 +220,12 @@ bool QPulseAudioServer::start(QString* error)
 bool QPulseAudioServer::answers(int msec, QString* error) const
 {
     QProcess* process = g_pulseAudioServerProcess;
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     QByteArray info;
     for (;;) {
         // One question at a time, each waited for: a server that is slow to accept never has a queue
         // of abandoned connections in front of the next client.
-        if (QFileInfo::exists(socketPath()) && pactl({ QStringLiteral("info") }, 10000, &info)
+        if (QFileInfo::exists(socketPath()) && pactl({ QStringLiteral("info") }, hux_test::scaledMsec(10000), &info)
             && info.contains("Default Sink: hux_null\n") && info.contains("Default Source: hux_sine\n"))
             return true;
         if (process->state() != QProcess::Running || process->waitForFinished(0)) {
@@ -246,34 +251,68 @@ QPulseAudioServer::~QPulseAudioServer() = default;
 
 bool QPulseAudioServer::record(const QString& device, int rate, int msec, QByteArray* pcm, QString* error) const
 {
-    QProcess parec;
-    parec.start(QStringLiteral("parec"),
-        { QStringLiteral("--device=") + device, QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
-            QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--raw"), QStringLiteral("--latency-msec=20") });
-    if (!parec.waitForStarted(5000)) {
-        *error = QStringLiteral("parec did not start");
+    // Spawned rather than forked by QProcess: under ThreadSanitizer a QProcess child can hang before
+    // its exec on the runtime's locks ("parec did not start" while the engine's threads ran).
+    long pid = -1;
+    int out = -1;
+    int err = -1;
+    if (!hux_test::spawnPiped(QStringLiteral("parec"),
+            { QStringLiteral("--device=") + device, QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                QStringLiteral("--rate=%1").arg(rate), QStringLiteral("--raw"), QStringLiteral("--latency-msec=20") },
+            QProcessEnvironment(), &pid, &out, &err)) {
+        *error = QStringLiteral("parec could not be spawned: ") + QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    ::fcntl(out, F_SETFL, ::fcntl(out, F_GETFL) | O_NONBLOCK);
+    ::fcntl(err, F_SETFL, ::fcntl(err, F_GETFL) | O_NONBLOCK);
     const qint64 wanted = qint64(rate) * msec / 1000 * 2;
     QByteArray data;
-    // The caller's outputs are fed from this thread's event loop, so it runs while recording.
+    QByteArray errors;
+    bool ended = false;
+    // The caller's outputs are fed from this thread's event loop, so it runs while recording. parec
+    // is ready once its first bytes come (it has connected to the server and the stream runs); from
+    // then the sound comes as it is played. The bounds only catch what never comes.
     QEventLoop loop;
-    QObject::connect(&parec, &QProcess::readyReadStandardOutput, &loop, [&] {
-        data += parec.readAllStandardOutput();
-        if (data.size() >= wanted)
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QSocketNotifier readable(out, QSocketNotifier::Read);
+    QObject::connect(&readable, &QSocketNotifier::activated, &loop, [&] {
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::read(out, buffer, sizeof(buffer));
+            if (got > 0) {
+                if (data.isEmpty())
+                    bound.start(msec + hux_test::scaledMsec(10000));
+                data.append(buffer, int(got));
+                continue;
+            }
+            if (got == 0 || errno != EINTR) {
+                // The end of its output: parec is gone.
+                ended = got == 0;
+                break;
+            }
+        }
+        if (data.size() >= wanted || ended)
             loop.quit();
     });
-    QObject::connect(&parec, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop, &QEventLoop::quit);
-    QTimer::singleShot(msec + 10000, &loop, &QEventLoop::quit);
+    bound.start(hux_test::scaledMsec(60000));
     loop.exec();
-    parec.terminate();
-    if (!parec.waitForFinished(3000))
-        parec.kill();
+    readable.setEnabled(false);
+    ::kill(pid_t(pid), SIGTERM);
+    int status = 0;
+    while (::waitpid(pid_t(pid), &status, 0) < 0 && errno == EINTR) { }
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(err, buffer, sizeof(buffer))) > 0 && errors.size() < 4096;)
+        errors.append(buffer, int(got));
+    ::close(out);
+    ::close(err);
     if (data.size() < wanted) {
-        *error = QStringLiteral("parec gave %1 of %2 bytes: %3")
+        *error = QStringLiteral("parec gave %1 of %2 bytes%3: %4")
                      .arg(data.size())
                      .arg(wanted)
-                     .arg(QString::fromLocal8Bit(parec.readAllStandardError()));
+                     .arg(data.isEmpty() ? QStringLiteral(" (it never got ready)") : QString())
+                     .arg(QString::fromLocal8Bit(errors));
         return false;
     }
     *pcm = data.left(int(wanted));

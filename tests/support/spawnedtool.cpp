@@ -48,17 +48,16 @@ void closeBoth(int fds[2])
 
 } // namespace
 
-SpawnedRun runSpawned(const QString& program, const QStringList& arguments, int timeoutMs,
-    const QProcessEnvironment& env)
+bool spawnPiped(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, long* pid,
+    int* outFd, int* errFd)
 {
-    SpawnedRun run;
     int out[2] = { -1, -1 };
     int err[2] = { -1, -1 };
     // Close-on-exec, so that a tool another thread spawns meanwhile does not hold these pipes open.
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
         closeBoth(out);
         closeBoth(err);
-        return run;
+        return false;
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -78,8 +77,8 @@ SpawnedRun runSpawned(const QString& program, const QStringList& arguments, int 
     CStrings argv(QStringList { program } + arguments);
     CStrings envp(env.isEmpty() ? QStringList() : env.toStringList());
     const QByteArray path = program.toLocal8Bit();
-    pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, path.constData(), &actions, &attributes, argv.data(),
+    pid_t child = -1;
+    const int spawned = ::posix_spawnp(&child, path.constData(), &actions, &attributes, argv.data(),
         env.isEmpty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
@@ -88,13 +87,29 @@ SpawnedRun runSpawned(const QString& program, const QStringList& arguments, int 
     if (spawned != 0) {
         ::close(out[0]);
         ::close(err[0]);
-        return run;
+        return false;
     }
+    *pid = child;
+    *outFd = out[0];
+    *errFd = err[0];
+    return true;
+}
+
+SpawnedRun runSpawned(const QString& program, const QStringList& arguments, int timeoutMs,
+    const QProcessEnvironment& env)
+{
+    SpawnedRun run;
+    long child = -1;
+    int out = -1;
+    int err = -1;
+    if (!spawnPiped(program, arguments, env, &child, &out, &err))
+        return run;
+    const pid_t pid = pid_t(child);
     run.started = true;
 
     // Both pipes are read to their end (a full pipe would stall the tool), then the child is reaped.
     QDeadlineTimer deadline(timeoutMs);
-    pollfd fds[2] = { { out[0], POLLIN, 0 }, { err[0], POLLIN, 0 } };
+    pollfd fds[2] = { { out, POLLIN, 0 }, { err, POLLIN, 0 } };
     QByteArray* sinks[2] = { &run.output, &run.errors };
     int open = 2;
     bool timedOut = false;

@@ -25,8 +25,14 @@ struct SpawnedRun
     bool succeeded() const { return finished && !crashed && exitCode == 0; }
 };
 
-// Runs program (looked up on PATH when it has no slash) with arguments, standard input from
-// /dev/null, standard output and error collected, in env (the test's own environment when empty).
+// Starts program (looked up on PATH when it has no slash) with arguments, standard input from
+// /dev/null, in env (the test's own environment when empty); its standard output and error are the
+// read ends *out and *err (close-on-exec), which the caller reads, closes, and reaps *pid after.
+// False, with nothing open, when it could not be spawned.
+bool spawnPiped(const QString& program, const QStringList& arguments, const QProcessEnvironment& env, long* pid,
+    int* out, int* err);
+
+// Runs program as spawnPiped starts it, standard output and error collected.
 SpawnedRun runSpawned(const QString& program, const QStringList& arguments, int timeoutMs = 60000,
     const QProcessEnvironment& env = QProcessEnvironment());
 
