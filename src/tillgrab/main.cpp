@@ -61,18 +61,27 @@ int main(int argc, char* argv[])
     if (!quitOnSignals(&app))
         qWarning().noquote() << "No pipe for the quit signals: SIGTERM, SIGINT and SIGHUP end Tillgrab at once";
     const QString display = qEnvironmentVariable("DISPLAY");
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    QDir().mkpath(runtime);
     qint64 holder = 0;
-    const std::unique_ptr<QWinHelpers::QRunLock> lock
-        = QWinHelpers::takeRunLock(tillgrablock::lockPath(runtime, display), &holder);
-    if (!lock) {
+    // The X server's own selection, whatever name or environment this start has.
+    tillgrablock::QServerLock serverLock;
+    const tillgrablock::QServerLock::Outcome outcome = serverLock.take(QByteArray(), &holder);
+    if (outcome == tillgrablock::QServerLock::Outcome::Held) {
         qWarning().noquote() << tillgrablock::alreadyRunningText(display, holder);
         return tillgrablock::AlreadyRunningExitCode;
     }
-    if (!lock->isLocked())
-        qWarning().noquote() << "No run lock could be taken in" << runtime
-                             << "- a second Tillgrab on this display would not be refused";
+    std::unique_ptr<QWinHelpers::QRunLock> lock;
+    if (outcome == tillgrablock::QServerLock::Outcome::NoServer) {
+        const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        QDir().mkpath(runtime);
+        lock = QWinHelpers::takeRunLock(tillgrablock::lockPath(runtime, display), &holder);
+        if (!lock) {
+            qWarning().noquote() << tillgrablock::alreadyRunningText(display, holder);
+            return tillgrablock::AlreadyRunningExitCode;
+        }
+        if (!lock->isLocked())
+            qWarning().noquote() << "No run lock could be taken in" << runtime
+                                 << "- a second Tillgrab on this display would not be refused";
+    }
     QBarcodeScannerEventFilter* filter = new QBarcodeScannerEventFilter;
     const QStringList arguments = QCoreApplication::arguments();
     const int echo = arguments.indexOf(QStringLiteral("-debug.keys"));

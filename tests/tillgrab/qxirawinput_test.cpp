@@ -218,6 +218,48 @@ TEST_F(TillgrabProgram, ASecondOnTheSameDisplaySaysSoAndEndsAndEachScanIsPostedO
     }
 }
 
+// The lock is the server's own: another name of the same server (its screen, "unix:N") and another
+// or no runtime folder meet it, and each such start ends with the holder named.
+TEST_F(TillgrabProgram, EveryNameOfTheServerAndEveryEnvironmentMeetsTheFirstsLock)
+{
+    home.store(QVariantMap { { "host", "127.0.0.1" }, { "port", peer.port() }, { "pos", 1 } });
+    QProcess first;
+    start(first, environment());
+    QByteArray output;
+    ASSERT_TRUE(waitUntilReading(first, x, &output)) << output.constData();
+    QTemporaryDir otherRuntime;
+    const struct
+    {
+        const char* name;
+        QString display;
+        QString runtime; // empty: unset
+    } starts[] = {
+        { "its unix socket named", QStringLiteral("unix") + x.display(), runtime.path() },
+        { "its screen named", x.display() + QStringLiteral(".0"), runtime.path() },
+        { "another runtime folder", x.display(), otherRuntime.path() },
+        { "no runtime folder", QStringLiteral("unix") + x.display(), QString() },
+    };
+    for (const auto& c : starts) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("DISPLAY"), c.display);
+        if (c.runtime.isEmpty())
+            env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        else
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), c.runtime);
+        QProcess second;
+        start(second, env);
+        ASSERT_TRUE(second.waitForFinished(30000));
+        EXPECT_EQ(second.exitCode(), 4);
+        const QByteArray said = second.readAll();
+        EXPECT_TRUE(said.contains(QStringLiteral("(process %1)").arg(first.processId()).toUtf8())) << said.constData();
+        EXPECT_FALSE(said.contains("Keyboard input registered")) << said.constData();
+    }
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+}
+
 TEST(TillgrabLock, NamesTheDisplayWithoutItsScreen)
 {
     const struct
