@@ -214,6 +214,7 @@ int32_t CArchLocation::OpenWithPath(const std::string& folder, const std::string
 void CArchLocation::NoteWritten(int64_t time)
 {
     std::lock_guard<std::mutex> lock(m_writtenLock);
+    m_lastWritten = time;
     const int64_t seen = m_newestWritten.load();
     if (seen != 0 && time < seen - PutBackLeast && time >= seen - PutBackMost) {
         m_beforePutBack = std::max(m_beforePutBack, seen);
@@ -228,6 +229,18 @@ void CArchLocation::NoteWritten(int64_t time)
     m_newestWritten = time;
 }
 
+void CArchLocation::forgetWritten(int64_t from, int64_t to)
+{
+    // The newest written since the open was a picture of a file now taken (written before the clock
+    // was put back further than a change of the zone, so no later frame passed it): the newest
+    // written is the last one from now on.
+    std::lock_guard<std::mutex> lock(m_writtenLock);
+    const int64_t seen = m_newestWritten.load();
+    if (seen != 0 && seen >= RoundDown(from, FineSlot) && seen < RoundDown(to, FineSlot) + FineSlot &&
+        m_lastWritten < seen)
+        m_newestWritten = m_lastWritten;
+}
+
 void CArchLocation::Close()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -235,6 +248,7 @@ void CArchLocation::Close()
     {
         std::lock_guard<std::mutex> written(m_writtenLock);
         m_newestWritten = 0;
+        m_lastWritten = 0;
         m_putBack = false;
         m_beforePutBack = 0;
     }
@@ -642,6 +656,7 @@ bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& 
         // header and key lists tell, in the day map (the file taken is the oldest, seldom in the
         // cache: no walk of it).
         clearSpan(record.channel, record.time, std::max(end, lastKey), false);
+        forgetWritten(record.time, std::max(end, lastKey));
         return true;
     }
     // What the recorder marked, stretch by stretch and pass by pass, read from the pictures: a clock
@@ -650,8 +665,10 @@ bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& 
     // pass's map.
     std::vector<CArchMediaReader::Run> runs;
     if (opened && reader.ReadRuns(runs, begunLater)) {
-        for (const CArchMediaReader::Run& run : runs)
+        for (const CArchMediaReader::Run& run : runs) {
             clearSpan(record.channel, run.from, run.to, run.later);
+            forgetWritten(run.from, run.to);
+        }
         return true;
     }
     // Unread: up to the channel's next file, which no file of the channel begins before.

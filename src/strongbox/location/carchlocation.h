@@ -269,6 +269,9 @@ private:
     // The newest time before the clock was put back: another channel's frames up to it are late
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;
+    int64_t m_lastWritten = 0; // the frame time noted last, under m_writtenLock
+    // A file taken whose pictures span from..to: the newest written goes with it when it is one of them.
+    void forgetWritten(int64_t from, int64_t to);
 };
 
 } // namespace strongbox

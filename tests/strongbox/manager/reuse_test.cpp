@@ -289,6 +289,26 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
     EXPECT_FALSE(marked(b.time + 2 * M + 30 * S));
 }
 
+// The clock put back a day while a file was written: its last picture before the step stays the
+// newest time while the file is kept, and goes with it when the ring reuses it (within the look at
+// the reused times), not only at the next open.
+TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
+{
+    const int64_t june2 = archiveos::fileTimeFromFields(2027, 6, 2, 12, 0, 0, 0), june1 = june2 - 86400 * S;
+    const std::vector<int64_t> across = {june2, june2 + M, june2 + 2 * M, june1 + 2 * M + 15 * S / 10,
+                                         june1 + 2 * M + 7 * S};
+    const std::vector<int64_t> after = {june1 + 2 * M + 72 * S / 10, june1 + 4 * M};
+    const IArchive::FILE_STRUCT first = record(across, june2 + 2 * M + 9 * S);
+    record(after, june2 + 4 * M + 2 * S);
+    for (const std::vector<int64_t>* file : {&across, &after})
+        for (int64_t t : *file)
+            location.NoteWritten(t);
+    EXPECT_EQ(stats.NewestTime(), june2 + 2 * M) << archiveos::dateTimeText(stats.NewestTime());
+    ASSERT_EQ(reuseAt(june1 + 5 * M), first.time);
+    clock.ticks += CImplArchiveStatistics::ReusedTimesMs + 1;
+    EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << archiveos::dateTimeText(stats.NewestTime());
+}
+
 // A file taken from a full archive, by the ring for the next recording, by the cleanup of one
 // that grows or removed from the archive: its spans leave each map it marked, in the pass it
 // marked them, and nothing else does. After the take a half second is marked exactly where a file kept marks it, in that map.
