@@ -59,7 +59,7 @@ TEST_F(Connection, LogsInOnBothSocketsAndMirrorsTheServerAsAKolsDevice)
     EXPECT_EQ(connection->cameraInfo(0).keyQuality, 86);
     EXPECT_EQ(connection->cameraInfo(0).codec, 1);
     EXPECT_EQ(connection->cameraInfo(3).keyQuality, 0) << "a channel the server does not have";
-    EXPECT_FALSE(fake.frames(QualityKind, mainSock).isEmpty());
+    EXPECT_TRUE(fake.waitFor([&] { return !fake.frames(QualityKind, mainSock).isEmpty(); }));
 
     // The text went to every camera channel; the log line has the connection's source.
     EXPECT_TRUE(camera(0)->texts(0).contains(QStringLiteral("Connected")) || !camera(0)->observer());

@@ -196,8 +196,9 @@ TEST_F(LiveStreamPeer, PicturesDecodedFromOurFramesEqualFfmpegs)
         const QJsonObject login = fake.events(QStringLiteral("login")).last();
         EXPECT_EQ(login.value("mode").toString(), QStringLiteral("plain"));
         EXPECT_EQ(login.value("option").toInt(), 192) << "the live connection code";
-        // Stream 1 asked for the camera's second stream.
-        ASSERT_FALSE(fake.frames(EventStart2Kind, socket).isEmpty());
+        // Stream 1 asked for the camera's second stream (the fake sends its frames without waiting
+        // for the ask, so the ask may reach it after them).
+        ASSERT_TRUE(fake.waitFor([&] { return !fake.frames(EventStart2Kind, socket).isEmpty(); }));
         stream.reset();
         channel = FakeVideoChannel::create();
         observer.disconnect();
