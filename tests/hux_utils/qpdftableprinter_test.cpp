@@ -8,9 +8,12 @@
 #include "interfaces/settingsinterface.h"
 #include "requiretool.h"
 #include "smallvolume.h"
+#include "wholewrites.h"
 #include "unnamedfiles.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
@@ -643,6 +646,37 @@ TEST(PdfTablePrinterSpool, DISABLED_HoldsRowsUntilItsInputEnds)
     QFile input;
     ASSERT_TRUE(input.open(stdin, QIODevice::ReadOnly));
     input.readAll();
+}
+
+// The table reports among the program's writers: a PDF whole under its name or the old file kept,
+// the box's reason the system's.
+TEST_F(PdfTablePrinterTest, AReportIsWrittenWholeOrNotAtAll)
+{
+    WholeWriteCheck check;
+    check.root = file(QStringLiteral("volumes"));
+    check.name = QStringLiteral("rows.pdf");
+    // A heading of noise that no compression makes small: the PDF outgrows the spool of its rows
+    // (about 100 bytes a row) by far, and the kill past the spool's size comes while the PDF is
+    // written.
+    QImage noise(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, QRandomGenerator::global()->generate() | 0xFF000000u);
+    check.killAfter = 250 * 1024;
+    std::unique_ptr<QPdfTablePrinter> printer;
+    check.prepare = [&] {
+        printer = std::make_unique<QPdfTablePrinter>();
+        printer->document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("noise.png")), noise);
+        printer->insertHtml(QStringLiteral("<img src=\"noise.png\">"));
+        addRowsOf(*printer, 1500);
+    };
+    check.write = [&](const QString& path) { return printer->print(path) ? QString() : printer->errorText(); };
+    check.check = [](const QString& path) {
+        EXPECT_TRUE(wholewrites::readAll(path).startsWith("%PDF"));
+        EXPECT_GT(wholewrites::readAll(path).size(), 2 * 250 * 1024);
+        EXPECT_TRUE(wholewrites::readAll(path).trimmed().endsWith("%%EOF"));
+    };
+    expectWrittenWholeOrNotAtAll(check);
 }
 
 // A temporary folder that fills up while the rows are kept is said with the system's reason however

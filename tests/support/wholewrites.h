@@ -62,6 +62,9 @@ struct WholeWriteCheck
     QString name;
     QString writtenAs;
     WholeWriter write;
+    // Run before each write (in the killed child before its size limit): what the writer gathers
+    // into files of its own (a spool of rows) before it writes the target.
+    std::function<void()> prepare;
     std::function<void(const QString& path)> check;
     qint64 killAfter = 16 * 1024;
     QStringList partialLeft;
@@ -86,6 +89,8 @@ inline void expectWrittenWholeOrNotAtAll(const WholeWriteCheck& c)
         if (volume(v)) {
             const QString path = v.filePath(c.name);
             putOld(path);
+            if (c.prepare)
+                c.prepare();
             EXPECT_GT(v.fill(), 0);
             const QString said = c.write(path);
             EXPECT_TRUE(said.contains(QString::fromLocal8Bit(strerror(ENOSPC)))) << said.toStdString();
@@ -100,6 +105,8 @@ inline void expectWrittenWholeOrNotAtAll(const WholeWriteCheck& c)
             const QString path = v.filePath(c.name);
             putOld(path);
             EXPECT_TRUE(v.makeReadOnly());
+            if (c.prepare)
+                c.prepare();
             const QString said = c.write(path);
             if (c.refusalSaysReason)
                 EXPECT_TRUE(said.contains(QString::fromLocal8Bit(strerror(EROFS)))) << said.toStdString();
@@ -121,6 +128,8 @@ inline void expectWrittenWholeOrNotAtAll(const WholeWriteCheck& c)
                 ::alarm(unsigned(hux_test::scaledMsec(120000) / 1000));
                 rlimit none { 0, 0 };
                 ::setrlimit(RLIMIT_CORE, &none);
+                if (c.prepare)
+                    c.prepare();
                 std::signal(SIGXFSZ, SIG_DFL);
                 rlimit size { rlim_t(c.killAfter), rlim_t(c.killAfter) };
                 ::setrlimit(RLIMIT_FSIZE, &size);
@@ -145,6 +154,8 @@ inline void expectWrittenWholeOrNotAtAll(const WholeWriteCheck& c)
         if (volume(v)) {
             const QString path = v.filePath(c.name);
             putOld(path);
+            if (c.prepare)
+                c.prepare();
             const QString said = c.write(path);
             const QString written = c.writtenAs.isEmpty() ? c.name : c.writtenAs;
             QStringList expected { c.name, written };
