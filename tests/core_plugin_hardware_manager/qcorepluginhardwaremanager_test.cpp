@@ -138,6 +138,19 @@ protected:
             out.insert(key, file.value(key));
         return out;
     }
+    // Each case of a table on a profile of its own, with an RTSP camera type and an empty log.
+    void startOnProfile(const QString& connection, qint32 maxCamCount)
+    {
+        if (m_manager) {
+            m_manager->stop();
+            m_manager->exit();
+        }
+        m_settings.disconnect();
+        m_settings.connect(connection);
+        m_log.clear();
+        start(maxCamCount);
+        addType("rtspcamera");
+    }
     // The video numbers the local archive's media files hold recordings under, as the archive marks
     // them on the device's items; the others unmarked.
     static void markRecorded(IfDeviceInfo* device, const QList<int>& numbers)
@@ -803,17 +816,9 @@ TEST_F(HardwareManagerTest, OnlyTheNumbersTheMediaFilesHoldRecordingsUnderAreHel
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        if (m_manager) {
-            m_manager->stop();
-            m_manager->exit();
-        }
-        m_settings.disconnect();
-        m_settings.connect(QStringLiteral("held%1").arg(++round));
-        m_log.clear();
         hux->setMask(QStringLiteral("video"), QBitArray(4, true), 2, -1);
         markRecorded(hux.get(), {});
-        start(4);
-        addType("rtspcamera");
+        startOnProfile(QStringLiteral("held%1").arg(++round), 4);
         for (int n = 0; n < 4; ++n) {
             const QString id = QStringLiteral("rtspcamera.%1").arg(n);
             ASSERT_TRUE(m_manager->addHardwareDevice(device(id)));
@@ -896,16 +901,7 @@ TEST_F(HardwareManagerTest, ACameraPastTheChannelsIsToldTheLimitAndTheLogSaysWhi
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // Each case on a profile of its own.
-        if (m_manager) {
-            m_manager->stop();
-            m_manager->exit();
-        }
-        m_settings.disconnect();
-        m_settings.connect(QStringLiteral("conn%1").arg(++round + 1));
-        m_log.clear();
-        start(c.maxCamCount);
-        addType("rtspcamera");
+        startOnProfile(QStringLiteral("conn%1").arg(++round + 1), c.maxCamCount);
         QBitArray bits(4);
         for (int n : c.recorded)
             bits.setBit(n);

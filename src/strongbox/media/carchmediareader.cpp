@@ -43,6 +43,35 @@ bool readAt(archiveos::Handle* h, int64_t offset, void* out, int64_t n)
 
 } // namespace
 
+namespace {
+
+// Each whole record's header of a data chunk in the order written, up to the first that is not
+// valid, is older than `floor` or is cut off by the end of what was written (not there yet).
+template <class Visit> void forEachRecord(CArchMediaFileReaderChunkSD& sd, int64_t floor, Visit&& visit)
+{
+    uint8_t hb[RecordHeaderSize];
+    while (sd.HasMore() && sd.Read(hb, RecordHeaderSize)) {
+        RecordHeader h;
+        h.decode(hb);
+        if (!h.valid() || h.time < floor)
+            break;
+        int64_t next = sd.Position() + int64_t(h.payload);
+        if (h.hasExtra()) {
+            uint8_t eh[ExtraHeaderSize];
+            sd.SetPosition(next);
+            if (!sd.Holds(next + ExtraHeaderSize) || !sd.Read(eh, ExtraHeaderSize) || getU32(eh) > MaxExtra)
+                break;
+            next = sd.Position() + int64_t(getU32(eh));
+        }
+        if (!sd.Holds(next))
+            break;
+        visit(h);
+        sd.SetPosition(next);
+    }
+}
+
+} // namespace
+
 // ---------------------------------------------------------------- chunk readers
 
 bool CArchMediaFileReaderChunk::Open(archiveos::Handle* file, int32_t segmentOffset, const ChunkEntry& entry)
@@ -844,22 +873,7 @@ bool CArchMediaReader::ReadRuns(std::vector<Run>& runs, bool startsLater)
         if (!m_dir.SetCurrSegment(i) || !m_dir.FindChunk(ChunkSD, sd))
             continue;
         const bool closed = sd.Entry().length > 0;
-        uint8_t hb[RecordHeaderSize];
-        while (sd.HasMore() && sd.Read(hb, RecordHeaderSize)) {
-            RecordHeader h;
-            h.decode(hb);
-            if (!h.valid() || (!closed && h.time < floor))
-                break;
-            int64_t next = sd.Position() + int64_t(h.payload);
-            if (h.hasExtra()) {
-                uint8_t eh[ExtraHeaderSize];
-                sd.SetPosition(next);
-                if (!sd.Holds(next + ExtraHeaderSize) || !sd.Read(eh, ExtraHeaderSize) || getU32(eh) > MaxExtra)
-                    break;
-                next = sd.Position() + int64_t(getU32(eh));
-            }
-            if (!sd.Holds(next))
-                break;
+        forEachRecord(sd, closed ? INT64_MIN : floor, [&](const RecordHeader& h) {
             int64_t firstUtc = 0, laterUtc = 0;
             const bool later = pass.Classify(h.time, firstUtc, laterUtc) == CArchPassTracker::WentBack;
             if (!later)
@@ -871,8 +885,7 @@ bool CArchMediaReader::ReadRuns(std::vector<Run>& runs, bool startsLater)
             } else if (runs.size() < MaxRuns) {
                 runs.push_back({h.time, h.time, later});
             }
-            sd.SetPosition(next);
-        }
+        });
     }
     if (saved >= 0)
         m_dir.SetCurrSegment(saved);
@@ -885,23 +898,7 @@ bool CArchMediaReader::recordActivity(CArchActivityMap& map, CArchActivityMap* l
     if (!m_dir.FindChunk(ChunkSD, sd))
         return false;
     const int64_t begin = m_dir.Header().beginTime - (pass ? CArchLocation::PutBackMost : 0);
-    uint8_t hb[RecordHeaderSize];
-    while (sd.HasMore() && sd.Read(hb, RecordHeaderSize)) {
-        RecordHeader h;
-        h.decode(hb);
-        if (!h.valid() || h.time < begin)
-            break;
-        int64_t next = sd.Position() + int64_t(h.payload);
-        if (h.hasExtra()) {
-            uint8_t eh[ExtraHeaderSize];
-            sd.SetPosition(next);
-            if (!sd.Holds(next + ExtraHeaderSize) || !sd.Read(eh, ExtraHeaderSize) || getU32(eh) > MaxExtra)
-                break;
-            next = sd.Position() + int64_t(getU32(eh));
-        }
-        // A record cut off by the end of what was written is not there yet.
-        if (!sd.Holds(next))
-            break;
+    forEachRecord(sd, begin, [&](const RecordHeader& h) {
         int64_t firstUtc = 0, laterUtc = 0;
         if (pass && pass->Classify(h.time, firstUtc, laterUtc) == CArchPassTracker::WentBack) {
             later->MarkKind(h.time, h.kind);
@@ -910,8 +907,7 @@ bool CArchMediaReader::recordActivity(CArchActivityMap& map, CArchActivityMap* l
                 pass->NoteFirst(h.time);
             map.MarkKind(h.time, h.kind);
         }
-        sd.SetPosition(next);
-    }
+    });
     return map.Length() > 0;
 }
 
