@@ -19,6 +19,7 @@
 #include "scheduler/items/qscheduleractionsupport.h"
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulermessages.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ const QString kDoor = QStringLiteral("door..live..0..hux..3");
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -23,6 +23,7 @@
 #include "requiretool.h"
 #include "rtsptesting.h"
 #include "rtsptestserverprocess.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ QAppMakers makers() { return hux_test::libavAppMakers(); }
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

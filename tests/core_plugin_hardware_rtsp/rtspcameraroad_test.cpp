@@ -36,6 +36,7 @@
 #include "rtspcamera/qrtspcameramessages.h"
 #include "rtsptesting.h"
 #include "rtsptestserverprocess.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ QAppMakers makers() { return hux_test::libavAppMakers(); }
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

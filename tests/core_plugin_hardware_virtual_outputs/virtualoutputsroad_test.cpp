@@ -20,6 +20,7 @@
 #include "scheduler/qscheduler.h"
 #include "scheduler/qschedulerbuiltinitems.h"
 #include "scheduler/qschedulermessages.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ namespace {
 
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -14,6 +14,7 @@
 #include "huxtestkit.h"
 
 #include "odbcsqlite.h"
+#include "testtime.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
@@ -284,7 +285,7 @@ TEST(HuxBmsEventsRoad, TodaysLogRowsListedExportedAndShownOnTheirCamerasAndTheSt
         // "Today" from the time menu, and "Search": today's rows alone.
         ASSERT_TRUE(hand::chooseMenuEntry(display, openbox, kTimeMenu, kTimeEntries, "Today", shots + "/time.png", 1));
         ASSERT_TRUE(hand::click(display, kSearch));
-        listed = QDeadlineTimer(30000);
+        listed = hux_test::scaledDeadline(30000);
         do {
             QThread::msleep(300);
             shot = hand::screenshotOf(openbox);

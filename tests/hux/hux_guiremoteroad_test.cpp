@@ -6,6 +6,7 @@
 // nothing listening once the program has disconnected).
 
 #include "huxcolourdesk.h"
+#include "testtime.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QJsonArray>
@@ -157,7 +158,7 @@ TEST(HuxGuiRemoteRoad, TheApiAndTheLayoutServerDriveTheWindow)
     // The cameras, by jq over the list; the four live views in the desk's order.
     QByteArray cameras;
     ASSERT_EQ(apiStatusOnceUp(QStringLiteral("127.0.0.1"), port, QLatin1String(ApiObject), "GuiGetCameraList",
-                  "{}", &cameras, QDeadlineTimer(60000)),
+                  "{}", &cameras, hux_test::scaledDeadline(60000)),
         200);
     QStringList views;
     for (int i = 0; i < 4; ++i)
@@ -362,7 +363,7 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
         QDeadlineTimer listed = hux_test::scaledDeadline(180000);
         do {
             apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
-                "GuiGetLayoutList", R"({"groupId":""})", &layouts, QDeadlineTimer(30000));
+                "GuiGetLayoutList", R"({"groupId":""})", &layouts, hux_test::scaledDeadline(30000));
         } while (jq(layouts, pages + " | length").toInt() < 1 && !listed.hasExpired()
             && (QThread::msleep(300), true));
         // The prefix of the last page's name, minus its last letter; the first layout whose name starts
@@ -388,7 +389,7 @@ TEST(HuxGuiRemoteRoad, TheStartOptionsOpenALayoutOnATab)
     QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
     do {
         apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QLatin1String(ApiObject),
-            "GuiGetCurrentTab", R"({"monitor":0})", &tab, QDeadlineTimer(30000));
+            "GuiGetCurrentTab", R"({"monitor":0})", &tab, hux_test::scaledDeadline(30000));
     } while (jq(tab, ".tabNumber") != "1" && !deadline.hasExpired() && (QThread::msleep(200), true));
     EXPECT_EQ(jq(tab, ".tabNumber"), "1") << tab.constData();
     EXPECT_EQ(gui(desk.httpPort(), "GuiGetTabList", QJsonObject { { "monitor", 0 } }, &tabs), 200);

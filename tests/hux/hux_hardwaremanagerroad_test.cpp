@@ -5,6 +5,7 @@
 // the list and the output count page show again after a restart.
 #include "huxcolourdesk.h"
 #include "huxhardwarelist.h"
+#include "testtime.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
@@ -176,7 +177,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
                                 .toString();
     ASSERT_FALSE(refused.isEmpty()) << "the camera was not added";
     QJsonObject state;
-    for (QDeadlineTimer told(30000); !told.hasExpired() && !state.value("error").toBool();) {
+    for (QDeadlineTimer told = hux_test::scaledDeadline(30000); !told.hasExpired() && !state.value("error").toBool();) {
         state = deviceState(port, refused);
         if (!state.value("error").toBool())
             QThread::msleep(300);
@@ -184,7 +185,7 @@ TEST(HuxHardwareManagerRoad, CamerasMoveTheWizardOpensTheAddViewAndVirtualOutput
     EXPECT_TRUE(state.value("message").toString().contains("Connection refused"))
         << QJsonDocument(state).toJson().toStdString();
     QVector<QPoint> dot;
-    for (QDeadlineTimer drawn(20000); !drawn.hasExpired() && dot.size() < 30;) {
+    for (QDeadlineTimer drawn = hux_test::scaledDeadline(20000); !drawn.hasExpired() && dot.size() < 30;) {
         dot.clear();
         shot = openbox.screenshot();
         for (const QPoint& p : redPixels(shot))

@@ -2,6 +2,7 @@
 // server fires a task of hux's scheduler whose action reaches the server.
 
 #include "huxtestkit.h"
+#include "testtime.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ public:
         m_hux = std::make_unique<HuxRun>(QStringLiteral(HUX_BINARY), m_dir.path());
         if (!m_hux->start({ "-s", "1" }))
             return ::testing::AssertionFailure() << "hux did not start";
-        if (!addFakeKolsServer(port, m_fake, QStringLiteral("Depot"), QDeadlineTimer(40000)))
+        if (!addFakeKolsServer(port, m_fake, QStringLiteral("Depot"), hux_test::scaledDeadline(40000)))
             return ::testing::AssertionFailure()
                 << "no server list: " << m_hux->texts().join('\n').toStdString();
         m_eventSocket = waitForEventLogin(m_fake, 30000);

@@ -25,6 +25,7 @@
 #include "unnamedfiles.h"
 
 #include "lpr/qlprmessages.h"
+#include "testtime.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
@@ -563,7 +564,7 @@ TEST(HuxLprRoad, LivePlatesDetailsAndTheSearchWithItsPictureCache)
     ASSERT_TRUE(lprPost(fake, events,
         plateEvent(205, QDateTime::currentMSecsSinceEpoch(), QStringLiteral("PARK3"), kLprCamera, 1, kPlateColours[1], {})));
     EXPECT_TRUE(fake.waitFor([&] { return reported(fake, "lpr_query").size() > askedSoFar; }, 10000)) << "no query for the entrance";
-    parkedShown = QDeadlineTimer(20000);
+    parkedShown = hux_test::scaledDeadline(20000);
     do {
         shot = openbox.screenshot();
         ys = parkedRows(&shot);

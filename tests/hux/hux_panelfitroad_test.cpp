@@ -15,6 +15,7 @@
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "testtime.h"
 
 #include <QtCore/QLocale>
 
@@ -173,7 +174,7 @@ TEST(HuxPanelFitRoad, TheLeftPanelsViewsShowTheirTextsWholeAt1366x768)
         ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
         QImage shot;
         QStringList missing = c.texts;
-        for (QDeadlineTimer deadline(60000); !missing.isEmpty() && !deadline.hasExpired();) {
+        for (QDeadlineTimer deadline = hux_test::scaledDeadline(60000); !missing.isEmpty() && !deadline.hasExpired();) {
             shot = openbox.screenshot();
             missing = shot.size() == QSize(1366, 768) ? missingTexts(hux.display(), shot, c.texts) : c.texts;
             if (!missing.isEmpty())
@@ -250,7 +251,7 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
         const auto narrow = [](const QImage& shot) { return shot.valid(345, 200) && qGray(shot.pixel(345, 200)) > 150; };
         QImage shot;
         QStringList missing = c.texts;
-        for (QDeadlineTimer deadline(60000); !deadline.hasExpired(); QThread::msleep(300)) {
+        for (QDeadlineTimer deadline = hux_test::scaledDeadline(60000); !deadline.hasExpired(); QThread::msleep(300)) {
             shot = openbox.screenshot();
             missing = shot.size() == QSize(1366, 768) ? missingTexts(hux.display(), shot, c.texts) : c.texts;
             if (missing.isEmpty() && narrow(shot))
@@ -273,7 +274,7 @@ TEST(HuxPanelFitRoad, ThePanelKeepsItsWidthAndItsStackedViewsApartAt1366x768)
             const QString x = QString::number(edge - 9);
             missing = c.scrolled;
             QImage scrolled;
-            for (QDeadlineTimer deadline(30000); !missing.isEmpty() && !deadline.hasExpired();) {
+            for (QDeadlineTimer deadline = hux_test::scaledDeadline(30000); !missing.isEmpty() && !deadline.hasExpired();) {
                 ASSERT_TRUE(huxdesktop::xdotool(hux.display(),
                     { "mousemove", x, "400", "sleep", "0.3", "click", "--repeat", "20", "--delay", "50", "5", "sleep", "1" }));
                 scrolled = openbox.screenshot();

@@ -16,6 +16,7 @@
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "testtime.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QJsonArray>
@@ -194,7 +195,7 @@ TEST(HuxPollLogRoad, TheServerListTheKolsManagerAndTheStorageViewKeepTheirPollsO
     archiveCall(desk.httpPort(), QStringLiteral("object.archive.local.status"), "ArchiveGetStatus", {}, &http);
     EXPECT_EQ(http, 200);
     QMap<QString, int> once;
-    for (QDeadlineTimer written(10000); !written.hasExpired();) {
+    for (QDeadlineTimer written = hux_test::scaledDeadline(10000); !written.hasExpired();) {
         once = successes(log, asked);
         if (once.value("KolsGetServerStates2") > 0 && once.value("ArchiveGetStatus") > 0)
             break;
@@ -285,7 +286,7 @@ TEST(HuxPollLogRoad, TheLocalRecordingStatusPanelItemKeepsItsPollsOutOfTheLog)
     archiveCall(port, status, "ArchiveGetStatus", {}, &http);
     EXPECT_EQ(http, 200);
     QMap<QString, int> once;
-    for (QDeadlineTimer written(10000); !written.hasExpired() && once.value("ArchiveGetStatus") == 0;) {
+    for (QDeadlineTimer written = hux_test::scaledDeadline(10000); !written.hasExpired() && once.value("ArchiveGetStatus") == 0;) {
         once = successes(log, asked);
         QThread::msleep(200);
     }

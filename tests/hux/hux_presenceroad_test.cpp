@@ -10,6 +10,7 @@
 #include "huxtestkit.h"
 
 #include "huxcolourdesk.h"
+#include "testtime.h"
 
 #include <QtCore/QElapsedTimer>
 
@@ -132,7 +133,7 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
     ASSERT_TRUE(hux.start({ "-s", "1" }, huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << hux.texts().join("\n").toStdString();
-    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Depot"), QDeadlineTimer(40000)))
+    ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Depot"), hux_test::scaledDeadline(40000)))
         << hux.texts().join('\n').toStdString();
     ASSERT_NE(waitForEventLogin(fake, 30000), 0) << hux.texts().join('\n').toStdString();
     int main = 0;

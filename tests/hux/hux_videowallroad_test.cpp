@@ -22,6 +22,7 @@
 #include "qnetworkscheduler.h"
 #include "qnetworksocketfactory.h"
 #include "testmessages.h"
+#include "testtime.h"
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -303,7 +304,7 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
             apiStatusOnceUp(QStringLiteral("127.0.0.1"), api, QStringLiteral("object.api"), "GuiSetLayoutEx",
                 QJsonDocument(QJsonObject { { "monitor", 1 }, { "layout", layout } })
                     .toJson(QJsonDocument::Compact),
-                &answer, QDeadlineTimer(60000)),
+                &answer, hux_test::scaledDeadline(60000)),
             200)
             << answer.constData() << controller.runTexts().join("\n").toStdString();
         QImage shot;

@@ -14,6 +14,7 @@
 // one view's tile says that its video is late until the hold ends.
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
+#include "testtime.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QJsonArray>
@@ -88,7 +89,7 @@ protected:
         ASSERT_TRUE(hux->waitFor("> load")) << hux->texts().join("\n").toStdString();
         // The API answers once the program has loaded its plugins.
         ASSERT_EQ(apiStatusOnceUp(QStringLiteral("127.0.0.1"), desk.httpPort(), QStringLiteral("object.api"),
-                      QStringLiteral("GuiGetCameraList"), "{}", nullptr, QDeadlineTimer(60000)),
+                      QStringLiteral("GuiGetCameraList"), "{}", nullptr, hux_test::scaledDeadline(60000)),
             200);
     }
     QString holdFile() const { return desk.folder() + QStringLiteral("/hold-video-thread"); }

@@ -18,6 +18,7 @@
 #include "scheduler/qschedulerbuiltinitems.h"
 #include "scheduler/qscheduleritemfactory.h"
 #include "scheduler/qschedulermessages.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ const QString kCamera = QStringLiteral("video..live..0..hux..1");
 // Waits for a condition that another thread makes true; false when the deadline passes first.
 bool waitUntil(const std::function<bool()>& condition, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
