@@ -1,8 +1,11 @@
 // The media file reader over arbitrary bytes in a memfd: header, list chain, segments, chunk
-// tables, key lists, records (their payloads also where they were read ahead) and extra data;
-// then the multi-channel reader over the same bytes.
+// tables, key lists, records (their payloads also where they were read ahead) and extra data, a
+// file's cut and its stretches of time; then the multi-channel reader over the same bytes. The file
+// is left alone an hour back, so that a segment never closed is looked at for a cut too.
 #include <cstdint>
+#include <ctime>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,6 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int fd = memfd_create("vsd", 0);
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
         return 0;
+    const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    futimens(fd, hourAgo);
     {
         CArchMediaReader r(1);
         if (r.OpenDescriptor(fd)) {
@@ -46,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             r.ReadActivity(first, act);
             if (act.size() > size_t(ActivityMapCapacity))
                 __builtin_trap();
+            int64_t lastWhole = 0;
+            r.CutShort(lastWhole);
+            r.KeyTimesRunOn();
+            std::vector<CArchMediaReader::Run> runs;
+            r.ReadRuns(runs, size > 1 && (data[1] & 1));
+            if (runs.size() > CArchMediaReader::MaxRuns)
+                __builtin_trap();
+            for (const CArchMediaReader::Run& run : runs)
+                if (run.from > run.to)
+                    __builtin_trap();
             CArchMediaFileReader& dir = r.FileReader();
             if (dir.SetCurrSegment(0)) {
                 std::vector<uint8_t> raw;

@@ -41,6 +41,12 @@ bool readAt(archiveos::Handle* h, int64_t offset, void* out, int64_t n)
     return true;
 }
 
+// t - d, or the least time where that would pass it (a damaged header's time).
+int64_t before(int64_t t, int64_t d)
+{
+    return t < INT64_MIN + d ? INT64_MIN : t - d;
+}
+
 } // namespace
 
 namespace {
@@ -867,7 +873,7 @@ bool CArchMediaReader::ReadRuns(std::vector<Run>& runs, bool startsLater)
     if (startsLater)
         pass.StartLater();
     const int32_t saved = m_dir.CurrentIndex();
-    const int64_t floor = m_dir.Header().beginTime - CArchLocation::PutBackMost;
+    const int64_t floor = before(m_dir.Header().beginTime, CArchLocation::PutBackMost);
     for (int32_t i = 0; i < m_dir.SegmentCount(); ++i) {
         CArchMediaFileReaderChunkSD sd;
         if (!m_dir.SetCurrSegment(i) || !m_dir.FindChunk(ChunkSD, sd))
@@ -897,7 +903,7 @@ bool CArchMediaReader::recordActivity(CArchActivityMap& map, CArchActivityMap* l
     CArchMediaFileReaderChunkSD sd;
     if (!m_dir.FindChunk(ChunkSD, sd))
         return false;
-    const int64_t begin = m_dir.Header().beginTime - (pass ? CArchLocation::PutBackMost : 0);
+    const int64_t begin = before(m_dir.Header().beginTime, pass ? CArchLocation::PutBackMost : 0);
     forEachRecord(sd, begin, [&](const RecordHeader& h) {
         int64_t firstUtc = 0, laterUtc = 0;
         if (pass && pass->Classify(h.time, firstUtc, laterUtc) == CArchPassTracker::WentBack) {
