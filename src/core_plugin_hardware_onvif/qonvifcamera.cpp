@@ -7,6 +7,7 @@
 #include "interfaces/ifsettings.h"
 #include "qassert.h"
 #include "qbinio.h"
+#include "qboundedhttpreply.h"
 #include "qonvifdeviceevents.h"
 #include "qonvifdeviceio.h"
 #include "qonvifmediachannels.h"
@@ -284,7 +285,7 @@ void QOnvifCamera::changeAddress(const QString& address, std::function<void(bool
     m_addressDone = std::move(done);
     if (m_addressManager)
         m_addressManager->deleteLater();
-    m_addressManager = new QNetworkAccessManager(this);
+    m_addressManager = new QBoundedNetworkAccess(this);
     QNetworkRequest request(m_networkUrl);
     const QByteArray body = creator().setNetworkInterfaces(address, m_interfaceToken);
     request.setRawHeader("Content-Length", QByteArray::number(body.size()));

@@ -2,6 +2,7 @@
 
 #include "ifapplog.h"
 #include "qassert.h"
+#include "qboundedhttpreply.h"
 #include "qnetworkreadbound.h"
 #include "qonvifmessageparser.h"
 
@@ -69,7 +70,8 @@ void QOnvifService::connectService()
 {
     if (m_networkManager)
         m_networkManager->deleteLater();
-    m_networkManager = new QNetworkAccessManager(this);
+    // Qt's own HTTP reads a head without end on its network thread, past any abort.
+    m_networkManager = new QBoundedNetworkAccess(this);
     connect(m_networkManager, &QNetworkAccessManager::finished, this, &QOnvifService::networkReplyFinished);
     if (m_options.httpAuthentication)
         connect(m_networkManager, &QNetworkAccessManager::authenticationRequired, this,

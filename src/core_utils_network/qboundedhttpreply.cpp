@@ -3,6 +3,9 @@
 #include "qhttpanswerreader.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QHash>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QTimer>
 #include <QtNetwork/QAuthenticator>
 #include <QtNetwork/QSslSocket>
@@ -161,9 +164,7 @@ void QBoundedHttpReply::send()
         return;
     const QUrl target = url();
     const QNetworkRequest& asked = request();
-    QByteArray path = target.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (!path.startsWith('/'))
-        path.prepend('/');
+    const QByteArray path = this->target();
     QByteArray host = target.host(QUrl::FullyEncoded).toUtf8();
     if (host.contains(':'))
         host = '[' + host + ']';
@@ -183,6 +184,14 @@ void QBoundedHttpReply::send()
         head += "Authorization: " + m_authorization + "\r\n";
     m_socket->write(head + "\r\n" + m_body);
     emit uploadProgress(m_body.size(), m_body.size());
+}
+
+QByteArray QBoundedHttpReply::target() const
+{
+    QByteArray path = url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (!path.startsWith('/'))
+        path.prepend('/');
+    return path;
 }
 
 qint64 QBoundedHttpReply::room() const { return qMax<qint64>(0, m_readBufferSize - m_buffer.size()); }
@@ -285,32 +294,122 @@ bool QBoundedHttpReply::takeHead()
     return true;
 }
 
+namespace {
+
+// A challenge's scheme (lower case) and its parameters (names lower case, values unquoted).
+struct BoundedChallenge
+{
+    QByteArray scheme;
+    QHash<QByteArray, QByteArray> parameters;
+};
+
+BoundedChallenge parseChallenge(const QByteArray& header)
+{
+    BoundedChallenge challenge;
+    const QByteArray text = header.trimmed();
+    int at = text.indexOf(' ');
+    challenge.scheme = (at < 0 ? text : text.left(at)).toLower();
+    if (at < 0)
+        return challenge;
+    const int size = text.size();
+    while (at < size) {
+        while (at < size && (text[at] == ' ' || text[at] == ','))
+            ++at;
+        const int equals = text.indexOf('=', at);
+        if (equals < 0)
+            break;
+        const QByteArray name = text.mid(at, equals - at).trimmed().toLower();
+        at = equals + 1;
+        QByteArray value;
+        if (at < size && text[at] == '"') {
+            for (++at; at < size && text[at] != '"'; ++at) {
+                if (text[at] == '\\' && at + 1 < size)
+                    ++at;
+                value += text[at];
+            }
+            ++at;
+        } else {
+            const int comma = text.indexOf(',', at);
+            value = text.mid(at, comma < 0 ? -1 : comma - at).trimmed();
+            at = comma < 0 ? size : comma;
+        }
+        challenge.parameters.insert(name, value);
+    }
+    return challenge;
+}
+
+QByteArray md5Hex(const QByteArray& text) { return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex(); }
+
+QByteArray quoted(const QByteArray& value)
+{
+    QByteArray escaped = value;
+    escaped.replace('\\', "\\\\").replace('"', "\\\"");
+    return '"' + escaped + '"';
+}
+
+} // namespace
+
+QByteArray QBoundedHttpReply::digest(const QHash<QByteArray, QByteArray>& challenge) const
+{
+    const QByteArray user = m_credentials.first.toUtf8();
+    const QByteArray realm = challenge.value("realm");
+    const QByteArray nonce = challenge.value("nonce");
+    const QByteArray algorithm = challenge.value("algorithm", "MD5");
+    const QByteArray cnonce = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray count = "00000001";
+    QByteArray ha1 = md5Hex(user + ':' + realm + ':' + m_credentials.second.toUtf8());
+    if (algorithm.compare("MD5-sess", Qt::CaseInsensitive) == 0)
+        ha1 = md5Hex(ha1 + ':' + nonce + ':' + cnonce);
+    const QByteArray uri = target();
+    const QByteArray ha2 = md5Hex(m_verb + ':' + uri);
+    const bool qop = challenge.value("qop").toLower().split(',').contains("auth");
+    const QByteArray response = qop ? md5Hex(ha1 + ':' + nonce + ':' + count + ':' + cnonce + ":auth:" + ha2)
+                                    : md5Hex(ha1 + ':' + nonce + ':' + ha2);
+    QByteArray header = "Digest username=" + quoted(user) + ", realm=" + quoted(realm) + ", nonce=" + quoted(nonce)
+        + ", uri=" + quoted(uri) + ", response=" + quoted(response) + ", algorithm=" + algorithm;
+    if (challenge.contains("opaque"))
+        header += ", opaque=" + quoted(challenge.value("opaque"));
+    if (qop)
+        header += ", qop=auth, nc=" + count + ", cnonce=" + quoted(cnonce);
+    return header;
+}
+
 bool QBoundedHttpReply::authorize()
 {
     if (!m_manager || m_authorizations >= MaxAuthorizations)
         return false;
-    bool basic = false;
-    for (const auto& header : m_reader->headers())
-        if (header.first.compare("WWW-Authenticate", Qt::CaseInsensitive) == 0
-            && header.second.trimmed().toLower().startsWith("basic"))
-            basic = true;
-    if (!basic)
+    // Digest over Basic when both are offered, as Qt chooses.
+    BoundedChallenge chosen;
+    for (const auto& header : m_reader->headers()) {
+        if (header.first.compare("WWW-Authenticate", Qt::CaseInsensitive) != 0)
+            continue;
+        const BoundedChallenge challenge = parseChallenge(header.second);
+        const bool digest = challenge.scheme == "digest" && challenge.parameters.contains("nonce")
+            && QByteArrayList { "md5", "md5-sess" }.contains(challenge.parameters.value("algorithm", "MD5").toLower());
+        if (digest || (challenge.scheme == "basic" && chosen.scheme.isEmpty()))
+            chosen = challenge;
+    }
+    if (chosen.scheme.isEmpty())
         return false;
-    const QPointer<QBoundedHttpReply> alive(this);
-    QAuthenticator authenticator;
-    emit m_manager->authenticationRequired(this, &authenticator);
-    if (!alive)
-        return true;
-    if (m_ended)
-        return true;
-    const QPair<QString, QString> credentials(authenticator.user(), authenticator.password());
-    // As Qt does: nothing given, or what was just refused, ends the request with the refusal.
-    if (authenticator.isNull() || (credentials.first.isEmpty() && credentials.second.isEmpty())
-        || (m_authorizations > 0 && credentials == m_credentials))
-        return false;
-    m_credentials = credentials;
+    // A nonce gone stale is answered again with the credentials just taken, without asking (as Qt
+    // does); any other challenge asks the manager's owner.
+    const bool stale = chosen.scheme == "digest" && m_authorizations > 0
+        && chosen.parameters.value("stale").toLower() == "true";
+    if (!stale) {
+        const QPointer<QBoundedHttpReply> alive(this);
+        QAuthenticator authenticator;
+        emit m_manager->authenticationRequired(this, &authenticator);
+        if (!alive || m_ended)
+            return true;
+        // Nothing given ends the request with the refusal.
+        if (authenticator.isNull() || (authenticator.user().isEmpty() && authenticator.password().isEmpty()))
+            return false;
+        m_credentials = qMakePair(authenticator.user(), authenticator.password());
+    }
     ++m_authorizations;
-    m_authorization = "Basic " + (credentials.first + QLatin1Char(':') + credentials.second).toUtf8().toBase64();
+    m_authorization = chosen.scheme == "digest"
+        ? digest(chosen.parameters)
+        : "Basic " + (m_credentials.first + QLatin1Char(':') + m_credentials.second).toUtf8().toBase64();
     dropSocket();
     m_reader = std::make_unique<QHttpAnswerReader>();
     m_buffer.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QPair>
 #include <QtCore/QPointer>
 #include <QtNetwork/QNetworkAccessManager>
@@ -18,8 +19,10 @@ class QTimer;
 // sending faster than the reader reads waits in its socket. The reader reads as the body arrives.
 // abort() ends it at once, between any two reads. A time-out given is the request's total time,
 // however slowly its bytes come. A body is asked for unpacked ("identity") and never inflated.
-// A 401 is answered through the manager's authenticationRequired (Basic), again only with other
-// credentials. Errors and their texts are those of Qt's own HTTP replies where Qt has them.
+// A 401 is answered (Digest MD5 or Basic) with the credentials the manager's authenticationRequired
+// gives, as long as it gives some, MaxAuthorizations times at the most; a Digest nonce gone stale is
+// answered again without asking, as Qt does. Errors and their texts are those of Qt's own HTTP
+// replies where Qt has them.
 class QBoundedHttpReply : public QNetworkReply
 {
     Q_OBJECT
@@ -57,6 +60,8 @@ private:
     // The head is in: false when the request goes again with credentials instead.
     bool takeHead();
     bool authorize();
+    QByteArray digest(const QHash<QByteArray, QByteArray>& challenge) const;
+    QByteArray target() const;
     void socketFailed();
     void fail(NetworkError code, const QString& text);
     void complete();
@@ -80,6 +85,7 @@ private:
     bool m_ignoreAllSslErrors = false;
     QList<QSslError> m_ignoredSslErrors;
     QByteArray m_authorization;
+    // The credentials last given.
     QPair<QString, QString> m_credentials;
     int m_authorizations = 0;
 };

@@ -146,9 +146,8 @@ WirebenchReply::Received QWirebenchConnection::post(
         received.expected = length.toLongLong();
     if (received.stopped && received.expected > received.size)
         received.size = received.expected;
-    // Qt ends a reply itself once the same credentials were refused again, before the third offer:
-    // a refused login is reported here, as the offers would have ended. The reading's own end at
-    // its bound is said by the reply box.
+    // A refused login is reported here, once. The reading's own end at its bound is said by the
+    // reply box.
     if (reply->error() == QNetworkReply::AuthenticationRequiredError && reply->property("retryCount").toInt() > 0)
         m_fail(QStringLiteral("authorization failed !"));
     else if (reply->error() != QNetworkReply::NoError && !received.stopped)
@@ -162,12 +161,12 @@ void QWirebenchConnection::authenticationRequired(QNetworkReply* reply, QAuthent
 {
     if (!reply || !authenticator)
         return;
+    // The login once a request: a server that refused it refuses it again, and each refusal counts
+    // towards its login throttle. The refusal is said once the reply ends.
     const int retry = reply->property("retryCount").toInt();
-    if (retry < AuthenticationOffers) {
-        authenticator->setUser(m_form.loginLineEdit->text());
-        authenticator->setPassword(m_form.passwordLineEdit->text());
-        reply->setProperty("retryCount", retry + 1);
+    if (retry >= AuthenticationOffers)
         return;
-    }
-    m_fail(QStringLiteral("authorization failed !"));
+    authenticator->setUser(m_form.loginLineEdit->text());
+    authenticator->setPassword(m_form.passwordLineEdit->text());
+    reply->setProperty("retryCount", retry + 1);
 }

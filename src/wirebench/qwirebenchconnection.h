@@ -16,13 +16,13 @@ struct QWirebenchForm;
 
 // Wirebench's HTTP side: requests to the host and port of the connection row, over https when its
 // box is on, waited for under a busy dialog whose Cancel aborts them, and the login offered to the
-// server a few times at the most.
+// server once a request.
 class QWirebenchConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int AuthenticationOffers = 3;
+    static constexpr int AuthenticationOffers = 1;
 
     // window: the busy dialog's parent and the connection's owner; fail shows a failure to the user.
     QWirebenchConnection(const QWirebenchForm& form, QWidget* window, std::function<void(const QString&)> fail);
