@@ -34,7 +34,7 @@ public:
     void setValues(const QVariantHash& values) override { m_values = values; }
     QVariantHash values() const override { return m_values; }
     void remove(const QString& key) override { m_values.remove(key); }
-    void sync() override { }
+    bool sync() override { return true; }
 
     QVariantHash m_values;
 
@@ -55,7 +55,7 @@ public:
         void setValues(const QVariantHash& values) override { m_values = values; }
         QVariantHash values() const override { return m_values; }
         void remove(const QString& key) override { m_values.remove(key); }
-        void sync() override { }
+        bool sync() override { return true; }
         QVariantHash m_values;
     } m_sub;
 };
