@@ -1,22 +1,11 @@
 #include "httpclientlog.h"
 
+#include "httploginthrottle.h"
 #include "ifapplog.h"
 
-#include <QtCore/QElapsedTimer>
-
 HttpClientLog::HttpClientLog(Clock clock)
-    : m_clock(std::move(clock))
+    : m_clock(clock ? std::move(clock) : Clock(&HttpLoginThrottle::steadyMsec))
 {
-    if (!m_clock) {
-        m_clock = [] {
-            static const QElapsedTimer started = [] {
-                QElapsedTimer timer;
-                timer.start();
-                return timer;
-            }();
-            return started.elapsed();
-        };
-    }
 }
 
 void HttpClientLog::info(HttpClientLog* count, IfAppLog* log, const QString& client, const QString& text,

@@ -7,18 +7,18 @@
 #include <vector>
 
 HttpLoginThrottle::HttpLoginThrottle(Clock clock)
-    : m_clock(std::move(clock))
+    : m_clock(clock ? std::move(clock) : Clock(&HttpLoginThrottle::steadyMsec))
 {
-    if (!m_clock) {
-        m_clock = [] {
-            static const QElapsedTimer started = [] {
-                QElapsedTimer timer;
-                timer.start();
-                return timer;
-            }();
-            return started.elapsed();
-        };
-    }
+}
+
+qint64 HttpLoginThrottle::steadyMsec()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
 }
 
 QString HttpLoginThrottle::key(const QString& address, const QString& login)

@@ -25,6 +25,8 @@ public:
 
     // Without a clock the steady clock of the process.
     explicit HttpLoginThrottle(Clock clock = Clock());
+    // Milliseconds since the process first asked (the server's counts without a clock of their own).
+    static qint64 steadyMsec();
 
     // Milliseconds the pair must still wait before its credentials are checked again; 0 when they may
     // be checked now.

@@ -34,7 +34,7 @@ public:
 
     // One entry per call: line breaks at the text's ends are dropped (a text of line breaks only
     // writes nothing), and every control character left in the text, the source or the category
-    // is escaped (QStringHelpers::escapedControls).
+    // is escaped (QStringHelpers::escapedControls); the file and the echo get the entry in UTF-8.
     void write(const QString& text, const QString& source, const QString& category);
     // Appends the kept lines numbered from on (every line ever written has a running number from 0)
     // and returns the number of the next line to come.
