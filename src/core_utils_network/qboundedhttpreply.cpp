@@ -465,15 +465,7 @@ void QBoundedHttpReply::fail(NetworkError code, const QString& text)
     if (m_ended)
         return;
     end();
-    setError(code, text);
-    const QPointer<QBoundedHttpReply> alive(this);
-    emit errorOccurred(code);
-    if (!alive)
-        return;
-    emit readChannelFinished();
-    if (!alive)
-        return;
-    emit finished();
+    finishWith(code, text);
 }
 
 void QBoundedHttpReply::complete()
@@ -482,15 +474,23 @@ void QBoundedHttpReply::complete()
         return;
     const int status = attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     end();
+    if (status < 400) {
+        finishWith(NoError, QString());
+        return;
+    }
+    // Qt words a refused challenge so, any other error status by its reason.
+    finishWith(statusError(status),
+        status == 401 && hasRawHeader("WWW-Authenticate")
+            ? replyText("Host requires authentication")
+            : replyText("Error transferring %1 - server replied: %2")
+                  .arg(url().toString(), attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+}
+
+void QBoundedHttpReply::finishWith(NetworkError code, const QString& text)
+{
     const QPointer<QBoundedHttpReply> alive(this);
-    if (status >= 400) {
-        const QNetworkReply::NetworkError code = statusError(status);
-        // Qt words a refused challenge so, any other error status by its reason.
-        setError(code,
-            status == 401 && hasRawHeader("WWW-Authenticate")
-                ? replyText("Host requires authentication")
-                : replyText("Error transferring %1 - server replied: %2")
-                      .arg(url().toString(), attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString()));
+    if (code != NoError) {
+        setError(code, text);
         emit errorOccurred(code);
         if (!alive)
             return;

@@ -65,6 +65,8 @@ private:
     void socketFailed();
     void fail(NetworkError code, const QString& text);
     void complete();
+    // The end's signals, after end().
+    void finishWith(NetworkError code, const QString& text);
     void end();
     void dropSocket();
     qint64 room() const;

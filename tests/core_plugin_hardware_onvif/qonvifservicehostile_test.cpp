@@ -108,33 +108,24 @@ protected:
 
 TEST_P(OnvifServiceHostile, BoundedLoggedEndedAndTheNextRequestAnswered)
 {
-    const OnvifHostileExpected* expected = nullptr;
-    for (const OnvifHostileExpected& e : kOnvifHostileExpected)
-        if (e.answer == GetParam().answer)
-            expected = &e;
+    const OnvifHostileExpected* expected = hostilehttp::rowOf(kOnvifHostileExpected, GetParam().answer);
     ASSERT_TRUE(expected);
-    hostilehttp::gzipBomb();
     hostilehttp::Server server(
         GetParam().answer, [](const std::string& request) { return request.find("/hostile") != std::string::npos; },
         [](const std::string&) { return hostilehttp::Server::ok("application/soap+xml; charset=utf-8", kOnvifSystemLogAnswer); });
     ASSERT_NE(server.port(), 0);
     const QString hostile = QStringLiteral("http://127.0.0.1:%1/hostile").arg(server.port());
 
-    const qint64 start = hostilehttp::heapInUse();
-    qint64 peak = start;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = qMax(peak, hostilehttp::heapInUse()); });
-    sampler.start(5);
+    hostilehttp::HeapGrowth growth;
     m_context->call([&] { m_service->postRequest(m_service->creator().getSystemLog(QStringLiteral("System")), hostile, 1); });
-    const auto overgrown = [&] { return peak - start > 64 * kOnvifMiB; };
+    const auto overgrown = [&] { return growth.bytes() > 64 * kOnvifMiB; };
     for (QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
          m_service->handled < 1 && !overgrown() && !deadline.hasExpired();)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    sampler.stop();
-    ASSERT_FALSE(overgrown()) << "the heap grew by " << (peak - start) / kOnvifMiB << " MiB";
+    growth.stop();
+    ASSERT_FALSE(overgrown()) << "the heap grew by " << growth.bytes() / kOnvifMiB << " MiB";
     ASSERT_EQ(m_service->handled, 1) << "the request never ended";
-    const qint64 growth = qMax(peak, hostilehttp::heapInUse()) - start;
-    EXPECT_LT(growth, 48 * kOnvifMiB) << "the heap grew by " << growth / kOnvifMiB << " MiB";
+    EXPECT_LT(growth.bytes(), 48 * kOnvifMiB) << "the heap grew by " << growth.bytes() / kOnvifMiB << " MiB";
     EXPECT_EQ(m_service->lastFailed, expected->failed);
     const QString logged = QString::fromLatin1(expected->logged).arg(hostile);
     EXPECT_TRUE(logText().contains(logged)) << logText().toStdString();

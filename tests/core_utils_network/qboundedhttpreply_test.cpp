@@ -65,14 +65,6 @@ const Expected kExpected[] = {
         "The connection ended before the answer did" },
 };
 
-const Expected& expectedOf(hostilehttp::Answer answer)
-{
-    for (const Expected& e : kExpected)
-        if (e.answer == answer)
-            return e;
-    return kExpected[0];
-}
-
 class BoundedHttpHostile : public ::testing::TestWithParam<hostilehttp::Case>
 {
 };
@@ -81,8 +73,9 @@ class BoundedHttpHostile : public ::testing::TestWithParam<hostilehttp::Case>
 
 TEST_P(BoundedHttpHostile, BoundedSaidEndedAndTheNextRequestAnswered)
 {
-    const Expected& expected = expectedOf(GetParam().answer);
-    hostilehttp::gzipBomb();
+    const Expected* row = hostilehttp::rowOf(kExpected, GetParam().answer);
+    ASSERT_TRUE(row);
+    const Expected& expected = *row;
     hostilehttp::Server server(
         GetParam().answer, [](const std::string& request) { return request.find("/hostile") != std::string::npos; },
         [](const std::string&) { return hostilehttp::Server::ok("application/xml", "<ok/>"); });
@@ -94,11 +87,7 @@ TEST_P(BoundedHttpHostile, BoundedSaidEndedAndTheNextRequestAnswered)
         return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(QLatin1String(path)));
     };
 
-    const qint64 start = hostilehttp::heapInUse();
-    qint64 peak = start;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = qMax(peak, hostilehttp::heapInUse()); });
-    sampler.start(5);
+    hostilehttp::HeapGrowth growth;
     QElapsedTimer took;
     took.start();
     QNetworkReply* reply = network.get(QNetworkRequest(url("/hostile")));
@@ -113,12 +102,11 @@ TEST_P(BoundedHttpHostile, BoundedSaidEndedAndTheNextRequestAnswered)
             reply->abort();
     });
     // A heap past its bound ends the wait too.
-    const auto overgrown = [&] { return peak - start > 64 * kMiB; };
+    const auto overgrown = [&] { return growth.bytes() > 64 * kMiB; };
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished() || overgrown(); })) << "the reply never ended";
-    ASSERT_FALSE(overgrown()) << "the heap grew by " << (peak - start) / kMiB << " MiB";
-    sampler.stop();
-    const qint64 growth = qMax(peak, hostilehttp::heapInUse()) - start;
-    EXPECT_LT(growth, 16 * kMiB) << "the heap grew by " << growth / kMiB << " MiB";
+    ASSERT_FALSE(overgrown()) << "the heap grew by " << growth.bytes() / kMiB << " MiB";
+    growth.stop();
+    EXPECT_LT(growth.bytes(), 16 * kMiB) << "the heap grew by " << growth.bytes() / kMiB << " MiB";
     EXPECT_EQ(reply->error(), expected.error) << reply->errorString().toStdString();
     EXPECT_EQ(reply->errorString().toStdString().substr(0, std::strlen(expected.text)), expected.text)
         << reply->errorString().toStdString();

@@ -8,11 +8,14 @@
 
 #include "blockinghttpserver.h"
 
+#include <QtCore/QTimer>
+
 #include <poll.h>
 #include <zlib.h>
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -73,6 +76,40 @@ inline long long heapInUse()
 #endif
 }
 
+// The largest growth of the heap over its value at construction, sampled every 5 ms by a timer of
+// the loop the test turns, and at each look.
+class HeapGrowth
+{
+public:
+    HeapGrowth()
+        : m_start(heapInUse())
+        , m_peak(m_start)
+    {
+        QObject::connect(&m_sampler, &QTimer::timeout, [this] { sample(); });
+        m_sampler.start(5);
+    }
+    long long bytes()
+    {
+        sample();
+        return m_peak - m_start;
+    }
+    void stop() { m_sampler.stop(); }
+
+private:
+    void sample() { m_peak = std::max(m_peak, heapInUse()); }
+
+    QTimer m_sampler;
+    const long long m_start;
+    long long m_peak;
+};
+
+// A test's row of its expectations for an answer: the one whose answer it is, null without one.
+template <class Row, size_t N> const Row* rowOf(const Row (&rows)[N], Answer answer)
+{
+    const Row* found = std::find_if(rows, rows + N, [&](const Row& row) { return row.answer == answer; });
+    return found == rows + N ? nullptr : found;
+}
+
 // gzip of {"a":" + kBombBytes zeros + "}, made once.
 inline const std::string& gzipBomb()
 {
@@ -113,7 +150,7 @@ public:
     using Plain = std::function<std::string(const std::string& request)>;
 
     Server(Answer answer, std::function<bool(const std::string&)> hostile, Plain plain)
-        : m_answer(answer)
+        : m_answer(prepared(answer))
         , m_hostile(std::move(hostile))
         , m_plain(std::move(plain))
         , m_server([this](int fd, const std::string& request) {
@@ -150,6 +187,13 @@ public:
     std::atomic<int> hostileStarted { 0 };
 
 private:
+    // The bomb is packed before a test measures its heap, not while the client waits.
+    static Answer prepared(Answer answer)
+    {
+        if (answer == Answer::GzipBomb)
+            gzipBomb();
+        return answer;
+    }
     // True once the peer closed (or the test ends) within msec.
     bool peerGone(int fd, int msec)
     {

@@ -50,12 +50,8 @@ class ScanCmdManagerHostile : public ::testing::TestWithParam<hostilehttp::Case>
 
 TEST_P(ScanCmdManagerHostile, EachPostEndsWithinItsTimeAndTheNextScanGoesOut)
 {
-    const Expected* expected = nullptr;
-    for (const Expected& e : kExpected)
-        if (e.answer == GetParam().answer)
-            expected = &e;
+    const Expected* expected = hostilehttp::rowOf(kExpected, GetParam().answer);
     ASSERT_TRUE(expected);
-    hostilehttp::gzipBomb();
     hostilehttp::Server server(
         GetParam().answer,
         [](const std::string& request) { return request.find("<id>hostile</id>") != std::string::npos; },
@@ -68,26 +64,21 @@ TEST_P(ScanCmdManagerHostile, EachPostEndsWithinItsTimeAndTheNextScanGoesOut)
     QScanCmdManager manager;
     manager.setTransferTimeout(kTimeoutMsec);
 
-    const qint64 start = hostilehttp::heapInUse();
-    qint64 peak = start;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] { peak = qMax(peak, hostilehttp::heapInUse()); });
-    sampler.start(5);
+    hostilehttp::HeapGrowth growth;
     QElapsedTimer took;
     took.start();
     manager.send(QStringLiteral("hostile"));
     // The post is over once the server is done with its connection: the client closed it. A heap
     // past its bound ends the wait too (it grew by gigabytes in seconds).
-    const auto overgrown = [&] { return peak - start > 64 * kMiB; };
+    const auto overgrown = [&] { return growth.bytes() > 64 * kMiB; };
     ASSERT_TRUE(scannertest::waitFor([&] { return server.ended >= 1 || overgrown(); }, hux_test::scaledMsec(60000)))
         << "the post never ended";
-    ASSERT_FALSE(overgrown()) << "the heap grew by " << (peak - start) / kMiB << " MiB";
+    ASSERT_FALSE(overgrown()) << "the heap grew by " << growth.bytes() / kMiB << " MiB";
     const bool warns = std::strlen(expected->warning) > 0;
     if (warns)
         ASSERT_TRUE(scannertest::waitFor([&] { return !capture.texts().isEmpty(); }, hux_test::scaledMsec(30000)));
-    sampler.stop();
-    const qint64 growth = qMax(peak, hostilehttp::heapInUse()) - start;
-    EXPECT_LT(growth, 16 * kMiB) << "the heap grew by " << growth / kMiB << " MiB";
+    growth.stop();
+    EXPECT_LT(growth.bytes(), 16 * kMiB) << "the heap grew by " << growth.bytes() / kMiB << " MiB";
     EXPECT_LT(took.elapsed(), hux_test::scaledMsec(20000));
     if (warns)
         EXPECT_EQ(capture.texts(), QStringList { QString::fromLatin1(expected->warning) });

@@ -433,12 +433,8 @@ class WirebenchHostileTable : public WirebenchHostileServer, public ::testing::W
 // is answered.
 TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswered)
 {
-    const HostileExpected* expected = nullptr;
-    for (const HostileExpected& e : kHostileExpected)
-        if (e.answer == GetParam().answer)
-            expected = &e;
+    const HostileExpected* expected = hostilehttp::rowOf(kHostileExpected, GetParam().answer);
     ASSERT_TRUE(expected);
-    hostilehttp::gzipBomb();
     hostilehttp::Server server(
         GetParam().answer,
         [](const std::string& request) {
