@@ -49,7 +49,9 @@
 // average at both ends of a row into its load column. Each ends with the bench (its parent's death
 // signal) and after an hour at the latest. "stream=" names the mounts measured one after the other
 // (the view's rectangle is found on the screen on a ball stream, so one goes first; another stream
-// takes the rectangle found there for as many cameras); "screen=" both X servers' size (default
+// takes the rectangle found there for as many cameras; a run whose rectangle is not a view of the
+// cameras asked, or with no ball stream before, is refused, and so is a row's ratio where fewer ffplay
+// windows played than asked); "screen=" both X servers' size (default
 // 1920x1080); "hold=S" holds our display's video thread S seconds after each row of both sides (the
 // rest of the program runs on, as when that thread is late) and gives our memory before and after.
 // "profile=wizard" starts our program as on a first start and answers its first-run wizard with its
@@ -86,6 +88,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -505,16 +508,38 @@ public:
         // The first pictures decoded and on the screen, the areas faded in.
         spin(5000);
         *view = foundView(cameras);
-        return true;
+        return !view->isEmpty();
     }
     // The view's rectangle on the screen (of a layout, a tile), found on the bench's own stream; on
     // another stream the one found there for as many cameras (the same layout on the same screen),
-    // so that the bench's own stream goes first.
+    // so that the bench's own stream goes first. Null when none was found there, or when what was
+    // found is not the view asked (a ball-less stream's screen gives any dark run, e.g. 2x1080).
     QRect foundView(int cameras)
     {
-        if (darkStream() || !m_found.contains(cameras))
+        if (darkStream())
             m_found[cameras] = viewRect(screenshot(m_hux->display()));
-        return m_found.value(cameras);
+        const QRect found = m_found.value(cameras);
+        if (!fitsLayout(found, cameras)) {
+            fprintf(stderr, "refused: the view found for %s is %dx%d, not a view of %d camera(s) on %s%s\n",
+                qPrintable(m_mount), found.width(), found.height(), cameras, qPrintable(m_screen),
+                darkStream() ? "" : " (a ball stream, e.g. bench1080, goes before it in stream=)");
+            return QRect();
+        }
+        return found;
+    }
+    // A view of one camera takes at least half of the screen's each side; a 2x2's tile between a
+    // quarter and a half of them.
+    bool fitsLayout(const QRect& view, int cameras) const
+    {
+        const QStringList sides = m_screen.split(QLatin1Char('x'));
+        const int w = sides.value(0).toInt(), h = sides.value(1).toInt();
+        if (view.isEmpty() || w <= 0 || h <= 0 || !QRect(0, 0, w, h).contains(view))
+            return false;
+        const auto within = [](int side, int of, int lowDivisor, int highDivisor) {
+            return side * lowDivisor >= of && side * highDivisor <= of;
+        };
+        return cameras == 1 ? within(view.width(), w, 2, 1) && within(view.height(), h, 2, 1)
+                            : within(view.width(), w, 4, 2) && within(view.height(), h, 4, 2);
     }
     // The program with the fake recording server's four cameras in its 2x2 layout, each live
     // session that asks for video fed the clip as the camera's H.264 frames; the view's rectangle
@@ -563,7 +588,7 @@ public:
         // The first pictures decoded and on the screen, the areas faded in.
         spin(5000);
         *view = foundView(4);
-        return true;
+        return !view->isEmpty();
     }
     int fedCameras() const { return m_fedCameras.size(); }
     bool asksForVideo(int socket) const
@@ -756,6 +781,11 @@ public:
         spin(10000);
         return side;
     }
+    int ffplayPlaying() const
+    {
+        return int(std::count_if(m_players.cbegin(), m_players.cend(),
+            [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::Running; }));
+    }
     void stopFfplay()
     {
         for (auto& p : m_players) {
@@ -878,8 +908,12 @@ int main(int argc, char** argv)
     const auto both = [&](const char* name, int views, const QSize& size, const QString& sizeText) {
         const Side theirs = bench.startFfplay(views, size);
         const std::vector<Figures> f = measure({ bench.ours(views), theirs }, seconds);
+        // Each window asked still playing: a player that ended leaves fewer pictures than counted for.
+        const int playing = bench.ffplayPlaying();
         bench.stopFfplay();
-        row(name, "ours", f[0], sizeText, ratio(f[0], f[1]));
+        row(name, "ours", f[0], sizeText,
+            playing == views ? ratio(f[0], f[1])
+                             : QStringLiteral("refused: %1 of %2 ffplay windows played").arg(playing).arg(views));
         row(name, views == 1 ? "ffplay, one window" : "ffplay, four windows", f[1], sizeText);
         ok = ok && f[0].ok && f[1].ok;
         if (hold > 0) {
