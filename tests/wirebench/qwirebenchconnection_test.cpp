@@ -399,6 +399,9 @@ namespace {
 struct HostileExpected
 {
     hostilehttp::Answer answer;
+    // The start of the first box of the schema's reading; none where the reading ended well (this
+    // window's engine has no device model to load a schema into).
+    const char* schemaBox;
     // The command's box, empty for none; its code; the start of what the reply box shows.
     const char* box;
     const char* code;
@@ -409,15 +412,16 @@ struct HostileExpected
 };
 
 const HostileExpected kHostileExpected[] = {
-    { hostilehttp::Answer::EndlessBody, "", "200", "The reply is larger than 16777216 bytes, the most that is read.", "" },
-    { hostilehttp::Answer::EndlessHeaders, "The status line and headers are longer than 65536 bytes", "0", "",
+    { hostilehttp::Answer::EndlessBody, "", "", "200", "The reply is larger than 16777216 bytes, the most that is read.", "" },
+    { hostilehttp::Answer::EndlessHeaders, "The status line and headers are longer than 65536 bytes", "The status line and headers are longer than 65536 bytes", "0", "",
         "0 The status line and headers are longer than 65536 bytes" },
-    { hostilehttp::Answer::EndlessHeaderLine, "The status line and headers are longer than 65536 bytes", "0", "",
+    { hostilehttp::Answer::EndlessHeaderLine, "The status line and headers are longer than 65536 bytes", "The status line and headers are longer than 65536 bytes", "0", "",
         "0 The status line and headers are longer than 65536 bytes" },
-    { hostilehttp::Answer::GzipBomb, "", "200", "The reply of %1 bytes is not JSON", "200 OK" },
-    { hostilehttp::Answer::SlowDrip, "Operation canceled", "0", "", "" },
-    { hostilehttp::Answer::SlowBody, "Operation canceled", "200", "", "" },
-    { hostilehttp::Answer::CutAnswer, "The connection ended before the answer did", "200",
+    { hostilehttp::Answer::GzipBomb, "", "", "200", "The reply of %1 bytes is not JSON", "200 OK" },
+    { hostilehttp::Answer::SlowDrip, "Operation canceled", "Operation canceled", "0", "", "" },
+    { hostilehttp::Answer::SlowBody, "Operation canceled", "Operation canceled", "200", "", "" },
+    { hostilehttp::Answer::CutAnswer, "The connection ended before the answer did",
+        "The connection ended before the answer did", "200",
         "The reply was cut short: 11 of its 100 bytes arrived. Its start:\n{\"a\": [1, 2",
         "200 OK (The connection ended before the answer did)" },
 };
@@ -428,7 +432,8 @@ class WirebenchHostileTable : public WirebenchHostileServer, public ::testing::W
 
 } // namespace
 
-// Every reader of the window against the table: a command's reply and the notification stream. The
+// Every reader of the window against the table: the schema, a command's reply and the notification
+// stream. The
 // heap stays bounded, each end is said (or is the busy dialog's Cancel), and a Connect afterwards
 // is answered.
 TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswered)
@@ -438,7 +443,8 @@ TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswer
     hostilehttp::Server server(
         GetParam().answer,
         [](const std::string& request) {
-            return request.find("/api/TestPing") != std::string::npos || request.find("/api/monitor") != std::string::npos;
+            return request.find("/api/TestPing") != std::string::npos || request.find("/api/monitor") != std::string::npos
+                || request.find("/api/schema") != std::string::npos;
         },
         [](const std::string& request) {
             return hostilehttp::Server::ok("application/xml", request.find("/api/deviceList") != std::string::npos ? kDevices : "<ok/>");
@@ -450,7 +456,6 @@ TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswer
     w.form().jsonCheckBox->setChecked(true);
     w.form().cmdUriLineEdit->setText(QStringLiteral("/api/TestPing?device=hux&object=object.test"));
     w.form().msgUriLineEdit->setText(QStringLiteral("/api/monitor?device=hux&object=object.test"));
-    w.boxes.clear();
     // The drip is cancelled once it has begun; anything else that never ends, at the test's bound.
     QTimer cancel;
     const int startedBefore = server.hostileStarted;
@@ -466,6 +471,16 @@ TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswer
                 button->click();
     });
     cancel.start(20);
+    w.boxes.clear();
+    const qint64 schemaGrowth = heapGrowthDuring([&] { w.form().deviceComboBox->setSelectedObject(QStringLiteral("hux")); });
+    EXPECT_LT(schemaGrowth, 64 * kMiB) << "the heap grew by " << schemaGrowth / kMiB << " MiB";
+    if (*expected->schemaBox) {
+        ASSERT_FALSE(w.boxes.isEmpty());
+        EXPECT_TRUE(w.boxes[0].text.startsWith(QString::fromLatin1(expected->schemaBox))) << w.texts().join('|').toStdString();
+    } else {
+        EXPECT_TRUE(w.boxes.isEmpty()) << w.texts().join('|').toStdString();
+    }
+    w.boxes.clear();
     const qint64 growth = heapGrowthDuring([&] { w.form().sendCmdPushButton->click(); });
     cancel.stop();
     EXPECT_LT(growth, 64 * kMiB) << "the heap grew by " << growth / kMiB << " MiB";
@@ -483,7 +498,7 @@ TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswer
         if (*expected->streamStatus)
             ASSERT_TRUE(waitFor([&] { return !w.form().msgStatusLineEdit->text().isEmpty(); })) << "the stream never ended";
         else
-            ASSERT_TRUE(waitFor([&] { return server.hostileStarted > startedBefore + 1; }));
+            ASSERT_TRUE(waitFor([&] { return server.hostileStarted > startedBefore + 2; }));
     });
     EXPECT_LT(streamGrowth, 64 * kMiB) << "the heap grew by " << streamGrowth / kMiB << " MiB";
     EXPECT_EQ(w.form().msgStatusLineEdit->text(), QString::fromLatin1(expected->streamStatus));
