@@ -8,6 +8,7 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
 
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
@@ -182,6 +183,30 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
 // stops answering the archive (the export's seek and reads go unanswered). SIGTERM ends the program
 // within the close's bound, with 0 and no crash report: the dialog sends one cancel and does not wait
 // for an answer beyond its bound.
+namespace {
+
+// The recorded camera made current by a click on its cell, then the archive cursor's menu's export
+// dialog opened and its OK taken with Return.
+void startAnExport(ColourDesk& desk, const QString& display, WindowManagerProcess& openbox)
+{
+    const QString title = QStringLiteral("Export video file");
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        opened = hand::click(display, kRecordedCell) && hand::chooseFromMenu(display, kMenuButton, kExportEntry)
+            && hand::waitForWindow(display, title, 15000);
+        if (!opened)
+            huxdesktop::xdotool(display, { "key", hand::windowShown(display, QStringLiteral("^Warning!$")) ? "Return" : "Escape" });
+    }
+    ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/noexport.png"), "");
+    hand::settledWindowPlace(display, title);
+    openbox.screenshot().save(desk.folder() + "/export.png");
+    // Return takes the dialog's default button, OK.
+    ASSERT_TRUE(hand::activateWindow(display, title));
+    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Return" }));
+}
+
+} // namespace
+
 TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinTheBound)
 {
     if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
@@ -202,24 +227,13 @@ TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinThe
     ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
     ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
 
-    // The recorded camera made current by a click on its cell, then the archive cursor's menu.
     FakeKolsServer& fake = desk.kols();
     fake.command({ { "cmd", "archive_silent" }, { "on", true } });
     const QString title = QStringLiteral("Export video file");
-    bool opened = false;
-    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
-        opened = hand::click(display, kRecordedCell) && hand::chooseFromMenu(display, kMenuButton, kExportEntry)
-            && hand::waitForWindow(display, title, 15000);
-        if (!opened)
-            huxdesktop::xdotool(display, { "key", hand::windowShown(display, QStringLiteral("^Warning!$")) ? "Return" : "Escape" });
-    }
-    ASSERT_TRUE(opened) << (openbox.screenshot().save(desk.folder() + "/noexport.png"), "");
     const int before = fake.events("archive_unanswered").size();
-    hand::settledWindowPlace(display, title);
-    openbox.screenshot().save(desk.folder() + "/export.png");
-    // Return takes the dialog's default button, OK.
-    ASSERT_TRUE(hand::activateWindow(display, title));
-    ASSERT_TRUE(huxdesktop::xdotool(display, { "key", "Return" }));
+    startAnExport(desk, display, openbox);
+    if (::testing::Test::HasFatalFailure())
+        return;
     // Exporting: the engine's export session has asked the silent recorder. The start is answered
     // with the range's first picture, which never comes: the dialog waits for it.
     ASSERT_TRUE(fake.waitFor([&] { return fake.events("archive_unanswered").size() > before; }, 60000))
@@ -236,4 +250,61 @@ TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinThe
     EXPECT_LT(closing.elapsed(), 30000) << "the close waited for the recorder";
     EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
     EXPECT_TRUE(QDir(hux.path() + "/logs").entryList({ QStringLiteral("minidump-*.txt") }, QDir::Files).isEmpty());
+}
+
+// SIGTERM while an export writes its pictures (the recorder holds the range's rest): the program's
+// end leaves no file under the export's name and no partial one, and the log says the export was
+// not finished, never that it was.
+TEST(HuxArchiveRoad, SignalWhileAnExportWritesLeavesNoCutFile)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
+    ColourDesk desk;
+    if (!desk.skipReason().isEmpty())
+        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
+    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
+    ASSERT_NE(huxrecording::recordCameraZero(desk, 300), 0);
+
+    const QString password = QStringLiteral("gate-keeper");
+    HuxRun hux(desk.program(), desk.folder());
+    clearProfiles(hux, password);
+    const QString display = hux.display();
+    ASSERT_FALSE(display.isEmpty());
+    WindowManagerProcess openbox(display);
+    QImage shot;
+    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
+    ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+
+    FakeKolsServer& fake = desk.kols();
+    const int held = fake.events("archive_held").size();
+    fake.command({ { "cmd", "archive_hold" }, { "at", 10 } });
+    startAnExport(desk, display, openbox);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(fake.waitFor([&] { return fake.events("archive_held").size() > held; }, 60000))
+        << (openbox.screenshot().save(desk.folder() + "/notheld.png"), "");
+    const QString started = QStringLiteral(" : writing started");
+    const auto startedLine = [&] {
+        const QStringList lines = hux.texts().filter(started);
+        return lines.isEmpty() ? QString() : lines.last();
+    };
+    QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
+    while (startedLine().isEmpty() && !deadline.hasExpired())
+        QThread::msleep(20);
+    const QString line = startedLine();
+    ASSERT_FALSE(line.isEmpty()) << hux.texts().join("\n").right(4000).toStdString();
+    // The log line holds the file's full path before " : writing started".
+    const int slash = line.indexOf(QLatin1Char('/'));
+    ASSERT_GE(slash, 0) << line.toStdString();
+    const QString file = line.mid(slash, line.indexOf(started) - slash);
+
+    hux.signal(SIGTERM);
+    ASSERT_TRUE(hux.finish(60000)) << "still running after SIGTERM\n" << hux.runTexts().join("\n").right(4000).toStdString();
+    fake.command({ { "cmd", "archive_release" } });
+    EXPECT_EQ(hux.process().exitCode(), 0) << errorReport(hux.process());
+    EXPECT_FALSE(QFile::exists(file)) << file.toStdString();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".partial"))) << file.toStdString();
+    const QString log = hux.texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(log.contains(file + QStringLiteral(" : writing not finished"))) << log.right(4000).toStdString();
+    EXPECT_FALSE(log.contains(file + QStringLiteral(" : writing finished"))) << log.right(4000).toStdString();
 }

@@ -296,12 +296,16 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
             m_proxy->release();
             m_proxy = nullptr;
         }
-        m_cameraName = devices->channelName(channel.device, QStringLiteral("video"), m_cameraNumber);
-        // A server with no camera of that number chosen: the export would write some other camera.
-        if (m_cameraName.isEmpty() && m_proxy) {
+        // Only a camera is exported: another item of the server would have written its first camera
+        // unnamed. A camera without a name of its own is named by its number.
+        const bool camera = channel.type == QLatin1String("video");
+        if (!camera && m_proxy) {
             m_proxy->release();
             m_proxy = nullptr;
         }
+        m_cameraName = camera ? devices->channelName(channel.device, QStringLiteral("video"), m_cameraNumber) : QString();
+        if (camera && m_cameraName.isEmpty())
+            m_cameraName = tr("Camera %1").arg(m_cameraNumber + 1);
         const QString deviceName = devices->deviceText(channel.device);
         cameraLineEdit->setText(deviceName + QStringLiteral(": ") + m_cameraName);
         // From its first letter; a name longer than the field is cut at its end.
@@ -314,7 +318,7 @@ bool QExportAviDialog::prepare(const QString& videoChannel)
         base += QStringLiteral("-") + qSafeFileName(m_cameraName);
         base.replace(QRegularExpression(QStringLiteral("[\\.\\s]")), QStringLiteral("_"));
     }
-    if (!m_proxy && channel.isValid() && info && m_cameraName.isEmpty()) {
+    if (!m_proxy && channel.isValid() && info && channel.type != QLatin1String("video")) {
         missingLabel->setText(tr("Video export is not available: no camera is chosen."));
         missingLabel->show();
         buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);

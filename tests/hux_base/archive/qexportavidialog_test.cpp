@@ -284,13 +284,18 @@ TEST_F(ExportAviDialogTest, WithoutAnExportObjectOkIsOffAndSaysWhy)
     EXPECT_TRUE(d.missingLabel->isHidden());
 }
 
-// A chosen item of the server that names none of its cameras ("Camera: North:") is refused: the export
-// would have written the server's first camera under the dialog's silence.
-TEST_F(ExportAviDialogTest, AnItemThatNamesNoCameraIsRefused)
+// The dialog names the camera it exports: one without a name of its own by its number ("Camera:
+// North:" wrote the server's camera unnamed); an item that is no camera is refused.
+TEST_F(ExportAviDialogTest, TheCameraExportedIsNamedAndAnItemThatIsNoCameraIsRefused)
 {
     QExportAviDialog d(&hux, &player);
-    for (const QString& channel : { QStringLiteral("video..live..0..srv1..7"), QStringLiteral("video..live..0..srv1..0") }) {
-        ASSERT_TRUE(d.prepare(channel)) << qPrintable(channel);
+    ASSERT_TRUE(d.prepare(QStringLiteral("video..live..0..srv1..7")));
+    EXPECT_EQ(d.cameraLineEdit->text(), QStringLiteral("North: Camera 8"));
+    EXPECT_EQ(d.fileNameLineEdit->text(), videos() + QStringLiteral("/video1-North-Camera_8.avi"));
+    EXPECT_TRUE(d.hasExportObject());
+    EXPECT_TRUE(ok(d)->isEnabled());
+    for (const QString& item : { QStringLiteral("audio..live..0..srv1..0"), QStringLiteral("alarm..live..0..srv1..2") }) {
+        ASSERT_TRUE(d.prepare(item)) << qPrintable(item);
         EXPECT_FALSE(d.hasExportObject());
         EXPECT_FALSE(ok(d)->isEnabled());
         EXPECT_FALSE(d.missingLabel->isHidden());
@@ -298,7 +303,6 @@ TEST_F(ExportAviDialogTest, AnItemThatNamesNoCameraIsRefused)
         d.accept();
         EXPECT_TRUE(server->starts().isEmpty());
     }
-    // A named camera of the same server exports again.
     ASSERT_TRUE(d.prepare(kNorth));
     EXPECT_TRUE(d.hasExportObject());
     EXPECT_TRUE(ok(d)->isEnabled());
