@@ -9,6 +9,7 @@
 #include "qaudioplayer.h"
 #include "qaudioplayeriodevice.h"
 #include "requiretool.h"
+#include "testtime.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
@@ -189,7 +190,7 @@ protected:
     // Runs the event loop until the condition holds (or 10 s pass).
     static bool waitFor(const std::function<bool()>& condition, int msec = 10000)
     {
-        QDeadlineTimer deadline(msec);
+        QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
         while (!condition() && !deadline.hasExpired()) {
             QEventLoop loop;
             QTimer::singleShot(10, &loop, &QEventLoop::quit);

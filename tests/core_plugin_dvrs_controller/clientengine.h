@@ -19,6 +19,7 @@
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
 #include "servermanagerclient/qservermanagerclientmessages.h"
+#include "testtime.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -32,7 +33,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int deadlineMsec =
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > deadlineMsec)
+        if (timer.elapsed() > hux_test::scaledMsec(deadlineMsec))
             return false;
         QCoreApplication::processEvents();
         QThread::msleep(2);

@@ -35,6 +35,7 @@
 #include "requiretool.h"
 #include "rtsptestserverprocess.h"
 #include "threadcall.h"
+#include "testtime.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ namespace onviftest {
 
 inline bool waitUntil(const std::function<bool()>& condition, int msec = 20000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "freeport.h"
+#include "testtime.h"
 
 #include <QtCore/QDeadlineTimer>
 
@@ -35,7 +36,7 @@ inline bool portOpen(quint16 port)
 inline bool waitFor(
     const std::function<bool()>& condition, const std::function<void()>& step = {}, int timeoutMsec = 10000)
 {
-    QDeadlineTimer deadline(timeoutMsec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(timeoutMsec);
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();

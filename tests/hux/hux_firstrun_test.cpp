@@ -4,6 +4,7 @@
 
 #include "huxdesktop.h"
 #include "huxtestkit.h"
+#include "testtime.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -52,7 +53,7 @@ public:
     bool running() { return m_process.state() == QProcess::Running; }
     bool waitFor(const QString& text, int msec = 60000)
     {
-        return m_log.waitFor(text, 1, QDeadlineTimer(msec), [this] { return running(); });
+        return m_log.waitFor(text, 1, hux_test::scaledDeadline(msec), [this] { return running(); });
     }
     // Waits for a window of this title (a part of it) on the display.
     bool waitForWindow(const QString& title, int msec = 60000)

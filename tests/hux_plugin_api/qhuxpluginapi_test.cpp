@@ -27,6 +27,7 @@
 #include "objects/qobjectproxy.h"
 #include "services/settings/qsettingsmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
+#include "testtime.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDeadlineTimer>
@@ -273,7 +274,7 @@ public:
 
 bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

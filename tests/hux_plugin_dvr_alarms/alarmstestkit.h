@@ -16,6 +16,7 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/windowmanagerinterface.h"
 #include "tasks/qcoretaskscheduler2.h"
+#include "testtime.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -165,7 +166,7 @@ inline bool waitFor(const std::function<bool()>& condition, int ms = 10000)
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
-        if (timer.elapsed() > ms)
+        if (timer.elapsed() > hux_test::scaledMsec(ms))
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }

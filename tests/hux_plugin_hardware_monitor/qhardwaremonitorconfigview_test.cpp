@@ -23,6 +23,7 @@
 #include "objects/qobjectproxy.h"
 #include "services/qviewmanager.h"
 #include "tasks/qcoretaskscheduler2.h"
+#include "testtime.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QLocale>
@@ -123,7 +124,7 @@ public:
 
 bool waitUntil(const std::function<bool()>& done, int msec = 5000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -8,6 +8,7 @@
 #include "interfaces/iconmanagerinterface.h"
 #include "interfaces/modalloopsinterface.h"
 #include "interfaces/pluginmanagerinterface.h"
+#include "testtime.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
@@ -332,7 +333,7 @@ private:
 // Processes events until the condition holds or the deadline passes.
 inline bool waitFor(const std::function<bool()>& condition, int msec = 5000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -15,6 +15,7 @@
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
 #include "users/qusermessages.h"
+#include "testtime.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QPointer>
@@ -122,7 +123,7 @@ inline void answerBox(QWidget* modal, QMessageBox::StandardButton button)
 // Runs the event loop until the condition holds or the deadline passes.
 inline bool waitFor(const std::function<bool()>& condition, int ms = 5000)
 {
-    QDeadlineTimer deadline(ms);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(ms);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;

@@ -4,6 +4,8 @@
 // scanner settings and the secret store's key file) and a plain HTTP peer that keeps the exact
 // bytes of every request.
 
+#include "testtime.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QSettings>
@@ -20,7 +22,7 @@ namespace scannertest {
 // Runs the events until done holds or msec passed; true when it held.
 inline bool waitFor(const std::function<bool()>& done, int msec = 10000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!done()) {
         if (deadline.hasExpired())
             return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testtime.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -72,7 +74,7 @@ private:
 // after the time-out. The time-out only bounds a failing test.
 inline bool waitUntil(const std::function<bool()>& condition, int msec = 60000)
 {
-    QDeadlineTimer deadline(msec);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(msec);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
