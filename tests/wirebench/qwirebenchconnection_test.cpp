@@ -481,9 +481,13 @@ TEST_P(WirebenchHostileTable, CommandAndStreamBoundedSaidAndTheNextRequestAnswer
         EXPECT_TRUE(w.boxes.isEmpty()) << w.texts().join('|').toStdString();
     }
     w.boxes.clear();
+    const qint64 before = heapInUse();
     const qint64 growth = heapGrowthDuring([&] { w.form().sendCmdPushButton->click(); });
     cancel.stop();
     EXPECT_LT(growth, 64 * kMiB) << "the heap grew by " << growth / kMiB << " MiB";
+    // Given back once the reply is shown: what stays is the shown text.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_LT(heapInUse() - before, 8 * kMiB) << "the heap kept " << (heapInUse() - before) / kMiB << " MiB";
     EXPECT_EQ(w.texts(), *expected->box ? QStringList { QString::fromLatin1(expected->box) } : QStringList());
     EXPECT_EQ(w.form().cmdReplyCodeLineEdit->text(), QString::fromLatin1(expected->code));
     QString shown = QString::fromLatin1(expected->shown);
