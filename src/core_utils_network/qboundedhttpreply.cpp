@@ -120,6 +120,7 @@ void QBoundedHttpReply::start()
         return;
     }
     const bool tls = scheme == QLatin1String("https");
+    // QUrl refuses a port outside 0-65535: the value fits as it is.
     const quint16 port = static_cast<quint16>(target.port(tls ? 443 : 80));
     if (tls) {
         if (!QSslSocket::supportsSsl()) {
