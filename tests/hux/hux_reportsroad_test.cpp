@@ -70,14 +70,22 @@ QImage waitForShot(
 }
 
 // The report the view keeps in the GUI's local settings, found under any group.
-QGeneratedReport storedReport(const QString& settingsPath)
+// The report the view kept: in the file its settings name, in the folder "reports" beside hux.ini;
+// hux.ini itself holds no report (*inSettings: a blob was found there all the same).
+QGeneratedReport storedReport(const QString& settingsPath, bool* inSettings)
 {
     QSettings ini(settingsPath + "/hux.ini", QSettings::IniFormat);
+    *inSettings = false;
     QGeneratedReport report;
-    for (const QString& key : ini.allKeys())
-        if (key.endsWith(QLatin1String("generatedReportData"))
-            && report.fromByteArray(ini.value(key).toByteArray()) && report.tableCount() > 0)
+    for (const QString& key : ini.allKeys()) {
+        if (key.endsWith(QLatin1String("generatedReportData")) && !ini.value(key).toByteArray().isEmpty())
+            *inSettings = true;
+        if (!key.endsWith(QLatin1String("generatedReportFile")))
+            continue;
+        QFile file(settingsPath + "/reports/" + ini.value(key).toString());
+        if (file.open(QIODevice::ReadOnly) && report.fromByteArray(file.readAll()) && report.tableCount() > 0)
             return report;
+    }
     return QGeneratedReport();
 }
 
@@ -313,7 +321,9 @@ TEST(HuxReportsRoad, SampleReportOfTheCentralServerShownExportedAndKept)
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
     EXPECT_EQ(hux.process().exitCode(), 0);
-    const QGeneratedReport kept = storedReport(hux.settingsPath());
+    bool inSettings = true;
+    const QGeneratedReport kept = storedReport(hux.settingsPath(), &inSettings);
+    EXPECT_FALSE(inSettings) << "hux.ini holds no report";
     EXPECT_TRUE(kept.title().startsWith("Sample report")) << kept.title().toStdString();
     ASSERT_EQ(kept.tableCount(), 2);
     EXPECT_EQ(kept.tableAt(0).asString(1, 0), "North gate");
