@@ -272,6 +272,40 @@ TEST_F(Manager, AServerWithoutAnAddressIsRefused)
     EXPECT_EQ(manager->server(QStringLiteral("kols.001"))->configuredServer().address, fakeServer().address);
 }
 
+// The port rule with its reason: the event socket is on the next port, so a direct server's port
+// goes to 65534 (through a relay the one port serves both); nothing outside is kept, and a kept
+// server stays as it was.
+TEST_F(Manager, APortOutsideTheRuleIsRefusedWithTheReason)
+{
+    ASSERT_EQ(setServer(QStringLiteral("kols.001"), fakeServer()), QStringLiteral("kols.001"));
+    const int kept = fakeServer().port;
+    const struct
+    {
+        const char* address; // empty: the fake server's
+        int port;
+        const char* reason; // empty: taken
+    } cases[] = {
+        { "", 110586, "The port 110586 is not a number from 1 to 65534." },
+        { "", 0, "The port 0 is not a number from 1 to 65534." },
+        { "", -5, "The port -5 is not a number from 1 to 65534." },
+        { "", 65535, "The port 65535 is not a number from 1 to 65534." },
+        { "@127.0.0.1@rec9@1", 65536, "The port 65536 is not a number from 1 to 65535." },
+        { "@127.0.0.1@rec9@1", 65535, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+        cmd->req().id = QStringLiteral("kols.002");
+        cmd->req().server = fakeServer();
+        if (*c.address)
+            cmd->req().server.address = QLatin1String(c.address);
+        cmd->req().server.port = c.port;
+        EXPECT_EQ(send(cmd.get()), *c.reason ? IfCmdBase::InvalidArgument : IfCmdBase::Success);
+        EXPECT_EQ(cmd->errorText(), QLatin1String(c.reason));
+    }
+    EXPECT_EQ(manager->server(QStringLiteral("kols.001"))->configuredServer().port, kept);
+}
+
 TEST_F(Manager, TheSynchronisedSetFollowsKolsConnectServers)
 {
     const auto push = [&](const QStringList& ids, const QList<QKolsServerAddress>& servers) {
