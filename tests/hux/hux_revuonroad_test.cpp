@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -227,6 +228,11 @@ protected:
             player->waitForFinished(15000);
         }
     }
+
+    // The road of a seek past a cut of hux's newest media file; with `neverClosed` its segment is
+    // made one the recorder never closed first (its data chunk without a length, no final key list
+    // or map), as a copy taken while it was written or a power loss leaves it.
+    void seekPastACut(bool neverClosed);
 
     // An archive folder "loc" over the data path "p0", recorded by the storage library's recording
     // program: one channel (or more), 500 frames each.
@@ -1230,12 +1236,60 @@ std::string describe(const Strip& s)
 
 } // namespace
 
+namespace {
+
+// Makes the first segment of a media file one the recorder never closed: its data chunk loses its
+// length, its final key list and its map their entries; its interim key list stays as last written.
+bool leaveOpen(const QString& file)
+{
+    QProcess dump;
+    dump.start(QStringLiteral("python3"), { QStringLiteral(SBFILES_PY), "dump-vsd", file });
+    if (!dump.waitForFinished(60000))
+        return false;
+    const QJsonArray segments = QJsonDocument::fromJson(dump.readAllStandardOutput()).object().value("segments").toArray();
+    if (segments.isEmpty())
+        return false;
+    const qint64 block = qint64(segments.first().toObject().value("offset").toDouble());
+    QFile f(file);
+    if (block <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek(block))
+        return false;
+    QByteArray bytes = f.read(1032);
+    if (bytes.size() != 1032 || !bytes.startsWith("VSEG"))
+        return false;
+    // The chunk table after the block's 32 bytes: kind, offset, length and 8 bytes each.
+    for (int i = 0; i < 50; ++i) {
+        char* entry = bytes.data() + 32 + 20 * i;
+        qint32 kind = 0;
+        std::memcpy(&kind, entry, 4);
+        if (kind == 1)
+            std::memset(entry + 8, 0, 4);
+        else if (kind == 2 || kind == 4)
+            std::memset(entry, 0, 12);
+    }
+    return f.seek(block) && f.write(bytes) == bytes.size();
+}
+
+} // namespace
+
 // A folder the real hux recorded, its media file cut short in the middle of its pictures (a copy
 // that ended early). With "-play" the camera's picture shows and play reaches the cut (the log names
 // the file once); the time bar shows the time after the cut as not recorded. "Go to position..." of a
 // time before the cut shows the camera again; one past the cut names the file, and neither it nor
 // Play then shows a picture (the last one before the cut stood under the time sought).
 TEST_F(RevuonRoad, ASeekPastACutNamesTheFileAndShowsNoPictureOfAnotherTime)
+{
+    seekPastACut(false);
+}
+
+// The same of a newest file whose segment the recorder never closed (cut by a power loss, or copied
+// while it was written), cut inside a picture: its end said, the bar recorded up to the cut only, and
+// no picture of another time past it.
+TEST_F(RevuonRoad, ACutSegmentNeverClosedNamesTheFileAndShowsNoPictureOfAnotherTime)
+{
+    seekPastACut(true);
+}
+
+void RevuonRoad::seekPastACut(bool neverClosed)
 {
     if (!m_skip.isEmpty())
         HUX_SKIP_WITHOUT_TOOL() << m_skip.toStdString();
@@ -1262,7 +1316,11 @@ TEST_F(RevuonRoad, ASeekPastACutNamesTheFileAndShowsNoPictureOfAnotherTime)
     const QString parent = QFileInfo(cut).path();
     ASSERT_EQ(::stat(QFile::encodeName(cut).constData(), &fileTimes), 0);
     ASSERT_EQ(::stat(QFile::encodeName(parent).constData(), &folderTimes), 0);
-    ASSERT_TRUE(QFile::resize(cut, records[kept].offset));
+    // A segment never closed is cut inside the picture: where a record begins, it would end as one
+    // whose writer stopped there.
+    if (neverClosed)
+        ASSERT_TRUE(leaveOpen(cut)) << cut.toStdString();
+    ASSERT_TRUE(QFile::resize(cut, records[kept].offset + (neverClosed ? 30 : 0)));
     const timespec keptFile[2] = { fileTimes.st_atim, fileTimes.st_mtim };
     const timespec keptFolder[2] = { folderTimes.st_atim, folderTimes.st_mtim };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(cut).constData(), keptFile, 0), 0);
