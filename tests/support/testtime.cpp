@@ -2,6 +2,8 @@
 
 #include <QtCore/QFile>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -21,12 +23,21 @@ int hux_test::loadFactor(double load, int cores)
 
 int hux_test::machineLoadFactor()
 {
+    // Read again at most every 500 ms: polling loops ask at each turn.
+    static std::atomic<qint64> readAt { -1 };
+    static std::atomic<int> factor { 1 };
+    const qint64 now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+    const qint64 last = readAt.load();
+    if (last >= 0 && now - last < 500)
+        return factor.load();
     QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return 1;
     bool ok = false;
-    const double load = file.read(64).split(' ').value(0).toDouble(&ok);
-    return ok ? loadFactor(load, int(std::thread::hardware_concurrency())) : 1;
+    const double load = file.open(QIODevice::ReadOnly) ? file.read(64).split(' ').value(0).toDouble(&ok) : 0;
+    factor = ok ? loadFactor(load, int(std::thread::hardware_concurrency())) : 1;
+    readAt = now;
+    return factor.load();
 }
 
 int hux_test::timeFactor() { return buildTimeFactor() * machineLoadFactor(); }

@@ -17,7 +17,7 @@ int buildTimeFactor();
 // The load average over the cores, rounded up, from 1 to MaxLoadFactor; 1 for an unknown load.
 constexpr int MaxLoadFactor = 4;
 int loadFactor(double load, int cores);
-// The factor of this machine's one-minute load average (/proc/loadavg) now.
+// The factor of this machine's one-minute load average (/proc/loadavg), read at most every 500 ms.
 int machineLoadFactor();
 // A wait of msec milliseconds as this build and this machine need it; a negative one (for ever)
 // stays as it is.
