@@ -620,14 +620,16 @@ TEST(HuxServerList, ListAndTreeOutliveTheProcess)
             info.insert("dvrId", "s1");
             info.insert("name", "Gate");
             info.insert("type", 1);
-            info.insert("address", "10.0.0.1");
+            // A loopback port nothing listens on: the port rule refuses the list's default 0.
+            info.insert("address", "127.0.0.1");
+            info.insert("port", freePort());
             add.insert("dvr", info);
             dvrs(port, "DvrAdd", QJsonDocument(add).toJson(QJsonDocument::Compact));
         }
         const QJsonObject list = QJsonDocument::fromJson(dvrs(port, "DvrGetList", "{}")).object();
         const QJsonArray servers = list.value("dvrList").toArray();
         ASSERT_EQ(servers.size(), 1) << QJsonDocument(list).toJson().constData();
-        EXPECT_EQ(servers[0].toObject().value("address").toString(), "10.0.0.1");
+        EXPECT_EQ(servers[0].toObject().value("address").toString(), "127.0.0.1");
         const QByteArray xml = dvrs(port, "DvrGetTree", "<DvrGetTreeReq/>", "application/xml");
         EXPECT_TRUE(xml.startsWith("<DvrGetTreeRes>")) << xml.constData();
         EXPECT_TRUE(xml.contains("object=&quot;s1&quot;") || xml.contains("object=\"s1\"")) << xml.constData();
