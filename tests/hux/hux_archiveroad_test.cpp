@@ -10,6 +10,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QThread>
 
+#include <memory>
+
 using huxcolourdesk::ColourDesk;
 using huxdesktop::WindowManagerProcess;
 using namespace huxcolourdesk::newuser;
@@ -185,6 +187,56 @@ TEST(HuxArchiveRoad, ANewUserPlaysTheRecordedCameraFromTheArchiveCursor)
 // for an answer beyond its bound.
 namespace {
 
+// The recorder's camera 0 recorded five minutes ago and the program showing its playback: the set-up
+// of the export roads.
+struct PlaybackDesk
+{
+    ColourDesk desk;
+    std::unique_ptr<HuxRun> hux;
+    std::unique_ptr<WindowManagerProcess> openbox;
+    QString display;
+    // Why the road cannot run on this machine.
+    QString skip;
+
+    // False when it could not be set up (the failure added) or cannot run here (skip says why).
+    bool start()
+    {
+        if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
+            skip = QStringLiteral("ffmpeg is missing");
+        else if (!desk.skipReason().isEmpty())
+            skip = desk.skipReason();
+        if (!skip.isEmpty())
+            return false;
+        if (!desk.start()) {
+            ADD_FAILURE() << desk.error().toStdString();
+            return false;
+        }
+        if (huxrecording::recordCameraZero(desk, 300) == 0) {
+            ADD_FAILURE() << "no recording of camera 0";
+            return false;
+        }
+        const QString password = QStringLiteral("gate-keeper");
+        hux = std::make_unique<HuxRun>(desk.program(), desk.folder());
+        clearProfiles(*hux, password);
+        display = hux->display();
+        if (display.isEmpty()) {
+            ADD_FAILURE() << "no display";
+            return false;
+        }
+        openbox = std::make_unique<WindowManagerProcess>(display);
+        QImage shot;
+        if (!startWithTheCameras(desk, *hux, *openbox, password, &shot, desk.folder())) {
+            ADD_FAILURE() << "the cameras were not shown";
+            return false;
+        }
+        if (!huxrecording::openPlayback(display, *openbox, desk.folder())) {
+            ADD_FAILURE() << "no playback";
+            return false;
+        }
+        return true;
+    }
+};
+
 // The recorded camera made current by a click on its cell, then the archive cursor's menu's export
 // dialog opened and its OK taken with Return.
 void startAnExport(ColourDesk& desk, const QString& display, WindowManagerProcess& openbox)
@@ -209,23 +261,16 @@ void startAnExport(ColourDesk& desk, const QString& display, WindowManagerProces
 
 TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinTheBound)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
-        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
-    ColourDesk desk;
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    ASSERT_NE(huxrecording::recordCameraZero(desk, 300), 0);
-
-    const QString password = QStringLiteral("gate-keeper");
-    HuxRun hux(desk.program(), desk.folder());
-    clearProfiles(hux, password);
-    const QString display = hux.display();
-    ASSERT_FALSE(display.isEmpty());
-    WindowManagerProcess openbox(display);
-    QImage shot;
-    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
-    ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+    PlaybackDesk up;
+    if (!up.start()) {
+        if (!up.skip.isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << up.skip.toStdString();
+        return;
+    }
+    ColourDesk& desk = up.desk;
+    HuxRun& hux = *up.hux;
+    const QString display = up.display;
+    WindowManagerProcess& openbox = *up.openbox;
 
     FakeKolsServer& fake = desk.kols();
     fake.command({ { "cmd", "archive_silent" }, { "on", true } });
@@ -257,23 +302,16 @@ TEST(HuxArchiveRoad, SignalDuringAnExportTheRecorderNoLongerAnswersEndsWithinThe
 // not finished, never that it was.
 TEST(HuxArchiveRoad, SignalWhileAnExportWritesLeavesNoCutFile)
 {
-    if (!QFile::exists(QStringLiteral("/usr/bin/ffmpeg")))
-        HUX_SKIP_WITHOUT_TOOL() << "ffmpeg is missing";
-    ColourDesk desk;
-    if (!desk.skipReason().isEmpty())
-        HUX_SKIP_WITHOUT_TOOL() << desk.skipReason().toStdString();
-    ASSERT_TRUE(desk.start()) << desk.error().toStdString();
-    ASSERT_NE(huxrecording::recordCameraZero(desk, 300), 0);
-
-    const QString password = QStringLiteral("gate-keeper");
-    HuxRun hux(desk.program(), desk.folder());
-    clearProfiles(hux, password);
-    const QString display = hux.display();
-    ASSERT_FALSE(display.isEmpty());
-    WindowManagerProcess openbox(display);
-    QImage shot;
-    ASSERT_TRUE(startWithTheCameras(desk, hux, openbox, password, &shot, desk.folder()));
-    ASSERT_TRUE(huxrecording::openPlayback(display, openbox, desk.folder()));
+    PlaybackDesk up;
+    if (!up.start()) {
+        if (!up.skip.isEmpty())
+            HUX_SKIP_WITHOUT_TOOL() << up.skip.toStdString();
+        return;
+    }
+    ColourDesk& desk = up.desk;
+    HuxRun& hux = *up.hux;
+    const QString display = up.display;
+    WindowManagerProcess& openbox = *up.openbox;
 
     FakeKolsServer& fake = desk.kols();
     const int held = fake.events("archive_held").size();
