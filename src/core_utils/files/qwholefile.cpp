@@ -77,8 +77,10 @@ bool QWholeFile::open(OpenMode mode)
     }
     const QByteArray folder = QFile::encodeName(QFileInfo(m_fileName).path());
     // The mode before the umask, as for any new file; the old file's mode is set at commit.
-    m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (m_fd < 0 && unnamedFilesUnsupported(errno)) {
+    // An unnamed file is given its name through /proc: without it, a named temporary from the start.
+    static const bool procFds = ::access("/proc/self/fd", X_OK) == 0;
+    m_fd = procFds ? ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (m_fd < 0 && (!procFds || unnamedFilesUnsupported(errno))) {
         for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
             m_temporary = temporaryName(m_fileName);
             m_fd = ::open(m_temporary.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
