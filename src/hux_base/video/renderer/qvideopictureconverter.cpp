@@ -62,6 +62,16 @@ struct QVideoPictureConverter::State
         std::array<qint64, PaceRises> rises {};
         int riseCount = 0;
         int nextRise = 0;
+        // How long after its own time a picture comes, the least of the recent ones (rising by
+        // DelayCreep a picture, so that a path that grew longer is taken on within seconds): a
+        // picture is behind by how much longer ago its time is. Pictures kept back upstream (a
+        // decoder that stalled, a video thread held) come together, each as new by when it came.
+        bool delayed = false;
+        qint64 delay = 0;
+        // The pace of what was shown: where the last picture shown fell in it, and its time.
+        bool shown = false;
+        qint64 paceAt = 0;
+        qint64 shownTime = 0;
 
         void addRise(qint64 rise)
         {
@@ -77,6 +87,59 @@ struct QVideoPictureConverter::State
             std::array<qint64, PaceRises> sorted = rises;
             std::sort(sorted.begin(), sorted.begin() + riseCount);
             return sorted[size_t(riseCount / 2)];
+        }
+
+        qint64 behind(const Finished& f, qint64 now) const
+        {
+            return delayed ? qint64(quint64(now) - quint64(f.time) - quint64(delay)) : 0;
+        }
+        // The finished picture a take at now shows: the ones before it are late. Late: the next
+        // picture has waited longer than LateHalfTurns halves of its turn since it came, or is that
+        // far behind, its turn the stream's time between the two or the area's pace where that is
+        // longer. Times that go back (a stream started again) leave the next one's turn at once. The
+        // pace keeps pictures whose times came close: an RTSP camera's pictures without its
+        // stream's times carry the times their last packets were parsed, and where a picture's last
+        // packets come late with the next one's the two end a millisecond or two apart, or in one (a
+        // server does so every 5 s; with the rise alone as the turn the older was late a few
+        // milliseconds after the newer came). The newest is never late.
+        size_t firstNotLate(qint64 now) const
+        {
+            size_t i = 0;
+            for (; i + 1 < finished.size(); ++i) {
+                const Finished& next = finished[i + 1];
+                const qint64 before = finished[i].time;
+                const qint64 turn = next.time < before ? 0 : qMax(riseOf(before, next.time), next.turn);
+                if (qMax(now - next.arrived, behind(next, now)) <= turn * LateHalfTurns / 2)
+                    break;
+            }
+            return i;
+        }
+        // A picture's turn in the pace of what is shown: the area's pace when it came, else its rise
+        // over the last one shown.
+        qint64 paceTurn(const Finished& f) const
+        {
+            if (f.turn > 0)
+                return f.turn;
+            return shown && f.time >= shownTime ? riseOf(shownTime, f.time) : 0;
+        }
+        // Whether the picture may be shown now: one behind by no more than its turn at once (pictures
+        // in time keep the stream's own pace); a later one no sooner than EarlyTurns turns before its
+        // place in the pace of what was shown, so that pictures kept back upstream are not shown one
+        // a scene. A stream started again starts a pace of its own.
+        bool mayShow(const Finished& f, qint64 now) const
+        {
+            if (!shown || f.time < shownTime)
+                return true;
+            const qint64 turn = paceTurn(f);
+            return behind(f, now) <= turn || now - (paceAt + turn) >= -turn * EarlyTurns;
+        }
+        void showing(const Finished& f, qint64 now)
+        {
+            const qint64 turn = paceTurn(f);
+            const bool paced = shown && f.time >= shownTime && behind(f, now) > turn;
+            paceAt = paced ? qMax(paceAt + turn, now) : now;
+            shownTime = f.time;
+            shown = true;
         }
 
         // The oldest finished picture goes, its pixels kept for the next conversion or, with a spare
@@ -100,6 +163,8 @@ struct QVideoPictureConverter::State
                 if (!spare && f.pixels)
                     spare = std::move(f.pixels);
             finished.clear();
+            delayed = false;
+            shown = false;
         }
     };
 
@@ -275,6 +340,12 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         frame->addRef();
         serial = ++m_state->serial;
         const qint64 time = frame->meta() ? frame->meta()->time() : 0;
+        const qint64 delay = qint64(quint64(now) - quint64(time));
+        if (!s.delayed || (s.timed && time < s.lastTime))
+            s.delay = delay;
+        else
+            s.delay = qMin(s.delay + DelayCreep, delay);
+        s.delayed = true;
         // A time that goes back is a stream started again: no pace is known until the times rise.
         if (s.timed && time > s.lastTime)
             s.addRise(riseOf(s.lastTime, time));
@@ -301,22 +372,17 @@ bool QVideoPictureConverter::take(int area, Finished* out)
     if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
-    // Late: the next picture has waited longer than LateHalfTurns halves of its turn, the stream's
-    // time between the two or the area's pace where that is longer. Times that go back (a stream
-    // started again) leave the next one's turn at once. The pace keeps pictures whose times came
-    // close: an RTSP camera's pictures without its stream's times carry the times their last packets
-    // were parsed, and where a picture's last packets come late with the next one's the two end a
-    // millisecond or two apart, or in one (a server does so every 5 s; with the rise alone as the
-    // turn the older was late a few milliseconds after the newer came). The newest is never late.
-    while (s.finished.size() > 1) {
-        const Finished& next = s.finished[1];
-        const qint64 before = s.finished.front().time;
-        const qint64 turn = next.time < before ? 0 : qMax(riseOf(before, next.time), next.turn);
-        if (now - next.arrived <= turn * LateHalfTurns / 2)
-            break;
+    // Behind the pace with newer pictures finished: the older ones are dropped rather than waited for.
+    size_t first = s.firstNotLate(now);
+    while (first + 1 < s.finished.size() && !s.mayShow(s.finished[first], now))
+        ++first;
+    for (size_t late = first; late > 0; --late) {
         s.dropOldestFinished(&doomed);
         ++m_state->droppedLate;
     }
+    if (!s.mayShow(s.finished.front(), now))
+        return false;
+    s.showing(s.finished.front(), now);
     *out = std::move(s.finished.front());
     s.finished.pop_front();
     return true;
@@ -324,8 +390,15 @@ bool QVideoPictureConverter::take(int area, Finished* out)
 
 bool QVideoPictureConverter::hasFinished(int area) const
 {
+    const qint64 now = m_clock();
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    return area >= 0 && area < int(m_state->areas.size()) && !m_state->areas[size_t(area)].finished.empty();
+    if (area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
+        return false;
+    const State::Slot& s = m_state->areas[size_t(area)];
+    size_t first = s.firstNotLate(now);
+    while (first + 1 < s.finished.size() && !s.mayShow(s.finished[first], now))
+        ++first;
+    return s.mayShow(s.finished[first], now);
 }
 
 void QVideoPictureConverter::cancel(int area)

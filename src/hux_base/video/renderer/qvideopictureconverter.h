@@ -33,7 +33,13 @@ class QFramePixels;
 // it a 2x2 under load lost up to six pictures a second an area to this rule. Pictures that merely
 // came bunched (a decoder late under load) each keep their turn, and so do pictures whose times
 // came close (stamped as their last packets were parsed, which came late together): a turn is never
-// shorter than the area's pace, the median of its recent rises. Everything but the threads' own
+// shorter than the area's pace, the median of its recent rises. Pictures kept back upstream (a
+// decoder that stalled and then hands over what it kept, a video thread held that then gets every
+// picture of the hold at once) come together, each new by when it came: a picture is also late
+// once it is as far behind its own time (the least recent delay from a picture's time to its coming
+// taken as none), and one that is behind by more than its turn is shown no sooner than EarlyTurns
+// turns before its place in the pace of what was shown, so that an area that fell behind drops to
+// catch up rather than showing pictures faster than the stream. Everything but the threads' own
 // loop is called on the video thread.
 class QVideoPictureConverter
 {
@@ -61,6 +67,11 @@ public:
     // A finished picture is late once the next one has waited this many halves of the stream's time
     // between the two, or of the area's pace where that is longer.
     static constexpr int LateHalfTurns = 5;
+    // A picture behind by more than its turn may be shown this many turns before its place in the
+    // pace of what was shown (a late scene's pictures are still caught up, one a scene, a burst
+    // is not), and the least recent delay rises this many milliseconds a picture.
+    static constexpr int EarlyTurns = 2;
+    static constexpr qint64 DelayCreep = 1;
 
     struct Finished
     {
@@ -94,8 +105,9 @@ public:
     // beyond MaxWaiting, or beyond MinWaiting over WaitingBytes); its serial, rising within the area; 0 for an area out of range or after stop.
     quint64 submit(int area, IfFrame* frame, const QRect& rect, const QSize& uploadSize);
     // The area's oldest finished picture that is not late, taken (the late ones before it dropped);
-    // false when none.
+    // false when none, or when its place in the pace has not come.
     bool take(int area, Finished* out);
+    // A take now would give a picture.
     bool hasFinished(int area) const;
     // What the area waits for, converts and has finished is dropped (a conversion in flight ends unused).
     void cancel(int area);

@@ -166,9 +166,11 @@ struct Played
     int late = 0;
 };
 
-// Each picture submitted at its time in submitAt (rising; its time is also the picture's), one
-// taken at each time of scenes (rising), until the last of either.
-Played play(const std::vector<qint64>& submitAt, const std::vector<qint64>& scenes)
+// Each picture submitted at its time in submitAt (rising; its time is also the picture's, or the
+// same place's of times where given), one taken at each time of scenes (rising), until the last of
+// either.
+Played play(const std::vector<qint64>& submitAt, const std::vector<qint64>& scenes,
+    const std::vector<qint64>& times = {})
 {
     Pictures pictures;
     auto gate = std::make_shared<Gate>();
@@ -182,7 +184,7 @@ Played play(const std::vector<qint64>& submitAt, const std::vector<qint64>& scen
     for (qint64 t = 0; t <= end; ++t) {
         clock.set(t);
         for (; nextPicture < submitAt.size() && submitAt[nextPicture] == t; ++nextPicture) {
-            converter.submit(0, pictures.make(t).get(), kWhole, QSize(32, 18));
+            converter.submit(0, pictures.make(times.empty() ? t : times[nextPicture]).get(), kWhole, QSize(32, 18));
             waitIdle(gate, ++conversions, converter);
         }
         QVideoPictureConverter::Finished done;
@@ -573,6 +575,65 @@ TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
         EXPECT_EQ(played.shown, everyPicture(Count)) << "every picture once, in order";
         EXPECT_EQ(played.late, 0);
         EXPECT_LE(mostInASecond(played.shownAt), 26u);
+    }
+}
+
+// Pictures that come late and bunched: a decoder that stalled a second and then hands over what it
+// kept every 5 ms until it caught up, or a video thread held a second that then gets every picture
+// of the hold at once (and takes none meanwhile); scenes every 17 ms. The area drops to catch up
+// rather than showing the late pictures faster than the stream: over any second no more than the
+// stream's 25, the two turns a late picture may come early in the pace and the one at the window's
+// edge (before, 33 while the decoder caught up, the late ones shown one a scene), none of the
+// pictures that came in time after the burst lost, and from 100 ms after the burst the one shown at
+// each scene is the newest.
+TEST(QVideoPictureConverter, ALateBurstIsDroppedToCatchUpNotShownFasterThanTheStream)
+{
+    static constexpr qint64 Period = 40, Tick = 17, StallFrom = 1000, StallTo = 2000, End = 4000;
+    struct Case
+    {
+        const char* name;
+        // When the picture of a time comes; whether scenes are taken during the stall.
+        qint64 (*comesAt)(qint64 time);
+        bool scenesInStall;
+    };
+    const Case cases[] = {
+        { "a decoder catching up", [](qint64 time) {
+             return time < StallFrom ? time : std::max(time, StallTo + (time - StallFrom) / Period * 5);
+         }, true },
+        { "a video thread held", [](qint64 time) { return time < StallFrom ? time : std::max(time, StallTo); },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<qint64> times, submitAt, scenes;
+        for (qint64 t = 0; t <= End; t += Period) {
+            times.push_back(t);
+            submitAt.push_back(c.comesAt(t));
+        }
+        for (qint64 t = 0; t <= End + 200; t += Tick)
+            if (c.scenesInStall || t < StallFrom || t >= StallTo)
+                scenes.push_back(t);
+        // The burst ends with the first picture that comes at its own time after the stall.
+        size_t inTime = 0;
+        while (inTime < times.size() && (times[inTime] < StallFrom || submitAt[inTime] != times[inTime]))
+            ++inTime;
+        ASSERT_LT(inTime, times.size());
+        const qint64 burstEnd = submitAt[inTime];
+        const Played played = play(submitAt, scenes, times);
+        EXPECT_LE(mostInASecond(played.shownAt), 28u);
+        ASSERT_FALSE(played.shown.empty());
+        EXPECT_EQ(played.shown.back(), quint64(times.size())) << "the last picture shown";
+        for (quint64 serial = quint64(inTime) + 2; serial <= quint64(times.size()); ++serial)
+            EXPECT_NE(std::find(played.shown.begin(), played.shown.end(), serial), played.shown.end())
+                << "a picture that came in time after the burst: " << serial;
+        for (size_t k = 0; k < played.shown.size(); ++k) {
+            if (played.shownAt[k] < burstEnd + 100)
+                continue;
+            // The newest submitted by then (serials count the pictures in order).
+            const quint64 newest = quint64(std::upper_bound(submitAt.begin(), submitAt.end(), played.shownAt[k])
+                                           - submitAt.begin());
+            EXPECT_EQ(played.shown[k], newest) << "at " << played.shownAt[k];
+        }
     }
 }
 
