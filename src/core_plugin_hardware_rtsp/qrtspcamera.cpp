@@ -380,7 +380,7 @@ QString QRtspCamera::portsRefusal(const QRtspCameraConfig& config)
 {
     const QRtspStreamConfig* streams[3] = { &config.stream1, &config.stream2, &config.stream3 };
     for (int n = 0; n < 3; ++n) {
-        if (n > 0 && streams[n]->uri.isEmpty())
+        if ((n > 0 && streams[n]->uri.isEmpty()) || !streams[n]->readsPort())
             continue;
         const QString why
             = QPortNumber::refusal(streams[n]->port, QStringLiteral("stream %1 port").arg(n + 1));

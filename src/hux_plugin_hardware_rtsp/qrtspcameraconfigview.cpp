@@ -342,13 +342,8 @@ void QRtspCameraConfigView::applyChanges()
             return;
         }
     }
-    // The port goes into the stream's URL when the URL is a path, and is the HTTP port of a tunnel;
-    // beside a whole URL otherwise nothing reads it.
     for (int s = 0; s <= qMin(2, qMax(0, m_mode->currentIndex())); ++s) {
-        const QString& uri = streams[s]->uri;
-        const bool wholeUrl
-            = uri.startsWith(QLatin1String("rtsp:")) || uri.startsWith(QLatin1String("http:"));
-        if (wholeUrl && streams[s]->transport != 3)
+        if (!streams[s]->readsPort())
             continue;
         const QString why = takePort(m_streams[s].port, tr("stream %1 port").arg(s + 1));
         if (!why.isEmpty()) {

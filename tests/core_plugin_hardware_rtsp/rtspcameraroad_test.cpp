@@ -329,29 +329,36 @@ TEST_F(RtspCameraRoadTest, InvalidCamerasAreRefusedAndNothingIsStored)
         EXPECT_TRUE(add(c.config, &state).isEmpty()) << c.what;
         EXPECT_EQ(state, c.state) << c.what;
     }
-    // One port rule, with its reason: nothing is cut to 16 bits (111535 would be 45999).
+    // One port rule, with its reason, where the stream reads its port (a path, or a tunnel's HTTP
+    // port): nothing is cut to 16 bits (111535 would be 45999). (Beside a whole URL the port is not
+    // read: the camera form's table stores such a camera.)
     const struct
     {
         int stream;
+        const char* uri;
+        int transport;
         int port;
         const char* line;
     } ports[] = {
-        { 1, 0, "The stream 1 port 0 is not a number from 1 to 65535." },
-        { 1, -1, "The stream 1 port -1 is not a number from 1 to 65535." },
-        { 1, 70000, "The stream 1 port 70000 is not a number from 1 to 65535." },
-        { 1, 111535, "The stream 1 port 111535 is not a number from 1 to 65535." },
-        { 2, 65536, "The stream 2 port 65536 is not a number from 1 to 65535." },
+        { 1, "/s", 1, 0, "The stream 1 port 0 is not a number from 1 to 65535." },
+        { 1, "/s", 1, -1, "The stream 1 port -1 is not a number from 1 to 65535." },
+        { 1, "/s", 1, 70000, "The stream 1 port 70000 is not a number from 1 to 65535." },
+        { 1, "/s", 1, 111535, "The stream 1 port 111535 is not a number from 1 to 65535." },
+        { 2, "/s", 1, 65536, "The stream 2 port 65536 is not a number from 1 to 65535." },
+        { 1, "rtsp://127.0.0.1/s", 3, 0, "The stream 1 port 0 is not a number from 1 to 65535." },
     };
     for (const auto& p : ports) {
+        SCOPED_TRACE(std::string(p.uri) + " " + std::to_string(p.port));
         QRtspCameraConfig config = camera();
         QRtspStreamConfig& stream = p.stream == 1 ? config.stream1 : config.stream2;
-        stream.uri = QStringLiteral("/s");
+        stream.uri = QLatin1String(p.uri);
+        stream.transport = p.transport;
         stream.port = p.port;
         int state = 0;
         QString line;
-        EXPECT_TRUE(add(config, &state, &line).isEmpty()) << p.port;
-        EXPECT_EQ(state, IfCmdBase::InvalidArgument) << p.port;
-        EXPECT_EQ(line, QLatin1String(p.line)) << p.port;
+        EXPECT_TRUE(add(config, &state, &line).isEmpty());
+        EXPECT_EQ(state, IfCmdBase::InvalidArgument);
+        EXPECT_EQ(line, QLatin1String(p.line));
     }
     // No address, user information, a port or no host at all in the address: refused with the reason
     // for the sender, and the password that stood in the address reaches neither the settings nor the log.

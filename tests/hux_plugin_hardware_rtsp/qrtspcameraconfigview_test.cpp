@@ -407,7 +407,8 @@ TEST_F(RtspCameraConfigViewTest, ATripleStreamCameraWithoutStream2OpensInTripleM
 
 // A stream's port field holds 1 to 65535; a stored port outside shows as it is and Apply refuses it
 // where the stream uses it (its URL is a path, or the HTTP tunnel's port), with the reason and
-// nothing sent; beside a whole RTSP URL nothing reads it.
+// nothing sent; beside a whole RTSP URL nothing reads it. The engine refuses to store such a port
+// where its own rule reads it, so those rows end at its refusal.
 TEST_F(RtspCameraConfigViewTest, AStreamPortOutsideOneTo65535IsRefusedWhereTheStreamUsesIt)
 {
     const QString channel
@@ -440,11 +441,19 @@ TEST_F(RtspCameraConfigViewTest, AStreamPortOutsideOneTo65535IsRefusedWhereTheSt
     int round = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.uri) + " " + std::to_string(c.port));
-        QRtspCameraConfig stored = engineConfig(channel);
+        const QRtspCameraConfig before = engineConfig(channel);
+        QRtspCameraConfig stored = before;
         stored.stream1.uri = QLatin1String(c.uri);
         stored.stream1.port = c.port;
         stored.stream1.transport = c.transport;
-        ASSERT_EQ(setEngineConfig(channel, stored), int(IfCmdBase::Success));
+        if (setEngineConfig(channel, stored) != int(IfCmdBase::Success)) {
+            // The engine's own port rule refuses the port where the stream uses it: only a port the
+            // view would refuse too may be refused there, and the engine keeps what it had.
+            EXPECT_TRUE(*c.box) << "the engine refused a port the view sends";
+            EXPECT_EQ(engineConfig(channel).stream1.port, before.stream1.port);
+            EXPECT_EQ(engineConfig(channel).stream1.uri, before.stream1.uri);
+            continue;
+        }
 
         auto view = open(channel, false);
         EXPECT_EQ(view->stream(0).port->value(), c.port) << "shown as stored";

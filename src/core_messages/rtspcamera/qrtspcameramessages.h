@@ -18,6 +18,14 @@ struct QRtspStreamConfig
     qint32 port = 0; // RTSP port (the HTTP port when tunnelled)
     qint32 transport = 0; // 0 UDP, 1 over the RTSP connection, 2 multicast, 3 tunnelled over HTTP
 
+    // The port goes into the URL when the URL is a path, and is the HTTP port of a tunnel; beside a
+    // whole URL otherwise nothing reads it.
+    bool readsPort() const
+    {
+        const bool wholeUrl = uri.startsWith(QLatin1String("rtsp:")) || uri.startsWith(QLatin1String("http:"));
+        return !wholeUrl || transport == 3;
+    }
+
     Q_DECLARE_RECORD(QRtspStreamConfig)
     template <class V> void fields(V& v) { v("uri", uri), v("port", port), v("transport", transport); }
 };
