@@ -20,14 +20,21 @@ bool unnamedFilesUnsupported(int error)
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
-// A name of its own beside the target, hidden, that no other writer picks.
+// A name of its own beside the target, hidden, that no other writer picks. The target's name is cut
+// (at a whole character) so that the temporary's stays within the file system's 255 bytes a name.
 QByteArray temporaryName(const QString& target)
 {
     const QFileInfo info(target);
-    const QString name = QStringLiteral("%1/.%2.%3.tmp")
-                             .arg(info.path(), info.fileName())
-                             .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    return QFile::encodeName(name);
+    constexpr int Around = 22; // ".", ".", 16 digits, ".tmp"
+    QByteArray base = QFile::encodeName(info.fileName());
+    if (base.size() > 255 - Around) {
+        int cut = 255 - Around;
+        while (cut > 0 && (uchar(base.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        base.truncate(cut);
+    }
+    return QFile::encodeName(info.path()) + "/." + base + '.'
+        + QByteArray::number(QRandomGenerator::global()->generate64(), 16).rightJustified(16, '0') + ".tmp";
 }
 
 } // namespace

@@ -112,14 +112,14 @@ TEST_F(QCoreLogTest, WarningGoesToBothSetsInformationOnlyToLog)
     EXPECT_EQ(m_log.logPath(), QDir(m_dir.path()).absolutePath());
 }
 
-TEST_F(QCoreLogTest, ATextIsOneEntryWithItsLineBreaksEscapedAndWrittenAsLatin1)
+TEST_F(QCoreLogTest, ATextIsOneEntryWithItsLineBreaksEscapedAndWrittenAsUtf8)
 {
     m_log.info(
         QStringLiteral("first\r\n\nsecond Z\u00fcrich\n"), QStringLiteral("Src"), QStringLiteral("Cat"));
     const QString h = head(QStringLiteral("Src"), QStringLiteral("Cat"));
     EXPECT_EQ(file(QStringLiteral("log1.txt")),
-        (h + QString::fromUtf8("first\\r\\n\\nsecond Z\u00fcrich\r\n")).toLatin1());
-    EXPECT_TRUE(file(QStringLiteral("log1.txt")).contains("Z\xfcrich"));
+        (h + QString::fromUtf8("first\\r\\n\\nsecond Z\u00fcrich\r\n")).toUtf8());
+    EXPECT_TRUE(file(QStringLiteral("log1.txt")).contains("Z\xc3\xbcrich"));
 }
 
 // A refusal's reason reaches the log through every door the engine log has (an entry, a warning, a

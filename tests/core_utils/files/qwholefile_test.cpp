@@ -93,4 +93,24 @@ TEST(WholeFile, KeepsTheOldFilesModeWritesThroughALinkAndRefusesWhatIsNoFile)
     EXPECT_EQ(wholewrites::entries(dir.path()), (QStringList { "folder", "link.ini", "settings.ini" }));
 }
 
+// A name near the file system's 255 bytes, in one-byte and in two-byte letters: the temporary's own
+// name must fit too, or nothing of such a name could be written.
+TEST(WholeFile, ANameOfUpTo255BytesIsWrittenOverAndOver)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString names[] = { QString(255, QLatin1Char('a')), QString(243, QLatin1Char('b')),
+        QString(127, QChar(0x00fc)) + QLatin1Char('c') };
+    for (const QString& name : names) {
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        const QString path = dir.filePath(name);
+        QString reason;
+        ASSERT_TRUE(QWholeFile::save(path, "first", &reason)) << reason.toStdString();
+        ASSERT_TRUE(QWholeFile::save(path, "second", &reason)) << reason.toStdString();
+        EXPECT_EQ(wholewrites::readAll(path), QByteArray("second"));
+        EXPECT_EQ(wholewrites::entries(dir.path()), QStringList { name });
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 } // namespace
