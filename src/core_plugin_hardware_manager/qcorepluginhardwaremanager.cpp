@@ -43,13 +43,17 @@ bool sameState(const QHardwareState& a, const QHardwareState& b)
 
 QString noCategory(const QString& category)
 {
-    return QStringLiteral("No hardware plugin of the category \"%1\".").arg(category.left(100));
+    return QStringLiteral("No hardware plugin of the category \"%1\".")
+        .arg(QStringHelpers::shownText(category));
 }
 
 // A hardware channel as a refusal names it.
 QString channelText(const QHardwareChannel& c)
 {
-    return QStringLiteral("%1 channel %2 of %3").arg(c.channelType.left(32)).arg(c.channel).arg(c.hardwareId.left(100));
+    return QStringLiteral("%1 channel %2 of %3")
+        .arg(QStringHelpers::shownText(c.channelType, 32))
+        .arg(c.channel)
+        .arg(QStringHelpers::shownText(c.hardwareId));
 }
 
 void complete(IfCmdBase* cmd, bool ok, const QString& failure)
@@ -544,8 +548,8 @@ QCorePluginHardwareManager::ChannelUse QCorePluginHardwareManager::channelUse(co
 
 QString QCorePluginHardwareManager::noChannelCause(const QString& channelType, const QString& hardwareId) const
 {
-    const QString type = channelType.left(32);
-    const QString id = hardwareId.left(100);
+    const QString type = QStringHelpers::shownText(channelType, 32);
+    const QString id = QStringHelpers::shownText(hardwareId);
     const ChannelUse use = channelUse(channelType);
     if (use.usable <= 0)
         return QStringLiteral("No %1 channel for %2: %3").arg(type, id, videoChannelLimit(use.usable));
