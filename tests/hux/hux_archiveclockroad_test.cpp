@@ -109,6 +109,36 @@ bool writeShift(const QString& file, qint64 seconds)
         && (shift.close(), ::rename(QFile::encodeName(file + ".new").constData(), QFile::encodeName(file).constData()) == 0);
 }
 
+// Waits until the recording into data has stopped since the clock stepped back to before dayBack
+// (a file time): the newest record of the file begun last since the step has reached reached, and
+// two reads longer apart than the writer's idle flush (it writes what has waited a second) find it
+// unchanged.
+void waitForRecordingStopped(const QString& data, qint64 dayBack, qint64 reached)
+{
+    auto newest = [&] {
+        QString current;
+        for (const QString& file : recordingsOnDisk(data))
+            if (file.section('|', 1).toLongLong() < dayBack
+                && (current.isEmpty() || file.section('|', 1).toLongLong() > current.section('|', 1).toLongLong()))
+                current = file;
+        qint64 out = 0;
+        if (!current.isEmpty())
+            for (qint64 t : fileRecordTimes(mediaFilePath(data, current), false))
+                out = std::max(out, t);
+        return out;
+    };
+    qint64 last = -1;
+    const QDeadlineTimer deadline = hux_test::scaledDeadline(60000);
+    while (!deadline.hasExpired()) {
+        const qint64 now = newest();
+        if (now >= reached && now == last)
+            return;
+        last = now;
+        hux_test::scaledPause(1500);
+    }
+    FAIL() << "the recording did not stop: its newest record " << last << ", at least " << reached << " awaited";
+}
+
 } // namespace clockroad
 
 TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWhatTheFilesHold)
@@ -152,7 +182,16 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
     while (!deadline.hasExpired() && recordingsOnDisk(data).size() < 8)
         QThread::msleep(500);
     ASSERT_EQ(recordingsOnDisk(data).size(), 8) << hux.runTexts().filter(QStringLiteral("rchive")).join('\n').toStdString();
-    QThread::msleep(6000);
+    // Reusing: a file of the full ring is taken again under a new name.
+    const QStringList full = recordingsOnDisk(data);
+    auto reused = [&] {
+        const QStringList now = recordingsOnDisk(data);
+        return now.size() == 8 && std::any_of(now.cbegin(), now.cend(), [&](const QString& f) { return !full.contains(f); });
+    };
+    deadline = hux_test::scaledDeadline(120000);
+    while (!deadline.hasExpired() && !reused())
+        QThread::msleep(500);
+    ASSERT_TRUE(reused()) << "the full ring reused no file: " << recordingsOnDisk(data).join(' ').toStdString();
 
     // The clock steps back a day while the camera records.
     // The program's local time (UTC) as a file time.
@@ -173,10 +212,14 @@ TEST(HuxArchiveClockRoad, AClockPutBackADayKeepsEveryNewFileAndTheDayMapsMarkWha
     ASSERT_GE(afterStep().size(), 4) << "file changes after the step: " << recordingsOnDisk(data).join(' ').toStdString();
     // Fewer file changes than the ring has files since the step: every one of them is kept.
     ASSERT_LT(afterStep().size(), 8);
+    // The stop as asked, on the program's clock after the step.
+    const qint64 asked = (QDateTime::currentMSecsSinceEpoch() + (shift - 86400) * 1000) * 10000 + 116444736000000000LL;
     archiveCall(port, "scheduler", "SchedulerSetTaskItem",
         { { "info", QJsonObject { { "id", "rec" }, { "name", "rec" }, { "status", false } } } }, &http);
     EXPECT_EQ(http, 200);
-    QThread::msleep(3000);
+    // Stopped once the newest file holds the pictures up to the stop (the pictures follow the
+    // program's clock within the 3 s the step is checked to) and no picture more comes.
+    ASSERT_NO_FATAL_FAILURE(waitForRecordingStopped(data, dayBack, asked - 3 * FileTimeSecond));
     const QStringList kept = recordingsOnDisk(data);
 
     // The status's span is that of the pictures kept: from the start of the first file begun after
