@@ -3,6 +3,7 @@
 // commands of the storage object.
 
 #include "archive/qarchivemessages.h"
+#include "app/qsettingswrites.h"
 #include "texts/qstringhelpers.h"
 #include "ifapp.h"
 #include "interfaces/ifarchiveplugin.h"
@@ -208,10 +209,11 @@ void QArchiveStorageController::setChannelArchived(const QString& id, bool on)
     markRecorded(m_app, id, on && keepsRecordings(id));
 }
 
-void QArchiveStorageController::saveChannels()
+bool QArchiveStorageController::saveChannels()
 {
+    // Without the connection's group nothing is kept, as before it could fail.
     if (!m_settings)
-        return;
+        return true;
     QStringList channels;
     QVariantList streams, records, disconnect, queueSize, keyOnly;
     for (const auto& entry : m_channels) {
@@ -230,7 +232,7 @@ void QArchiveStorageController::saveChannels()
     m_settings->setValue(QStringLiteral("disconnect"), disconnect);
     m_settings->setValue(QStringLiteral("queueSize"), queueSize);
     m_settings->setValue(QStringLiteral("keyOnly"), keyOnly);
-    m_settings->sync();
+    return m_settings->sync();
 }
 
 bool QArchiveStorageController::loadChannels()
@@ -362,11 +364,29 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
         return;
     }
     const QString id = archiveChannelId(info.id);
-    const bool done = m_channels.count(id) ? updateChannel(id, info.streamNumber, info.recMode,
-                          info.disconnectDVR, info.bufferSize, info.bufferIFrames)
-                                           : createChannel(id, info.streamNumber, info.recMode,
-                                               info.disconnectDVR, info.bufferSize, info.bufferIFrames);
-    saveChannels();
+    const auto it = m_channels.find(id);
+    const bool existed = it != m_channels.end();
+    const QArchiveChannelWriter* old = existed ? it->second.writer.get() : nullptr;
+    const int stream = old ? old->stream() : 0;
+    const int mode = old ? old->recordMode() : 0;
+    const bool disconnect = old && old->disconnect();
+    const qint64 queueSize = old ? old->queueSize() : 0;
+    const bool keyOnly = old && old->keyOnly();
+    const bool done = existed ? updateChannel(id, info.streamNumber, info.recMode, info.disconnectDVR,
+                                    info.bufferSize, info.bufferIFrames)
+                              : createChannel(id, info.streamNumber, info.recMode, info.disconnectDVR,
+                                    info.bufferSize, info.bufferIFrames);
+    // A channel its file cannot keep (a full disk) would record unlike its settings at the next
+    // start: it is undone and the command refused with the reason.
+    if (done && !saveChannels()) {
+        if (existed)
+            updateChannel(id, stream, mode, disconnect, queueSize, keyOnly);
+        else
+            removeChannel(id);
+        saveChannels();
+        refuse(cmd, QSettingsWrites::refusal(QObject::tr("The channel %1").arg(id), m_settings.get()));
+        return;
+    }
     notifyChannelListChanged();
     if (done)
         cmd->setResult(true);
@@ -382,11 +402,24 @@ void QArchiveStorageController::delChannel(int, IfArchiveDelChannel* cmd)
         return;
     }
     const QString id = archiveChannelId(cmd->req().id);
-    if (!removeChannel(id)) {
+    const auto it = m_channels.find(id);
+    if (it == m_channels.end()) {
         refuse(cmd, QObject::tr("The channel %1 is not in the local archive.").arg(id));
         return;
     }
-    saveChannels();
+    const QArchiveChannelWriter* old = it->second.writer.get();
+    const int stream = old->stream();
+    const int mode = old->recordMode();
+    const bool disconnect = old->disconnect();
+    const qint64 queueSize = old->queueSize();
+    const bool keyOnly = old->keyOnly();
+    removeChannel(id);
+    if (!saveChannels()) {
+        createChannel(id, stream, mode, disconnect, queueSize, keyOnly);
+        saveChannels();
+        refuse(cmd, QSettingsWrites::refusal(QObject::tr("The channel %1").arg(id), m_settings.get()));
+        return;
+    }
     notifyChannelListChanged();
     cmd->setResult(true);
 }

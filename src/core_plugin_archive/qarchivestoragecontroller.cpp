@@ -1,6 +1,7 @@
 #include "qarchivestoragecontroller.h"
 
 #include "archive/qarchivemessages.h"
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifconnectionmanager.h"
@@ -316,13 +317,13 @@ void QArchiveStorageController::closeStorage()
     m_indexProblem.clear();
 }
 
-void QArchiveStorageController::setPath(const QString& path)
+bool QArchiveStorageController::setPath(const QString& path)
 {
     m_path = path;
-    if (m_settings) {
-        m_settings->setValue(QStringLiteral("path"), path);
-        m_settings->sync();
-    }
+    if (!m_settings)
+        return true;
+    m_settings->setValue(QStringLiteral("path"), path);
+    return m_settings->sync();
 }
 
 bool QArchiveStorageController::progress(const QString& text)
@@ -556,8 +557,14 @@ void QArchiveStorageController::open(int, IfArchiveOpen* cmd)
         cmd->setResult(true);
         return;
     }
+    // A path its file cannot keep (a full disk) is refused before the close as well.
+    const QString before = m_path;
+    if (!setPath(path)) {
+        setPath(before);
+        refuse(cmd, QSettingsWrites::refusal(QObject::tr("The archive path"), m_settings.get()));
+        return;
+    }
     closeStorage();
-    setPath(path);
     m_lastError.clear();
     if (openStorage())
         cmd->setResult(true);

@@ -176,7 +176,8 @@ private:
     void watchRecording();
     void scheduleWatch();
     void closeStorage();
-    void setPath(const QString& path);
+    // Whether the file took it.
+    bool setPath(const QString& path);
     // False with why when the change was refused or failed.
     bool changePath(PathChange change, const QString& path, qint64 sizeMb, QString* reason);
     // What the builder would refuse, said before the archive closes; empty when the change may run.
@@ -201,7 +202,8 @@ private:
     bool keepsRecordings(const QString& id) const;
     // The archive bits of such channels stay set, and go when their last recording has.
     void markKeptChannels();
-    void saveChannels();
+    // Whether the file took them.
+    bool saveChannels();
     bool loadChannels();
     void clearChannels();
     void notifyChannelListChanged();

@@ -1,7 +1,6 @@
 #include "qrtspdevicemanager.h"
 #include "texts/qstringhelpers.h"
 
-#include "app/qcoresettings.h"
 #include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
@@ -154,10 +153,7 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
         delete m_cameras.take(id);
         m_settings->removeSubgroup(id);
         m_settings->sync();
-        const auto* file = dynamic_cast<const QCoreSettings*>(m_settings.get());
-        const QString path = file ? file->filePath() : QString();
-        cmd->setError(IfCmdBase::Failed,
-            QStringLiteral("The camera cannot be saved: \"%1\": %2.").arg(path, QSettingsWrites::whyNotWritten(path)));
+        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
         return;
     }
     camera->connectChannels();

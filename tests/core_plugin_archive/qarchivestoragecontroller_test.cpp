@@ -671,6 +671,76 @@ TEST_F(ControllerTest, ARefusedChannelSaysWhy)
     EXPECT_TRUE(controller->channelIds().isEmpty());
 }
 
+// A change of the channel table or the path that the settings file cannot take (a full disk) is
+// refused with the reason and undone: the table and the stored values stay as they were.
+TEST_F(ControllerTest, AChangeTheSettingsFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    make();
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec")), IfCmdBase::Success);
+    const QString kept = QStringLiteral("video..arch..0..hux..3");
+    ASSERT_EQ(addChannel(kept, 5), IfCmdBase::Success);
+    // Another archive that would open.
+    ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/other")));
+    QFile other(temp.path() + QStringLiteral("/other/archive.vini"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    struct Case
+    {
+        const char* what;
+        const char* refusal;
+        std::function<QIfPtr<IfCmd>()> command;
+    };
+    const Case cases[] = {
+        { "a new channel", "The channel video..arch..0..hux..4 cannot be saved: ",
+            [this] {
+                const auto cmd = command<IfArchiveAddChannel>();
+                cmd->req().info.id = QStringLiteral("video..live..0..hux..4");
+                cmd->req().info.recMode = 2;
+                cmd->req().info.bufferSize = 5;
+                return QIfPtr<IfCmd>(cmd);
+            } },
+        { "a channel's change", "The channel video..arch..0..hux..3 cannot be saved: ",
+            [this, &kept] {
+                const auto cmd = command<IfArchiveAddChannel>();
+                cmd->req().info.id = kept;
+                cmd->req().info.recMode = 2;
+                cmd->req().info.bufferSize = 9;
+                return QIfPtr<IfCmd>(cmd);
+            } },
+        { "a channel's removal", "The channel video..arch..0..hux..3 cannot be saved: ",
+            [this, &kept] {
+                const auto cmd = command<IfArchiveDelChannel>();
+                cmd->req().id = kept;
+                return QIfPtr<IfCmd>(cmd);
+            } },
+        { "another archive", "The archive path cannot be saved: ",
+            [this] {
+                const auto cmd = command<IfArchiveOpen>();
+                cmd->req().masterPath = temp.path() + QStringLiteral("/other");
+                return QIfPtr<IfCmd>(cmd);
+            } },
+    };
+    const QIfPtr<IfSettings> saved = group();
+    auto* fake = dynamic_cast<FakeSettings*>(saved.get());
+    ASSERT_TRUE(fake);
+    const QVariantHash before = saved->values();
+    const QString path = controller->path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->store()->unwritable = true;
+        const QIfPtr<IfCmd> cmd = c.command();
+        EXPECT_EQ(send(kStorage, cmd.get()), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith(QString::fromLatin1(c.refusal))) << cmd->errorText().toStdString();
+        EXPECT_EQ(controller->channelIds(), QStringList { kept });
+        ASSERT_TRUE(controller->channelWriter(kept));
+        EXPECT_EQ(controller->channelWriter(kept)->queueSize(), 5);
+        EXPECT_EQ(controller->path(), path);
+        EXPECT_EQ(saved->values(), before);
+        EXPECT_TRUE(storage.isOpen());
+        fake->store()->unwritable = false;
+    }
+}
+
 TEST_F(ControllerTest, AStopOfTheRecordingIsWarnedWithItsReasonAndShownAsTheStatus)
 {
     make();

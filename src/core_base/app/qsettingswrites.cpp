@@ -1,5 +1,7 @@
 #include "app/qsettingswrites.h"
 
+#include "app/qcoresettings.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDebug>
 #include <QtCore/QDir>
@@ -183,6 +185,13 @@ bool QSettingsWrites::syncFile(const QString& file, QString* why)
     if (!written && why)
         *why = whyNotWritten(file);
     return written;
+}
+
+QString QSettingsWrites::refusal(const QString& what, const IfSettings* settings)
+{
+    const auto* file = dynamic_cast<const QCoreSettings*>(settings);
+    const QString path = file ? file->filePath() : QString();
+    return QStringLiteral("%1 cannot be saved: \"%2\": %3.").arg(what, path, whyNotWritten(path));
 }
 
 void QSettingsWrites::setFailureNotice(std::function<void(const QString& text)> notice,

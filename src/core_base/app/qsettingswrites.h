@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class IfSettings;
+
 // Whether the settings files reached the disk, for the engine's groups and the GUI's files alike: a
 // failed write (a full disk, a folder that cannot be written) logs one warning naming the file and
 // why; a file stays quiet while it keeps failing, until a write to it succeeds again. The operator's
@@ -25,6 +27,9 @@ public:
     // Writes what every object of a settings file holds now, and whether it reached the disk (else
     // *why says why).
     static bool syncFile(const QString& file, QString* why = nullptr);
+    // The answer of a command whose change the settings group's file could not take, for what
+    // was changed ("The camera"): "<what> cannot be saved: "<file>": <why>.".
+    static QString refusal(const QString& what, const IfSettings* settings);
     // What the operator is told when settings cannot be saved (the GUI root shows it); both may be
     // called on any thread and must not show anything there and then. notice hears the first file
     // of a cause; further hears, for a cause told with told, the text that names every file failing

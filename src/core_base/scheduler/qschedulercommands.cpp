@@ -3,6 +3,7 @@
 #include "scheduler/qscheduler.h"
 #include "scheduler/items/qschedulerheldcommands.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifscheduleraction.h"
 #include "interfaces/ifschedulerevent.h"
@@ -148,13 +149,25 @@ void QScheduler::setTaskItem(int key, IfSchedulerSetTaskItem* command)
         return;
     const QSchedulerTaskInfo info = command->req().info;
     QSchedulerTask* t = task(info.id);
+    const bool created = !t;
     if (!t)
         t = createTask(info.id);
     if (!t) {
         command->setResult(false);
         return;
     }
+    // A task its file cannot keep (a full disk) would be otherwise at the next start: the change is
+    // undone before the switch can start anything, and the command refused with the reason.
+    const QString name = t->name();
     t->setName(info.name);
+    if (!t->save()) {
+        if (created)
+            deleteTask(info.id);
+        else
+            t->setName(name);
+        command->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
+        return;
+    }
     t->setEnabled(info.status);
     command->setResult(true);
 }

@@ -126,16 +126,17 @@ void QSchedulerTask::load()
     }
 }
 
-void QSchedulerTask::save()
+bool QSchedulerTask::save()
 {
+    // Without a group nothing is kept, as before it could fail.
     if (!m_settings)
-        return;
+        return true;
     m_settings->setValue(nameKey, m_name);
     m_settings->setValue(enabledKey, m_enabled);
     m_settings->setValue(eventsKey, QStringList(m_events.keys()));
     m_settings->setValue(conditionsKey, QStringList(m_conditions.keys()));
     m_settings->setValue(actionsKey, QStringList(m_actions.keys()));
-    m_settings->sync();
+    return m_settings->sync();
 }
 
 void QSchedulerTask::evaluate()

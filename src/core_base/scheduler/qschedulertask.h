@@ -68,9 +68,11 @@ public:
     // The wall clock behind "Date" and "Time"; a null clock restores the system one.
     void setClock(Clock clock);
 
+    // Writes the task to its group; whether the file took it.
+    bool save();
+
 private:
     void load();
-    void save();
     void evaluate();
     QDateTime now() const;
 

@@ -17,9 +17,11 @@
 #include "scheduler/qschedulereventfactory.h"
 #include "scheduler/qscheduleritemfactory.h"
 #include "scheduler/qschedulertask.h"
+#include "smallvolume.h"
 #include "testmessages.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtXml/QDomDocument>
@@ -27,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -611,6 +615,52 @@ TEST_F(SchedulerTest, TasksAreCreatedRenamedEnabledAndDeletedInTheSettings)
     const auto again = make<IfSchedulerDelTaskItem>();
     again->req().id = QStringLiteral("t1");
     EXPECT_EQ(send(again.get()), 2);
+}
+
+// A task change that the scheduler's file cannot take (a read-only or full disk) would be otherwise
+// at the next start: it is refused with the file and the reason, and undone in memory.
+TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    SmallVolume volume(QFileInfo(iniPath()).path(), "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    startPlugin();
+    ASSERT_EQ(setTask("t1", "First", false), 1);
+    ASSERT_TRUE(volume.makeReadOnly());
+    struct Case
+    {
+        const char* what;
+        const char* id;
+        const char* name;
+        bool enabled;
+    };
+    const Case cases[] = {
+        { "a new task", "t2", "Second", true },
+        { "a rename", "t1", "Renamed", false },
+        { "a switch", "t1", "First", true },
+    };
+    const QString refusal = "The task cannot be saved: \"" + iniPath() + "\": it is read-only ("
+        + QString::fromLocal8Bit(strerror(EROFS)) + ").";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto cmd = make<IfSchedulerSetTaskItem>();
+        cmd->req().info.id = QString::fromLatin1(c.id);
+        cmd->req().info.name = QString::fromLatin1(c.name);
+        cmd->req().info.status = c.enabled;
+        EXPECT_EQ(send(cmd.get()), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(), refusal);
+        const QList<QSchedulerTaskInfo> listed = tasks();
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed[0].id, QStringLiteral("t1"));
+        EXPECT_EQ(listed[0].name, QStringLiteral("First"));
+        EXPECT_FALSE(listed[0].status);
+    }
+    ASSERT_TRUE(volume.makeWritable());
+    // With room again the next write takes nothing that was refused.
+    ASSERT_EQ(setTask("t3", "Third", false), 1);
+    EXPECT_EQ(ini("schedulerhux", "tasks").toStringList(), QStringList({ "t1", "t3" }));
+    EXPECT_EQ(ini("schedulerhux.t1", "name").toString(), QStringLiteral("First"));
+    EXPECT_FALSE(ini("schedulerhux.t1", "enabled").toBool());
+    EXPECT_FALSE(sections().contains("schedulerhux.t2"));
 }
 
 TEST_F(SchedulerTest, TaskIdsThatCannotBeOwnSectionsAreRefused)
