@@ -1,5 +1,6 @@
 #include "qonvifdevicemanager.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifconnectionmanager.h"
@@ -196,16 +197,17 @@ void QOnvifDeviceManager::exit()
     m_networkDiscovery = nullptr;
 }
 
-void QOnvifDeviceManager::saveCameras()
+bool QOnvifDeviceManager::saveCameras()
 {
     if (!m_settings)
-        return;
+        return false;
     const QMap<QString, QOnvifCamera*> cameras = m_cameras;
     for (QOnvifCamera* camera : cameras)
         camera->saveSettings();
-    m_settings->sync();
+    const bool written = m_settings->sync();
     // Writing replaces the file, which then has the default permissions again.
     restrictSettingsFile(m_app, kGroup);
+    return written;
 }
 
 void QOnvifDeviceManager::saveDebugTrace()
@@ -252,6 +254,7 @@ void QOnvifDeviceManager::addCameras(int, IfOnvifAddCameras* cmd)
         return;
     }
     const QList<QOnvifCameraData> cameras = cmd->req().cameras;
+    QList<QOnvifCamera*> added;
     for (const QOnvifCameraData& record : cameras) {
         if (record.address.isEmpty())
             continue;
@@ -262,11 +265,26 @@ void QOnvifDeviceManager::addCameras(int, IfOnvifAddCameras* cmd)
         QOnvifCameraData data = record;
         data.hardwareId = id;
         camera->setCameraData(data);
-        camera->connectDevice();
         m_cameras.insert(id, camera);
         m_addresses.insert(record.address, id);
+        added << camera;
     }
-    saveCameras();
+    // Cameras their file cannot keep (a full disk) would be gone at the next start: they are
+    // undone, as a removal does, and the add is refused with the reason.
+    if (!saveCameras()) {
+        for (QOnvifCamera* camera : qAsConst(added)) {
+            const QString id = camera->cameraData().hardwareId;
+            m_addresses.remove(camera->cameraData().address, id);
+            m_cameras.remove(id);
+            delete camera;
+            m_settings->removeSubgroup(id);
+        }
+        m_settings->sync();
+        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        return;
+    }
+    for (QOnvifCamera* camera : qAsConst(added))
+        camera->connectDevice();
     cmd->setResult(true);
 }
 

@@ -67,7 +67,8 @@ public:
 private:
     QOnvifCamera* createCamera(const QString& hardwareId);
     void loadSettings();
-    void saveCameras();
+    // Whether the file took them.
+    bool saveCameras();
     void saveDebugTrace();
     void warning(const QString& text) const;
 

@@ -9,11 +9,17 @@
 #include "qonvifcamera.h"
 #include "qonvifdevicemanager.h"
 #include "qonvifnetworkdiscovery.h"
+#include "smallvolume.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace onviftest;
 
@@ -158,6 +164,42 @@ TEST_F(OnvifRegistry, AddRemoveAndReload)
         EXPECT_EQ(trace->res().trace, id != "onvifcamera.999") << id.toStdString();
     }
     EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[1])->cameraData().password; }), "secret");
+}
+
+// Cameras that the file cannot keep (a read-only or full disk) would be gone at the next start:
+// the add is refused with the file and the reason, and nothing of it stays in the registry.
+TEST_F(OnvifRegistry, AnAddTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
+{
+    m_engine.run([this] { m_registry->disconnect(); });
+    SmallVolume volume(QFileInfo(file()).path(), "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    m_engine.run([this] { m_registry->connect(); });
+    ASSERT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
+    const QStringList before = ids();
+    ASSERT_EQ(before.size(), 1);
+    QFile stored(file());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    stored.close();
+    ASSERT_TRUE(volume.makeReadOnly());
+
+    auto cmd = m_engine.make<IfOnvifAddCameras>();
+    cmd->req().cameras = { record("127.0.0.2"), record("127.0.0.3") };
+    EXPECT_EQ(m_engine.send(QStringLiteral("object.onvif.cameras"), cmd.get(), m_admin.get()), IfCmdBase::Failed);
+    EXPECT_EQ(cmd->errorText(),
+        "The camera cannot be saved: \"" + file() + "\": it is read-only (" + QString::fromLocal8Bit(strerror(EROFS))
+            + ").");
+    EXPECT_EQ(ids(), before);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), bytes);
+    stored.close();
+
+    // With room again the next write keeps none of the refused cameras.
+    ASSERT_TRUE(volume.makeWritable());
+    ASSERT_EQ(add({ record("127.0.0.4") }), IfCmdBase::Success);
+    reconnect();
+    EXPECT_EQ(ids().size(), 2);
+    m_engine.run([this] { m_registry->disconnect(); });
 }
 
 TEST_F(OnvifRegistry, DiscoveryThroughTheHardwareObject)
