@@ -16,7 +16,11 @@
 //      tiles' size on the RTSP stream; each camera's frames are paced from when the program asked
 //      for them, so the four come apart as four cameras' do ("phases=together": at the same
 //      moments, as row d's four cameras of one encoder);
-//   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows.
+//   d  the 2x2 layout of four RTSP cameras on the stream, against four ffplay windows;
+//   e  the 4x4 layout of the fake Kols server's sixteen cameras, each fed a 1080p25 clip of its own
+//      (made with ffmpeg: a box of its own colour moving over dark noise), against sixteen ffplay
+//      windows of the tiles' size playing the same sixteen clips (the same H.264 in Matroska), looped
+//      (not in the default rows).
 // Both sides' pictures are counted the same way, by a library preloaded into each: ours
 // (huxview_pictures.cpp) counts the program's texture uploads of camera pictures, ffplay's
 // (ffplay_pictures.cpp) its SDL texture updates, each of at least 320x180. A row's ratio (ours ÷
@@ -538,32 +542,86 @@ public:
         const auto within = [](int side, int of, int lowDivisor, int highDivisor) {
             return side * lowDivisor >= of && side * highDivisor <= of;
         };
-        return cameras == 1 ? within(view.width(), w, 2, 1) && within(view.height(), h, 2, 1)
-                            : within(view.width(), w, 4, 2) && within(view.height(), h, 4, 2);
+        const int low = cameras == 1 ? 2 : cameras == 4 ? 4 : 8, high = low / 2;
+        return within(view.width(), w, low, high) && within(view.height(), h, low, high);
     }
-    // The program with the fake recording server's four cameras in its 2x2 layout, each live
-    // session that asks for video fed the clip as the camera's H.264 frames; the view's rectangle
-    // (a tile) once the pictures came.
-    bool startRecorder(QRect* view)
+    // Ten seconds of 1080p25 H.264 for each of count cameras, each its own: a box of its own colour
+    // moving its own way over dark noise (dark, so that the tiles are found on the screen; the noise
+    // gives the encoder 2 to 3 Mbit/s to spend), a key picture a second with its parameter sets, as
+    // the server's stream. Made once, four at a time.
+    bool makeClips(int count)
     {
-        if (!recordClip())
+        static const char* const colours[] = { "0xff4040", "0x40ff40", "0x4040ff", "0xffff40", "0x40ffff", "0xff40ff",
+            "0xffa040", "0xffffff", "0xa040ff", "0x40a0ff", "0xa0ff40", "0xff40a0", "0x40ffa0", "0xc0c0c0", "0xff8080",
+            "0x80ff80" };
+        for (int from = int(m_playerClips.size()); from < count; from += 4) {
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (int i = from; i < qMin(count, from + 4); ++i) {
+                const QString file = m_folder.filePath(QStringLiteral("camera%1.mkv").arg(i));
+                const QString graph = QStringLiteral("color=c=black:s=1920x1080:r=25:d=10,noise=alls=12:allf=t,"
+                                                     "drawbox=x='mod(%1*t+%2\\,1800)':y='mod(%3*t+%4\\,960)':w=120:"
+                                                     "h=120:color=%5:t=fill")
+                                          .arg(150 + 20 * i)
+                                          .arg(113 * i)
+                                          .arg(90 + 13 * i)
+                                          .arg(61 * i)
+                                          .arg(QLatin1String(colours[i % 16]));
+                auto ffmpeg = std::make_unique<QProcess>();
+                ffmpeg->start(QStringLiteral("ffmpeg"),
+                    { "-loglevel", "error", "-y", "-f", "lavfi", "-i", graph, "-c:v", "libx264", "-preset", "veryfast",
+                        "-b:v", "4M", "-maxrate", "4M", "-bufsize", "4M", "-g", "25", "-keyint_min", "25",
+                        "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-x264-params", "repeat-headers=1", file });
+                running.push_back(std::move(ffmpeg));
+                m_playerClips << file;
+            }
+            for (auto& ffmpeg : running)
+                if (!ffmpeg->waitForFinished(180000) || ffmpeg->exitCode() != 0)
+                    return false;
+        }
+        // ffplay plays the Matroska files (raw H.264 carries no times, and ffplay then showed about
+        // two of its 25 pictures a second); the recorder sends the same pictures, as raw H.264.
+        for (int i = int(m_clips.size()); i < int(m_playerClips.size()); ++i) {
+            const QString raw = QString(m_playerClips[i]).replace(QStringLiteral(".mkv"), QStringLiteral(".h264"));
+            QProcess ffmpeg;
+            ffmpeg.start(QStringLiteral("ffmpeg"),
+                { "-loglevel", "error", "-y", "-i", m_playerClips[i], "-c", "copy", "-f", "h264", raw });
+            if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+                return false;
+            m_clips << raw;
+        }
+        for (const QString& clip : m_clips)
+            if (QFileInfo(clip).size() < 100000)
+                return false;
+        return true;
+    }
+    const QStringList& playerClips() const { return m_playerClips; }
+    // The program with the fake recording server's four cameras in its 2x2 layout, each live
+    // session that asks for video fed the clip as the camera's H.264 frames; with sixteen, its
+    // sixteen cameras in the 4x4 layout, each fed a clip of its own (makeClips); the view's
+    // rectangle (a tile) once the pictures came.
+    bool startRecorder(QRect* view, int cameras = 4)
+    {
+        if (cameras == 16 ? !makeClips(16) : !recordClip())
             return false;
         m_fake = std::make_unique<FakeKolsServer>();
         if (!m_fake->start())
             return false;
         m_fake->configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
-            QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", 15 } });
+            QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", (1 << cameras) - 1 } });
         if (!startProgram())
             return false;
         if (!addFakeKolsServer(m_http, *m_fake, QStringLiteral("Bench"), QDeadlineTimer(60000)))
             return false;
         QStringList views;
-        for (int camera = 0; camera < 4; ++camera)
+        for (int camera = 0; camera < cameras; ++camera)
             views << QStringLiteral("video..live..0..kols.001..%1").arg(camera);
-        showLayout(QStringLiteral("layout.grid2x2c4.benchremoteWindow"), views);
+        showLayout(cameras == 16 ? QStringLiteral("layout.grid4x4c16.benchremoteWindow")
+                                 : QStringLiteral("layout.grid2x2c4.benchremoteWindow"),
+            views);
+        const QStringList clips = cameras == 16 ? m_clips : QStringList();
         // A live session asks for video, then names its camera by the stream mask it sends.
         QSet<int> fed;
-        g_between = [this, fed]() mutable {
+        g_between = [this, fed, clips]() mutable {
             m_fake->poll();
             for (const FakeKolsServer::Frame& f : m_fake->frames(13)) {
                 const quint32 mask = f.data.size() >= 4 ? qFromLittleEndian<quint32>(f.data.constData()) : 0;
@@ -572,7 +630,8 @@ public:
                 fed.insert(f.socket);
                 const int camera = int(qCountTrailingZeroBits(mask));
                 m_fedCameras.insert(camera);
-                m_fake->command({ { "cmd", "frames" }, { "sock", f.socket }, { "file", m_clip },
+                m_fake->command({ { "cmd", "frames" }, { "sock", f.socket },
+                    { "file", clips.isEmpty() ? m_clip : clips.value(camera) },
                     { "format", "h264" }, { "camera", camera },
                     { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 1920, 1080)) },
                     { "interval_ms", 40 }, { "count", 1000000 }, { "flags", IfFrameMeta::Parsed },
@@ -581,12 +640,21 @@ public:
         };
         QElapsedTimer wait;
         wait.start();
-        while (m_fedCameras.size() < 4 && wait.elapsed() < 60000)
+        while (m_fedCameras.size() < cameras && wait.elapsed() < 60000)
             spin(200);
-        if (m_fedCameras.size() < 4)
+        if (m_fedCameras.size() < cameras)
             return false;
         // The first pictures decoded and on the screen, the areas faded in.
         spin(5000);
+        if (cameras == 16) {
+            // The clips are dark: the tile is found on them whatever the stream.
+            m_found[16] = viewRect(screenshot(m_hux->display()));
+            *view = fitsLayout(m_found[16], 16) ? m_found[16] : QRect();
+            if (view->isEmpty())
+                fprintf(stderr, "refused: the tile found is %dx%d, not one of a 4x4\n", m_found[16].width(),
+                    m_found[16].height());
+            return !view->isEmpty();
+        }
         *view = foundView(4);
         return !view->isEmpty();
     }
@@ -727,7 +795,7 @@ public:
     // every player (ffplay_pictures.cpp: its texture updates of at least 320x180); the stream's 25 a
     // second less the drops each window's status line counts is kept beside them as ffplay's own
     // account (it misses the pictures not shown when its clock falls behind the wall clock).
-    Side startFfplay(int windows, const QSize& size)
+    Side startFfplay(int windows, const QSize& size, const QStringList& files = QStringList())
     {
         if (!m_ffplayX)
             m_ffplayX = std::make_unique<XvfbServer>(QStringList { m_screen });
@@ -739,20 +807,24 @@ public:
             return side;
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FFPLAY_PICTURES_LIB));
         env.insert(QStringLiteral("FFPLAY_BENCH_PICTURES"), m_ffplayCounts);
-        const int columns = windows == 1 ? 1 : 2;
+        const int columns = windows == 1 ? 1 : windows == 16 ? 4 : 2;
         side.views = windows;
         for (int i = 0; i < windows; ++i) {
             auto p = std::make_unique<QProcess>();
             p->setProcessEnvironment(env);
+            // A file (a camera's clip) is looped.
             QStringList args { QStringLiteral("-loglevel"), QStringLiteral("error"), QStringLiteral("-stats"),
-                QStringLiteral("-rtsp_transport"), QStringLiteral("tcp"), QStringLiteral("-an"),
-                QStringLiteral("-flags2"), QStringLiteral("+chunks") };
+                QStringLiteral("-an"), QStringLiteral("-flags2"), QStringLiteral("+chunks") };
+            if (files.isEmpty())
+                args << QStringLiteral("-rtsp_transport") << QStringLiteral("tcp");
+            else
+                args << QStringLiteral("-loop") << QStringLiteral("0");
             if (m_ffplayNoBuffer)
                 args << QStringLiteral("-fflags") << QStringLiteral("nobuffer");
             args << QStringLiteral("-x") << QString::number(size.width()) << QStringLiteral("-y")
                  << QString::number(size.height()) << QStringLiteral("-left") << QString::number((i % columns) * size.width())
                  << QStringLiteral("-top") << QString::number((i / columns) * size.height()) << QStringLiteral("-noborder")
-                 << url();
+                 << (files.isEmpty() ? url() : files.value(i));
             p->start(QStringLiteral("ffplay"), args);
             p->waitForStarted(10000);
             side.pids.push_back(p->processId());
@@ -811,6 +883,8 @@ private:
     int m_http = 0;
     QTemporaryDir m_folder;
     QString m_clip;
+    QStringList m_clips;
+    QStringList m_playerClips;
     std::unique_ptr<FakeKolsServer> m_fake;
     QSet<int> m_fedCameras;
     // The preloaded counters' files of the program's run and of the players.
@@ -905,8 +979,9 @@ int main(int argc, char** argv)
     bool ok = true;
     // Ours and the ffplay side measured over the same seconds; then, with "hold=S", our video
     // thread held that long (the rest of the program runs on) and our memory after it.
-    const auto both = [&](const char* name, int views, const QSize& size, const QString& sizeText) {
-        const Side theirs = bench.startFfplay(views, size);
+    const auto both = [&](const char* name, int views, const QSize& size, const QString& sizeText,
+                          const QStringList& files = QStringList()) {
+        const Side theirs = bench.startFfplay(views, size, files);
         const std::vector<Figures> f = measure({ bench.ours(views), theirs }, seconds);
         // Each window asked still playing: a player that ended leaves fewer pictures than counted for.
         const int playing = bench.ffplayPlaying();
@@ -914,7 +989,8 @@ int main(int argc, char** argv)
         row(name, "ours", f[0], sizeText,
             playing == views ? ratio(f[0], f[1])
                              : QStringLiteral("refused: %1 of %2 ffplay windows played").arg(playing).arg(views));
-        row(name, views == 1 ? "ffplay, one window" : "ffplay, four windows", f[1], sizeText);
+        row(name, views == 1 ? "ffplay, one window" : views == 4 ? "ffplay, four windows" : "ffplay, sixteen windows",
+            f[1], sizeText);
         ok = ok && f[0].ok && f[1].ok;
         if (hold > 0) {
             const std::vector<qint64> pids = bench.ours(views).pids;
@@ -989,6 +1065,17 @@ int main(int argc, char** argv)
                 // The dark run found is one tile: the tiles are apart by the display's spacing.
                 both("c: a recorder's four cameras, 2x2 layout", 4, view.size(),
                     QStringLiteral("4 x ") + sizeText(view.size()));
+                bench.stopOurs();
+            }
+            if (rows.contains('e')) {
+                QRect view;
+                if (!bench.startRecorder(&view, 16)) {
+                    fprintf(stderr, "%s did not show the recorder's sixteen cameras (%d of them fed)\n",
+                        qPrintable(program.first), bench.fedCameras());
+                    return 1;
+                }
+                both("e: a recorder's sixteen cameras, 4x4 layout", 16, view.size(),
+                    QStringLiteral("16 x ") + sizeText(view.size()), bench.playerClips());
                 bench.stopOurs();
             }
         }
