@@ -713,13 +713,9 @@ void QHardwareManagerConfigView::removeDevice()
     if (hardwareId.isEmpty())
         return;
     const QHardwareDeviceData d = m_state.findDevice(hardwareId);
-    // The local archive's channels and the recorder's archive bits of this workstation.
-    const QBitArray archived = m_localDevice
-        ? m_localDevice->mask(QStringLiteral("video"), 2, 0) | m_localDevice->mask(QStringLiteral("video"), 2, 1)
-        : QBitArray();
     const auto answer = QHuxUtils::showMessage(QMessageBox::Question, this,
         QStringLiteral("%1 %2 %3").arg(d.manufacturer, d.model, d.address),
-        QHardwareManagerState::removeQuestion(m_state.recordedChannels(hardwareId, archived)),
+        QHardwareManagerState::removeQuestion(m_state.recordedChannels(hardwareId, m_localDevice)),
         QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;

@@ -68,13 +68,16 @@ bool QHardwareManagerState::isRemovable(const QHardwareDeviceData& device) const
     return !findType(typeIdOf(device.hardwareId)).addView.isEmpty();
 }
 
-QList<int> QHardwareManagerState::recordedChannels(const QString& hardwareId, const QBitArray& archived) const
+QList<int> QHardwareManagerState::recordedChannels(const QString& hardwareId, const IfDeviceInfo* local) const
 {
+    // Not the archive mask: every camera's own bit is in it once an archive exists.
     QList<int> out;
+    if (!local)
+        return out;
     for (const QHardwareChannelConnection& c : m_connections) {
         const int n = c.deviceChannel;
-        if (c.hardwareId == hardwareId && c.channelType == QLatin1String("video") && n >= 0 && n < archived.size()
-            && archived.testBit(n) && !out.contains(n))
+        if (c.hardwareId == hardwareId && c.channelType == QLatin1String("video") && n >= 0 && !out.contains(n)
+            && local->hasItemProperty(c.channelType, n, QStringLiteral("recorded")))
             out << n;
     }
     std::sort(out.begin(), out.end());

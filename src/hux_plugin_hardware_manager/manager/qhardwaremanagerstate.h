@@ -63,9 +63,10 @@ public:
     QHardwareTypeInfo findType(const QString& id) const;
     bool isRemovable(const QHardwareDeviceData& device) const;
     int connectedDeviceChannel(const QHardwareChannel& channel) const;
-    // The video device channels of a device whose bit `archived` has set (an archive records them),
-    // ascending, once each.
-    QList<int> recordedChannels(const QString& hardwareId, const QBitArray& archived) const;
+    // The video device channels of a device under which the local archive's media files hold
+    // recordings (the archive marks such an item of the workstation's device "recorded", and the
+    // manager gives their numbers to no other device), ascending, once each.
+    QList<int> recordedChannels(const QString& hardwareId, const IfDeviceInfo* local) const;
     // The removal's question: a recorded device's says its recordings are kept.
     static QString removeQuestion(const QList<int>& recorded);
     // connectedDeviceChannel for every connection at once, by state key: the first entry of a key

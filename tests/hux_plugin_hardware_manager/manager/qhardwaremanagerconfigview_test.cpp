@@ -328,6 +328,53 @@ TEST_F(HardwareManagerViewTest, RemoveAsksAndSendsOnlyOnYes)
     EXPECT_TRUE(board.received.isEmpty());
 }
 
+TEST_F(HardwareManagerViewTest, TheRemovalSaysRecordedOnlyWhileTheArchiveHoldsRecordingsOfTheCamera)
+{
+    // The local archive sets every camera's bit of its mask once it exists; the "recorded" word of
+    // the channel item is what says its media files hold recordings under the number.
+    const QString plain = "Generic RTSP 10.0.0.0|Are you sure you want to remove this device ?";
+    const QString recorded = plain
+        + "\n\nIt is recorded in the local archive (C1). Its recordings are kept there under their channel and "
+          "name, its recording ends with it, and its channel number is not given to another device.";
+    struct Case {
+        const char* name;
+        bool marked;
+        bool deleted;
+        QString question;
+    };
+    const Case cases[] = {
+        { "recorded", true, false, recorded },
+        { "never recorded", false, false, plain },
+        { "recorded and deleted", true, true, plain },
+    };
+    for (const Case& c : cases) {
+        IfDeviceInfo* raw = nullptr;
+        ASSERT_TRUE(kit.devices.device(QStringLiteral("hux"), &raw));
+        const QIfPtr<IfDeviceInfo> local = QIfPtr<IfDeviceInfo>::adopt(raw);
+        local->setMaskBit(QStringLiteral("video"), 0, true, 3, -1);
+        local->setMaskBit(QStringLiteral("video"), 0, true, 2, 0);
+        local->removeItemProperty(QStringLiteral("video"), 0, QStringLiteral("recorded"));
+        if (c.marked)
+            local->addItemProperty(QStringLiteral("video"), 0, QStringLiteral("recorded"));
+        if (c.deleted)
+            local->removeItemProperty(QStringLiteral("video"), 0, QStringLiteral("recorded"));
+        auto view = open();
+        view->tree()->setCurrentItem(find(view->tree(), "Generic RTSP"));
+        QString question;
+        modals.then([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            question = box->windowTitle() + "|" + box->text();
+            box->button(QMessageBox::No)->click();
+            return true;
+        });
+        view->removeDevice();
+        EXPECT_EQ(question.toStdString(), c.question.toStdString()) << c.name;
+    }
+    EXPECT_TRUE(rtsp.received.isEmpty());
+}
+
 TEST_F(HardwareManagerViewTest, DoubleClicksAssignByColumnAndTheDialogsChoiceIsSent)
 {
     // The local device publishes two cameras; the manager allows four.

@@ -262,14 +262,21 @@ TEST_F(HardwareManagerStateTest, TheRemovalOfARecordedDeviceSaysItsRecordingsAre
 {
     state.setConnections({ connection("video", "rtspcamera.1", 0, 2), connection("video", "rtspcamera.1", 1, 0),
         connection("audio", "rtspcamera.1", 0, 1), connection("video", "rtspcamera.2", 0, 1) });
-    QBitArray archived(3);
-    archived.setBit(0);
-    archived.setBit(1);
-    archived.setBit(2);
-    EXPECT_EQ(state.recordedChannels(QStringLiteral("rtspcamera.1"), archived), (QList<int> { 0, 2 }));
-    EXPECT_EQ(state.recordedChannels(QStringLiteral("rtspcamera.1"), QBitArray(2, true)), (QList<int> { 0 }))
-        << "a number past the bits is not recorded";
-    EXPECT_TRUE(state.recordedChannels(QStringLiteral("rtspcamera.1"), QBitArray()).isEmpty());
+    IfDeviceInfo* raw = nullptr;
+    ASSERT_TRUE(devices.createDetachedDevice(QStringLiteral("hux"), &raw));
+    const QIfPtr<IfDeviceInfo> local = QIfPtr<IfDeviceInfo>::adopt(raw);
+    // The archive's mask has every camera's bit; only the items marked hold recordings.
+    local->setMask(QStringLiteral("video"), QBitArray(4, true), 2, 0);
+    EXPECT_TRUE(state.recordedChannels(QStringLiteral("rtspcamera.1"), local.get()).isEmpty())
+        << "the archive mask alone is no recording";
+    for (int n : { 0, 1, 2 })
+        local->addItemProperty(QStringLiteral("video"), n, QStringLiteral("recorded"));
+    local->addItemProperty(QStringLiteral("audio"), 0, QStringLiteral("recorded"));
+    EXPECT_EQ(state.recordedChannels(QStringLiteral("rtspcamera.1"), local.get()), (QList<int> { 0, 2 }));
+    local->removeItemProperty(QStringLiteral("video"), 2, QStringLiteral("recorded"));
+    EXPECT_EQ(state.recordedChannels(QStringLiteral("rtspcamera.1"), local.get()), (QList<int> { 0 }))
+        << "a number whose recordings are gone is not recorded";
+    EXPECT_TRUE(state.recordedChannels(QStringLiteral("rtspcamera.1"), nullptr).isEmpty());
 
     EXPECT_EQ(QHardwareManagerState::removeQuestion({}), "Are you sure you want to remove this device ?");
     EXPECT_EQ(QHardwareManagerState::removeQuestion({ 0, 2 }),
