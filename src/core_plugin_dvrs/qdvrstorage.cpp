@@ -214,7 +214,7 @@ void QDvrStorage::finishTreeEdit(IfCmdBase* cmd, const QString& before)
     if (stored)
         cmd->setError(StatusOk);
     else
-        cmd->setError(StatusFailed, kNotStored);
+        cmd->setError(StatusFailed, notStoredReason().isEmpty() ? kNotStored : notStoredReason());
     if (stored)
         postListChanged();
 }
@@ -297,7 +297,9 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
     }
     if (status != StatusOk) {
         m_tree->removeItem(r.dvr.dvrId);
-        cmd->setError(status, QStringLiteral("The server %1 could not be stored.").arg(shown(r.dvr.dvrId)));
+        const QString why = notStoredReason();
+        cmd->setError(status,
+            why.isEmpty() ? QStringLiteral("The server %1 could not be stored.").arg(shown(r.dvr.dvrId)) : why);
         return;
     }
     cmd->setError(status);
@@ -331,7 +333,9 @@ void QDvrStorage::setDvr(int, IfDvrSet* cmd)
     }
     const int status = updateDvr(data);
     if (status != StatusOk) {
-        cmd->setError(status, QStringLiteral("The server %1 could not be changed.").arg(shown(data.dvrId)));
+        const QString why = notStoredReason();
+        cmd->setError(status,
+            why.isEmpty() ? QStringLiteral("The server %1 could not be changed.").arg(shown(data.dvrId)) : why);
         return;
     }
     cmd->setError(status);

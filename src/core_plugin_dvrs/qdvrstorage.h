@@ -63,6 +63,8 @@ public:
     virtual QDvrLastAlarm lastAlarm(const QString&) { return QDvrLastAlarm(); }
 
 protected:
+    // Why the last change could not be stored, naming its file (empty: no reason known).
+    virtual QString notStoredReason() const { return QString(); }
     IfApp* app() const { return m_app; }
     IfTaskQueue* queue() const { return m_queue; }
     // Hands a notification to the provider of the events object; false when none is bound.

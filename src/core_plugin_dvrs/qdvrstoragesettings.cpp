@@ -1,5 +1,6 @@
 #include "qdvrstoragesettings.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifconnectionmanager.h"
@@ -111,9 +112,11 @@ bool QDvrStorageSettings::write(const QString& key, const QVariant& value)
     m_settings->setValue(key, value);
     m_settings->sync();
     if (synced()) {
+        m_notStored.clear();
         restrictFile();
         return true;
     }
+    m_notStored = QSettingsWrites::refusal(QStringLiteral("The server list"), m_settings);
     // The file keeps what it had (a full disk, a folder gone): so do the settings, lest a later
     // write of another key carry this change after all.
     if (before.isValid())
@@ -167,6 +170,7 @@ int QDvrStorageSettings::resetLastAlarm(const QString& dvrId)
 
 bool QDvrStorageSettings::saveTree(const QString& xml)
 {
+    m_notStored.clear();
     if (!Q_ASSERTL(m_settings))
         return false;
     return write(kTree, xml);
@@ -178,6 +182,7 @@ QDvrInfo QDvrStorageSettings::loadDvr(const QString& dvrId) { return m_servers.v
 
 int QDvrStorageSettings::insertDvr(const QDvrInfo& info)
 {
+    m_notStored.clear();
     Q_ASSERTL(info.type != IfDvrEvent::DvrActive);
     const QMap<QString, QDvrInfo> before = m_servers;
     m_servers.insert(info.dvrId, info);
@@ -203,6 +208,7 @@ bool QDvrStorageSettings::applyEvent(const QDvrEvent& event)
 
 int QDvrStorageSettings::updateDvr(const QDvrEditData& data)
 {
+    m_notStored.clear();
     const QMap<QString, QDvrInfo> before = m_servers;
     auto it = m_servers.find(data.dvrId);
     if (it == m_servers.end())

@@ -25,6 +25,8 @@ public:
     bool removeDvr(const QString& dvrId) override;
     QString loadTree() override;
 
+    QString notStoredReason() const override { return m_notStored; }
+
     // The connection manager's notifications, received directly on "mainThread".
     void connected();
     void disconnecting();
@@ -43,5 +45,6 @@ private:
     QMap<QString, QDvrInfo> m_servers;
     QDvrInfo m_empty;
     IfSettings* m_settings = nullptr; // one reference held while connected
+    QString m_notStored; // the refusal of the change being stored, when its file could not take it
     std::unique_ptr<QCoreCallback> m_connection;
 };

@@ -194,6 +194,7 @@ protected:
     {
         object()->send(cmd);
         m_main.runPending();
+        m_lastError = cmd->errorText();
         return cmd->state();
     }
     int addGroup(const QString& id, const QString& parent, IfUnknownObject* user = nullptr)
@@ -220,6 +221,7 @@ protected:
         return m_dir.path() + "/core/local/" + connection + "/DvrStorage.ini";
     }
 
+    QString m_lastError; // of the last command sent
     QFakeClockScheduler m_main;
     FakeApp m_app;
     FakeLog m_log;
@@ -561,8 +563,8 @@ TEST_F(DvrStorageTest, SettingsFormFollowsTheConnection)
     EXPECT_EQ(back->res().dvrList.size(), 3);
 }
 
-// A full disk: every change that the settings file cannot take answers 2, posts nothing and leaves
-// the list served as the file keeps it; once the disk has room again the same change goes through.
+// A full disk: every change that the settings file cannot take answers 2 with the file and why, posts
+// nothing and leaves the list served as the file keeps it; once the disk has room again the same change goes through.
 TEST_F(DvrStorageTest, SettingsFormRefusesWhatTheFileCannotTake)
 {
     ASSERT_EQ(addGroup("g1", "group.root"), IfCmdBase::Success);
@@ -620,6 +622,8 @@ TEST_F(DvrStorageTest, SettingsFormRefusesWhatTheFileCannotTake)
             FileSizeCap cap(0);
             EXPECT_EQ(c.run(), IfCmdBase::Failed);
         }
+        // The answer names the file and why.
+        EXPECT_EQ(m_lastError, "The server list cannot be saved: \"" + file("conn1") + "\": writing it failed.");
         EXPECT_TRUE(notes().isEmpty());
         EXPECT_TRUE(m_log.contains("The server list could not be written to the settings!"));
         EXPECT_EQ(served(), before);
