@@ -84,6 +84,22 @@ protected:
         const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive, 0);
         return items.isEmpty() ? nullptr : items.first();
     }
+    // The next message box is answered with `button`; `seen` gets its "<title>|<text>".
+    void answerBox(QMessageBox::StandardButton button, QString* seen = nullptr)
+    {
+        modals.then([button, seen](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box)
+                return false;
+            if (seen)
+                *seen = box->windowTitle() + "|" + box->text();
+            if (QAbstractButton* b = box->button(button))
+                b->click();
+            else
+                box->done(button);
+            return true;
+        });
+    }
     static QTreeWidgetItem* category(QTreeWidget* tree, const QString& text)
     {
         for (int i = 0; i < tree->topLevelItemCount(); ++i) {
@@ -289,24 +305,12 @@ TEST_F(HardwareManagerViewTest, RemoveAsksAndSendsOnlyOnYes)
     QTreeWidget* tree = view->tree();
     tree->setCurrentItem(find(tree, "Generic RTSP"));
     QString question;
-    modals.then([&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box)
-            return false;
-        question = box->windowTitle() + "|" + box->text();
-        box->button(QMessageBox::No)->click();
-        return true;
-    });
+    answerBox(QMessageBox::No, &question);
     view->removeDevice();
     EXPECT_EQ(question, "Generic RTSP 10.0.0.0|Are you sure you want to remove this device ?");
     EXPECT_TRUE(rtsp.received.isEmpty());
 
-    modals.then([](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (box)
-            box->button(QMessageBox::Yes)->click();
-        return box != nullptr;
-    });
+    answerBox(QMessageBox::Yes);
     view->removeDevice();
     ASSERT_TRUE(kit.until([&] { return !rtsp.received.isEmpty(); }));
     EXPECT_EQ(rtsp.received, QStringList({ "HardwareRemove rtspcamera.0" }));
@@ -315,14 +319,7 @@ TEST_F(HardwareManagerViewTest, RemoveAsksAndSendsOnlyOnYes)
     tree->setCurrentItem(find(tree, "Acme X1"));
     EXPECT_FALSE(view->removeButton()->isEnabled());
     QString info;
-    modals.then([&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box)
-            return false;
-        info = box->windowTitle() + "|" + box->text();
-        box->done(QMessageBox::Ok);
-        return true;
-    });
+    answerBox(QMessageBox::Ok, &info);
     view->removeDevice();
     EXPECT_EQ(info, "Remove device|Can't remove this device !");
     EXPECT_TRUE(board.received.isEmpty());
@@ -361,14 +358,7 @@ TEST_F(HardwareManagerViewTest, TheRemovalSaysRecordedOnlyWhileTheArchiveHoldsRe
         auto view = open();
         view->tree()->setCurrentItem(find(view->tree(), "Generic RTSP"));
         QString question;
-        modals.then([&](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box)
-                return false;
-            question = box->windowTitle() + "|" + box->text();
-            box->button(QMessageBox::No)->click();
-            return true;
-        });
+        answerBox(QMessageBox::No, &question);
         view->removeDevice();
         EXPECT_EQ(question.toStdString(), c.question.toStdString()) << c.name;
     }
