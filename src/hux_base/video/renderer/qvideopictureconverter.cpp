@@ -133,6 +133,16 @@ struct QVideoPictureConverter::State
             const qint64 turn = paceTurn(f);
             return behind(f, now) <= turn || now - (paceAt + turn) >= -turn * EarlyTurns;
         }
+        // What a take at now shows: the first picture not late and, behind the pace with newer ones
+        // finished, the first that may be shown or the newest (the older ones are dropped rather
+        // than waited for).
+        size_t firstToShow(qint64 now) const
+        {
+            size_t first = firstNotLate(now);
+            while (first + 1 < finished.size() && !mayShow(finished[first], now))
+                ++first;
+            return first;
+        }
         void showing(const Finished& f, qint64 now)
         {
             const qint64 turn = paceTurn(f);
@@ -372,11 +382,7 @@ bool QVideoPictureConverter::take(int area, Finished* out)
     if (!out || area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     State::Slot& s = m_state->areas[size_t(area)];
-    // Behind the pace with newer pictures finished: the older ones are dropped rather than waited for.
-    size_t first = s.firstNotLate(now);
-    while (first + 1 < s.finished.size() && !s.mayShow(s.finished[first], now))
-        ++first;
-    for (size_t late = first; late > 0; --late) {
+    for (size_t late = s.firstToShow(now); late > 0; --late) {
         s.dropOldestFinished(&doomed);
         ++m_state->droppedLate;
     }
@@ -395,10 +401,7 @@ bool QVideoPictureConverter::hasFinished(int area) const
     if (area < 0 || area >= int(m_state->areas.size()) || m_state->areas[size_t(area)].finished.empty())
         return false;
     const State::Slot& s = m_state->areas[size_t(area)];
-    size_t first = s.firstNotLate(now);
-    while (first + 1 < s.finished.size() && !s.mayShow(s.finished[first], now))
-        ++first;
-    return s.mayShow(s.finished[first], now);
+    return s.mayShow(s.finished[s.firstToShow(now)], now);
 }
 
 void QVideoPictureConverter::cancel(int area)
