@@ -25,6 +25,9 @@
 
 namespace {
 
+// See setDeletingPicturesHook.
+std::function<void()> g_deletingPicturesHook;
+
 // Precision qualifiers are Qt's: empty macros on desktop OpenGL, real ones on OpenGL ES.
 const char* const kYuvVertex =
     "attribute highp vec4 a_position;\n"
@@ -411,24 +414,37 @@ void QVideoRendererGl::makeFramebuffers()
     glViewport(0, 0, pixels.width(), pixels.height());
 }
 
+void QVideoRendererGl::setDeletingPicturesHook(std::function<void()> hook)
+{
+    g_deletingPicturesHook = std::move(hook);
+}
+
 void QVideoRendererGl::deleteFramebuffers()
 {
-    // Not while the widget reads one of them.
-    std::lock_guard<std::mutex> reading(m_readLock);
-    std::lock_guard<std::mutex> lock(m_presentLock);
-    for (auto*& fbo : m_fbo) {
-        delete fbo;
-        fbo = nullptr;
+    QOpenGLFramebufferObject* gone[3] = { nullptr, nullptr, nullptr };
+    GLsync shownRead = nullptr;
+    {
+        // Taken away once the widget no longer reads one of them; the widget then shows none.
+        std::lock_guard<std::mutex> reading(m_readLock);
+        std::lock_guard<std::mutex> lock(m_presentLock);
+        for (int i = 0; i < 3; ++i)
+            gone[i] = std::exchange(m_fbo[i], nullptr);
+        // What waited to be drawn into them goes with them.
+        m_pendingClears.clear();
+        m_copiedOverClears = QRegion();
+        shownRead = std::exchange(m_shownRead, nullptr);
+        m_readyIsNew = false;
+        m_frontShown = false;
     }
-    // What waited to be drawn into them goes with them.
-    m_pendingClears.clear();
-    m_copiedOverClears = QRegion();
+    // Deleted outside both locks: the driver may hold this thread in there (a frozen X server), and
+    // the widget's paint takes them.
+    if (g_deletingPicturesHook)
+        g_deletingPicturesHook();
+    for (QOpenGLFramebufferObject* fbo : gone)
+        delete fbo;
     // Fences are shared in the group, so the drawing context may delete the widget's one.
-    if (m_shownRead && QOpenGLContext::currentContext())
-        QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(m_shownRead);
-    m_shownRead = nullptr;
-    m_readyIsNew = false;
-    m_frontShown = false;
+    if (shownRead && QOpenGLContext::currentContext())
+        QOpenGLContext::currentContext()->extraFunctions()->glDeleteSync(shownRead);
 }
 
 void QVideoRendererGl::release()

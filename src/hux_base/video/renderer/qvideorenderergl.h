@@ -10,6 +10,7 @@
 #include <QtGui/QOpenGLFunctions>
 #include <QtGui/QRegion>
 
+#include <functional>
 #include <mutex>
 
 class QOffscreenSurface;
@@ -89,6 +90,9 @@ public:
     // a context once (GUI thread). True also when no context can be made.
     static bool drawsInSystemMemory();
     static bool isSoftwareRenderer(const QByteArray& glRenderer);
+    // Tests: run on the drawing thread while it deletes its pictures, where a driver may hold it (set
+    // while no renderer draws; null for none).
+    static void setDeletingPicturesHook(std::function<void()> hook);
     // How many pictures present() published.
     int presentedCount() const;
     // Whether the widget took the newest published picture (or none waits); true without a widget.
@@ -226,7 +230,8 @@ private:
     // Three pictures, so that neither thread waits for the other's drawing: the video thread draws
     // into m_back, present() swaps it with m_ready (the newest finished one), and the widget takes
     // m_ready as its m_front when it paints. m_presentLock guards only those indexes; m_readLock is
-    // held while the widget reads m_front and while the video thread deletes the pictures. Both are
+    // held while the widget reads m_front and while the video thread takes the pictures away (it
+    // deletes them after both locks, as a driver may hold it there: the widget never waits on it). Both are
     // std::mutex, which ThreadSanitizer sees (it does not see inside Qt's QMutex).
     QOpenGLFramebufferObject* m_fbo[3] = { nullptr, nullptr, nullptr };
     int m_back = 0;

@@ -1277,7 +1277,7 @@ TEST(VideoRendererGlDraw, OnDesktopAndEs)
         const GlChildResult child = runGlChild(
             env, QStringLiteral("VideoRendererGlDrawChild.*:VideoRendererGlCopyChild.*:VideoRendererGlPresentChild.*"),
             180000);
-        EXPECT_TRUE(child.passed(25)) << child.report().constData();
+        EXPECT_TRUE(child.passed(26)) << child.report().constData();
     }
 }
 
@@ -1292,5 +1292,5 @@ TEST(VideoRendererGlDraw, WithoutBlitsOrFences)
     env.insert(QStringLiteral("MESA_GLES_VERSION_OVERRIDE"), QStringLiteral("2.0"));
     const GlChildResult child =
         runGlChild(env, QStringLiteral("VideoRendererGlPresentChild.*:VideoRendererGlCopyChild.*"), 180000);
-    EXPECT_TRUE(child.passed(11)) << child.report().constData();
+    EXPECT_TRUE(child.passed(12)) << child.report().constData();
 }

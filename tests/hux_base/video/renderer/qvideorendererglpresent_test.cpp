@@ -34,6 +34,7 @@
 #include "video/renderer/qvideorenderergltextureyuv.h"
 #include "video/renderer/qvideoutils.h"
 #include "glchildprocess.h"
+#include "testtime.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QOpenGLWidget>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -309,6 +311,73 @@ TEST(VideoRendererGlPresentChild, DISABLED_TheWidgetShowsTheNewestPublishedPictu
     EXPECT_EQ(first.pixelColor(80, 60), QColor(0, 0, 255, 255)) << qPrintable(describe(first.pixelColor(80, 60)));
     EXPECT_EQ(newest.pixelColor(80, 60), QColor(255, 255, 0, 255)) << qPrintable(describe(newest.pixelColor(80, 60)));
     EXPECT_EQ(again.pixelColor(80, 60), QColor(255, 255, 0, 255)) << qPrintable(describe(again.pixelColor(80, 60)));
+}
+
+// A video thread that the driver holds while it deletes its pictures (a resize, a frozen X server)
+// keeps no widget's paint waiting for it: the OpenGL widget's paint and the plain widget's picture
+// are each had while it is still held there, and the scene it draws once it runs on shows.
+TEST(VideoRendererGlPresentChild, DISABLED_AVideoThreadHeldWhileItDeletesItsPicturesKeepsNoPaintWaiting)
+{
+    ASSERT_TRUE(useGlChildKind());
+    const int bound = hux_test::scaledMsec(10000);
+    for (const bool glWidget : { true, false }) {
+        SCOPED_TRACE(glWidget ? "OpenGL widget" : "plain widget");
+        // Only the OpenGL widget's case makes one: it is shown with its context.
+        std::unique_ptr<PresentingWidget> glHost(glWidget ? new PresentingWidget : nullptr);
+        QWidget plainHost;
+        if (glHost)
+            ASSERT_TRUE(glHost->showWithContext(QSize(160, 120)));
+        QVideoRendererGl renderer(glHost ? glHost->context() : nullptr, glHost ? glHost.get() : &plainHost);
+        ASSERT_EQ(renderer.publishesImages(), !glWidget);
+        QSemaphore drawn, held, letGo, step;
+        std::atomic<bool> holding { false };
+        std::unique_ptr<QThread> video(QThread::create([&] {
+            renderer.resize(QSize(160, 120), 1);
+            renderer.initialize();
+            renderer.clear(Qt::blue);
+            renderer.present();
+            // From now on the deletion of the pictures holds this thread, as a driver would.
+            QVideoRendererGl::setDeletingPicturesHook([&] {
+                holding = true;
+                held.release();
+                letGo.tryAcquire(1, bound);
+                holding = false;
+            });
+            drawn.release();
+            step.tryAcquire(1, bound);
+            renderer.resize(QSize(200, 150), 1);
+            renderer.clear(Qt::green);
+            renderer.present();
+            QVideoRendererGl::setDeletingPicturesHook(nullptr);
+            drawn.release();
+            step.tryAcquire(1, bound);
+            renderer.release();
+        }));
+        video->start();
+        ASSERT_TRUE(drawn.tryAcquire(1, bound));
+        if (glHost)
+            glHost->renderer = &renderer;
+        const QImage first = glHost ? glHost->grabFramebuffer() : renderer.presentedImage();
+        EXPECT_EQ(first.pixelColor(80, 60), QColor(0, 0, 255, 255))
+            << qPrintable(describe(first.pixelColor(80, 60)));
+        step.release();
+        ASSERT_TRUE(held.tryAcquire(1, bound));
+        // The widget paints while the thread is held inside the deletion.
+        const QImage during = glHost ? glHost->grabFramebuffer() : renderer.presentedImage();
+        EXPECT_TRUE(holding.load()) << "the paint waited for the held thread";
+        letGo.release();
+        ASSERT_TRUE(drawn.tryAcquire(1, bound));
+        const QImage after = glHost ? glHost->grabFramebuffer() : renderer.presentedImage();
+        step.release();
+        video->wait();
+        if (glHost)
+            glHost->renderer = nullptr;
+        EXPECT_FALSE(during.isNull());
+        if (!glWidget)
+            ASSERT_EQ(after.size(), QSize(200, 150));
+        EXPECT_EQ(after.pixelColor(40, 30), QColor(0, 255, 0, 255))
+            << qPrintable(describe(after.pixelColor(40, 30)));
+    }
 }
 
 // The road of a picture: engine channels feed a display on its own video thread; the camera layer
