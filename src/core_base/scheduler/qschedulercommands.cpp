@@ -34,27 +34,30 @@ template <class Item> struct NewItem
     Item* (IfSchedulerItemFactory::*create)(
         const QString&, IfSchedulerTask*, IfSettings*, IfTaskScheduler*, const QString&);
     bool (QSchedulerTask::*add)(Item*);
+    bool (QSchedulerTask::*del)(const QString&);
     const char* subgroupCheck;
     const char* itemCheck;
 };
 
 const NewItem<IfSchedulerEvent> newEvent { &QSchedulerTask::eventIds, &QSchedulerTask::event,
-    &IfSchedulerItemFactory::createEvent, &QSchedulerTask::addEvent,
+    &IfSchedulerItemFactory::createEvent, &QSchedulerTask::addEvent, &QSchedulerTask::delEvent,
     "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(eventId, &settings)) failed at " Q_HERE,
     "Q_ASSERTL(e && e->id() == eventId) failed at " Q_HERE };
 const NewItem<IfSchedulerEvent> newCondition { &QSchedulerTask::conditionIds, &QSchedulerTask::condition,
-    &IfSchedulerItemFactory::createEvent, &QSchedulerTask::addCondition,
+    &IfSchedulerItemFactory::createEvent, &QSchedulerTask::addCondition, &QSchedulerTask::delCondition,
     "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(condId, &settings)) failed at " Q_HERE,
     "Q_ASSERTL(cond && cond->id() == condId) failed at " Q_HERE };
 const NewItem<IfSchedulerAction> newAction { &QSchedulerTask::actionIds, &QSchedulerTask::action,
-    &IfSchedulerItemFactory::createAction, &QSchedulerTask::addAction,
+    &IfSchedulerItemFactory::createAction, &QSchedulerTask::addAction, &QSchedulerTask::delAction,
     "Q_VERIFY(m_tasks[taskId]->settings()->subgroup(actionId, &settings)) failed at " Q_HERE,
     "Q_ASSERTL(action && action->id() == actionId) failed at " Q_HERE };
 
 // The id of the new item, accepted by the task; empty when any step fails (no such task included),
-// with nothing left behind in the task.
+// with nothing left behind in the task. An item its file cannot keep is taken out again, and
+// *refusal says why.
 template <class Item>
-QString addItem(IfApp* app, QSchedulerTask* task, const QString& factoryId, const NewItem<Item>& kind)
+QString addItem(
+    IfApp* app, QSchedulerTask* task, const QString& factoryId, const NewItem<Item>& kind, QString* refusal)
 {
     if (!task)
         return QString();
@@ -80,7 +83,21 @@ QString addItem(IfApp* app, QSchedulerTask* task, const QString& factoryId, cons
         item->destroy();
         return QString();
     }
+    if (!task->save()) {
+        *refusal = QSettingsWrites::refusal(QStringLiteral("The task"), task->settings());
+        (task->*kind.del)(id);
+        return QString();
+    }
     return id;
+}
+
+// An add's answer: the new item, or the reason its file could not keep it, or a plain failure.
+void answerAdded(IfCmdBase* command, const QString& id, const QString& refusal)
+{
+    if (!refusal.isEmpty())
+        command->setError(IfCmdBase::Failed, refusal);
+    else
+        command->setResult(!id.isEmpty());
 }
 
 } // namespace
@@ -233,8 +250,10 @@ void QScheduler::addEvent(int key, IfSchedulerAddEvent* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    command->res().eventId = addItem(m_app, task(command->req().taskId), command->req().factoryId, newEvent);
-    command->setResult(!command->res().eventId.isEmpty());
+    QString refusal;
+    command->res().eventId
+        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newEvent, &refusal);
+    answerAdded(command, command->res().eventId, refusal);
 }
 
 void QScheduler::addCondition(int key, IfSchedulerAddCondition* command)
@@ -242,9 +261,10 @@ void QScheduler::addCondition(int key, IfSchedulerAddCondition* command)
     Q_UNUSED(key)
     if (!command)
         return;
+    QString refusal;
     command->res().conditionId
-        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newCondition);
-    command->setResult(!command->res().conditionId.isEmpty());
+        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newCondition, &refusal);
+    answerAdded(command, command->res().conditionId, refusal);
 }
 
 void QScheduler::addAction(int key, IfSchedulerAddAction* command)
@@ -252,9 +272,10 @@ void QScheduler::addAction(int key, IfSchedulerAddAction* command)
     Q_UNUSED(key)
     if (!command)
         return;
+    QString refusal;
     command->res().actionId
-        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newAction);
-    command->setResult(!command->res().actionId.isEmpty());
+        = addItem(m_app, task(command->req().taskId), command->req().factoryId, newAction, &refusal);
+    answerAdded(command, command->res().actionId, refusal);
 }
 
 void QScheduler::delEvent(int key, IfSchedulerDelEvent* command)

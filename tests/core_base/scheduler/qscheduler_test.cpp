@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -626,33 +627,66 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
     startPlugin();
     ASSERT_EQ(setTask("t1", "First", false), 1);
     ASSERT_TRUE(volume.makeReadOnly());
+    const auto setTaskItem = [this](const char* id, const char* name, bool enabled) {
+        const auto cmd = make<IfSchedulerSetTaskItem>();
+        cmd->req().info.id = QString::fromLatin1(id);
+        cmd->req().info.name = QString::fromLatin1(name);
+        cmd->req().info.status = enabled;
+        send(cmd.get());
+        return QIfPtr<IfCmdBase>(cmd);
+    };
+    const auto added = [this](QIfPtr<IfCmdBase> cmd) {
+        send(cmd.get());
+        return cmd;
+    };
+    const auto addEvent = [&] {
+        const auto cmd = make<IfSchedulerAddEvent>();
+        cmd->req().taskId = QStringLiteral("t1");
+        cmd->req().factoryId = QStringLiteral("SchedulerTimeEvent");
+        return added(QIfPtr<IfCmdBase>(cmd));
+    };
+    const auto addCondition = [&] {
+        const auto cmd = make<IfSchedulerAddCondition>();
+        cmd->req().taskId = QStringLiteral("t1");
+        cmd->req().factoryId = QStringLiteral("SchedulerDatesCondition");
+        return added(QIfPtr<IfCmdBase>(cmd));
+    };
+    const auto addAction = [&] {
+        const auto cmd = make<IfSchedulerAddAction>();
+        cmd->req().taskId = QStringLiteral("t1");
+        cmd->req().factoryId = QStringLiteral("SchedulerStartProgram");
+        return added(QIfPtr<IfCmdBase>(cmd));
+    };
     struct Case
     {
         const char* what;
-        const char* id;
-        const char* name;
-        bool enabled;
+        std::function<QIfPtr<IfCmdBase>()> run;
     };
     const Case cases[] = {
-        { "a new task", "t2", "Second", true },
-        { "a rename", "t1", "Renamed", false },
-        { "a switch", "t1", "First", true },
+        { "a new task", [&] { return setTaskItem("t2", "Second", true); } },
+        { "a rename", [&] { return setTaskItem("t1", "Renamed", false); } },
+        { "a switch", [&] { return setTaskItem("t1", "First", true); } },
+        { "an event", addEvent },
+        { "a condition", addCondition },
+        { "an action", addAction },
     };
     const QString refusal = "The task cannot be saved: \"" + iniPath() + "\": it is read-only ("
         + QString::fromLocal8Bit(strerror(EROFS)) + ").";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto cmd = make<IfSchedulerSetTaskItem>();
-        cmd->req().info.id = QString::fromLatin1(c.id);
-        cmd->req().info.name = QString::fromLatin1(c.name);
-        cmd->req().info.status = c.enabled;
-        EXPECT_EQ(send(cmd.get()), IfCmdBase::Failed);
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
         EXPECT_EQ(cmd->errorText(), refusal);
         const QList<QSchedulerTaskInfo> listed = tasks();
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed[0].id, QStringLiteral("t1"));
         EXPECT_EQ(listed[0].name, QStringLiteral("First"));
         EXPECT_FALSE(listed[0].status);
+        const QSchedulerTask* task = m_plugin->task(QStringLiteral("t1"));
+        ASSERT_TRUE(task);
+        EXPECT_TRUE(task->eventIds().isEmpty());
+        EXPECT_TRUE(task->conditionIds().isEmpty());
+        EXPECT_TRUE(task->actionIds().isEmpty());
     }
     ASSERT_TRUE(volume.makeWritable());
     // With room again the next write takes nothing that was refused.
@@ -660,7 +694,9 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
     EXPECT_EQ(ini("schedulerhux", "tasks").toStringList(), QStringList({ "t1", "t3" }));
     EXPECT_EQ(ini("schedulerhux.t1", "name").toString(), QStringLiteral("First"));
     EXPECT_FALSE(ini("schedulerhux.t1", "enabled").toBool());
-    EXPECT_FALSE(sections().contains("schedulerhux.t2"));
+    EXPECT_EQ(sections(), QStringList({ "schedulerhux", "schedulerhux.t1", "schedulerhux.t3" }));
+    // And the first item of each kind is still number one.
+    EXPECT_EQ(addItem(SchedulerItemEvent, "t1", "SchedulerTimeEvent"), QStringLiteral("SchedulerTimeEvent.001"));
 }
 
 TEST_F(SchedulerTest, TaskIdsThatCannotBeOwnSectionsAreRefused)
