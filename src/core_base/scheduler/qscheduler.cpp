@@ -202,6 +202,17 @@ void QScheduler::saveTaskList()
     m_settings->sync();
 }
 
+bool QScheduler::writeTaskList(const QStringList& ids)
+{
+    if (!m_settings)
+        return true;
+    m_settings->setValue(tasksKey, ids);
+    if (m_settings->sync())
+        return true;
+    saveTaskList();
+    return false;
+}
+
 QSchedulerTask* QScheduler::task(const QString& id) const { return m_tasks.value(id); }
 
 QStringList QScheduler::taskIds() const { return m_tasks.keys(); }

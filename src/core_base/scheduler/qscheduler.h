@@ -47,6 +47,9 @@ public:
     bool deleteTask(const QString& id);
     // Writes the "tasks" key (the task ids in ascending order) and syncs it to disk.
     void saveTaskList();
+    // Writes the "tasks" key as ids; false, with the key set back to the tasks held, when the file
+    // could not take it.
+    bool writeTaskList(const QStringList& ids);
     // Never inserts; null when unknown.
     QSchedulerTask* task(const QString& id) const;
     QStringList taskIds() const;

@@ -194,7 +194,17 @@ void QScheduler::delTaskItem(int key, IfSchedulerDelTaskItem* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    command->setResult(deleteTask(command->req().id));
+    const QString id = command->req().id;
+    // The list goes first: a task its file still lists would come back at the next start.
+    if (task(id)) {
+        QStringList rest = taskIds();
+        rest.removeAll(id);
+        if (!writeTaskList(rest)) {
+            command->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
+            return;
+        }
+    }
+    command->setResult(deleteTask(id));
 }
 
 void QScheduler::getTaskItem(int key, IfSchedulerGetTaskItem* command)

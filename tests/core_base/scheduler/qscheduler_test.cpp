@@ -669,6 +669,11 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
         { "an event", addEvent },
         { "a condition", addCondition },
         { "an action", addAction },
+        { "a removal", [&] {
+             const auto cmd = make<IfSchedulerDelTaskItem>();
+             cmd->req().id = QStringLiteral("t1");
+             return added(QIfPtr<IfCmdBase>(cmd));
+         } },
     };
     const QString refusal = "The task cannot be saved: \"" + iniPath() + "\": it is read-only ("
         + QString::fromLocal8Bit(strerror(EROFS)) + ").";
