@@ -192,10 +192,10 @@ void QDvrStorage::postChanged(const QString& dvrId)
     }
 }
 
-void QDvrStorage::saveTreeAndNotify()
+QString QDvrStorage::notStored() const
 {
-    if (m_tree && saveTree(m_tree->toString()))
-        postListChanged();
+    const QString why = notStoredReason();
+    return why.isEmpty() ? kNotStored : why;
 }
 
 bool QDvrStorage::storeTree(const QString& before)
@@ -214,7 +214,7 @@ void QDvrStorage::finishTreeEdit(IfCmdBase* cmd, const QString& before)
     if (stored)
         cmd->setError(StatusOk);
     else
-        cmd->setError(StatusFailed, notStoredReason().isEmpty() ? kNotStored : notStoredReason());
+        cmd->setError(StatusFailed, notStored());
     if (stored)
         postListChanged();
 }
@@ -309,13 +309,19 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
 void QDvrStorage::delDvr(int, IfDvrDel* cmd)
 {
     const QString dvrId = cmd->req().dvrId;
+    const QString before = m_tree ? m_tree->toString() : QString();
     if (!m_tree || !m_tree->removeItem(dvrId)) {
         cmd->setError(StatusFailed, QStringLiteral("No server %1 in the list.").arg(shown(dvrId)));
         return;
     }
+    // The tree goes first: a server the stored tree still holds would come back at the next start.
+    if (!storeTree(before)) {
+        cmd->setError(StatusFailed, notStored());
+        return;
+    }
     cmd->setError(StatusOk);
-    if (removeDvr(dvrId))
-        saveTreeAndNotify();
+    removeDvr(dvrId);
+    postListChanged();
 }
 
 void QDvrStorage::setDvr(int, IfDvrSet* cmd)

@@ -85,7 +85,8 @@ private:
     void configureDvr(int, IfCsConfigureDvr* cmd);
     void onEvent(IfMsg* msg);
 
-    void saveTreeAndNotify();
+    // Why the last change could not be stored, for the answer.
+    QString notStored() const;
     // Saves the edited tree; false, with the tree before loaded back, when the save failed.
     bool storeTree(const QString& before);
     // An edit of the tree ends: stored, answered 1 and DvrListChanged posted, or answered 2.

@@ -607,6 +607,11 @@ TEST_F(DvrStorageTest, SettingsFormRefusesWhatTheFileCannotTake)
               c->req() = { "s1", "group.root" };
               return send(c.get());
           } },
+        { "remove a server", [&] {
+              auto c = make<IfDvrDel>();
+              c->req().dvrId = "s1";
+              return send(c.get());
+          } },
         { "change a server", [&] {
               auto c = make<IfDvrSet>();
               c->req().data.dvrId = "s1";
