@@ -29,6 +29,24 @@
 
 namespace {
 
+// A channel's writer settings, to make it again as it was when its change cannot be saved.
+struct WriterSettings
+{
+    explicit WriterSettings(const QArchiveChannelWriter* writer)
+        : stream(writer ? writer->stream() : 0)
+        , mode(writer ? writer->recordMode() : 0)
+        , disconnect(writer && writer->disconnect())
+        , queueSize(writer ? writer->queueSize() : 0)
+        , keyOnly(writer && writer->keyOnly())
+    {
+    }
+    const int stream;
+    const int mode;
+    const bool disconnect;
+    const qint64 queueSize;
+    const bool keyOnly;
+};
+
 QIfPtr<IfDeviceInfo> findDevice(IfApp* app, const QString& device)
 {
     IfDeviceManager* devices = app ? app->devices() : nullptr;
@@ -366,12 +384,7 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
     const QString id = archiveChannelId(info.id);
     const auto it = m_channels.find(id);
     const bool existed = it != m_channels.end();
-    const QArchiveChannelWriter* old = existed ? it->second.writer.get() : nullptr;
-    const int stream = old ? old->stream() : 0;
-    const int mode = old ? old->recordMode() : 0;
-    const bool disconnect = old && old->disconnect();
-    const qint64 queueSize = old ? old->queueSize() : 0;
-    const bool keyOnly = old && old->keyOnly();
+    const WriterSettings was(existed ? it->second.writer.get() : nullptr);
     const bool done = existed ? updateChannel(id, info.streamNumber, info.recMode, info.disconnectDVR,
                                     info.bufferSize, info.bufferIFrames)
                               : createChannel(id, info.streamNumber, info.recMode, info.disconnectDVR,
@@ -380,7 +393,7 @@ void QArchiveStorageController::addChannel(int, IfArchiveAddChannel* cmd)
     // start: it is undone and the command refused with the reason.
     if (done && !saveChannels()) {
         if (existed)
-            updateChannel(id, stream, mode, disconnect, queueSize, keyOnly);
+            updateChannel(id, was.stream, was.mode, was.disconnect, was.queueSize, was.keyOnly);
         else
             removeChannel(id);
         saveChannels();
@@ -407,15 +420,10 @@ void QArchiveStorageController::delChannel(int, IfArchiveDelChannel* cmd)
         refuse(cmd, QObject::tr("The channel %1 is not in the local archive.").arg(id));
         return;
     }
-    const QArchiveChannelWriter* old = it->second.writer.get();
-    const int stream = old->stream();
-    const int mode = old->recordMode();
-    const bool disconnect = old->disconnect();
-    const qint64 queueSize = old->queueSize();
-    const bool keyOnly = old->keyOnly();
+    const WriterSettings was(it->second.writer.get());
     removeChannel(id);
     if (!saveChannels()) {
-        createChannel(id, stream, mode, disconnect, queueSize, keyOnly);
+        createChannel(id, was.stream, was.mode, was.disconnect, was.queueSize, was.keyOnly);
         saveChannels();
         refuse(cmd, QSettingsWrites::refusal(QObject::tr("The channel %1").arg(id), m_settings.get()));
         return;
