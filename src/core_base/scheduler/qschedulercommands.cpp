@@ -100,6 +100,20 @@ void answerAdded(IfCmdBase* command, const QString& id, const QString& refusal)
         command->setResult(!id.isEmpty());
 }
 
+// A removal of an item of a disabled task; one its file cannot take is refused before the item
+// goes, as it would come back at the next start.
+template <class Item>
+void delItem(IfCmdBase* command, QSchedulerTask* task, const QString& id,
+    Item* (QSchedulerTask::*find)(const QString&) const, bool (QSchedulerTask::*del)(const QString&))
+{
+    if (task && !task->enabled() && (task->*find)(id) && !task->saveWithout(id)) {
+        command->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), task->settings()));
+        return;
+    }
+    command->setResult(task && (task->*del)(id));
+}
+
 } // namespace
 
 QString QScheduler::nextItemId(const QStringList& existingIds, const QString& typeId)
@@ -182,7 +196,8 @@ void QScheduler::setTaskItem(int key, IfSchedulerSetTaskItem* command)
             deleteTask(info.id);
         else
             t->setName(name);
-        command->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
+        command->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
         return;
     }
     t->setEnabled(info.status);
@@ -200,7 +215,8 @@ void QScheduler::delTaskItem(int key, IfSchedulerDelTaskItem* command)
         QStringList rest = taskIds();
         rest.removeAll(id);
         if (!writeTaskList(rest)) {
-            command->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
+            command->setError(
+                IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
             return;
         }
     }
@@ -293,8 +309,8 @@ void QScheduler::delEvent(int key, IfSchedulerDelEvent* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    QSchedulerTask* t = task(command->req().taskId);
-    command->setResult(t && t->delEvent(command->req().eventId));
+    delItem(command, task(command->req().taskId), command->req().eventId, &QSchedulerTask::event,
+        &QSchedulerTask::delEvent);
 }
 
 void QScheduler::delCondition(int key, IfSchedulerDelCondition* command)
@@ -302,8 +318,8 @@ void QScheduler::delCondition(int key, IfSchedulerDelCondition* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    QSchedulerTask* t = task(command->req().taskId);
-    command->setResult(t && t->delCondition(command->req().conditionId));
+    delItem(command, task(command->req().taskId), command->req().conditionId, &QSchedulerTask::condition,
+        &QSchedulerTask::delCondition);
 }
 
 void QScheduler::delAction(int key, IfSchedulerDelAction* command)
@@ -311,8 +327,8 @@ void QScheduler::delAction(int key, IfSchedulerDelAction* command)
     Q_UNUSED(key)
     if (!command)
         return;
-    QSchedulerTask* t = task(command->req().taskId);
-    command->setResult(t && t->delAction(command->req().actionId));
+    delItem(command, task(command->req().taskId), command->req().actionId, &QSchedulerTask::action,
+        &QSchedulerTask::delAction);
 }
 
 void QScheduler::otherCommand(int key, IfCmdBase* command)

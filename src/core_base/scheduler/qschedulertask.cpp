@@ -139,6 +139,23 @@ bool QSchedulerTask::save()
     return m_settings->sync();
 }
 
+bool QSchedulerTask::saveWithout(const QString& id)
+{
+    if (!m_settings)
+        return true;
+    const auto without = [&id](QStringList ids) {
+        ids.removeAll(id);
+        return ids;
+    };
+    m_settings->setValue(eventsKey, without(m_events.keys()));
+    m_settings->setValue(conditionsKey, without(m_conditions.keys()));
+    m_settings->setValue(actionsKey, without(m_actions.keys()));
+    if (m_settings->sync())
+        return true;
+    save();
+    return false;
+}
+
 void QSchedulerTask::evaluate()
 {
     bool should = m_enabled;

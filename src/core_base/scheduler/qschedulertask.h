@@ -70,6 +70,9 @@ public:
 
     // Writes the task to its group; whether the file took it.
     bool save();
+    // Writes the task as it would be without the item id; false, with the task written back as it
+    // is, when the file could not take it (a removal is refused before the item goes).
+    bool saveWithout(const QString& id);
 
 private:
     void load();

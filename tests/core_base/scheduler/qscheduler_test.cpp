@@ -626,6 +626,12 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
     ASSERT_TRUE(volume.mounted()) << "the tests run as root";
     startPlugin();
     ASSERT_EQ(setTask("t1", "First", false), 1);
+    // One item of each kind, for their removals.
+    const QStringList events { addItem(SchedulerItemEvent, "t1", "SchedulerTimeEvent") };
+    const QStringList conditions { addItem(SchedulerItemCondition, "t1", "SchedulerDatesCondition") };
+    const QStringList actions { addItem(SchedulerItemAction, "t1", "SchedulerStartProgram") };
+    ASSERT_EQ(actions, QStringList { "SchedulerStartProgram.001" });
+    const QStringList before = sections();
     ASSERT_TRUE(volume.makeReadOnly());
     const auto setTaskItem = [this](const char* id, const char* name, bool enabled) {
         const auto cmd = make<IfSchedulerSetTaskItem>();
@@ -674,6 +680,24 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
              cmd->req().id = QStringLiteral("t1");
              return added(QIfPtr<IfCmdBase>(cmd));
          } },
+        { "an event's removal", [&] {
+             const auto cmd = make<IfSchedulerDelEvent>();
+             cmd->req().taskId = QStringLiteral("t1");
+             cmd->req().eventId = events.value(0);
+             return added(QIfPtr<IfCmdBase>(cmd));
+         } },
+        { "a condition's removal", [&] {
+             const auto cmd = make<IfSchedulerDelCondition>();
+             cmd->req().taskId = QStringLiteral("t1");
+             cmd->req().conditionId = conditions.value(0);
+             return added(QIfPtr<IfCmdBase>(cmd));
+         } },
+        { "an action's removal", [&] {
+             const auto cmd = make<IfSchedulerDelAction>();
+             cmd->req().taskId = QStringLiteral("t1");
+             cmd->req().actionId = actions.value(0);
+             return added(QIfPtr<IfCmdBase>(cmd));
+         } },
     };
     const QString refusal = "The task cannot be saved: \"" + iniPath() + "\": it is read-only ("
         + QString::fromLocal8Bit(strerror(EROFS)) + ").";
@@ -689,9 +713,9 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
         EXPECT_FALSE(listed[0].status);
         const QSchedulerTask* task = m_plugin->task(QStringLiteral("t1"));
         ASSERT_TRUE(task);
-        EXPECT_TRUE(task->eventIds().isEmpty());
-        EXPECT_TRUE(task->conditionIds().isEmpty());
-        EXPECT_TRUE(task->actionIds().isEmpty());
+        EXPECT_EQ(task->eventIds(), events);
+        EXPECT_EQ(task->conditionIds(), conditions);
+        EXPECT_EQ(task->actionIds(), actions);
     }
     ASSERT_TRUE(volume.makeWritable());
     // With room again the next write takes nothing that was refused.
@@ -699,9 +723,14 @@ TEST_F(SchedulerTest, ATaskChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndon
     EXPECT_EQ(ini("schedulerhux", "tasks").toStringList(), QStringList({ "t1", "t3" }));
     EXPECT_EQ(ini("schedulerhux.t1", "name").toString(), QStringLiteral("First"));
     EXPECT_FALSE(ini("schedulerhux.t1", "enabled").toBool());
-    EXPECT_EQ(sections(), QStringList({ "schedulerhux", "schedulerhux.t1", "schedulerhux.t3" }));
-    // And the first item of each kind is still number one.
-    EXPECT_EQ(addItem(SchedulerItemEvent, "t1", "SchedulerTimeEvent"), QStringLiteral("SchedulerTimeEvent.001"));
+    EXPECT_EQ(ini("schedulerhux.t1", "events").toStringList(), events);
+    EXPECT_EQ(ini("schedulerhux.t1", "conditions").toStringList(), conditions);
+    EXPECT_EQ(ini("schedulerhux.t1", "actions").toStringList(), actions);
+    QStringList after = before;
+    after << "schedulerhux.t3";
+    EXPECT_EQ(sections(), after);
+    // And the next item of each kind is the second.
+    EXPECT_EQ(addItem(SchedulerItemEvent, "t1", "SchedulerTimeEvent"), QStringLiteral("SchedulerTimeEvent.002"));
 }
 
 TEST_F(SchedulerTest, TaskIdsThatCannotBeOwnSectionsAreRefused)
