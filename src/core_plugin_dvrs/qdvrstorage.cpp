@@ -299,7 +299,8 @@ void QDvrStorage::addDvr(int, IfDvrAdd* cmd)
         m_tree->removeItem(r.dvr.dvrId);
         const QString why = notStoredReason();
         cmd->setError(status,
-            why.isEmpty() ? QStringLiteral("The server %1 could not be stored.").arg(shown(r.dvr.dvrId)) : why);
+            why.isEmpty() ? QStringLiteral("The server %1 could not be stored.").arg(shown(r.dvr.dvrId))
+                          : why);
         return;
     }
     cmd->setError(status);
@@ -341,7 +342,8 @@ void QDvrStorage::setDvr(int, IfDvrSet* cmd)
     if (status != StatusOk) {
         const QString why = notStoredReason();
         cmd->setError(status,
-            why.isEmpty() ? QStringLiteral("The server %1 could not be changed.").arg(shown(data.dvrId)) : why);
+            why.isEmpty() ? QStringLiteral("The server %1 could not be changed.").arg(shown(data.dvrId))
+                          : why);
         return;
     }
     cmd->setError(status);

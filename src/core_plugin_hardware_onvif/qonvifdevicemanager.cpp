@@ -280,7 +280,8 @@ void QOnvifDeviceManager::addCameras(int, IfOnvifAddCameras* cmd)
             m_settings->removeSubgroup(id);
         }
         m_settings->sync();
-        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
         return;
     }
     for (QOnvifCamera* camera : qAsConst(added))

@@ -153,7 +153,8 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
         delete m_cameras.take(id);
         m_settings->removeSubgroup(id);
         m_settings->sync();
-        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
         return;
     }
     camera->connectChannels();
