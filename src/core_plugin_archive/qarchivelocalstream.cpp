@@ -494,8 +494,10 @@ void QArchiveLocalMap::update()
     QVector<quint32> colours(Buckets, 0);
     const qint64 from = m_reader->rangeBegin();
     const qint64 to = m_reader->rangeEnd();
-    if (m_mapReader && m_map && m_mapReader->read(from, to, colours))
+    if (m_mapReader && m_map && m_mapReader->read(from, to, colours)) {
+        m_unsettled = m_mapReader->settling();
         m_map->setData(from, to, from, to, colours.constData(), colours.size());
+    }
 }
 
 void QArchiveLocalMap::watch()
@@ -513,6 +515,8 @@ void QArchiveLocalMap::watch()
             update();
     } else if (m_settle > 0) {
         --m_settle;
+        update();
+    } else if (m_unsettled) {
         update();
     }
     m_newest = newest;

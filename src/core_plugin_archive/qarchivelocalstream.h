@@ -126,7 +126,8 @@ private:
 // making when the player shows a span already, at each change of the player's span, and while the
 // storage's newest time moves on inside it or less than MapLagMs after it (a channel still
 // recording), looked at every WatchMs on the archive task queue, and SettleWatches times more once
-// it stopped there (the recording's last marks land after it).
+// it stopped there (the recording's last marks land after it); also while the last read passed over
+// a file changed a moment ago (a copy just made, a recorder just stopped), until one reads it settled.
 class QArchiveLocalMap
 {
 public:
@@ -159,4 +160,5 @@ private:
     QCoreTask m_watch;
     qint64 m_newest = 0;
     int m_settle = 0;
+    bool m_unsettled = false;
 };

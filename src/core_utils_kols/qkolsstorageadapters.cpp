@@ -178,6 +178,8 @@ bool QKolsStorageMapReader::readFlags(qint64 from, qint64 to, uint8_t* flags, in
     return true;
 }
 
+bool QKolsStorageMapReader::settling() { return m_reader && m_reader->Settling(); }
+
 bool QKolsStorageMapReader::read(qint64 from, qint64 to, QVector<quint32>& colours)
 {
     if (!m_reader)

@@ -55,6 +55,7 @@ public:
     QString channel() const override { return m_channel; }
     IfArchiveStorage* storage() const override { return m_storage; }
     bool read(qint64 from, qint64 to, QVector<quint32>& colours) override;
+    bool settling() override;
 
     // The colour of one bucket's flag byte, tested in this order: alternate recording only, alarm,
     // further mark, recorded video, nothing.

@@ -489,4 +489,45 @@ TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
     EXPECT_EQ(strip(), empty);
 }
 
+// A read that passed over a file changed a moment ago (a copy just made, a recorder stopped just
+// then) may still colour its cut-off end as recorded: the strip is read again every WatchMs, though
+// nothing is recorded, until a read passes over none.
+TEST_F(LocalStreamTest, TheStripIsReadAgainWhileAFileItPassedOverSettles)
+{
+    IfArchiveMapEx* found = nullptr;
+    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
+        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
+    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    storage.settlingReads = 2;
+    QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
+    const qint64 from = time(0);
+    const qint64 to = from + 60000;
+    archive->reader(kPlayerNumber)->setRange(from, to);
+    engine.scheduler.runPending();
+    const QVector<quint32> filled(QArchiveLocalMap::Buckets, 0xFF0000FFu);
+    const QVector<quint32> empty(QArchiveLocalMap::Buckets, 0);
+    auto strip = [&] {
+        QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
+        map->getData(colours.data(), colours.size());
+        return colours;
+    };
+    // An emptied strip shows whether it was read again.
+    auto clear = [&] { map->setData(from, to, from, to, empty.constData(), empty.size()); };
+    ASSERT_EQ(strip(), filled);
+    ASSERT_EQ(storage.settlingReads.load(), 1);
+    clear();
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs - 1);
+    EXPECT_EQ(strip(), empty);
+    engine.scheduler.advance(1);
+    EXPECT_EQ(strip(), filled) << "the first read passed over a file";
+    clear();
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), filled) << "the second read passed over one too";
+    clear();
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty) << "settled";
+    engine.scheduler.advance(QArchiveLocalMap::WatchMs);
+    EXPECT_EQ(strip(), empty);
+}
+
 } // namespace

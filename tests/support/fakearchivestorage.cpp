@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 class FakeArchiveStorage::Writer : public IfArchiveStorageWriter
 {
@@ -98,12 +99,17 @@ public:
     bool read(qint64, qint64, QVector<quint32>& colours) override
     {
         std::fill(colours.begin(), colours.end(), 0xFF0000FFu);
+        int left = m_storage->settlingReads.load();
+        while (left > 0 && !m_storage->settlingReads.compare_exchange_weak(left, left - 1)) { }
+        m_settling = m_settling || left > 0;
         return true;
     }
+    bool settling() override { return std::exchange(m_settling, false); }
 
 private:
     FakeArchiveStorage* const m_storage;
     const QString m_name;
+    bool m_settling = false;
 };
 
 FakeArchiveStorage::FakeArchiveStorage() = default;

@@ -7,6 +7,7 @@
 #include <QtCore/QMap>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,10 @@ public:
     int freePercent() override { return 0; }
     QString path() override;
     QMap<QString, qint64> locationPaths() override { return {}; }
+
+    // The next this many map reads pass over a file changed a moment ago: each one's reader says
+    // settling() after it.
+    std::atomic<int> settlingReads { 0 };
 
     // The channel's recordings gone, as when the ring has reused its last file.
     void forget(const QString& name);

@@ -66,6 +66,9 @@ public:
     // Fills every element of colours (its length is kept) with the ARGB colour of its share of
     // [from, to].
     virtual bool read(qint64 from, qint64 to, QVector<quint32>& colours) = 0;
+    // A read since the last call passed over a file changed a moment ago (its end may still be
+    // written): a read a moment later may colour less as recorded.
+    virtual bool settling() { return false; }
 };
 
 // Creation and administration of archive locations: data paths and their sizes. One operation

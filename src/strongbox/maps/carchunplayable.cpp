@@ -42,6 +42,8 @@ int64_t CArchUnplayable::unplayableFrom(const std::string& path)
         if (m_kept.size() >= MaxKept)
             m_kept.clear();
         m_kept[path] = f;
+    } else {
+        m_settling = true;
     }
     return f.from;
 }
@@ -49,6 +51,7 @@ int64_t CArchUnplayable::unplayableFrom(const std::string& path)
 std::vector<CArchUnplayable::Span> CArchUnplayable::Spans(int64_t from, int64_t to)
 {
     std::vector<Span> spans;
+    m_settling = false;
     if (!m_location || !m_location->IsOpen() || to <= from)
         return spans;
     IArchiveLocationIndex* index = m_location->Index();

@@ -31,6 +31,9 @@ public:
     CArchUnplayable(CArchLocation* location, int32_t channel) : m_location(location), m_channel(channel) {}
     // The spans within [from, to), in time order; none while the location is not open.
     std::vector<Span> Spans(int64_t from, int64_t to);
+    // The last Spans passed over a file changed less than QuietSeconds before (a segment it has not
+    // closed is read as still written): a call once it has been left alone may find more.
+    bool Settling() const { return m_settling; }
     // Clears the `count` slots of `slot` units from `first` on that lie wholly in a span.
     static void Clear(const std::vector<Span>& spans, int64_t first, int64_t slot, uint8_t* slots, int64_t count);
 
@@ -47,6 +50,7 @@ private:
     CArchLocation* m_location;
     int32_t m_channel;
     std::map<std::string, Finding> m_kept;
+    bool m_settling = false;
 };
 
 } // namespace strongbox

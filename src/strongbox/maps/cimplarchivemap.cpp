@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "files.h"
 #include "maps/carchactivitymap.h"
@@ -25,8 +26,16 @@ CImplArchiveMapReader::CImplArchiveMapReader(IUnknown* channelObject, int32_t ch
 
 void CImplArchiveMapReader::dropUnplayable(int64_t first, int64_t slot, uint8_t* slots, int64_t count)
 {
-    if (count > 0)
+    if (count > 0) {
         CArchUnplayable::Clear(m_unplayable.Spans(first, first + count * slot), first, slot, slots, count);
+        m_settling = m_settling || m_unplayable.Settling();
+    }
+}
+
+bool CImplArchiveMapReader::Settling() noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return std::exchange(m_settling, false);
 }
 
 HRESULT CImplArchiveMapReader::_QueryInterface(const GUID& iid, void** out) noexcept
@@ -190,6 +199,13 @@ int32_t CImplArchiveMapReaderEx::ReadLater(int64_t from, int64_t to, uint8_t* bu
         overlay(buffer, count);
     }
     return 1;
+}
+
+bool CImplArchiveMapReaderEx::Settling() noexcept
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    const bool main = m_main && m_main->Settling();
+    return (m_alternate && m_alternate->Settling()) || main;
 }
 
 // ---------------------------------------------------------------- writer

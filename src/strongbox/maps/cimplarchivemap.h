@@ -28,6 +28,7 @@ public:
     int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
     int32_t ReadLater(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
+    bool Settling() noexcept override;
 
 private:
     void read(CArchDayMapFile& day, int64_t from, int64_t to, uint8_t* buffer, int32_t count);
@@ -41,6 +42,7 @@ private:
     CArchDayMapFile m_day;
     CArchDayMapFile m_later;
     CArchUnplayable m_unplayable;
+    bool m_settling = false;
 };
 
 class CImplArchiveMapReaderEx : public TObject<IArchiveMapReader> {
@@ -54,6 +56,7 @@ public:
     int32_t Read(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
     HRESULT _QueryInterface(const GUID& iid, void** out) noexcept override;
     int32_t ReadLater(int64_t from, int64_t to, uint8_t* buffer, int32_t count) noexcept override;
+    bool Settling() noexcept override;
 
 private:
     void overlay(uint8_t* buffer, int32_t count);

@@ -534,6 +534,76 @@ TEST_F(ReaderFixture, TheMapMarksOnlyWhatCanBePlayed)
     reader->Release();
 }
 
+// A file whose segment was never closed, cut in the middle and changed a moment ago, may still be
+// written elsewhere: the map reads it as far as it goes and says it passed over a file still
+// settling, once per ask, the merging reader too; once the file has been left alone the same read
+// marks the cut and passes over none. A file being written here is no file passed over.
+TEST_F(ReaderFixture, TheMapSaysWhenItPassedOverAFileChangedAMomentAgo)
+{
+    const std::vector<Spec> middle = middlePictures();
+    const int64_t base = RoundDown(T0, FineSlot);
+    const std::vector<Spec> edge = {{1, 0}, {2, 1}, {1, 10}, {2, 11}};
+    record(3, base, edge);
+    record(3, base + 50 * Tenth, middle, true);
+    record(3, base + 100 * Tenth, edge);
+    CImplArchiveMapWriter writer(nullptr, 3, location.Folder());
+    const uint8_t mark = 0x01;
+    for (int64_t start : {int64_t(0), int64_t(50), int64_t(100)})
+        for (const Spec& s : start == 50 ? middle : edge)
+            ASSERT_EQ(writer.Write(base + (start + s.tenths) * Tenth, &mark, 1), 1);
+    // The files around it left alone: any file changed a moment ago is passed over.
+    for (int64_t start : {int64_t(0), int64_t(100)}) {
+        IArchive::FILE_STRUCT around{base + start * Tenth, 0, 3, 0, 0};
+        ASSERT_TRUE(leftAlone(location.FileName(around)));
+    }
+    IArchive::FILE_STRUCT row{base + 50 * Tenth, 0, 3, 0, 0};
+    const std::string cut = location.FileName(row);
+    ASSERT_TRUE(cutOpenInTheMiddle(cut));
+    // Its last change within the next minute: a loaded machine may take seconds to the read.
+    const timespec soon[2] = {{::time(nullptr) + 60, 0}, {::time(nullptr) + 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, cut.c_str(), soon, 0), 0);
+    auto* reader = new CImplArchiveMapReader(nullptr, 3, location.Folder(), {}, &location);
+    reader->m_base.m_owned = 1;
+    reader->AddRef();
+    auto* merging = new CImplArchiveMapReaderEx(nullptr, 3, reader, nullptr);
+    merging->m_base.m_owned = 1;
+    merging->AddRef();
+    constexpr int32_t Slots = 23;
+    const auto marked = [&](IArchiveMapReader* r, bool fine) {
+        std::vector<uint8_t> read(Slots, 0xEE);
+        EXPECT_EQ(fine ? r->ReadFine(base, read.data(), Slots) : r->Read(base, base + Slots * FineSlot, read.data(), Slots),
+                  1);
+        std::vector<int> at;
+        for (int i = 0; i < Slots; ++i)
+            if (read[size_t(i)])
+                at.push_back(i);
+        return at;
+    };
+    const std::vector<int> whole = {0, 2, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 22};
+    const std::vector<int> upToTheCut = {0, 2, 10, 11, 12, 13, 20, 22};
+    for (IArchiveMapReader* r : {static_cast<IArchiveMapReader*>(reader), static_cast<IArchiveMapReader*>(merging)})
+        for (bool fine : {false, true}) {
+            SCOPED_TRACE(std::string(r == reader ? "plain" : "merging") + (fine ? ", fine" : ", coarse"));
+            EXPECT_FALSE(r->Settling()) << "nothing read yet";
+            EXPECT_EQ(marked(r, fine), whole) << "read as far as it goes";
+            EXPECT_TRUE(r->Settling());
+            EXPECT_FALSE(r->Settling()) << "said once";
+        }
+    location.WritingFiles().Add(cut);
+    EXPECT_EQ(marked(reader, false), whole);
+    EXPECT_FALSE(reader->Settling()) << "being written here";
+    location.WritingFiles().Remove(cut);
+
+    ASSERT_TRUE(leftAlone(cut));
+    for (IArchiveMapReader* r : {static_cast<IArchiveMapReader*>(reader), static_cast<IArchiveMapReader*>(merging)}) {
+        SCOPED_TRACE(r == reader ? "plain" : "merging");
+        EXPECT_EQ(marked(r, false), upToTheCut);
+        EXPECT_FALSE(r->Settling());
+    }
+    merging->Release();
+    reader->Release();
+}
+
 TEST_F(ReaderFixture, MergingReaderSwitchesAtKeyPictures)
 {
     record(3, T0, {{1, 0}, {2, 1}, {2, 2}, {2, 3}, {1, 4}, {2, 5}, {2, 6}});

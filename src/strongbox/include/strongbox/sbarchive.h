@@ -295,6 +295,9 @@ public:
     // As Read, of the second pass of local times the clock repeated when it was put back, kept
     // apart from the day map (whose slots hold the first). 0: this reader keeps no second pass.
     virtual int32_t ReadLater(int64_t, int64_t, uint8_t*, int32_t) noexcept { return 0; }
+    // A read since the last call passed over a media file changed a moment ago whose end may still
+    // be written: a read once it has been left alone two seconds may mark less.
+    virtual bool Settling() noexcept { return false; }
 };
 
 class IArchiveMapWriter : public IUnknown {
