@@ -1321,10 +1321,6 @@ void RevuonRoad::seekPastACut(bool neverClosed)
     if (neverClosed)
         ASSERT_TRUE(leaveOpen(cut)) << cut.toStdString();
     ASSERT_TRUE(QFile::resize(cut, records[kept].offset + (neverClosed ? 30 : 0)));
-    // Left alone as a copy is: a segment never closed of a file changed in the last seconds may
-    // still be written (hux was stopped just now), and is read as far as it goes.
-    if (neverClosed)
-        fileTimes.st_mtim.tv_sec = std::min<time_t>(fileTimes.st_mtim.tv_sec, ::time(nullptr) - 10);
     const timespec keptFile[2] = { fileTimes.st_atim, fileTimes.st_mtim };
     const timespec keptFolder[2] = { folderTimes.st_atim, folderTimes.st_mtim };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(cut).constData(), keptFile, 0), 0);
@@ -1380,7 +1376,8 @@ void RevuonRoad::seekPastACut(bool neverClosed)
         });
     };
     // Once play has reached the cut, the bar shows the time up to it as recorded, the rest of the
-    // recording (half of it) not.
+    // recording (half of it) not. A segment never closed of a file hux wrote a moment before is read
+    // as still written until it has been left alone: the bar is read again once it has.
     const auto stripShown = [&](const QImage& s) {
         const Strip strip = stripOf(s, gridArea(s));
         return strip.lastRecorded > strip.firstRecorded
