@@ -15,6 +15,7 @@
 #include "qarchivelocalstream.h"
 #include "qkolsarchivestoragefactory.h"
 #include "qmediaframeallocator.h"
+#include "requiretool.h"
 #include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
