@@ -1321,6 +1321,11 @@ void RevuonRoad::seekPastACut(bool neverClosed)
     if (neverClosed)
         ASSERT_TRUE(leaveOpen(cut)) << cut.toStdString();
     ASSERT_TRUE(QFile::resize(cut, records[kept].offset + (neverClosed ? 30 : 0)));
+    // Changed a moment ago, as when Revuon opens the archive right after hux stopped: its last change
+    // a few seconds ahead, so that the bar's first reads pass it over (its segment never closed may
+    // still be written) however soon they come, and the bar must be read again once it settles.
+    if (neverClosed)
+        fileTimes.st_mtim.tv_sec = ::time(nullptr) + 6;
     const timespec keptFile[2] = { fileTimes.st_atim, fileTimes.st_mtim };
     const timespec keptFolder[2] = { folderTimes.st_atim, folderTimes.st_mtim };
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(cut).constData(), keptFile, 0), 0);
@@ -1376,8 +1381,7 @@ void RevuonRoad::seekPastACut(bool neverClosed)
         });
     };
     // Once play has reached the cut, the bar shows the time up to it as recorded, the rest of the
-    // recording (half of it) not. A segment never closed of a file hux wrote a moment before is read
-    // as still written until it has been left alone: the bar is read again once it has.
+    // recording (half of it) not.
     const auto stripShown = [&](const QImage& s) {
         const Strip strip = stripOf(s, gridArea(s));
         return strip.lastRecorded > strip.firstRecorded
