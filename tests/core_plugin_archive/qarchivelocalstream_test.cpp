@@ -118,6 +118,32 @@ protected:
             writer->write(ArchiveTestFrame::create(time(n), n % 25 == 0).get());
     }
     static qint64 time(int n) { return 1700000000000LL + n * 40; }
+    // The player's map over [from, to), filled by the fake's map reader in every bucket: an emptied
+    // strip shows whether it was read again.
+    struct WatchedStrip
+    {
+        QIfPtr<IfArchiveMapEx> map;
+        qint64 from = 0;
+        qint64 to = 0;
+        QVector<quint32> colours() const
+        {
+            QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
+            map->getData(colours.data(), colours.size());
+            return colours;
+        }
+        void clear() const
+        {
+            const QVector<quint32> empty(QArchiveLocalMap::Buckets, 0);
+            map->setData(from, to, from, to, empty.constData(), empty.size());
+        }
+    };
+    WatchedStrip watchedStrip(qint64 from, qint64 to)
+    {
+        IfArchiveMapEx* found = nullptr;
+        engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")), IfArchiveMapEx::IID,
+            reinterpret_cast<void**>(&found));
+        return { QIfPtr<IfArchiveMapEx>::adopt(found), from, to };
+    }
     IfVideoStream* playerStream()
     {
         IfVideoChannel* channel = nullptr;
@@ -432,26 +458,19 @@ TEST_F(LocalStreamTest, AMapMadeUnderASpanShownFillsItsStripAtOnce)
 // span.
 TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
 {
-    IfArchiveMapEx* found = nullptr;
-    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
-        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
-    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    const qint64 from = time(0);
+    const qint64 to = from + 60000;
+    const WatchedStrip watched = watchedStrip(from, to);
+    ASSERT_TRUE(watched.map);
     IfArchiveStorageWriter* writer = storage.writer(kArch);
     writer->write(ArchiveTestFrame::create(time(0), true).get());
     QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
-    const qint64 from = time(0);
-    const qint64 to = from + 60000;
     archive->reader(kPlayerNumber)->setRange(from, to);
     engine.scheduler.runPending();
     const QVector<quint32> filled(QArchiveLocalMap::Buckets, 0xFF0000FFu);
     const QVector<quint32> empty(QArchiveLocalMap::Buckets, 0);
-    auto strip = [&] {
-        QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
-        map->getData(colours.data(), colours.size());
-        return colours;
-    };
-    // The map reader of the fake fills every bucket: an emptied strip shows whether it was read again.
-    auto clear = [&] { map->setData(from, to, from, to, empty.constData(), empty.size()); };
+    auto strip = [&] { return watched.colours(); };
+    auto clear = [&] { watched.clear(); };
     ASSERT_EQ(strip(), filled);
 
     clear();
@@ -494,36 +513,26 @@ TEST_F(LocalStreamTest, TheStripIsFilledAgainWhileTheChannelRecordsIntoTheSpan)
 // nothing is recorded, until a read passes over none.
 TEST_F(LocalStreamTest, TheStripIsReadAgainWhileAFileItPassedOverSettles)
 {
-    IfArchiveMapEx* found = nullptr;
-    ASSERT_TRUE(engine.registry.object(archivePlayerObject(kArch, kPlayerNumber, QStringLiteral("map")),
-        IfArchiveMapEx::IID, reinterpret_cast<void**>(&found)));
-    const QIfPtr<IfArchiveMapEx> map = QIfPtr<IfArchiveMapEx>::adopt(found);
+    const WatchedStrip watched = watchedStrip(time(0), time(0) + 60000);
+    ASSERT_TRUE(watched.map);
     storage.settlingReads = 2;
     QArchiveLocalMap local(&engine.app, &storage, kArch, &engine.scheduler, kPlayerNumber);
-    const qint64 from = time(0);
-    const qint64 to = from + 60000;
-    archive->reader(kPlayerNumber)->setRange(from, to);
+    archive->reader(kPlayerNumber)->setRange(watched.from, watched.to);
     engine.scheduler.runPending();
     const QVector<quint32> filled(QArchiveLocalMap::Buckets, 0xFF0000FFu);
     const QVector<quint32> empty(QArchiveLocalMap::Buckets, 0);
-    auto strip = [&] {
-        QVector<quint32> colours(QArchiveLocalMap::Buckets, 0);
-        map->getData(colours.data(), colours.size());
-        return colours;
-    };
-    // An emptied strip shows whether it was read again.
-    auto clear = [&] { map->setData(from, to, from, to, empty.constData(), empty.size()); };
+    auto strip = [&] { return watched.colours(); };
     ASSERT_EQ(strip(), filled);
     ASSERT_EQ(storage.settlingReads.load(), 1);
-    clear();
+    watched.clear();
     engine.scheduler.advance(QArchiveLocalMap::WatchMs - 1);
     EXPECT_EQ(strip(), empty);
     engine.scheduler.advance(1);
     EXPECT_EQ(strip(), filled) << "the first read passed over a file";
-    clear();
+    watched.clear();
     engine.scheduler.advance(QArchiveLocalMap::WatchMs);
     EXPECT_EQ(strip(), filled) << "the second read passed over one too";
-    clear();
+    watched.clear();
     engine.scheduler.advance(QArchiveLocalMap::WatchMs);
     EXPECT_EQ(strip(), empty) << "settled";
     engine.scheduler.advance(QArchiveLocalMap::WatchMs);
