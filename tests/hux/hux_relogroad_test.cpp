@@ -32,6 +32,22 @@ const QStringList kRelogOptions { "-hux.userInactivity.warningTimeoutSec", "0", 
 const int kRelogTimeout = 150;
 const QString kRelogLogoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
 const QString kPage = QStringLiteral("layout.grid2x2c4.l1.kols.001");
+// Written by the logout right before it makes the profile chooser.
+const QString kKeptEngineLine = QStringLiteral("The engine records on with the profile `local` while no one is logged in");
+
+// The profile chooser: its list white right of the "Local" tile and the window's grey left of the
+// list; the tile itself light blue while the list has the keyboard focus, white without it. Which
+// of the two depends on where the window manager puts the focus once the idle warning has gone.
+bool chooserShown(const QImage& seen)
+{
+    using huxcolourdesk::colourAt;
+    using huxcolourdesk::nearColour;
+    const QRgb white = qRgb(0xff, 0xff, 0xff);
+    const QRgb tile = colourAt(seen, kLocalProfile + QPoint(-80, -40));
+    return (nearColour(tile, qRgb(0xea, 0xf4, 0xfd), 12) || nearColour(tile, white, 12))
+        && nearColour(colourAt(seen, kLocalProfile + QPoint(250, 0)), white, 12)
+        && nearColour(colourAt(seen, kLocalProfile + QPoint(-200, 0)), qRgb(0xef, 0xef, 0xef), 12);
+}
 
 std::string describe(HuxRun& hux) { return hux.runTexts().join("\n").right(6000).toStdString(); }
 
@@ -178,10 +194,10 @@ void logoutLoginAndRestart(int stream)
     // No input: the automatic logout, then the "Local" profile again.
     ASSERT_TRUE(hux.waitFor(kRelogLogoutLine, 120000)) << describe(hux);
     roadStep("logged out");
-    // The profile chooser once the session has closed (the tile's light blue under its name).
-    ASSERT_TRUE(huxcolourdesk::waitForShot(wm, 30000, &shot, [](const QImage& seen) {
-        return huxcolourdesk::nearColour(huxcolourdesk::colourAt(seen, kLocalProfile + QPoint(-80, -40)), qRgb(0xea, 0xf4, 0xfd), 12);
-    })) << (shot.save(desk.folder() + "/chooser.png"), "no profile chooser");
+    // The profile chooser once the session has closed.
+    ASSERT_TRUE(hux.waitFor(kKeptEngineLine)) << describe(hux);
+    ASSERT_TRUE(huxcolourdesk::waitForShot(wm, 30000, &shot, chooserShown))
+        << (shot.save(desk.folder() + "/chooser.png"), "no profile chooser\n") << hux.whereItStands().toStdString();
     QThread::msleep(1000);
     bool again = false;
     for (int attempt = 0; attempt < 3 && !again; ++attempt) {
