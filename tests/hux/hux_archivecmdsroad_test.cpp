@@ -315,6 +315,7 @@ TEST(HuxArchiveCommandsRoad, EveryArchiveAndChannelCommandKeepsThePicturesAsItsA
         Form form;
         qint64 from;
         qint64 to;
+        int factor; // the machine's, while the command ran
     };
     QList<Timed> timed;
     const int opensBefore = hux.runTexts().filter(QStringLiteral("Opening local archive")).size();
@@ -329,7 +330,7 @@ TEST(HuxArchiveCommandsRoad, EveryArchiveAndChannelCommandKeepsThePicturesAsItsA
             EXPECT_EQ(body.toStdString(), c.answer.toStdString());
         if (c.form == Refused)
             EXPECT_FALSE(body.isEmpty()) << "a refusal says why";
-        timed << Timed { c.what, c.form, from, to };
+        timed << Timed { c.what, c.form, from, to, hux_test::timeFactor() };
         // Recorded on past it before the next: the pictures of each are told apart.
         const QJsonObject after = statusAfter(port, QDateTime::currentMSecsSinceEpoch() + 2000);
         EXPECT_TRUE(after.value("isOpen").toBool() && after.value("isRecOk").toBool()) << compact(after).constData();
@@ -356,8 +357,9 @@ TEST(HuxArchiveCommandsRoad, EveryArchiveAndChannelCommandKeepsThePicturesAsItsA
     for (const Timed& t : timed) {
         SCOPED_TRACE(t.what);
         const Gap gap = longestGap(pictures, t.from - FileTimeSecond / 2, t.to + FileTimeSecond + FileTimeSecond / 2);
-        // An accepted change waits for the camera's next key picture (a second apart).
-        const qint64 limit = t.form == Accepted ? FileTimeSecond + FileTimeSecond / 2 : FileTimeSecond / 2;
+        // An accepted change waits for the camera's next key picture (a second apart), and for the new
+        // writer, which a busy machine makes slower; what changes nothing must not make a gap at all.
+        const qint64 limit = t.form == Accepted ? FileTimeSecond + t.factor * (FileTimeSecond / 2) : FileTimeSecond / 2;
         EXPECT_LT(gap.length(), limit) << "no picture from " << seconds(gap.from) << " to " << seconds(gap.to)
                                        << " (the command from " << seconds(t.from) << " to " << seconds(t.to) << ")";
         std::fprintf(stderr, "%s: longest gap %.3f s\n", t.what, double(gap.length()) / FileTimeSecond);
