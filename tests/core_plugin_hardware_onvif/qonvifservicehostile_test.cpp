@@ -51,7 +51,12 @@ const OnvifHostileExpected kOnvifHostileExpected[] = {
 class HostileRecordingService : public QOnvifService
 {
 public:
-    using QOnvifService::QOnvifService;
+    HostileRecordingService(IfAppLog* log, const Options& options)
+        : QOnvifService(log, options)
+    {
+        // Counted once the service has logged what it found: its handler runs before the log line.
+        connect(this, &QOnvifService::replyHandled, this, [this] { ++handled; }, Qt::DirectConnection);
+    }
     std::atomic<int> handled { 0 };
     std::atomic<bool> lastFailed { false };
     QString lastResponse; // written before handled is counted
@@ -62,7 +67,6 @@ protected:
     {
         lastResponse = parser.value(QStringLiteral("//SOAP-ENV:Body/*[1]/local-name()"), false);
         lastFailed = failed;
-        ++handled;
     }
 };
 
