@@ -2,6 +2,7 @@
 
 #include "ifapp.h"
 #include "ifapplog.h"
+#include "texts/qstringhelpers.h"
 
 QRtspEnvironment::QRtspEnvironment(rtsp::TaskScheduler& scheduler, IfApp* app)
     : rtsp::UsageEnvironment(scheduler)
@@ -12,5 +13,6 @@ QRtspEnvironment::QRtspEnvironment(rtsp::TaskScheduler& scheduler, IfApp* app)
 void QRtspEnvironment::writeLine(const QByteArray& line)
 {
     if (IfAppLog* log = m_app ? m_app->log() : nullptr)
-        log->info(QString::fromLatin1(line), QStringLiteral("Rtsp"), QStringLiteral("Core"));
+        // A camera's bytes: its UTF-8 kept, every other byte written out, so the log stays UTF-8.
+        log->info(QStringHelpers::wireText(line), QStringLiteral("Rtsp"), QStringLiteral("Core"));
 }

@@ -9,6 +9,7 @@
 #include "rtpsource.h"
 #include "rtspurl.h"
 #include "texts/qportnumber.h"
+#include "texts/qstringhelpers.h"
 #include "usageenvironment.h"
 #include "texts/qstringhelpers.h"
 
@@ -227,7 +228,7 @@ void QRtspSessionLive555::onResponse(QRtspLive555Client* client, int resultCode,
         // A keep-alive the server refuses still shows that the server is there.
         if (resultCode > 0 && m_nSessionState == SESSION_SET_GET_PARAMETER)
             countAnswer();
-        error(resultCode, QString::fromLatin1(resultText));
+        error(resultCode, QStringHelpers::wireText(QByteArray(resultText)));
         return;
     }
     switch (m_nSessionState) {
@@ -704,7 +705,7 @@ void QRtspSessionLive555::onTeardownResponse(
     if (!client || client != m_pRtspClient.get())
         return;
     if (resultCode != 0)
-        error(resultCode, QString::fromLatin1(resultText));
+        error(resultCode, QStringHelpers::wireText(QByteArray(resultText)));
     trace(QStringLiteral("session teardown ok"));
     m_nSessionState = SESSION_STOPPED;
     if (QRtspLive555SessionObserver* observer = std::exchange(m_closeObserver, nullptr))

@@ -631,6 +631,20 @@ TEST(QRtspSessionListedFailure, TheReasonAndItsDetailStayApart)
         QStringLiteral("Host down (a b; c)"));
 }
 
+// What the RTSP library writes of a camera's exchange reaches the log as UTF-8: a camera's UTF-8
+// letters stay, every other byte is written out.
+TEST(QRtspEnvironmentLog, ACamerasBytesAreLoggedAsUtf8WithOtherBytesWrittenOut)
+{
+    FakeLog log;
+    FakeApp app;
+    app.setLog(&log);
+    QRtspTaskScheduler scheduler;
+    QRtspEnvironment env(scheduler, &app);
+    static_cast<rtsp::UsageEnvironment&>(env) << "Server: caf\xe9 \xc5\x81\xc3\xb3" "d\xc5\xba \xa0\xff\n";
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_EQ(log.lines()[0].text, QString::fromUtf8("Server: caf\\xe9 \xc5\x81\xc3\xb3" "d\xc5\xba \\xa0\\xff"));
+}
+
 TEST(QRtspSessionLogTest, ACameraThatStaysDownIsLoggedOncePerMinute)
 {
     std::atomic<qint64> now { 1000000 };
