@@ -10,6 +10,7 @@
 #include "messagetestkit.h"
 #include "requiretool.h"
 #include "smallvolume.h"
+#include "wholewrites.h"
 
 #include <gtest/gtest.h>
 
@@ -395,4 +396,42 @@ TEST(ReportExport, CsvIsUtf8AndAFullDiskFailsWithTheReason)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary left";
+}
+
+// The XLSX export among the program's writers: the library writes the workbook by a name, and a
+// kill while it zips the parts leaves no temporary beside the old file; a full disk and a read-only
+// folder are said with the system's reason, and a workbook written whole reads back row by row.
+TEST(ReportExport, XlsxIsWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int Rows = 4000;
+    QGeneratedReport report;
+    report.setTitle(QStringLiteral("Plates"));
+    QReportDataTable table;
+    table.setHeaderCounts(1, 1);
+    table.setValue(0, 0, QStringLiteral("Lane"));
+    table.setValue(0, 1, QStringLiteral("Count"));
+    for (int row = 1; row <= Rows; ++row) {
+        table.setValue(row, 0, QStringLiteral("lane %1").arg(row * 7919 % 100003));
+        table.setValue(row, 1, double(row) * 1.0001);
+    }
+    report.addTable(table);
+    WholeWriteCheck check;
+    check.root = dir.path();
+    check.name = QStringLiteral("r.xlsx");
+    check.write = [&](const QString& path) {
+        QString error;
+        return exportReportToXlsx(QFile::encodeName(path), report, &error) ? QString() : error;
+    };
+    if (hasOpenpyxl())
+        check.check = [&](const QString& path) {
+            const QJsonValue last = pythonJson(QStringLiteral("import json, sys, openpyxl\n"
+                                                              "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                                              "print(json.dumps([ws.max_row, ws.cell(ws.max_row, 1).value]))\n"),
+                path);
+            EXPECT_EQ(last.toArray().at(0).toInt(), Rows + 4);
+            EXPECT_EQ(last.toArray().at(1).toString(), QStringLiteral("lane %1").arg(Rows * 7919 % 100003));
+        };
+    expectWrittenWholeOrNotAtAll(check);
 }

@@ -223,36 +223,21 @@ bool QWholeFile::save(const QString& fileName, const QByteArray& data, QString* 
 bool QWholeFile::saveByName(
     const QString& fileName, const std::function<bool(const QByteArray& temporary)>& write, QString* reason)
 {
-    const auto failed = [reason](int error) {
-        if (reason)
-            *reason = QString::fromLocal8Bit(std::strerror(error ? error : EIO));
-        return false;
-    };
-    const QFileInfo info(fileName);
-    if (info.exists() && !info.isFile())
-        return failed(info.isDir() ? EISDIR : EINVAL);
-    if (!QFileInfo(info.path()).isDir())
-        return failed(ENOENT);
-    const QByteArray temporary = temporaryName(fileName);
-    errno = 0;
-    if (!write(temporary)) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return failed(error);
+    // The library writes the file this one holds open, by a name of it (the unnamed file's through
+    // /proc): a kill while it writes leaves nothing, as for any other writer.
+    QWholeFile file(fileName);
+    bool ok = file.open(WriteOnly);
+    if (ok) {
+        const QByteArray name = file.m_temporary.isEmpty() ? "/proc/self/fd/" + QByteArray::number(file.m_fd)
+                                                           : file.m_temporary;
+        errno = 0;
+        if (!write(name)) {
+            file.fail(errno ? errno : EIO);
+            ok = false;
+        }
     }
-    const int fd = ::open(temporary.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(temporary.constData());
-        return failed(error);
-    }
-    ::close(fd);
-    if (::rename(temporary.constData(), QFile::encodeName(fileName).constData()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        return failed(error);
-    }
-    return true;
+    ok = ok && file.commit();
+    if (!ok && reason)
+        *reason = file.reason();
+    return ok;
 }

@@ -48,10 +48,10 @@ public:
 
     // The data as one whole file; false with the reason when it cannot be.
     static bool save(const QString& fileName, const QByteArray& data, QString* reason = nullptr);
-    // For a library that writes a file by its name: write writes a temporary name beside the
-    // target, which takes the target's name only when write said it succeeded and the file is on
-    // the disk; otherwise it is removed and the old file stays. The reason is the system's where
-    // the failure left one in errno.
+    // For a library that writes a file by its name: write writes the name it is given, a name of
+    // the unnamed file (or of the named temporary), which takes the target's name only when write
+    // said it succeeded and the file is on the disk; otherwise nothing of it is left and the old
+    // file stays, also after a kill. The reason is the system's where the failure left one in errno.
     static bool saveByName(
         const QString& fileName, const std::function<bool(const QByteArray& temporary)>& write, QString* reason = nullptr);
 
