@@ -5,6 +5,7 @@
 #include "qmsgorigin.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "testmessages.h"
+#include "testtime.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -62,7 +64,7 @@ public:
 
 template <class Pred> bool processUntil(Pred done)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
     while (!done()) {
         if (deadline.hasExpired())
             return false;
@@ -699,25 +701,90 @@ TEST_F(ObserverTest, StringKeyReachesHandlers)
 }
 
 
+namespace {
+// The service side of the fixture's proxy that tells when its observer asks it to let go, before the
+// proxy's lock is taken: by then a destructor has done all it does before it unbinds.
+class UnbindTellingService : public QRefCounted<IfObjectProxyService>
+{
+public:
+    UnbindTellingService(FakeObjectProxy* proxy, std::function<void()> onUnbind)
+        : m_proxy(proxy)
+        , m_onUnbind(std::move(onUnbind))
+    {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        if (!qLookupInterface<IfObjectProxyService, IfUnknownObject>(this, iid, out))
+            return false;
+        addRef();
+        return true;
+    }
+    bool connect(IfObjectProxyObserver* observer) override { return m_proxy->connect(observer); }
+    bool disconnect() override
+    {
+        m_onUnbind();
+        return m_proxy->disconnect();
+    }
+
+private:
+    FakeObjectProxy* const m_proxy;
+    std::function<void()> m_onUnbind;
+};
+
+// The two moments of a round that one thread waits for on the other, each wait bounded.
+class RoundMoments
+{
+public:
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = m_unbinding = false;
+    }
+    void mark(bool RoundMoments::*moment)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        this->*moment = true;
+        m_changed.notify_all();
+    }
+    bool waitFor(bool RoundMoments::*moment)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(hux_test::scaledMsec(10000)),
+            [&] { return this->*moment; });
+    }
+
+    bool m_held = false;
+    bool m_unbinding = false;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+} // namespace
+
 // A sender thread delivers without pause while observers come and go. In one delivery of each round
-// the announcement holds the sender inside deliver (under the proxy's lock) a while after the
-// observer's destruction was asked for, so the destructor meets a delivery in progress.
+// the announcement holds the sender inside deliver (under the proxy's lock) until the observer's
+// destructor asks the proxy to let go, so the destructor meets a delivery in progress with all it does
+// before unbinding already done. The hold ends on that event, not after a count of yields: on a busy
+// machine each yield gives the processor away for a whole time slice, and a counted hold lasted hours.
 TEST_F(ObserverTest, DestroyedWhileAnotherThreadDelivers)
 {
     QAssertCapture capture;
     std::atomic<bool> stop { false };
     std::atomic<bool> holdNext { false };
-    std::atomic<bool> held { false };
+    std::atomic<int> unbindsMissed { 0 };
     std::atomic<int> announced { 0 };
+    RoundMoments moments;
     QIfPtr<FnCallback> watcher(new FnCallback([&](IfUnknownObject*) {
         announced.fetch_add(1);
         if (!holdNext.exchange(false))
             return;
-        held.store(true);
-        // Time for the destructor to reach whatever it does before it unbinds.
-        for (int i = 0; i < 200000; ++i)
-            std::this_thread::yield();
+        moments.mark(&RoundMoments::m_held);
+        if (!moments.waitFor(&RoundMoments::m_unbinding))
+            unbindsMissed.fetch_add(1);
     }));
+    const QIfPtr<UnbindTellingService> service(
+        new UnbindTellingService(m_proxy.get(), [&] { moments.mark(&RoundMoments::m_unbinding); }));
 
     std::mutex sentMutex;
     std::vector<QIfPtr<QTestPing>> sent;
@@ -751,21 +818,20 @@ TEST_F(ObserverTest, DestroyedWhileAnotherThreadDelivers)
 
     constexpr int Rounds = 100;
     for (int round = 0; round < Rounds; ++round) {
-        held.store(false);
+        SCOPED_TRACE(round);
+        moments.reset();
         announced.store(0);
         auto* observer = new QObjectProxyObserver(&m_queue, QStringLiteral("hux"));
         ASSERT_TRUE(observer->registerHandler(&m_module, &Module::onPing));
         ASSERT_TRUE(observer->notifier()->connect(watcher.get(), nullptr));
-        ASSERT_TRUE(observer->connectEx(&m_objects, QString::fromLatin1(kChannel)));
+        ASSERT_TRUE(observer->connect(service.get()));
         // Some deliveries are processed on this thread, then one is held for the destruction.
         ASSERT_TRUE(processUntil([&] { return announced.load() >= 3; }));
         holdNext.store(true);
-        QDeadlineTimer deadline(10000);
-        while (!held.load() && !deadline.hasExpired())
-            std::this_thread::yield();
-        ASSERT_TRUE(held.load());
+        ASSERT_TRUE(moments.waitFor(&RoundMoments::m_held));
         delete observer;
         EXPECT_EQ(m_proxy->observer(), nullptr);
+        ASSERT_EQ(unbindsMissed.load(), 0) << "the held delivery never saw the destructor ask to unbind";
         QCoreApplication::processEvents();
     }
     stop.store(true);
