@@ -20,7 +20,11 @@
 //   e  the 4x4 layout of the fake Kols server's sixteen cameras, each fed a 1080p25 clip of its own
 //      (made with ffmpeg: a box of its own colour moving over dark noise), against sixteen ffplay
 //      windows of the tiles' size playing the same sixteen clips (the same H.264 in Matroska), looped
-//      (not in the default rows).
+//      (not in the default rows);
+//   f  row e on the cameras' second streams (each camera's clip at 768x432, 1 Mbit/s, as a camera
+//      has a smaller stream for small views), chosen by the program's layouts' stream of a tile (its
+//      default "layouts.defaultStream" 1: the program has no choice of a stream by a tile's size),
+//      against sixteen ffplay windows playing the same second streams (not in the default rows).
 // Both sides' pictures are counted the same way, by a library preloaded into each: ours
 // (huxview_pictures.cpp) counts the program's texture uploads of camera pictures, ffplay's
 // (ffplay_pictures.cpp) its SDL texture updates, each of at least 320x180. A row's ratio (ours ÷
@@ -48,9 +52,10 @@
 //       [stream=mount[,mount...]] [screen=WxH] [hold=S] [profile=wizard] [aspect=keep]
 //       [phases=together] [ffplay=nobuffer]
 //
-// "load=N" starts N busy processes at nice 0 for the run's length (both sides then share the cores
-// with them, as on a machine under load); their count goes into every row's program label, the load
-// average at both ends of a row into its load column. Each ends with the bench (its parent's death
+// "load=N" starts N busy processes at nice 0 for each row's measured seconds, from 3 s before them
+// (both sides then share the cores with them, as on a machine under load; the machine is not loaded
+// longer than the rows); their count goes into every row's program label, the load average at both
+// ends of a row into its load column. Each ends with the bench (its parent's death
 // signal) and after an hour at the latest. "stream=" names the mounts measured one after the other
 // (the view's rectangle is found on the screen on a ball stream, so one goes first; another stream
 // takes the rectangle found there for as many cameras; a run whose rectangle is not a view of the
@@ -77,6 +82,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QJsonArray>
 #include <QtCore/QMap>
 #include <QtCore/QRegularExpression>
@@ -275,14 +281,18 @@ bool holdThreads(qint64 pid, const QByteArray& prefix, int seconds)
 
 QString g_label;
 
-// N processes that spin at nice 0 until stopped, the bench ends, or an hour has passed.
+// N processes that spin at nice 0 from start until stopped, the bench ends, or an hour has passed.
 class Burners
 {
 public:
     explicit Burners(int count)
+        : m_count(count)
+    {
+    }
+    void start()
     {
         const pid_t parent = getpid();
-        for (int i = 0; i < count; ++i) {
+        for (int i = int(m_pids.size()); i < m_count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
                 prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -314,11 +324,15 @@ public:
             waitpid(pid, nullptr, 0);
         m_pids.clear();
     }
-    int count() const { return int(m_pids.size()); }
+    int count() const { return m_count; }
 
 private:
+    int m_count;
     std::vector<pid_t> m_pids;
 };
+
+// Seconds the busy processes run before a row's measured seconds, so that both sides have met them.
+constexpr int LoadLeadSeconds = 3;
 
 // The stream's pictures a second, and how far a side's may be from it for a ratio to count.
 constexpr double StreamRate = 25.0;
@@ -548,7 +562,9 @@ public:
     // Ten seconds of 1080p25 H.264 for each of count cameras, each its own: a box of its own colour
     // moving its own way over dark noise (dark, so that the tiles are found on the screen; the noise
     // gives the encoder 2 to 3 Mbit/s to spend), a key picture a second with its parameter sets, as
-    // the server's stream. Made once, four at a time.
+    // the server's stream; and the camera's second stream, as a camera has one for small views: the
+    // same pictures at 768x432 and 1 Mbit/s (a size the recorder's format code, in 16-pixel units,
+    // carries as it is). Made once, four cameras at a time.
     bool makeClips(int count)
     {
         static const char* const colours[] = { "0xff4040", "0x40ff40", "0x4040ff", "0xffff40", "0x40ffff", "0xff40ff",
@@ -566,13 +582,20 @@ public:
                                           .arg(90 + 13 * i)
                                           .arg(61 * i)
                                           .arg(QLatin1String(colours[i % 16]));
-                auto ffmpeg = std::make_unique<QProcess>();
-                ffmpeg->start(QStringLiteral("ffmpeg"),
-                    { "-loglevel", "error", "-y", "-f", "lavfi", "-i", graph, "-c:v", "libx264", "-preset", "veryfast",
-                        "-b:v", "4M", "-maxrate", "4M", "-bufsize", "4M", "-g", "25", "-keyint_min", "25",
-                        "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-x264-params", "repeat-headers=1", file });
-                running.push_back(std::move(ffmpeg));
+                const QString second = QString(file).replace(QStringLiteral(".mkv"), QStringLiteral("-second.mkv"));
+                for (const bool small : { false, true }) {
+                    const QString rate = small ? QStringLiteral("1M") : QStringLiteral("4M");
+                    auto ffmpeg = std::make_unique<QProcess>();
+                    ffmpeg->start(QStringLiteral("ffmpeg"),
+                        { "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                            small ? graph + QStringLiteral(",scale=768:432") : graph, "-c:v", "libx264", "-preset",
+                            "veryfast", "-b:v", rate, "-maxrate", rate, "-bufsize", rate, "-g", "25", "-keyint_min",
+                            "25", "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-x264-params", "repeat-headers=1",
+                            small ? second : file });
+                    running.push_back(std::move(ffmpeg));
+                }
                 m_playerClips << file;
+                m_secondPlayerClips << second;
             }
             for (auto& ffmpeg : running)
                 if (!ffmpeg->waitForFinished(180000) || ffmpeg->exitCode() != 0)
@@ -581,25 +604,32 @@ public:
         // ffplay plays the Matroska files (raw H.264 carries no times, and ffplay then showed about
         // two of its 25 pictures a second); the recorder sends the same pictures, as raw H.264.
         for (int i = int(m_clips.size()); i < int(m_playerClips.size()); ++i) {
-            const QString raw = QString(m_playerClips[i]).replace(QStringLiteral(".mkv"), QStringLiteral(".h264"));
-            QProcess ffmpeg;
-            ffmpeg.start(QStringLiteral("ffmpeg"),
-                { "-loglevel", "error", "-y", "-i", m_playerClips[i], "-c", "copy", "-f", "h264", raw });
-            if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
-                return false;
-            m_clips << raw;
+            for (const bool small : { false, true }) {
+                const QString mkv = small ? m_secondPlayerClips[i] : m_playerClips[i];
+                const QString raw = QString(mkv).replace(QStringLiteral(".mkv"), QStringLiteral(".h264"));
+                QProcess ffmpeg;
+                ffmpeg.start(QStringLiteral("ffmpeg"), { "-loglevel", "error", "-y", "-i", mkv, "-c", "copy", "-f", "h264", raw });
+                if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+                    return false;
+                (small ? m_secondClips : m_clips) << raw;
+            }
         }
-        for (const QString& clip : m_clips)
+        for (const QString& clip : m_clips + m_secondClips)
             if (QFileInfo(clip).size() < 100000)
                 return false;
         return true;
     }
-    const QStringList& playerClips() const { return m_playerClips; }
+    // The players' clips of the cameras' first or second streams.
+    const QStringList& playerClips(int stream = 0) const { return stream == 1 ? m_secondPlayerClips : m_playerClips; }
     // The program with the fake recording server's four cameras in its 2x2 layout, each live
     // session that asks for video fed the clip as the camera's H.264 frames; with sixteen, its
     // sixteen cameras in the 4x4 layout, each fed a clip of its own (makeClips); the view's
-    // rectangle (a tile) once the pictures came.
-    bool startRecorder(QRect* view, int cameras = 4)
+    // rectangle (a tile) once the pictures came. With stream 1 every tile of the program's layouts
+    // shows its camera's second stream (the layouts' stream of a tile, here their default for every
+    // tile: the option "layouts.defaultStream"), and a session that asks for a camera's second
+    // stream is fed that camera's second clip; a run where any camera is fed another stream than
+    // the one asked is refused.
+    bool startRecorder(QRect* view, int cameras = 4, int stream = 0)
     {
         if (cameras == 16 ? !makeClips(16) : !recordClip())
             return false;
@@ -608,7 +638,7 @@ public:
             return false;
         m_fake->configure(QStringLiteral("operator"), QStringLiteral("secret"), 0,
             QJsonObject { { "protocolVersion", 5 }, { "subProtocol", 30 }, { "cameraMask", (1 << cameras) - 1 } });
-        if (!startProgram())
+        if (!startProgram(stream == 1 ? QStringList { "-layouts.defaultStream", "1" } : QStringList()))
             return false;
         if (!addFakeKolsServer(m_http, *m_fake, QStringLiteral("Bench"), QDeadlineTimer(60000)))
             return false;
@@ -619,21 +649,35 @@ public:
                                  : QStringLiteral("layout.grid2x2c4.benchremoteWindow"),
             views);
         const QStringList clips = cameras == 16 ? m_clips : QStringList();
-        // A live session asks for video, then names its camera by the stream mask it sends.
-        QSet<int> fed;
-        g_between = [this, fed, clips]() mutable {
+        const QStringList seconds = cameras == 16 ? m_secondClips : QStringList();
+        // A camera stream's session names its camera and stream by the records it sends after its
+        // login (FakeKolsServer::liveStream) and is fed that stream; a second-stream record that
+        // comes after the feed began switches it to the second stream, as a recorder does. The
+        // server's own main socket (the cameras' previews) is not fed: nothing shows it once a
+        // tile's stream has its first picture. A socket is looked at until it is fed its second
+        // stream or has been fed its first for two seconds.
+        QHash<int, int> fedWith;
+        QHash<int, qint64> fedAt;
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        g_between = [this, fedWith, fedAt, clock, clips, seconds]() mutable {
             m_fake->poll();
-            for (const FakeKolsServer::Frame& f : m_fake->frames(13)) {
-                const quint32 mask = f.data.size() >= 4 ? qFromLittleEndian<quint32>(f.data.constData()) : 0;
-                if (fed.contains(f.socket) || mask == 0 || !asksForVideo(f.socket))
+            for (int socket : m_fake->sockets(QStringLiteral("main"))) {
+                const int was = fedWith.value(socket, -1);
+                if (was == 1 || (was == 0 && clock->elapsed() - fedAt.value(socket) > 2000))
                     continue;
-                fed.insert(f.socket);
-                const int camera = int(qCountTrailingZeroBits(mask));
-                m_fedCameras.insert(camera);
-                m_fake->command({ { "cmd", "frames" }, { "sock", f.socket },
-                    { "file", clips.isEmpty() ? m_clip : clips.value(camera) },
+                int camera = 0, asked = 0;
+                if (!m_fake->liveStream(socket, &camera, &asked) || asked == was)
+                    continue;
+                fedWith[socket] = asked;
+                fedAt[socket] = clock->elapsed();
+                m_fedCameras[camera] = asked;
+                const bool second = asked == 1 && !seconds.isEmpty();
+                const QSize size = second ? QSize(768, 432) : QSize(1920, 1080);
+                m_fake->command({ { "cmd", "frames" }, { "sock", socket },
+                    { "file", second ? seconds.value(camera) : clips.isEmpty() ? m_clip : clips.value(camera) },
                     { "format", "h264" }, { "camera", camera },
-                    { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, 1920, 1080)) },
+                    { "code", qint64(FakeKolsServer::formatCode(IfFrame::VideoH264, size.width(), size.height())) },
                     { "interval_ms", 40 }, { "count", 1000000 }, { "flags", IfFrameMeta::Parsed },
                     { "align_ms", m_inPhase ? 40 : 0 } });
             }
@@ -644,6 +688,14 @@ public:
             spin(200);
         if (m_fedCameras.size() < cameras)
             return false;
+        // Any late second-stream record in, then every camera on the stream asked.
+        spin(2500);
+        for (auto it = m_fedCameras.cbegin(); it != m_fedCameras.cend(); ++it)
+            if (it.value() != stream) {
+                fprintf(stderr, "refused: camera %d asked for its stream %d, not %d\n", it.key() + 1, it.value() + 1,
+                    stream + 1);
+                return false;
+            }
         // The first pictures decoded and on the screen, the areas faded in.
         spin(5000);
         if (cameras == 16) {
@@ -659,16 +711,10 @@ public:
         return !view->isEmpty();
     }
     int fedCameras() const { return m_fedCameras.size(); }
-    bool asksForVideo(int socket) const
-    {
-        for (const FakeKolsServer::Frame& f : m_fake->frames(11, socket))
-            if (f.data.size() >= 4 && qFromLittleEndian<qint32>(f.data.constData()) == 1)
-                return true;
-        return false;
-    }
     // The program under its own Xvfb with the HTTP API on, llvmpipe at Mesa's default thread count
-    // (as on a user's machine without a graphics driver).
-    bool startProgram()
+    // (as on a user's machine without a graphics driver), with options of its command line after
+    // the bench's own.
+    bool startProgram(const QStringList& options = QStringList())
     {
         m_hux = std::make_unique<HuxRun>(m_program, QString(), QStringList { m_screen });
         m_http = freePort();
@@ -692,7 +738,7 @@ public:
             if (m_wizard)
                 ini.remove(QStringLiteral("wizardSettings/showWizard"));
         }
-        if (!m_hux->start({ "-s", "1", "-debug.Hux.testConfig", "1" }, env))
+        if (!m_hux->start(QStringList { "-s", "1", "-debug.Hux.testConfig", "1" } + options, env))
             return false;
         return !m_wizard || throughWizard();
     }
@@ -885,8 +931,11 @@ private:
     QString m_clip;
     QStringList m_clips;
     QStringList m_playerClips;
+    QStringList m_secondClips;
+    QStringList m_secondPlayerClips;
     std::unique_ptr<FakeKolsServer> m_fake;
-    QSet<int> m_fedCameras;
+    // The stream each camera's session was fed (0 its first, 1 its second).
+    QMap<int, int> m_fedCameras;
     // The preloaded counters' files of the program's run and of the players.
     QString m_counts;
     QString m_ffplayCounts;
@@ -969,20 +1018,30 @@ int main(int argc, char** argv)
            "sides by preloaded counters of the texture uploads, their most over any 5 s, and ffplay's own "
            "account (the stream's 25 less its drops); resident memory of each side at the row's end (its "
            "peak); a ratio only where both sides showed within 5 %% of the stream's 25 a second. %d busy "
-           "processes at nice 0 for the run's length.\n\n",
+           "processes at nice 0 for each row's measured seconds, from %d s before them.\n\n",
         qPrintable(screen), qPrintable(streams.join(QStringLiteral(", "))), seconds, sysconf(_SC_NPROCESSORS_ONLN),
-        load.count());
+        load.count(), LoadLeadSeconds);
     printf("| Program | Row | Side | Load (start → end) | Process | GUI thread | llvmpipe threads | Pictures a second "
            "| Most in 5 s | ffplay's own account | RSS MB (peak) | Size | Ours ÷ ffplay |\n");
     printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     fflush(stdout);
     bool ok = true;
+    // A row's measurement with the busy processes of "load=N" beside it, from a few seconds before.
+    const auto loaded = [&](const std::function<std::vector<Figures>()>& measured) {
+        if (load.count() == 0)
+            return measured();
+        load.start();
+        spin(LoadLeadSeconds * 1000);
+        const std::vector<Figures> figures = measured();
+        load.stop();
+        return figures;
+    };
     // Ours and the ffplay side measured over the same seconds; then, with "hold=S", our video
     // thread held that long (the rest of the program runs on) and our memory after it.
     const auto both = [&](const char* name, int views, const QSize& size, const QString& sizeText,
                           const QStringList& files = QStringList()) {
         const Side theirs = bench.startFfplay(views, size, files);
-        const std::vector<Figures> f = measure({ bench.ours(views), theirs }, seconds);
+        const std::vector<Figures> f = loaded([&] { return measure({ bench.ours(views), theirs }, seconds); });
         // Each window asked still playing: a player that ended leaves fewer pictures than counted for.
         const int playing = bench.ffplayPlaying();
         bench.stopFfplay();
@@ -1038,7 +1097,7 @@ int main(int argc, char** argv)
                     // The camera's server goes: its statuses on the screen, nothing else moving.
                     bench.stopServer();
                     spin(10000);
-                    const std::vector<Figures> f = measure({ bench.ours(1) }, seconds);
+                    const std::vector<Figures> f = loaded([&] { return measure({ bench.ours(1) }, seconds); });
                     row("b: the camera's server stopped", "ours", f[0], sizeText(size));
                     ok = ok && f[0].ok;
                     if (!bench.startServer())
@@ -1067,15 +1126,19 @@ int main(int argc, char** argv)
                     QStringLiteral("4 x ") + sizeText(view.size()));
                 bench.stopOurs();
             }
-            if (rows.contains('e')) {
+            // e on the cameras' first streams, f on their second.
+            for (const int stream : { 0, 1 }) {
+                if (!rows.contains(stream == 0 ? 'e' : 'f'))
+                    continue;
                 QRect view;
-                if (!bench.startRecorder(&view, 16)) {
-                    fprintf(stderr, "%s did not show the recorder's sixteen cameras (%d of them fed)\n",
-                        qPrintable(program.first), bench.fedCameras());
+                if (!bench.startRecorder(&view, 16, stream)) {
+                    fprintf(stderr, "%s did not show the recorder's sixteen cameras on their stream %d (%d of them fed)\n",
+                        qPrintable(program.first), stream + 1, bench.fedCameras());
                     return 1;
                 }
-                both("e: a recorder's sixteen cameras, 4x4 layout", 16, view.size(),
-                    QStringLiteral("16 x ") + sizeText(view.size()), bench.playerClips());
+                both(stream == 0 ? "e: a recorder's sixteen cameras, 4x4 layout"
+                                 : "f: a recorder's sixteen cameras on their second streams (768x432), 4x4 layout",
+                    16, view.size(), QStringLiteral("16 x ") + sizeText(view.size()), bench.playerClips(stream));
                 bench.stopOurs();
             }
         }

@@ -4,11 +4,12 @@
 # stopped, four RTSP cameras and a recording server's four cameras in a 2x2 layout), then the 16-tile
 # display bench (bench/videodisplay_bench.cpp), each row measured SECONDS; prints the tables.
 # HUX_BEFORE names a program built before a change, measured first in the same run. HUX_ROWS names
-# the rows (default abdc; e is the recorder's sixteen cameras in a 4x4): with it the 16-tile display
-# bench is not run.
-# HUX_LOAD=N runs N busy processes at nice 0 beside both sides for the run's length; HUX_STREAM names
-# the server's mounts (default bench1080; bars1080, bench2160, bars2160), HUX_SCREEN the X servers'
-# size (default 1920x1080), HUX_HOLD=S holds our video thread S seconds after each row (memory after it).
+# the rows (default abdc; e is the recorder's sixteen cameras in a 4x4, f the same on the cameras'
+# second streams): with it the 16-tile display bench is not run.
+# HUX_LOAD=N runs N busy processes at nice 0 beside both sides for each row's measured seconds (from
+# 3 s before them); HUX_STREAM names the server's mounts (default bench1080; bars1080, bench2160,
+# bars2160), HUX_SCREEN the X servers' size (default 1920x1080), HUX_HOLD=S holds our video thread S
+# seconds after each row (memory after it).
 #   [HUX_BEFORE=program] [HUX_ROWS=rows] [HUX_LOAD=N] [HUX_STREAM=m[,m]] [HUX_SCREEN=WxH] [HUX_HOLD=S]
 #       bench/huxview_bench.sh [SECONDS, default 30]
 # Builds build/release (the program as shipped: release, without the tests) and build/bench (release,

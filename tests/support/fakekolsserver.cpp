@@ -9,6 +9,7 @@
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QThread>
+#include <QtCore/QtEndian>
 
 FakeKolsServer::FakeKolsServer() = default;
 
@@ -254,6 +255,34 @@ QVector<FakeKolsServer::Frame> FakeKolsServer::frames(qint64 kind, int socket) c
         result.append({ s, k, QByteArray::fromHex(e.value(QStringLiteral("hex")).toString().toLatin1()) });
     }
     return result;
+}
+
+bool FakeKolsServer::liveStream(int socket, int* camera, int* stream) const
+{
+    const auto int32At = [](const QByteArray& data, int at) {
+        return data.size() >= at + 4 ? qFromLittleEndian<qint32>(data.constData() + at) : 0;
+    };
+    if (socket <= 0)
+        return false;
+    bool video = false, rate = false, second = false;
+    quint32 mask = 0;
+    for (const Frame& f : frames(-1, socket)) {
+        if (f.kind == 11)
+            video = int32At(f.data, 0) == 1;
+        else if (f.kind == 13 && f.data.size() >= 4)
+            mask = quint32(int32At(f.data, 0));
+        else if (f.kind == 45 && f.data.size() == 16)
+            rate = true;
+        else if (f.kind == 41 && f.data.size() == 16 && int32At(f.data, 4) == 1)
+            second = true;
+    }
+    if (!video || !rate || mask == 0)
+        return false;
+    if (camera)
+        *camera = int(qCountTrailingZeroBits(mask));
+    if (stream)
+        *stream = second ? 1 : 0;
+    return true;
 }
 
 QVector<int> FakeKolsServer::sockets(const QString& port) const

@@ -116,6 +116,13 @@ public:
     QVector<QJsonObject> events(const QString& name) const;
     // Frames received by the server, optionally of one kind and one socket (0: any).
     QVector<Frame> frames(qint64 kind = -1, int socket = 0) const;
+    // What a socket asked for as one camera stream's live video, by the records a recorder's client
+    // sends on it after its login: the send-video record (kind 11, 1), the stream mask (kind 13,
+    // whose lowest bit is the camera) and the frame rate (kind 45, the camera's own stream; the
+    // server's main socket sends none), then for the camera's second stream its record (kind 41: the
+    // camera, then 1), which a recorder switches the socket's video to. camera and stream (0 or 1)
+    // are set when true; false while the socket asked for no camera stream.
+    bool liveStream(int socket, int* camera, int* stream) const;
     // Sockets the server accepted on its main or event port, in order.
     QVector<int> sockets(const QString& port = QString()) const;
     QVector<int> closedSockets() const;
