@@ -13,6 +13,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStorageInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 const QString LogSource = QStringLiteral("LPR Snapshots");
@@ -141,7 +144,7 @@ bool QLprSnapshotsManager::mayExist(const QString& day, const QString& name)
     return it->contains(name);
 }
 
-bool QLprSnapshotsManager::write(const QString& day, const QString& name, const QByteArray& bytes)
+bool QLprSnapshotsManager::write(const QString& day, const QString& name, const QByteArray& bytes, QString* failure)
 {
     if (bytes.isEmpty() || !isPlainName(day) || !isPlainName(name))
         return false;
@@ -149,8 +152,22 @@ bool QLprSnapshotsManager::write(const QString& day, const QString& name, const 
     const QString path = dayPath + QLatin1Char('/') + name;
     // Whole or not there: a full disk never leaves a cut picture under the name. The day folder is
     // made when the first write finds it missing.
-    if (!QWholeFile::save(path, bytes) && !(QDir().mkpath(dayPath) && QWholeFile::save(path, bytes)))
-        return false;
+    QString reason;
+    if (!QWholeFile::save(path, bytes, &reason)) {
+        bool saved = false;
+        if (!QFileInfo(dayPath).isDir()) {
+            errno = 0;
+            if (QDir().mkpath(dayPath))
+                saved = QWholeFile::save(path, bytes, &reason);
+            else
+                reason = QString::fromLocal8Bit(std::strerror(errno ? errno : EIO));
+        }
+        if (!saved) {
+            if (failure && failure->isEmpty())
+                *failure = QStringLiteral("Plate pictures cannot be saved: \"%1\": %2.").arg(path, reason);
+            return false;
+        }
+    }
     auto listed = m_listings.find(day);
     if (listed != m_listings.end())
         listed->insert(name);
@@ -175,10 +192,21 @@ void QLprSnapshotsManager::store(const QLprEvent& event)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const Names names = namesOf(event);
-    write(names.day, names.base + QStringLiteral(".jpg"), event.plateImg);
+    QString failure;
+    write(names.day, names.base + QStringLiteral(".jpg"), event.plateImg, &failure);
     for (int i = 0; i < event.screenshots.size(); ++i)
-        write(names.day, screenshotName(names.base, i), event.screenshots.at(i));
+        write(names.day, screenshotName(names.base, i), event.screenshots.at(i), &failure);
+    // Said once a cause: a full disk fails every event's store until it has room again.
+    if (!failure.isEmpty() && failure != m_failure && m_log)
+        m_log->warning(failure, LogSource, LogCategory);
+    m_failure = failure;
     applyFreeSpaceRule();
+}
+
+QString QLprSnapshotsManager::failure() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    return m_failure;
 }
 
 void QLprSnapshotsManager::load(QLprEvent& event, bool plate, bool screenshots)

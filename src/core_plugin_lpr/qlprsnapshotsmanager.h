@@ -37,7 +37,10 @@ public:
     // made on the folder. Off by default (a folder others write to is read as it is).
     void setOwnsFolder(bool owns);
 
+    // A picture that cannot be written is logged (once until a store writes them all again) with the
+    // file and the system's reason; failure() says it until then.
     void store(const QLprEvent& event);
+    QString failure() const;
     // Fills the plate picture and appends up to four screenshots; a picture missing from its day
     // folder is looked for in the images folder itself.
     void load(QLprEvent& event, bool plate, bool screenshots);
@@ -58,7 +61,7 @@ private:
     struct Names;
     static Names namesOf(const QLprEvent& event);
     void applyFreeSpaceRule();
-    bool write(const QString& day, const QString& name, const QByteArray& bytes);
+    bool write(const QString& day, const QString& name, const QByteArray& bytes, QString* failure);
     bool read(const QString& day, const QString& name, QByteArray* bytes);
     // Whether the picture may be in that folder ("" the images folder itself, else a day folder).
     bool mayExist(const QString& day, const QString& name);
@@ -70,4 +73,6 @@ private:
     bool m_ownsFolder = false;
     // Per folder listed so far, the names of the files in it.
     QHash<QString, QSet<QString>> m_listings;
+    // The last store's failure; empty once a store wrote every picture.
+    QString m_failure;
 };

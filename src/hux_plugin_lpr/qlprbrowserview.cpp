@@ -209,6 +209,13 @@ QLprBrowserView::QLprBrowserView(QLprImageCache* cache, HuxInterface* app, const
     m_details = new QLprDetailsWidget(this);
     m_details->setObjectName(QStringLiteral("detailsWidget"));
     grid->addWidget(m_details, 1, 1, 3, 1);
+    // Why the pictures shown are not kept on this computer, while they are not.
+    m_storeLabel = new QLabel(this);
+    m_storeLabel->setObjectName(QStringLiteral("storeStateLabel"));
+    m_storeLabel->setWordWrap(true);
+    m_storeLabel->setStyleSheet(QStringLiteral("color: #b00000;"));
+    m_storeLabel->hide();
+    grid->addWidget(m_storeLabel, 3, 0);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(0, 1);
 
@@ -856,8 +863,12 @@ void QLprBrowserView::onImagesReceived()
     m_imagesCmd = nullptr;
     m_callback->disconnect(cmd->notifier());
     const QString id = deviceId();
-    if (m_imageCache && !id.isEmpty())
+    if (m_imageCache && !id.isEmpty()) {
         m_imageCache->storeDetails(id, cmd);
+        const QString failure = m_imageCache->failure(id);
+        m_storeLabel->setText(failure);
+        m_storeLabel->setVisible(!failure.isEmpty());
+    }
     if (m_imageRow < m_tree->topLevelItemCount()) {
         QTreeWidgetItem* item = m_tree->topLevelItem(m_imageRow);
         m_tree->setItemImages(item, cmd->res().plateImg, cmd->res().screenshots.mid(0, QLprImageCache::MaxScreenshots));

@@ -78,6 +78,7 @@ public:
     QToolButton* prevButton() const { return m_prevButton; }
     QToolButton* nextButton() const { return m_nextButton; }
     QLabel* infoLabel() const { return m_infoLabel; }
+    QLabel* storeLabel() const { return m_storeLabel; }
 
     // The clock of the time menu (the system clock when none is set).
     using Clock = std::function<QDateTime()>;
@@ -175,5 +176,6 @@ private:
     QListWidget* m_sources;
     QLprTreeWidget* m_tree;
     QLabel* m_infoLabel;
+    QLabel* m_storeLabel;
     QLprDetailsWidget* m_details;
 };

@@ -82,3 +82,9 @@ void QLprImageCache::storeDetails(const QString& dvrId, IfLprGetDetails* cmd)
     event.screenshots = cmd->res().screenshots.mid(0, MaxScreenshots);
     store(dvrId)->store(event);
 }
+
+QString QLprImageCache::failure(const QString& dvrId) const
+{
+    const auto it = m_stores.find(dvrId);
+    return it == m_stores.end() ? QString() : (*it)->failure();
+}

@@ -27,6 +27,8 @@ public:
     void loadImages(const QString& deviceId, QLprEvent& event);
     // Writes the pictures of a finished details command.
     void storeDetails(const QString& deviceId, IfLprGetDetails* cmd);
+    // Why the device's store could not keep the pictures of its last details; empty while it can.
+    QString failure(const QString& deviceId) const;
 
     // The folder of a device's store (made or not): the id with "." as "_", as one plain name.
     QString folder(const QString& deviceId) const;

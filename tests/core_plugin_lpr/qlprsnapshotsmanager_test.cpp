@@ -3,6 +3,7 @@
 #include "fakelog.h"
 #include "texts/qfilenames.h"
 #include "requiretool.h"
+#include "wholewrites.h"
 #include "zonescope.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,81 @@ TEST(LprSnapshotsVolume, FreeSpaceComesFromTheVolume)
         EXPECT_FALSE(QFile::exists(mount + "/" + QLprSnapshotsManager::fileName(e, 0)));
     }
     QProcess::execute("umount", { mount });
+}
+
+// The plate picture store among the program's writers: a picture is whole or not there, and a store
+// that cannot write one says so with the file and the system's reason. The day folder is a link into
+// the table's volume, so that the picture is written there under its own name.
+TEST(LprSnapshotsWrites, AreWholeOrNotThereAndSaidWithTheReason)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QLprEvent e = plateEvent("AB 1", kMay2);
+    e.plateImg = QByteArray(64 * 1024, 'p');
+    const QString day = QLprSnapshotsManager::dateFolder(e.time);
+    WholeWriteCheck check;
+    check.root = dir.filePath("volumes");
+    check.name = QLprSnapshotsManager::fileName(e, -1).mid(day.size() + 1);
+    int n = 0;
+    check.write = [&](const QString& path) {
+        // The killed child counts on from its own copy: the pid keeps its folder apart.
+        const QString images = dir.filePath(QStringLiteral("images%1-%2").arg(::getpid()).arg(n++));
+        EXPECT_TRUE(QDir().mkpath(images));
+        EXPECT_TRUE(QFile::link(QFileInfo(path).path(), images + "/" + day));
+        FakeLog log;
+        QLprSnapshotsManager manager(&log);
+        manager.setFolder(images);
+        manager.store(e);
+        const QString said = manager.failure();
+        if (!said.isEmpty()) {
+            EXPECT_TRUE(said.startsWith(
+                "Plate pictures cannot be saved: \"" + images + "/" + QLprSnapshotsManager::fileName(e, -1) + "\": "))
+                << said.toStdString();
+            EXPECT_TRUE(log.contains(said));
+        }
+        return said;
+    };
+    check.check = [&](const QString& path) { EXPECT_EQ(wholewrites::readAll(path), e.plateImg); };
+    expectWrittenWholeOrNotAtAll(check);
+}
+
+// A store that keeps failing for one cause is logged once; a store that writes every picture again
+// clears the failure, and the next failure is logged anew.
+TEST_F(LprSnapshotsTest, AFailureIsLoggedOnceACauseAndClearedByAWholeStore)
+{
+    QLprEvent e = plateEvent("AB", kMay2);
+    e.plateImg = bytes('p', 100);
+    e.screenshots << bytes('s', 100);
+    // The day folder's place taken by a file: no picture of that day can be written.
+    ASSERT_TRUE(QDir().mkpath(path("")));
+    {
+        QFile blocker(path(QLprSnapshotsManager::dateFolder(e.time)));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    m_manager.store(e);
+    const QString failure = m_manager.failure();
+    EXPECT_TRUE(failure.startsWith("Plate pictures cannot be saved: \"" + path(QLprSnapshotsManager::fileName(e, -1)) + "\": "))
+        << failure.toStdString();
+    EXPECT_TRUE(failure.endsWith(QString::fromLocal8Bit(strerror(EEXIST)) + ".")) << failure.toStdString();
+    m_manager.store(e);
+    const auto said = [this, &failure] {
+        int count = 0;
+        for (const FakeLog::Line& line : m_log.lines())
+            count += line.warning && line.text == failure && line.source == QLatin1String("LPR Snapshots");
+        return count;
+    };
+    EXPECT_EQ(said(), 1);
+    ASSERT_TRUE(QFile::remove(path(QLprSnapshotsManager::dateFolder(e.time))));
+    m_manager.store(e);
+    EXPECT_EQ(m_manager.failure(), QString());
+    EXPECT_EQ(file(path(QLprSnapshotsManager::fileName(e, 0))), e.screenshots.first());
+    {
+        QDir(path(QLprSnapshotsManager::dateFolder(e.time))).removeRecursively();
+        QFile blocker(path(QLprSnapshotsManager::dateFolder(e.time)));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    m_manager.store(e);
+    EXPECT_EQ(said(), 2);
 }
 
 } // namespace

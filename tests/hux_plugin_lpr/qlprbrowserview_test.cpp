@@ -1,6 +1,7 @@
 #include "lprkit.h"
 #include "cmdwaitescaper.h"
 #include "dialogs/qcmddialog.h"
+#include "fakelog.h"
 #include "messageboxcloser.h"
 #include "qbinio.h"
 #include "qlprbrowserview.h"
@@ -847,6 +848,38 @@ TEST_F(BrowserFixture, ImageRefreshFillsEveryRowOnEveryPage)
         EXPECT_TRUE(view->tree()->hasImages(view->tree()->topLevelItem(i))) << i;
     // The cache folder holds the files under LPRCache/<device>/<yyyy.MM.dd>/.
     EXPECT_TRUE(QDir(folder.path() + QStringLiteral("/LPRCache/srv_1/") + QLprSnapshotsManager::dateFolder(T)).exists());
+}
+
+// Pictures the cache cannot keep are said under the list with the file and the system's reason,
+// and the line goes once a walk keeps them again.
+TEST_F(BrowserFixture, PicturesTheCacheCannotKeepAreSaidUnderTheList)
+{
+    bench.exEvents = plates(3);
+    bench.details.plateImg = jpeg(30, 8, Qt::yellow);
+    FakeLog log;
+    bench.app.setLog(&log);
+    make();
+    view->searchEvents();
+    const QString store = folder.path() + QStringLiteral("/LPRCache/srv_1");
+    ASSERT_TRUE(QDir().mkpath(store));
+    const QString day = store + "/" + QLprSnapshotsManager::dateFolder(T);
+    {
+        QFile blocker(day);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    view->startUpdatingImages();
+    waitWalk();
+    EXPECT_TRUE(view->storeLabel()->isVisible());
+    EXPECT_TRUE(view->storeLabel()->text().startsWith("Plate pictures cannot be saved: \"" + store + "/"))
+        << view->storeLabel()->text().toStdString();
+    EXPECT_TRUE(view->storeLabel()->text().endsWith(": " + QString::fromLocal8Bit(strerror(EEXIST)) + "."))
+        << view->storeLabel()->text().toStdString();
+    EXPECT_TRUE(log.contains(view->storeLabel()->text()));
+    ASSERT_TRUE(QFile::remove(day));
+    view->startUpdatingImages();
+    waitWalk();
+    EXPECT_FALSE(view->storeLabel()->isVisible());
+    EXPECT_TRUE(QDir(day).exists());
 }
 
 TEST_F(BrowserFixture, DeviceChangeStopsTheWalk)
