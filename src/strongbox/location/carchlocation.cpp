@@ -216,6 +216,9 @@ void CArchLocation::NoteWritten(int64_t time)
     std::lock_guard<std::mutex> lock(m_writtenLock);
     m_lastWritten = time;
     const int64_t seen = m_newestWritten.load();
+    const int64_t stepped = m_steppedBackOldest.load();
+    if (seen != 0 && time < seen - PutBackMost && (stepped == 0 || time < stepped))
+        m_steppedBackOldest = time;
     if (seen != 0 && time < seen - PutBackLeast && time >= seen - PutBackMost) {
         m_beforePutBack = std::max(m_beforePutBack, seen);
         m_newestWritten = time;
@@ -236,9 +239,12 @@ void CArchLocation::forgetWritten(int64_t from, int64_t to)
     // written is the last one from now on.
     std::lock_guard<std::mutex> lock(m_writtenLock);
     const int64_t seen = m_newestWritten.load();
-    if (seen != 0 && seen >= RoundDown(from, FineSlot) && seen < RoundDown(to, FineSlot) + FineSlot &&
-        m_lastWritten < seen)
+    const auto within = [&](int64_t t) { return t >= RoundDown(from, FineSlot) && t < RoundDown(to, FineSlot) + FineSlot; };
+    if (seen != 0 && within(seen) && m_lastWritten < seen)
         m_newestWritten = m_lastWritten;
+    // The oldest picture after the step went with its file: the files kept tell the oldest again.
+    if (m_steppedBackOldest.load() != 0 && within(m_steppedBackOldest.load()))
+        m_steppedBackOldest = 0;
 }
 
 void CArchLocation::Close()
@@ -249,6 +255,7 @@ void CArchLocation::Close()
         std::lock_guard<std::mutex> written(m_writtenLock);
         m_newestWritten = 0;
         m_lastWritten = 0;
+        m_steppedBackOldest = 0;
         m_putBack = false;
         m_beforePutBack = 0;
     }
@@ -556,6 +563,17 @@ int64_t CArchLocation::StartInstant(const FILE_STRUCT& record)
 
 void CArchLocation::NoteReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
 
+void CArchLocation::NoteTaken(int32_t channel)
+{
+    if (channel >= 0 && channel < CountedChannels)
+        m_taken[channel].fetch_add(1, std::memory_order_release);
+}
+
+uint32_t CArchLocation::TakenCount(int32_t channel) const
+{
+    return channel >= 0 && channel < CountedChannels ? m_taken[channel].load(std::memory_order_acquire) : 0;
+}
+
 std::string CArchLocation::FileName(const FILE_STRUCT& record) { return CArchPathComposer(m_paths).FileName(record); }
 
 bool CArchLocation::AddToMaps(const FILE_STRUCT& record) { return AddToMaps(record, FileName(record)); }
@@ -646,6 +664,7 @@ bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& 
 {
     if (record.channel < 0 || record.time < FirstRealTime)
         return false;
+    NoteTaken(record.channel);
     CArchMediaReader reader(record.channel);
     const bool opened = !fileName.empty() && reader.Open(fileName);
     int64_t begin = 0, end = 0, lastKey = 0, firstUtc = 0, laterUtc = 0;

@@ -220,6 +220,15 @@ public:
     // A recording's file was taken for reuse or deleted: the archive's span changed at once.
     void NoteReused();
     uint32_t ReusedCount() const { return m_reused.load(std::memory_order_relaxed); }
+    // A row of a channel 0..31 left the index with its file (reused, deleted, removed, or its file
+    // found gone): that channel's oldest and newest times are others from now on.
+    static constexpr int32_t CountedChannels = 32;
+    void NoteTaken(int32_t channel);
+    uint32_t TakenCount(int32_t channel) const;
+    // The oldest frame time written since the open that lay further before the newest than a
+    // change of the zone (the clock put back by a day, a year): the file holding it has pictures
+    // older than its start. 0: none, or its file was taken since.
+    int64_t SteppedBackOldest() const { return m_steppedBackOldest.load(); }
     // A file begun at `start` was being written when the clock was put back: its last key picture
     // in the order written reads as before its start.
     static bool AcrossPutBack(int64_t start, int64_t lastKey)
@@ -270,7 +279,10 @@ private:
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;
     int64_t m_lastWritten = 0; // the frame time noted last, under m_writtenLock
-    // A file taken whose pictures span from..to: the newest written goes with it when it is one of them.
+    std::atomic<int64_t> m_steppedBackOldest{0};
+    std::atomic<uint32_t> m_taken[CountedChannels] = {};
+    // A file taken whose pictures span from..to: the newest written, and the oldest written after a
+    // step back, go with it when they are of them.
     void forgetWritten(int64_t from, int64_t to);
 };
 

@@ -123,9 +123,10 @@ CArchIndexRepairInPlace::Result CArchIndexRepairInPlace::dropPart()
             continue;
         }
         FILE_STRUCT out{};
-        if (index.DeleteFiles(&row, 1, &out) == 1)
+        if (index.DeleteFiles(&row, 1, &out) == 1) {
             ++m_dropped;
-        else if (index.WriteRefused())
+            m_location.NoteTaken(row.channel); // its times are no longer the channel's
+        } else if (index.WriteRefused())
             return Refused;
         m_afterRow = ids[size_t(i)];
     }

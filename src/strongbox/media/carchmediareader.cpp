@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "clock.h"
 #include "location/carchlocation.h"
 
 namespace strongbox {
@@ -45,6 +46,14 @@ bool readAt(archiveos::Handle* h, int64_t offset, void* out, int64_t n)
 int64_t before(int64_t t, int64_t d)
 {
     return t < INT64_MIN + d ? INT64_MIN : t - d;
+}
+
+// A picture at local time `to` after one at `from` came further on than a pause within a recording:
+// the clock was put on. The spring change's gap is no step: its instants lie the pause apart.
+bool leapsAhead(int64_t from, int64_t to)
+{
+    return to > from && to - from > CArchMediaReader::Leap &&
+           archiveos::utcOfLocalFileTime(to) - archiveos::utcOfLocalFileTime(from) > CArchMediaReader::Leap;
 }
 
 } // namespace
@@ -855,7 +864,7 @@ bool CArchMediaReader::KeyTimesRunOn()
             continue;
         KeyEntry e;
         for (int32_t k = 0; k < keys.Count() && keys.ReadEntry(k, e); ++k) {
-            if (previous != 0 && e.time < previous - Leap) {
+            if (previous != 0 && (e.time < previous - Leap || leapsAhead(previous, e.time))) {
                 on = false;
                 break;
             }
@@ -885,7 +894,7 @@ bool CArchMediaReader::ReadRuns(std::vector<Run>& runs, bool startsLater)
             if (!later)
                 pass.NoteFirst(h.time);
             Run* run = runs.empty() ? nullptr : &runs.back();
-            if (run && run->later == later && h.time >= run->to - Leap) {
+            if (run && run->later == later && h.time >= run->to - Leap && !leapsAhead(run->to, h.time)) {
                 run->from = std::min(run->from, h.time);
                 run->to = std::max(run->to, h.time);
             } else if (runs.size() < MaxRuns) {

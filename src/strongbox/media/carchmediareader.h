@@ -139,11 +139,11 @@ public:
     // `startsLater` the file follows one whose times went back. Pictures up to a put-back before the
     // file's start count (a file written across the change).
     bool ReadActivityPasses(CArchActivityMap& first, CArchActivityMap& later, bool startsLater);
-    // A stretch of its pictures in the order written whose times did not go back by more than
-    // `Leap` (a clock put back while it was written starts the next), of one pass of a repeated
-    // local hour as ReadActivityPasses splits them: the spans its marks took. Times that leap
-    // ahead stay in the stretch: the recorder marked what lies between as it marks any gap of one
-    // recording, and no file of the channel was recorded there since.
+    // A stretch of its pictures in the order written whose times went neither back nor on by more
+    // than `Leap` (a clock put back or on while it was written starts the next), of one pass of a
+    // repeated local hour as ReadActivityPasses splits them: the spans its marks took. The recorder
+    // marked no time between two stretches, and a file kept may mark it (the clock put back into
+    // it later); the spring change's gap is no step.
     struct Run {
         int64_t from;
         int64_t to;
@@ -153,7 +153,8 @@ public:
     static constexpr size_t MaxRuns = 4096; // a file whose times jump about further keeps the first
 
     // Whether the key pictures its key lists name, segment after segment, run on without going
-    // back so (the pictures between them were then marked within its start and last key or end).
+    // back or on so (the pictures between them were then marked within its start and last key or
+    // end).
     bool KeyTimesRunOn();
     // Its runs, read from the records; a closed segment's records are its own whatever their times,
     // one not closed ends at a record older than the file's start by more than a put-back.

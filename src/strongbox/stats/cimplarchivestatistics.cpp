@@ -49,6 +49,8 @@ void CImplArchiveStatistics::Reset()
     m_free = m_total = 0;
     m_percent = 0;
     m_lastRefresh = m_lastTimesCheck = 0;
+    for (ChannelTimes& times : m_channels)
+        times = ChannelTimes();
     // The first getter after an open refreshes at once, however long the system has been running.
     m_due = true;
 }
@@ -64,12 +66,24 @@ void CImplArchiveStatistics::refreshIfDue()
     uint32_t now = uint32_t(archiveos::clock().ticksMs());
     const uint32_t reused = m_location ? m_location->ReusedCount() : 0;
     const uint32_t changes = m_location ? m_location->FileChangeCount() : 0;
+    // A row taken with its file: its channel's times are looked at again at once (the status shows
+    // the oldest picture kept, not one the ring has just written over).
+    uint32_t taken = 0;
+    for (int32_t c = 0; c < Channels && m_location; ++c) {
+        const uint32_t count = m_location->TakenCount(c);
+        if (count != m_seenTaken[c]) {
+            m_seenTaken[c] = count;
+            taken |= 1u << c;
+        }
+    }
     if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs) {
         m_seenReused = reused;
         m_seenChanges = changes;
         refreshLocked();
         return;
     }
+    if (taken != 0 && m_isOpen && m_isOpen())
+        refreshTimes(taken);
     // A file taken or made for recording, or made free: the free room is another at once. The look
     // is at two counts of the index, or the volumes' free space.
     if (changes != m_seenChanges && m_isOpen && m_isOpen()) {
@@ -326,7 +340,7 @@ int64_t CImplArchiveStatistics::newestOfChannel(int32_t c, int32_t* pass)
     return w.lastKey;
 }
 
-void CImplArchiveStatistics::refreshTimes()
+void CImplArchiveStatistics::refreshTimes(uint32_t channels)
 {
     IArchiveLocationIndex* index = m_location->Index();
     FILE_STRUCT r{};
@@ -344,15 +358,23 @@ void CImplArchiveStatistics::refreshTimes()
     if (index->QueryBackward(ChannelAll, INT64_MAX, 1, &r, 0) > 0 && r.time >= FirstRealTime &&
         !ownChannel(r.channel))
         newest = r.time;
-    for (int32_t c = 0; c < 32; ++c) {
-        if (index->ChannelHasFiles(c))
-            m_mask |= 1u << c;
-        else
-            m_mask &= ~(1u << c);
+    for (int32_t c = 0; c < Channels; ++c) {
+        ChannelTimes& times = m_channels[c];
+        if (channels & (1u << c)) {
+            if (index->ChannelHasFiles(c))
+                m_mask |= 1u << c;
+            else
+                m_mask &= ~(1u << c);
+            times = ChannelTimes();
+            if (m_mask & (1u << c)) {
+                times.oldest = oldestOfChannel(c, &times.oldestLater);
+                times.newest = newestOfChannel(c, &times.newestPass);
+            }
+        }
         if (!(m_mask & (1u << c)))
             continue;
-        bool later = false;
-        const int64_t first = oldestOfChannel(c, &later);
+        const bool later = times.oldestLater;
+        const int64_t first = times.oldest;
         // Channels compare by instant: a second-pass start is later than a first-pass one read alike.
         auto instant = [](int64_t t, bool l) {
             int64_t a = 0, b = 0;
@@ -363,8 +385,8 @@ void CImplArchiveStatistics::refreshTimes()
             oldestLater = later;
         }
         // Channels compare by instant here too: the newest of one may be of the second pass.
-        int32_t pass = 0;
-        const int64_t last = newestOfChannel(c, &pass);
+        const int32_t pass = times.newestPass;
+        const int64_t last = times.newest;
         if (last != 0 && (newest == 0 || instantOf(last, pass) > instantOf(newest, newestPass))) {
             newest = last;
             newestPass = pass;
@@ -414,15 +436,33 @@ void CImplArchiveStatistics::refreshSizes()
 int32_t CImplArchiveStatistics::OldestInLaterPass() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
+    int64_t time = 0;
+    bool later = false;
+    oldestLocked(time, later);
+    return later ? 1 : 0;
+}
+
+void CImplArchiveStatistics::oldestLocked(int64_t& time, bool& later)
+{
     refreshIfDue();
-    return m_oldestLater ? 1 : 0;
+    time = m_oldest;
+    later = m_oldestLater;
+    // A frame written after the clock was put back further than a change of the zone: its file
+    // holds pictures older than its start, which the files' starts do not tell.
+    const int64_t stepped = m_location && m_isOpen && m_isOpen() ? m_location->SteppedBackOldest() : 0;
+    if (stepped != 0 && (time == 0 || stepped < time)) {
+        time = stepped;
+        later = false;
+    }
 }
 
 int64_t CImplArchiveStatistics::OldestTime() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    refreshIfDue();
-    return m_oldest;
+    int64_t time = 0;
+    bool later = false;
+    oldestLocked(time, later);
+    return time;
 }
 
 void CImplArchiveStatistics::newestLocked(int64_t& time, int32_t& pass)

@@ -3,8 +3,9 @@
 // Figures of an open archive for status displays: oldest and newest recording, total and free
 // bytes, the free share and the channels 0..31 that hold recordings. Cached; a getter refreshes
 // when more than 300000 ms passed on the library clock, and the first getter after a reset always
-// does. Until a recording is known the times and the mask are looked at again every second, and
-// after a file was reused or deleted at most every 10 s; the sizes after every file change.
+// does. Until a recording is known the times and the mask are looked at again every second; after
+// a file of a channel was reused, deleted or removed, that channel's times at the next getter, and
+// every channel's at most every 10 s; the sizes after every file change.
 
 #include <functional>
 #include <mutex>
@@ -50,7 +51,8 @@ public:
 private:
     void refreshIfDue();
     void refreshLocked();
-    void refreshTimes();
+    // The times of the channels in `channels` (bits of 0..31) read again, the others' kept.
+    void refreshTimes(uint32_t channels = ~0u);
     // A channel's first and last recorded times (local file times; 0: none), also across the clock
     // put back, from its files' own pictures.
     // `later` tells whether the oldest is of the repeated hour's second pass.
@@ -59,6 +61,8 @@ private:
     int64_t newestOfChannel(int32_t channel, int32_t* pass);
     // The newest time and its pass, of the files and of the frames written since the open.
     void newestLocked(int64_t& time, int32_t& pass);
+    // The oldest time and its pass, of the files and of the frames written after a step back.
+    void oldestLocked(int64_t& time, bool& later);
     void refreshSizes();
 
     std::mutex m_lock;
@@ -75,6 +79,16 @@ private:
     uint32_t m_mask = 0;
     // The location's count of reused files at the last look at the times.
     uint32_t m_seenReused = 0;
+    // Each channel's times at its last look, and the location's count of its rows taken then.
+    struct ChannelTimes {
+        int64_t oldest = 0;
+        bool oldestLater = false;
+        int64_t newest = 0;
+        int32_t newestPass = 0;
+    };
+    static constexpr int32_t Channels = 32;
+    ChannelTimes m_channels[Channels];
+    uint32_t m_seenTaken[Channels] = {};
     // The location's count of file changes at the last look at the sizes.
     uint32_t m_seenChanges = 0;
     CArchLocation* m_location;

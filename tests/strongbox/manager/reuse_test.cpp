@@ -266,7 +266,7 @@ TEST_F(Reuse, AFileReusedAcrossTheChangeLeavesTheMapOfEachOfItsPasses)
 }
 
 // On a day without a change, two files of one channel: after the first is reused the oldest time
-// is the second's start within 10 s, not after the five-minute refresh, and the day map keeps only the
+// is the second's start at once, not after the five-minute refresh, and the day map keeps only the
 // second's span; after that one is reused too, its own span goes from the day map, though no file
 // of the channel follows it in the index yet.
 TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
@@ -278,9 +278,9 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
     ASSERT_TRUE(marked(a.time + M));
 
     ASSERT_EQ(reuseAt(day + 62 * M + 42 * S), a.time);
-    EXPECT_EQ(stats.OldestTime(), a.time) << "looked at again at most every 10 s";
+    EXPECT_EQ(stats.OldestTime(), b.time) << "the oldest picture kept, at once";
     clock.ticks += CImplArchiveStatistics::ReusedTimesMs + 1;
-    EXPECT_EQ(stats.OldestTime(), b.time) << "the oldest picture kept, long before the five-minute refresh";
+    EXPECT_EQ(stats.OldestTime(), b.time) << "and after the look at every channel";
     EXPECT_FALSE(marked(a.time + M)) << "the reused file's span left the day map";
     EXPECT_TRUE(marked(b.time + M));
 
@@ -290,8 +290,8 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
 }
 
 // The clock put back a day while a file was written: its last picture before the step stays the
-// newest time while the file is kept, and goes with it when the ring reuses it (within the look at
-// the reused times), not only at the next open.
+// newest time while the file is kept, and its first picture after the step is the oldest at once;
+// both go with it when the ring reuses it, at once, not only at the next open.
 TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
 {
     const int64_t june2 = archiveos::fileTimeFromFields(2027, 6, 2, 12, 0, 0, 0), june1 = june2 - 86400 * S;
@@ -304,7 +304,10 @@ TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
         for (int64_t t : *file)
             location.NoteWritten(t);
     EXPECT_EQ(stats.NewestTime(), june2 + 2 * M) << archiveos::dateTimeText(stats.NewestTime());
+    EXPECT_EQ(stats.OldestTime(), june1 + 2 * M + 15 * S / 10) << archiveos::dateTimeText(stats.OldestTime());
     ASSERT_EQ(reuseAt(june1 + 5 * M), first.time);
+    EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << "at once: " << archiveos::dateTimeText(stats.NewestTime());
+    EXPECT_EQ(stats.OldestTime(), after.front()) << "at once: " << archiveos::dateTimeText(stats.OldestTime());
     clock.ticks += CImplArchiveStatistics::ReusedTimesMs + 1;
     EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << archiveos::dateTimeText(stats.NewestTime());
 }
@@ -330,7 +333,10 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
         std::vector<File> files; // in the order the index took them
         size_t taken;
     };
-    const File keptSecondPass{{autumn(2, 5, 0), autumn(2, 30, 0)}, {{autumn(2, 5, 0), autumn(2, 30, 0), true}}};
+    // Their pictures lie minutes apart at most, as a recording's do while the clock runs on.
+    const File keptSecondPass{{autumn(2, 5, 0), autumn(2, 10, 0), autumn(2, 15, 0), autumn(2, 20, 0), autumn(2, 25, 0),
+                               autumn(2, 30, 0)},
+                              {{autumn(2, 5, 0), autumn(2, 30, 0), true}}};
     const File firstPass{{autumn(2, 10, 0), autumn(2, 20, 0)}, {{autumn(2, 10, 0), autumn(2, 20, 0), false}}};
     File protectedFirstPass = firstPass;
     protectedFirstPass.protect = true;
@@ -368,18 +374,25 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
          0},
     };
     // A file written across a clock step of `step` (its pictures after 12:02:00 read 12:02:01.5 and
-    // on shifted by it), the file after it, and one kept between the two sides of a step back (a
-    // step ahead leaves time no file of the channel was recorded in since).
+    // on shifted by it), the file after it, and one kept between the two sides of the step (of a
+    // step on, recorded there once the clock was put back into the time it had passed over); before
+    // a step on, one kept before the file's start too.
     const auto stepped = [&](const char* what, int64_t step) {
         const auto june2 = at(2027, 6, 2);
-        const int64_t between = step < 0 ? june2(12, 2, 0) + step / 2 : june2(11, 0, 0);
-        return Case{what,
-                    {{{between, between + M}, {{between, between + M, false}}, true},
-                     {{june2(12, 0, 0), june2(12, 1, 0), june2(12, 2, 0), june2(12, 2, 1, 5) + step, june2(12, 2, 7) + step},
-                      {{june2(12, 0, 0), june2(12, 2, 0), false}, {june2(12, 2, 1, 5) + step, june2(12, 2, 7) + step, false}}},
-                     {{june2(12, 2, 7, 2) + step, june2(12, 4, 0) + step},
-                      {{june2(12, 2, 7, 2) + step, june2(12, 4, 0) + step, false}}}},
-                    1};
+        const int64_t between = june2(12, 2, 0) + step / 2;
+        Case c{what,
+               {{{between, between + M}, {{between, between + M, false}}, true},
+                {{june2(12, 0, 0), june2(12, 1, 0), june2(12, 2, 0), june2(12, 2, 1, 5) + step, june2(12, 2, 7) + step},
+                 {{june2(12, 0, 0), june2(12, 2, 0), false}, {june2(12, 2, 1, 5) + step, june2(12, 2, 7) + step, false}}},
+                {{june2(12, 2, 7, 2) + step, june2(12, 4, 0) + step},
+                 {{june2(12, 2, 7, 2) + step, june2(12, 4, 0) + step, false}}}},
+               1};
+        if (step > 0) {
+            c.files.insert(c.files.begin(),
+                           File{{june2(11, 0, 0), june2(11, 1, 0)}, {{june2(11, 0, 0), june2(11, 1, 0), false}}, true});
+            c.taken = 2;
+        }
+        return c;
     };
     const int64_t hour = 3600 * S, day = 24 * hour, year = 365 * day;
     std::vector<Case> all(std::begin(cases), std::end(cases));
@@ -403,6 +416,7 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
                     ASSERT_EQ(location.Protect(rows.back(), true), 0);
             }
             const IArchive::FILE_STRUCT& taken = rows[c.taken];
+            stats.Refresh(); // a status display looked before the take
             if (way == Ring) {
                 EXPECT_EQ(reuseAt(nextRecording), taken.time);
             } else if (way == Removed) {
@@ -448,6 +462,29 @@ TEST_F(Reuse, AReusedFilesSpansLeaveEveryMapItMarkedAndNothingElse)
                 }
             }
             EXPECT_EQ(wrong, "");
+
+            // The archive's oldest and newest times are those of the pictures kept, by their
+            // instants, right after the take.
+            const auto instant = [](int64_t t, bool later) {
+                int64_t first = 0, second = 0;
+                return archiveos::repeatedLocalFileTime(t, first, second) ? (later ? second : first)
+                                                                          : archiveos::utcOfLocalFileTime(t);
+            };
+            const Span* oldest = nullptr;
+            const Span* newest = nullptr;
+            for (size_t i = 0; i < c.files.size(); ++i)
+                for (const Span& s : c.files[i].marked) {
+                    if (i == c.taken)
+                        continue;
+                    if (!oldest || instant(s.from, s.later) < instant(oldest->from, oldest->later))
+                        oldest = &s;
+                    if (!newest || instant(s.to, s.later) > instant(newest->to, newest->later))
+                        newest = &s;
+                }
+            ASSERT_TRUE(oldest && newest);
+            const int64_t time1 = stats.OldestTime(), time2 = stats.NewestTime();
+            EXPECT_EQ(time1, oldest->from) << "time1 " << archiveos::dateTimeText(time1);
+            EXPECT_EQ(time2, newest->to) << "time2 " << archiveos::dateTimeText(time2);
 
             // The next case's archive is empty, its maps unmarked.
             for (const IArchive::FILE_STRUCT& row : rows) {
