@@ -14,6 +14,7 @@
 #include "callbacks/qcorecallbackqueued.h"
 #include "tasks/qcorefunction.h"
 #include "tasks/qcoretask.h"
+#include "tasks/qthreadjoin.h"
 #include "video/qvideodisplayfactory.h"
 #include "video/renderer/qvideorenderergl.h"
 #include "interfaces/videorendererglinterface.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 
@@ -99,6 +101,73 @@ private:
     bool m_abandoned = false;
 };
 
+// Everything the display's thread runs of the display comes in here: its tick, its start and stop,
+// its streams' pictures and states. The destructor of a display whose thread is late shuts it and
+// waits for the one inside; what the thread runs afterwards (a picture queued meanwhile, a tick due)
+// touches only the gate, which the tasks and stream sinks that point at it keep.
+class QVideoDisplayGate : public QVideoChannelHelperObserver
+{
+public:
+    explicit QVideoDisplayGate(QVideoDisplay* display)
+        : m_display(display)
+    {
+    }
+    // False once shut; otherwise the caller is inside until leave. Entries nest (a tick's own work).
+    bool enter()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_shut)
+            return false;
+        ++m_inside;
+        return true;
+    }
+    void leave()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_inside == 0)
+            m_left.notify_all();
+    }
+    // No entry from now on.
+    void shut()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shut = true;
+    }
+    // True once nothing is inside, within msec.
+    bool leftWithin(int msec)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_left.wait_for(lock, std::chrono::milliseconds(qMax(0, msec)), [this] { return m_inside == 0; });
+    }
+    template <class F> bool run(F work)
+    {
+        if (!enter())
+            return false;
+        work(m_display);
+        leave();
+        return true;
+    }
+    void tick()
+    {
+        run([](QVideoDisplay* d) { d->tick(); });
+    }
+    void onStreamState(qint64 area)
+    {
+        run([area](QVideoDisplay* d) { d->onStreamState(area); });
+    }
+    void onVideoFrame(IfFrame* frame, int stream, int area) override
+    {
+        run([&](QVideoDisplay* d) { d->onVideoFrame(frame, stream, area); });
+    }
+
+private:
+    QVideoDisplay* const m_display;
+    std::mutex m_mutex;
+    std::condition_variable m_left;
+    int m_inside = 0;
+    bool m_shut = false;
+};
+
 void QVideoDisplay::setStopWaitMsec(int msec) { g_stopWaitMsec.store(msec > 0 ? msec : 5000); }
 
 void QVideoDisplay::setGuiLockWaitMsec(int msec) { g_guiLockWaitMsec.store(msec > 0 ? msec : 500); }
@@ -108,6 +177,7 @@ void QVideoDisplay::setLateMsec(int msec) { g_lateMsec.store(msec > 0 ? msec : 1
 QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
                              GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context)
     : m_app(app)
+    , m_gate(std::make_shared<QVideoDisplayGate>(this))
     , m_widget(widget)
     , m_facts(std::make_shared<Facts>())
     , m_guiThread(QThread::currentThread())
@@ -139,7 +209,7 @@ QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRe
     if (m_thread) {
         m_callbacks = std::make_unique<QCoreCallback>(m_thread);
         m_tickTask = std::make_unique<QCoreTask>(m_thread);
-        m_tickTask->set(this, &QVideoDisplay::tick);
+        m_tickTask->set(m_gate.get(), &QVideoDisplayGate::tick);
     }
     m_now = [] { return QDateTime::currentMSecsSinceEpoch(); };
 }
@@ -176,7 +246,8 @@ bool QVideoDisplay::queueStop()
     if (!m_thread || !m_startTask || m_startTask->abandon() || m_stopped.load())
         return true;
     if (!m_stopTask) {
-        m_stopTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return stopRoutine(); }));
+        m_stopTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall(
+            [gate = m_gate] { return gate->run([](QVideoDisplay* d) { d->stopRoutine(); }); }));
         // A thread that takes no more tasks ends: the stop it refused never runs, as one it dropped.
         if (!m_thread->invoke(m_stopTask.get()))
             m_stopRefused = true;
@@ -451,6 +522,35 @@ void QVideoDisplay::leaveToThread()
     }
 }
 
+void QVideoDisplay::leaveSinksToThread()
+{
+    // The sinks are the thread's own (their callbacks run there, their queued pictures wait for it):
+    // it lets the streams go and frees them once it runs again, and with them the gate they and the
+    // tick point at.
+    auto left = std::make_shared<std::vector<std::unique_ptr<QVideoChannelHelper>>>();
+    for (auto& area : m_areas)
+        if (area->helper)
+            left->push_back(std::move(area->helper));
+    // Queued even with none: a run of the tick between its cancel check and the gate reads the gate
+    // still, and the thread takes this task only after it.
+    if (!m_thread)
+        return;
+    QIfPtr<QVideoDisplayThreadCall> free(new QVideoDisplayThreadCall([left, gate = m_gate] {
+        for (auto& helper : *left) {
+            const int stream = helper->stream();
+            IfVideoChannel* channel = helper->channel();
+            if (channel && stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX)
+                if (IfVideoStream* s = channel->stream(stream))
+                    s->rawRelease(helper.get());
+            helper.reset();
+        }
+        return true;
+    }));
+    // A thread that takes no more tasks: the sinks stay with the dropped task, which frees them where
+    // its queue lets it go (the thread is not running the display's work then: the gate is shut).
+    m_thread->queue(free.get());
+}
+
 void QVideoDisplay::freeLeft()
 {
     // Queued behind the stop of a display left to its video thread: frees it there, unless the end
@@ -503,6 +603,9 @@ QVideoDisplay::~QVideoDisplay()
         if (!abandoned)
             m_stopTask->wait(quint32(g_stopWaitMsec.load()), false, &late);
         if (late || abandoned) {
+            // What the thread runs of the display from now on stops at the gate; the run inside (a
+            // picture's delivery, a tick) reads the display to its end, and is waited for.
+            m_gate->shut();
             if (m_app && m_app->log())
                 m_app->log()->warning(
                     QStringLiteral("Video display not stopped within %1 ms on its thread, left: %2 stream sinks, %3 layers and the renderer")
@@ -511,8 +614,20 @@ QVideoDisplay::~QVideoDisplay()
                         .arg(m_layers.size()),
                     QStringLiteral("Video"));
             m_cutOff = true;
-            for (auto& area : m_areas)
-                (void)area->helper.release();
+            if (!m_gate->leftWithin(g_stopWaitMsec.load())) {
+                QThread* videoThread = m_videoThreadId.load();
+                if (!videoThread)
+                    videoThread = dynamic_cast<QThread*>(m_thread);
+                if (m_app && m_app->log())
+                    m_app->log()->warning(
+                        QStringLiteral("Video display's thread still inside its work %1 ms after its stop was given up")
+                            .arg(g_stopWaitMsec.load()),
+                        QStringLiteral("Video"));
+                qthreadjoin::join(videoThread, 0, QStringLiteral("Video thread"),
+                                  [] { return QStringLiteral("inside the work of a deleted video display"); });
+                qthreadjoin::endIfLeft(QStringLiteral("the deletion of a video display"));
+            }
+            leaveSinksToThread();
             for (VideoLayerInterface* layer : m_layers)
                 if (auto* object = dynamic_cast<QObject*>(layer))
                     object->setParent(nullptr);
@@ -584,7 +699,8 @@ bool QVideoDisplay::queueStart()
 {
     if (!m_thread || m_startTask)
         return false;
-    m_startTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall([this] { return startRoutine(); }));
+    m_startTask = QIfPtr<QVideoDisplayThreadCall>(new QVideoDisplayThreadCall(
+        [gate = m_gate] { return gate->run([](QVideoDisplay* d) { d->startRoutine(); }); }));
     // Counted from now: a thread that does not run the start is late as one that stopped ticking.
     m_aliveAt = steadyMsec();
     if (!m_thread->invoke(m_startTask.get())) {
@@ -842,11 +958,11 @@ void QVideoDisplay::rebuild()
         Area& area = *m_areas[size_t(i)];
         if (!area.channel)
             continue;
-        area.helper = std::make_unique<QVideoChannelHelper>(this, area.channel, m_thread, i, !area.isArchive);
+        area.helper = std::make_unique<QVideoChannelHelper>(m_gate.get(), area.channel, m_thread, i, !area.isArchive);
         area.helper->setStream(area.stream);
         area.isFallbackStream = area.helper->isFallbackActive();
         if (IfVideoStream* s = chosenStream(area)) {
-            m_callbacks->connectEmpty(s->stateNotifier(), this, &QVideoDisplay::onStreamState, qint64(i));
+            m_callbacks->connectEmpty(s->stateNotifier(), m_gate.get(), &QVideoDisplayGate::onStreamState, qint64(i));
             s->rawActivate(area.helper.get(), area.rect.width(), area.rect.height());
         }
     }

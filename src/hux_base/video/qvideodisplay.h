@@ -31,6 +31,7 @@ class GridLayoutSettingsInterfaceEx;
 class VideoRendererGlInterface;
 class QVideoRendererGl;
 class QVideoDisplayThreadCall;
+class QVideoDisplayGate;
 class IfVideoChannel;
 
 // A video display: the tiles of one grid layout, fed by one channel helper per video area and
@@ -50,7 +51,12 @@ public:
     QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
                   GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context);
     // Stops the display on its video thread (within the stop wait), then the layers and the renderer
-    // go. On the GUI thread, or on the video thread for a display left to it (see destroy).
+    // go. On the GUI thread, or on the video thread for a display left to it (see destroy). A thread
+    // that does not run the stop in time is shut out first (what it runs of the display afterwards
+    // touches only the display's gate), waited for within the stop wait while it is inside the
+    // display's work, and given the stream sinks to free once it runs again; the layers and the
+    // renderer it draws with are left. A thread still inside the display's work after that wait ends
+    // the program (qthreadjoin), as freeing the display would free what that thread reads.
     ~QVideoDisplay() override;
     // GUI thread, how an owner ends its display: stopped on its video thread within the stop wait and
     // deleted. A thread that does not run the stop in time keeps the display whole, with its stop still
@@ -188,6 +194,8 @@ public slots:
     void setKeepAspectRatio(bool keep);
 
 private:
+    friend class QVideoDisplayGate;
+
     // What the display's readers see of an area, published by the video thread.
     struct AreaFacts
     {
@@ -251,6 +259,8 @@ private:
     // The thread's queue dropped the stop unrun, or the ending thread refused it: it never runs.
     bool stopDropped() const;
     void leaveToThread();
+    // Direct delete, thread late: the stream sinks go to the thread, which frees them once it runs.
+    void leaveSinksToThread();
     // GUI thread: a display whose stop never runs is cut off and kept (not freed anywhere).
     void cutOffDropped();
     // A display whose stop did not run: left to its thread, or cut off when its stop never runs.
@@ -290,6 +300,9 @@ private:
     qint64 now() const;
 
     HuxInterface* m_app;
+    // The way in of the display's thread (tick, start and stop, the streams' pictures and states),
+    // kept by what still points at it.
+    std::shared_ptr<QVideoDisplayGate> m_gate;
     mutable QMutex m_mutex { QMutex::Recursive };
     QPointer<QWidget> m_widget;
     // The facts published last; written on the video thread under m_factsMutex, which nothing holds

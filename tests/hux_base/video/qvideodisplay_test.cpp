@@ -16,6 +16,7 @@
 #include "channels/qvideochannel.h"
 #include "videotestengine.h"
 #include "videotestlayout.h"
+#include "testtime.h"
 #include "videothreadgate.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -297,6 +299,136 @@ TEST_F(VideoDisplayTest, TheDestructorLeavesAStopTheHeldThreadDoesNotRunWithinTh
     }
     delete layer;
     hux.appLog = nullptr;
+}
+
+// Holds the thread that calls it inside the display's delivery of a picture or inside its render (as a
+// texture upload or a driver can), once armed, until released.
+class HoldingLayer : public QObject, public VideoLayerInterface
+{
+public:
+    enum Where { Nowhere, InFrame, InRender };
+    void frame(int, IfFrame*) override { holdIf(InFrame); }
+    void render() override { holdIf(InRender); }
+    void arm(Where where)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        armed = where;
+    }
+    bool waitInside()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(hux_test::scaledMsec(20000)), [this] { return inside; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    void holdIf(Where where)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (armed != where)
+            return;
+        armed = Nowhere;
+        inside = true;
+        changed.notify_all();
+        changed.wait(lock, [this] { return released; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    Where armed = Nowhere;
+    bool inside = false;
+    bool released = false;
+};
+
+// The warnings, and one act at the first.
+struct ActingLog : WarningLog
+{
+    void error(const QString& text, const QString& category) override
+    {
+        WarningLog::error(text, category);
+        if (act)
+            std::exchange(act, nullptr)();
+    }
+    std::function<void()> act;
+};
+
+// A display deleted directly while its video thread is late, with a camera sending and its stream's
+// state changing: inside the delivery of a picture, inside a tick's render, or held elsewhere with
+// pictures, states and ticks queued behind. The run inside reads the display to its end (the GUI
+// thread lets it go only once it has said what it leaves, and waits for it); what the thread runs
+// afterwards reaches nothing of the gone display (ASan sees any that does), and once it runs again it
+// lets the camera's stream go.
+TEST_F(VideoDisplayTest, ADirectDeleteOverALateThreadLeavesItNothingFreedThatItReads)
+{
+    struct Case
+    {
+        const char* name;
+        HoldingLayer::Where where;
+    };
+    // Each case's pictures after those of the one before (the stream's last picture reaches the next).
+    qint64 base = 0;
+    for (const Case c : { Case { "inside a picture's delivery", HoldingLayer::InFrame },
+                          Case { "inside a tick's render", HoldingLayer::InRender },
+                          Case { "held elsewhere", HoldingLayer::Nowhere } }) {
+        SCOPED_TRACE(c.name);
+        base += 100;
+        ActingLog log;
+        hux.appLog = &log;
+        QVideoChannel* camera = channel(QStringLiteral("video..live..0..hux..0"), 1);
+        layout.size = QSize(1, 1);
+        layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} } };
+        display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, QContextData());
+        display->setLayout(&layout);
+        auto* holding = new HoldingLayer;
+        auto* above = new RecordingLayer(display.get());
+        ASSERT_TRUE(display->addLayer(holding));
+        ASSERT_TRUE(display->addLayer(above));
+        display->setSize(QSize(201, 101), 1);
+        ASSERT_TRUE(display->start());
+        send(camera, 0, base + 1);
+        ASSERT_TRUE(above->waitFor([&] { return !above->frames.empty(); }));
+        ThreadGate gate;
+        if (c.where == HoldingLayer::Nowhere) {
+            ASSERT_TRUE(gate.close(&thread));
+        } else {
+            holding->arm(c.where);
+            send(camera, 0, base + 2);
+            ASSERT_TRUE(holding->waitInside());
+        }
+        for (qint64 t = base + 3; t < base + 13; ++t) {
+            send(camera, 0, t);
+            camera->setStreamState(0, t % 2 != 0);
+        }
+        log.act = [&] {
+            holding->release();
+            gate.release();
+        };
+        const int stopWait = hux_test::scaledMsec(250);
+        QVideoDisplay::setStopWaitMsec(stopWait);
+        display.reset();
+        QVideoDisplay::setStopWaitMsec(5000);
+        EXPECT_EQ(log.lines(), QStringList { QStringLiteral("Video display not stopped within %1 ms on its thread, left: 1 stream "
+                                                            "sinks, 2 layers and the renderer")
+                                                 .arg(stopWait) });
+        ASSERT_TRUE(drained(&thread));
+        send(camera, 0, base + 13);
+        ASSERT_TRUE(drained(&thread));
+        EXPECT_FALSE(camera->stream(0)->hasRawConsumers()) << "the thread let the camera's stream go";
+        {
+            std::lock_guard<std::mutex> lock(above->mutex);
+            EXPECT_EQ(above->stops, 0) << "the stop given up never ran";
+            for (const auto& f : above->frames)
+                EXPECT_LT(f.second, base + 3) << "a picture sent while the thread was late";
+        }
+        delete above;
+        delete holding;
+        channels.clear();
+        hux.appLog = nullptr;
+    }
 }
 
 // The owner's way: a display whose held thread does not stop it in time is left whole to that thread
