@@ -296,9 +296,13 @@ void QArchiveStorageController::clearChannels()
 QString QArchiveStorageController::channelProblem(const QString& id, Channel* channel, qint64 now)
 {
     const QArchiveChannelWriter* writer = channel->writer.get();
-    // A picture is due only of a channel asked to record every picture whose camera is there.
+    // A picture is due of a channel whose camera is there while it is asked to record every picture,
+    // or those of an event while the camera's pictures carry the event's marker; none is due of a
+    // channel asked for nothing.
+    const int mode = effectiveRecordMode(*channel->requests, now);
     const bool wanted = writer && writer->hasChannel() && !writer->isCameraGone()
-        && effectiveRecordMode(*channel->requests, now) == IfArchivePlugin::RecModeAllFrames;
+        && (mode == IfArchivePlugin::RecModeAllFrames
+            || (mode == IfArchivePlugin::RecModeDVR && writer->lastArrivalMarked()));
     if (!wanted) {
         channel->wantedSince = 0;
         return QString();
@@ -314,7 +318,7 @@ QString QArchiveStorageController::channelProblem(const QString& id, Channel* ch
     QString reason;
     if (!writer->hasStorageWriter())
         reason = QObject::tr("the archive has no writer for it");
-    else if (writer->effectiveMode() != IfArchivePlugin::RecModeAllFrames)
+    else if (writer->effectiveMode() > mode)
         reason = QObject::tr("its writer is not asked to record");
     else if (!writer->isSubscribed())
         reason = QObject::tr("its writer takes no pictures from the camera");

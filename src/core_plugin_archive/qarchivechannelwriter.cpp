@@ -379,6 +379,7 @@ void QArchiveChannelWriter::onFrame(IfFrame* frame, int id)
     if (!meta || meta->time() == 0)
         return;
     m_lastArrival = m_clock.now();
+    m_lastArrivalMarked = meta->record();
     if (isKey(frame))
         m_keyFrameSeen = true;
     writeOneDue();

@@ -132,6 +132,8 @@ public:
     // What the channel table's record check reads: when (monotonic ms) the camera's last picture
     // came and the storage last took one (0 for never), whether its last picture was refused.
     qint64 lastArrival() const { return m_lastArrival; }
+    // Whether the camera's last picture carries the event marker: mode RecModeDVR records it.
+    bool lastArrivalMarked() const { return m_lastArrivalMarked; }
     qint64 lastWritten() const { return m_lastWritten; }
     bool lastWriteRefused() const { return m_writeRefused; }
     bool hasStorageWriter() const { return m_storageWriter != nullptr; }
@@ -177,6 +179,7 @@ private:
     QCoreTask m_drainTask;
     bool m_drainArmed = false;
     qint64 m_lastArrival = 0;
+    bool m_lastArrivalMarked = false;
     qint64 m_lastWritten = 0;
     bool m_writeRefused = false;
     bool m_goneWarned = false;

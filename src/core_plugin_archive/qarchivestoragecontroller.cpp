@@ -21,6 +21,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QObject>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QStorageInfo>
 
 #include <algorithm>
@@ -68,10 +69,11 @@ bool QArchiveStorageState::isCancelRequested() const
     return m_cancelRequested;
 }
 
-void QArchiveStorageState::setMessage(const QString& text)
+void QArchiveStorageState::setMessage(const QString& text, bool notice)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_message = text;
+    m_notice = notice;
 }
 
 QString QArchiveStorageState::message() const
@@ -99,12 +101,22 @@ bool QArchiveStorageState::isRecOk() const
     return m_storage && m_storage->isOpen() && m_storage->isRecOk() && m_channelProblem.isEmpty();
 }
 
-// The storage's reason first: it stops every channel.
+// The storage's reason first: it stops every channel. A storage that is not recording without a
+// reason of its own or of a channel has written no picture since it opened: that is said in place
+// of a notice ("Archive open"), not of an operation's result.
 QString QArchiveStorageState::recordProblem() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    const QString storage = m_storage && m_storage->isOpen() ? m_storage->recordProblem() : QString();
-    return storage.isEmpty() && m_storage && m_storage->isOpen() ? m_channelProblem : storage;
+    if (!m_storage || !m_storage->isOpen())
+        return QString();
+    const QString storage = m_storage->recordProblem();
+    if (!storage.isEmpty())
+        return storage;
+    if (!m_channelProblem.isEmpty())
+        return m_channelProblem;
+    if (m_notice && !m_storage->isReadOnly() && !m_storage->isRecOk())
+        return QObject::tr("No picture has been recorded since the archive opened.");
+    return QString();
 }
 
 #define Q_STATE_READ(type, name, fallback)                                                                   \
@@ -163,6 +175,7 @@ QArchiveStorageController::QArchiveStorageController(IfApp* app, IfTaskScheduler
     , m_retry(queue)
     , m_watch(queue)
     , m_check(queue)
+    , m_libraryFolder(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).path())
     , m_state(m_storage)
 {
     if (!m_storage)
@@ -329,7 +342,7 @@ bool QArchiveStorageController::setPath(const QString& path)
 bool QArchiveStorageController::progress(const QString& text)
 {
     info(text);
-    m_state.setMessage(text);
+    m_state.setMessage(text, true);
     if (m_state.isCancelRequested()) {
         m_state.setCancelRequested(false);
         m_state.setMessage(QObject::tr("Operation cancelled !"));
@@ -495,12 +508,15 @@ QString QArchiveStorageController::pathProblem(PathChange change, const QString&
     if (!unwritten.isEmpty())
         return QObject::tr("The folder %1 cannot be written: %2").arg(given, unwritten);
     const qint64 mb = 1048576;
+    const qint64 fileMb = mediaFileMb();
     const QStorageInfo disk(given);
     if (change == PathChange::Add) {
-        // The smallest media file is a megabyte.
-        if (disk.isValid() && disk.isReady() && disk.bytesAvailable() < mb)
-            return QObject::tr("The disk of %1 has no room for one media file (%2 bytes free).")
+        // A path records only into files the builder makes whole: a disk without room for one
+        // would hold nothing.
+        if (disk.isValid() && disk.isReady() && disk.bytesAvailable() < fileMb * mb)
+            return QObject::tr("The disk of %1 has no room for one media file of %2 MB (%3 bytes free).")
                 .arg(given)
+                .arg(fileMb)
                 .arg(disk.bytesAvailable());
         return QString();
     }
@@ -513,7 +529,23 @@ QString QArchiveStorageController::pathProblem(PathChange change, const QString&
     const qint64 room = disk.bytesAvailable() / mb + std::max<qint64>(held, 0);
     if (sizeMb > room)
         return QObject::tr("The disk of %1 has room for %2 MB, not %3 MB.").arg(given).arg(room).arg(sizeMb);
+    // The builder would make no file in that room and say nothing: the path would never record.
+    if (sizeMb > 0 && room < fileMb)
+        return QObject::tr("The disk of %1 has room for %2 MB, not one media file of %3 MB.")
+            .arg(given)
+            .arg(room)
+            .arg(fileMb);
     return QString();
+}
+
+qint64 QArchiveStorageController::mediaFileMb() const
+{
+    // As the library reads it: a size below one megabyte counts as its default.
+    constexpr qint64 DefaultMb = 32;
+    const QSettings ini(m_libraryFolder + QStringLiteral("/kols.ini"), QSettings::IniFormat);
+    bool ok = false;
+    const qint64 mb = ini.value(QStringLiteral("KOLS/archive.file_size_mb")).toLongLong(&ok);
+    return ok && mb >= 1 ? mb : DefaultMb;
 }
 
 bool QArchiveStorageController::sizeUnchanged(const QString& path, qint64 sizeMb)

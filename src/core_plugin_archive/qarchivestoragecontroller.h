@@ -45,7 +45,9 @@ public:
     bool isBusy() const;
     void setCancelRequested(bool on);
     bool isCancelRequested() const;
-    void setMessage(const QString& text);
+    // A notice (a step of an operation, "Archive open") says nothing of the recording; an
+    // operation's result or error does.
+    void setMessage(const QString& text, bool notice = false);
     QString message() const;
     // The channels the archive's own check finds not recorded, and why; empty while all record.
     void setChannelProblem(const QString& text);
@@ -67,6 +69,7 @@ private:
     IfArchiveStorage* m_storage;
     mutable std::recursive_mutex m_mutex;
     QString m_message;
+    bool m_notice = false;
     QString m_channelProblem;
     bool m_cancelRequested = false;
     bool m_busy = false;
@@ -125,6 +128,11 @@ public:
     bool hasRetry() const { return m_retry.task() != nullptr; }
     // The clock of the writers and of the record check; set before start.
     void setClock(const QArchiveClock& clock) { m_clock = clock; }
+    // The folder of the storage library's settings file kols.ini: the program's, where the library
+    // reads it.
+    void setLibraryFolder(const QString& folder) { m_libraryFolder = folder; }
+    // The size in MB of the media files the builder makes for a path, from the library's settings.
+    qint64 mediaFileMb() const;
 
     // The channel table.
     QStringList channelIds() const;
@@ -224,6 +232,7 @@ private:
     QCoreTask m_watch;
     QCoreTask m_check;
     QArchiveClock m_clock = QArchiveClock::steady();
+    QString m_libraryFolder;
     QString m_recordProblem;
     QString m_indexProblem;
     QArchiveStorageState m_state;

@@ -16,6 +16,7 @@
 #include "qkolsarchivestoragefactory.h"
 #include "qmediaframeallocator.h"
 #include "requiretool.h"
+#include "testtime.h"
 #include "objects/qobjectproxy.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
 
 #include <algorithm>
 #include <functional>
@@ -102,16 +104,20 @@ protected:
         cmd->req().info.bufferIFrames = s.keyOnly;
         return send(kStorage, cmd.get());
     }
-    // As the scheduler's "always" task asks the channel's player object.
-    void recordAlways()
+    // As the scheduler's task asks the channel's player object: a time table's task for ever (0 s),
+    // an event's for its seconds, mode RecModeDisabled the withdrawal at the task's end.
+    void record(int mode, qint64 seconds)
     {
         const auto cmd = command<IfArchiveRecordStart>();
         cmd->req().record.id = QStringLiteral("{task}");
-        cmd->req().record.mode = IfArchivePlugin::RecModeAllFrames;
+        cmd->req().record.mode = mode;
+        cmd->req().record.time = seconds;
         ASSERT_NE(controller->channelStream(kArch), nullptr);
         controller->channelStream(kArch)->archiveRecordStart(0, cmd.get());
         EXPECT_EQ(cmd->state(), IfCmdBase::Success);
     }
+    // As the scheduler's "always" task asks.
+    void recordAlways() { record(IfArchivePlugin::RecModeAllFrames, 0); }
     QArchiveGetStatusRes status()
     {
         const auto cmd = command<IfArchiveGetStatus>();
@@ -162,6 +168,17 @@ protected:
         }
     }
     qint64 time(int n) const { return origin + n * ArchiveTestEngine::FrameMs; }
+    // The status once the library has written a picture, or at the bound.
+    QArchiveGetStatusRes statusOnceRecorded()
+    {
+        const QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
+        QArchiveGetStatusRes now = status();
+        while (!now.isRecOk && !deadline.hasExpired()) {
+            QThread::msleep(5);
+            now = status();
+        }
+        return now;
+    }
     // UTC milliseconds as the media files keep them: local time in 100 ns units since 1601.
     static qint64 fileTime(qint64 utcMs)
     {
@@ -231,8 +248,11 @@ TEST_F(ChangedChannelTest, EverySettingOfTheLocalRecordingPageChangedAloneOrToge
             EXPECT_EQ(get->res().info.recMode, change.mode);
             EXPECT_EQ(get->res().info.bufferSize, change.queueSize);
             EXPECT_EQ(get->res().info.bufferIFrames, change.keyOnly);
-            // Recorded as it is written, while it records.
-            EXPECT_TRUE(status().isRecOk) << status().status.toStdString();
+            // Recorded as it is written, while it records. The library writes on a thread of its
+            // own, in real time: its first picture may reach the disk well after the test's clock
+            // has passed it.
+            const QArchiveGetStatusRes recording = statusOnceRecorded();
+            EXPECT_TRUE(recording.isRecOk) << recording.status.toStdString();
         }
         const qint64 last = time(index - 1);
         // Closed, the library has written its last segment.
@@ -263,6 +283,24 @@ TEST_F(ChangedChannelTest, EverySettingOfTheLocalRecordingPageChangedAloneOrToge
             << "the recording ended at " << pictures.last() << ", the camera at " << fileTime(last);
         EXPECT_EQ(warned(QStringLiteral("Not recording")), 0);
     }
+}
+
+TEST_F(ChangedChannelTest, AnArchiveThatHasRecordedNothingSinceItOpenedSaysSoWhileItIsNotRecording)
+{
+    settings.root = temp.path() + QStringLiteral("/core");
+    start(&factory);
+    ASSERT_EQ(addPath(temp.path() + QStringLiteral("/rec"), 64), IfCmdBase::Success);
+    ASSERT_EQ(addChannel(ChannelSettings()), IfCmdBase::Success);
+    const QArchiveGetStatusRes idle = status();
+    ASSERT_TRUE(idle.isOpen);
+    EXPECT_FALSE(idle.isRecOk);
+    EXPECT_EQ(idle.status, QStringLiteral("No picture has been recorded since the archive opened."));
+
+    ASSERT_NO_FATAL_FAILURE(recordAlways());
+    feed(2 * kGop);
+    const QArchiveGetStatusRes recording = statusOnceRecorded();
+    EXPECT_TRUE(recording.isRecOk) << recording.status.toStdString();
+    EXPECT_EQ(recording.status, QStringLiteral("Archive open"));
 }
 
 // A storage in memory whose opens can fail and whose writers can refuse, as the library's do when
@@ -355,7 +393,7 @@ protected:
     {
         for (int i = 0; i < n; ++i, ++index) {
             camera->sendFrame(0, ArchiveTestFrame::create(1700000000000LL + index * ArchiveTestEngine::FrameMs,
-                                     index % kGop == 0)
+                                     index % kGop == 0, marked)
                                      .get());
             engine.scheduler.advance(ArchiveTestEngine::FrameMs);
         }
@@ -367,6 +405,8 @@ protected:
     QString archivePath;
     SeamController* seamController = nullptr;
     int index = 0;
+    // The camera's pictures carry the event marker, as while its recorder records an event.
+    bool marked = false;
 };
 
 TEST_F(RecordCheckTest, EveryWayAWriterStopsTurnsTheStatusWithinItsBoundAndARecordingOneKeepsIt)
@@ -376,12 +416,22 @@ TEST_F(RecordCheckTest, EveryWayAWriterStopsTurnsTheStatusWithinItsBoundAndAReco
     QFile(other + QStringLiteral("/archive.vini")).open(QIODevice::WriteOnly);
     const QString full = QStringLiteral("Recording stopped: no media file could be taken to record into.");
     const qint64 bound = QArchiveStorageController::RecordBoundMs + 5000; // and 5 s of pre-alarm
+    const QString refused = QStringLiteral("Not recording video..arch..0..hux..1: the archive refuses its pictures");
+    ChannelSettings event;
+    event.mode = IfArchivePlugin::RecModeDVR;
+    ChannelSettings disabled; // the channel's own mode asks for nothing
+    const auto always = [&] { recordAlways(); };
+    const auto none = [] {};
     const struct
     {
         const char* what;
         std::function<void()> stop;
-        QString reason; // a part of the status; empty: it records on
+        QString reason; // a part of the status; empty: nothing due is missed
         std::function<void()> mend;
+        // How the channel is asked to record: its own mode and the scheduler's task.
+        ChannelSettings channel = ChannelSettings();
+        std::function<void()> ask = nullptr;
+        bool marked = false;
     } cases[] = {
         { "a changed channel whose writer lost the task's request",
             [&] {
@@ -417,15 +467,43 @@ TEST_F(RecordCheckTest, EveryWayAWriterStopsTurnsTheStatusWithinItsBoundAndAReco
             },
             QStringLiteral("*"), nullptr },
         { "a channel that records on", nullptr, QString(), nullptr },
+        // Each way the scheduler or the channel asks: a picture is due only while something asks for it.
+        { "an event's request of the scheduler whose writer fails", [&] { storage.refusing = true; }, refused,
+            [&] { storage.refusing = false; }, disabled,
+            [&] { record(IfArchivePlugin::RecModeAllFrames, 60); } },
+        { "an event's request of the scheduler that has ended when the writer fails",
+            [&] { storage.refusing = true; }, QString(), nullptr, disabled,
+            [&] { record(IfArchivePlugin::RecModeAllFrames, 4); } },
+        { "a task that has withdrawn its request when the writer fails",
+            [&] {
+                record(IfArchivePlugin::RecModeDisabled, 0);
+                storage.refusing = true;
+            },
+            QString(), nullptr, disabled, always },
+        { "a disabled channel no task asks for whose writer fails", [&] { storage.refusing = true; }, QString(),
+            nullptr, disabled, none },
+        { "an event channel recording an event whose writer fails", [&] { storage.refusing = true; }, refused,
+            [&] { storage.refusing = false; }, event, none, true },
+        { "an event channel recording an event that records on", nullptr, QString(), nullptr, event, none, true },
+        { "an event channel with no event whose writer fails", [&] { storage.refusing = true; }, QString(), nullptr,
+            event, none, false },
+        { "an event channel whose event ends as its writer fails",
+            [&] {
+                marked = false;
+                storage.refusing = true;
+            },
+            QString(), nullptr, event, none, true },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log.clear();
         storage.failing = false;
+        storage.refusing = false;
+        marked = c.marked;
         make();
         ASSERT_TRUE(status().isOpen);
-        ASSERT_EQ(addChannel(ChannelSettings()), IfCmdBase::Success);
-        ASSERT_NO_FATAL_FAILURE(recordAlways());
+        ASSERT_EQ(addChannel(c.channel), IfCmdBase::Success);
+        ASSERT_NO_FATAL_FAILURE(c.ask ? c.ask() : recordAlways());
         feed(3 * kGop);
         ASSERT_TRUE(status().isRecOk) << status().status.toStdString();
         if (c.stop)

@@ -168,6 +168,17 @@ protected:
         controller->start();
         engine.scheduler.runPending();
     }
+    // The storage library's settings file, as in the program's folder: its media files of mb MB.
+    bool writeLibrarySettings(int mb)
+    {
+        const QString folder = temp.path() + QStringLiteral("/library");
+        QFile ini(folder + QStringLiteral("/kols.ini"));
+        if (!QDir().mkpath(folder) || !ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const QByteArray text = "[KOLS]\r\narchive.file_size_mb=" + QByteArray::number(mb) + "\r\n";
+        controller->setLibraryFolder(folder);
+        return ini.write(text) == text.size();
+    }
     // An ArchiveAddPath of the path, or an ArchiveSetPathSize of it to sizeMb.
     QIfPtr<IfCmd> pathCommand(bool add, const QString& path, qint64 sizeMb)
     {
@@ -606,6 +617,8 @@ TEST_F(ControllerTest, TheArchiveBitsOfTheDeviceFollowTheTable)
 TEST_F(ControllerTest, EveryRefusedPathChangeSaysWhy)
 {
     make();
+    // Media files of 4 MB, which the disk has room for.
+    ASSERT_TRUE(writeLibrarySettings(4));
     // A disk of its own: the test and the controller each read its free space, which the other
     // tests' files on a shared disk change in between.
     SmallVolume volume(temp.path() + QStringLiteral("/rec"), "size=16m");
@@ -987,15 +1000,19 @@ TEST_F(ControllerTest, APathTheArchiveCannotHoldIsRefusedBeforeTheClose)
     if (::geteuid() != 0)
         FAIL() << "the small volumes are mounted as root, as the tests run";
     make();
+    // The builder makes media files of 16 MB: a disk holds one or nothing.
+    ASSERT_TRUE(writeLibrarySettings(16));
     const QString data = temp.path() + QStringLiteral("/rec");
     ASSERT_EQ(addPath(data), IfCmdBase::Success);
     SmallVolume readOnly(temp.path() + QStringLiteral("/ro"), "size=4m");
     SmallVolume full(temp.path() + QStringLiteral("/full"), "size=256k");
     SmallVolume small(temp.path() + QStringLiteral("/small"), "size=512k");
-    ASSERT_TRUE(readOnly.mounted() && full.mounted() && small.mounted());
+    SmallVolume under(temp.path() + QStringLiteral("/under"), "size=14m");
+    ASSERT_TRUE(readOnly.mounted() && full.mounted() && small.mounted() && under.mounted());
     ASSERT_EQ(::mount(nullptr, QFile::encodeName(readOnly.path()).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     ASSERT_GT(full.fill(), 0);
     const qint64 smallFree = QStorageInfo(small.path()).bytesAvailable();
+    const qint64 underFree = QStorageInfo(under.path()).bytesAvailable();
     struct Case
     {
         const char* what;
@@ -1013,7 +1030,18 @@ TEST_F(ControllerTest, APathTheArchiveCannotHoldIsRefusedBeforeTheClose)
         { "a full disk", true, full.path(),
             QStringLiteral("The folder %1 cannot be written: No space left on device").arg(full.path()) },
         { "a disk without room for one media file", true, small.path(),
-            QStringLiteral("The disk of %1 has no room for one media file (%2 bytes free).").arg(small.path()).arg(smallFree) },
+            QStringLiteral("The disk of %1 has no room for one media file of 16 MB (%2 bytes free).")
+                .arg(small.path())
+                .arg(smallFree) },
+        { "a disk of megabytes, less than one media file", true, under.path(),
+            QStringLiteral("The disk of %1 has no room for one media file of 16 MB (%2 bytes free).")
+                .arg(under.path())
+                .arg(underFree) },
+        // The size asked fits, but the builder would make no file in it.
+        { "a listed path whose disk and files hold less than one media file", false, under.path(),
+            QStringLiteral("The disk of %1 has room for %2 MB, not one media file of 16 MB.")
+                .arg(under.path())
+                .arg(underFree / 1048576 + 1) },
         { "a listed path whose disk is full", false, full.path(),
             QStringLiteral("The folder %1 cannot be written: No space left on device").arg(full.path()) },
         { "a listed path on a read-only disk", false, readOnly.path(),
