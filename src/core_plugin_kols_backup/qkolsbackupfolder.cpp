@@ -1,12 +1,12 @@
 #include "qkolsbackupfolder.h"
 
+#include "files/qwholefile.h"
 #include "qkolsutils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTextCodec>
 
 namespace QKolsBackupFolder {
@@ -101,12 +101,9 @@ QByteArray locationIniText(const QList<qint32>& channels, const std::function<QS
     return archiveTextCodec()->fromUnicode(text);
 }
 
-bool writeLocationIni(const QString& dataPath, const QByteArray& text)
+bool writeLocationIni(const QString& dataPath, const QByteArray& text, QString* reason)
 {
-    QSaveFile file(dataPath + QStringLiteral("/location.ini"));
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    return file.write(text) == text.size() && file.commit();
+    return QWholeFile::save(dataPath + QStringLiteral("/location.ini"), text, reason);
 }
 
 } // namespace QKolsBackupFolder

@@ -35,8 +35,8 @@ bool copyPlayer(const QString& source, const QKolsBackupTaskData& task, QString*
 // start a section of its own.
 QByteArray locationIniText(const QList<qint32>& channels, const std::function<QString(int)>& videoName);
 
-// Writes location.ini into the data folder whole (through a save file: an old one stays when the
-// new one cannot be written); false when it cannot be written.
-bool writeLocationIni(const QString& dataPath, const QByteArray& text);
+// Writes location.ini into the data folder whole (an old one stays when the new one cannot be
+// written); false when it cannot be written, with the system's reason.
+bool writeLocationIni(const QString& dataPath, const QByteArray& text, QString* reason = nullptr);
 
 } // namespace QKolsBackupFolder

@@ -12,13 +12,38 @@
 #include <QtCore/QRandomGenerator>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#include <unistd.h>
 
 namespace P = QKolsBackupProtocol;
 
 namespace {
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)); }
+
+// The file's own descriptor: a short write is followed by the one that says why (QFile's text of a
+// write cut by the size limit is "Unknown error"). errno tells why it failed.
+bool writeAll(int fd, const char* data, quint32 size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= quint32(written);
+    }
+    return true;
+}
 
 // The scheduler takes delays up to this; longer waits are made of several steps.
 constexpr qint64 MaxStepMs = 360000000;
@@ -274,10 +299,11 @@ void QKolsBackupTask::onHeader(const char* data, quint32 size)
     dropPartial();
     m_currentName = P::isPlainFileName(header.name) ? header.name : QString();
     if (!m_currentName.isEmpty()) {
-        m_partial = openPartial(QKolsBackupFolder::dataPath(m_state.data));
+        QString reason;
+        m_partial = openPartial(QKolsBackupFolder::dataPath(m_state.data), &reason);
         // No temporary (no inode or no right left): the file would be skipped in silence.
         if (!m_partial) {
-            writeFailed();
+            writeFailed(reason);
             return;
         }
     }
@@ -288,9 +314,9 @@ void QKolsBackupTask::onData(const char* data, quint32 size)
 {
     if (!m_inFile)
         return;
-    if (m_partial && size > 0 && m_partial->write(data, qint64(size)) != qint64(size)) {
+    if (m_partial && size > 0 && !writeAll(m_partial->handle(), data, size)) {
         // A full disk or a failing write: going on would end in "Backup finished" without the files.
-        writeFailed();
+        writeFailed(systemReason());
         return;
     }
     m_currentReceived += size;
@@ -313,8 +339,9 @@ void QKolsBackupTask::onFileEnd(bool keep)
     if (!m_inFile)
         return;
     if (keep && m_partial) {
-        if (!m_partial->flush()) {
-            writeFailed();
+        // On the disk before it takes the name: a crash after the rename finds the file whole.
+        if (::fsync(m_partial->handle()) != 0) {
+            writeFailed(systemReason());
             return;
         }
         m_partial->close();
@@ -323,7 +350,7 @@ void QKolsBackupTask::onFileEnd(bool keep)
         // so that no moment leaves neither file.
         if (::rename(QFile::encodeName(m_partial->fileName()).constData(), QFile::encodeName(target).constData())
             != 0) {
-            writeFailed();
+            writeFailed(systemReason());
             return;
         }
         m_partial.reset();
@@ -339,11 +366,12 @@ void QKolsBackupTask::requestNext()
 {
     if (m_pending.isEmpty()) {
         // The player needs the channel names: a backup without them is not finished.
+        QString reason;
         if (m_env.locationIni
             && !QKolsBackupFolder::writeLocationIni(
-                QKolsBackupFolder::dataPath(m_state.data), m_env.locationIni(m_state.data))) {
+                QKolsBackupFolder::dataPath(m_state.data), m_env.locationIni(m_state.data), &reason)) {
             m_currentName = QStringLiteral("location.ini");
-            writeFailed();
+            writeFailed(reason);
             return;
         }
         m_state.progress = 100;
@@ -359,7 +387,7 @@ void QKolsBackupTask::requestNext()
     send(P::FileRequest, P::fileRequest(m_currentKey, 0));
 }
 
-std::unique_ptr<QFile> QKolsBackupTask::openPartial(const QString& folder)
+std::unique_ptr<QFile> QKolsBackupTask::openPartial(const QString& folder, QString* reason)
 {
     // A name of its own, made exclusively: a listed file called like a temporary, or one already
     // in the folder, is never opened over. Written unbuffered, so that a full disk shows at once.
@@ -369,15 +397,16 @@ std::unique_ptr<QFile> QKolsBackupTask::openPartial(const QString& folder)
             QDir(folder).filePath(QStringLiteral(".backup-%1.partial").arg(unique, 16, 16, QLatin1Char('0'))));
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
             return file;
+        *reason = file->errorString();
         if (!file->exists())
             return nullptr;
     }
     return nullptr;
 }
 
-void QKolsBackupTask::writeFailed()
+void QKolsBackupTask::writeFailed(const QString& reason)
 {
-    setState(Failed, QStringLiteral("Error writing file %1!").arg(m_currentName));
+    setState(Failed, QStringLiteral("Error writing file %1!: %2").arg(m_currentName, reason));
 }
 
 void QKolsBackupTask::dropPartial()

@@ -87,8 +87,9 @@ private:
     void onFileEnd(bool keep);
     void requestNext();
     void dropPartial();
-    static std::unique_ptr<QFile> openPartial(const QString& folder);
-    void writeFailed();
+    static std::unique_ptr<QFile> openPartial(const QString& folder, QString* reason);
+    // "Error writing file <name>!: <the system's reason>".
+    void writeFailed(const QString& reason);
     qint64 now() const;
 
     IfNetworkSocketFactory* m_sockets;

@@ -264,7 +264,8 @@ bool CsvFile::open()
     if (m_file.open(QIODevice::WriteOnly))
         return true;
     // Said at once: a caller that tells the user before it writes anything has the text to show.
-    m_error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(m_file.fileName());
+    m_error = QCoreApplication::translate("QHuxUtils", "Unable to open file: %1!").arg(m_file.fileName())
+        + QStringLiteral(": ") + m_file.reason();
     return false;
 }
 

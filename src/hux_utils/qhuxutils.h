@@ -94,7 +94,8 @@ public:
     // Writes the rest out and puts the file in place; false when it could not be opened or
     // written, with errorText() to tell the user.
     bool commit();
-    // "Unable to open file: <name>!", or "Unable to write file: <name>!" and the reason.
+    // "Unable to open file: <name>!: <reason>", or "Unable to write file: <name>!" and the reason
+    // on a line of its own.
     QString errorText() const { return m_error; }
 
 private:

@@ -416,8 +416,8 @@ TEST_F(KolsBackupTaskPeer, AFailedWriteOrRenameEndsTheTaskWithItsOwnError)
         const char* message;
     };
     const QList<Case> cases = {
-        { "file size limit of 4096 bytes", { 1000, 100000 }, 4096, nullptr, "Error writing file f1!" },
-        { "a folder of the file's name", { 1000, 10 }, 0, "f1", "Error writing file f1!" },
+        { "file size limit of 4096 bytes", { 1000, 100000 }, 4096, nullptr, "Error writing file f1!: File too large" },
+        { "a folder of the file's name", { 1000, 10 }, 0, "f1", "Error writing file f1!: Is a directory" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -493,8 +493,8 @@ TEST_F(KolsBackupTaskPeer, NoInodeForATemporaryEndsTheTaskWithItsOwnError)
         QStringList written;
     };
     const QList<Case> cases = {
-        { "nr_inodes=2", 3, "Error writing file f1!", 1, { "f0" } },
-        { "nr_inodes=4", 3, "Error writing file location.ini!", 3, { "f0", "f1", "f2" } },
+        { "nr_inodes=2", 3, "Error writing file f1!: No space left on device", 1, { "f0" } },
+        { "nr_inodes=4", 3, "Error writing file location.ini!: No space left on device", 3, { "f0", "f1", "f2" } },
         { "nr_inodes=5", 2, "Backup finished", 3, { "f0", "f1", "f2", "location.ini" } },
     };
     writeFiles({ 1000, 2000, 3000 });

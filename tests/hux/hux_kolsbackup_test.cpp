@@ -173,7 +173,7 @@ TEST(HuxKolsBackup, ADestinationWithoutAFreeInodeEndsTheTaskWithAWriteError)
     data.destinationPath = volume.path();
     const QJsonObject state = backUpAndWait(port, data, hux);
     EXPECT_EQ(state.value("state").toInt(), 3) << QJsonDocument(state).toJson().toStdString();
-    EXPECT_EQ(state.value("message").toString(), "Error writing file rec1.vsd!");
+    EXPECT_EQ(state.value("message").toString(), "Error writing file rec1.vsd!: No space left on device");
     EXPECT_EQ(state.value("files").toInt(), 1);
     EXPECT_EQ(QDir(volume.path()).entryList(QDir::Files | QDir::Hidden), QStringList({ "rec0.vsd" }));
 

@@ -23,6 +23,8 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTreeWidget>
+#include <cerrno>
+#include <cstring>
 
 using namespace HandlingKit;
 using C = QDvrAlarmsBrowser::Column;
@@ -693,7 +695,8 @@ TEST_F(BrowserTest, ExportWritesTheVisibleColumnsQuotedAndSeparatedByTheLocale)
     // A file that cannot be opened.
     target = out.filePath("no/such/folder/alarms.csv");
     browser->exportToCSV();
-    EXPECT_EQ(hooks.boxes.last(), QStringLiteral("Export|Unable to open file: %1!").arg(target));
+    EXPECT_EQ(hooks.boxes.last(),
+        QStringLiteral("Export|Unable to open file: %1!: %2").arg(target, QString::fromLocal8Bit(strerror(ENOENT))));
     // The dialog starts on a file of the export's extension, not on a folder's name.
     EXPECT_EQ(startedAt, QHuxUtils::exportFilePath("alarms", "csv"));
     EXPECT_TRUE(startedAt.endsWith("/alarms.csv")) << startedAt.toStdString();

@@ -34,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 using namespace lprkit;
 
@@ -448,7 +449,7 @@ TEST_F(BrowserFixture, TheCsvExportSaysWhyItCouldNotWrite)
         saveName = volume.filePath(QStringLiteral("plates.csv"));
         boxes.clear();
         view->exportCSV();
-        EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + saveName + "!" });
+        EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + saveName + "!: " + QString::fromLocal8Bit(strerror(EROFS)) });
         EXPECT_TRUE(bench.takeExQueries().isEmpty()) << "no page asked";
         EXPECT_FALSE(QFile::exists(saveName));
     }

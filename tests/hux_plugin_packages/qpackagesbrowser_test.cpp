@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -346,7 +348,8 @@ TEST_F(PackagesTest, ExportWritesTheVisibleColumns)
                                QFileDialog::Options) { return dir.filePath("missing/folder/x.csv"); };
     QHuxFileDialog::setPrompts(prompts);
     browser->exportToCSV();
-    EXPECT_TRUE(hooks.boxes.last().startsWith("Export|Unable to open file: ")) << qPrintable(hooks.boxes.last());
+    EXPECT_EQ(hooks.boxes.last(),
+        "Export|Unable to open file: " + dir.filePath("missing/folder/x.csv") + "!: " + QString::fromLocal8Bit(strerror(ENOENT)));
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.filePath("small"), "packages.csv", [&](const QString& path) {

@@ -38,6 +38,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <optional>
+#include <cerrno>
+#include <cstring>
 
 using namespace PosKit;
 using namespace PosViewsKit;
@@ -750,7 +752,7 @@ TEST_F(BrowserTest, TheCsvExportSaysWhyItCouldNotWrite)
         boxes.clear();
         const int before = asked.size();
         view->exportList();
-        EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + path + "!" });
+        EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + path + "!: " + QString::fromLocal8Bit(strerror(EROFS)) });
         EXPECT_EQ(asked.size(), before) << "no page asked";
         EXPECT_FALSE(QFile::exists(path));
     }

@@ -3,6 +3,7 @@
 #include "posconfigkit.h"
 
 #include "app/qhuxfiledialog.h"
+#include "wholewrites.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
@@ -15,6 +16,9 @@
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace PosConfigKit;
 
@@ -208,7 +212,34 @@ TEST_F(PosProtocolView, ExportWritesTheDocumentXmllintAcceptsOrSaysItFailed)
     saveTo(dir.filePath("no/such/folder/x.xml"));
     view.exportToXml();
     EXPECT_EQ(boxes.last().title, QStringLiteral("Export"));
-    EXPECT_EQ(boxes.last().text, QStringLiteral("Unable to open file: %1!").arg(dir.filePath("no/such/folder/x.xml")));
+    EXPECT_EQ(boxes.last().text,
+        QStringLiteral("Unable to open file: %1!: %2")
+            .arg(dir.filePath("no/such/folder/x.xml"), QString::fromLocal8Bit(strerror(ENOENT))));
+}
+
+// The protocol's XML export among the program's writers: whole or the old file, every failure said
+// with the system's reason.
+TEST_F(PosProtocolView, TheXmlExportIsWrittenWholeOrNotAtAll)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QPosProtocolView view(&hux, manager.get());
+    types(view)->setCurrentIndex(1);
+    pattern(view, "eventPattern")->setPlainText(QString(40000, QLatin1Char('N')));
+    WholeWriteCheck check;
+    check.root = dir.path();
+    check.name = QStringLiteral("protocol.xml");
+    check.write = [&](const QString& path) {
+        saveTo(path);
+        boxes.clear();
+        view.exportToXml();
+        return boxes.isEmpty() || boxes.last().title != QLatin1String("Export") ? QString() : boxes.last().text;
+    };
+    check.check = [&](const QString& path) {
+        EXPECT_EQ(wholewrites::readAll(path), view.document().toText().toUtf8());
+        EXPECT_TRUE(wholewrites::readAll(path).contains(QByteArray(40000, 'N')));
+    };
+    expectWrittenWholeOrNotAtAll(check);
 }
 
 TEST_F(PosProtocolView, HostileDocumentsAreShownEmptyAndNeverWrittenBack)

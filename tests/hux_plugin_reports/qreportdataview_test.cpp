@@ -38,6 +38,8 @@
 #include <QtXml/QDomDocument>
 
 #include <limits>
+#include <cerrno>
+#include <cstring>
 
 using namespace ReportsTestKit;
 
@@ -748,7 +750,7 @@ TEST_F(ReportDataViewTest, CsvExportOfTheShownTable)
     saveAnswer = dir.path() + "/missing/table.csv";
     view->exportCSV();
     ASSERT_EQ(closer.texts.size(), 2);
-    EXPECT_EQ(closer.texts.last(), "Unable to open file: " + saveAnswer + "!");
+    EXPECT_EQ(closer.texts.last(), "Unable to open file: " + saveAnswer + "!: " + QString::fromLocal8Bit(strerror(ENOENT)));
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.filePath("small"), "table.csv", [&](const QString& path) {

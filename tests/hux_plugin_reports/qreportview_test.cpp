@@ -517,7 +517,8 @@ TEST_F(ReportViewTest, ExportsAskForAFileAndOfferToOpenIt)
     view->exportToXlsx();
     EXPECT_EQ(errors,
         (QStringList {
-            "CSV export: CSV export error!\nUnable to open file: " + dir.filePath("missing/r.csv") + "!",
+            "CSV export: CSV export error!\nUnable to open file: " + dir.filePath("missing/r.csv") + "!: "
+                + QString::fromLocal8Bit(strerror(ENOENT)),
             "XLSX export: XLSX export error!\n" + QString::fromLocal8Bit(strerror(ENOENT)) }));
 
     // A full disk: the box gives the reason and the old file stays.

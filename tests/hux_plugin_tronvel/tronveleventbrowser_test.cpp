@@ -35,6 +35,8 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -526,7 +528,8 @@ TEST_F(TronvelBrowserTest, CsvExportWritesVisibleColumnsInLogicalOrderWithTheFor
         return true;
     });
     v->exportToCSV();
-    EXPECT_EQ(done, "Export|Unable to open file: " + kit.dir.path() + "/missing/list.csv!");
+    EXPECT_EQ(done,
+        "Export|Unable to open file: " + kit.dir.path() + "/missing/list.csv!: " + QString::fromLocal8Bit(strerror(ENOENT)));
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(kit.dir.path() + "/small", "list.csv", [&](const QString& path) {

@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <cerrno>
 
 namespace {
 
@@ -139,10 +140,11 @@ TEST_F(CsvFileTest, AFileThatCannotBeOpenedIsSaidSoAndMadeNowhere)
     const QString path = m_dir.filePath("no/such/folder/x.csv");
     QHuxUtils::CsvFile csv(path);
     EXPECT_FALSE(csv.open());
-    EXPECT_EQ(csv.errorText(), "Unable to open file: " + path + "!") << "said before anything is written";
+    const QString said = "Unable to open file: " + path + "!: " + QString::fromLocal8Bit(strerror(ENOENT));
+    EXPECT_EQ(csv.errorText(), said) << "said before anything is written";
     csv.writer().writeRecord({ "a" });
     EXPECT_FALSE(csv.commit());
-    EXPECT_EQ(csv.errorText(), "Unable to open file: " + path + "!");
+    EXPECT_EQ(csv.errorText(), said);
     EXPECT_FALSE(QFile::exists(path));
     // A device is not replaced by a file of the export's own.
     QHuxUtils::CsvFile device(QStringLiteral("/dev/null"));
@@ -184,7 +186,6 @@ TEST(CsvFileWrites, AreWholeOrNotThere)
     WholeWriteCheck check;
     check.root = dir.path();
     check.name = "list.csv";
-    check.refusalSaysReason = false;
     check.write = [](const QString& path) {
         QHuxUtils::CsvFile csv(path);
         if (!csv.open())

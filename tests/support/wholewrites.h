@@ -68,9 +68,6 @@ struct WholeWriteCheck
     std::function<void(const QString& path)> check;
     qint64 killAfter = 16 * 1024;
     QStringList partialLeft;
-    // A writer whose refusal to open names only the file (the CSV exports' "Unable to open file")
-    // is not asked for the read-only folder's reason.
-    bool refusalSaysReason = true;
 };
 
 inline void expectWrittenWholeOrNotAtAll(const WholeWriteCheck& c)
@@ -108,10 +105,7 @@ inline void expectWrittenWholeOrNotAtAll(const WholeWriteCheck& c)
             if (c.prepare)
                 c.prepare();
             const QString said = c.write(path);
-            if (c.refusalSaysReason)
-                EXPECT_TRUE(said.contains(QString::fromLocal8Bit(strerror(EROFS)))) << said.toStdString();
-            else
-                EXPECT_FALSE(said.isEmpty());
+            EXPECT_TRUE(said.contains(QString::fromLocal8Bit(strerror(EROFS)))) << said.toStdString();
             EXPECT_EQ(readAll(path), old);
             EXPECT_EQ(entries(v.path()), QStringList { c.name });
         }

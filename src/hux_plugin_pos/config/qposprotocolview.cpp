@@ -585,8 +585,10 @@ void QPosProtocolView::exportToXml()
         return;
     const QByteArray bytes = m_doc.toText().toUtf8();
     // A failed export says so, as the other exports of the GUI do, and keeps the old file.
-    if (!QWholeFile::save(name, bytes)) {
-        QPosConfigHooks::message(QMessageBox::Warning, this, tr("Export"), tr("Unable to open file: %1!").arg(name));
+    QString reason;
+    if (!QWholeFile::save(name, bytes, &reason)) {
+        QPosConfigHooks::message(QMessageBox::Warning, this, tr("Export"),
+            tr("Unable to open file: %1!").arg(name) + QStringLiteral(": ") + reason);
         return;
     }
     QPosConfigHooks::message(QMessageBox::Information, this, tr("Export to xml"), tr("Export finished!"));

@@ -37,6 +37,8 @@
 #include <QtWidgets/QToolButton>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -936,7 +938,7 @@ TEST_F(SearchBrowserTest, ABrowsersOwnResultsAreExportedUnderItsTitleAndName)
     file = folder.filePath(QStringLiteral("missing/grid.csv"));
     exportGrid();
     EXPECT_EQ(writes, 1);
-    EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + file + "!" });
+    EXPECT_EQ(boxes, QStringList { "Export: Unable to open file: " + file + "!: " + QString::fromLocal8Bit(strerror(ENOENT)) });
 
     // Cancelled: neither the writer nor a box.
     boxes.clear();

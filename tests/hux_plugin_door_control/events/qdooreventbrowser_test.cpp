@@ -28,6 +28,8 @@
 #include <QtWidgets/QTreeWidget>
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <cstring>
 
 using namespace eventkit;
 
@@ -561,7 +563,7 @@ TEST_F(DoorEventBrowserTest, TheCsvHoldsTheHeaderAndTheRowsAsPythonReadsThem)
 
     file = dir.filePath("no/such/folder/x.csv");
     exportFromMenu(view.get());
-    EXPECT_EQ(boxes.last(), "Export: Unable to open file: " + file + "!");
+    EXPECT_EQ(boxes.last(), "Export: Unable to open file: " + file + "!: " + QString::fromLocal8Bit(strerror(ENOENT)));
 
     // A full disk: the box gives the reason and the old file stays.
     expectFullDiskExportFails(dir.filePath("small"), "x.csv", [&](const QString& path) {
