@@ -1,8 +1,9 @@
 // The live grid after a dialog, in the real program on the grid's desk: a new user's four cameras on
-// a 2x2 layout, then a dialog of the archive view (the video export's dialog, or the warning box of an
-// export with no camera chosen), then every way the grid changes one after the other: the Live tab and
-// the layout tree, the HTTP API's GuiSetLayoutEx (a video wall's layout, the catalogue's) and
-// GuiSetLayout, and the tree again. After each the cameras show in the cells the layout gives them,
+// a 2x2 layout, then a dialog (the video export's dialog closed, the warning box of an export with no
+// camera chosen, a video export run to its end and its "Export finished" confirmed, the About box),
+// then every way the grid changes one after the other: the Live tab and the layout tree, the HTTP
+// API's GuiSetLayoutEx (a video wall's layout, the catalogue's), GuiSetLayout and GuiSetLayoutByName,
+// and the tree again. After each the cameras show in the cells the layout gives them,
 // and the program's log holds no X error: a box made native inside the main window made its
 // ancestors and their siblings native X windows, which the window's next new X window (the API's
 // raise) left dead under Qt, and the grid stayed black.
@@ -81,6 +82,24 @@ bool confirmWindow(const QString& display, const QString& title, int msec = 3000
         && hand::waitForWindowGone(display, title, msec);
 }
 
+// The About entry, the application menu's last: the About box, closed with its OK.
+::testing::AssertionResult runAbout(const QString& display, const WindowManagerProcess& openbox)
+{
+    hand::OpenMenu menu;
+    const ::testing::AssertionResult opened = hand::openMenu(display, openbox, kApplicationMenu, &menu, 1);
+    if (!opened)
+        return opened;
+    if (menu.rows.isEmpty())
+        return ::testing::AssertionFailure() << "an empty application menu";
+    const QString title = QStringLiteral("About");
+    if (!hand::click(display, QPoint(menu.place.left() + qMin(60, menu.place.width() / 2), menu.rows.last()))
+        || !hand::waitForWindow(display, title, 15000))
+        return ::testing::AssertionFailure() << "no About box";
+    if (!confirmWindow(display, title))
+        return ::testing::AssertionFailure() << "the About box stayed";
+    return ::testing::AssertionSuccess();
+}
+
 struct Dialog
 {
     const char* name;
@@ -107,6 +126,22 @@ const Dialog kDialogs[] = {
                 return ::testing::AssertionFailure() << "the warning stayed";
             return ::testing::AssertionSuccess();
         } },
+    { "the video export run to its end, its \"Export finished\" confirmed",
+        [](const QString& display, const WindowManagerProcess&) -> ::testing::AssertionResult {
+            const QString title = QStringLiteral("Export video file");
+            if (!openExportEntry(display, true, title))
+                return ::testing::AssertionFailure() << "no export dialog";
+            // Return takes the dialog's default button, OK: the export runs.
+            hand::settledWindowPlace(display, title);
+            if (!hand::activateWindow(display, title) || !huxdesktop::xdotool(display, { "key", "Return" }))
+                return ::testing::AssertionFailure() << "the export was not started";
+            if (!hand::waitForWindow(display, QStringLiteral("Export finished"), 120000))
+                return ::testing::AssertionFailure() << "no \"Export finished\"";
+            if (!confirmWindow(display, QStringLiteral("Export finished")) || !hand::waitForWindowGone(display, title))
+                return ::testing::AssertionFailure() << "the export's windows stayed";
+            return ::testing::AssertionSuccess();
+        } },
+    { "the About box", runAbout },
 };
 
 class HuxGridDialogsRoad : public ::testing::TestWithParam<int>
@@ -141,13 +176,17 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
         views << ColourDesk::cameraView(i);
     const QStringList reversed { views[3], views[2], views[1], views[0] };
     QString catalogued;
+    QString cataloguedName;
     {
         QByteArray list;
         ASSERT_EQ(apiCommand(port, "GuiGetLayoutList", QJsonObject { { "groupId", "" } }, &list), 200);
         for (const QJsonValue& item : QJsonDocument::fromJson(list).object().value("layouts").toArray())
-            if (item.toObject().value("id").toString().startsWith(QLatin1String("layout.grid2x2c4.")))
+            if (item.toObject().value("id").toString().startsWith(QLatin1String("layout.grid2x2c4."))) {
                 catalogued = item.toObject().value("id").toString();
+                cataloguedName = item.toObject().value("name").toString();
+            }
         ASSERT_FALSE(catalogued.isEmpty()) << list.constData();
+        ASSERT_FALSE(cataloguedName.isEmpty()) << list.constData();
     }
     const QString wall = QStringLiteral("layout.grid2x2c4.wall.remoteWindow");
     const struct
@@ -170,6 +209,14 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
             },
             { 0, 1, 2, 3 } },
         { "GuiSetLayoutEx to the wall's again", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
+            { 3, 2, 1, 0 } },
+        { "GuiSetLayoutByName of the catalogue's layout",
+            [&] {
+                return apiCommand(port, "GuiSetLayoutByName", QJsonObject { { "layoutName", cataloguedName }, { "monitor", 0 } })
+                    == 200;
+            },
+            { 0, 1, 2, 3 } },
+        { "GuiSetLayoutEx to the wall's once more", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
             { 3, 2, 1, 0 } },
         { "the layout tree", [&] { return hand::click(display, kNewLayoutItem); }, { 0, 1, 2, 3 } },
     };
