@@ -194,6 +194,38 @@ QString QSettingsWrites::refusal(const QString& what, const IfSettings* settings
     return QStringLiteral("%1 cannot be saved: \"%2\": %3.").arg(what, path, whyNotWritten(path));
 }
 
+bool QSettingsWrites::removeSubgroup(IfSettings* settings, const QString& name)
+{
+    IfSettings* raw = nullptr;
+    const QIfPtr<IfSettings> sub
+        = settings->subgroup(name, &raw) && raw ? QIfPtr<IfSettings>::adopt(raw) : QIfPtr<IfSettings>();
+    const QVariantHash kept = sub ? sub->values() : QVariantHash();
+    settings->removeSubgroup(name);
+    if (settings->sync())
+        return true;
+    if (sub)
+        sub->setValues(kept);
+    return false;
+}
+
+bool QSettingsWrites::storeValues(IfSettings* settings, const QVariantHash& values)
+{
+    QVariantHash before;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        before.insert(it.key(), settings->value(it.key()));
+        settings->setValue(it.key(), it.value());
+    }
+    if (settings->sync())
+        return true;
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.value().isValid())
+            settings->setValue(it.key(), it.value());
+        else
+            settings->remove(it.key());
+    }
+    return false;
+}
+
 void QSettingsWrites::setFailureNotice(std::function<void(const QString& text)> notice,
     std::function<void(const QString& told, const QString& text)> further)
 {

@@ -2,6 +2,7 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QVariantHash>
 
 #include <functional>
 
@@ -30,6 +31,13 @@ public:
     // The answer of a command whose change the settings group's file could not take, for what
     // was changed ("The camera"): "<what> cannot be saved: "<file>": <why>.".
     static QString refusal(const QString& what, const IfSettings* settings);
+    // Removes the group's subgroup and answers whether its file took that; one it could not take
+    // has its keys put back in memory as the file still holds them, lest a later write carry the
+    // removal after all (deeper subgroups are not).
+    static bool removeSubgroup(IfSettings* settings, const QString& name);
+    // Sets the values in the group and answers whether its file took them; what it could not take
+    // is set back as the file keeps it (a key it did not hold is removed again).
+    static bool storeValues(IfSettings* settings, const QVariantHash& values);
     // What the operator is told when settings cannot be saved (the GUI root shows it); both may be
     // called on any thread and must not show anything there and then. notice hears the first file
     // of a cause; further hears, for a cause told with told, the text that names every file failing

@@ -864,6 +864,81 @@ TEST_F(SchedulerActionsTest, BackChannelSetStoresEvenAMissingChannel)
     EXPECT_EQ(get->res().soundName, "Alarm");
 }
 
+// A Set its file cannot take (a full disk) would be otherwise at the next start: each action refuses
+// it with why, its settings and what it does as they were.
+TEST_F(SchedulerActionsTest, ASetTheFileCannotTakeIsRefusedAndTheActionStaysAsItWas)
+{
+    FakeCommandRecorder sirenRecorder;
+    const QIfPtr<FakeOutputChannel> siren = addOutput(channel("output", 2), &sirenRecorder);
+    const auto sent = [](IfSchedulerAction* action, auto cmd) {
+        action->processCommand(cmd.get());
+        return QIfPtr<IfCmdBase>(cmd);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<IfSchedulerAction>()> make;
+        // The first configuration, or the changed one.
+        std::function<QIfPtr<IfCmdBase>(IfSchedulerAction*, bool changed)> set;
+    };
+    const Case cases[] = {
+        { "an output", [&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerOutputAction>({})); },
+            [&](IfSchedulerAction* a, bool changed) {
+                auto cmd = command<IfSchedulerSetOutputAction>();
+                cmd->req().output = channel("output", changed ? 2 : 1);
+                cmd->req().delayTime = changed ? 9 : 5;
+                cmd->req().activate = !changed;
+                return sent(a, cmd);
+            } },
+        { "a preset", [&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerPtzPresetAction>({})); },
+            [&](IfSchedulerAction* a, bool changed) {
+                auto cmd = command<IfSchedulerSetPtzPreset>();
+                cmd->req().videoId = channel("video", 3);
+                cmd->req().preset = changed ? 5 : 12;
+                cmd->req().waitTime = changed ? 9 : 3;
+                return sent(a, cmd);
+            } },
+        { "two presets", [&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerPtzPresetsAction>({})); },
+            [&](IfSchedulerAction* a, bool changed) {
+                auto cmd = command<IfSchedulerSetPtzPresets>();
+                cmd->req().videoId = channel("video", 3);
+                cmd->req().preset1 = changed ? 7 : 4;
+                cmd->req().preset2 = changed ? 8 : 5;
+                cmd->req().waitTime = 2;
+                return sent(a, cmd);
+            } },
+        { "a sound", [&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerBackChannelAction>({})); },
+            [&](IfSchedulerAction* a, bool changed) {
+                auto cmd = command<IfSchedulerSetBackChannelAction>();
+                cmd->req().backChannelId = channel("audioback", 4);
+                cmd->req().soundName = changed ? "Bell" : "Alarm";
+                return sent(a, cmd);
+            } },
+        { "a program", [&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerStartProgramAction>({})); },
+            [&](IfSchedulerAction* a, bool changed) {
+                auto cmd = command<IfSchedulerSetStartProgram>();
+                cmd->req().programName = changed ? "/bin/false" : "/bin/true";
+                cmd->req().programArgs = QStringList { changed ? "-b" : "-a" };
+                return sent(a, cmd);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_store->unwritable = false;
+        const std::unique_ptr<IfSchedulerAction> action = c.make();
+        ASSERT_EQ(c.set(action.get(), false)->state(), IfCmdBase::Success);
+        const QVariantHash before = stored();
+        const QString described = action->description();
+        m_store->unwritable = true;
+        const QIfPtr<IfCmdBase> cmd = c.set(action.get(), true);
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+        EXPECT_EQ(stored(), before);
+        EXPECT_EQ(action->description(), described);
+    }
+    m_store->unwritable = false;
+}
+
 // ---- Start program ----
 
 struct CommandLineCase

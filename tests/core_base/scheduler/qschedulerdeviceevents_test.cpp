@@ -638,6 +638,103 @@ TEST_F(DeviceEventTest, MotionEventsEndAtOnceAndCancelWhenTheMatchGoes)
     }
 }
 
+// A Set its file cannot take (a full disk) would be otherwise at the next start: each device event
+// refuses it with why, its settings, what it watches and what it says as they were.
+TEST_F(DeviceEventTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
+{
+    const auto sent = [](IfSchedulerEvent* event, auto cmd) {
+        event->processCommand(cmd.get());
+        return QIfPtr<IfCmdBase>(cmd);
+    };
+    const auto held = [](IfSchedulerEvent* event) { return EventPtr<IfSchedulerEvent>(event); };
+    struct Case
+    {
+        const char* what;
+        std::function<EventPtr<IfSchedulerEvent>()> make;
+        std::function<QIfPtr<IfCmdBase>(IfSchedulerEvent*)> set;
+    };
+    const Case cases[] = {
+        { "an input",
+            [&] {
+                return held(make<QSchedulerInputEvent>("InputEvent.001",
+                    { { "activationTime", 2 }, { "inputId", InputName }, { "alarmCondition", true } })
+                                .release());
+            },
+            [&](IfSchedulerEvent* e) {
+                auto cmd = command<IfSchedulerSetInputEvent>();
+                cmd->req().input = InputName;
+                cmd->req().activationTime = 7;
+                cmd->req().activated = false;
+                return sent(e, cmd);
+            } },
+        { "an output",
+            [&] {
+                return held(make<QSchedulerOutputEvent>("OutputEvent.001",
+                    { { "activationTime", 2 }, { "outputId", OutputName }, { "activationCondition", true } })
+                                .release());
+            },
+            [&](IfSchedulerEvent* e) {
+                auto cmd = command<IfSchedulerSetOutputEvent>();
+                cmd->req().output = OutputName;
+                cmd->req().activationTime = 7;
+                cmd->req().activated = false;
+                return sent(e, cmd);
+            } },
+        { "motion",
+            [&] {
+                return held(make<QSchedulerVideoMotionEvent>("VideoMotionEvent.001",
+                    { { "activationTime", 2 }, { "videoId", VideoName }, { "windowMask", 1u } })
+                                .release());
+            },
+            [&](IfSchedulerEvent* e) {
+                auto cmd = command<IfSchedulerSetVideoMotionEvent>();
+                cmd->req().video = VideoName;
+                cmd->req().activationTime = 7;
+                cmd->req().windowMask = 4;
+                return sent(e, cmd);
+            } },
+        { "no signal",
+            [&] {
+                return held(make<QSchedulerVideoNoSignalEvent>(
+                    "VideoNoSignalEvent.001", { { "activationTime", 2 }, { "videoId", VideoName } })
+                                .release());
+            },
+            [&](IfSchedulerEvent* e) {
+                auto cmd = command<IfSchedulerSetVideoNoSignalEvent>();
+                cmd->req().video = VideoName;
+                cmd->req().activationTime = 7;
+                return sent(e, cmd);
+            } },
+        { "no connection",
+            [&] {
+                return held(make<QSchedulerNoDeviceEvent>(
+                    "NoDeviceEvent.001", { { "activationTime", 2 }, { "deviceId", ServerId } })
+                                .release());
+            },
+            [&](IfSchedulerEvent* e) {
+                auto cmd = command<IfSchedulerSetNoDeviceEvent>();
+                cmd->req().device = ServerId;
+                cmd->req().activationTime = 7;
+                return sent(e, cmd);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const EventPtr<IfSchedulerEvent> event = c.make();
+        run(0);
+        const QVariantHash before = m_settings->values();
+        const QString described = event->description();
+        const int timers = m_scheduler.timedCount();
+        m_settings->store()->unwritable = true;
+        const QIfPtr<IfCmdBase> cmd = c.set(event.get());
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+        EXPECT_EQ(m_settings->values(), before);
+        EXPECT_EQ(event->description(), described);
+        EXPECT_EQ(m_scheduler.timedCount(), timers);
+    }
+}
+
 TEST_F(DeviceEventTest, MotionSetAndGet)
 {
     auto event = makeMotion(this, "VideoNoMotionEvent.001", 1, 0);

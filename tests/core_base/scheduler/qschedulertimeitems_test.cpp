@@ -637,6 +637,70 @@ TEST_F(TimeItemsTest, TimeEventSurvivesClockJumps)
     }
 }
 
+// A Set its file cannot take (a full disk) would be otherwise at the next start: each time item
+// refuses it with why, its settings, its timers and what it says as they were.
+TEST_F(TimeItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
+{
+    startAt("2026-12-14T07:00:00");
+    const auto sent = [](IfSchedulerEvent* item, auto cmd) {
+        item->processCommand(cmd.get());
+        return QIfPtr<IfCmdBase>(cmd);
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<ItemPtr<IfSchedulerEvent>()> make;
+        // The first configuration, or the changed one.
+        std::function<QIfPtr<IfCmdBase>(IfSchedulerEvent*, bool changed)> set;
+    };
+    const Case cases[] = {
+        { "a date range", [&] { return ItemPtr<IfSchedulerEvent>(make<QSchedulerDatesEvent>().release()); },
+            [&](IfSchedulerEvent* item, bool changed) {
+                auto cmd = command<QSchedulerSetTaskDates>();
+                cmd->req().begin = t(changed ? "2026-12-14T06:00:00" : "2026-12-14T10:00:00").toMSecsSinceEpoch();
+                cmd->req().end = t("2026-12-14T12:00:00").toMSecsSinceEpoch();
+                return sent(item, cmd);
+            } },
+        { "a time table", [&] { return ItemPtr<IfSchedulerEvent>(make<QSchedulerTimeTableEvent>().release()); },
+            [&](IfSchedulerEvent* item, bool changed) {
+                auto cmd = command<QSchedulerSetTimeTable>();
+                cmd->req().title = changed ? "Night" : "Office hours";
+                for (int i = 0; i < QSchedulerWeekSlots; ++i)
+                    cmd->req().week[i] = changed || i % 7 == 4;
+                return sent(item, cmd);
+            } },
+        { "a time of day", [&] { return ItemPtr<IfSchedulerEvent>(make<QSchedulerTimeEvent>().release()); },
+            [&](IfSchedulerEvent* item, bool changed) {
+                auto cmd = command<QSchedulerSetTimeEvent>();
+                cmd->req().hour = changed ? 7 : 9;
+                cmd->req().minute = 30;
+                cmd->req().weekdays = changed ? QList<qint32> { 1, 2 } : QList<qint32> { 3 };
+                return sent(item, cmd);
+            } },
+    };
+    const auto section = [this] { return m_settings->values(); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_settings->store()->unwritable = false;
+        m_settings->removeAll();
+        const ItemPtr<IfSchedulerEvent> item = c.make();
+        ASSERT_EQ(c.set(item.get(), false)->state(), IfCmdBase::Success);
+        const QVariantHash before = section();
+        const QString described = item->description();
+        const int timers = m_scheduler.timedCount();
+        const bool active = item->isActive();
+        m_settings->store()->unwritable = true;
+        const QIfPtr<IfCmdBase> cmd = c.set(item.get(), true);
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+        EXPECT_EQ(section(), before);
+        EXPECT_EQ(item->description(), described);
+        EXPECT_EQ(m_scheduler.timedCount(), timers);
+        EXPECT_EQ(item->isActive(), active);
+    }
+    m_settings->store()->unwritable = false;
+}
+
 TEST_F(TimeItemsTest, TimeEventSetValidatesAndRearms)
 {
     startAt("2026-12-14T07:00:00");

@@ -1,7 +1,9 @@
 #include "scheduler/items/qscheduleractionsupport.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifdevicemanager.h"
+#include "interfaces/ifsettings.h"
 
 #include <limits>
 
@@ -12,6 +14,15 @@ QString schedulerChannelTitle(IfApp* app, const QString& objectName)
         return QString();
     const QChannelInfo info = devices->channelInfo(objectName);
     return devices->channelName(info.device, info.type, info.number);
+}
+
+bool schedulerStore(IfSettings* settings, const QVariantHash& values, IfCmdBase* command)
+{
+    if (!settings || QSettingsWrites::storeValues(settings, values))
+        return true;
+    if (command)
+        command->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), settings));
+    return false;
 }
 
 qint64 schedulerSecondsToMsec(int seconds) { return seconds > 0 ? qint64(seconds) * 1000 : 0; }

@@ -89,15 +89,13 @@ void QSchedulerBackChannelAction::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfSchedulerSetBackChannelAction> set
         = schedulerCommandAs<IfSchedulerSetBackChannelAction>(command)) {
         // Stored even when the channel is missing: it may exist when the task is loaded again.
+        if (!schedulerStore(m_settings,
+                { { ChannelKey, set->req().backChannelId }, { SoundKey, set->req().soundName } }, set.get()))
+            return;
         m_backChannelId = set->req().backChannelId;
         m_soundName = set->req().soundName;
         releaseChannel();
         bind();
-        if (m_settings) {
-            m_settings->setValue(ChannelKey, m_backChannelId);
-            m_settings->setValue(SoundKey, m_soundName);
-            m_settings->sync();
-        }
         set->setResult(true);
         return;
     }

@@ -5,6 +5,7 @@
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "interfaces/ifschedulertask.h"
 #include "interfaces/ifsettings.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -99,13 +100,10 @@ void QSchedulerDatesEvent::processCommand(IfCmdBase* cmd)
         if (!Q_VERIFY(cmd->query(&setDatesCmd)))
             return;
         const QIfPtr<IfSchedulerSetTaskDates> set = QIfPtr<IfSchedulerSetTaskDates>::adopt(setDatesCmd);
+        if (!schedulerStore(m_settings, { { BeginKey, set->req().begin }, { EndKey, set->req().end } }, set.get()))
+            return;
         m_beginTime = set->req().begin;
         m_endTime = set->req().end;
-        if (m_settings) {
-            m_settings->setValue(BeginKey, m_beginTime);
-            m_settings->setValue(EndKey, m_endTime);
-            m_settings->sync();
-        }
         restart();
         set->setResult(true);
         return;

@@ -48,6 +48,13 @@ void QSchedulerDeviceEvent::store(const QVariantHash& values)
     m_settings->sync();
 }
 
+bool QSchedulerDeviceEvent::store(const QVariantHash& values, IfCmdBase* command)
+{
+    return schedulerStore(m_settings, values, command);
+}
+
+int QSchedulerDeviceEvent::storedSeconds(int seconds) { return schedulerMsecToSeconds(schedulerSecondsToMsec(seconds)); }
+
 bool QSchedulerDeviceEvent::lookupObject(const QString& name, const QGuid& iid, void** out) const
 {
     IfObjectManager* objects = m_app ? m_app->objects() : nullptr;

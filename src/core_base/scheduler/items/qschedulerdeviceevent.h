@@ -41,7 +41,12 @@ protected:
 
     QVariant setting(const QString& key, const QVariant& defaultValue) const;
     // Writes the keys to the item's group and syncs it.
+    // Stores the values before the event takes them (schedulerStore): false, the command refused.
+    bool store(const QVariantHash& values, IfCmdBase* command);
+    // Writes the values after the event took them; a failed write is only reported.
     void store(const QVariantHash& values);
+    // The seconds an activation time is kept as.
+    static int storedSeconds(int seconds);
 
     // The named object as interface I with one reference; null for an empty name or when no object of
     // that name offers I.

@@ -70,9 +70,15 @@ void QSchedulerInputEvent::activated()
 void QSchedulerInputEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetInputEvent> set = schedulerCommandAs<IfSchedulerSetInputEvent>(command)) {
+        const QSchedulerSetInputEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (lookup<IfInput>(req.input)
+            && !store({ { TimeKey, storedSeconds(req.activationTime) }, { InputKey, req.input },
+                          { ConditionKey, req.activated } },
+                set.get()))
+            return;
         detach();
         m_input.reset();
-        const QSchedulerSetInputEventReq& req = set->req();
         if (!bind(req.input)) {
             // Unbound until the next good Set; the remembered values and the settings stay.
             set->setResult(false);
@@ -81,7 +87,6 @@ void QSchedulerInputEvent::processCommand(IfCmdBase* command)
         setActivationSeconds(req.activationTime);
         m_inputId = req.input;
         m_condition = req.activated;
-        store({ { TimeKey, activationSeconds() }, { InputKey, m_inputId }, { ConditionKey, m_condition } });
         set->setResult(true);
         return;
     }

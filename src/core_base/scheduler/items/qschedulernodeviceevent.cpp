@@ -74,10 +74,14 @@ void QSchedulerNoDeviceEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetNoDeviceEvent> set
         = schedulerCommandAs<IfSchedulerSetNoDeviceEvent>(command)) {
-        detach();
-        m_device.reset();
         const QSchedulerSetNoDeviceEventReq& req = set->req();
         const QIfPtr<IfObjectProxy> device = lookup<IfObjectProxy>(req.device);
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (device
+            && !store({ { TimeKey, storedSeconds(req.activationTime) }, { DeviceKey, req.device } }, set.get()))
+            return;
+        detach();
+        m_device.reset();
         if (!device) {
             set->setError(IfCmdBase::InvalidArgument);
             return;
@@ -85,7 +89,6 @@ void QSchedulerNoDeviceEvent::processCommand(IfCmdBase* command)
         setActivationSeconds(req.activationTime);
         m_deviceId = req.device;
         watch(device);
-        store({ { TimeKey, activationSeconds() }, { DeviceKey, m_deviceId } });
         set->setResult(true);
         return;
     }

@@ -132,17 +132,21 @@ void QSchedulerOutputAction::processCommand(IfCmdBase* command)
             set->setResult(false);
             return;
         }
-        m_delay = schedulerSecondsToMsec(req.delayTime);
+        const qint64 delay = schedulerSecondsToMsec(req.delayTime);
+        if (!schedulerStore(m_settings,
+                { { DelayKey, schedulerMsecToSeconds(delay) }, { OutputKey, req.output },
+                    { PersistentKey, req.persistent }, { ActivateKey, req.activate } },
+                set.get())) {
+            // The output its file keeps is bound again.
+            releaseOutput();
+            if (!m_outputId.isEmpty())
+                Q_VERIFY(m_app->objects()->object(m_outputId, &m_output));
+            return;
+        }
+        m_delay = delay;
         m_persistent = req.persistent;
         m_outputId = req.output;
         m_activate = req.activate;
-        if (m_settings) {
-            m_settings->setValue(DelayKey, schedulerMsecToSeconds(m_delay));
-            m_settings->setValue(OutputKey, m_outputId);
-            m_settings->setValue(PersistentKey, m_persistent);
-            m_settings->setValue(ActivateKey, m_activate);
-            m_settings->sync();
-        }
         set->setResult(true);
         return;
     }

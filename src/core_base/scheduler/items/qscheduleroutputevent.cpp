@@ -66,9 +66,15 @@ void QSchedulerOutputEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetOutputEvent> set
         = schedulerCommandAs<IfSchedulerSetOutputEvent>(command)) {
+        const QSchedulerSetOutputEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (lookup<IfOutput>(req.output)
+            && !store({ { TimeKey, storedSeconds(req.activationTime) }, { OutputKey, req.output },
+                          { ConditionKey, req.activated } },
+                set.get()))
+            return;
         detach();
         m_output.reset();
-        const QSchedulerSetOutputEventReq& req = set->req();
         if (!bind(req.output)) {
             // Unbound until the next good Set; the remembered values and the settings stay.
             set->setResult(false);
@@ -77,7 +83,6 @@ void QSchedulerOutputEvent::processCommand(IfCmdBase* command)
         setActivationSeconds(req.activationTime);
         m_outputId = req.output;
         m_condition = req.activated;
-        store({ { TimeKey, activationSeconds() }, { OutputKey, m_outputId }, { ConditionKey, m_condition } });
         set->setResult(true);
         return;
     }

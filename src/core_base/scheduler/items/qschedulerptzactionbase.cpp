@@ -52,13 +52,16 @@ bool QSchedulerPtzActionBase::bindVideo(const QString& videoId)
     return true;
 }
 
-void QSchedulerPtzActionBase::storeVideoAndWait()
+bool QSchedulerPtzActionBase::storeVideoAndWait(
+    QVariantHash values, int waitSeconds, IfCmdBase* command, const QString& videoBefore)
 {
-    if (!m_settings)
-        return;
-    m_settings->setValue(VideoKey, m_videoId);
-    m_settings->setValue(WaitKey, schedulerMsecToSeconds(m_wait));
-    m_settings->sync();
+    values.insert(VideoKey, m_videoId);
+    values.insert(WaitKey, schedulerMsecToSeconds(schedulerSecondsToMsec(waitSeconds)));
+    if (schedulerStore(m_settings, values, command))
+        return true;
+    if (!bindVideo(videoBefore))
+        m_videoId = videoBefore;
+    return false;
 }
 
 void QSchedulerPtzActionBase::recall(int preset)

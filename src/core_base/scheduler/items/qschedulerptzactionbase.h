@@ -1,9 +1,11 @@
 #pragma once
 
 #include "interfaces/ifscheduleraction.h"
+#include "ifmsg.h"
 #include "tasks/qcoretask.h"
 
 #include <QtCore/QString>
+#include <QtCore/QVariantHash>
 
 class IfApp;
 class IfSettings;
@@ -31,8 +33,9 @@ protected:
     // What a Set does first: lets the bound camera go and binds the one videoId names, remembered as
     // the configured camera; false, unbound and the remembered values unchanged when there is none.
     bool bindVideo(const QString& videoId);
-    // Writes the camera and the wait to the settings group and syncs it (after the caller's keys).
-    void storeVideoAndWait();
+    // After a bindVideo: stores the caller's values with the camera and the wait (schedulerStore).
+    // What the file cannot take is refused and the camera bound before (videoBefore) bound again.
+    bool storeVideoAndWait(QVariantHash values, int waitSeconds, IfCmdBase* command, const QString& videoBefore);
     // Sends the camera the recall of preset; nothing while unbound (a Set may have unbound the item
     // since the recall was scheduled).
     void recall(int preset);

@@ -59,15 +59,15 @@ void QSchedulerPtzPresetAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetPtzPreset> set = schedulerCommandAs<IfSchedulerSetPtzPreset>(command)) {
         const QSchedulerSetPtzPresetReq& req = set->req();
+        const QString videoBefore = m_videoId;
         if (!bindVideo(req.videoId)) {
             set->setResult(false);
             return;
         }
+        if (!storeVideoAndWait({ { PresetKey, req.preset } }, req.waitTime, set.get(), videoBefore))
+            return;
         m_preset = req.preset;
         m_wait = schedulerSecondsToMsec(req.waitTime);
-        if (m_settings)
-            m_settings->setValue(PresetKey, m_preset);
-        storeVideoAndWait();
         set->setResult(true);
         return;
     }

@@ -67,18 +67,17 @@ void QSchedulerPtzPresetsAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetPtzPresets> set = schedulerCommandAs<IfSchedulerSetPtzPresets>(command)) {
         const QSchedulerSetPtzPresetsReq& req = set->req();
+        const QString videoBefore = m_videoId;
         if (!bindVideo(req.videoId)) {
             set->setResult(false);
             return;
         }
+        if (!storeVideoAndWait({ { Preset1Key, req.preset1 }, { Preset2Key, req.preset2 } }, req.waitTime,
+                set.get(), videoBefore))
+            return;
         m_preset1 = req.preset1;
         m_preset2 = req.preset2;
         m_wait = schedulerSecondsToMsec(req.waitTime);
-        if (m_settings) {
-            m_settings->setValue(Preset1Key, m_preset1);
-            m_settings->setValue(Preset2Key, m_preset2);
-        }
-        storeVideoAndWait();
         set->setResult(true);
         return;
     }

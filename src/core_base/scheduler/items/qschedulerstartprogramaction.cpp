@@ -112,13 +112,11 @@ void QSchedulerStartProgramAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetStartProgram> set
         = schedulerCommandAs<IfSchedulerSetStartProgram>(command)) {
+        if (!schedulerStore(m_settings,
+                { { NameKey, set->req().programName }, { ArgsKey, set->req().programArgs } }, set.get()))
+            return;
         m_programName = set->req().programName;
         m_programArgs = set->req().programArgs;
-        if (m_settings) {
-            m_settings->setValue(NameKey, m_programName);
-            m_settings->setValue(ArgsKey, m_programArgs);
-            m_settings->sync();
-        }
         set->setResult(true);
         return;
     }

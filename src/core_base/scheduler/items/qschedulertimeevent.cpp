@@ -5,6 +5,7 @@
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "interfaces/ifschedulertask.h"
 #include "interfaces/ifsettings.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QLocale>
@@ -132,23 +133,22 @@ void QSchedulerTimeEvent::processCommand(IfCmdBase* cmd)
             set->setError(IfCmdBase::InvalidArgument);
             return;
         }
+        const QTime time(req.hour, req.minute, req.second);
+        QList<int> weekdays;
+        for (const qint32 day : req.weekdays)
+            weekdays << day;
+        std::sort(weekdays.begin(), weekdays.end());
+        QVariantList days;
+        for (const int day : qAsConst(weekdays))
+            days << day;
+        if (!schedulerStore(m_settings, { { TimeKey, time }, { WeekdaysKey, days } }, set.get()))
+            return;
         m_fireTimer.cancel();
         m_midnightTimer.cancel();
-        m_time = QTime(req.hour, req.minute, req.second);
-        m_weekdays.clear();
-        for (const qint32 day : req.weekdays)
-            m_weekdays << day;
-        std::sort(m_weekdays.begin(), m_weekdays.end());
+        m_time = time;
+        m_weekdays = weekdays;
         // A new configuration may fire today, even where the old one already did.
         m_firedOn = QDate();
-        if (m_settings) {
-            QVariantList days;
-            for (const int day : qAsConst(m_weekdays))
-                days << day;
-            m_settings->setValue(TimeKey, m_time);
-            m_settings->setValue(WeekdaysKey, days);
-            m_settings->sync();
-        }
         arm();
         set->setResult(true);
         return;

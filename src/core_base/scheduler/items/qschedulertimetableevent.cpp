@@ -5,6 +5,7 @@
 #include "core_messages/scheduler/qschedulermessages.h"
 #include "interfaces/ifschedulertask.h"
 #include "interfaces/ifsettings.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -92,14 +93,13 @@ void QSchedulerTimeTableEvent::processCommand(IfCmdBase* cmd)
         if (!Q_VERIFY(cmd->query(&setTableCmd)))
             return;
         const QIfPtr<IfSchedulerSetTimeTable> set = QIfPtr<IfSchedulerSetTimeTable>::adopt(setTableCmd);
-        m_title = set->req().title;
+        QBitArray week = m_week;
         for (int i = 0; i < m_weekSize; ++i)
-            m_week.setBit(i, set->req().week[i]);
-        if (m_settings) {
-            m_settings->setValue(TitleKey, m_title);
-            m_settings->setValue(WeekKey, m_week);
-            m_settings->sync();
-        }
+            week.setBit(i, set->req().week[i]);
+        if (!schedulerStore(m_settings, { { TitleKey, set->req().title }, { WeekKey, week } }, set.get()))
+            return;
+        m_title = set->req().title;
+        m_week = week;
         restart();
         set->setResult(true);
         return;

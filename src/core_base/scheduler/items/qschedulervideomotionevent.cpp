@@ -91,11 +91,17 @@ void QSchedulerVideoMotionEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetVideoMotionEvent> set
         = schedulerCommandAs<IfSchedulerSetVideoMotionEvent>(command)) {
+        const QSchedulerSetVideoMotionEventReq& req = set->req();
+        const QIfPtr<IfVideoChannel> video = lookup<IfVideoChannel>(req.video);
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (video
+            && !store({ { TimeKey, storedSeconds(req.activationTime) }, { VideoKey, req.video },
+                          { MaskKey, quint32(req.windowMask) } },
+                set.get()))
+            return;
         detach();
         m_armed = false;
         m_video.reset();
-        const QSchedulerSetVideoMotionEventReq& req = set->req();
-        const QIfPtr<IfVideoChannel> video = lookup<IfVideoChannel>(req.video);
         if (!video) {
             set->setResult(false);
             return;
@@ -105,7 +111,6 @@ void QSchedulerVideoMotionEvent::processCommand(IfCmdBase* command)
         m_videoId = req.video;
         m_windowMask = quint32(req.windowMask);
         watch(video);
-        store({ { TimeKey, activationSeconds() }, { VideoKey, m_videoId }, { MaskKey, m_windowMask } });
         set->setResult(true);
         return;
     }

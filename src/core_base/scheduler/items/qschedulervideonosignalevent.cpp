@@ -67,10 +67,14 @@ void QSchedulerVideoNoSignalEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetVideoNoSignalEvent> set
         = schedulerCommandAs<IfSchedulerSetVideoNoSignalEvent>(command)) {
-        detach();
-        m_video.reset();
         const QSchedulerSetVideoNoSignalEventReq& req = set->req();
         const QIfPtr<IfVideoChannel> video = lookup<IfVideoChannel>(req.video);
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (video
+            && !store({ { TimeKey, storedSeconds(req.activationTime) }, { VideoKey, req.video } }, set.get()))
+            return;
+        detach();
+        m_video.reset();
         if (!video) {
             set->setResult(false);
             return;
@@ -78,7 +82,6 @@ void QSchedulerVideoNoSignalEvent::processCommand(IfCmdBase* command)
         setActivationSeconds(req.activationTime);
         m_videoId = req.video;
         watch(video);
-        store({ { TimeKey, activationSeconds() }, { VideoKey, m_videoId } });
         set->setResult(true);
         return;
     }
