@@ -142,12 +142,12 @@ void QOnvifCamera::loadSettings()
         setCameraData(camData);
 }
 
-void QOnvifCamera::saveSettings()
+bool QOnvifCamera::saveSettings()
 {
     if (!Q_ASSERTL(m_settings))
-        return;
+        return false;
     m_settings->setValue(QStringLiteral("cameraData"), encodeCameraData(m_cameraData));
-    m_settings->sync();
+    return m_settings->sync();
 }
 
 void QOnvifCamera::setCameraData(const QOnvifCameraData& data)

@@ -42,7 +42,8 @@ public:
     void loadSettings();
     void setCameraData(const QOnvifCameraData& data);
     QOnvifCameraData cameraData() const { return m_cameraData; }
-    void saveSettings();
+    // Whether the file took the camera's record.
+    bool saveSettings();
     void connectDevice();
     void disconnectDevice();
     void reconnectDevice();

@@ -210,13 +210,14 @@ bool QOnvifDeviceManager::saveCameras()
     return written;
 }
 
-void QOnvifDeviceManager::saveDebugTrace()
+bool QOnvifDeviceManager::saveDebugTrace()
 {
     if (!m_settings)
-        return;
+        return true;
     m_settings->setValue(kDebugTraceKey, encodeDebugTrace(m_debugTrace));
-    m_settings->sync();
+    const bool written = m_settings->sync();
     restrictSettingsFile(m_app, kGroup);
+    return written;
 }
 
 void QOnvifDeviceManager::discoveryStart(int, IfHardwareDiscoveryStart* cmd)
@@ -297,13 +298,15 @@ void QOnvifDeviceManager::removeCamera(int, IfHardwareRemove* cmd)
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    // The record goes first: a camera its file still holds would be back at the next start.
+    if (m_settings && !QSettingsWrites::removeSubgroup(m_settings.get(), id)) {
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        return;
+    }
     m_addresses.remove(camera->cameraData().address, id);
     delete camera;
     m_cameras.remove(id);
-    if (m_settings) {
-        m_settings->removeSubgroup(id);
-        m_settings->sync();
-    }
     saveCameras();
     cmd->setResult(true);
 }
@@ -357,15 +360,26 @@ void QOnvifDeviceManager::changeConfiguration(int, IfOnvifChangeDeviceConfigurat
     const QString password = req.password.isEmpty() ? data.password : req.password;
     if (req.address == data.address) {
         if (req.login != data.login || password != data.password) {
+            const QOnvifCameraData before = data;
             data.login = req.login;
             data.password = password;
             camera->disconnectDevice();
             camera->setCameraData(data);
             // Kept now: the camera stores its data only when it answers, and a camera that refuses
-            // the new login would otherwise come back with the old one at the next start.
-            camera->saveSettings();
+            // the new login would otherwise come back with the old one at the next start. A login
+            // its file cannot take is undone: the camera goes on with the one the file keeps.
+            const bool written = camera->saveSettings();
+            if (!written) {
+                camera->setCameraData(before);
+                camera->saveSettings();
+            }
             restrictSettingsFile(m_app, kGroup);
             camera->connectDevice();
+            if (!written) {
+                cmd->setError(
+                    IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+                return;
+            }
         }
         cmd->setResult(true);
         return;
@@ -380,6 +394,13 @@ void QOnvifDeviceManager::changeConfiguration(int, IfOnvifChangeDeviceConfigurat
         if (ok && m_cameras.contains(id)) {
             m_addresses.remove(oldAddress, id);
             m_addresses.insert(newAddress, id);
+            // The camera took the new address already and cannot be given the old one back from
+            // here: a file that cannot keep it is said, as the next start would seek the old one.
+            if (m_settings && !m_settings->sync()) {
+                held->setError(
+                    IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+                return;
+            }
         }
         held->setResult(ok);
     });
@@ -400,17 +421,25 @@ void QOnvifDeviceManager::setDebugTrace(int, IfOnvifSetDebugTrace* cmd)
 {
     const QString id = cmd->req().hardwareId;
     const bool trace = cmd->req().trace;
-    if (!id.isEmpty()) {
-        if (QOnvifCamera* camera = m_cameras.value(id)) {
-            camera->setDebugTrace(trace);
-            m_debugTrace.insert(id, trace);
-            saveDebugTrace();
-        }
-    } else if (m_networkDiscovery) {
-        m_networkDiscovery->setDebugTrace(trace);
-        m_debugTrace.insert(kDiscoveryTrace, trace);
-        saveDebugTrace();
+    QOnvifCamera* camera = id.isEmpty() ? nullptr : m_cameras.value(id);
+    if (!camera && (!id.isEmpty() || !m_networkDiscovery)) {
+        cmd->setResult(true);
+        return;
     }
+    // A switch its file cannot keep is undone: it would be otherwise at the next start.
+    const QHash<QString, bool> before = m_debugTrace;
+    m_debugTrace.insert(camera ? id : kDiscoveryTrace, trace);
+    if (!saveDebugTrace()) {
+        m_debugTrace = before;
+        saveDebugTrace();
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The debug trace"), m_settings.get()));
+        return;
+    }
+    if (camera)
+        camera->setDebugTrace(trace);
+    else
+        m_networkDiscovery->setDebugTrace(trace);
     cmd->setResult(true);
 }
 

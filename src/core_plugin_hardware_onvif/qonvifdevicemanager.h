@@ -69,7 +69,7 @@ private:
     void loadSettings();
     // Whether the file took them.
     bool saveCameras();
-    void saveDebugTrace();
+    bool saveDebugTrace();
     void warning(const QString& text) const;
 
     IfApp* const m_app;

@@ -1,5 +1,6 @@
 #include "qonvifedgerecordingmanager.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -207,34 +208,58 @@ void QOnvifEdgeRecordingManager::loadSettings()
     }
 }
 
-void QOnvifEdgeRecordingManager::saveCameras()
+QVariantList QOnvifEdgeRecordingManager::cameraList(
+    int replaced, const QOnvifEdgeRecordingChannel* with, bool trace) const
+{
+    QVariantList list;
+    for (QOnvifRecordingControl* control : qAsConst(m_recordingControls)) {
+        if (control->channelInfo().playbackChannel != replaced)
+            list << QOnvifEdgeRecordingStore::encodeChannel(control->channelInfo(), control->debugTrace());
+    }
+    if (with)
+        list << QOnvifEdgeRecordingStore::encodeChannel(*with, trace);
+    return list;
+}
+
+QVariantMap QOnvifEdgeRecordingManager::playbackMap(int without) const
+{
+    QVariantMap map;
+    for (QOnvifRecordingControl* control : qAsConst(m_recordingControls)) {
+        const int p = control->channelInfo().playbackChannel;
+        const QList<QOnvifPlaybackOptions> ranges = control->requestedPlaybacks();
+        if (p == without || ranges.isEmpty())
+            continue;
+        QVariantList encoded;
+        for (const QOnvifPlaybackOptions& range : ranges)
+            encoded << QOnvifEdgeRecordingStore::encodeOptions(range);
+        map.insert(QOnvifEdgeRecordingStore::rangesKey(p), encoded);
+    }
+    return map;
+}
+
+bool QOnvifEdgeRecordingManager::storeCameras(
+    IfCmdBase* cmd, const QVariantList& cameras, const QVariantMap* playbacks)
 {
     if (!m_settings)
-        return;
-    QVariantList list;
-    for (QOnvifRecordingControl* control : qAsConst(m_recordingControls))
-        list << QOnvifEdgeRecordingStore::encodeChannel(control->channelInfo(), control->debugTrace());
-    m_settings->setValue(QStringLiteral("channels"), list);
-    m_settings->sync();
+        return true;
+    QVariantHash values { { QStringLiteral("channels"), cameras } };
+    if (playbacks)
+        values.insert(QStringLiteral("scheduledPlaybacks"), *playbacks);
+    const bool written = QSettingsWrites::storeValues(m_settings, values);
     // Writing replaces the file, which then has the default permissions again.
     QOnvifDeviceManager::restrictSettingsFile(m_app, kGroup);
+    if (written)
+        return true;
+    cmd->setError(IfCmdBase::Failed,
+        QSettingsWrites::refusal(QStringLiteral("The edge recording camera"), m_settings));
+    return false;
 }
 
 void QOnvifEdgeRecordingManager::saveScheduledPlaybacks()
 {
     if (!m_settings)
         return;
-    QVariantMap map;
-    for (QOnvifRecordingControl* control : qAsConst(m_recordingControls)) {
-        const QList<QOnvifPlaybackOptions> ranges = control->requestedPlaybacks();
-        if (ranges.isEmpty())
-            continue;
-        QVariantList encoded;
-        for (const QOnvifPlaybackOptions& range : ranges)
-            encoded << QOnvifEdgeRecordingStore::encodeOptions(range);
-        map.insert(QOnvifEdgeRecordingStore::rangesKey(control->channelInfo().playbackChannel), encoded);
-    }
-    m_settings->setValue(QStringLiteral("scheduledPlaybacks"), map);
+    m_settings->setValue(QStringLiteral("scheduledPlaybacks"), playbackMap());
     m_settings->sync();
     QOnvifDeviceManager::restrictSettingsFile(m_app, kGroup);
 }
@@ -308,8 +333,10 @@ void QOnvifEdgeRecordingManager::setDebugTrace(int, IfOnvifSetDebugTrace* cmd)
     // The camera's "hardware id" here is its playback channel; a text that is no number reads as 0.
     const int p = cmd->req().hardwareId.toInt();
     if (QOnvifRecordingControl* control = m_recordingControls.value(p)) {
+        const QOnvifEdgeRecordingChannel info = control->channelInfo();
+        if (!storeCameras(cmd, cameraList(p, &info, cmd->req().trace)))
+            return;
         control->setDebugTrace(cmd->req().trace);
-        saveCameras();
     }
     cmd->setResult(true);
 }
@@ -321,10 +348,11 @@ void QOnvifEdgeRecordingManager::addEdgeRecordingCamera(int, IfOnvifAddEdgeRecor
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    if (!storeCameras(cmd, cameraList(info.playbackChannel, &info)))
+        return;
     if (m_recordingControls.contains(info.playbackChannel))
         removeCamera(info.playbackChannel, false);
     addCamera(info);
-    saveCameras();
     cmd->setResult(true);
 }
 
@@ -332,9 +360,10 @@ void QOnvifEdgeRecordingManager::delEdgeRecordingCamera(int, IfOnvifDelEdgeRecor
 {
     const int p = cmd->req().playbackChannel;
     if (m_recordingControls.contains(p)) {
+        const QVariantMap playbacks = playbackMap(p);
+        if (!storeCameras(cmd, cameraList(p), &playbacks))
+            return;
         removeCamera(p, true);
-        saveCameras();
-        saveScheduledPlaybacks();
     }
     cmd->setResult(true);
 }
@@ -356,12 +385,12 @@ void QOnvifEdgeRecordingManager::startPlayback(int, IfOnvifStartPlayback* cmd)
         cmd->setError(IfCmdBase::PermissionDenied);
         return;
     }
+    if (!same && !storeCameras(cmd, cameraList(playbackChannel, &info)))
+        return;
     if (control && !same)
         removeCamera(playbackChannel, false);
-    if (!m_recordingControls.contains(playbackChannel)) {
+    if (!m_recordingControls.contains(playbackChannel))
         addCamera(info);
-        saveCameras();
-    }
     control = m_recordingControls.value(playbackChannel);
     if (!Q_ASSERTL(m_recordingControls.contains(playbackChannel)) || !control) {
         cmd->setResult(true);

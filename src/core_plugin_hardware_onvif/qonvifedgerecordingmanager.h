@@ -71,7 +71,14 @@ private:
     void createWriter(int playbackChannel);
     void deleteWriter(int playbackChannel);
     void loadSettings();
-    void saveCameras();
+    // The cameras' records, the one on playback channel replaced by with (traced as trace), or left
+    // out without it; and the ranges asked, all but those of without.
+    QVariantList cameraList(int replaced = -1, const QOnvifEdgeRecordingChannel* with = nullptr,
+        bool trace = false) const;
+    QVariantMap playbackMap(int without = -1) const;
+    // Writes the records (and the ranges, when given) before a command changes anything: what the
+    // file cannot take is put back as the file keeps it, and the command refused with why.
+    bool storeCameras(IfCmdBase* cmd, const QVariantList& cameras, const QVariantMap* playbacks = nullptr);
     void saveScheduledPlaybacks();
     void createArchiveThread();
     // Runs f on the archive thread, without waiting.

@@ -1,5 +1,6 @@
 #include "qonvifmediachannels.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifhardwaremanager.h"
 #include "interfaces/ifsettings.h"
@@ -502,15 +503,16 @@ void QOnvifMediaChannels::loadStreamProfiles(QOnvifVideoSource& source) const
         source.streams[i].transport = stored(i + 1, "Transport", QStringLiteral("UDP"));
 }
 
-void QOnvifMediaChannels::saveStreamProfiles(const QOnvifVideoSource& source)
+bool QOnvifMediaChannels::saveStreamProfiles(const QOnvifVideoSource& source)
 {
     if (!m_settings)
-        return;
+        return true;
+    QVariantHash values;
     for (int i = 0; i < 3; ++i) {
-        m_settings->setValue(streamKey(source.token, i + 1, "Profile"), source.streams[i].profile);
-        m_settings->setValue(streamKey(source.token, i + 1, "Transport"), source.streams[i].transport);
+        values.insert(streamKey(source.token, i + 1, "Profile"), source.streams[i].profile);
+        values.insert(streamKey(source.token, i + 1, "Transport"), source.streams[i].transport);
     }
-    m_settings->sync();
+    return QSettingsWrites::storeValues(m_settings.get(), values);
 }
 
 void QOnvifMediaChannels::startStreams(int index)

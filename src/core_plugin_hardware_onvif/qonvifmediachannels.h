@@ -142,7 +142,8 @@ private:
     void deleteAudioChannel(int index);
 
     void loadStreamProfiles(QOnvifVideoSource& source) const;
-    void saveStreamProfiles(const QOnvifVideoSource& source);
+    // Whether the file took them; what it could not take is set back as the file keeps it.
+    bool saveStreamProfiles(const QOnvifVideoSource& source);
     void startStreams(int index);
     void requestStreamUri(const QString& videoSource, int streamNum, const QOnvifStreamProfile& stream);
     void onStreamUri(const QString& uri, const QString& token, int streamNum);

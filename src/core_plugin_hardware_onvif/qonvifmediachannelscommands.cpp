@@ -3,6 +3,7 @@
 
 #include "qonvifmediachannels.h"
 
+#include "app/qsettingswrites.h"
 #include "qassert.h"
 #include "qonvifmessageparser.h"
 
@@ -85,10 +86,18 @@ void QOnvifMediaChannels::setStreamProfiles(int index, IfOnvifSetStreamProfiles*
         return;
     }
     QOnvifVideoSource& source = m_videoChannels[index]->videoSource;
+    const QOnvifVideoSource before = source;
     source.streams[0] = req.stream1;
     source.streams[1] = req.stream2;
     source.streams[2] = req.stream3;
-    saveStreamProfiles(source);
+    // A choice its file cannot keep is undone before the streams change: it would be otherwise at
+    // the next start.
+    if (!saveStreamProfiles(source)) {
+        source = before;
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The stream profiles"), m_settings.get()));
+        return;
+    }
     startStreams(index);
     cmd->setResult(true);
 }

@@ -166,9 +166,10 @@ TEST_F(OnvifRegistry, AddRemoveAndReload)
     EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[1])->cameraData().password; }), "secret");
 }
 
-// Cameras that the file cannot keep (a read-only or full disk) would be gone at the next start:
-// the add is refused with the file and the reason, and nothing of it stays in the registry.
-TEST_F(OnvifRegistry, AnAddTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
+// A change the file cannot keep (a read-only or full disk) would be otherwise at the next start: an
+// add, a removal, a new login and a trace switch are refused with the file and the reason, and
+// nothing of them stays in the registry or the file.
+TEST_F(OnvifRegistry, AChangeTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
 {
     m_engine.run([this] { m_registry->disconnect(); });
     SmallVolume volume(QFileInfo(file()).path(), "size=1m");
@@ -177,28 +178,86 @@ TEST_F(OnvifRegistry, AnAddTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
     ASSERT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
     const QStringList before = ids();
     ASSERT_EQ(before.size(), 1);
+    const QString id = before.value(0);
+    // What the commands below would change: the login and each trace switch.
+    const auto served = [&] {
+        QStringList out = ids();
+        out << m_engine.get<QString>([&] {
+            const QOnvifCameraData data = m_registry->camera(id)->cameraData();
+            return data.address + " " + data.login + " " + data.password;
+        });
+        for (const QString& traced : { id, QString() }) {
+            auto trace = m_engine.make<IfOnvifGetDebugTrace>();
+            trace->req().hardwareId = traced;
+            m_engine.send("object.onvif.cameras", trace.get(), m_admin.get());
+            out << (trace->res().trace ? "traced" : "quiet");
+        }
+        return out;
+    };
+    const QStringList kept = served();
+    ASSERT_TRUE(volume.makeReadOnly());
     QFile stored(file());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     const QByteArray bytes = stored.readAll();
     stored.close();
-    ASSERT_TRUE(volume.makeReadOnly());
 
-    auto cmd = m_engine.make<IfOnvifAddCameras>();
-    cmd->req().cameras = { record("127.0.0.2"), record("127.0.0.3") };
-    EXPECT_EQ(m_engine.send(QStringLiteral("object.onvif.cameras"), cmd.get(), m_admin.get()), IfCmdBase::Failed);
-    EXPECT_EQ(cmd->errorText(),
-        "The camera cannot be saved: \"" + file() + "\": it is read-only (" + QString::fromLocal8Bit(strerror(EROFS))
-            + ").");
-    EXPECT_EQ(ids(), before);
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    EXPECT_EQ(stored.readAll(), bytes);
-    stored.close();
+    struct Case
+    {
+        const char* what;
+        std::function<QIfPtr<IfCmdBase>()> run;
+    };
+    const auto sent = [this](auto cmd) {
+        m_engine.send(QStringLiteral("object.onvif.cameras"), cmd.get(), m_admin.get());
+        return QIfPtr<IfCmdBase>(cmd);
+    };
+    const auto trace = [&](const QString& traced) {
+        auto cmd = m_engine.make<IfOnvifSetDebugTrace>();
+        cmd->req().hardwareId = traced;
+        cmd->req().trace = true;
+        return sent(cmd);
+    };
+    const Case cases[] = {
+        { "an add", [&] {
+             auto cmd = m_engine.make<IfOnvifAddCameras>();
+             cmd->req().cameras = { record("127.0.0.2"), record("127.0.0.3") };
+             return sent(cmd);
+         } },
+        { "a removal", [&] {
+             auto cmd = m_engine.make<IfHardwareRemove>();
+             cmd->req().hardwareId = id;
+             return sent(cmd);
+         } },
+        { "a new login", [&] {
+             auto cmd = m_engine.make<IfOnvifChangeDeviceConfiguration>();
+             cmd->req().hardwareId = id;
+             cmd->req().address = "127.0.0.1";
+             cmd->req().login = "operator";
+             cmd->req().password = "other";
+             return sent(cmd);
+         } },
+        { "a camera's trace", [&] { return trace(id); } },
+        { "the discovery's trace", [&] { return trace(QString()); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        const QString what = QString(c.what).endsWith("trace") ? "The debug trace" : "The camera";
+        EXPECT_EQ(cmd->errorText(),
+            what + " cannot be saved: \"" + file() + "\": it is read-only ("
+                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+        EXPECT_EQ(served(), kept);
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), bytes);
+        stored.close();
+    }
 
-    // With room again the next write keeps none of the refused cameras.
+    // With room again the next write keeps none of the refused changes.
     ASSERT_TRUE(volume.makeWritable());
     ASSERT_EQ(add({ record("127.0.0.4") }), IfCmdBase::Success);
     reconnect();
     EXPECT_EQ(ids().size(), 2);
+    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(id)->cameraData().login; }), "admin");
     m_engine.run([this] { m_registry->disconnect(); });
 }
 

@@ -10,6 +10,7 @@
 #include "fakeframe.h"
 #include "fakeuser.h"
 #include "ifapplog.h"
+#include "smallvolume.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
 #include "interfaces/ifplaybackchannel.h"
@@ -23,6 +24,9 @@
 
 #include <QtCore/QBitArray>
 #include <QtCore/QSettings>
+
+#include <cerrno>
+#include <cstring>
 
 using onviftest::Engine;
 using onviftest::FakeOnvifCamera;
@@ -352,6 +356,102 @@ TEST_F(EdgeRecordings, CamerasAndWaitingRangesSurviveARestart)
     stopEngine();
     startEngine();
     EXPECT_EQ(control(1), nullptr);
+}
+
+// A change the settings file cannot take (a read-only disk) would be otherwise at the next start:
+// each command that changes the cameras is refused with the file and why before it changes them,
+// the cameras served and the file as they were.
+TEST_F(EdgeRecordings, AChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    stopEngine();
+    SmallVolume volume(m_root.path() + "/settings", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    startEngine();
+    const qint64 future = QTimestamp::now() + 30LL * 24 * 3600000;
+    ASSERT_EQ(start(channel(1), range(future, future + 60000)), IfCmdBase::Success);
+    ASSERT_EQ(add(channel(2)), IfCmdBase::Success);
+    const auto served = [&] {
+        return m_engine->get<QStringList>([&] {
+            QStringList out;
+            QList<int> channels = manager()->playbackChannels();
+            std::sort(channels.begin(), channels.end());
+            for (int p : channels) {
+                const QOnvifRecordingControl* c = manager()->control(p);
+                out << QStringLiteral("%1 %2 %3").arg(p).arg(c->channelInfo().httpPort).arg(c->debugTrace());
+            }
+            return out;
+        });
+    };
+    const QStringList before = served();
+    ASSERT_EQ(before, (QStringList { "1 80 0", "2 80 0" }));
+    const QString file = settingsFile();
+    const auto stored = [&] {
+        QFile ini(file);
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    };
+    const QByteArray bytes = stored();
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_TRUE(volume.makeReadOnly());
+
+    struct Case
+    {
+        const char* what;
+        std::function<int(QString*)> run;
+    };
+    const auto answered = [](auto cmd, QString* text) {
+        *text = cmd->errorText();
+        return cmd->state();
+    };
+    const Case cases[] = {
+        { "a trace switch", [&](QString* text) {
+             QIfPtr<IfOnvifSetDebugTrace> cmd;
+             send<IfOnvifSetDebugTrace>(nullptr, [](auto& r) { r.hardwareId = "2"; r.trace = true; }, &cmd);
+             return answered(cmd, text);
+         } },
+        { "an add", [&](QString* text) {
+             QIfPtr<IfOnvifAddEdgeRecordingCamera> cmd;
+             send<IfOnvifAddEdgeRecordingCamera>(nullptr, [](auto& r) { r.channelInfo = channel(3); }, &cmd);
+             return answered(cmd, text);
+         } },
+        { "a replacement", [&](QString* text) {
+             QIfPtr<IfOnvifAddEdgeRecordingCamera> cmd;
+             send<IfOnvifAddEdgeRecordingCamera>(
+                 nullptr, [](auto& r) { r.channelInfo = channel(1, 8080); }, &cmd);
+             return answered(cmd, text);
+         } },
+        { "a removal", [&](QString* text) {
+             QIfPtr<IfOnvifDelEdgeRecordingCamera> cmd;
+             send<IfOnvifDelEdgeRecordingCamera>(nullptr, [](auto& r) { r.playbackChannel = 1; }, &cmd);
+             return answered(cmd, text);
+         } },
+        { "a replay on a new camera", [&](QString* text) {
+             QIfPtr<IfOnvifStartPlayback> cmd;
+             send<IfOnvifStartPlayback>(nullptr,
+                 [&](auto& r) {
+                     r.channelInfo = channel(2, 8080);
+                     r.options = range(future, future + 60000);
+                 },
+                 &cmd);
+             return answered(cmd, text);
+         } },
+    };
+    const QString refusal = "The edge recording camera cannot be saved: \"" + file + "\": it is read-only ("
+        + QString::fromLocal8Bit(strerror(EROFS)) + ").";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString text;
+        EXPECT_EQ(c.run(&text), IfCmdBase::Failed);
+        EXPECT_EQ(text, refusal);
+        EXPECT_EQ(served(), before);
+        EXPECT_EQ(stored(), bytes);
+    }
+    // With room again the next write keeps none of the refused changes.
+    ASSERT_TRUE(volume.makeWritable());
+    ASSERT_EQ(add(channel(4)), IfCmdBase::Success);
+    stopEngine();
+    startEngine();
+    EXPECT_EQ(served(), (QStringList { "1 80 0", "2 80 0", "4 80 0" }));
+    stopEngine();
 }
 
 // Two playback channels of one camera each keep their own ranges across a restart. A file written

@@ -314,6 +314,31 @@ TEST_F(MediaChannelsTest, StreamSelectionsAreCheckedStoredAndRequested)
     EXPECT_TRUE(uris[3].contains("RTP-Multicast")) << uris[3].toStdString();
 }
 
+// A stream choice its file cannot take (a full disk) would be otherwise at the next start: refused
+// with why before the streams change, the stored choice and the streams as they were.
+TEST_F(MediaChannelsTest, AStreamChoiceTheFileCannotTakeIsRefusedAndTheStreamsStay)
+{
+    defaultModel();
+    start();
+    ASSERT_TRUE(requested("GetStreamUri", 2));
+    settle();
+    const QString object = videoObject(0);
+    const QVariantHash before = m_settings->values();
+    const int count = streamCount(0);
+    const int asked = m_camera.bodies("GetStreamUri").size();
+    m_settings->store()->unwritable = true;
+    auto cmd = m_engine.make<IfOnvifSetStreamProfiles>();
+    cmd->req().stream1 = stream("P2", "TCP");
+    EXPECT_EQ(m_engine.send(object, cmd.get()), IfCmdBase::Failed);
+    EXPECT_TRUE(cmd->errorText().startsWith("The stream profiles cannot be saved: \""))
+        << cmd->errorText().toStdString();
+    EXPECT_EQ(m_settings->values(), before);
+    EXPECT_EQ(streamCount(0), count);
+    settle();
+    EXPECT_EQ(m_camera.bodies("GetStreamUri").size(), asked) << "no stream asked again";
+    m_settings->store()->unwritable = false;
+}
+
 TEST_F(MediaChannelsTest, EncoderChangesReRequestTheStreamsThatUseThem)
 {
     // P1 and P2 share E1; P3 has its own.
