@@ -1,5 +1,6 @@
 #include "qrtspcamera.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifconnectionmanager.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -161,19 +162,25 @@ void QRtspCamera::loadSettings()
     restartSessions();
 }
 
-void QRtspCamera::setConfig(const QRtspCameraConfig& config)
+bool QRtspCamera::setConfig(const QRtspCameraConfig& config)
 {
+    const QRtspCameraConfig before = m_config;
     m_config = config;
+    if (!saveSettings()) {
+        m_config = before;
+        saveSettings();
+        return false;
+    }
     m_hardwareDevice.address = m_config.address;
     m_manager->setHardwareDevice(m_hardwareDevice);
-    saveSettings();
     restartSessions();
+    return true;
 }
 
-void QRtspCamera::saveSettings()
+bool QRtspCamera::saveSettings()
 {
     if (!m_settings)
-        return;
+        return true;
     IfSettings* s = m_settings.get();
     s->setValue(QStringLiteral("address"), m_config.address);
     s->setValue(QStringLiteral("login"), m_config.login);
@@ -186,8 +193,9 @@ void QRtspCamera::saveSettings()
     writeStream(s, QStringLiteral("stream1"), m_config.stream1);
     writeStream(s, QStringLiteral("stream2"), m_config.stream2);
     writeStream(s, QStringLiteral("stream3"), m_config.stream3);
-    s->sync();
+    const bool written = s->sync();
     restrictRtspSettingsFile(m_app);
+    return written;
 }
 
 void QRtspCamera::registerVideoHandlers()
@@ -403,7 +411,10 @@ void QRtspCamera::setConfig(int, IfRtspSetConfig* cmd)
     // A peer that read the configuration got no password: sending it back unchanged keeps it.
     if (cmd->user() && config.password.isEmpty())
         config.password = m_config.password;
-    setConfig(config);
+    if (!setConfig(config)) {
+        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        return;
+    }
     cmd->setResult(true);
 }
 

@@ -41,8 +41,10 @@ public:
     QRtspCamera& operator=(const QRtspCamera&) = delete;
 
     void loadSettings();
-    void setConfig(const QRtspCameraConfig& config);
-    void saveSettings();
+    // Whether the file took the configuration: one it cannot take is undone, the camera going on
+    // with the one the file keeps.
+    bool setConfig(const QRtspCameraConfig& config);
+    bool saveSettings();
     void connectChannels();
     void disconnectChannels();
 

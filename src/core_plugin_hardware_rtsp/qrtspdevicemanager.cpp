@@ -165,18 +165,19 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
 void QRtspDeviceManager::removeCamera(int, IfHardwareRemove* cmd)
 {
     const QString id = cmd->req().hardwareId;
-    QRtspCamera* camera = m_cameras.take(id);
-    if (!camera) {
+    if (!m_cameras.contains(id)) {
         cmd->setError(
             IfCmdBase::InvalidArgument, QStringLiteral("No RTSP camera %1.").arg(QStringHelpers::shownText(id)));
         return;
     }
-    delete camera;
-    // Only this camera's section goes: the others stay in the file at every moment.
-    if (m_settings) {
-        m_settings->removeSubgroup(id);
-        m_settings->sync();
+    // Only this camera's section goes: the others stay in the file at every moment. It goes
+    // first: a camera its file still holds would be back at the next start.
+    if (m_settings && !QSettingsWrites::removeSubgroup(m_settings.get(), id)) {
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        return;
     }
+    delete m_cameras.take(id);
     cmd->setResult(true);
 }
 

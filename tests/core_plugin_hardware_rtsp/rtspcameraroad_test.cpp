@@ -36,10 +36,13 @@
 #include "rtspcamera/qrtspcameramessages.h"
 #include "rtsptesting.h"
 #include "rtsptestserverprocess.h"
+#include "smallvolume.h"
 #include "testtime.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -599,6 +602,77 @@ TEST_F(RtspCameraRoadTest, CamerasComeBackByIdAndRemovingOneKeepsTheOther)
     startEngine();
     EXPECT_EQ(cameraIds(), QStringList { second });
     EXPECT_GE(deviceChannel(QStringLiteral("video"), second), 0);
+}
+
+// A change the cameras' file cannot take (a read-only disk) would be otherwise at the next start: a
+// camera's removal and a new configuration are refused with the file and why, the camera served and
+// the file as they were; with room again nothing refused comes back.
+TEST_F(RtspCameraRoadTest, AChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    stopEngine();
+    SmallVolume volume(m_dir.path() + "/settings", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    startEngine();
+    QRtspCameraConfig config = camera();
+    config.enabled = false;
+    const QString id = add(config);
+    ASSERT_FALSE(id.isEmpty());
+    const QString video = channelObject(QStringLiteral("video"), deviceChannel(QStringLiteral("video"), id));
+    const auto served = [&] {
+        auto get = make<IfRtspGetConfig>();
+        send(video, get.get());
+        const QRtspCameraConfig& c = get->res().config;
+        return QStringList { cameraIds().join(' '), c.login, c.password, c.stream1.uri,
+            QString::number(c.enabled), QString::number(sessions(QStringLiteral("/other")).size()) };
+    };
+    const QStringList before = served();
+    ASSERT_TRUE(volume.makeReadOnly());
+    const auto stored = [&] {
+        QFile ini(iniPath());
+        return ini.open(QIODevice::ReadOnly) ? ini.readAll() : QByteArray();
+    };
+    const QByteArray bytes = stored();
+    ASSERT_FALSE(bytes.isEmpty());
+
+    struct Case
+    {
+        const char* what;
+        std::function<QIfPtr<IfCmdBase>()> run;
+    };
+    const Case cases[] = {
+        { "a removal", [&] {
+             auto cmd = make<IfHardwareRemove>();
+             cmd->req().hardwareId = id;
+             send(kHardware, cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+        { "a new configuration", [&] {
+             QRtspCameraConfig changed = camera(QStringLiteral("/other"));
+             changed.login = QStringLiteral("operator");
+             changed.password = QStringLiteral("secret");
+             auto cmd = make<IfRtspSetConfig>();
+             cmd->req().config = changed;
+             send(video, cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(),
+            "The camera cannot be saved: \"" + iniPath() + "\": it is read-only ("
+                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+        EXPECT_EQ(served(), before);
+        EXPECT_EQ(stored(), bytes);
+    }
+    ASSERT_TRUE(volume.makeWritable());
+    ASSERT_FALSE(add(config).isEmpty());
+    stopEngine();
+    EXPECT_EQ(storedCameras().size(), 2);
+    QSettings ini(iniPath(), QSettings::IniFormat);
+    EXPECT_EQ(ini.value("rtspHardwareManager." + id + "/stream1.uri").toString(), "/h264");
+    EXPECT_EQ(ini.value("rtspHardwareManager." + id + "/login").toString(), "");
 }
 
 TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
