@@ -362,7 +362,10 @@ void QDvrStorage::confirmAlarm(int, IfDvrConfirmAlarm* cmd)
     const QString dvrId = cmd->req().dvrId;
     const int status = resetLastAlarm(dvrId);
     if (status != StatusOk) {
-        cmd->setError(status, QStringLiteral("The alarm of %1 could not be confirmed.").arg(shown(dvrId)));
+        // A confirmation its file cannot take was undone (it would be back at the next start).
+        const QString why = notStoredReason();
+        cmd->setError(status,
+            why.isEmpty() ? QStringLiteral("The alarm of %1 could not be confirmed.").arg(shown(dvrId)) : why);
         return;
     }
     cmd->setError(status);

@@ -161,6 +161,7 @@ void QDvrStorageSettings::restrictFile()
 
 int QDvrStorageSettings::resetLastAlarm(const QString& dvrId)
 {
+    m_notStored.clear();
     if (!m_servers.contains(dvrId))
         return 2;
     const QMap<QString, QDvrInfo> before = m_servers;

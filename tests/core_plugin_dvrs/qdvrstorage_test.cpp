@@ -618,6 +618,11 @@ TEST_F(DvrStorageTest, SettingsFormRefusesWhatTheFileCannotTake)
               c->req().data.name = "A much longer name for the server";
               return send(c.get());
           } },
+        { "confirm an alarm", [&] {
+              auto c = make<IfDvrConfirmAlarm>(m_confirmer.get());
+              c->req().dvrId = "s1";
+              return send(c.get());
+          } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
