@@ -105,12 +105,28 @@ private:
 // its streams' pictures and states. The destructor of a display whose thread is late shuts it and
 // waits for the one inside; what the thread runs afterwards (a picture queued meanwhile, a tick due)
 // touches only the gate, which the tasks and stream sinks that point at it keep.
-class QVideoDisplayGate : public QVideoChannelHelperObserver
+// The layers' own work on the thread (their callbacks, the tasks they post or schedule) comes in
+// here too: they are given the gate as their thread.
+class QVideoDisplayGate : public QVideoChannelHelperObserver,
+                          public IfTaskScheduler,
+                          public std::enable_shared_from_this<QVideoDisplayGate>
 {
 public:
-    explicit QVideoDisplayGate(QVideoDisplay* display)
+    QVideoDisplayGate(QVideoDisplay* display, IfTaskScheduler* thread)
         : m_display(display)
+        , m_thread(thread)
     {
+    }
+    bool queryInterface(const QGuid& iid, void** out) override
+    {
+        return qLookupInterface<IfTaskScheduler, IfUnknownInterface>(static_cast<IfTaskScheduler*>(this), iid, out);
+    }
+    bool isConcurrent() const override { return m_thread && m_thread->isConcurrent(); }
+    bool invoke(IfTask* task) override { return task && m_thread && m_thread->invoke(gated(task).get()); }
+    bool queue(IfTask* task) override { return task && m_thread && m_thread->queue(gated(task).get()); }
+    bool schedule(qint64 afterMsec, IfTask* task) override
+    {
+        return task && m_thread && m_thread->schedule(afterMsec, gated(task).get());
     }
     // False once shut; otherwise the caller is inside until leave. Entries nest (a tick's own work).
     bool enter()
@@ -161,12 +177,74 @@ public:
     }
 
 private:
+    // A layer's task, run only through the gate; one the gate refuses, or its queue drops, is told it
+    // was dropped (its waiter gives up).
+    class Task : public QRefCounted<IfTaskDropAware>
+    {
+    public:
+        Task(std::shared_ptr<QVideoDisplayGate> gate, IfTask* task)
+            : m_gate(std::move(gate))
+            , m_task(task)
+        {
+        }
+        bool queryInterface(const QGuid& iid, void** out) override
+        {
+            if (!qLookupInterface<IfTaskDropAware, IfTaskCancellable, IfUnknownObject>(this, iid, out))
+                return false;
+            addRef();
+            return true;
+        }
+        void run() override
+        {
+            if (!m_gate->enter()) {
+                dropped();
+                return;
+            }
+            m_task->run();
+            m_gate->leave();
+        }
+        bool cancel() override
+        {
+            auto* cancellable = dynamic_cast<IfTaskCancellable*>(m_task.get());
+            return cancellable && cancellable->cancel();
+        }
+        void dropped() override
+        {
+            if (auto* aware = dynamic_cast<IfTaskDropAware*>(m_task.get()))
+                aware->dropped();
+        }
+
+    private:
+        const std::shared_ptr<QVideoDisplayGate> m_gate;
+        const QIfPtr<IfTask> m_task;
+    };
+    QIfPtr<IfTask> gated(IfTask* task) { return QIfPtr<IfTask>(new Task(shared_from_this(), task)); }
+
     QVideoDisplay* const m_display;
+    IfTaskScheduler* const m_thread;
     std::mutex m_mutex;
     std::condition_variable m_left;
     int m_inside = 0;
     bool m_shut = false;
 };
+
+namespace {
+
+// A left layer's hold on the gate it was given as its thread, for as long as the layer lives.
+class QVideoDisplayGateKeeper : public QObject
+{
+public:
+    QVideoDisplayGateKeeper(std::shared_ptr<QVideoDisplayGate> gate, QObject* layer)
+        : QObject(layer)
+        , m_gate(std::move(gate))
+    {
+    }
+
+private:
+    const std::shared_ptr<QVideoDisplayGate> m_gate;
+};
+
+} // namespace
 
 void QVideoDisplay::setStopWaitMsec(int msec) { g_stopWaitMsec.store(msec > 0 ? msec : 5000); }
 
@@ -177,7 +255,7 @@ void QVideoDisplay::setLateMsec(int msec) { g_lateMsec.store(msec > 0 ? msec : 1
 QVideoDisplay::QVideoDisplay(HuxInterface* app, IfTaskScheduler* thread, VideoRendererInterface* renderer,
                              GridLayoutSettingsInterfaceEx* settings, QWidget* widget, const QContextData& context)
     : m_app(app)
-    , m_gate(std::make_shared<QVideoDisplayGate>(this))
+    , m_gate(std::make_shared<QVideoDisplayGate>(this, thread))
     , m_widget(widget)
     , m_facts(std::make_shared<Facts>())
     , m_guiThread(QThread::currentThread())
@@ -522,21 +600,15 @@ void QVideoDisplay::leaveToThread()
     }
 }
 
-void QVideoDisplay::leaveSinksToThread()
+namespace {
+
+// Stream sinks left to their thread: each lets its stream go as it is freed, on the thread, or where a
+// stopped thread's queue drops the task that holds them.
+struct QVideoDisplayLeftSinks
 {
-    // The sinks are the thread's own (their callbacks run there, their queued pictures wait for it):
-    // it lets the streams go and frees them once it runs again, and with them the gate they and the
-    // tick point at.
-    auto left = std::make_shared<std::vector<std::unique_ptr<QVideoChannelHelper>>>();
-    for (auto& area : m_areas)
-        if (area->helper)
-            left->push_back(std::move(area->helper));
-    // Queued even with none: a run of the tick between its cancel check and the gate reads the gate
-    // still, and the thread takes this task only after it.
-    if (!m_thread)
-        return;
-    QIfPtr<QVideoDisplayThreadCall> free(new QVideoDisplayThreadCall([left, gate = m_gate] {
-        for (auto& helper : *left) {
+    ~QVideoDisplayLeftSinks()
+    {
+        for (auto& helper : helpers) {
             const int stream = helper->stream();
             IfVideoChannel* channel = helper->channel();
             if (channel && stream >= 0 && stream < VIDEO_CHANNEL_STREAM_MAX)
@@ -544,10 +616,30 @@ void QVideoDisplay::leaveSinksToThread()
                     s->rawRelease(helper.get());
             helper.reset();
         }
+    }
+    std::vector<std::unique_ptr<QVideoChannelHelper>> helpers;
+    std::shared_ptr<QVideoDisplayGate> gate;
+};
+
+} // namespace
+
+void QVideoDisplay::leaveSinksToThread()
+{
+    // The sinks are the thread's own (their callbacks run there, their queued pictures wait for it):
+    // it lets the streams go and frees them once it runs again, and with them the gate they and the
+    // tick point at. Queued even with none: a run of the tick between its cancel check and the gate
+    // reads the gate still, and the thread takes this task only after it.
+    if (!m_thread)
+        return;
+    auto left = std::make_shared<QVideoDisplayLeftSinks>();
+    left->gate = m_gate;
+    for (auto& area : m_areas)
+        if (area->helper)
+            left->helpers.push_back(std::move(area->helper));
+    QIfPtr<QVideoDisplayThreadCall> free(new QVideoDisplayThreadCall([left]() mutable {
+        left.reset();
         return true;
     }));
-    // A thread that takes no more tasks: the sinks stay with the dropped task, which frees them where
-    // its queue lets it go (the thread is not running the display's work then: the gate is shut).
     m_thread->queue(free.get());
 }
 
@@ -629,8 +721,11 @@ QVideoDisplay::~QVideoDisplay()
             }
             leaveSinksToThread();
             for (VideoLayerInterface* layer : m_layers)
-                if (auto* object = dynamic_cast<QObject*>(layer))
+                if (auto* object = dynamic_cast<QObject*>(layer)) {
                     object->setParent(nullptr);
+                    // The layer's work on the thread still goes through the gate: it keeps it.
+                    new QVideoDisplayGateKeeper(m_gate, object);
+                }
             m_layers.clear();
             m_renderer = nullptr;
             m_glRenderer = nullptr;
@@ -753,7 +848,7 @@ bool QVideoDisplay::startRoutine()
             m_devicePixelRatio = m_wantedRatio;
         }
         for (VideoLayerInterface* layer : m_layers)
-            layer->start(m_thread);
+            layer->start(m_gate.get());
         m_clock.start(now());
         m_rebuildPending = true;
         rebuild();

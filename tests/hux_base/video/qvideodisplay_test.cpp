@@ -301,14 +301,28 @@ TEST_F(VideoDisplayTest, TheDestructorLeavesAStopTheHeldThreadDoesNotRunWithinTh
     hux.appLog = nullptr;
 }
 
-// Holds the thread that calls it inside the display's delivery of a picture or inside its render (as a
-// texture upload or a driver can), once armed, until released.
+// Holds the thread that calls it inside the display's delivery of a picture, inside its render (as a
+// texture upload or a driver can) or inside a task of its own on the thread it was given (under the
+// display's mutex, as a layer's posted work runs), once armed, until released.
 class HoldingLayer : public QObject, public VideoLayerInterface
 {
 public:
-    enum Where { Nowhere, InFrame, InRender };
+    enum Where { Nowhere, InFrame, InRender, InTask };
+    explicit HoldingLayer(VideoDisplayInterfaceEx* display)
+        : m_display(display)
+    {
+    }
+    void start(IfTaskScheduler* thread) override { m_thread = thread; }
     void frame(int, IfFrame*) override { holdIf(InFrame); }
     void render() override { holdIf(InRender); }
+    // The held task, and one behind it that reads the display.
+    bool post()
+    {
+        QIfPtr<QCoreFunctionTaskBase<bool>> held(new QCoreFunctionTask0<HoldingLayer>(this, &HoldingLayer::heldTask));
+        QIfPtr<QCoreFunctionTaskBase<bool>> behind(new QCoreFunctionTask0<HoldingLayer>(this, &HoldingLayer::taskBehind));
+        return m_thread && m_thread->queue(held.get()) && m_thread->queue(behind.get());
+    }
+    std::atomic<int> tasksBehind { 0 };
     void arm(Where where)
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -327,6 +341,17 @@ public:
     }
 
 private:
+    bool heldTask()
+    {
+        QMutexLocker lock(m_display->mutex());
+        holdIf(InTask);
+        return m_display->areaCount() > 0;
+    }
+    bool taskBehind()
+    {
+        ++tasksBehind;
+        return m_display->areaCount() > 0;
+    }
     void holdIf(Where where)
     {
         std::unique_lock<std::mutex> lock(mutex);
@@ -342,6 +367,8 @@ private:
     Where armed = Nowhere;
     bool inside = false;
     bool released = false;
+    VideoDisplayInterfaceEx* m_display;
+    IfTaskScheduler* m_thread = nullptr;
 };
 
 // The warnings, and one act at the first.
@@ -357,8 +384,8 @@ struct ActingLog : WarningLog
 };
 
 // A display deleted directly while its video thread is late, with a camera sending and its stream's
-// state changing: inside the delivery of a picture, inside a tick's render, or held elsewhere with
-// pictures, states and ticks queued behind. The run inside reads the display to its end (the GUI
+// state changing: inside the delivery of a picture, inside a tick's render, inside a layer's own task,
+// or held elsewhere with pictures, states, ticks and a layer's task queued behind. The run inside reads the display to its end (the GUI
 // thread lets it go only once it has said what it leaves, and waits for it); what the thread runs
 // afterwards reaches nothing of the gone display (ASan sees any that does), and once it runs again it
 // lets the camera's stream go.
@@ -373,6 +400,7 @@ TEST_F(VideoDisplayTest, ADirectDeleteOverALateThreadLeavesItNothingFreedThatItR
     qint64 base = 0;
     for (const Case c : { Case { "inside a picture's delivery", HoldingLayer::InFrame },
                           Case { "inside a tick's render", HoldingLayer::InRender },
+                          Case { "inside a layer's task", HoldingLayer::InTask },
                           Case { "held elsewhere", HoldingLayer::Nowhere } }) {
         SCOPED_TRACE(c.name);
         base += 100;
@@ -383,7 +411,7 @@ TEST_F(VideoDisplayTest, ADirectDeleteOverALateThreadLeavesItNothingFreedThatItR
         layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} } };
         display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, QContextData());
         display->setLayout(&layout);
-        auto* holding = new HoldingLayer;
+        auto* holding = new HoldingLayer(display.get());
         auto* above = new RecordingLayer(display.get());
         ASSERT_TRUE(display->addLayer(holding));
         ASSERT_TRUE(display->addLayer(above));
@@ -394,6 +422,11 @@ TEST_F(VideoDisplayTest, ADirectDeleteOverALateThreadLeavesItNothingFreedThatItR
         ThreadGate gate;
         if (c.where == HoldingLayer::Nowhere) {
             ASSERT_TRUE(gate.close(&thread));
+            ASSERT_TRUE(holding->post());
+        } else if (c.where == HoldingLayer::InTask) {
+            holding->arm(c.where);
+            ASSERT_TRUE(holding->post());
+            ASSERT_TRUE(holding->waitInside());
         } else {
             holding->arm(c.where);
             send(camera, 0, base + 2);
@@ -421,6 +454,7 @@ TEST_F(VideoDisplayTest, ADirectDeleteOverALateThreadLeavesItNothingFreedThatItR
         {
             std::lock_guard<std::mutex> lock(above->mutex);
             EXPECT_EQ(above->stops, 0) << "the stop given up never ran";
+            EXPECT_EQ(holding->tasksBehind.load(), 0) << "the layer's task behind reached the gone display";
             for (const auto& f : above->frames)
                 EXPECT_LT(f.second, base + 3) << "a picture sent while the thread was late";
         }
