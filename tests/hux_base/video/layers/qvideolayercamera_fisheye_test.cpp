@@ -27,6 +27,7 @@
 #include "services/qinputdevicecontext.h"
 #include "objects/qiomanager.h"
 #include "qmediaframeallocator.h"
+#include "testtime.h"
 #include "objects/qobjectfactory.h"
 #include "services/settings/qsettingsmanager.h"
 #include "channels/qvideochannel.h"
@@ -637,7 +638,7 @@ TEST_F(VideoLayerCameraFisheyeChild, DISABLED_TheOverviewStripPointsThePtzViewOn
     view.resize(640, 480);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.context() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.context() != nullptr; }, hux_test::scaledMsec(5000)));
     auto* presenting = new QVideoRendererGl(view.context(), &view);
     {
         QVideoDisplay shown(&hux, &thread, presenting, nullptr, &view, QContextData());
@@ -649,17 +650,24 @@ TEST_F(VideoLayerCameraFisheyeChild, DISABLED_TheOverviewStripPointsThePtzViewOn
         ASSERT_TRUE(shown.start());
         auto* provider = static_cast<QVideoChannel*>(channel.get());
         QImage grabbed;
-        // Waits until the picture shows what is asked, handing the channel a picture meanwhile.
+        // Waits until the picture shows what is asked, handing the channel a picture meanwhile, one a
+        // tick of the display: the same picture again keeps its time, which the live queue's delay never
+        // drops, and one a poll kept hundreds waiting for a busy machine's video thread, seconds ahead
+        // of the click whose turn the test waits to see (and of the display's stop at the end).
+        int ticksAtSend = -1;
         auto shows = [&](const std::function<bool(const QImage&)>& expected) {
             return QTest::qWaitFor(
                 [&] {
-                    provider->sendRawFrame(0, picture.get());
+                    if (shown.ticks() != ticksAtSend) {
+                        ticksAtSend = shown.ticks();
+                        provider->sendRawFrame(0, picture.get());
+                    }
                     grabbed = view.grabFramebuffer();
                     return expected(grabbed);
                 },
-                20000);
+                hux_test::scaledMsec(20000));
         };
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.videoRect(0).width() > 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.videoRect(0).width() > 0; }, hux_test::scaledMsec(10000)));
         const QRect tile = shown.videoRect(0);
         const QPoint middle = tile.center();
         EXPECT_TRUE(shows([&](const QImage& i) { return quadrantOf(i.pixelColor(middle)) == 1; }))
