@@ -581,19 +581,20 @@ TEST(VideoRendererGlPresentChild, DISABLED_APictureFittedToAnOddRectangleIsCopie
             fillColumns(p, phase);
             p.frame->meta()->setFlags(16);
             p.frame->meta()->setTime(40 * phase);
-            camera->sendRawFrame(0, p.frame);
             QRect area, fitted;
             QImage scene;
             int different = -1;
             QPoint first;
             // The display draws under its lock; without blits ("es2") the picture is drawn, to the
-            // same pixels.
+            // same pixels. The copies are counted from before the picture is sent: a busy machine's GUI
+            // thread came to the count only after the video thread had copied the picture in.
             int copiesBefore = 0, copies = 0;
             bool blits = false;
             {
                 QMutexLocker lock(display.mutex());
                 copiesBefore = renderer->opaqueCopyCount();
             }
+            camera->sendRawFrame(0, p.frame);
             const bool shown = QTest::qWaitFor(
                 [&] {
                     {
@@ -607,7 +608,7 @@ TEST(VideoRendererGlPresentChild, DISABLED_APictureFittedToAnOddRectangleIsCopie
                     different = differentPixels(scene, fitted, p.frame, &first);
                     return different == 0 && (copies > 0 || !blits);
                 },
-                20000);
+                hux_test::scaledMsec(20000));
             EXPECT_TRUE(shown) << different << " pixels of " << fitted.width() << "x" << fitted.height()
                                << " differ, first at " << first.x() << "," << first.y() << "; copies " << copies;
             EXPECT_EQ(blits, qgetenv("HUX_GL_CHILD") != "es2");
