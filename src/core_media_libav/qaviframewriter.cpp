@@ -23,6 +23,8 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 extern "C" {
@@ -138,7 +140,73 @@ bool QAviFrameWriter::open(const QString& folder, const QString& fileName)
     makeCodecs();
     m_part = 0;
     m_folder = QDir::cleanPath(folder);
+    removeLeftPartials(m_folder);
     return true;
+}
+
+QStringList QAviFrameWriter::removeLeftPartials(const QString& folder)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    const QStringList entries
+        = dir.entryList({ QStringLiteral("*") + QLatin1String(PartialSuffix) }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& entry : entries) {
+        // Only a name this writer gives: "<base>.<extension of a container>.partial".
+        const QString name = entry.chopped(int(qstrlen(PartialSuffix)));
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot < 1 || dot == name.size() - 1)
+            continue;
+        const QByteArray extension = name.mid(dot + 1).toLocal8Bit();
+        if (!av_guess_format(extension.constData(), name.toLocal8Bit().constData(), nullptr))
+            continue;
+        const QByteArray path = QFile::encodeName(dir.filePath(entry));
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        // A writer holds its lock until the part is renamed or removed: a lock taken here is one no
+        // export holds. The name is removed under the lock, so a writer that made it a moment ago
+        // finds its file gone (lockPartial) instead of writing a file without a name.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (::lstat(path.constData(), &named) == 0 && named.st_ino == opened.st_ino
+                && named.st_dev == opened.st_dev && ::unlink(path.constData()) == 0) {
+                removed << entry;
+                message(QStringLiteral("%1 : removed, left by an export that did not end").arg(dir.filePath(entry)), false);
+            }
+        }
+        ::close(fd);
+    }
+    return removed;
+}
+
+bool QAviFrameWriter::lockPartial(const QString& path)
+{
+    const QByteArray local = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = ::open(local.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            break;
+        // Blocks only while a removal of left partials holds it; a name it removed meanwhile is made
+        // again.
+        struct stat st {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            m_lockFd = fd;
+            return true;
+        }
+        ::close(fd);
+    }
+    const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+    message(QStringLiteral("%1 : %2").arg(path, reason));
+    if (m_failure.isEmpty())
+        m_failure = reason;
+    return false;
+}
+
+void QAviFrameWriter::unlockPartial()
+{
+    if (m_lockFd >= 0)
+        ::close(std::exchange(m_lockFd, -1));
 }
 
 bool QAviFrameWriter::makeContext()
@@ -351,15 +419,17 @@ bool QAviFrameWriter::startFile(IfFrame* frame)
     av_free(m_formatContext->url);
     m_formatContext->url = av_strdup(local.constData());
     av_dump_format(m_formatContext, 0, local.constData(), 1);
-    if (!ffmpegResult(avio_open(&m_formatContext->pb, local.constData(), AVIO_FLAG_WRITE))) {
+    if (!lockPartial(temporary)) {
         drop();
         --m_part;
         return false;
     }
-    if (!ffmpegResult(avformat_write_header(m_formatContext, nullptr))) {
+    if (!ffmpegResult(avio_open(&m_formatContext->pb, local.constData(), AVIO_FLAG_WRITE))
+        || !ffmpegResult(avformat_write_header(m_formatContext, nullptr))) {
         avio_closep(&m_formatContext->pb);
         drop();
         QFile::remove(temporary);
+        unlockPartial();
         --m_part;
         return false;
     }
@@ -515,6 +585,8 @@ bool QAviFrameWriter::closeFile(bool keep)
             message(QStringLiteral("%1 : writing not finished").arg(m_openPath));
             m_failed = true;
         }
+        // Renamed or removed: no longer a partial anyone may find.
+        unlockPartial();
         m_openPath.clear();
     }
     releaseCodecs();

@@ -23,7 +23,9 @@ struct AVStream;
 // of codec or picture size, or a file that outgrows the part limit, starts the next part
 // ("name_01.ext", "name_02.ext", ...). Existing files are never overwritten. A part is written as
 // "<its name>.partial" and takes its name only when it was closed whole; an export that fails, or is
-// discarded or destroyed before close, removes every part of it. One thread at a time.
+// discarded or destroyed before close, removes every part of it. A partial is locked (flock) while
+// it is written, so that one no writer holds is known as left by an export that never ended (a
+// kill): open removes those of its folder. One thread at a time.
 class QAviFrameWriter
 {
 public:
@@ -62,6 +64,9 @@ public:
     QString failure() const { return m_failure; }
     // The name a part is written under until it is whole.
     static QString partialName(const QString& path);
+    // Removes the partials of the folder that no writer of any process holds: regular files named
+    // "<name>.<container extension>.partial". Answers the names removed.
+    QStringList removeLeftPartials(const QString& folder);
     static constexpr const char* PartialSuffix = ".partial";
 
     // Bytes a file may grow to before the next part starts.
@@ -88,6 +93,9 @@ private:
     // and then (as when it is not kept) it is removed.
     bool closeFile(bool keep);
     bool syncFile(const QString& path);
+    // Makes the partial and takes its lock; false (and nothing made) when it cannot.
+    bool lockPartial(const QString& path);
+    void unlockPartial();
     void removeFiles();
     // A failure of the output (full disk, size limit of the process, I/O error) ends the export.
     void outputFailed();
@@ -121,6 +129,8 @@ private:
     QStringList m_files;
     // The name the open part takes once whole.
     QString m_openPath;
+    // The open part's partial, locked for as long as it is written.
+    int m_lockFd = -1;
     QString m_failure;
     // The last close finished the export: its files stay whatever comes after.
     bool m_closedWhole = false;

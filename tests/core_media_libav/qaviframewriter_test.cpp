@@ -29,6 +29,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace libavfixture;
@@ -626,6 +627,87 @@ TEST_F(AviFrameWriterTest, AnExportNotClosedLeavesNothing)
         EXPECT_TRUE(names(m_out).isEmpty()) << names(m_out).join(' ').toStdString();
         EXPECT_TRUE(log.contains(".avi : writing not finished"));
     }
+}
+
+// A partial left by an export killed with SIGKILL goes at the next export to its folder; the
+// partials being written, by another process or by this one, stay, and so does every entry that is no
+// partial of this writer (no container's extension, a link, a folder).
+TEST_F(AviFrameWriterTest, APartialNoWriterHoldsIsRemovedByTheNextExport)
+{
+    Input input;
+    ASSERT_TRUE(makeMpeg4(source("src.avi"), 352, 288, 10, 5, &input));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(QDir(m_out).filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write("notes.partial", "mine"));
+    ASSERT_TRUE(write("x.nosuchcontainer.partial", "mine"));
+    ASSERT_TRUE(write("target", "linked"));
+    ASSERT_TRUE(QFile::link(QDir(m_out).filePath("target"), QDir(m_out).filePath("link.avi.partial")));
+    ASSERT_TRUE(QDir().mkpath(QDir(m_out).filePath("folder.avi.partial")));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        ::alarm(unsigned(hux_test::scaledMsec(120000) / 1000));
+        QAviFrameWriter writer(nullptr, &m_codecs.allocator, &m_codecs.factory);
+        const bool open = writer.open(m_out, "k.avi");
+        feed(writer, &m_codecs.allocator, input, steps(0, 40, 10));
+        const char said = open && writer.isFileOpen() ? '1' : '0';
+        if (::write(ready[1], &said, 1) != 1)
+            ::_exit(2);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char said = 0;
+    const bool answered = ::read(ready[0], &said, 1) == 1;
+    ::close(ready[0]);
+    const auto killChild = [&] {
+        ::kill(child, SIGKILL);
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    if (!answered || said != '1') {
+        killChild();
+        FAIL() << "the child's export did not start";
+    }
+    // Left by an earlier run (made after the child's export started, which removed what it found).
+    ASSERT_TRUE(write("stale.avi.partial", "cut"));
+    const QStringList others { "folder.avi.partial", "link.avi.partial", "notes.partial", "target",
+        "x.nosuchcontainer.partial" };
+    const auto entries = [&] {
+        QStringList e = QDir(m_out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        e.sort();
+        return e;
+    };
+    FakeLog log;
+    QAviFrameWriter own(&log, &m_codecs.allocator, &m_codecs.factory);
+    ASSERT_TRUE(own.open(m_out, "own.avi"));
+    feed(own, &m_codecs.allocator, input, steps(0, 40, 10));
+    ASSERT_TRUE(own.isFileOpen());
+    {
+        SCOPED_TRACE("while the child writes");
+        QAviFrameWriter next(&log, &m_codecs.allocator, &m_codecs.factory);
+        ASSERT_TRUE(next.open(m_out, "next.avi"));
+        QStringList expected = others + QStringList { "k.avi.partial", "own.avi.partial" };
+        expected.sort();
+        EXPECT_EQ(entries(), expected);
+        EXPECT_TRUE(log.contains(QDir(m_out).filePath("stale.avi.partial") + " : removed, left by an export that did not end"));
+    }
+    ASSERT_TRUE(killChild());
+    {
+        SCOPED_TRACE("after the child was killed");
+        QAviFrameWriter next(&log, &m_codecs.allocator, &m_codecs.factory);
+        ASSERT_TRUE(next.open(m_out, "next.avi"));
+        QStringList expected = others + QStringList { "own.avi.partial" };
+        expected.sort();
+        EXPECT_EQ(entries(), expected);
+    }
+    EXPECT_TRUE(own.close());
+    EXPECT_EQ(probePackets(QDir(m_out).filePath("own.avi")).ms.size(), 10);
 }
 
 // The child runs: started with HUX_AVIWRITER_CHILD set, the program does the export before the tests'
