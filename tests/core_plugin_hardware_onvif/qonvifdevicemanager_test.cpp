@@ -182,8 +182,11 @@ TEST_F(OnvifRegistry, AChangeTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
     // What the commands below would change: the login and each trace switch.
     const auto served = [&] {
         QStringList out = ids();
-        out << m_engine.get<QString>([&] {
-            const QOnvifCameraData data = m_registry->camera(id)->cameraData();
+        out << m_engine.get<QString>([&]() -> QString {
+            const QOnvifCamera* camera = m_registry->camera(id);
+            if (!camera)
+                return QStringLiteral("gone");
+            const QOnvifCameraData data = camera->cameraData();
             return data.address + " " + data.login + " " + data.password;
         });
         for (const QString& traced : { id, QString() }) {
@@ -257,7 +260,11 @@ TEST_F(OnvifRegistry, AChangeTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
     ASSERT_EQ(add({ record("127.0.0.4") }), IfCmdBase::Success);
     reconnect();
     EXPECT_EQ(ids().size(), 2);
-    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(id)->cameraData().login; }), "admin");
+    EXPECT_EQ(m_engine.get<QString>([&] {
+        const QOnvifCamera* camera = m_registry->camera(id);
+        return camera ? camera->cameraData().login : QString();
+    }),
+        "admin");
     m_engine.run([this] { m_registry->disconnect(); });
 }
 
