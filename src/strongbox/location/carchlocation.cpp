@@ -216,9 +216,6 @@ void CArchLocation::NoteWritten(int64_t time)
     std::lock_guard<std::mutex> lock(m_writtenLock);
     m_lastWritten = time;
     const int64_t seen = m_newestWritten.load();
-    const int64_t stepped = m_steppedBackOldest.load();
-    if (seen != 0 && time < seen - PutBackMost && (stepped == 0 || time < stepped))
-        m_steppedBackOldest = time;
     if (seen != 0 && time < seen - PutBackLeast && time >= seen - PutBackMost) {
         m_beforePutBack = std::max(m_beforePutBack, seen);
         m_newestWritten = time;
@@ -239,12 +236,9 @@ void CArchLocation::forgetWritten(int64_t from, int64_t to)
     // written is the last one from now on.
     std::lock_guard<std::mutex> lock(m_writtenLock);
     const int64_t seen = m_newestWritten.load();
-    const auto within = [&](int64_t t) { return t >= RoundDown(from, FineSlot) && t < RoundDown(to, FineSlot) + FineSlot; };
-    if (seen != 0 && within(seen) && m_lastWritten < seen)
+    if (seen != 0 && seen >= RoundDown(from, FineSlot) && seen < RoundDown(to, FineSlot) + FineSlot &&
+        m_lastWritten < seen)
         m_newestWritten = m_lastWritten;
-    // The oldest picture after the step went with its file: the files kept tell the oldest again.
-    if (m_steppedBackOldest.load() != 0 && within(m_steppedBackOldest.load()))
-        m_steppedBackOldest = 0;
 }
 
 void CArchLocation::Close()
@@ -255,7 +249,6 @@ void CArchLocation::Close()
         std::lock_guard<std::mutex> written(m_writtenLock);
         m_newestWritten = 0;
         m_lastWritten = 0;
-        m_steppedBackOldest = 0;
         m_putBack = false;
         m_beforePutBack = 0;
     }

@@ -225,10 +225,6 @@ public:
     static constexpr int32_t CountedChannels = 32;
     void NoteTaken(int32_t channel);
     uint32_t TakenCount(int32_t channel) const;
-    // The oldest frame time written since the open that lay further before the newest than a
-    // change of the zone (the clock put back by a day, a year): the file holding it has pictures
-    // older than its start. 0: none, or its file was taken since.
-    int64_t SteppedBackOldest() const { return m_steppedBackOldest.load(); }
     // A file begun at `start` was being written when the clock was put back: its last key picture
     // in the order written reads as before its start.
     static bool AcrossPutBack(int64_t start, int64_t lastKey)
@@ -279,10 +275,8 @@ private:
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;
     int64_t m_lastWritten = 0; // the frame time noted last, under m_writtenLock
-    std::atomic<int64_t> m_steppedBackOldest{0};
     std::atomic<uint32_t> m_taken[CountedChannels] = {};
-    // A file taken whose pictures span from..to: the newest written, and the oldest written after a
-    // step back, go with it when they are of them.
+    // A file taken whose pictures span from..to: the newest written goes with it when it is one of them.
     void forgetWritten(int64_t from, int64_t to);
 };
 

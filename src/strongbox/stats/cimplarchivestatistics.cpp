@@ -436,33 +436,15 @@ void CImplArchiveStatistics::refreshSizes()
 int32_t CImplArchiveStatistics::OldestInLaterPass() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    int64_t time = 0;
-    bool later = false;
-    oldestLocked(time, later);
-    return later ? 1 : 0;
-}
-
-void CImplArchiveStatistics::oldestLocked(int64_t& time, bool& later)
-{
     refreshIfDue();
-    time = m_oldest;
-    later = m_oldestLater;
-    // A frame written after the clock was put back further than a change of the zone: its file
-    // holds pictures older than its start, which the files' starts do not tell.
-    const int64_t stepped = m_location && m_isOpen && m_isOpen() ? m_location->SteppedBackOldest() : 0;
-    if (stepped != 0 && (time == 0 || stepped < time)) {
-        time = stepped;
-        later = false;
-    }
+    return m_oldestLater ? 1 : 0;
 }
 
 int64_t CImplArchiveStatistics::OldestTime() noexcept
 {
     std::lock_guard<std::mutex> g(m_lock);
-    int64_t time = 0;
-    bool later = false;
-    oldestLocked(time, later);
-    return time;
+    refreshIfDue();
+    return m_oldest;
 }
 
 void CImplArchiveStatistics::newestLocked(int64_t& time, int32_t& pass)

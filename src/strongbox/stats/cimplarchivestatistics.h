@@ -61,8 +61,6 @@ private:
     int64_t newestOfChannel(int32_t channel, int32_t* pass);
     // The newest time and its pass, of the files and of the frames written since the open.
     void newestLocked(int64_t& time, int32_t& pass);
-    // The oldest time and its pass, of the files and of the frames written after a step back.
-    void oldestLocked(int64_t& time, bool& later);
     void refreshSizes();
 
     std::mutex m_lock;

@@ -290,8 +290,8 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
 }
 
 // The clock put back a day while a file was written: its last picture before the step stays the
-// newest time while the file is kept, and its first picture after the step is the oldest at once;
-// both go with it when the ring reuses it, at once, not only at the next open.
+// newest time while the file is kept, and goes with it when the ring reuses it, at once, not only
+// at the next open.
 TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
 {
     const int64_t june2 = archiveos::fileTimeFromFields(2027, 6, 2, 12, 0, 0, 0), june1 = june2 - 86400 * S;
@@ -304,10 +304,8 @@ TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
         for (int64_t t : *file)
             location.NoteWritten(t);
     EXPECT_EQ(stats.NewestTime(), june2 + 2 * M) << archiveos::dateTimeText(stats.NewestTime());
-    EXPECT_EQ(stats.OldestTime(), june1 + 2 * M + 15 * S / 10) << archiveos::dateTimeText(stats.OldestTime());
     ASSERT_EQ(reuseAt(june1 + 5 * M), first.time);
     EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << "at once: " << archiveos::dateTimeText(stats.NewestTime());
-    EXPECT_EQ(stats.OldestTime(), after.front()) << "at once: " << archiveos::dateTimeText(stats.OldestTime());
     clock.ticks += CImplArchiveStatistics::ReusedTimesMs + 1;
     EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << archiveos::dateTimeText(stats.NewestTime());
 }
