@@ -718,6 +718,8 @@ QVideoDisplay::~QVideoDisplay()
                 qthreadjoin::join(videoThread, 0, QStringLiteral("Video thread"),
                                   [] { return QStringLiteral("inside the work of a deleted video display"); });
                 qthreadjoin::endIfLeft(QStringLiteral("the deletion of a video display"));
+                // Back only once the thread ended, or to a test's record of the end.
+                m_gate->leftWithin(g_stopWaitMsec.load());
             }
             leaveSinksToThread();
             for (VideoLayerInterface* layer : m_layers)

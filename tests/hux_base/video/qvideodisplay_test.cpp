@@ -10,6 +10,7 @@
 #include "objects/qcoreobjectmanager.h"
 #include "services/qinputdevicecontext.h"
 #include "tasks/qcoretaskscheduler.h"
+#include "tasks/qthreadjoin.h"
 #include "objects/qiomanager.h"
 #include "qmediaframe.h"
 #include "objects/qobjectfactory.h"
@@ -463,6 +464,51 @@ TEST_F(VideoDisplayTest, ADirectDeleteOverALateThreadLeavesItNothingFreedThatItR
         channels.clear();
         hux.appLog = nullptr;
     }
+}
+
+// A direct delete whose thread is still inside the display's work when the second wait ends: the
+// program ends (without its teardown) rather than free what that thread reads.
+TEST_F(VideoDisplayTest, ADirectDeleteOverAThreadStillInsideAfterTheWaitEndsTheProgram)
+{
+    WarningLog log;
+    hux.appLog = &log;
+    layout.size = QSize(1, 1);
+    layout.cells = { { QRect(0, 0, 1, 1), QStringLiteral("video..live..0..hux..0"), 0, {} } };
+    QVideoChannel* camera = channel(QStringLiteral("video..live..0..hux..0"), 1);
+    display = std::make_unique<QVideoDisplay>(&hux, &thread, nullptr, nullptr, &widget, QContextData());
+    display->setLayout(&layout);
+    auto* holding = new HoldingLayer(display.get());
+    ASSERT_TRUE(display->addLayer(holding));
+    ASSERT_TRUE(display->start());
+    holding->arm(HoldingLayer::InFrame);
+    send(camera, 0, 1);
+    ASSERT_TRUE(holding->waitInside());
+    QStringList ended;
+    int code = 0;
+    qthreadjoin::setEnd([&](const QStringList& lines, int c) {
+        ended = lines;
+        code = c;
+        holding->release();
+    });
+    const int stopWait = hux_test::scaledMsec(100);
+    QVideoDisplay::setStopWaitMsec(stopWait);
+    display.reset();
+    QVideoDisplay::setStopWaitMsec(5000);
+    qthreadjoin::setEnd(nullptr);
+    EXPECT_EQ(log.lines(),
+              (QStringList { QStringLiteral("Video display not stopped within %1 ms on its thread, left: 1 stream sinks, 1 "
+                                            "layers and the renderer")
+                                 .arg(stopWait),
+                             QStringLiteral("Video display's thread still inside its work %1 ms after its stop was given up")
+                                 .arg(stopWait) }));
+    EXPECT_EQ(code, qthreadjoin::LeftThreadsExitCode);
+    ASSERT_FALSE(ended.isEmpty());
+    EXPECT_EQ(ended.first(), QStringLiteral("Threads left running at the deletion of a video display: Video thread "
+                                            "(inside the work of a deleted video display)"));
+    ASSERT_TRUE(drained(&thread));
+    EXPECT_FALSE(camera->stream(0)->hasRawConsumers());
+    delete holding;
+    hux.appLog = nullptr;
 }
 
 // The owner's way: a display whose held thread does not stop it in time is left whole to that thread
