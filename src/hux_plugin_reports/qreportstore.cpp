@@ -8,7 +8,71 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QUuid>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The stores' writes off the GUI thread: one writing thread while there is work, one waiting write
+// per file. Never destroyed, so that the program's end waits for no write (a cut write leaves the
+// report stored before, as the file is written whole).
+struct Writes
+{
+    struct Job
+    {
+        std::function<QByteArray()> make;
+        quint64 generation = 0;
+    };
+    std::mutex mutex;
+    std::condition_variable idle;
+    QHash<QString, Job> waiting;
+    // Per file, the newest write or removal asked for: a write overtaken by a removal is undone.
+    QHash<QString, quint64> generations;
+    bool running = false;
+    std::function<void()> gate;
+
+    static Writes& instance()
+    {
+        static Writes* writes = new Writes;
+        return *writes;
+    }
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!waiting.isEmpty()) {
+            const QString path = waiting.begin().key();
+            const Job job = waiting.take(path);
+            const std::function<void()> before = gate;
+            lock.unlock();
+            if (before)
+                before();
+            const QByteArray blob = job.make();
+            QString reason;
+            bool ok = false;
+            if (blob.size() > QReportStore::MaxBytes)
+                reason = QStringLiteral("larger than %1 bytes").arg(QReportStore::MaxBytes);
+            else if (!QDir().mkpath(QFileInfo(path).path()))
+                reason = QStringLiteral("the folder %1 cannot be made").arg(QFileInfo(path).path());
+            else
+                ok = QWholeFile::save(path, blob, &reason);
+            if (!ok)
+                qWarning().noquote() << QStringLiteral("The generated report is not kept: %1").arg(reason);
+            lock.lock();
+            if (ok && generations.value(path) != job.generation && !waiting.contains(path))
+                QFile::remove(path);
+        }
+        running = false;
+        idle.notify_all();
+    }
+};
+
+} // namespace
 
 QReportStore::QReportStore(LocalSettingsInterface* settings, const QString& folder)
     : m_settings(settings)
@@ -92,13 +156,55 @@ bool QReportStore::write(const QByteArray& blob, QString* reason)
     return true;
 }
 
+void QReportStore::writeLater(std::function<QByteArray()> make)
+{
+    if (!m_settings || m_folder.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("The generated report is not kept: no settings folder");
+        return;
+    }
+    QString name = m_settings->value(QLatin1String(FileKey), QString()).toString();
+    if (fileFor(name).isEmpty())
+        name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".report");
+    // Named now: until the write is done the name holds the report stored before, or nothing.
+    m_settings->setValue(QLatin1String(FileKey), name);
+    Writes& writes = Writes::instance();
+    std::lock_guard<std::mutex> lock(writes.mutex);
+    const QString path = fileFor(name);
+    const quint64 generation = ++writes.generations[path];
+    writes.waiting.insert(path, Writes::Job { std::move(make), generation });
+    if (writes.running)
+        return;
+    writes.running = true;
+    std::thread([&writes] { writes.run(); }).detach();
+}
+
+bool QReportStore::waitForWrites(int msec)
+{
+    Writes& writes = Writes::instance();
+    std::unique_lock<std::mutex> lock(writes.mutex);
+    return writes.idle.wait_for(lock, std::chrono::milliseconds(msec), [&writes] { return !writes.running; });
+}
+
+void QReportStore::setWriteGate(std::function<void()> gate)
+{
+    Writes& writes = Writes::instance();
+    std::lock_guard<std::mutex> lock(writes.mutex);
+    writes.gate = std::move(gate);
+}
+
 void QReportStore::clear()
 {
     if (!m_settings)
         return;
     const QString file = fileFor(m_settings->value(QLatin1String(FileKey), QString()).toString());
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
+        // A write still to come, or running now, does not bring the report back.
+        Writes& writes = Writes::instance();
+        std::lock_guard<std::mutex> lock(writes.mutex);
+        writes.waiting.remove(file);
+        ++writes.generations[file];
         QFile::remove(file);
+    }
     m_settings->setValue(QLatin1String(FileKey), QString());
     m_settings->setValue(QLatin1String(LegacyKey), QByteArray());
 }

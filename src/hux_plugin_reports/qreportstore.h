@@ -3,6 +3,8 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <functional>
+
 class LocalSettingsInterface;
 
 // Where a report view keeps its last generated report: a file of its own in the folder "reports"
@@ -29,6 +31,16 @@ public:
     // Keeps the blob as the stored report; false with the system's reason when it cannot be
     // written (the report stored before stays).
     bool write(const QByteArray& blob, QString* reason = nullptr);
+    // The same off the calling thread: the file's name is taken now (GUI thread: it is kept in the
+    // settings), the blob made by make and written whole on a thread of the stores' own, one file
+    // at a time. At most one write waits per file, the newest (an older one waiting is dropped), so
+    // the queue is bounded and the caller never waits on the disk. A failure is logged with its
+    // reason and leaves the report stored before.
+    void writeLater(std::function<QByteArray()> make);
+    // Until no write is waiting or running, at most msec; false when one still is (tests).
+    static bool waitForWrites(int msec);
+    // Runs on the writing thread before each write (tests hold a write there).
+    static void setWriteGate(std::function<void()> gate);
     // No report is stored any more.
     void clear();
 

@@ -289,9 +289,8 @@ void QReportView::generateReport()
     if (ok) {
         m_browser->setLineWrapColumnOrWidth(0);
         showReport();
-        QString reason;
-        if (!m_store.write(m_report.toByteArray(), &reason))
-            qWarning().noquote() << QStringLiteral("The generated report is not kept: %1").arg(reason);
+        // Made and written off the GUI thread: a report of 100,000 rows took it for seconds.
+        m_store.writeLater([report = m_report] { return report.toByteArray(); });
         prompts().information(this, tr("Reports"), tr("Report has been created successfully!"));
     } else {
         m_browser->clear();

@@ -14,6 +14,7 @@
 #include "interfaces/admininterface.h"
 #include "interfaces/settingsinterface.h"
 #include "qreportlayout.h"
+#include "qreportstore.h"
 #include "requiretool.h"
 #include "services/settings/qsettingslocal.h"
 #include "smallvolume.h"
@@ -25,7 +26,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -217,8 +221,10 @@ protected:
         const QString name = store.value("generatedReportFile").toString();
         return name.isEmpty() ? QString() : settingsDir.filePath("reports/" + name);
     }
+    // Read once the stores' writes are done: a generated report is written off the GUI thread.
     QByteArray storedBlob() const
     {
+        EXPECT_TRUE(QReportStore::waitForWrites(int(hux_test::scaledMsec(60000))));
         QFile file(storedFile());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
@@ -632,6 +638,65 @@ TEST_F(ReportViewTest, AStoredReportOfAHundredThousandRowsIsShownAPartAtATime)
             ASSERT_EQ(rows.at(r), QString("row %1|%2").arg(r).arg(report.tableAt(0).asString(r, 1))) << r;
         EXPECT_EQ(view.report().tableAt(0).rowCount(), Rows + 1);
     }
+}
+
+// A generated report is made and written on the stores' own thread: the view has shown it and said
+// it was created while the write is held, and of three generated meanwhile only the newest waits.
+// A store of 100,000 rows reads back row by row.
+TEST_F(ReportViewTest, AGeneratedReportIsStoredOffTheGuiThreadTheNewestWaiting)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    int held = 0;
+    std::atomic<bool> onGui { false };
+    const QThread* gui = QThread::currentThread();
+    QReportStore::setWriteGate([&] {
+        onGui = onGui || QThread::currentThread() == gui;
+        std::unique_lock<std::mutex> lock(mutex);
+        ++held;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    const auto letGo = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        changed.notify_all();
+    };
+    auto view = open();
+    view->generateReport();
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(hux_test::scaledMsec(60000)), [&] { return held == 1; }))
+            << "the write was not held";
+    }
+    EXPECT_EQ(infos, QStringList { "Reports: Report has been created successfully!" });
+    EXPECT_TRUE(shown(*view).contains("Front <b>gate</b>"));
+    EXPECT_FALSE(storedFile().isEmpty()) << "named at once";
+    EXPECT_FALSE(QFile::exists(storedFile())) << "written only once the write is let go";
+    view->generateReport();
+    view->generateReport();
+    letGo();
+    const QByteArray blob = storedBlob();
+    QReportStore::setWriteGate({});
+    EXPECT_FALSE(onGui);
+    EXPECT_EQ(held, 2);
+    EXPECT_EQ(blob, view->report().toByteArray());
+
+    constexpr int Rows = 100000;
+    const QGeneratedReport report = rowsReport(Rows);
+    QHash<QString, QVariant> values;
+    MemoryLocalSettings local(&values);
+    QReportStore reports(&local, settingsDir.filePath("large"));
+    reports.writeLater([report] { return report.toByteArray(); });
+    ASSERT_TRUE(QReportStore::waitForWrites(int(hux_test::scaledMsec(120000))));
+    QGeneratedReport back;
+    ASSERT_TRUE(back.fromByteArray(QReportStore::read(reports.storedFile())));
+    ASSERT_EQ(back.tableCount(), 1);
+    ASSERT_EQ(back.tableAt(0).rowCount(), Rows + 1);
+    for (int r = 0; r <= Rows; ++r)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(back.tableAt(0).asString(r, c), report.tableAt(0).asString(r, c)) << r;
 }
 
 // The stored report's file among the program's writers: whole or not there, and the reason said.
