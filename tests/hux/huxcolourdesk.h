@@ -108,9 +108,11 @@ inline QVector<QPoint> quadrantCentres(const QRect& area)
 class ColourDesk
 {
 public:
-    // The cameras' pictures are 320x240, or of colourSize ("1920x1080").
-    explicit ColourDesk(const QString& colourSize = QString())
+    // The cameras' pictures are 320x240, or of colourSize ("1920x1080"). With a size of moving bars
+    // ("1920x1080") every camera shows the test server's bars of that size instead of its colour.
+    explicit ColourDesk(const QString& colourSize = QString(), const QString& barsSize = QString())
         : m_colourSize(colourSize)
+        , m_barsSize(barsSize)
     {
         if (!RtspTestServer::available())
             m_skip = "GStreamer's RTSP server is not installed";
@@ -266,6 +268,8 @@ private:
             options << QStringLiteral("--colour=") + QLatin1String(camera.rgb);
         if (!m_colourSize.isEmpty())
             options << QStringLiteral("--colour-size=") + m_colourSize;
+        if (!m_barsSize.isEmpty())
+            options << QStringLiteral("--bars=") + m_barsSize;
         if (!m_rtsp.start(options))
             return false;
         m_rtspPort = m_rtsp.port();
@@ -284,7 +288,9 @@ private:
             const QString s = QStringLiteral("rtspHardwareManager.%1/").arg(id);
             rtsp.setValue(s + "address", "127.0.0.1");
             rtsp.setValue(s + "enabled", true);
-            rtsp.setValue(s + "stream1.uri", QStringLiteral("/colour/%1/0").arg(QLatin1String(cameras()[i].rgb)));
+            rtsp.setValue(s + "stream1.uri",
+                m_barsSize.isEmpty() ? QStringLiteral("/colour/%1/0").arg(QLatin1String(cameras()[i].rgb))
+                                     : QStringLiteral("/bars/") + m_barsSize);
             rtsp.setValue(s + "stream1.port", m_rtspPort);
             rtsp.setValue(s + "stream1.transport", 1);
             // Camera i is channel i whatever order the cameras come up in.
@@ -295,6 +301,7 @@ private:
     }
 
     QString m_colourSize;
+    QString m_barsSize;
     QString m_skip;
     QString m_error;
     QTemporaryDir m_program;

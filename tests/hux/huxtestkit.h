@@ -511,7 +511,7 @@ inline int apiStatus(const QString& host, int port, const QString& object, const
         { "-s", "--max-time", QString::number(maxMsec / 1000.0), "--data-binary", QString::fromUtf8(body), "-H",
             "Accept: application/json", "-w",
             "\n%{http_code}", QStringLiteral("http://%1:%2/api/%3?object=%4").arg(host).arg(port).arg(command, object) });
-    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+    if (!curl.waitForFinished(qMax(10000, maxMsec + 5000)) || curl.exitCode() != 0)
         return 0;
     const QByteArray out = curl.readAllStandardOutput();
     const int cut = out.lastIndexOf('\n');

@@ -14,7 +14,8 @@ keeps the server from sending RTCP. /ending (H.264) stops after two seconds of p
 then says goodbye with an RTCP BYE. --bench adds /bench1080: one shared 1080p H.264 stream for every
 client, so that many clients cost the server one encoder (a ball on black), and so /bars1080 (moving
 colour bars), /camera1080 (the bars with CABAC and the deblocking filter, as cameras encode), /bench2160
-and /bars2160 (the ball and the bars at 3840x2160). --colour=RRGGBB (repeatable) adds
+and /bars2160 (the ball and the bars at 3840x2160). --bars=WxH (repeatable) adds /bars/WxH: the
+moving bars at that size, a media of its own for each client. --colour=RRGGBB (repeatable) adds
 /colour/RRGGBB/0, /1 and /2: solid-colour 320x240 H.264 (--colour-size=WxH for another size), stream 2
 at half brightness so that a picture tells which stream it came from. --lens adds /lens: a 640x480 H.264 picture of four
 solid quadrants (red top left, green top right, blue bottom left, yellow bottom right), the test
@@ -171,6 +172,15 @@ else:
                         % (pattern, size[0], size[1], preset, bitrate), role)
             f.set_shared(True)
             mounts.add_factory(mount, f)
+
+    # /bars/WxH: the moving bars of a camera of its own for each client (not shared: several clients
+    # setting up one shared media at once abort the server now and then, in gst_rtsp_media_get_rates).
+    for size in [o.split("=", 1)[1] for o in options if o.startswith("--bars=")]:
+        width, height = (int(v) for v in size.split("x"))
+        mounts.add_factory("/bars/%s" % size, factory(
+            "( videotestsrc is-live=true pattern=smpte horizontal-speed=4 ! video/x-raw,width=%d,height=%d,framerate=25/1 "
+            "! x264enc tune=zerolatency key-int-max=25 speed-preset=ultrafast bitrate=4000 "
+            "! rtph264pay name=pay0 pt=96 config-interval=-1 )" % (width, height), role))
 
     colours = [o.split("=", 1)[1] for o in options if o.startswith("--colour=")]
     colour_size = next((o.split("=", 1)[1] for o in options if o.startswith("--colour-size=")), "320x240")
