@@ -1,4 +1,5 @@
 #include "qcorepluginhardwaremanager.h"
+#include "app/qsettingswrites.h"
 #include "texts/qstringhelpers.h"
 
 #include "ifapp.h"
@@ -227,21 +228,40 @@ void QCorePluginHardwareManager::load()
     noteHeldChannels();
 }
 
-void QCorePluginHardwareManager::save()
+void QCorePluginHardwareManager::save() { store(); }
+
+bool QCorePluginHardwareManager::store(QString* refusal)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (m_saveTask)
         m_saveTask->cancel();
     IfSettingsManagerEx* settings = m_app ? m_app->settings() : nullptr;
-    IfSettings* group = nullptr;
-    if (settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
-        // The number first: the map may no longer name the device that held it.
-        if (m_lastHardwareNumber >= 0)
-            group->setValue(kLastNumberKey, m_lastHardwareNumber);
-        m_map.save(group);
-        group->sync();
-        group->release();
-    }
+    IfSettings* raw = nullptr;
+    if (!settings || !settings->localGroupForConnection(kSettingsGroup, &raw) || !raw)
+        return true;
+    const QIfPtr<IfSettings> group = QIfPtr<IfSettings>::adopt(raw);
+    // The number first: the map may no longer name the device that held it.
+    if (m_lastHardwareNumber >= 0)
+        group->setValue(kLastNumberKey, m_lastHardwareNumber);
+    const bool written = m_map.save(group.get()) && group->sync();
+    if (!written && refusal)
+        *refusal = QSettingsWrites::refusal(QStringLiteral("The channel map"), group.get());
+    return written;
+}
+
+bool QCorePluginHardwareManager::changeMap(const std::function<bool()>& change, QString* refusal)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const QHardwareChannelMap before = m_map;
+    if (!change())
+        return false;
+    if (store(refusal))
+        return true;
+    // What the next start would find: the channels stay as they were, and the group holds that
+    // again, lest a later write carry the change after all.
+    m_map = before;
+    store();
+    return false;
 }
 
 void QCorePluginHardwareManager::saveMap() { save(); }
@@ -737,9 +757,13 @@ void QCorePluginHardwareManager::hardwareRemove(int, IfHardwareRemove* cmd)
                 QStringLiteral("No device %1 of a known type.").arg(QStringHelpers::shownText(hardwareId)));
             return;
         }
-        // Gone even when the plugin then fails the command.
-        m_map.removeHardware(hardwareId);
-        save();
+        // Gone even when the plugin then fails the command; kept, and the plugin not asked, when
+        // the file cannot take the removal (the device would be back with its channels).
+        QString refusal;
+        if (!changeMap([&] { m_map.removeHardware(hardwareId); return true; }, &refusal)) {
+            cmd->setError(IfCmdBase::Failed, refusal);
+            return;
+        }
         noteHeldChannels();
     }
     // Outside the lock: the plugin calls back, delHardwareDevice for one.
@@ -1011,19 +1035,23 @@ void QCorePluginHardwareManager::hardwareConnectChannel(int, IfHardwareConnectCh
     };
     chain->steps.push_back(send(a, channel.hardwareId, false));
     chain->steps.push_back(send(b, holder, false));
-    chain->steps.push_back([this, channel, d](std::function<void(bool)> next) {
-        bool ok = false;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            ok = m_map.connect(channel.channelType, channel.hardwareId, channel.channel, d);
-        }
+    // A change the file cannot take is set back before the plugins connect again: they find the
+    // channels as they were.
+    auto refusal = std::make_shared<QString>();
+    chain->steps.push_back([this, channel, d, refusal](std::function<void(bool)> next) {
+        const bool ok = changeMap(
+            [&] { return m_map.connect(channel.channelType, channel.hardwareId, channel.channel, d); },
+            refusal.get());
         next(ok);
     });
     chain->steps.push_back(send(a, channel.hardwareId, true));
     chain->steps.push_back(send(b, holder, true));
-    chain->finish = [this, original, channel, d](bool ok) {
+    chain->finish = [this, original, channel, d, refusal](bool ok) {
         save();
-        complete(original.get(), ok, QStringLiteral("%1 was not connected to channel %2.").arg(channelText(channel)).arg(d));
+        complete(original.get(), ok,
+            !refusal->isEmpty()
+                ? *refusal
+                : QStringLiteral("%1 was not connected to channel %2.").arg(channelText(channel)).arg(d));
     };
     chain->run();
 }
@@ -1047,18 +1075,19 @@ void QCorePluginHardwareManager::hardwareDisconnectChannel(int, IfHardwareDiscon
         };
     };
     chain->steps.push_back(send(false));
-    chain->steps.push_back([this, channel](std::function<void(bool)> next) {
-        bool ok = false;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            ok = m_map.disconnect(channel.channelType, channel.hardwareId, channel.channel);
-        }
+    auto refusal = std::make_shared<QString>();
+    chain->steps.push_back([this, channel, refusal](std::function<void(bool)> next) {
+        const bool ok = changeMap(
+            [&] { return m_map.disconnect(channel.channelType, channel.hardwareId, channel.channel); },
+            refusal.get());
         next(ok);
     });
     chain->steps.push_back(send(true));
-    chain->finish = [this, original, channel](bool ok) {
+    chain->finish = [this, original, channel, refusal](bool ok) {
         save();
-        complete(original.get(), ok, QStringLiteral("%1 was not disconnected.").arg(channelText(channel)));
+        complete(original.get(), ok,
+            !refusal->isEmpty() ? *refusal
+                                : QStringLiteral("%1 was not disconnected.").arg(channelText(channel)));
     };
     chain->run();
 }

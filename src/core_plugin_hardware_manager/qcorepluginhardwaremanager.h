@@ -132,6 +132,12 @@ private:
     bool isRegisteredTypeOf(const QString& hardwareId) const;
     QIfPtr<IfObjectProxy> typeProxy(const QString& hardwareId) const;
     void saveMap();
+    // Writes the map and the last number; false with the refusal text when the file cannot take
+    // them (no settings group: nothing to write, true).
+    bool store(QString* refusal = nullptr);
+    // Applies change to the map and stores it; a map the file cannot take is set back, in memory
+    // and in the group, as the file keeps it, and false is answered with the refusal text.
+    bool changeMap(const std::function<bool()>& change, QString* refusal);
     void deviceChanged(IfDeviceInfo* device, int flags);
     void postListNotify(const QString& hardwareId, const QString& operation);
     void postStateNotify(const QHardwareChannelState& state);

@@ -190,18 +190,19 @@ void QHardwareChannelMap::load(IfSettings* group)
     }
 }
 
-void QHardwareChannelMap::save(IfSettings* group) const
+bool QHardwareChannelMap::save(IfSettings* group) const
 {
     if (!group)
-        return;
+        return false;
     group->removeSubgroup(kSubgroup);
     IfSettings* sub = nullptr;
     if (!group->subgroup(kSubgroup, &sub) || !sub)
-        return;
+        return false;
     QVariantHash values;
     for (auto it = m_entries.constBegin(); it != m_entries.constEnd(); ++it)
         values.insert(it.key(), it->deviceChannel);
     sub->setValues(values);
-    sub->sync();
+    const bool written = sub->sync();
     sub->release();
+    return written;
 }

@@ -57,8 +57,8 @@ public:
 
     // Replaces the map with the subgroup "HardwareChannelMap" of group; malformed entries are skipped.
     void load(IfSettings* group);
-    // Replaces the subgroup with the map and syncs it to disk.
-    void save(IfSettings* group) const;
+    // Replaces the subgroup with the map and syncs it to disk; whether the file took it.
+    bool save(IfSettings* group) const;
 
     int size() const { return m_entries.size(); }
 

@@ -16,12 +16,15 @@
 #include "qmsgorigin.h"
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -963,4 +966,90 @@ TEST_F(HardwareManagerTest, AHardwareIdIsNeverHandedOutAgain)
     EXPECT_EQ(m_manager->newHardwareId("rtspcamera"), "rtspcamera.8");
     restart();
     EXPECT_EQ(m_manager->newHardwareId("virtualOutputs"), "virtualOutputs.9");
+}
+
+TEST_F(HardwareManagerTest, AChannelChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    SmallVolume volume(m_dir.path() + "/settings", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    m_settings.disconnect();
+    m_settings.setRoot(volume.path());
+    m_settings.connect(QStringLiteral("conn1"));
+    start(4);
+    addType("rtspcamera");
+    FakeHardwarePlugin rtsp { &m_main, "hux" };
+    ASSERT_TRUE(rtsp.connect(&m_objects, "object.rtspcamera"));
+    for (const char* id : { "rtspcamera.0", "rtspcamera.1" })
+        ASSERT_TRUE(m_manager->addHardwareDevice(device(id)));
+    ASSERT_EQ(m_manager->deviceChannel("video", "rtspcamera.0", 0, 0), 0);
+    ASSERT_EQ(m_manager->deviceChannel("video", "rtspcamera.1", 0, 1), 1);
+    m_main.advance(QCorePluginHardwareManager::SaveDelayMsec);
+    const QString ini = volume.path() + "/core/local/conn1/hardwareManager.ini";
+    const auto stored = [&] {
+        QFile file(ini);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray bytes = stored();
+    ASSERT_TRUE(bytes.contains("video%40rtspcamera.1%400=1")) << bytes.constData();
+    const auto channels = [&] {
+        return QList<qint32> { m_manager->deviceChannel("video", "rtspcamera.0", 0, -2),
+            m_manager->deviceChannel("video", "rtspcamera.1", 0, -2) };
+    };
+    ASSERT_TRUE(volume.makeReadOnly());
+
+    struct Case
+    {
+        const char* what;
+        std::function<QIfPtr<IfCmdBase>()> run;
+        QStringList sent; // what the plugin was asked
+    };
+    const Case cases[] = {
+        { "a removal",
+            [&] {
+                auto cmd = make<IfHardwareRemove>();
+                cmd->req().hardwareId = "rtspcamera.1";
+                send(cmd.get());
+                return QIfPtr<IfCmdBase>(cmd);
+            },
+            {} },
+        { "a connection to the other's channel",
+            [&] {
+                auto cmd = make<IfHardwareConnectChannel>();
+                cmd->req().hardwareChannel = { "video", "rtspcamera.0", 0 };
+                cmd->req().connectToDeviceChannel = 1;
+                send(cmd.get());
+                return QIfPtr<IfCmdBase>(cmd);
+            },
+            { "HardwareDisconnect rtspcamera.0", "HardwareDisconnect rtspcamera.1",
+                "HardwareConnect rtspcamera.0", "HardwareConnect rtspcamera.1" } },
+        { "a disconnection",
+            [&] {
+                auto cmd = make<IfHardwareDisconnectChannel>();
+                cmd->req().hardwareChannel = { "video", "rtspcamera.1", 0 };
+                send(cmd.get());
+                return QIfPtr<IfCmdBase>(cmd);
+            },
+            { "HardwareDisconnect rtspcamera.1", "HardwareConnect rtspcamera.1" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rtsp.received.clear();
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(),
+            "The channel map cannot be saved: \"" + ini + "\": it is read-only ("
+                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+        // The plugins connected again find the channels as they were.
+        EXPECT_EQ(rtsp.received, c.sent);
+        EXPECT_EQ(channels(), QList<qint32>({ 0, 1 }));
+        EXPECT_EQ(stored(), bytes);
+    }
+    // Nothing of the refused changes waits in memory for the next write.
+    ASSERT_TRUE(volume.makeWritable());
+    restart();
+    EXPECT_EQ(channels(), QList<qint32>({ 0, 1 }));
+    EXPECT_TRUE(stored().contains("video%40rtspcamera.1%400=1")) << stored().constData();
+    m_manager->stop();
+    m_manager->exit();
+    m_manager.reset();
 }
