@@ -2,6 +2,7 @@
 
 #include "qreportexport.h"
 
+#include <QtCore/QThread>
 #include <QtCore/QTimerEvent>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextCursor>
@@ -32,6 +33,84 @@ QReportLayout::QReportLayout(QObject* parent)
 
 QReportLayout::~QReportLayout() = default;
 
+QVector<QVector<qreal>> QReportLayout::measure(
+    const QGeneratedReport& report, const QFont& plainFont, const QFont& headingFont, const std::atomic<bool>* stop)
+{
+    const QFontMetricsF plain(plainFont);
+    const QFontMetricsF heading(headingFont);
+    QVector<QVector<qreal>> widths;
+    for (int t = 0; t < report.tableCount(); ++t) {
+        const QReportDataTable& table = report.tableAt(t);
+        QVector<qreal> columns(std::max(0, table.columnCount()), 0);
+        for (int row = 0; row < table.rowCount(); ++row) {
+            // Asked between parts: a layout stopped or started again needs these no more.
+            if (stop && row % PartRows == 0 && stop->load())
+                return {};
+            for (int column = 0; column < table.columnCount(); ++column) {
+                const bool isHeader = row < table.headerRowCount() || column < table.headerColumnCount();
+                columns[column]
+                    = std::max(columns[column], textWidth(isHeader ? heading : plain, table.asString(row, column)));
+            }
+        }
+        widths.append(columns);
+    }
+    return widths;
+}
+
+QVector<qreal> QReportLayout::cellWidths(const QVector<qreal>& texts)
+{
+    QVector<qreal> cells = texts;
+    for (qreal& w : cells)
+        w = std::ceil(w + 2 * CellPadding + 4);
+    return cells;
+}
+
+QVector<QTextLength> QReportLayout::constraints(const QVector<qreal>& columns)
+{
+    QVector<QTextLength> widths;
+    for (qreal w : columns)
+        widths.append(QTextLength(QTextLength::FixedLength, w));
+    return widths;
+}
+
+void QReportLayout::widen(const QVector<qreal>& columns)
+{
+    qreal total = 0;
+    for (qreal w : columns)
+        total += w;
+    m_width = std::max(m_width, int(std::ceil(total + 2 * m_document->documentMargin() + 8)));
+}
+
+void QReportLayout::useWidths(const QVector<QVector<qreal>>& widths)
+{
+    if (!m_document || widths.size() != m_report.tableCount())
+        return;
+    m_measured.clear();
+    for (const QVector<qreal>& texts : widths)
+        m_measured.append(cellWidths(texts));
+    m_allWidths = true;
+    m_widened = 0;
+    if (m_table < m_report.tableCount() && m_row > 0)
+        m_columns = m_measured.at(m_table);
+    for (const QVector<qreal>& columns : m_measured)
+        widen(columns);
+    emit partLaidOut();
+}
+
+bool QReportLayout::widenPart()
+{
+    while (m_widened < m_parts.size()) {
+        const QPair<int, QPointer<QTextTable>> part = m_parts.at(m_widened++);
+        if (!part.second || part.first >= m_measured.size())
+            continue;
+        QTextTableFormat format = part.second->format();
+        format.setColumnWidthConstraints(constraints(m_measured.at(part.first)));
+        part.second->setFormat(format);
+        return true;
+    }
+    return false;
+}
+
 void QReportLayout::start(QTextDocument* document, const QGeneratedReport& report, int scale)
 {
     stop();
@@ -42,6 +121,10 @@ void QReportLayout::start(QTextDocument* document, const QGeneratedReport& repor
     m_table = m_row = 0;
     m_rowsDone = 0;
     m_width = 0;
+    m_parts.clear();
+    m_widened = 0;
+    m_allWidths = false;
+    m_measured.clear();
     // A report's layout is never undone: an undo stack would hold every part again.
     document->setUndoRedoEnabled(false);
     document->clear();
@@ -52,8 +135,35 @@ void QReportLayout::start(QTextDocument* document, const QGeneratedReport& repor
     m_header = reportHeaderFormat(cursor.charFormat());
     if (!report.title().isEmpty())
         cursor.insertHtml(QStringLiteral("<p><h2>") + htmlLines(report.title()) + QStringLiteral("</h2></p>"));
-    if (step())
-        m_timer = startTimer(0);
+    if (!step()) {
+        // One part at most: its widths are every row's.
+        m_allWidths = true;
+        done();
+        return;
+    }
+    {
+        // Every row's widths on a thread of their own, a part at a time; a layout stopped or started
+        // again meanwhile drops them.
+        const int run = ++m_measureRun;
+        auto stopped = std::make_shared<std::atomic<bool>>(false);
+        m_measureStop = stopped;
+        auto widths = std::make_shared<QVector<QVector<qreal>>>();
+        QFont bold = font;
+        bold.setWeight(63);
+        QThread* thread = QThread::create([report, font, bold, stopped, widths] {
+            *widths = measure(report, font, bold, stopped.get());
+        });
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        connect(thread, &QThread::finished, this, [this, run, widths] {
+            if (run != m_measureRun || !m_document || m_allWidths)
+                return;
+            useWidths(*widths);
+            if (!m_timer)
+                m_timer = startTimer(0);
+        });
+        thread->start();
+    }
+    m_timer = startTimer(0);
 }
 
 void QReportLayout::stop()
@@ -61,13 +171,28 @@ void QReportLayout::stop()
     if (m_timer)
         killTimer(m_timer);
     m_timer = 0;
+    if (m_measureStop)
+        m_measureStop->store(true);
+    m_measureStop.reset();
+    ++m_measureRun;
     m_document.clear();
     m_report = QGeneratedReport();
+    m_parts.clear();
 }
 
 void QReportLayout::finish()
 {
+    if (!m_document)
+        return;
+    if (!m_allWidths) {
+        QFont bold = m_document->defaultFont();
+        bold.setWeight(63);
+        useWidths(measure(m_report, m_document->defaultFont(), bold));
+    }
+    while (widenPart()) { }
     while (step()) { }
+    while (widenPart()) { }
+    done();
 }
 
 void QReportLayout::timerEvent(QTimerEvent* event)
@@ -76,11 +201,44 @@ void QReportLayout::timerEvent(QTimerEvent* event)
         QObject::timerEvent(event);
         return;
     }
-    step();
+    // The parts laid out before every row's widths came get them first, one a turn.
+    if (m_allWidths && widenPart())
+        return;
+    if (m_table < m_report.tableCount()) {
+        step();
+        return;
+    }
+    // Laid out whole: the widths of every row are still to come, or given to every part.
+    if (m_allWidths)
+        done();
+    else {
+        killTimer(m_timer);
+        m_timer = 0;
+    }
+}
+
+void QReportLayout::done()
+{
+    if (m_timer)
+        killTimer(m_timer);
+    m_timer = 0;
+    if (m_measureStop)
+        m_measureStop->store(true);
+    m_measureStop.reset();
+    ++m_measureRun;
+    m_document.clear();
+    m_report = QGeneratedReport();
+    m_parts.clear();
+    emit finished();
 }
 
 void QReportLayout::beginTable(const QReportDataTable& table)
 {
+    if (m_allWidths && m_table < m_measured.size()) {
+        m_columns = m_measured.at(m_table);
+        widen(m_columns);
+        return;
+    }
     // The widths of the first part's texts: measured once, so that every part of the table gets
     // the same columns.
     const QFontMetricsF plain(m_document->defaultFont());
@@ -95,13 +253,8 @@ void QReportLayout::beginTable(const QReportDataTable& table)
             const qreal w = textWidth(isHeader ? heading : plain, table.asString(row, column));
             m_columns[column] = std::max(m_columns[column], w);
         }
-    qreal total = 0;
-    for (qreal& w : m_columns) {
-        // The text, its padding both sides and the borders, and a little room for the rounding.
-        w = std::ceil(w + 2 * CellPadding + 4);
-        total += w;
-    }
-    m_width = std::max(m_width, int(std::ceil(total + 2 * m_document->documentMargin() + 8)));
+    m_columns = cellWidths(m_columns);
+    widen(m_columns);
 }
 
 bool QReportLayout::step()
@@ -124,12 +277,12 @@ bool QReportLayout::step()
             beginTable(table);
         const int count = std::min(PartRows, table.rowCount() - m_row);
         QTextTableFormat format = reportTableFormat(m_row == 0 ? table.headerRowCount() : 0);
-        QVector<QTextLength> widths;
-        for (qreal w : m_columns)
-            widths.append(QTextLength(QTextLength::FixedLength, w));
-        format.setColumnWidthConstraints(widths);
+        format.setColumnWidthConstraints(constraints(m_columns));
         format.setMargin(0);
-        fillReportRows(cursor.insertTable(count, table.columnCount(), format), table, m_row, count, m_header);
+        QTextTable* part = cursor.insertTable(count, table.columnCount(), format);
+        fillReportRows(part, table, m_row, count, m_header);
+        if (!m_allWidths)
+            m_parts.append(qMakePair(m_table, QPointer<QTextTable>(part)));
         m_row += count;
         m_rowsDone += count;
         const bool more = m_row < table.rowCount();
@@ -154,11 +307,5 @@ bool QReportLayout::step()
             return true;
         break;
     }
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-    m_document.clear();
-    m_report = QGeneratedReport();
-    emit finished();
     return false;
 }

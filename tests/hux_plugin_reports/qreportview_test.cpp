@@ -44,6 +44,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateEdit>
 #include <QtWidgets/QMenu>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QTextCursor>
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextTable>
@@ -556,6 +557,16 @@ QGeneratedReport rowsReport(int rows)
     return report;
 }
 
+// The column widths of each of the document's tables, in order.
+QList<QVector<QTextLength>> tableWidths(QTextDocument* document)
+{
+    QList<QVector<QTextLength>> widths;
+    for (QTextFrame* frame : document->rootFrame()->childFrames())
+        if (auto* table = qobject_cast<QTextTable*>(frame))
+            widths << table->format().columnWidthConstraints();
+    return widths;
+}
+
 // Every cell of the document's tables, a row a line, in order.
 QStringList tableRows(QTextDocument* document)
 {
@@ -631,6 +642,15 @@ TEST_F(ReportViewTest, AStoredReportOfAHundredThousandRowsIsShownAPartAtATime)
         EXPECT_LE(largestTurn, 4 * QReportLayout::PartRows);
         EXPECT_GE(turns, Rows / (4 * QReportLayout::PartRows));
         EXPECT_EQ(layout->rowsLaidOut(), Rows + 1);
+        // Every part has the widths of every row: the last row's name is the widest of its column.
+        EXPECT_TRUE(layout->hasAllWidths());
+        const QList<QVector<QTextLength>> widths = tableWidths(view.browser()->document());
+        ASSERT_EQ(widths.size(), (Rows + 1 + QReportLayout::PartRows - 1) / QReportLayout::PartRows);
+        for (const QVector<QTextLength>& part : widths)
+            ASSERT_EQ(part, widths.first());
+        QFont bold = view.browser()->document()->defaultFont();
+        bold.setWeight(63);
+        EXPECT_GE(widths.first().at(0).rawValue(), QFontMetricsF(bold).horizontalAdvance(QString("row %1").arg(Rows)));
         const QStringList rows = tableRows(view.browser()->document());
         ASSERT_EQ(rows.size(), Rows + 1);
         EXPECT_EQ(rows.first(), "Row|Count");
