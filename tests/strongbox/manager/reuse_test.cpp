@@ -14,6 +14,7 @@
 #include "filetime.h"
 #include "files.h"
 #include "location/carchlocation.h"
+#include "manager/carchindexrepairinplace.h"
 #include "manager/carchmediafileops.h"
 #include "manager/carchmediamanagerfilecreate.h"
 #include "maps/cimplarchivemap.h"
@@ -308,6 +309,50 @@ TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
     EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << "at once: " << archiveos::dateTimeText(stats.NewestTime());
     clock.ticks += CImplArchiveStatistics::ReusedTimesMs + 1;
     EXPECT_EQ(stats.NewestTime(), june1 + 4 * M) << archiveos::dateTimeText(stats.NewestTime());
+}
+
+// A row whose file is gone (an index that missed file changes), passed by as the ring reuses the
+// next file, or dropped by the repair in place: the oldest time is the first file kept at once.
+TEST_F(Reuse, TheOldestTimeFollowsTheRowsOfFilesThatAreGoneAtOnce)
+{
+    const int64_t day = archiveos::fileTimeFromFields(2027, 10, 30, 10, 0, 0, 0);
+    enum Way { Ring, Repair };
+    for (const Way way : {Ring, Repair}) {
+        SCOPED_TRACE(way == Ring ? "passed by by the ring" : "dropped by the repair in place");
+        const IArchive::FILE_STRUCT a = record({day, day + M}, day + M + 3 * S);
+        const IArchive::FILE_STRUCT b = record({day + M + S, day + 2 * M}, day + 2 * M + 3 * S);
+        const IArchive::FILE_STRUCT c = record({day + 2 * M + S, day + 3 * M}, day + 3 * M + 3 * S);
+        ASSERT_EQ(std::remove(location.FileName(a).c_str()), 0);
+        stats.Refresh();
+        ASSERT_EQ(stats.OldestTime(), a.time) << "its row is still there";
+        int64_t kept = b.time;
+        if (way == Ring) {
+            reuseAt(day + 3 * M + S);
+            ASSERT_FALSE(location.IndexDb().HasFile(b)) << "the next file was reused";
+            kept = c.time;
+        } else {
+            CArchIndexRepairInPlace repair(location, added, nullptr);
+            CArchIndexRepairInPlace::Result r = CArchIndexRepairInPlace::Working;
+            for (int steps = 0; r == CArchIndexRepairInPlace::Working && steps < 100; ++steps)
+                r = repair.Step();
+            ASSERT_EQ(r, CArchIndexRepairInPlace::Done);
+            ASSERT_EQ(repair.Dropped(), 1);
+        }
+        EXPECT_FALSE(location.IndexDb().HasFile(a));
+        EXPECT_EQ(stats.OldestTime(), kept) << archiveos::dateTimeText(stats.OldestTime());
+
+        // The next case's archive is empty.
+        std::vector<IArchive::FILE_STRUCT> made, taken;
+        added.TakeAll(made);
+        removed.TakeAll(taken);
+        for (const IArchive::FILE_STRUCT& row : {a, b, c}) {
+            location.IndexDb().DeleteFiles(&row, 1, nullptr);
+            std::remove(location.FileName(row).c_str());
+        }
+        for (const IArchive::FILE_STRUCT& row : made)
+            std::remove(location.FileName(row).c_str());
+        location.MapSet().MapWriter(0)->Clear(day - M, day + 4 * M);
+    }
 }
 
 // A file taken from a full archive, by the ring for the next recording, by the cleanup of one
