@@ -1,5 +1,6 @@
 #include "qvirtualoutputsmanager.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -193,9 +194,14 @@ void QVirtualOutputsManager::setOutputCount(int, IfHardwareSetVirtualOutputCount
         cmd->setResult(true);
         return;
     }
+    // Stored before the outputs change: a count the file cannot take would be gone at the next
+    // start, with the scheduler's actions on the outputs it made.
+    if (!QSettingsWrites::storeValues(m_settings.get(), { { kOutputCount, count } })) {
+        cmd->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The virtual outputs"), m_settings.get()));
+        return;
+    }
     m_outputCount = count;
-    m_settings->setValue(kOutputCount, m_outputCount);
-    m_settings->sync();
     disconnectOutputs();
     deleteOutputs();
     createOutputs();

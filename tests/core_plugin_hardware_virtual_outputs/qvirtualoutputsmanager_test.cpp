@@ -2,6 +2,9 @@
 #include "interfaces/ifoutput.h"
 #include "qhardwareiochannelhelpers.h"
 #include "qvirtualoutputsmanager.h"
+#include "smallvolume.h"
+
+#include <cstring>
 
 namespace {
 
@@ -170,6 +173,49 @@ TEST_F(VirtualOutputsTest, CountChangesRecreateTheOutputsAndSurviveARestart)
     EXPECT_EQ(m_outputs->outputCount(), 3);
     EXPECT_EQ(deviceChannels(), QList<int>({ 0, 1, 2 }));
     EXPECT_EQ(schemaNames().size(), 3);
+}
+
+TEST_F(VirtualOutputsTest, ACountTheFileCannotTakeIsRefusedWithTheReasonAndTheOutputsStay)
+{
+    SmallVolume volume(m_dir.path() + "/settings", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    stopManager();
+    m_settings.disconnect();
+    m_settings.setRoot(volume.path());
+    m_settings.connect(QStringLiteral("conn1"));
+    startManager();
+    create();
+    m_outputs->load();
+    ASSERT_EQ(setCount(2), IfCmdBase::Success);
+    const QString ini = volume.path() + "/core/VirtualOutputs.ini";
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_TRUE(volume.makeReadOnly());
+    // Fewer and more outputs alike: the device keeps the outputs the file names.
+    for (int asked : { 0, 3 }) {
+        SCOPED_TRACE(asked);
+        auto cmd = make<IfHardwareSetVirtualOutputCount>();
+        cmd->req().count = asked;
+        EXPECT_EQ(send(QStringLiteral("object.hardware..hux"), cmd.get()), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(),
+            "The virtual outputs cannot be saved: \"" + ini + "\": it is read-only ("
+                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+        EXPECT_EQ(count(), 2);
+        EXPECT_EQ(deviceChannels(), QList<int>({ 0, 1 }));
+        EXPECT_EQ(schemaNames().size(), 2);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+    file.close();
+    // Nothing of the refused counts waits in memory for the next write.
+    ASSERT_TRUE(volume.makeWritable());
+    restart();
+    EXPECT_EQ(m_outputs->outputCount(), 2);
+    m_outputs->save();
+    m_outputs.reset();
+    stopManager();
 }
 
 TEST_F(VirtualOutputsTest, LoweringTheCountWithdrawsTheLastOutputsOnly)
