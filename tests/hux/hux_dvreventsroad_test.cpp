@@ -253,10 +253,14 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     QThread::msleep(800);
     ASSERT_TRUE(xdotool(display, { "key", "ctrl+a", "type", "--delay", "20", csv }));
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
-    ASSERT_TRUE(hand::waitForWindow(display, "Export", 10000))
+    // The box by its whole title: "Export" alone is the file dialog's still-open "Export list" too, and
+    // the Return meant for the box then reaches that dialog, leaving the box over the window.
+    ASSERT_TRUE(hand::waitForWindow(display, "^Export$", 10000))
         << (keepShot(screen(openbox), "dvrevents", "save", folder.path()), "");
     QThread::msleep(500);
     ASSERT_TRUE(xdotool(display, { "key", "Return" }));
+    ASSERT_TRUE(hand::waitForWindowGone(display, "^Export$"))
+        << (keepShot(screen(openbox), "dvrevents", "box", folder.path()), "");
     ASSERT_TRUE(QFileInfo(csv).isFile());
     QFile written(csv);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
@@ -280,7 +284,12 @@ TEST(HuxDvrEventsRoad, LiveEventsOfTwoServersAndTheEndOfAnOngoingOne)
     // The configuration's device chooser: the central server first, by its profile's name, then the
     // workstation (the two servers are not connected: no devices of theirs).
     ASSERT_TRUE(click(display, kConfiguration));
-    QThread::msleep(2000);
+    hux_test::scaledPause(2000);
+    // A box still over the window (a page asking its server under "Please wait") would take the
+    // chooser's click, and the Escape that closes the list would cancel it: the list is opened once
+    // only the window lies there.
+    ASSERT_TRUE(hand::waitForPopupGone(display, QPoint(960, 540), 1))
+        << (keepShot(screen(openbox), "dvrevents", "busy", folder.path()), folder.path().toStdString());
     QImage chooser;
     const ::testing::AssertionResult listed = huxconfigtree::openListShowing(
         display, openbox, kDeviceChooser, kChooserList, QStringLiteral("Hux Client"), &chooser);

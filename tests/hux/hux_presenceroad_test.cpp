@@ -147,10 +147,18 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
         30000));
 
     // Asked again while no window came: a question on a link that is still logging in is not heard,
-    // and one while the window is open is ignored.
+    // and one while the window is open is ignored. The window may be the first question's, so its time
+    // must hold every step below until the click is heard (the window's wait for each question, its
+    // settling, the reading of its prompt and three clicks), each as long as the most a wait here can
+    // be scaled to: an answer the program counts overdue would be the road's own slowness.
+    const int asks = 8;
+    const int stepsMsec = asks * 3000 + 10000 + 10000 + 3 * (3000 + 1000);
+    const int answerSeconds = stepsMsec / 1000 * hux_test::buildTimeFactor() * hux_test::MaxLoadFactor;
+    QElapsedTimer asked;
+    asked.start();
     bool shown = false;
-    for (int attempt = 0; attempt < 8 && !shown; ++attempt) {
-        fake.sendUserPresence(fake.lastSocket("main"), 30);
+    for (int attempt = 0; attempt < asks && !shown; ++attempt) {
+        fake.sendUserPresence(fake.lastSocket("main"), answerSeconds);
         shown = hand::waitForWindow(display, "Checking user presence ...", 3000);
     }
     ASSERT_TRUE(shown) << (hand::screenshotOf(openbox).save(keep + "/none.png"), hux.texts().join('\n').toStdString());
@@ -181,7 +189,9 @@ TEST(HuxPresenceRoad, APresenceQuestionOfTheServerIsShownAndAnswered)
     ASSERT_FALSE(fake.userPresenceRecords().isEmpty()) << (hand::screenshotOf(openbox).save(keep + "/clicked.png"), "");
     EXPECT_EQ(fake.userPresenceRecords().size(), 1) << "button " << named;
     const QByteArray last = fake.userPresenceRecords().last();
-    EXPECT_EQ(last.toHex(' '), QByteArray(20, '\0').toHex(' ')) << "state 0, time 0, the rest 0";
+    EXPECT_EQ(last.toHex(' '), QByteArray(20, '\0').toHex(' '))
+        << "state 0, time 0, the rest 0; button " << named << " pressed " << asked.elapsed() << " ms after the first of "
+        << answerSeconds << " s";
     EXPECT_TRUE(hand::waitForWindowGone(display, "Checking user presence ..."));
     hux.signal(SIGTERM);
     ASSERT_TRUE(hux.finish());
