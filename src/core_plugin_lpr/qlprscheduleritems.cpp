@@ -154,21 +154,20 @@ void QLprSchedulerEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfLprSetSchedulerEvent> set = schedulerCommandAs<IfLprSetSchedulerEvent>(command)) {
         const QSetLprSchedulerEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!schedulerStore(m_settings,
+                { { QStringLiteral("deviceId"), req.deviceId }, { QStringLiteral("source"), int(req.source) },
+                    { QStringLiteral("licenceNo"), req.licenceNo },
+                    { QStringLiteral("direction"), int(req.direction) }, { QStringLiteral("owner"), req.owner },
+                    { QStringLiteral("status"), int(req.status) } },
+                set.get()))
+            return;
         m_source = req.source;
         m_licenceNo = req.licenceNo;
         m_direction = req.direction;
         m_owner = req.owner;
         m_status = req.status;
         setDeviceId(req.deviceId);
-        if (m_settings) {
-            m_settings->setValue(QStringLiteral("deviceId"), m_deviceId);
-            m_settings->setValue(QStringLiteral("source"), int(m_source));
-            m_settings->setValue(QStringLiteral("licenceNo"), m_licenceNo);
-            m_settings->setValue(QStringLiteral("direction"), int(m_direction));
-            m_settings->setValue(QStringLiteral("owner"), m_owner);
-            m_settings->setValue(QStringLiteral("status"), int(m_status));
-            m_settings->sync();
-        }
         set->setResult(true);
         return;
     }
@@ -331,15 +330,15 @@ void QLprSchedulerAction::processCommand(IfCmdBase* command)
             set->setResult(true);
             return;
         }
+        // Stored first: one its file cannot keep is refused with detection left as it was.
+        if (!schedulerStore(m_settings,
+                { { QStringLiteral("deviceId"), req.deviceId }, { QStringLiteral("channel"), int(req.channel) } },
+                set.get()))
+            return;
         setDetectionActive(m_channel, false);
         m_linkedEvent.reset();
         m_deviceId = req.deviceId;
         m_channel = req.channel;
-        if (m_settings) {
-            m_settings->setValue(QStringLiteral("deviceId"), m_deviceId);
-            m_settings->setValue(QStringLiteral("channel"), int(m_channel));
-            m_settings->sync();
-        }
         connectConfigObject();
         createLinkedEvent();
         set->setResult(true);

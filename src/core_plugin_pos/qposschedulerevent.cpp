@@ -133,20 +133,18 @@ void QPosSchedulerEvent::setConfig(IfCmdBase* command)
 {
     const QIfPtr<IfPosSetSchedulerEvent> set = schedulerCommandAs<IfPosSetSchedulerEvent>(command);
     const QSetPosSchedulerEventRequest& req = set->req();
+    // Stored first: one its file cannot keep is refused with the event left as it was.
+    if (!schedulerStore(m_settings,
+            { { DeviceKey, req.deviceId }, { PosKey, req.posId }, { MinKey, int(req.minPrice) },
+                { MaxKey, int(req.maxPrice) }, { NameKey, req.name }, { TypeKey, int(req.eventType) } },
+            set.get()))
+        return;
     m_posId = req.posId;
     m_minPrice = req.minPrice;
     m_maxPrice = req.maxPrice;
     m_name = req.name;
     m_eventType = req.eventType;
     setDeviceId(req.deviceId);
-    if (m_settings) {
-        m_settings->setValue(DeviceKey, m_deviceId);
-        m_settings->setValue(PosKey, m_posId);
-        m_settings->setValue(MinKey, int(m_minPrice));
-        m_settings->setValue(MaxKey, int(m_maxPrice));
-        m_settings->setValue(NameKey, m_name);
-        m_settings->setValue(TypeKey, int(m_eventType));
-    }
     set->setResult(true);
 }
 

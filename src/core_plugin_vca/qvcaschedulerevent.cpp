@@ -243,20 +243,6 @@ void QVcaSchedulerEvent::expireActiveEvents()
     m_expiry.schedule(saturatedAdd(saturatedAdd(earliest, -now), 1000));
 }
 
-void QVcaSchedulerEvent::saveSettings()
-{
-    if (!m_settings)
-        return;
-    m_settings->setValue(DeviceKey, m_deviceId);
-    m_settings->setValue(TypeKey, m_type);
-    m_settings->setValue(RuleKey, m_rule);
-    m_settings->setValue(ZoneKey, m_zone);
-    m_settings->setValue(ClassKey, m_class);
-    m_settings->setValue(SourceKey, m_source);
-    m_settings->setValue(MaxDurationKey, m_maxDuration);
-    m_settings->sync();
-}
-
 QString QVcaSchedulerEvent::description() const
 {
     return m_deviceId.isEmpty() ? tr("VCA (item not configured)") : tr("New VCA event received");
@@ -276,9 +262,15 @@ QEventParameterTexts QVcaSchedulerEvent::parameters() const
 void QVcaSchedulerEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfVcaSetSchedulerEvent> set = schedulerCommandAs<IfVcaSetSchedulerEvent>(command)) {
+        const QVcaSetSchedulerEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!schedulerStore(m_settings,
+                { { DeviceKey, req.deviceId }, { TypeKey, req.type }, { RuleKey, req.rule }, { ZoneKey, req.zone },
+                    { ClassKey, req.classId }, { SourceKey, req.source }, { MaxDurationKey, req.maxDuration } },
+                set.get()))
+            return;
         m_activeEvents.clear();
         updateActive();
-        const QVcaSetSchedulerEventReq& req = set->req();
         m_type = req.type;
         m_rule = req.rule;
         m_zone = req.zone;
@@ -286,7 +278,6 @@ void QVcaSchedulerEvent::processCommand(IfCmdBase* command)
         m_source = req.source;
         m_maxDuration = req.maxDuration;
         setDeviceId(req.deviceId);
-        saveSettings();
         set->setResult(true);
         return;
     }
@@ -416,17 +407,16 @@ void QVcaCounterSchedulerEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfVcaSetSchedulerCounter> set = schedulerCommandAs<IfVcaSetSchedulerCounter>(command)) {
         const QVcaSetSchedulerCounterReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!schedulerStore(m_settings,
+                { { DeviceKey, req.deviceId }, { CounterKey, req.counterName },
+                    { TriggerValueKey, int(req.triggerValue) }, { TriggerOpKey, int(req.triggerOp) } },
+                set.get()))
+            return;
         setDeviceId(req.deviceId);
         m_counterName = req.counterName;
         m_triggerValue = req.triggerValue;
         m_triggerOp = req.triggerOp;
-        if (m_settings) {
-            m_settings->setValue(DeviceKey, m_deviceId);
-            m_settings->setValue(CounterKey, m_counterName);
-            m_settings->setValue(TriggerValueKey, int(m_triggerValue));
-            m_settings->setValue(TriggerOpKey, int(m_triggerOp));
-            m_settings->sync();
-        }
         set->setResult(true);
         return;
     }

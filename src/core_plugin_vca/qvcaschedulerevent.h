@@ -47,7 +47,6 @@ private:
     void removeActiveEvent(const QVcaEvent& event);
     void updateActive();
     void expireActiveEvents();
-    void saveSettings();
 
     IfSchedulerTask* const m_task;
     QIfPtr<IfObjectProxy> m_proxy;

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 template <class T> struct Destroy
@@ -300,3 +302,55 @@ TEST_F(LprItemsTest, ExecuteAsksForTheLinkedEventAndWritesAPosPlateBack)
 }
 
 } // namespace
+
+TEST_F(LprItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<QIfPtr<IfCmdBase>()> set; // a changed configuration
+        std::function<QString()> behaviour;
+    };
+    const Case cases[] = {
+        { "the plate event",
+            [&] {
+                m_event.reset(new QLprSchedulerEvent(&m_app, &m_task,
+                    group({ { "deviceId", "gate" }, { "licenceNo", "AB" } }), &m_main, "LprSchedulerEvent.1"));
+            },
+            [&] {
+                const QIfPtr<IfLprSetSchedulerEvent> set = create<IfLprSetSchedulerEvent>();
+                set->req().deviceId = QStringLiteral("gate");
+                set->req().licenceNo = QStringLiteral("XY");
+                m_event->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            [&] { return m_event->description() + QString::number(post(plate("AB1"))); } },
+        { "the detection action", [&] { makeAction({ { "deviceId", "gate" }, { "channel", 1 } }); },
+            [&] {
+                const QIfPtr<IfLprSetSchedulerAction> set = create<IfLprSetSchedulerAction>();
+                set->req().deviceId = QStringLiteral("gate");
+                set->req().channel = 0;
+                m_action->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            [&] {
+                // Nothing is switched off on the channel the action keeps.
+                settle();
+                return m_action->description() + QString::number(m_config.received().size());
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        m_config.clear();
+        const QString before = c.behaviour();
+        const QVariantHash stored = m_settings->values();
+        m_settings->store()->unwritable = true;
+        const QIfPtr<IfCmdBase> cmd = c.set();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+        EXPECT_EQ(m_settings->values(), stored);
+        EXPECT_EQ(c.behaviour(), before);
+    }
+}

@@ -199,6 +199,27 @@ TEST_F(PosEventTest, UnconfiguredAndSetStoresTheFilters)
     EXPECT_EQ(post(2, "milk", 10, 1), 1);
 }
 
+TEST_F(PosEventTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
+{
+    make({ { "deviceId", "shop" }, { "posId", 2 }, { "eventType", -1 }, { "name", "milk" } });
+    ASSERT_EQ(post(2, "milk", 10), 1);
+    const QVariantHash stored = m_settings->values();
+    const QString described = m_event->description();
+    m_settings->store()->unwritable = true;
+    const QIfPtr<IfPosSetSchedulerEvent> set = create<IfPosSetSchedulerEvent>();
+    set->req().deviceId = QStringLiteral("shop");
+    set->req().posId = 3;
+    set->req().eventType = -1;
+    set->req().name = QStringLiteral("bread");
+    m_event->processCommand(set.get());
+    EXPECT_EQ(set->state(), IfCmdBase::Failed);
+    EXPECT_TRUE(set->errorText().startsWith("The task cannot be saved: \"")) << set->errorText().toStdString();
+    EXPECT_EQ(m_settings->values(), stored);
+    EXPECT_EQ(m_event->description(), described);
+    EXPECT_EQ(post(2, "milk", 10), 1);
+    EXPECT_EQ(post(3, "bread", 10), 0);
+}
+
 // The Get lists the devices with terminals and, for infoDevice, its terminals and the event types its
 // POS manager names: answered, refused, or never answered (time-out).
 TEST_F(PosEventTest, GetListsTerminalsAndAsksTheManagerForEventTypes)

@@ -23,6 +23,8 @@
 
 #include <limits>
 
+#include <functional>
+
 namespace {
 
 const QString kVca = QStringLiteral("object.vca..cam");
@@ -297,6 +299,68 @@ TEST_F(VcaItemsTest, SetClearsTheActiveSetAndGetDescribesADevice)
 
     makeEvent({});
     EXPECT_EQ(m_event->description(), QStringLiteral("VCA (item not configured)"));
+}
+
+TEST_F(VcaItemsTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<QIfPtr<IfCmdBase>()> set; // a changed configuration
+        std::function<QString()> behaviour;
+    };
+    const Case cases[] = {
+        { "the analytics event",
+            [&] {
+                makeEvent({ { "deviceId", "cam" } });
+                post(vca("intrusion", 2, 100, 0));
+            },
+            [&] {
+                const QIfPtr<IfVcaSetSchedulerEvent> set = create<IfVcaSetSchedulerEvent>();
+                set->req().deviceId = QStringLiteral("cam");
+                set->req().type = QStringLiteral("loitering");
+                set->req().source = 3;
+                m_event->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            // The active event stays: the Set did not clear it.
+            [&] { return m_event->description() + QString::number(m_event->isActive()) + reports(); } },
+        { "the counter event",
+            [&] {
+                m_counterEvent.reset(new QVcaCounterSchedulerEvent(&m_app, &m_task,
+                    group({ { "deviceId", "cam" }, { "counterName", "Entries" }, { "triggerValue", 10 },
+                        { "triggerOp", 1 } }),
+                    &m_main, "VcaCounterSchedulerEvent.1"));
+            },
+            [&] {
+                const QIfPtr<IfVcaSetSchedulerCounter> set = create<IfVcaSetSchedulerCounter>();
+                set->req().deviceId = QStringLiteral("cam");
+                set->req().counterName = QStringLiteral("Exits");
+                set->req().triggerValue = 20;
+                set->req().triggerOp = 2;
+                m_counterEvent->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            [&] {
+                m_task.clear();
+                post(counter(QStringLiteral("Entries"), 11));
+                return m_counterEvent->description() + reports();
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_task.clear();
+        c.make();
+        const QString before = c.behaviour();
+        const QVariantHash stored = m_settings->values();
+        m_settings->store()->unwritable = true;
+        const QIfPtr<IfCmdBase> cmd = c.set();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+        EXPECT_EQ(m_settings->values(), stored);
+        EXPECT_EQ(c.behaviour(), before);
+    }
 }
 
 // ---- counters
