@@ -556,15 +556,15 @@ int64_t CArchLocation::StartInstant(const FILE_STRUCT& record)
 
 void CArchLocation::NoteReused() { m_reused.fetch_add(1, std::memory_order_relaxed); }
 
-void CArchLocation::NoteTaken(int32_t channel)
+void CArchLocation::NoteRowsChanged(int32_t channel)
 {
     if (channel >= 0 && channel < CountedChannels)
-        m_taken[channel].fetch_add(1, std::memory_order_release);
+        m_rowsChanged[channel].fetch_add(1, std::memory_order_release);
 }
 
-uint32_t CArchLocation::TakenCount(int32_t channel) const
+uint32_t CArchLocation::RowsChangedCount(int32_t channel) const
 {
-    return channel >= 0 && channel < CountedChannels ? m_taken[channel].load(std::memory_order_acquire) : 0;
+    return channel >= 0 && channel < CountedChannels ? m_rowsChanged[channel].load(std::memory_order_acquire) : 0;
 }
 
 std::string CArchLocation::FileName(const FILE_STRUCT& record) { return CArchPathComposer(m_paths).FileName(record); }
@@ -657,7 +657,7 @@ bool CArchLocation::ClearFromMaps(const FILE_STRUCT& record, const std::string& 
 {
     if (record.channel < 0 || record.time < FirstRealTime)
         return false;
-    NoteTaken(record.channel);
+    NoteRowsChanged(record.channel);
     CArchMediaReader reader(record.channel);
     const bool opened = !fileName.empty() && reader.Open(fileName);
     int64_t begin = 0, end = 0, lastKey = 0, firstUtc = 0, laterUtc = 0;

@@ -221,10 +221,11 @@ public:
     void NoteReused();
     uint32_t ReusedCount() const { return m_reused.load(std::memory_order_relaxed); }
     // A row of a channel 0..31 left the index with its file (reused, deleted, removed, or its file
-    // found gone): that channel's oldest and newest times are others from now on.
+    // found gone), or one came that begins before the channel's first (the clock put back past it):
+    // that channel's oldest and newest times are others from now on.
     static constexpr int32_t CountedChannels = 32;
-    void NoteTaken(int32_t channel);
-    uint32_t TakenCount(int32_t channel) const;
+    void NoteRowsChanged(int32_t channel);
+    uint32_t RowsChangedCount(int32_t channel) const;
     // A file begun at `start` was being written when the clock was put back: its last key picture
     // in the order written reads as before its start.
     static bool AcrossPutBack(int64_t start, int64_t lastKey)
@@ -275,7 +276,7 @@ private:
     // frames of the hour before the change, not newer ones.
     int64_t m_beforePutBack = 0;
     int64_t m_lastWritten = 0; // the frame time noted last, under m_writtenLock
-    std::atomic<uint32_t> m_taken[CountedChannels] = {};
+    std::atomic<uint32_t> m_rowsChanged[CountedChannels] = {};
     // A file taken whose pictures span from..to: the newest written goes with it when it is one of them.
     void forgetWritten(int64_t from, int64_t to);
 };

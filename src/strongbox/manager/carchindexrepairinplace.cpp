@@ -125,7 +125,7 @@ CArchIndexRepairInPlace::Result CArchIndexRepairInPlace::dropPart()
         FILE_STRUCT out{};
         if (index.DeleteFiles(&row, 1, &out) == 1) {
             ++m_dropped;
-            m_location.NoteTaken(row.channel); // its times are no longer the channel's
+            m_location.NoteRowsChanged(row.channel); // its times are no longer the channel's
         } else if (index.WriteRefused())
             return Refused;
         m_afterRow = ids[size_t(i)];

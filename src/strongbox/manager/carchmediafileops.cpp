@@ -362,7 +362,20 @@ int32_t CArchMediaFileOps::WriteMediaFilesToIndex(const std::vector<FILE_STRUCT>
 {
     if (rows.empty())
         return 0;
-    return m_index->AddFiles(rows.data(), int32_t(rows.size()), nullptr);
+    // A file begun after the clock was put back past a channel's first start: the channel's oldest
+    // time is its start once its row is there, not at the next refresh.
+    std::vector<int32_t> earlier;
+    for (const FILE_STRUCT& r : rows) {
+        FILE_STRUCT first{};
+        if (r.channel >= 0 && r.channel < CArchLocation::CountedChannels && r.time >= FirstRealTime &&
+            std::find(earlier.begin(), earlier.end(), r.channel) == earlier.end() &&
+            m_index->QueryForward(r.channel, FirstRealTime, 1, &first, 0) == 1 && r.time < first.time)
+            earlier.push_back(r.channel);
+    }
+    const int32_t added = m_index->AddFiles(rows.data(), int32_t(rows.size()), nullptr);
+    for (int32_t channel : earlier)
+        m_location.NoteRowsChanged(channel);
+    return added;
 }
 
 std::vector<IArchive::FILE_STRUCT> CArchMediaFileOps::ExpiredRecordings(int32_t days, int32_t limit)

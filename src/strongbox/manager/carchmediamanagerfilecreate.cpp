@@ -129,7 +129,7 @@ bool CArchMediaManagerFileCreate1::getNext(CArchMediaFileRecorder* recorder, int
         // which the index may not list yet, keep theirs.
         if (looked && found != 0 && lookError == ENOENT) {
             reporter.Report(("Skipping. The index lists a file that is not there: " + name).c_str(), 2, true);
-            m_location.NoteTaken(old.channel);
+            m_location.NoteRowsChanged(old.channel);
             // Where the index owes no repair yet, the file may be under a name it does not list.
             if (!m_location.IndexAwaitsRepairNow())
                 m_location.MarkRepairNeeded();

@@ -66,14 +66,15 @@ void CImplArchiveStatistics::refreshIfDue()
     uint32_t now = uint32_t(archiveos::clock().ticksMs());
     const uint32_t reused = m_location ? m_location->ReusedCount() : 0;
     const uint32_t changes = m_location ? m_location->FileChangeCount() : 0;
-    // A row taken with its file: its channel's times are looked at again at once (the status shows
-    // the oldest picture kept, not one the ring has just written over).
-    uint32_t taken = 0;
+    // A row taken with its file, or one before the channel's first: its channel's times are looked
+    // at again at once (the status shows the oldest picture kept, not one the ring has just written
+    // over, nor a start the clock put back has passed).
+    uint32_t changed = 0;
     for (int32_t c = 0; c < Channels && m_location; ++c) {
-        const uint32_t count = m_location->TakenCount(c);
-        if (count != m_seenTaken[c]) {
-            m_seenTaken[c] = count;
-            taken |= 1u << c;
+        const uint32_t count = m_location->RowsChangedCount(c);
+        if (count != m_seenRows[c]) {
+            m_seenRows[c] = count;
+            changed |= 1u << c;
         }
     }
     if (m_due || uint32_t(now - m_lastRefresh) > RefreshMs) {
@@ -82,8 +83,8 @@ void CImplArchiveStatistics::refreshIfDue()
         refreshLocked();
         return;
     }
-    if (taken != 0 && m_isOpen && m_isOpen())
-        refreshTimes(taken);
+    if (changed != 0 && m_isOpen && m_isOpen())
+        refreshTimes(changed);
     // A file taken or made for recording, or made free: the free room is another at once. The look
     // is at two counts of the index, or the volumes' free space.
     if (changes != m_seenChanges && m_isOpen && m_isOpen()) {

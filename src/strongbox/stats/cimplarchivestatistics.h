@@ -4,8 +4,9 @@
 // bytes, the free share and the channels 0..31 that hold recordings. Cached; a getter refreshes
 // when more than 300000 ms passed on the library clock, and the first getter after a reset always
 // does. Until a recording is known the times and the mask are looked at again every second; after
-// a file of a channel was reused, deleted or removed, that channel's times at the next getter, and
-// every channel's at most every 10 s; the sizes after every file change.
+// a file of a channel was reused, deleted or removed, or a row came before its first, that
+// channel's times at the next getter, and every channel's at most every 10 s; the sizes after
+// every file change.
 
 #include <functional>
 #include <mutex>
@@ -77,7 +78,7 @@ private:
     uint32_t m_mask = 0;
     // The location's count of reused files at the last look at the times.
     uint32_t m_seenReused = 0;
-    // Each channel's times at its last look, and the location's count of its rows taken then.
+    // Each channel's times at its last look, and the location's count of its row changes then.
     struct ChannelTimes {
         int64_t oldest = 0;
         bool oldestLater = false;
@@ -86,7 +87,7 @@ private:
     };
     static constexpr int32_t Channels = 32;
     ChannelTimes m_channels[Channels];
-    uint32_t m_seenTaken[Channels] = {};
+    uint32_t m_seenRows[Channels] = {};
     // The location's count of file changes at the last look at the sizes.
     uint32_t m_seenChanges = 0;
     CArchLocation* m_location;

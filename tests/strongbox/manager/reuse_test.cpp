@@ -55,8 +55,9 @@ protected:
     }
     // A recording of channel 0 with key pictures at the local times, in the order written, last
     // written live `written` (a UTC file time) a few seconds after its last picture; unless told
-    // otherwise the recorder marked its span in the day map.
-    IArchive::FILE_STRUCT record(const std::vector<int64_t>& times, int64_t written, bool markDay = true)
+    // otherwise the recorder marked its span in the day map and the index has its row.
+    IArchive::FILE_STRUCT record(const std::vector<int64_t>& times, int64_t written, bool markDay = true,
+                                 bool indexed = true)
     {
         const IArchive::FILE_STRUCT row{times.front(), 1, 0, 0, 0};
         std::string frames;
@@ -71,7 +72,8 @@ protected:
         // A preallocated file keeps its full size.
         EXPECT_EQ(::truncate(name.c_str(), 1 << 20), 0);
         EXPECT_TRUE(sbmedia::setLastWrite(name, written));
-        EXPECT_EQ(location.IndexDb().AddFiles(&row, 1, nullptr), 1);
+        if (indexed)
+            EXPECT_EQ(location.IndexDb().AddFiles(&row, 1, nullptr), 1);
         // The live recorder marked its span in the day map, second by second.
         if (markDay && times.back() > times.front())
             mark({times.front(), times.back(), false});
@@ -292,7 +294,8 @@ TEST_F(Reuse, TheOldestTimeAndTheDayMapFollowTheFilesKept)
 
 // The clock put back a day while a file was written: its last picture before the step stays the
 // newest time while the file is kept, and goes with it when the ring reuses it, at once, not only
-// at the next open.
+// at the next open; the file begun after the step is the oldest as soon as the manager's flush has
+// written its row.
 TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
 {
     const int64_t june2 = archiveos::fileTimeFromFields(2027, 6, 2, 12, 0, 0, 0), june1 = june2 - 86400 * S;
@@ -300,7 +303,11 @@ TEST_F(Reuse, TheNewestTimeGoesWithTheFileTakenThatHeldIt)
                                          june1 + 2 * M + 7 * S};
     const std::vector<int64_t> after = {june1 + 2 * M + 72 * S / 10, june1 + 4 * M};
     const IArchive::FILE_STRUCT first = record(across, june2 + 2 * M + 9 * S);
-    record(after, june2 + 4 * M + 2 * S);
+    stats.Refresh();
+    ASSERT_EQ(stats.OldestTime(), first.time);
+    const IArchive::FILE_STRUCT next = record(after, june2 + 4 * M + 2 * S, true, false);
+    ASSERT_EQ(CArchMediaFileOps(location).WriteMediaFilesToIndex({next}), 1);
+    EXPECT_EQ(stats.OldestTime(), next.time) << "at once: " << archiveos::dateTimeText(stats.OldestTime());
     for (const std::vector<int64_t>* file : {&across, &after})
         for (int64_t t : *file)
             location.NoteWritten(t);
