@@ -219,16 +219,7 @@ void QReportLayout::timerEvent(QTimerEvent* event)
 
 void QReportLayout::done()
 {
-    if (m_timer)
-        killTimer(m_timer);
-    m_timer = 0;
-    if (m_measureStop)
-        m_measureStop->store(true);
-    m_measureStop.reset();
-    ++m_measureRun;
-    m_document.clear();
-    m_report = QGeneratedReport();
-    m_parts.clear();
+    stop();
     emit finished();
 }
 
