@@ -103,17 +103,18 @@ void QSchedulerPanelItemAction<Item>::execute(IfSchedulerEvent*, const QEventPar
 }
 
 template <class Item>
-void QSchedulerPanelItemAction<Item>::configure(const QString& itemId, qint32 actionType)
+bool QSchedulerPanelItemAction<Item>::configure(
+    const QString& itemId, qint32 actionType, const QVariantHash& more, IfCmdBase* command)
 {
+    QVariantHash values = more;
+    values.insert(m_itemKey, itemId);
+    values.insert(TypeKey, int(actionType));
+    if (!schedulerStore(m_settings, values, command))
+        return false;
     m_itemId = itemId;
     m_actionType = actionType;
-    if (m_settings) {
-        m_settings->setValue(m_itemKey, m_itemId);
-        m_settings->setValue(TypeKey, int(m_actionType));
-        writeMore(m_settings);
-        m_settings->sync();
-    }
     connectItem();
+    return true;
 }
 
 template <class Item>
@@ -149,11 +150,6 @@ QSchedulerZoneAction::QSchedulerZoneAction(
 }
 
 QString QSchedulerZoneAction::unconfiguredText() const { return tr("Zone action (item not configured)"); }
-
-void QSchedulerZoneAction::writeMore(IfSettings* settings)
-{
-    settings->setValue(PersistentKey, m_persistent);
-}
 
 void QSchedulerZoneAction::arm(bool on, bool force)
 {
@@ -215,8 +211,9 @@ void QSchedulerZoneAction::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfAlarmSystemSchedulerSetZoneAction> set
         = schedulerCommandAs<IfAlarmSystemSchedulerSetZoneAction>(command)) {
         const QAlarmSystemSchedulerSetZoneActionReq& req = set->req();
+        if (!configure(req.zoneId, req.actionType, { { PersistentKey, req.persistent } }, set.get()))
+            return;
         m_persistent = req.persistent;
-        configure(req.zoneId, req.actionType);
         set->setResult(true);
     } else if (const QIfPtr<IfAlarmSystemSchedulerGetZoneAction> get
         = schedulerCommandAs<IfAlarmSystemSchedulerGetZoneAction>(command)) {
@@ -253,7 +250,8 @@ void QSchedulerSensorAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfAlarmSystemSchedulerSetSensorAction> set
         = schedulerCommandAs<IfAlarmSystemSchedulerSetSensorAction>(command)) {
-        configure(set->req().sensorId, set->req().actionType);
+        if (!configure(set->req().sensorId, set->req().actionType, {}, set.get()))
+            return;
         set->setResult(true);
     } else if (const QIfPtr<IfAlarmSystemSchedulerGetSensorAction> get
         = schedulerCommandAs<IfAlarmSystemSchedulerGetSensorAction>(command)) {

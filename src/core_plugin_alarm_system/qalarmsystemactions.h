@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QList>
 #include <QtCore/QMap>
+#include <QtCore/QVariantHash>
 
 struct QAlarmSystemActionItem;
 class IfApp;
@@ -38,11 +39,9 @@ protected:
 
     // The description of an action without an item or with a type of no name.
     virtual QString unconfiguredText() const = 0;
-    // What a subclass stores beside the item and the type, before the settings are synced.
-    virtual void writeMore(IfSettings*) { }
-
-    // A set request's item and type: stored (with writeMore) and the item looked up again.
-    void configure(const QString& itemId, qint32 actionType);
+    // A set request's item and type (with more, the subclass's values of the request): stored first,
+    // then the item looked up again; one the file cannot take refuses command, the action as it was.
+    bool configure(const QString& itemId, qint32 actionType, const QVariantHash& more, IfCmdBase* command);
     // A get request's answer: the item choices, the action names, the item and the type.
     void offer(
         QString& choices, QList<QAlarmSystemActionItem>& actions, QString& itemId, qint32& actionType) const;
@@ -82,7 +81,6 @@ public:
 
 private:
     QString unconfiguredText() const override;
-    void writeMore(IfSettings* settings) override;
     // The arm command of one row of the table (on, force); nothing without a zone.
     void arm(bool on, bool force);
 

@@ -143,12 +143,15 @@ void QSchedulerZoneEvent::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfAlarmSystemSetSchedulerZoneEvent> set
         = schedulerCommandAs<IfAlarmSystemSetSchedulerZoneEvent>(command)) {
         const QAlarmSystemSetSchedulerZoneEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!store({ { ZoneKey, req.zoneId }, { TimeKey, storedSeconds(req.activationTime) },
+                       { AlarmKey, int(req.alarmState) }, { ZoneStateKey, int(req.zoneState) } },
+                set.get()))
+            return;
         m_zoneId = req.zoneId;
         setActivationSeconds(req.activationTime);
         m_zoneState = req.zoneState;
         m_alarmState = req.alarmState;
-        store({ { ZoneKey, m_zoneId }, { TimeKey, activationSeconds() }, { AlarmKey, int(m_alarmState) },
-            { ZoneStateKey, int(m_zoneState) } });
         // The active state and a pending activation stay as they are.
         connectZone();
         set->setResult(true);
@@ -231,11 +234,14 @@ void QSchedulerSensorEvent::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfAlarmSystemSetSchedulerSensorEvent> set
         = schedulerCommandAs<IfAlarmSystemSetSchedulerSensorEvent>(command)) {
         const QAlarmSystemSetSchedulerSensorEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!store({ { SensorKey, req.sensorId }, { TimeKey, storedSeconds(req.activationTime) },
+                       { SensorStateKey, int(req.sensorState) } },
+                set.get()))
+            return;
         m_sensorId = req.sensorId;
         setActivationSeconds(req.activationTime);
         m_sensorState = req.sensorState;
-        store({ { SensorKey, m_sensorId }, { TimeKey, activationSeconds() },
-            { SensorStateKey, int(m_sensorState) } });
         connectSensor();
         set->setResult(true);
         return;
@@ -353,11 +359,14 @@ void QSchedulerSensorTemperatureEvent::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfAlarmSystemSetSchedulerSensorTemperatureEvent> set
         = schedulerCommandAs<IfAlarmSystemSetSchedulerSensorTemperatureEvent>(command)) {
         const QAlarmSystemSetSensorTemperatureEventReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!store({ { SensorKey, req.sensorId }, { TimeKey, storedSeconds(req.activationTime) },
+                       { UpperKey, qint64(req.upperBound) }, { LowerKey, qint64(req.lowerBound) } },
+                set.get()))
+            return;
         m_sensorId = req.sensorId;
         setActivationSeconds(req.activationTime);
         setBounds(req.upperBound, req.lowerBound);
-        store({ { SensorKey, m_sensorId }, { TimeKey, activationSeconds() }, { UpperKey, m_upperBound },
-            { LowerKey, m_lowerBound } });
         connectSensor();
         set->setResult(true);
         return;

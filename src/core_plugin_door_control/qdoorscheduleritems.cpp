@@ -182,23 +182,22 @@ void QDoorSchedulerEvent::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfDoorSetSchedulerEvent> set = schedulerCommandAs<IfDoorSetSchedulerEvent>(command)) {
         const QDoorSetSchedulerEventReq& req = set->req();
+        const int doorNumber = req.deviceId.isEmpty() ? -1 : int(req.doorNumber);
+        // Stored first: one its file cannot keep is refused with the event left as it was.
+        if (!schedulerStore(m_settings,
+                { { QStringLiteral("deviceId"), req.deviceId }, { QStringLiteral("doorNumber"), doorNumber },
+                    { QStringLiteral("cardNo"), req.cardNo }, { QStringLiteral("userId"), req.userId },
+                    { QStringLiteral("type"), int(req.type) }, { QStringLiteral("state"), int(req.state) },
+                    { QStringLiteral("direction"), int(req.direction) } },
+                set.get()))
+            return;
         m_deviceId = req.deviceId;
-        m_doorNumber = m_deviceId.isEmpty() ? -1 : req.doorNumber;
+        m_doorNumber = doorNumber;
         m_cardNo = req.cardNo;
         m_userId = req.userId;
         m_type = req.type;
         m_state = req.state;
         m_direction = req.direction;
-        if (m_settings) {
-            m_settings->setValue(QStringLiteral("deviceId"), m_deviceId);
-            m_settings->setValue(QStringLiteral("doorNumber"), int(m_doorNumber));
-            m_settings->setValue(QStringLiteral("cardNo"), m_cardNo);
-            m_settings->setValue(QStringLiteral("userId"), m_userId);
-            m_settings->setValue(QStringLiteral("type"), int(m_type));
-            m_settings->setValue(QStringLiteral("state"), int(m_state));
-            m_settings->setValue(QStringLiteral("direction"), int(m_direction));
-            m_settings->sync();
-        }
         subscribe();
         set->setResult(true);
         return;
@@ -305,21 +304,21 @@ void QSchedulerDoorAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfDoorSetSchedulerAction> set = schedulerCommandAs<IfDoorSetSchedulerAction>(command)) {
         const QDoorSetSchedulerActionReq& req = set->req();
-        m_delayTime = schedulerSecondsToMsec(req.delayTime);
+        const qint64 delayTime = schedulerSecondsToMsec(req.delayTime);
+        // Stored first: one its file cannot keep is refused with the action left as it was.
+        if (!schedulerStore(m_settings,
+                { { QStringLiteral("doorObject"), req.doorObject }, { QStringLiteral("doorState"), int(req.newState) },
+                    { QStringLiteral("doorStateAfter"), int(req.afterState) },
+                    { QStringLiteral("persist"), req.persistent }, { QStringLiteral("delayTime"), delayTime } },
+                set.get()))
+            return;
+        m_delayTime = delayTime;
         m_persist = req.persistent;
         m_doorObject = req.doorObject;
         m_doorName = m_app && m_app->devices() ? m_app->devices()->channelName(m_doorObject) : QString();
         m_doorState = req.newState;
         m_doorStateAfter = req.afterState;
         set->setResult(true);
-        if (m_settings) {
-            m_settings->setValue(QStringLiteral("doorObject"), m_doorObject);
-            m_settings->setValue(QStringLiteral("doorState"), int(m_doorState));
-            m_settings->setValue(QStringLiteral("doorStateAfter"), int(m_doorStateAfter));
-            m_settings->setValue(QStringLiteral("persist"), m_persist);
-            m_settings->setValue(QStringLiteral("delayTime"), m_delayTime);
-            m_settings->sync();
-        }
         return;
     }
     if (const QIfPtr<IfDoorGetSchedulerAction> get = schedulerCommandAs<IfDoorGetSchedulerAction>(command)) {

@@ -252,6 +252,67 @@ TEST_F(AlarmItemsTest, SensorActionSetStoresItsSensorAndTypeAndFindsTheSensor)
     EXPECT_TRUE(get->res().sensors.startsWith(QStringLiteral("<item")));
 }
 
+// Every item's Set: one the file cannot take is refused with why, the item and its file as they were.
+TEST_F(AlarmItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
+{
+    const auto refused = [&](const char* what, auto* item, IfCmdBase* set) {
+        SCOPED_TRACE(what);
+        const QString described = item->description();
+        const QVariantHash stored = settings->values();
+        settings->store()->unwritable = true;
+        item->processCommand(set);
+        EXPECT_EQ(set->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(set->errorText().startsWith("The task cannot be saved: \"")) << set->errorText().toStdString();
+        EXPECT_EQ(settings->values(), stored);
+        EXPECT_EQ(item->description(), described);
+    };
+    {
+        Owned<QSchedulerZoneAction> item = make<QSchedulerZoneAction>({ { "zoneId", kZone }, { "actionType", 3 } });
+        const auto set = bench.make<IfAlarmSystemSchedulerSetZoneAction>();
+        set->req().zoneId = kZone;
+        set->req().actionType = 1;
+        set->req().persistent = true;
+        refused("a zone action", item.get(), set.get());
+        const auto get = bench.make<IfAlarmSystemSchedulerGetZoneAction>();
+        item->processCommand(get.get());
+        EXPECT_FALSE(get->res().persistent);
+    }
+    {
+        Owned<QSchedulerSensorAction> item = make<QSchedulerSensorAction>({ { "sensorId", kSensor } });
+        const auto set = bench.make<IfAlarmSystemSchedulerSetSensorAction>();
+        set->req().sensorId = kSensor;
+        set->req().actionType = 1;
+        refused("a sensor action", item.get(), set.get());
+    }
+    {
+        Owned<QSchedulerZoneEvent> item
+            = make<QSchedulerZoneEvent>({ { "zoneId", kZone }, { "alarmState", 3 }, { "zoneState", -1 } });
+        const auto set = bench.make<IfAlarmSystemSetSchedulerZoneEvent>();
+        set->req().zoneId = kZone;
+        set->req().alarmState = -1;
+        set->req().zoneState = 1;
+        set->req().activationTime = 5;
+        refused("a zone event", item.get(), set.get());
+    }
+    {
+        Owned<QSchedulerSensorEvent> item = make<QSchedulerSensorEvent>({ { "sensorId", kSensor } });
+        const auto set = bench.make<IfAlarmSystemSetSchedulerSensorEvent>();
+        set->req().sensorId = kSensor;
+        set->req().sensorState = 3;
+        set->req().activationTime = 5;
+        refused("a sensor event", item.get(), set.get());
+    }
+    {
+        Owned<QSchedulerSensorTemperatureEvent> item
+            = make<QSchedulerSensorTemperatureEvent>({ { "sensorId", kSensor }, { "lowerBound", 200000 } });
+        const auto set = bench.make<IfAlarmSystemSetSchedulerSensorTemperatureEvent>();
+        set->req().sensorId = kSensor;
+        set->req().lowerBound = 100000;
+        set->req().upperBound = 300000;
+        refused("a temperature event", item.get(), set.get());
+    }
+}
+
 TEST_F(AlarmItemsTest, UnknownObjectsAreReportedAtLookupAndSendNothing)
 {
     QAssertCapture asserts;

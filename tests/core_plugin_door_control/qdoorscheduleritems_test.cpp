@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const QString kController = QStringLiteral("subdevice.acs.site");
@@ -294,6 +296,58 @@ TEST_F(DoorItemsTest, PersistAfterStateZeroAndGetInWholeSeconds)
     m_action->processCommand(get2.get());
     EXPECT_EQ(get2->res().delayTime, 2);
     EXPECT_TRUE(get2->res().doors.startsWith(QStringLiteral("<item")));
+}
+
+TEST_F(DoorItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::function<QIfPtr<IfCmdBase>()> set; // a changed configuration
+        std::function<QString()> behaviour;
+    };
+    const Case cases[] = {
+        { "the door event", [&] { makeEvent({ { "cardNo", "9" } }); },
+            [&] {
+                const QIfPtr<IfDoorSetSchedulerEvent> set = create<IfDoorSetSchedulerEvent>();
+                set->req().cardNo = QStringLiteral("7");
+                m_event->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            [&] { return m_event->description() + QString::number(post("annex", doorEvent("19"))); } },
+        { "the door action",
+            [&] { makeAction({ { "doorObject", kDoor }, { "doorState", 2 }, { "doorStateAfter", 1 }, { "persist", true } }); },
+            [&] {
+                const QIfPtr<IfDoorSetSchedulerAction> set = create<IfDoorSetSchedulerAction>();
+                set->req().doorObject = kDoor;
+                set->req().newState = 6;
+                set->req().afterState = 0;
+                m_action->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            [&] {
+                m_action->start();
+                m_action->stop();
+                m_main.advance(100000);
+                QString sent;
+                for (int mode : modes())
+                    sent += QString::number(mode);
+                return m_action->description() + sent;
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const QString before = c.behaviour();
+        const QVariantHash stored = m_settings->values();
+        m_settings->store()->unwritable = true;
+        const QIfPtr<IfCmdBase> cmd = c.set();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+        EXPECT_EQ(m_settings->values(), stored);
+        EXPECT_EQ(c.behaviour(), before);
+    }
 }
 
 } // namespace
