@@ -1,6 +1,7 @@
 // The live grid after a dialog, in the real program on the grid's desk: a new user's four cameras on
 // a 2x2 layout, then a dialog (the video export's dialog closed, the warning box of an export with no
-// camera chosen, a video export run to its end and its "Export finished" confirmed, the About box),
+// camera chosen, a video export run to its end and its "Export finished" confirmed, the About box,
+// the configuration tools' toolbox),
 // then every way the grid changes one after the other: the Live tab and the layout tree, the HTTP
 // API's GuiSetLayoutEx (a video wall's layout, the catalogue's), GuiSetLayout and GuiSetLayoutByName,
 // and the tree again. After each the cameras show in the cells the layout gives them,
@@ -142,6 +143,17 @@ const Dialog kDialogs[] = {
             return ::testing::AssertionSuccess();
         } },
     { "the About box", runAbout },
+    { "the configuration tools' toolbox, opened from the application menu and closed",
+        [](const QString& display, const WindowManagerProcess&) -> ::testing::AssertionResult {
+            const QString title = QStringLiteral("User Interface Toolbox");
+            // The toolbox may open over the menu's place, so only the menu's opening is waited for.
+            if (!hand::openPopupAt(display, kConfigurationTools, [&] { return hand::click(display, kApplicationMenu); })
+                || !hand::click(display, kConfigurationTools) || !hand::waitForWindow(display, title, 30000))
+                return ::testing::AssertionFailure() << "no toolbox";
+            if (!hand::click(display, huxrecording::kToolboxClose) || !hand::waitForWindowGone(display, title))
+                return ::testing::AssertionFailure() << "the toolbox stayed";
+            return ::testing::AssertionSuccess();
+        } },
 };
 
 class HuxGridDialogsRoad : public ::testing::TestWithParam<int>
