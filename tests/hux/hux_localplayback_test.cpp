@@ -382,10 +382,14 @@ void showLocalPlaybackTab(ColourDesk& desk)
 
 // The "Local" profile's tile in the profile chooser that a logout leaves.
 const QPoint kLocalProfileTile(790, 388);
-// The automatic logout after 150 tenths of a second without input (the test configuration's second
-// being 100 ms), with no warning time.
-const QStringList kQuickLogout { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
-    "200", "-debug.userInactivity.timeUnitMs", "100" };
+// The automatic logout after 150 of the test configuration's seconds without input, with no warning
+// time: 100 ms as this build and this machine need it, so that the road's API steps before its first
+// click (each up to a scaled wait) stay within it.
+QStringList quickLogout()
+{
+    return { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs", "200",
+        "-debug.userInactivity.timeUnitMs", QString::number(hux_test::scaledMsec(100)) };
+}
 const QString kLogout = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
 
 // The row's strip on the "Local" profile's window, which has no toolbox beside it, ends further right.
@@ -428,7 +432,7 @@ TEST(HuxLocalPlayback, TheBarShowsTheRecordingsAgainAfterALogoutAndALogin)
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments() + kQuickLogout, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + quickLogout(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load"));
     const int port = desk.httpPort();
     const int number = videoChannelOnceListed(port, "rtspcamera.1");
@@ -441,7 +445,8 @@ TEST(HuxLocalPlayback, TheBarShowsTheRecordingsAgainAfterALogoutAndALogin)
     QImage shot;
     ASSERT_TRUE(hand::click(display, kLocalPlaybackTab));
     ASSERT_TRUE(waitForRecorded(display, openbox, &shot, 60000))
-        << (shot.save(desk.folder() + "/recorded.png"), "no recording shown");
+        << (shot.save(desk.folder() + "/recorded.png"), "no recording shown\n")
+        << hux.runTexts().join('\n').right(4000).toStdString();
 
     ASSERT_TRUE(hux.waitFor(kLogout, 120000)) << hux.runTexts().join('\n').right(4000).toStdString();
     bool again = false;

@@ -25,10 +25,14 @@ namespace relogroad {
 
 // The "Local" profile's tile in the profile chooser that a logout leaves.
 const QPoint kLocalProfile(790, 388);
-// The automatic logout after 150 tenths of a second without input (the test configuration's second
-// being 100 ms), with no warning time, and its line.
-const QStringList kRelogOptions { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
-    "200", "-debug.userInactivity.timeUnitMs", "100" };
+// The automatic logout after 150 of the test configuration's seconds without input, with no warning
+// time, and its line: 100 ms as this build and this machine need it, so that the tiles' scaled wait
+// before it and the steps after the next login stay within it.
+QStringList relogOptions()
+{
+    return { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs", "200",
+        "-debug.userInactivity.timeUnitMs", QString::number(hux_test::scaledMsec(100)) };
+}
 const int kRelogTimeout = 150;
 const QString kRelogLogoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
 const QString kPage = QStringLiteral("layout.grid2x2c4.l1.kols.001");
@@ -184,7 +188,7 @@ void logoutLoginAndRestart(int stream)
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess wm(display);
     ASSERT_TRUE(wm.waitReady()) << wm.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments() + kRelogOptions, huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + relogOptions(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     QImage shot;
     ASSERT_TRUE(waitForTiles(display, wm, feeder, huxcolourdesk::newuser::quadrantColours(), &shot))

@@ -400,9 +400,11 @@ TEST(HuxVideoWallRoad, AControllerProgramsRemoteWindowDrivesTheMonitor)
 // Controllers that send a command and go quiet lose their places after the idle time, while one
 // that polls keeps its own however long; a full server closes a new controller at once; the polls'
 // successes leave no line each. The test has the program take three clients and close them after
-// 3000 ms of silence.
+// 3000 ms of silence, scaled as the waits are: a poll waits for its answer up to a scaled bound, and a
+// silence shorter than that would close the polling controller on a slow build or machine.
 TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
 {
+    const int idleMsec = hux_test::scaledMsec(3000);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     HuxRun hux(QStringLiteral(HUX_BINARY), folder.path());
@@ -416,7 +418,7 @@ TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
         server.setValue(group + "/interface", "127.0.0.1");
     }
     ASSERT_TRUE(hux.start({ "-s", "1", "-debug.Hux.testConfig", "1", "-debug.videoWall.maxClients", "3",
-        "-debug.videoWall.idleMs", "3000" }));
+        "-debug.videoWall.idleMs", QString::number(idleMsec) }));
     ASSERT_TRUE(hux.waitFor(
         QStringLiteral("Warning: the video wall server accepts commands without a login on port %1").arg(wallPort),
         60000))
@@ -470,5 +472,5 @@ TEST(HuxVideoWallRoad, QuietControllersLoseTheirPlacesAndAPollingOneKeepsIt)
     const QStringList lines
         = hux.runTexts().filter(QStringLiteral("`GuiGetCameraList`")).filter(QStringLiteral("completed successfully"));
     EXPECT_EQ(lines.size(), 4) << polls << " polls\n" << lines.join('\n').toStdString();
-    EXPECT_GE(hux.runTexts().filter(QStringLiteral("Closing a client that sent nothing for 3000 ms")).size(), 2);
+    EXPECT_GE(hux.runTexts().filter(QStringLiteral("Closing a client that sent nothing for %1 ms").arg(idleMsec)).size(), 2);
 }
