@@ -196,7 +196,7 @@ void QVideoLayerCamera::start(IfTaskScheduler* videoThread)
     m_plainRgb = !m_yuvMode || (gl && gl->publishesImages());
     QMutexLocker lock(m_display->mutex());
     m_converter = m_plainRgb
-        ? std::make_unique<QVideoPictureConverter>(QVideoPictureConverter::PassFactory(), m_converterClock)
+        ? std::make_unique<QVideoPictureConverter>(QVideoPictureConverter::PassFactory(), m_pictureClock)
         : nullptr;
     if (m_converter)
         m_converter->setAreas(m_lastFrame.size());
@@ -309,7 +309,7 @@ void QVideoLayerCamera::scalePending()
     const int count = qMin(qMin(m_lastFrame.size(), m_scaled.size()), m_zoom.size());
     for (int i = 0; i < count; ++i) {
         IfFrame* frame = m_lastFrame[i];
-        if (!m_pending[i] || !frame || m_scaled[i].source == frame || m_display->fisheyeType(i) != 0)
+        if (!m_pending[i] || !frame || m_scaled[i].source == frame || m_display->fisheyeType(i) != 0 || heldBack(i))
             continue;
         dropScaled(i);
         const QRect rect = m_zoom[i].rect().toRect();
@@ -359,6 +359,10 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
             dropScaled(area);
             if (m_converter)
                 m_converter->cancel(area);
+            if (area < m_pace.size()) {
+                m_pace[area].forget();
+                m_paced[area] = false;
+            }
             // Nor does anything bring the picture back over the status: a zoom that moves re-cut it,
             // and a resize handed it to the area again.
             if (m_lastFrame[area]) {
@@ -368,15 +372,50 @@ void QVideoLayerCamera::frame(int area, IfFrame* frame)
         }
         return;
     }
-    // A fisheye picture is dewarped in passes of its own at once; a plain one waits for the render.
+    // A picture handed again (a resize, a new texture) is the one shown already.
+    const bool again = frame == m_lastFrame[area];
+    // A fisheye picture is dewarped in passes of its own at once, unless it has to wait for its place
+    // in the pace; a plain one waits for the render.
     if (m_yuvMode && m_display->fisheyeType(area) != 0) {
-        upload(area, frame);
+        if (!waitsForPace(area, frame, again)) {
+            upload(area, frame);
+            return;
+        }
+        keepLastFrame(area, frame);
+        m_pending[area] = true;
         return;
     }
     keepLastFrame(area, frame);
     m_pending[area] = true;
     if (convertsAside(area))
         m_lastSerial[area] = m_converter->submit(area, frame, uploadRectOf(area), rgbUploadSizeOf(area, frame));
+    else
+        waitsForPace(area, frame, again);
+}
+
+qint64 QVideoLayerCamera::now() const
+{
+    return m_pictureClock ? m_pictureClock() : QVideoPicturePace::steadyNow();
+}
+
+bool QVideoLayerCamera::waitsForPace(int area, IfFrame* frame, bool again)
+{
+    if (area < 0 || area >= m_pace.size())
+        return false;
+    m_paced[area] = !again;
+    if (again)
+        return false;
+    const qint64 at = now();
+    const qint64 time = frame->meta()->time();
+    m_turn[area] = m_pace[area].came(time, at);
+    return !m_pace[area].mayShow(time, m_turn[area], at);
+}
+
+bool QVideoLayerCamera::heldBack(int area) const
+{
+    IfFrame* frame = m_lastFrame.value(area);
+    return frame && m_pending.value(area) && m_paced.value(area) && !convertsAside(area)
+        && !m_pace[area].mayShow(frame->meta()->time(), m_turn[area], now());
 }
 
 bool QVideoLayerCamera::convertsAside(int area) const
@@ -456,6 +495,10 @@ void QVideoLayerCamera::upload(int area, IfFrame* frame)
     keepLastFrame(area, frame);
     m_pending[area] = false;
     ++m_uploads[area];
+    if (m_paced.value(area)) {
+        m_pace[area].showing(frame->meta()->time(), m_turn[area], now());
+        m_paced[area] = false;
+    }
     // Its conversion aside, when it finishes, is not uploaded again.
     if (area < m_shownSerial.size())
         m_shownSerial[area] = m_lastSerial[area];
@@ -470,7 +513,7 @@ bool QVideoLayerCamera::wantsRedraw()
         // A picture converted aside asks once it is finished; the first of an area (nothing to show
         // yet) at once.
         const bool waits = convertsAside(i) ? m_pending[i] && (!m_rgbTexture.value(i) || m_converter->hasFinished(i))
-                                            : m_pending[i];
+                                            : m_pending[i] && !heldBack(i);
         redraw = waits || m_zoom[i].rect() != m_zoom[i].target()
             || (m_lastFrame[i] && m_zoom[i].rect().toRect() != m_sourceRect[i]);
     }
@@ -496,7 +539,9 @@ void QVideoLayerCamera::render()
         const bool redo = aside && uploadConverted(i);
         const bool zoomMoved = m_zoom[i].rect().toRect() != m_sourceRect[i];
         const bool here = !aside || redo || zoomMoved || !m_rgbTexture.value(i);
-        if (m_lastFrame[i] && (m_pending[i] || zoomMoved) && here)
+        // A picture behind the pace waits for its place (a newer one may replace it meanwhile).
+        const bool waiting = m_pending[i] && !heldBack(i);
+        if (m_lastFrame[i] && (waiting || zoomMoved) && here)
             upload(i, m_lastFrame[i]);
         applyFisheyeView(i);
         const QRect target = m_display->videoRect(i);
@@ -533,6 +578,9 @@ void QVideoLayerCamera::areasChanged()
     m_uploads.fill(0, count);
     m_lastSerial.fill(0, count);
     m_shownSerial.fill(0, count);
+    m_pace.fill(QVideoPicturePace(), count);
+    m_turn.fill(0, count);
+    m_paced.fill(false, count);
     if (m_converter)
         m_converter->setAreas(count);
     m_sourceRect.fill(QRect(), count);
@@ -590,6 +638,9 @@ void QVideoLayerCamera::stop()
         display->setPictureScenesAskedByLayers(false);
     m_lastSerial.clear();
     m_shownSerial.clear();
+    m_pace.clear();
+    m_turn.clear();
+    m_paced.clear();
     dropAllScaled();
     m_scaled.clear();
     m_uploads.clear();

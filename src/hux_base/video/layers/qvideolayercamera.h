@@ -4,6 +4,7 @@
 #include "video/qvideoanimationvalue.h"
 #include "interfaces/videodisplayinterface.h"
 #include "interfaces/videorendererglinterface.h"
+#include "video/renderer/qvideopictureconverter.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
@@ -73,9 +74,9 @@ public:
     // The threads that convert plain RGB pictures (checks; null outside start and stop, and on the
     // YUV road).
     QVideoPictureConverter* converter() const { return m_converter.get(); }
-    // The converter's clock (steady milliseconds; a test's own), for the converters made by the
-    // next starts.
-    void setConverterClock(std::function<qint64()> clock) { m_converterClock = std::move(clock); }
+    // The clock of the pictures' pace (steady milliseconds; a test's own): the roads without the
+    // converter read it from now on, the converters made by the next starts too.
+    void setPictureClock(std::function<qint64()> clock) { m_pictureClock = std::move(clock); }
     // Textures of the last upload (checks; video thread).
     QSize textureSizeOf(int area) const;
     // Pictures uploaded into the area's texture since the areas were built (checks, benches).
@@ -172,6 +173,12 @@ private:
     void dropAllScaled();
     // The area's picture into its texture: fitted to its video rectangle, cropped to its zoom.
     void upload(int area, IfFrame* frame);
+    // A new picture of a road without the converter takes its turn in the area's pace (a picture
+    // handed again keeps none). True when it has to wait for its place.
+    bool waitsForPace(int area, IfFrame* frame, bool again);
+    // The area's waiting picture is behind the pace: not shown yet.
+    bool heldBack(int area) const;
+    qint64 now() const;
 
     bool m_yuvMode = false;
     // Plain (not fisheye) pictures converted on the CPU and copied in as RGB: where the renderer
@@ -212,7 +219,14 @@ private:
     // submitted and the last uploaded of each area, so that none is shown twice nor an older after
     // a newer.
     std::unique_ptr<QVideoPictureConverter> m_converter;
-    std::function<qint64()> m_converterClock;
+    std::function<qint64()> m_pictureClock;
+    // On the roads without the converter (YUV pictures drawn by shaders, fisheye views) the same
+    // rule as the converter's: an area behind its pictures' own times drops to catch up instead of
+    // showing one at each tick (a decoder catching up hands them over a few milliseconds apart).
+    // The waiting picture's turn, and whether it takes its place in the pace (not one handed again).
+    QVector<QVideoPicturePace> m_pace;
+    QVector<qint64> m_turn;
+    QVector<bool> m_paced;
     QVector<quint64> m_lastSerial;
     QVector<quint64> m_shownSerial;
     // The layout whose zoom changes this layer follows (video thread).

@@ -23,10 +23,102 @@ namespace {
 // lie anywhere).
 qint64 riseOf(qint64 earlier, qint64 later)
 {
-    return qint64(qMin<quint64>(quint64(later) - quint64(earlier), quint64(QVideoPictureConverter::MaxTurn)));
+    return qint64(qMin<quint64>(quint64(later) - quint64(earlier), quint64(QVideoPicturePace::MaxTurn)));
 }
 
 } // namespace
+
+qint64 QVideoPicturePace::steadyNow()
+{
+    return qint64(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+qint64 QVideoPicturePace::came(qint64 time, qint64 now)
+{
+    // Pictures kept back upstream (a decoder that stalled, a video thread held) come together, each
+    // as new by when it came: the least delay is how late none is.
+    const qint64 delay = qint64(quint64(now) - quint64(time));
+    if (!m_delayed || (m_timed && time < m_lastTime))
+        m_delay = delay;
+    else
+        m_delay = qMin(m_delay + DelayCreep, delay);
+    m_delayed = true;
+    // A time that goes back is a stream started again: no pace is known until the times rise.
+    if (m_timed && time > m_lastTime)
+        addRise(riseOf(m_lastTime, time));
+    else if (m_timed && time < m_lastTime)
+        m_riseCount = 0;
+    m_timed = true;
+    m_lastTime = time;
+    return pace();
+}
+
+void QVideoPicturePace::addRise(qint64 rise)
+{
+    m_rises[size_t(m_nextRise)] = rise;
+    m_nextRise = (m_nextRise + 1) % PaceRises;
+    m_riseCount = qMin(m_riseCount + 1, PaceRises);
+}
+
+qint64 QVideoPicturePace::pace() const
+{
+    // The upper median, 0 when none: a few bunched times do not move it.
+    if (m_riseCount == 0)
+        return 0;
+    std::array<qint64, PaceRises> sorted = m_rises;
+    std::sort(sorted.begin(), sorted.begin() + m_riseCount);
+    return sorted[size_t(m_riseCount / 2)];
+}
+
+qint64 QVideoPicturePace::behind(qint64 time, qint64 now) const
+{
+    return m_delayed ? qint64(quint64(now) - quint64(time) - quint64(m_delay)) : 0;
+}
+
+bool QVideoPicturePace::isLate(qint64 time, qint64 nextTime, qint64 nextArrived, qint64 nextTurn, qint64 now) const
+{
+    // Times that go back (a stream started again) leave the next one's turn at once. The pace keeps
+    // pictures whose times came close: an RTSP camera's pictures without its stream's times carry
+    // the times their last packets were parsed, and where a picture's last packets come late with
+    // the next one's the two end a millisecond or two apart, or in one (a server does so every 5 s;
+    // with the rise alone as the turn the older was late a few milliseconds after the newer came).
+    const qint64 turn = nextTime < time ? 0 : qMax(riseOf(time, nextTime), nextTurn);
+    return qMax(now - nextArrived, behind(nextTime, now)) > turn * LateHalfTurns / 2;
+}
+
+qint64 QVideoPicturePace::paceTurn(qint64 time, qint64 turn) const
+{
+    // The area's pace when the picture came, else its rise over the last one shown.
+    if (turn > 0)
+        return turn;
+    return m_shown && time >= m_shownTime ? riseOf(m_shownTime, time) : 0;
+}
+
+bool QVideoPicturePace::mayShow(qint64 time, qint64 turn, qint64 now) const
+{
+    // Pictures in time keep the stream's own pace; a later one is not shown one a scene.
+    if (!m_shown || time < m_shownTime)
+        return true;
+    const qint64 t = paceTurn(time, turn);
+    return behind(time, now) <= t || now - (m_paceAt + t) >= -t * EarlyTurns;
+}
+
+void QVideoPicturePace::showing(qint64 time, qint64 turn, qint64 now)
+{
+    const qint64 t = paceTurn(time, turn);
+    const bool paced = m_shown && time >= m_shownTime && behind(time, now) > t;
+    m_paceAt = paced ? qMax(m_paceAt + t, now) : now;
+    m_shownTime = time;
+    m_shown = true;
+}
+
+void QVideoPicturePace::forget()
+{
+    m_delayed = false;
+    m_shown = false;
+}
 
 struct QVideoPictureConverter::State
 {
@@ -55,84 +147,21 @@ struct QVideoPictureConverter::State
         std::unique_ptr<QFramePixels> spare;
         // What the area's newest picture takes converted, at the size it was asked for.
         qint64 bytes = 0;
-        // The time of the area's last picture submitted, and the last PaceRises rises of the times
-        // (a ring; emptied when a time goes back).
-        bool timed = false;
-        qint64 lastTime = 0;
-        std::array<qint64, PaceRises> rises {};
-        int riseCount = 0;
-        int nextRise = 0;
-        // How long after its own time a picture comes, the least of the recent ones (rising by
-        // DelayCreep a picture, so that a path that grew longer is taken on within seconds): a
-        // picture is behind by how much longer ago its time is. Pictures kept back upstream (a
-        // decoder that stalled, a video thread held) come together, each as new by when it came.
-        bool delayed = false;
-        qint64 delay = 0;
-        // The pace of what was shown: where the last picture shown fell in it, and its time.
-        bool shown = false;
-        qint64 paceAt = 0;
-        qint64 shownTime = 0;
+        // The area's pace (under the lock).
+        QVideoPicturePace pace;
 
-        void addRise(qint64 rise)
-        {
-            rises[size_t(nextRise)] = rise;
-            nextRise = (nextRise + 1) % PaceRises;
-            riseCount = qMin(riseCount + 1, PaceRises);
-        }
-        // The upper median of the rises kept, 0 when none: a few bunched times do not move it.
-        qint64 pace() const
-        {
-            if (riseCount == 0)
-                return 0;
-            std::array<qint64, PaceRises> sorted = rises;
-            std::sort(sorted.begin(), sorted.begin() + riseCount);
-            return sorted[size_t(riseCount / 2)];
-        }
-
-        qint64 behind(const Finished& f, qint64 now) const
-        {
-            return delayed ? qint64(quint64(now) - quint64(f.time) - quint64(delay)) : 0;
-        }
-        // The finished picture a take at now shows: the ones before it are late. Late: the next
-        // picture has waited longer than LateHalfTurns halves of its turn since it came, or is that
-        // far behind, its turn the stream's time between the two or the area's pace where that is
-        // longer. Times that go back (a stream started again) leave the next one's turn at once. The
-        // pace keeps pictures whose times came close: an RTSP camera's pictures without its
-        // stream's times carry the times their last packets were parsed, and where a picture's last
-        // packets come late with the next one's the two end a millisecond or two apart, or in one (a
-        // server does so every 5 s; with the rise alone as the turn the older was late a few
-        // milliseconds after the newer came). The newest is never late.
+        // The finished picture a take at now shows: the ones before it are late (the newest never is).
         size_t firstNotLate(qint64 now) const
         {
             size_t i = 0;
             for (; i + 1 < finished.size(); ++i) {
                 const Finished& next = finished[i + 1];
-                const qint64 before = finished[i].time;
-                const qint64 turn = next.time < before ? 0 : qMax(riseOf(before, next.time), next.turn);
-                if (qMax(now - next.arrived, behind(next, now)) <= turn * LateHalfTurns / 2)
+                if (!pace.isLate(finished[i].time, next.time, next.arrived, next.turn, now))
                     break;
             }
             return i;
         }
-        // A picture's turn in the pace of what is shown: the area's pace when it came, else its rise
-        // over the last one shown.
-        qint64 paceTurn(const Finished& f) const
-        {
-            if (f.turn > 0)
-                return f.turn;
-            return shown && f.time >= shownTime ? riseOf(shownTime, f.time) : 0;
-        }
-        // Whether the picture may be shown now: one behind by no more than its turn at once (pictures
-        // in time keep the stream's own pace); a later one no sooner than EarlyTurns turns before its
-        // place in the pace of what was shown, so that pictures kept back upstream are not shown one
-        // a scene. A stream started again starts a pace of its own.
-        bool mayShow(const Finished& f, qint64 now) const
-        {
-            if (!shown || f.time < shownTime)
-                return true;
-            const qint64 turn = paceTurn(f);
-            return behind(f, now) <= turn || now - (paceAt + turn) >= -turn * EarlyTurns;
-        }
+        bool mayShow(const Finished& f, qint64 now) const { return pace.mayShow(f.time, f.turn, now); }
         // What a take at now shows: the first picture not late and, behind the pace with newer ones
         // finished, the first that may be shown or the newest (the older ones are dropped rather
         // than waited for).
@@ -142,14 +171,6 @@ struct QVideoPictureConverter::State
             while (first + 1 < finished.size() && !mayShow(finished[first], now))
                 ++first;
             return first;
-        }
-        void showing(const Finished& f, qint64 now)
-        {
-            const qint64 turn = paceTurn(f);
-            const bool paced = shown && f.time >= shownTime && behind(f, now) > turn;
-            paceAt = paced ? qMax(paceAt + turn, now) : now;
-            shownTime = f.time;
-            shown = true;
         }
 
         // The oldest finished picture goes, its pixels kept for the next conversion or, with a spare
@@ -173,8 +194,7 @@ struct QVideoPictureConverter::State
                 if (!spare && f.pixels)
                     spare = std::move(f.pixels);
             finished.clear();
-            delayed = false;
-            shown = false;
+            pace.forget();
         }
     };
 
@@ -260,11 +280,7 @@ QVideoPictureConverter::QVideoPictureConverter(PassFactory factory, Clock clock)
     , m_clock(std::move(clock))
 {
     if (!m_clock)
-        m_clock = [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch())
-                              .count());
-        };
+        m_clock = &QVideoPicturePace::steadyNow;
     if (!m_factory)
         m_factory = [] {
             auto converter = std::make_shared<QFrameConverter>();
@@ -350,20 +366,8 @@ quint64 QVideoPictureConverter::submit(int area, IfFrame* frame, const QRect& re
         frame->addRef();
         serial = ++m_state->serial;
         const qint64 time = frame->meta() ? frame->meta()->time() : 0;
-        const qint64 delay = qint64(quint64(now) - quint64(time));
-        if (!s.delayed || (s.timed && time < s.lastTime))
-            s.delay = delay;
-        else
-            s.delay = qMin(s.delay + DelayCreep, delay);
-        s.delayed = true;
-        // A time that goes back is a stream started again: no pace is known until the times rise.
-        if (s.timed && time > s.lastTime)
-            s.addRise(riseOf(s.lastTime, time));
-        else if (s.timed && time < s.lastTime)
-            s.riseCount = 0;
-        s.timed = true;
-        s.lastTime = time;
-        s.waiting.push_back({ frame, rect, uploadSize, serial, now, time, s.pace() });
+        const qint64 turn = s.pace.came(time, now);
+        s.waiting.push_back({ frame, rect, uploadSize, serial, now, time, turn });
         s.bytes = qint64(qMax(0, uploadSize.width())) * qMax(0, uploadSize.height()) * 4;
         wakes = m_state->wakesFor(m_state->jobsReady());
     }
@@ -388,7 +392,7 @@ bool QVideoPictureConverter::take(int area, Finished* out)
     }
     if (!s.mayShow(s.finished.front(), now))
         return false;
-    s.showing(s.finished.front(), now);
+    s.pace.showing(s.finished.front().time, s.finished.front().turn, now);
     *out = std::move(s.finished.front());
     s.finished.pop_front();
     return true;

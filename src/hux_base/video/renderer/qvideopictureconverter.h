@@ -6,12 +6,71 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
 class QFramePixels;
+
+// One area's pace of the pictures on their way to the screen, kept alike by every road of a
+// camera's pictures (the converter's areas, and the camera layer's pictures uploaded as they come):
+// how long after its own time a picture comes (the least of the recent ones, rising by DelayCreep a
+// picture, so that a path that grew longer is taken on within seconds), the pace of its times (the
+// upper median of the last PaceRises rises, each up to MaxTurn), and where the last picture shown
+// fell in the pace of what was shown. A picture behind its own time by more than its turn is shown
+// no sooner than EarlyTurns turns before its place in that pace: pictures kept back upstream and
+// handed over together are dropped for the newer ones that come meanwhile rather than shown
+// faster than the stream. Not thread-safe: its owner's lock or thread.
+class QVideoPicturePace
+{
+public:
+    static constexpr qint64 MaxTurn = 1000;
+    static constexpr int PaceRises = 8;
+    // A picture is late once the next one has waited this many halves of the stream's time between
+    // the two, or of the area's pace where that is longer.
+    static constexpr int LateHalfTurns = 5;
+    // A late scene's pictures are still caught up, one a scene; a burst is not.
+    static constexpr int EarlyTurns = 2;
+    static constexpr qint64 DelayCreep = 1;
+
+    // Milliseconds of the steady clock: the clock where none is given.
+    static qint64 steadyNow();
+
+    // A picture of the time came at now; its turn: the area's pace then (0 after a time that went
+    // back, until the times rise again).
+    qint64 came(qint64 time, qint64 now);
+    // How far behind its own time a picture is at now (by the least delay; 0 before any came).
+    qint64 behind(qint64 time, qint64 now) const;
+    // A picture of the time is late at now once the next (its time, when it came and its turn) has
+    // waited longer than LateHalfTurns halves of its turn since it came, or is that far behind.
+    bool isLate(qint64 time, qint64 nextTime, qint64 nextArrived, qint64 nextTurn, qint64 now) const;
+    // Whether a picture of the time and turn may be shown at now; one behind by no more than its turn
+    // at once, and the first after a time that went back (a stream started again).
+    bool mayShow(qint64 time, qint64 turn, qint64 now) const;
+    // The picture is shown at now.
+    void showing(qint64 time, qint64 turn, qint64 now);
+    // The area's pictures dropped (a status text, a cancel): the delay and what was shown are
+    // forgotten, the pace of the times kept.
+    void forget();
+
+private:
+    void addRise(qint64 rise);
+    qint64 pace() const;
+    qint64 paceTurn(qint64 time, qint64 turn) const;
+
+    bool m_timed = false;
+    qint64 m_lastTime = 0;
+    std::array<qint64, PaceRises> m_rises {};
+    int m_riseCount = 0;
+    int m_nextRise = 0;
+    bool m_delayed = false;
+    qint64 m_delay = 0;
+    bool m_shown = false;
+    qint64 m_paceAt = 0;
+    qint64 m_shownTime = 0;
+};
 
 // Plain pictures scaled and converted to RGBA off the display's video thread. Under load a display's
 // one video thread got a fraction of a core and lost pictures, half of its work a picture being
@@ -26,7 +85,7 @@ class QFramePixels;
 // pictures grow, one at least; at 4K four finished pictures of each of a 2x2's areas took about
 // 118 MB, four times a 1080p window's. A finished picture that is late is dropped rather than shown: once a newer picture of
 // the area has waited two and a half of the stream's time between the two (their own times, up to
-// MaxTurn), the older one's turn is over, and showing it would only bring the area's pictures
+// QVideoPicturePace::MaxTurn), the older one's turn is over, and showing it would only bring the area's pictures
 // faster than the stream (a burst of catch-up pictures after the display was held). The one and a
 // half beyond the next picture's own turn are the display's: under load its scenes come 60 to
 // 130 ms apart for a while and the area runs a picture or two behind, and with only a half beyond
@@ -37,9 +96,10 @@ class QFramePixels;
 // decoder that stalled and then hands over what it kept, a video thread held that then gets every
 // picture of the hold at once) come together, each new by when it came: a picture is also late
 // once it is as far behind its own time (the least recent delay from a picture's time to its coming
-// taken as none), and one that is behind by more than its turn is shown no sooner than EarlyTurns
+// taken as none), and one that is behind by more than its turn is shown no sooner than two
 // turns before its place in the pace of what was shown, so that an area that fell behind drops to
-// catch up rather than showing pictures faster than the stream. Everything but the threads' own
+// catch up rather than showing pictures faster than the stream. The rule is QVideoPicturePace's,
+// which the camera layer's roads without the converter keep too. Everything but the threads' own
 // loop is called on the video thread.
 class QVideoPictureConverter
 {
@@ -61,17 +121,6 @@ public:
     static constexpr qint64 WaitingBytes = qint64(MaxWaiting) * QVideoChannelHelper::PictureBytes1080p;
     static constexpr int MaxFinished = 4;
     static constexpr qint64 FinishedBytes = qint64(MaxFinished) * 1920 * 1080 * 4;
-    static constexpr qint64 MaxTurn = 1000;
-    // The rises of an area's times its pace is the median of.
-    static constexpr int PaceRises = 8;
-    // A finished picture is late once the next one has waited this many halves of the stream's time
-    // between the two, or of the area's pace where that is longer.
-    static constexpr int LateHalfTurns = 5;
-    // A picture behind by more than its turn may be shown this many turns before its place in the
-    // pace of what was shown (a late scene's pictures are still caught up, one a scene, a burst
-    // is not), and the least recent delay rises this many milliseconds a picture.
-    static constexpr int EarlyTurns = 2;
-    static constexpr qint64 DelayCreep = 1;
 
     struct Finished
     {
@@ -82,8 +131,7 @@ public:
         QSize size;
         quint64 serial = 0;
         // When its picture was submitted (the clock's milliseconds), and the picture's own time; the
-        // area's pace then: the upper median of the last PaceRises rises of its times (each up to
-        // MaxTurn; 0 after a time that went back, until the times rise again).
+        // area's pace then (QVideoPicturePace::came).
         qint64 arrived = 0;
         qint64 time = 0;
         qint64 turn = 0;

@@ -12,6 +12,7 @@
 #include "qmediaframeallocator.h"
 #include "objects/qobjectfactory.h"
 #include "channels/qvideochannel.h"
+#include "videolateburst.h"
 #include "videotestdisplay.h"
 #include "video/renderer/qvideopictureconverter.h"
 #include "videotestrenderer.h"
@@ -20,6 +21,7 @@
 
 #include <QtGui/QMouseEvent>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -67,6 +69,26 @@ QIfPtr<IfFrame> rawPicture(QMediaFrameAllocator* allocator, qint64 time)
     return QIfPtr<IfFrame>::adopt(raw);
 }
 
+// A live channel of the object registry, as a tile's camera (null when the registry has none). The
+// test ends the messages.
+struct LiveChannel
+{
+    LiveChannel()
+    {
+        messages.init(&app);
+        app.setIoManager(&messages);
+        app.setObjects(&registry);
+        registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get());
+        IfVideoChannel* raw = nullptr;
+        if (registry.object(QStringLiteral("video..live..0..hux..0"), &raw))
+            channel = QIfPtr<IfVideoChannel>::adopt(raw);
+    }
+    FakeApp app;
+    QIoManager messages;
+    QCoreObjectManager registry;
+    QIfPtr<IfVideoChannel> channel;
+};
+
 class ClickHux : public FakeHux
 {
 public:
@@ -78,23 +100,16 @@ public:
 
 TEST(QVideoLayerCameraTest, APressOnAnotherCamerasTileMakesItCurrent)
 {
-    FakeApp app;
-    QIoManager messages;
-    QCoreObjectManager registry;
-    messages.init(&app);
-    app.setIoManager(&messages);
-    app.setObjects(&registry);
-    ASSERT_TRUE(registry.registerObject("video", QIfPtr<IfObjectFactory>(new QObjectFactory<QVideoChannel>(&app)).get()));
-    IfVideoChannel* raw = nullptr;
-    ASSERT_TRUE(registry.object(QStringLiteral("video..live..0..hux..0"), &raw));
-    const auto channel = QIfPtr<IfVideoChannel>::adopt(raw);
+    LiveChannel live;
+    ASSERT_TRUE(live.channel);
+    IfVideoChannel* const channel = live.channel.get();
 
     const QString one = QStringLiteral("video..live..0..hux..0"), two = QStringLiteral("video..live..0..hux..1");
     TestDisplay display;
     TestDisplay::Area a;
     a.rect = QRect(0, 0, 100, 100);
     a.name = one;
-    a.channel = channel.get();
+    a.channel = channel;
     TestDisplay::Area b = a;
     b.rect = QRect(100, 0, 100, 100);
     b.name = two;
@@ -137,7 +152,7 @@ TEST(QVideoLayerCameraTest, APressOnAnotherCamerasTileMakesItCurrent)
     ClickHux hux;
     QVideoLayerCamera layer(&hux, nullptr, &display);
     EXPECT_FALSE(layer.handleEvent(nullptr));
-    messages.exit();
+    live.messages.exit();
 }
 
 // Pictures wait for the render, which uploads the newest one of each area into its texture before
@@ -343,7 +358,7 @@ TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce
     Engine engine(&allocator);
     QVideoLayerCamera layer(&engine.hux, nullptr, &display);
     // A clock that stands: a picture of the burst below is not late, however long its conversion.
-    layer.setConverterClock([] { return qint64(0); });
+    layer.setPictureClock([] { return qint64(0); });
     QMutexLocker lock(display.mutex());
     layer.start(nullptr);
     layer.areasChanged();
@@ -392,4 +407,114 @@ TEST(QVideoLayerCameraTest, PlainPicturesAreConvertedAsideAndUploadedInOrderOnce
 
     layer.stop();
     EXPECT_EQ(layer.converter()->runningThreads(), 0);
+}
+
+namespace {
+
+// Fisheye textures that note what is asked of them as the plain ones do.
+class LensRenderer : public RecordingRenderer
+{
+public:
+    class Lens : public Texture, public VideoTextureFisheyeInterface
+    {
+    public:
+        using Texture::Texture;
+        void setCircle(const QPointF&, double, double) override { }
+        void setInverted(bool) override { }
+    };
+    VideoRendererTextureYUVInterface* createFisheyeTexture(const QSize& size, bool, const QPointF&, double,
+                                                           double) override
+    {
+        return new Lens(this, textures++, size);
+    }
+    VideoRendererTextureYUVInterface* createFisheyePTZTexture(const QSize& size, bool, const QPointF&, double,
+                                                              double) override
+    {
+        return new Lens(this, textures++, size);
+    }
+};
+
+} // namespace
+
+// On the roads without the converter (YUV pictures drawn by shaders, a fisheye view dewarped by
+// them) a decoder that catches up hands its late pictures over 5 ms apart: the area drops them to
+// catch up, as the converter's road does, rather than showing one at each scene (before, 30 and
+// more in a second of a 25 a second stream); every picture that came in time after the burst is
+// shown, and from 100 ms after the burst each scene's picture is the newest that came.
+TEST(QVideoLayerCameraTest, ALateBurstIsDroppedToCatchUpOnEveryRoadWithoutTheConverter)
+{
+    using namespace videolateburst;
+    QMediaFrameAllocator allocator;
+    LiveChannel live;
+    ASSERT_TRUE(live.channel);
+    IfVideoChannel* const channel = live.channel.get();
+
+    const struct {
+        const char* name;
+        int fisheye;
+    } rows[] = {
+        { "YUV pictures drawn by shaders", 0 },
+        { "a fisheye view", 1 },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        LensRenderer renderer;
+        TestDisplay display;
+        display.renderer = &renderer;
+        TestDisplay::Area area = videoArea(QRect(0, 0, 100, 100));
+        area.channel = channel;
+        area.fisheye = row.fisheye;
+        display.areas << area;
+        Engine engine(&allocator);
+        QVideoLayerCamera layer(&engine.hux, nullptr, &display);
+        qint64 now = 0;
+        layer.setPictureClock([&now] { return now; });
+        QMutexLocker lock(display.mutex());
+        layer.start(nullptr);
+        layer.areasChanged();
+        ASSERT_FALSE(layer.converter());
+
+        std::vector<qint64> times, comesAt;
+        for (qint64 t = 0; t <= End; t += Period) {
+            times.push_back(t);
+            comesAt.push_back(decoderCatchingUp(t));
+        }
+        size_t inTime = 0;
+        while (inTime < times.size() && (times[inTime] < StallFrom || comesAt[inTime] != times[inTime]))
+            ++inTime;
+        ASSERT_LT(inTime, times.size());
+        const qint64 burstEnd = comesAt[inTime];
+
+        // The picture each scene shows: the last written into a texture since the scene before.
+        std::vector<qint64> shown, shownAt, newestAt;
+        size_t next = 0;
+        for (now = 0; now <= End + 200; ++now) {
+            for (; next < times.size() && comesAt[next] == now; ++next)
+                layer.frame(0, rawPicture(&allocator, times[next]).get());
+            if (now % Tick != 0)
+                continue;
+            layer.wantsRedraw();
+            layer.render();
+            for (auto it = renderer.log.rbegin(); it != renderer.log.rend(); ++it) {
+                if (it->rfind("update ", 0) != 0)
+                    continue;
+                shown.push_back(std::stoll(it->substr(it->rfind(' ') + 1)));
+                shownAt.push_back(now);
+                newestAt.push_back(times[next - 1]);
+                break;
+            }
+            renderer.log.clear();
+        }
+        EXPECT_LE(mostInASecond(shownAt), MostInASecond);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), times.back()) << "the last picture shown";
+        for (size_t k = inTime + 1; k < times.size(); ++k)
+            EXPECT_NE(std::find(shown.begin(), shown.end(), times[k]), shown.end())
+                << "a picture that came in time after the burst: " << times[k];
+        for (size_t k = 0; k < shown.size(); ++k)
+            if (shownAt[k] >= burstEnd + 100)
+                EXPECT_EQ(shown[k], newestAt[k]) << "at " << shownAt[k];
+        layer.stop();
+    }
+    live.messages.exit();
 }

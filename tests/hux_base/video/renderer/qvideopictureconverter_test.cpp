@@ -9,6 +9,7 @@
 #include "qframepixels.h"
 #include "qmediaframeallocator.h"
 #include "requiretool.h"
+#include "videolateburst.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
@@ -145,18 +146,7 @@ std::vector<quint64> everyPicture(qint64 count)
     return serials;
 }
 
-// The most pictures shown within any second, from when they were shown (rising).
-size_t mostInASecond(const std::vector<qint64>& shownAt)
-{
-    size_t most = 0;
-    for (size_t k = 0; k < shownAt.size(); ++k) {
-        size_t inSecond = 0;
-        while (k + inSecond < shownAt.size() && shownAt[k + inSecond] < shownAt[k] + 1000)
-            ++inSecond;
-        most = std::max(most, inSecond);
-    }
-    return most;
-}
+using videolateburst::mostInASecond;
 
 // What one area showed of a stream played on the converter's clock, a millisecond at a time.
 struct Played
@@ -588,7 +578,7 @@ TEST(QVideoPictureConverter, PicturesWhoseTimesCameBunchedKeepTheStreamsPace)
 // each scene is the newest.
 TEST(QVideoPictureConverter, ALateBurstIsDroppedToCatchUpNotShownFasterThanTheStream)
 {
-    static constexpr qint64 Period = 40, Tick = 17, StallFrom = 1000, StallTo = 2000, End = 4000;
+    using namespace videolateburst;
     struct Case
     {
         const char* name;
@@ -597,9 +587,7 @@ TEST(QVideoPictureConverter, ALateBurstIsDroppedToCatchUpNotShownFasterThanTheSt
         bool scenesInStall;
     };
     const Case cases[] = {
-        { "a decoder catching up", [](qint64 time) {
-             return time < StallFrom ? time : std::max(time, StallTo + (time - StallFrom) / Period * 5);
-         }, true },
+        { "a decoder catching up", &decoderCatchingUp, true },
         { "a video thread held", [](qint64 time) { return time < StallFrom ? time : std::max(time, StallTo); },
             false },
     };
@@ -620,7 +608,7 @@ TEST(QVideoPictureConverter, ALateBurstIsDroppedToCatchUpNotShownFasterThanTheSt
         ASSERT_LT(inTime, times.size());
         const qint64 burstEnd = submitAt[inTime];
         const Played played = play(submitAt, scenes, times);
-        EXPECT_LE(mostInASecond(played.shownAt), 28u);
+        EXPECT_LE(mostInASecond(played.shownAt), MostInASecond);
         ASSERT_FALSE(played.shown.empty());
         EXPECT_EQ(played.shown.back(), quint64(times.size())) << "the last picture shown";
         for (quint64 serial = quint64(inTime) + 2; serial <= quint64(times.size()); ++serial)
