@@ -66,24 +66,18 @@ void QBolidSchedulerEvent::loadSettings()
     Q_ASSERTL(m_deviceId == "centralServer" || m_deviceId == m_dvrId);
 }
 
-void QBolidSchedulerEvent::saveSettings()
+bool QBolidSchedulerEvent::saveSettings(IfCmdBase* command)
 {
     Q_ASSERTL(m_deviceId == "centralServer" || m_deviceId == m_dvrId);
-    if (!m_settings)
-        return;
-    m_settings->setValue(QStringLiteral("deviceId"), m_deviceId);
-    m_settings->setValue(QStringLiteral("type"), int(m_filter.type));
-    m_settings->setValue(QStringLiteral("source"), int(m_filter.source));
-    m_settings->setValue(QStringLiteral("severity"), int(m_filter.severity));
-    m_settings->setValue(QStringLiteral("user"), m_filter.user);
-    m_settings->setValue(QStringLiteral("dvrId"), m_filter.dvrId);
-    m_settings->setValue(QStringLiteral("messageCode"), m_filter.messageCode);
-    m_settings->setValue(QStringLiteral("messageText"), m_messageText);
-    m_settings->setValue(QStringLiteral("addrElement"), m_filter.addrElement);
-    m_settings->setValue(QStringLiteral("addrDevice"), m_filter.addrDevice);
-    m_settings->setValue(QStringLiteral("addrPult"), m_filter.addrPult);
-    m_settings->setValue(QStringLiteral("addrPort"), m_filter.addrPort);
-    m_settings->sync();
+    return schedulerStore(m_settings,
+        { { QStringLiteral("deviceId"), m_deviceId }, { QStringLiteral("type"), int(m_filter.type) },
+            { QStringLiteral("source"), int(m_filter.source) }, { QStringLiteral("severity"), int(m_filter.severity) },
+            { QStringLiteral("user"), m_filter.user }, { QStringLiteral("dvrId"), m_filter.dvrId },
+            { QStringLiteral("messageCode"), m_filter.messageCode }, { QStringLiteral("messageText"), m_messageText },
+            { QStringLiteral("addrElement"), m_filter.addrElement },
+            { QStringLiteral("addrDevice"), m_filter.addrDevice }, { QStringLiteral("addrPult"), m_filter.addrPult },
+            { QStringLiteral("addrPort"), m_filter.addrPort } },
+        command);
 }
 
 void QBolidSchedulerEvent::onDvrEvent(const QDvrEvent& event)
@@ -99,6 +93,9 @@ void QBolidSchedulerEvent::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfBolidSetSchedulerEvent> set = schedulerCommandAs<IfBolidSetSchedulerEvent>(command)) {
         m_feed.unsubscribe();
         const QBolidSetSchedulerEventReq& req = set->req();
+        const QString deviceBefore = m_deviceId;
+        const QBolidFilter filterBefore = m_filter;
+        const QString textBefore = m_messageText;
         m_deviceId = req.deviceId;
         m_filter.type = req.type;
         m_filter.severity = req.severity;
@@ -111,8 +108,15 @@ void QBolidSchedulerEvent::processCommand(IfCmdBase* command)
         m_filter.addrDevice = req.addrDevice;
         m_filter.addrPult = req.addrPult;
         m_filter.addrPort = req.addrPort;
+        // One its file cannot keep is refused with the event as it was, on the device it watched.
+        if (!saveSettings(set.get())) {
+            m_deviceId = deviceBefore;
+            m_filter = filterBefore;
+            m_messageText = textBefore;
+            m_feed.subscribe(m_deviceId);
+            return;
+        }
         m_feed.subscribe(m_deviceId);
-        saveSettings();
         set->setResult(true);
         return;
     }

@@ -30,7 +30,8 @@ public:
 
 private:
     void loadSettings();
-    void saveSettings();
+    // Whether the file took the settings; one it cannot take refuses command.
+    bool saveSettings(IfCmdBase* command);
     void onDvrEvent(const QDvrEvent& event);
     QBolidDvrItem serverEntry(const QString& deviceId) const;
     QList<QBolidDvrItem> childDevices(const QString& deviceId) const;

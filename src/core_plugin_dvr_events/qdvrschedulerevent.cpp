@@ -73,18 +73,12 @@ void QDvrSchedulerEvent::load()
         Q_ASSERTL(m_deviceId == "centralServer" || m_deviceId == m_dvrId || QCoreUtils::parentId(m_dvrId) == m_deviceId);
 }
 
-void QDvrSchedulerEvent::store()
+bool QDvrSchedulerEvent::store(IfCmdBase* command)
 {
-    if (!m_settings)
-        return;
-    m_settings->setValue(kDeviceId, m_deviceId);
-    m_settings->setValue(kType, m_type);
-    m_settings->setValue(kSource, m_source);
-    m_settings->setValue(kSeverity, m_severity);
-    m_settings->setValue(kUser, m_user);
-    m_settings->setValue(kDvrId, m_dvrId);
-    m_settings->setValue(kMessage, m_message);
-    m_settings->sync();
+    return schedulerStoreInOrder(m_settings,
+        { { kDeviceId, m_deviceId }, { kType, m_type }, { kSource, m_source }, { kSeverity, m_severity },
+            { kUser, m_user }, { kDvrId, m_dvrId }, { kMessage, m_message } },
+        command);
 }
 
 bool QDvrSchedulerEvent::matches(const QDvrEvent& event) const
@@ -118,6 +112,9 @@ void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfDvrSetSchedulerEvent> setCmd = schedulerCommandAs<IfDvrSetSchedulerEvent>(command)) {
         m_feed.unsubscribe();
         const QDvrSetSchedulerEventReq& req = setCmd->req();
+        const QString deviceBefore = m_deviceId;
+        const qint32 typeBefore = m_type, severityBefore = m_severity, sourceBefore = m_source;
+        const QString userBefore = m_user, dvrBefore = m_dvrId, messageBefore = m_message;
         // A registered sub-device is watched through its parent, which carries the events object.
         IfDeviceManager* devices = m_app ? m_app->devices() : nullptr;
         m_deviceId = req.deviceId;
@@ -129,8 +126,19 @@ void QDvrSchedulerEvent::processCommand(IfCmdBase* command)
         m_user = req.user;
         m_dvrId = req.dvrId;
         m_message = req.message;
+        // One its file cannot keep is refused with the event as it was, on the device it watched.
+        if (!store(setCmd.get())) {
+            m_deviceId = deviceBefore;
+            m_type = typeBefore;
+            m_severity = severityBefore;
+            m_source = sourceBefore;
+            m_user = userBefore;
+            m_dvrId = dvrBefore;
+            m_message = messageBefore;
+            m_feed.subscribe(m_deviceId);
+            return;
+        }
         m_feed.subscribe(m_deviceId);
-        store();
         setCmd->setResult(true);
         return;
     }

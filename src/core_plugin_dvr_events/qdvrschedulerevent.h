@@ -31,7 +31,8 @@ public:
 
 private:
     void load();
-    void store();
+    // Whether the file took the settings; one it cannot take refuses command.
+    bool store(IfCmdBase* command);
     void onEvent(const QDvrEvent& event);
     QList<QDvrListItem> deviceChoices() const;
 

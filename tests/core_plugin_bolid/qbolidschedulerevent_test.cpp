@@ -204,6 +204,26 @@ TEST_F(BolidEventTest, SetStoresEverythingAndReportsAnInconsistentDevice)
     EXPECT_EQ(get->res().addrPort, QStringLiteral("4"));
 }
 
+TEST_F(BolidEventTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
+{
+    make({ { "deviceId", "centralServer" }, { "messageCode", "E12" } });
+    const QVariantHash stored = m_settings->values();
+    m_settings->store()->unwritable = true;
+    IfBolidSetSchedulerEvent* raw = nullptr;
+    ASSERT_TRUE(m_io.create(&raw));
+    const QIfPtr<IfBolidSetSchedulerEvent> set = QIfPtr<IfBolidSetSchedulerEvent>::adopt(raw);
+    set->req().deviceId = QStringLiteral("dvr.1");
+    set->req().dvrId = QStringLiteral("dvr.1");
+    set->req().messageCode = QStringLiteral("A1");
+    m_event->processCommand(set.get());
+    EXPECT_EQ(set->state(), IfCmdBase::Failed);
+    EXPECT_TRUE(set->errorText().startsWith("The task cannot be saved: \"")) << set->errorText().toStdString();
+    EXPECT_EQ(m_settings->values(), stored);
+    // It still watches the device it watched, with the filter it had.
+    EXPECT_EQ(post(QStringLiteral("centralServer"), panelEvent(QStringLiteral("E12,1,,3,4"))), 1);
+    EXPECT_EQ(post(QStringLiteral("dvr.1"), panelEvent(QStringLiteral("A1"))), 0);
+}
+
 // The descriptions come from the same place as the server event's, in the Bolid event's own words.
 TEST_F(BolidEventTest, DescriptionsByTypeAndSeverity)
 {

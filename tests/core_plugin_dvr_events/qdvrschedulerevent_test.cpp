@@ -293,6 +293,30 @@ TEST_F(DvrSchedulerEventTest, StoresSevenKeysInOrderAndReadsThemBack)
     EXPECT_TRUE(fresh.matches(event(77, 3, 9, "x", "y", "z")));
 }
 
+TEST_F(DvrSchedulerEventTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
+{
+    addDevice(QStringLiteral("srv1"), QStringLiteral("<device name='S1'/>"));
+    addDevice(QStringLiteral("srv2"), QStringLiteral("<device name='S2'/>"));
+    ASSERT_EQ(set(QStringLiteral("srv1"), 13, 2, 1, "ann", "srv1", "door"), IfCmdBase::Success);
+    const QVariantHash stored = m_settings->values();
+    const QString described = m_event->description();
+    m_settings->store()->unwritable = true;
+    IfDvrSetSchedulerEvent* raw = nullptr;
+    ASSERT_TRUE(m_io.create(&raw));
+    const QIfPtr<IfDvrSetSchedulerEvent> cmd = QIfPtr<IfDvrSetSchedulerEvent>::adopt(raw);
+    cmd->req() = { QStringLiteral("task"), m_event->id(), "srv2", 0, -1, -1, "", "srv2", "" };
+    m_event->processCommand(cmd.get());
+    EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+    EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+    EXPECT_EQ(m_settings->values(), stored);
+    EXPECT_EQ(m_event->deviceId(), QStringLiteral("srv1"));
+    EXPECT_EQ(m_event->description(), described);
+    EXPECT_EQ(get().user, QStringLiteral("ann"));
+    // It still watches the device it watched.
+    EXPECT_GT(post(QStringLiteral("srv1"), event(13, 2, 1, "ann", "srv1", "Door open")), 0);
+    EXPECT_EQ(post(QStringLiteral("srv2"), event(1, 0, 0, "", "srv2", "")), 0);
+}
+
 TEST_F(DvrSchedulerEventTest, DeviceChoicesWithAndWithoutACentralSource)
 {
     addDevice(QStringLiteral("hux"), QStringLiteral("<device name='Workstation'><config><item object='object.events'/></config>"

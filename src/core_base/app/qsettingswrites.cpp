@@ -210,10 +210,18 @@ bool QSettingsWrites::removeSubgroup(IfSettings* settings, const QString& name)
 
 bool QSettingsWrites::storeValues(IfSettings* settings, const QVariantHash& values)
 {
+    QList<QPair<QString, QVariant>> ordered;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ordered.append({ it.key(), it.value() });
+    return storeValuesInOrder(settings, ordered);
+}
+
+bool QSettingsWrites::storeValuesInOrder(IfSettings* settings, const QList<QPair<QString, QVariant>>& values)
+{
     QVariantHash before;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        before.insert(it.key(), settings->value(it.key()));
-        settings->setValue(it.key(), it.value());
+    for (const QPair<QString, QVariant>& value : values) {
+        before.insert(value.first, settings->value(value.first));
+        settings->setValue(value.first, value.second);
     }
     if (settings->sync())
         return true;

@@ -2,6 +2,8 @@
 
 #include <QtCore/QSettings>
 #include <QtCore/QString>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QVariantHash>
 
 #include <functional>
@@ -38,6 +40,8 @@ public:
     // Sets the values in the group and answers whether its file took them; what it could not take
     // is set back as the file keeps it (a key it did not hold is removed again).
     static bool storeValues(IfSettings* settings, const QVariantHash& values);
+    // The same, the values set in this order (a reader that keeps the order of its keys).
+    static bool storeValuesInOrder(IfSettings* settings, const QList<QPair<QString, QVariant>>& values);
     // What the operator is told when settings cannot be saved (the GUI root shows it); both may be
     // called on any thread and must not show anything there and then. notice hears the first file
     // of a cause; further hears, for a cause told with told, the text that names every file failing

@@ -18,7 +18,15 @@ QString schedulerChannelTitle(IfApp* app, const QString& objectName)
 
 bool schedulerStore(IfSettings* settings, const QVariantHash& values, IfCmdBase* command)
 {
-    if (!settings || QSettingsWrites::storeValues(settings, values))
+    QList<QPair<QString, QVariant>> ordered;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        ordered.append({ it.key(), it.value() });
+    return schedulerStoreInOrder(settings, ordered, command);
+}
+
+bool schedulerStoreInOrder(IfSettings* settings, const QList<QPair<QString, QVariant>>& values, IfCmdBase* command)
+{
+    if (!settings || QSettingsWrites::storeValuesInOrder(settings, values))
         return true;
     if (command)
         command->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), settings));

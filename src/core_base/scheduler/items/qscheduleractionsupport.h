@@ -3,6 +3,8 @@
 #include "ifmsg.h"
 
 #include <QtCore/QString>
+#include <QtCore/QList>
+#include <QtCore/QPair>
 #include <QtCore/QVariantHash>
 
 class IfApp;
@@ -24,6 +26,8 @@ int schedulerMsecToSeconds(qint64 msec);
 // refused with why ("The task cannot be saved: …"), so that the item, left as it was, is what the
 // next start finds. No settings: nothing to keep, true.
 bool schedulerStore(IfSettings* settings, const QVariantHash& values, IfCmdBase* command);
+// The same, the values set in this order.
+bool schedulerStoreInOrder(IfSettings* settings, const QList<QPair<QString, QVariant>>& values, IfCmdBase* command);
 
 // The command as interface I with one reference, or null when it is not of that type.
 template <class I> QIfPtr<I> schedulerCommandAs(IfCmdBase* command)
