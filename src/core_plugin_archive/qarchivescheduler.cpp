@@ -11,6 +11,7 @@
 #include "qassert.h"
 #include "channels/qchannelinfo.h"
 #include "callbacks/qcorecallbackqueued.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 #include "scheduler/qscheduleractionfactory.h"
 
 #include <QtCore/QCoreApplication>
@@ -153,15 +154,14 @@ void QArchiveScheduler::processCommand(IfCmdBase* cmd)
             return;
         }
         const QSetSchedulerArchiveRecordActionReq& req = setActionCmd->req();
+        // Stored first: one its file cannot keep is refused with the action as it was, on its channel.
+        if (Q_ASSERTL(m_settings)
+            && !schedulerStore(m_settings,
+                { { ChannelKey, req.channelId }, { ModeKey, req.mode }, { TimeKey, req.time } }, setActionCmd.get()))
+            return;
         m_action.channelId = req.channelId;
         m_action.mode = req.mode;
         m_action.time = req.time;
-        if (Q_ASSERTL(m_settings)) {
-            m_settings->setValue(ChannelKey, m_action.channelId);
-            m_settings->setValue(ModeKey, m_action.mode);
-            m_settings->setValue(TimeKey, m_action.time);
-            m_settings->sync();
-        }
         rebind();
         setActionCmd->setResult(true);
         return;

@@ -15,6 +15,7 @@
 #include "qassert.h"
 #include "devices/qconfigiteminfo.h"
 #include "app/qcoresettings.h"
+#include "app/qsettingswrites.h"
 #include "texts/qeventparams.h"
 #include "qmsgorigin.h"
 #include "auth/qpasswordscramble.h"
@@ -213,15 +214,16 @@ QString QKolsBackupSchedulerAction::description() const
     return QCoreApplication::translate(Context, "Schedule backup of video data (not configured)");
 }
 
-void QKolsBackupSchedulerAction::save()
+bool QKolsBackupSchedulerAction::save()
 {
     if (!Q_ASSERTL(m_settings))
-        return;
+        return false;
     writeConfig(m_settings, m_config);
-    m_settings->sync();
+    const bool written = m_settings->sync();
     // The file holds a server password: its owner alone reads it.
     if (auto* file = dynamic_cast<QCoreSettings*>(m_settings))
         QFile::setPermissions(file->filePath(), QFile::ReadOwner | QFile::WriteOwner);
+    return written;
 }
 
 void QKolsBackupSchedulerAction::processCommand(IfCmdBase* cmd)
@@ -247,8 +249,15 @@ void QKolsBackupSchedulerAction::processCommand(IfCmdBase* cmd)
             }
             config.data.connection.password = stored.password;
         }
+        // One its file cannot keep is refused with the action as it was, in the file's memory too.
+        const QKolsBackupActionConfig before = m_config;
         m_config = config;
-        save();
+        if (!save()) {
+            m_config = before;
+            save();
+            set->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The task"), m_settings));
+            return;
+        }
         set->setResult(true);
         return;
     }

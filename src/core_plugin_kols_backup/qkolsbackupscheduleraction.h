@@ -53,7 +53,8 @@ public:
     static QKolsBackupActionConfig readConfig(IfSettings* settings);
 
 private:
-    void save();
+    // Whether the file took the configuration.
+    bool save();
 
     const QString m_id;
     IfApp* const m_app;

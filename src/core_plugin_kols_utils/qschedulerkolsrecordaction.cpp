@@ -11,6 +11,7 @@
 #include "qassert.h"
 #include "callbacks/qcorecallbackqueued.h"
 #include "channels/qchannelinfo.h"
+#include "scheduler/items/qscheduleractionsupport.h"
 #include "scheduler/qscheduleractionfactory.h"
 
 #include <QtCore/QCoreApplication>
@@ -82,17 +83,6 @@ void QSchedulerKolsRecordAction::loadSettings()
     // Stored as 64 bits but read back as an int: the low 32 bits, sign-extended, whatever the store.
     m_action.time = qint64(qint32(quint32(quint64(m_settings->value(TimeKey, QVariant()).toLongLong()))));
     m_action.ignoreLimits = m_settings->value(IgnoreLimitsKey, QVariant()).toBool();
-}
-
-void QSchedulerKolsRecordAction::saveSettings()
-{
-    if (!Q_ASSERTL(m_settings))
-        return;
-    m_settings->setValue(ChannelKey, m_action.channelId);
-    m_settings->setValue(ModeKey, m_action.mode);
-    m_settings->setValue(TimeKey, m_action.time);
-    m_settings->setValue(IgnoreLimitsKey, m_action.ignoreLimits);
-    m_settings->sync();
 }
 
 void QSchedulerKolsRecordAction::connectChannel()
@@ -180,11 +170,16 @@ void QSchedulerKolsRecordAction::processCommand(IfCmdBase* command)
             return;
         }
         const QSetSchedulerArchiveRecordActionReq& req = setActionCmd->req();
+        // Stored first: one its file cannot keep is refused with the action as it was, on its channel.
+        if (!schedulerStore(m_settings,
+                { { ChannelKey, req.channelId }, { ModeKey, req.mode }, { TimeKey, req.time },
+                    { IgnoreLimitsKey, req.ignoreLimits } },
+                setActionCmd.get()))
+            return;
         m_action.channelId = req.channelId;
         m_action.mode = req.mode;
         m_action.time = req.time;
         m_action.ignoreLimits = req.ignoreLimits;
-        saveSettings();
         connectChannel();
         setActionCmd->setResult(true);
         return;

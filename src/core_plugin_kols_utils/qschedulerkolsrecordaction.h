@@ -48,7 +48,6 @@ public:
 
 private:
     void loadSettings();
-    void saveSettings();
     void connectChannel();
     void channelChanged();
     void sendRecord(qint32 mode, qint64 time, bool ignoreLimits);

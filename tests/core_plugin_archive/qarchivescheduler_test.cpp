@@ -181,6 +181,38 @@ TEST_F(RecordActionTest, ANewChannelWhileActiveMovesTheRequest)
     EXPECT_TRUE(capture.contains(QStringLiteral("Q_ASSERTL(0)")));
 }
 
+TEST_F(RecordActionTest, ASetTheFileCannotTakeIsRefusedAndTheActionStaysOnItsChannel)
+{
+    PlayerObject one(&engine, kPlayer1);
+    PlayerObject two(&engine, kPlayer2);
+    QIfPtr<FakeSettings> settings(new FakeSettings(QStringLiteral("action")));
+    settings->setValues({ { "channelId", kPlayer1 }, { "mode", 1 }, { "time", 30 } });
+    QArchiveScheduler action(&engine.app, nullptr, settings.get(), &engine.scheduler, "QArchiveScheduler.001");
+    action.start();
+    engine.scheduler.runPending();
+    one.requests.clear();
+    const QVariantHash stored = settings->values();
+    settings->store()->unwritable = true;
+    IfSetSchedulerArchiveRecordAction* cmd = nullptr;
+    ASSERT_TRUE(engine.messages.create(&cmd));
+    const QIfPtr<IfSetSchedulerArchiveRecordAction> held = QIfPtr<IfSetSchedulerArchiveRecordAction>::adopt(cmd);
+    cmd->req().channelId = kPlayer2;
+    cmd->req().mode = 0;
+    cmd->req().time = 5;
+    action.processCommand(cmd);
+    engine.scheduler.runPending();
+    EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+    EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+    EXPECT_EQ(settings->values(), stored);
+    // The recording goes on where it was: nothing withdrawn, nothing moved.
+    EXPECT_TRUE(one.requests.isEmpty());
+    EXPECT_TRUE(two.requests.isEmpty());
+    EXPECT_EQ(action.description(), QStringLiteral("Record channel ") + kPlayer1);
+    action.stop();
+    engine.scheduler.runPending();
+    EXPECT_EQ(texts(one.requests), QStringList { "QArchiveScheduler.001 2 30 0" });
+}
+
 TEST_F(RecordActionTest, NoRequestGoesToAPlayerThatIsNotThere)
 {
     // At a program's start the tasks start before the players exist; at its end the players go

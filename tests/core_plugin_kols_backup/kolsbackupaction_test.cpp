@@ -11,9 +11,12 @@
 #include "qkolsbackupscheduleraction.h"
 #include "auth/qpasswordscramble.h"
 #include "qpluginkolsbackup.h"
+#include "smallvolume.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+
+#include <cstring>
 
 namespace {
 
@@ -147,6 +150,41 @@ TEST_F(KolsBackupActionTest, TheConfigurationIsStoredFlatWithTheChannelsAndAScra
     after.beginGroup("scheduler.task1.action1");
     EXPECT_FALSE(after.contains("config.data.channels.item1"));
     EXPECT_EQ(makeAction()->config().data.channels, (QList<qint32> { 4 }));
+}
+
+TEST_F(KolsBackupActionTest, AConfigurationTheFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    SmallVolume volume(settingsDir.path() + "/volume", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    settingsManager.setRoot(volume.path());
+    auto action = makeAction();
+    ASSERT_EQ(set(*action, configured()), IfCmdBase::Success);
+    const QString file = filePath();
+    const auto stored = [&] {
+        QFile raw(file);
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    };
+    const QByteArray bytes = stored();
+    ASSERT_FALSE(bytes.isEmpty());
+    ASSERT_TRUE(volume.makeReadOnly());
+    QKolsBackupActionConfig changed = configured();
+    changed.type = 3;
+    changed.data.channels = { 1 };
+    auto cmd = make<IfKolsBackupSetSchedulerAction>();
+    cmd->req().config = changed;
+    action->processCommand(cmd.get());
+    EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+    EXPECT_EQ(cmd->errorText(),
+        "The task cannot be saved: \"" + file + "\": it is read-only (" + QString::fromLocal8Bit(strerror(EROFS))
+            + ").");
+    EXPECT_EQ(action->config().type, 7);
+    EXPECT_EQ(action->config().data.channels, (QList<qint32> { 0, 2, 5 }));
+    EXPECT_EQ(stored(), bytes);
+    // The group holds what the file holds: a new action on it reads the kept configuration.
+    ASSERT_TRUE(volume.makeWritable());
+    auto again = makeAction();
+    EXPECT_EQ(again->config().type, 7);
+    EXPECT_EQ(again->config().data.channels, (QList<qint32> { 0, 2, 5 }));
 }
 
 TEST_F(KolsBackupActionTest, APasswordStoredInClearIsReadAsItIs)

@@ -234,6 +234,31 @@ TEST_F(KolsRecordActionTest, SetMovesARunningRecordingAndSendsNothingWhileIdle)
         (QList<Request> { { "KolsRecordSchedulerAction.003", 0, 0, false }, { id, 10, 1, true } }));
 }
 
+TEST_F(KolsRecordActionTest, ASetTheFileCannotTakeIsRefusedAndTheRecordingStaysOnItsChannel)
+{
+    const QString id = "KolsRecordSchedulerAction.002";
+    auto action = make(configured(1, 30, 1, true), id);
+    action->start();
+    m_one.provider.clear();
+    const QVariantHash stored = reopened()->values();
+    const QString described = action->description();
+    m_store->unwritable = true;
+    auto cmd = command<IfSetSchedulerArchiveRecordAction>();
+    cmd->req().taskId = "task1";
+    cmd->req().actionId = id;
+    cmd->req().channelId = videoChannel(2);
+    cmd->req().time = 60;
+    action->processCommand(cmd.get());
+    EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+    EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
+    EXPECT_EQ(reopened()->values(), stored);
+    EXPECT_EQ(action->description(), described);
+    EXPECT_TRUE(m_one.requests().isEmpty());
+    EXPECT_TRUE(m_two.requests().isEmpty());
+    action->stop();
+    EXPECT_EQ(m_one.requests(), (QList<Request> { { id, 30, 1, true } }));
+}
+
 TEST_F(KolsRecordActionTest, GetAnswersTheSetValuesAndTheStoredOnesAfterARestart)
 {
     auto action = make({});
