@@ -497,16 +497,15 @@ void QVcaCounterSchedulerAction::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfVcaSetSchedulerCounterAction> set
         = schedulerCommandAs<IfVcaSetSchedulerCounterAction>(command)) {
         const QVcaSetSchedulerCounterActionReq& req = set->req();
+        // Stored first: one its file cannot keep is refused with the action left as it was.
+        if (!schedulerStore(m_settings,
+                { { DeviceKey, req.deviceId }, { CounterKey, req.counterName }, { ActionKey, int(req.action) } },
+                set.get()))
+            return;
         m_deviceId = req.deviceId;
         m_counterName = req.counterName;
         m_action = req.action;
         connectCounters();
-        if (m_settings) {
-            m_settings->setValue(DeviceKey, m_deviceId);
-            m_settings->setValue(CounterKey, m_counterName);
-            m_settings->setValue(ActionKey, int(m_action));
-            m_settings->sync();
-        }
         set->setResult(true);
         return;
     }

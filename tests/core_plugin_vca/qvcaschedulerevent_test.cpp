@@ -347,6 +347,29 @@ TEST_F(VcaItemsTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
                 post(counter(QStringLiteral("Entries"), 11));
                 return m_counterEvent->description() + reports();
             } },
+        { "the counter action",
+            [&] {
+                m_action.reset(new QVcaCounterSchedulerAction(&m_app, &m_task,
+                    group({ { "deviceId", "cam" }, { "counterName", "Entries" }, { "action", 1 } }), &m_main,
+                    "VcaCounterSchedulerAction.1"));
+            },
+            [&] {
+                const QIfPtr<IfVcaSetSchedulerCounterAction> set = create<IfVcaSetSchedulerCounterAction>();
+                set->req().deviceId = QStringLiteral("gate");
+                set->req().counterName = QStringLiteral("Exits");
+                set->req().action = -1;
+                m_action->processCommand(set.get());
+                return QIfPtr<IfCmdBase>(set);
+            },
+            [&] {
+                // Still sent to the device it had.
+                m_counters.clear();
+                m_gateCounters.clear();
+                m_action->execute(nullptr, {}, false);
+                EXPECT_TRUE(m_providerQueue.waitIdle());
+                return m_action->description() + QString::number(m_counters.received().size())
+                    + QString::number(m_gateCounters.received().size());
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
