@@ -1,5 +1,6 @@
 #include "qcorepluginhttp.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -123,18 +124,22 @@ QHttpConfigData QCorePluginHttp::loadConfiguration() const
     return config;
 }
 
-void QCorePluginHttp::saveConfiguration(const QHttpConfigData& config)
+bool QCorePluginHttp::saveConfiguration(const QHttpConfigData& config, QString* refusal)
 {
     const QIfPtr<IfSettings> group = configGroup(m_app);
     if (!Q_ASSERTL(group))
-        return;
+        return false;
     group->setValue("httpEnabled", config.isEnabled);
     group->setValue("httpInterface", config.interfaceAddr);
     group->setValue("httpPort", config.port);
     group->setValue("httpWWW", config.www);
     group->setValue("httpAPI", config.api);
     group->setValue("httpHTTPS", config.https);
-    group->sync();
+    if (group->sync())
+        return true;
+    if (refusal)
+        *refusal = QSettingsWrites::refusal(QStringLiteral("The HTTP configuration"), group.get());
+    return false;
 }
 
 bool QCorePluginHttp::isPort(int port) { return QPortNumber::fits(port); }
@@ -213,6 +218,16 @@ void QCorePluginHttp::setConfiguration(int key, IfHttpSetConfiguration* command)
         command->setResult(false);
         return;
     }
-    saveConfiguration(config);
+    // One the file cannot keep would not run after the next start: the server of the kept one runs
+    // again, and the group holds that one again.
+    QString refusal;
+    if (!saveConfiguration(config, &refusal)) {
+        saveConfiguration(previous);
+        stopServer();
+        if (wasRunning)
+            startServer(previous);
+        command->setError(IfCmdBase::Failed, refusal);
+        return;
+    }
     command->setResult(true);
 }

@@ -40,7 +40,8 @@ public:
     void setConfiguration(int key, IfHttpSetConfiguration* command);
 
     QHttpConfigData loadConfiguration() const;
-    void saveConfiguration(const QHttpConfigData& config);
+    // Whether the file took it; else *refusal (if given) says why.
+    bool saveConfiguration(const QHttpConfigData& config, QString* refusal = nullptr);
     // True when the new server listens; false without listening for a port outside 1 to 65535.
     bool startServer(const QHttpConfigData& config);
     static bool isPort(int port);

@@ -1,5 +1,6 @@
 #include "qtronveldatabase.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifcmdline.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -110,16 +111,20 @@ void QTronvelDatabase::getDatabase(int, IfTronvelGetDatabase* cmd)
 
 void QTronvelDatabase::setDatabase(int, IfTronvelSetDatabase* cmd)
 {
+    {
+        // Stored first: a name its file cannot keep is refused, the database and what waits on it
+        // left as they were.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_settings
+            && !QSettingsWrites::storeValues(m_settings.get(), { { kDatabaseNameKey, cmd->req().databaseName } })) {
+            cmd->setError(IfCmdBase::Failed,
+                QSettingsWrites::refusal(QStringLiteral("The database setting"), m_settings.get()));
+            return;
+        }
+    }
     m_databaseName = cmd->req().databaseName;
     if (m_queue)
         m_queue->cancel();
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_settings) {
-            m_settings->setValue(kDatabaseNameKey, m_databaseName);
-            m_settings->sync();
-        }
-    }
     cmd->setResult(true);
 }
 

@@ -8,6 +8,7 @@
 #include "fakeapp.h"
 #include "fakecmdline.h"
 #include "fakelog.h"
+#include "fakesettings.h"
 #include "fakesettingsmanager.h"
 #include "fakeuser.h"
 #include "messagetestkit.h"
@@ -271,6 +272,31 @@ TEST_F(HttpPluginTest, aRefusedConfigurationIsNotStoredAndTheRunningServerGoesOn
     res = getConfiguration();
     EXPECT_FALSE(res.configuration.isEnabled);
     EXPECT_EQ(res.state1, "HTTP server turned off");
+}
+
+TEST_F(HttpPluginTest, aConfigurationTheFileCannotTakeIsRefusedWithTheReasonAndTheRunningServerGoesOn)
+{
+    ASSERT_TRUE(m_plugin->init(&m_app, QString()));
+    const quint16 running = freePort();
+    ASSERT_EQ(setConfiguration(enabledOn(running)), IfCmdBase::Success);
+    IfSettings* raw = nullptr;
+    ASSERT_TRUE(m_settings.group(QStringLiteral("HttpConfig"), &raw));
+    const QIfPtr<IfSettings> group = QIfPtr<IfSettings>::adopt(raw);
+    static_cast<FakeSettings*>(group.get())->store()->unwritable = true;
+    const quint16 other = freePort();
+    const auto command = send<IfHttpSetConfiguration>(
+        [&](IfHttpSetConfiguration* c) { c->req().configuration = enabledOn(other); });
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->state(), IfCmdBase::Failed);
+    EXPECT_TRUE(command->errorText().startsWith("The HTTP configuration cannot be saved: \""))
+        << command->errorText().toStdString();
+    EXPECT_EQ(group->value("httpPort").toInt(), running);
+    EXPECT_EQ(getConfiguration().configuration.port, running);
+    EXPECT_EQ(getConfiguration().state1, QString("Listening on port %1").arg(running));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, running);
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    static_cast<FakeSettings*>(group.get())->store()->unwritable = false;
 }
 
 TEST_F(HttpPluginTest, aStoredPortOutsideTheRangeStartsNoListener)

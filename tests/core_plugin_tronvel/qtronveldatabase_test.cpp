@@ -2,6 +2,11 @@
 
 #include "qcoreplugintronvel.h"
 #include "qtronvelquerytask.h"
+#include "smallvolume.h"
+
+#include <QtCore/QSettings>
+
+#include <cstring>
 
 namespace {
 
@@ -113,6 +118,37 @@ TEST_F(TronvelDatabaseTest, SetDatabaseIsForAdministratorsAndCancelsWhatWaits)
     local->req().databaseName = m_db.dsn();
     EXPECT_EQ(send(local.get()), 1);
     EXPECT_EQ(m_database->databaseName(), m_db.dsn());
+}
+
+TEST_F(TronvelDatabaseTest, ANameTheFileCannotTakeIsRefusedWithTheReasonAndNothingChanges)
+{
+    SmallVolume volume(m_dir.path() + "/volume", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    m_settings.disconnect();
+    m_settings.setRoot(volume.path());
+    m_settings.connect(QStringLiteral("conn1"));
+    start(m_db.dsn(), { "Cached" });
+    drain();
+    auto waiting = make<IfTronvelBrowseDatabase>(m_operator.get());
+    waiting->req().time2 = localMs("2030-01-01 00:00:00.000");
+    EXPECT_EQ(send(waiting.get()), 0);
+    ASSERT_TRUE(volume.makeReadOnly());
+    auto set = make<IfTronvelSetDatabase>(m_admin.get());
+    set->req().databaseName = QStringLiteral("Other");
+    EXPECT_EQ(send(set.get()), IfCmdBase::Failed);
+    EXPECT_TRUE(set->errorText().startsWith("The database setting cannot be saved: \"" + volume.path()))
+        << set->errorText().toStdString();
+    EXPECT_TRUE(set->errorText().endsWith(": it is read-only (" + QString::fromLocal8Bit(strerror(EROFS)) + ")."))
+        << set->errorText().toStdString();
+    EXPECT_EQ(m_database->databaseName(), m_db.dsn());
+    QSettings file(volume.path() + "/core/global/conn1/Tronvel.ini", QSettings::IniFormat);
+    EXPECT_EQ(file.value("Tronvel/databaseName").toString(), m_db.dsn());
+    // What waits on the kept database is not cancelled.
+    EXPECT_EQ(waiting->state(), 0);
+    ASSERT_TRUE(volume.makeWritable());
+    drain();
+    EXPECT_EQ(waiting->state(), 1);
+    m_database.reset();
 }
 
 TEST_F(TronvelDatabaseTest, ColumnTitlesSurviveAnUnreachableDatabase)
