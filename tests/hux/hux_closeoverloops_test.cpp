@@ -12,6 +12,7 @@
 #include "huxcolourdesk.h"
 #include "huxconfigtree.h"
 #include "huxdesktop.h"
+#include "huxinactivity.h"
 #include "huxtaskeditor.h"
 #include "huxtestkit.h"
 
@@ -41,16 +42,7 @@ const QPoint kSearchesMenu(78, 139);
 const QPoint kReportsType(802, 1067);
 const QPoint kReportsTab(113, 1060);
 const QPoint kGenerateButton(235, 138);
-// The options of an automatic logout with no warning time, its timeout in the test configuration's
-// seconds: 100 ms as this build and this machine need it, as the waits are scaled, so that the road's
-// steps between two inputs (each up to a scaled wait) and the slower program under them stay within it.
-QStringList quickLogout()
-{
-    return { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.Hux.testConfig", "true",
-        "-debug.userInactivity.checkIntervalMs", "200", "-debug.userInactivity.timeUnitMs",
-        QString::number(hux_test::scaledMsec(100)) };
-}
-// After 200 of those seconds without input.
+// The automatic logout after 200 of the test configuration's seconds without input.
 const int kLogoutTimeout = 200;
 const char* const kLogoutLine = "Disconnecting `Idle user was automatically logged out by the system...`";
 
@@ -281,7 +273,7 @@ TEST(HuxCloseOverLoops, AutomaticLogoutOverTheHttpPagesSavedBox)
     if (!toolsThere())
         HUX_SKIP_WITHOUT_TOOL() << "xdotool and openbox are needed";
     Road road;
-    ASSERT_TRUE(road.start(quickLogout(), kLogoutTimeout));
+    ASSERT_TRUE(road.start(huxinactivity::quickLogout(), kLogoutTimeout));
     const QString display = road.hux->display();
     ASSERT_TRUE(openSavedBox(display, *road.openbox, road.keep));
     ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 60000)) << road.hux->texts().join("\n").toStdString();
@@ -339,7 +331,7 @@ TEST(HuxCloseOverLoops, AutomaticLogoutOverTheAlarmsBrowsersSearchesMenu)
     ASSERT_TRUE(central.start());
     central.addAccount("boss", central.administrator("boss-pw"));
     Road road;
-    ASSERT_TRUE(road.start(quickLogout(), kLogoutTimeout, &central));
+    ASSERT_TRUE(road.start(huxinactivity::quickLogout(), kLogoutTimeout, &central));
     const QString display = road.hux->display();
     ASSERT_TRUE(addPanelItem(display, *road.openbox, road.keep, kBrowseAlarmsType, kBrowserTab));
     const QPoint below = kSearchesMenu + QPoint(20, 25);
@@ -526,7 +518,7 @@ TEST(HuxDvrConnectionList, AutomaticLogoutAfterATickInTheListEndsTheDialogsAndTh
     listroad::Road road;
     if (!listroad::toolsThere(road))
         HUX_SKIP_WITHOUT_TOOL() << road.desk.skipReason().toStdString();
-    ASSERT_TRUE(road.start(quickLogout(), listroad::kListLogoutTimeout));
+    ASSERT_TRUE(road.start(huxinactivity::quickLogout(), listroad::kListLogoutTimeout));
     ASSERT_TRUE(road.openTheListAndTick());
     ASSERT_TRUE(road.hux->waitFor(kLogoutLine, 120000)) << listroad::describe(*road.hux);
     EXPECT_TRUE(hand::waitForWindowGone(road.display, listroad::kList)) << "the list was ended";

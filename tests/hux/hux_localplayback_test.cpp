@@ -7,6 +7,7 @@
 // preview picture; the export dialog keeps Ok disabled with its note.
 
 #include "huxcolourdesk.h"
+#include "huxinactivity.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
@@ -382,14 +383,8 @@ void showLocalPlaybackTab(ColourDesk& desk)
 
 // The "Local" profile's tile in the profile chooser that a logout leaves.
 const QPoint kLocalProfileTile(790, 388);
-// The automatic logout after 150 of the test configuration's seconds without input, with no warning
-// time: 100 ms as this build and this machine need it, so that the road's API steps before its first
-// click (each up to a scaled wait) stay within it.
-QStringList quickLogout()
-{
-    return { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs", "200",
-        "-debug.userInactivity.timeUnitMs", QString::number(hux_test::scaledMsec(100)) };
-}
+// The automatic logout after 150 of the test configuration's seconds without input (its API steps
+// before the first click within them).
 const QString kLogout = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
 
 // The row's strip on the "Local" profile's window, which has no toolbox beside it, ends further right.
@@ -432,7 +427,7 @@ TEST(HuxLocalPlayback, TheBarShowsTheRecordingsAgainAfterALogoutAndALogin)
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments() + quickLogout(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + huxinactivity::quickLogout(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load"));
     const int port = desk.httpPort();
     const int number = videoChannelOnceListed(port, "rtspcamera.1");

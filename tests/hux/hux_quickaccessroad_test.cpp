@@ -6,6 +6,7 @@
 // with the automatic logout.
 
 #include "huxcolourdesk.h"
+#include "huxinactivity.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QRegularExpression>
@@ -370,8 +371,8 @@ TEST_F(HuxQuickAccessRoad, TheCurrentDevicePopupEndsWithTheAutomaticLogout)
 {
     {
         QSettings ini(desk.settingsPath() + "/hux.ini", QSettings::IniFormat);
-        // Logged out after 200 of the test configuration's seconds without input: 100 ms as this build
-        // and this machine need it, so that the window's scaled wait before the first key stays within.
+        // Logged out after 200 of the test configuration's seconds without input (the window's wait
+        // before the first key within them).
         ini.setValue("userPresence/enabled", true);
         ini.setValue("userPresence/timeout", 200);
         QSettings keys(desk.settingsPath() + "/local/keyboardShortcuts.ini", QSettings::IniFormat);
@@ -384,10 +385,7 @@ TEST_F(HuxQuickAccessRoad, TheCurrentDevicePopupEndsWithTheAutomaticLogout)
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
     ASSERT_TRUE(openbox.waitReady()) << openbox.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments()
-            + QStringList { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs",
-                "200", "-debug.userInactivity.timeUnitMs", QString::number(hux_test::scaledMsec(100)) },
-        huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + huxinactivity::quickLogout(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     ASSERT_TRUE(waitForState(display, "Desk 1", "Normal", 30000)) << windowsOf(display);
     ASSERT_TRUE(openDialog(display, "F9")) << activeWindow(display) << "\n" << describe(hux);

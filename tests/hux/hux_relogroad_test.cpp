@@ -9,6 +9,7 @@
 
 #include "colourclip.h"
 #include "huxcolourdesk.h"
+#include "huxinactivity.h"
 #include "huxroadsteps.h"
 #include "interfaces/ifframe.h"
 
@@ -25,14 +26,8 @@ namespace relogroad {
 
 // The "Local" profile's tile in the profile chooser that a logout leaves.
 const QPoint kLocalProfile(790, 388);
-// The automatic logout after 150 of the test configuration's seconds without input, with no warning
-// time, and its line: 100 ms as this build and this machine need it, so that the tiles' scaled wait
-// before it and the steps after the next login stay within it.
-QStringList relogOptions()
-{
-    return { "-hux.userInactivity.warningTimeoutSec", "0", "-debug.userInactivity.checkIntervalMs", "200",
-        "-debug.userInactivity.timeUnitMs", QString::number(hux_test::scaledMsec(100)) };
-}
+// The automatic logout after 150 of the test configuration's seconds without input (the tiles' wait
+// before it and the steps after the next login within them), and its line.
 const int kRelogTimeout = 150;
 const QString kRelogLogoutLine = QStringLiteral("Disconnecting `Idle user was automatically logged out by the system...`");
 const QString kPage = QStringLiteral("layout.grid2x2c4.l1.kols.001");
@@ -188,7 +183,7 @@ void logoutLoginAndRestart(int stream)
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess wm(display);
     ASSERT_TRUE(wm.waitReady()) << wm.report();
-    ASSERT_TRUE(hux.start(ColourDesk::arguments() + relogOptions(), huxdesktop::glEnvironment()));
+    ASSERT_TRUE(hux.start(ColourDesk::arguments() + huxinactivity::quickLogout(), huxdesktop::glEnvironment()));
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     QImage shot;
     ASSERT_TRUE(waitForTiles(display, wm, feeder, huxcolourdesk::newuser::quadrantColours(), &shot))
