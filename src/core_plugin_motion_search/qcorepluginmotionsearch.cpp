@@ -1,5 +1,6 @@
 #include "qcorepluginmotionsearch.h"
 
+#include "app/qsettingswrites.h"
 #include "callbacks/qobjectproxyobserver.h"
 #include "ifapp.h"
 #include "ifapplog.h"
@@ -23,6 +24,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QThread>
 #include <QtCore/QVariantList>
+
+#include <algorithm>
 
 namespace {
 
@@ -245,8 +248,11 @@ void QCorePluginMotionSearch::addFastSearchChannel(int, IfMotionSearchAddMetaCha
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    QList<int> cameras = m_metaChannels.keys();
+    cameras << camera;
+    if (!storeMetaChannels(cameras, cmd))
+        return;
     addMetaChannel(camera);
-    saveMetaChannels();
     cmd->setResult(true);
 }
 
@@ -261,8 +267,11 @@ void QCorePluginMotionSearch::delFastSearchChannel(int, IfMotionSearchDelMetaCha
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    QList<int> cameras = m_metaChannels.keys();
+    cameras.removeAll(camera);
+    if (!storeMetaChannels(cameras, cmd))
+        return;
     removeMetaChannel(camera);
-    saveMetaChannels();
     cmd->setResult(true);
 }
 
@@ -321,15 +330,19 @@ void QCorePluginMotionSearch::loadMetaChannels()
     }
 }
 
-void QCorePluginMotionSearch::saveMetaChannels()
+bool QCorePluginMotionSearch::storeMetaChannels(QList<int> cameras, IfCmdBase* cmd)
 {
     if (!m_settings || !m_metaDevice)
-        return;
-    QVariantList cameras;
-    for (int camera : m_metaChannels.keys())
-        cameras << camera;
-    m_settings->setValue(QLatin1String(ChannelsKey), cameras);
-    m_settings->sync();
+        return true;
+    std::sort(cameras.begin(), cameras.end());
+    QVariantList stored;
+    for (int camera : qAsConst(cameras))
+        stored << camera;
+    // Stored first: a list its file cannot keep is refused, the channels left as they were.
+    if (QSettingsWrites::storeValues(m_settings, { { QLatin1String(ChannelsKey), stored } }))
+        return true;
+    cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The fast search channels"), m_settings));
+    return false;
 }
 
 IfArchiveStorage* QCorePluginMotionSearch::findStorage() const

@@ -60,7 +60,9 @@ private:
     void addMetaChannel(int camera);
     void removeMetaChannel(int camera);
     void loadMetaChannels();
-    void saveMetaChannels();
+    // Stores the fast search channels as cameras before they change; a list the file cannot take
+    // refuses cmd with why.
+    bool storeMetaChannels(QList<int> cameras, IfCmdBase* cmd);
     IfArchiveStorage* findStorage() const;
 
     IfApp* m_app = nullptr;

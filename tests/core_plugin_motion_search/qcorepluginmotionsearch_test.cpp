@@ -23,12 +23,16 @@
 #include "objects/qobjectfactory.h"
 #include "objects/qobjectproxy.h"
 #include "qmediaframeallocator.h"
+#include "smallvolume.h"
 #include "squarecodecs.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -349,6 +353,58 @@ TEST_F(MotionSearchPluginTest, FastSearchChannelsAreAddedKeptAndRemoved)
     m_plugin->load();
     EXPECT_NE(m_metadata.provider(3, IfFrameMeta::MOTION), nullptr);
     EXPECT_EQ(m_metadata.providerCount(), 1);
+}
+
+TEST_F(MotionSearchPluginTest, AFastSearchChannelChangeTheFileCannotTakeIsRefusedWithTheReason)
+{
+    SmallVolume volume(m_dir.path() + "/volume", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    m_settings.disconnect();
+    m_settings.setRoot(volume.path());
+    m_settings.connect(QStringLiteral("conn1"));
+    start(true);
+    auto first = make<IfMotionSearchAddMetaChannel>();
+    first->req().camera = 3;
+    ASSERT_EQ(send(first.get()), IfCmdBase::Success);
+    ASSERT_TRUE(volume.makeReadOnly());
+    const QString file = volume.path() + "/core/local/conn1/MotionSearch.ini";
+    struct Case
+    {
+        const char* what;
+        std::function<QIfPtr<IfCmdBase>()> run;
+    };
+    const Case cases[] = {
+        { "an add", [&] {
+             auto cmd = make<IfMotionSearchAddMetaChannel>();
+             cmd->req().camera = 5;
+             send(cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+        { "a removal", [&] {
+             auto cmd = make<IfMotionSearchDelMetaChannel>();
+             cmd->req().camera = 3;
+             send(cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(),
+            "The fast search channels cannot be saved: \"" + file + "\": it is read-only ("
+                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+        EXPECT_EQ(m_metadata.providerCount(), 1);
+        EXPECT_NE(m_metadata.provider(3, IfFrameMeta::MOTION), nullptr);
+        QSettings stored(file, QSettings::IniFormat);
+        EXPECT_EQ(stored.value("MotionSearch/motionDataChannels").toList(), QVariantList({ 3 }));
+    }
+    ASSERT_TRUE(volume.makeWritable());
+    m_plugin->save();
+    m_plugin->load();
+    EXPECT_EQ(m_metadata.providerCount(), 1);
+    EXPECT_NE(m_metadata.provider(3, IfFrameMeta::MOTION), nullptr);
+    m_plugin->save();
 }
 
 TEST_F(MotionSearchPluginTest, AFastSearchChannelHandsItsLevelsToTheNextKeyFrame)
