@@ -4,7 +4,7 @@
 // the configuration tools' toolbox),
 // then every way the grid changes one after the other: the Live tab and the layout tree, the HTTP
 // API's GuiSetLayoutEx (a video wall's layout, the catalogue's), GuiSetLayout and GuiSetLayoutByName,
-// and the tree again. After each the cameras show in the cells the layout gives them,
+// the tree again, a logout and a login, and the API's commands after it. After each the cameras show in the cells the layout gives them,
 // and the program's log holds no X error: a box made native inside the main window made its
 // ancestors and their siblings native X windows, which the window's next new X window (the API's
 // raise) left dead under Qt, and the grid stayed black.
@@ -27,6 +27,8 @@ const QPoint kCell(700, 300);
 const QPoint kCursorMenu(1843, 1049);
 const QPoint kCursorExport(1740, 927);
 const QPoint kLive(760, 17);
+// The profile chooser's tile of the one profile, once a logout has left the chooser.
+const QPoint kLocalProfile(790, 388);
 
 int apiCommand(int port, const QString& command, const QJsonObject& body, QByteArray* answer = nullptr)
 {
@@ -201,6 +203,25 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
         ASSERT_FALSE(cataloguedName.isEmpty()) << list.constData();
     }
     const QString wall = QStringLiteral("layout.grid2x2c4.wall.remoteWindow");
+    // The header's "Disconnect" (right of the application menu) and the question's OK: the session
+    // ends and the profile chooser shows; a click on the profile connects again, which shows the
+    // layout the session had.
+    const auto logoutAndLogin = [&]() -> bool {
+        const QPoint disconnect(kApplicationMenu.x() + 25, kApplicationMenu.y());
+        const QPoint middle(960, 540);
+        const int under = hand::windowsOver(display, middle);
+        bool asked = false;
+        for (int attempt = 0; attempt < 5 && !asked; ++attempt)
+            asked = hand::click(display, disconnect) && hand::waitForPopupAt(display, middle, under, 10000);
+        const int loads = hux.runTexts().count(QStringLiteral("> load"));
+        if (!asked || !huxdesktop::xdotool(display, { "key", "Return" })
+            || !hux.waitFor(QStringLiteral("Disconnecting ``"), 60000))
+            return false;
+        bool again = false;
+        for (int attempt = 0; attempt < 6 && !again; ++attempt)
+            again = hand::click(display, kLocalProfile) && hux.waitFor(QStringLiteral("> load"), 5000, loads + 1);
+        return again;
+    };
     const struct
     {
         const char* name;
@@ -231,6 +252,14 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
         { "GuiSetLayoutEx to the wall's once more", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
             { 3, 2, 1, 0 } },
         { "the layout tree", [&] { return hand::click(display, kNewLayoutItem); }, { 0, 1, 2, 3 } },
+        { "a logout and a login", logoutAndLogin, { 0, 1, 2, 3 } },
+        { "GuiSetLayoutEx after the login", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
+            { 3, 2, 1, 0 } },
+        { "GuiSetLayout after the login",
+            [&] {
+                return apiCommand(port, "GuiSetLayout", QJsonObject { { "layoutId", catalogued }, { "monitor", 0 } }) == 200;
+            },
+            { 0, 1, 2, 3 } },
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.name);
