@@ -1,5 +1,6 @@
 #include "qkolsconnectionmanager.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -158,6 +159,35 @@ void QKolsConnectionManager::loadServers()
         delete slot;
         slot = new QKolsConnection(device, m_app, address, m_scheduler, m_sockets, group.get(), m_timing);
     }
+}
+
+bool QKolsConnectionManager::storeServer(const QString& id, const QKolsServerAddress* address, IfCmdBase* cmd)
+{
+    if (!m_settings)
+        return true;
+    QStringList ids = serverIds();
+    ids.removeAll(id);
+    bool written = true;
+    if (address) {
+        ids << id;
+        std::sort(ids.begin(), ids.end());
+        // The server's own section first: one the list does not name yet is never read.
+        IfSettings* sub = nullptr;
+        if (m_settings->subgroup(id, &sub) && sub) {
+            const QIfPtr<IfSettings> group = QIfPtr<IfSettings>::adopt(sub);
+            written = QSettingsWrites::storeValues(group.get(),
+                { { QStringLiteral("address"), address->address }, { QStringLiteral("login"), address->login },
+                    { QStringLiteral("password"),
+                        address->password.isEmpty() ? QVariant(QString())
+                                                    : QVariant(scramblePassword(address->password)) },
+                    { QStringLiteral("port"), address->port } });
+        }
+    }
+    written = written && QSettingsWrites::storeValues(m_settings, { { QStringLiteral("serverIds"), ids } });
+    restrictFile();
+    if (!written)
+        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The server list"), m_settings));
+    return written;
 }
 
 void QKolsConnectionManager::saveServers()
@@ -334,6 +364,11 @@ void QKolsConnectionManager::setServer(int, IfKolsSetServer* cmd)
             }
             address.password = stored.password;
         }
+    }
+    // Stored first: a server its file cannot keep is refused, the connections left as they were.
+    if (!storeServer(id, &address, cmd))
+        return;
+    if (QKolsConnection* old = server(id)) {
         delete old;
         m_servers[id] = nullptr;
     }
@@ -357,6 +392,9 @@ void QKolsConnectionManager::delServer(int, IfKolsDelServer* cmd)
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    // The list first: a removal its file cannot keep is refused with the server still connected.
+    if (!storeServer(id, nullptr, cmd))
+        return;
     delete it->second;
     m_servers.erase(it);
     removeDevice(id);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class IfApp;
+class IfCmdBase;
 class IfSettings;
 class IfTaskScheduler;
 class QKolsCmdClient;
@@ -77,6 +78,9 @@ public:
 
 private:
     void loadServers();
+    // Stores a server's section and the list with it (address null: the list without it) before
+    // the connections change; what the file cannot take refuses cmd with why.
+    bool storeServer(const QString& id, const QKolsServerAddress* address, IfCmdBase* cmd);
     void saveServers();
     void restrictFile();
     QKolsConnection* createConnection(const QString& id, const QKolsServerAddress& address);

@@ -11,8 +11,13 @@
 #include "qkolsconnectionmanager.h"
 #include "qplugincoredevicekols.h"
 
+#include "smallvolume.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+
+#include <cstring>
+#include <functional>
 
 using namespace kols;
 using namespace kolspeer;
@@ -127,6 +132,75 @@ TEST_F(Manager, MadeIdsStoredPasswordsAndTheOwnerOnlyFile)
     manager->connect();
     EXPECT_EQ(manager->serverIds(), (QStringList { "kols.001", "kols.007", "kols.008", "kols.1000" }));
     EXPECT_EQ(manager->server(QStringLiteral("kols.008"))->configuredServer().password, QStringLiteral("secret"));
+}
+
+TEST_F(Manager, AServerChangeTheFileCannotTakeIsRefusedWithTheReasonAndTheServersStay)
+{
+    manager->disconnect();
+    manager->exit();
+    manager.reset();
+    SmallVolume volume(dir.path() + "/volume", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    settingsManager.disconnect();
+    settingsManager.setRoot(volume.path());
+    settingsManager.connect(QStringLiteral("test"));
+    manager = std::make_unique<QKolsConnectionManager>(&app, QStringLiteral("hux"), timing);
+    manager->init(&loop.scheduler, &factory, nullptr);
+    manager->connect();
+    ASSERT_EQ(setServer(QString(), fakeServer()), QStringLiteral("kols.001"));
+    const QString file = volume.path() + "/core/KolsConnectionManager.ini";
+    const auto stored = [&] {
+        QFile raw(file);
+        return raw.open(QIODevice::ReadOnly) ? raw.readAll() : QByteArray();
+    };
+    const QByteArray bytes = stored();
+    ASSERT_FALSE(bytes.isEmpty());
+    const QKolsConnection* kept = manager->server(QStringLiteral("kols.001"));
+    ASSERT_TRUE(volume.makeReadOnly());
+    QKolsServerAddress moved = fakeServer();
+    moved.login = QStringLiteral("other");
+    struct Case
+    {
+        const char* what;
+        std::function<QIfPtr<IfCmdBase>()> run;
+    };
+    const Case cases[] = {
+        { "a new server", [&] {
+             QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+             cmd->req().server = fakeServer();
+             send(cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+        { "a changed server", [&] {
+             QIfPtr<IfKolsSetServer> cmd = make<IfKolsSetServer>();
+             cmd->req().id = QStringLiteral("kols.001");
+             cmd->req().server = moved;
+             send(cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+        { "a removal", [&] {
+             QIfPtr<IfKolsDelServer> cmd = make<IfKolsDelServer>();
+             cmd->req().serverId = QStringLiteral("kols.001");
+             send(cmd.get());
+             return QIfPtr<IfCmdBase>(cmd);
+         } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_EQ(cmd->errorText(),
+            "The server list cannot be saved: \"" + file + "\": it is read-only ("
+                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+        EXPECT_EQ(manager->serverIds(), QStringList { "kols.001" });
+        EXPECT_EQ(manager->server(QStringLiteral("kols.001")), kept); // the same connection goes on
+        EXPECT_EQ(kept->configuredServer().login, fakeServer().login);
+        EXPECT_EQ(stored(), bytes);
+    }
+    ASSERT_TRUE(volume.makeWritable());
+    manager->disconnect();
+    manager->exit();
+    manager.reset();
 }
 
 TEST_F(Manager, APlainStoredPasswordIsTakenAndScrambledAtTheNextSave)
