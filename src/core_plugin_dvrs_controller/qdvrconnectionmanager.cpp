@@ -1,5 +1,6 @@
 #include "qdvrconnectionmanager.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifdvrcontroller.h"
 #include "ifiomanager.h"
@@ -55,12 +56,13 @@ QStringList QDvrConnectionManager::serversToConnect() const
     return m_settings->value(kKey, fallback).toStringList();
 }
 
-void QDvrConnectionManager::setServersToConnect(const QStringList& dvrIds)
+bool QDvrConnectionManager::setServersToConnect(const QStringList& dvrIds, QString* refusal)
 {
-    if (!m_settings)
-        return;
-    m_settings->setValue(kKey, dvrIds);
-    m_settings->sync();
+    if (!m_settings || QSettingsWrites::storeValues(m_settings, { { kKey, dvrIds } }))
+        return true;
+    if (refusal)
+        *refusal = QSettingsWrites::refusal(QStringLiteral("The servers to connect"), m_settings);
+    return false;
 }
 
 void QDvrConnectionManager::apply()

@@ -28,8 +28,9 @@ public:
     QStringList serversToConnect() const;
     // The servers of the last push; empty before the first.
     QStringList connectedIds() const { return m_order; }
-    // Stores the choice; does not push.
-    void setServersToConnect(const QStringList& dvrIds);
+    // Stores the choice; does not push. One the file cannot take is set back and false answered,
+    // *refusal saying why.
+    bool setServersToConnect(const QStringList& dvrIds, QString* refusal = nullptr);
     // Pushes the choice now, or when the connection manager's object becomes reachable.
     void apply();
 

@@ -540,7 +540,12 @@ void QDvrController::setServersToConnect(int, IfDvrSetServersToConnect* cmd)
         cmd->setError(IfCmdBase::NotSupported);
         return;
     }
-    m_connectionManager->setServersToConnect(cmd->req().dvrIds);
+    // A choice its file cannot keep is refused and not pushed: the connections stay as they are.
+    QString refusal;
+    if (!m_connectionManager->setServersToConnect(cmd->req().dvrIds, &refusal)) {
+        cmd->setError(IfCmdBase::Failed, refusal);
+        return;
+    }
     cmd->setResult(true);
     m_connectionManager->apply();
 }

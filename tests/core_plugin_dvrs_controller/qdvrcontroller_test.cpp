@@ -14,6 +14,7 @@
 #include "kols/qkolsmessages.h"
 #include "objects/qcoreobjectmanager.h"
 #include "app/qcoresettingsmanager.h"
+#include "smallvolume.h"
 #include "devices/qdevicemanager.h"
 #include "objects/qiomanager.h"
 #include "objects/qobjectfactory.h"
@@ -27,6 +28,8 @@
 #include <QtXml/QDomDocument>
 
 #include <functional>
+
+#include <cstring>
 
 namespace {
 
@@ -633,6 +636,37 @@ TEST_F(DvrControllerTest, ServersToConnectCommandsAndTheirPush)
     m_controller.save();
     EXPECT_EQ(get(m_admin.get())->state(), IfCmdBase::NotSupported);
     EXPECT_EQ(send(make<IfDvrSetServersToConnect>(m_admin.get()).get()), IfCmdBase::NotSupported);
+}
+
+TEST_F(DvrControllerTest, AChoiceTheFileCannotTakeIsRefusedWithTheReasonAndNotPushed)
+{
+    SmallVolume volume(m_dir.path() + "/core/local/c1", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    ASSERT_TRUE(m_kols.publish(&m_objects));
+    m_local.list = { entry(QStringLiteral("s1"), 1), entry(QStringLiteral("s2"), 1) };
+    ASSERT_TRUE(m_local.publish(&m_objects));
+    m_controller.connectToLocal();
+    m_main.runPending();
+    const QIfPtr<IfDvrSetServersToConnect> first = make<IfDvrSetServersToConnect>(m_admin.get());
+    first->req().dvrIds = QStringList { "s1" };
+    ASSERT_EQ(send(first.get()), IfCmdBase::Success);
+    const int pushes = m_kols.requests().size();
+    ASSERT_TRUE(volume.makeReadOnly());
+    const QIfPtr<IfDvrSetServersToConnect> set = make<IfDvrSetServersToConnect>(m_admin.get());
+    set->req().dvrIds = QStringList { "s2" };
+    EXPECT_EQ(send(set.get()), IfCmdBase::Failed);
+    const QString file = volume.path() + "/DvrConnectionManager.ini";
+    EXPECT_EQ(set->errorText(),
+        "The servers to connect cannot be saved: \"" + file + "\": it is read-only ("
+            + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+    EXPECT_EQ(m_kols.requests().size(), pushes);
+    const QIfPtr<IfDvrGetServersToConnect> get = make<IfDvrGetServersToConnect>(m_admin.get());
+    send(get.get());
+    EXPECT_EQ(get->res().dvrIds, QStringList { "s1" });
+    QSettings stored(file, QSettings::IniFormat);
+    EXPECT_EQ(stored.value("DvrConnectionManager/serversToConnect").toStringList(), QStringList { "s1" });
+    ASSERT_TRUE(volume.makeWritable());
+    m_controller.save();
 }
 
 TEST_F(DvrControllerTest, ThePushWaitsForTheConnectionManagerObject)
