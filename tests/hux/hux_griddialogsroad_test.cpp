@@ -4,7 +4,8 @@
 // the configuration tools' toolbox),
 // then every way the grid changes one after the other: the Live tab and the layout tree, the HTTP
 // API's GuiSetLayoutEx (a video wall's layout, the catalogue's), GuiSetLayout and GuiSetLayoutByName,
-// the tree again, a logout and a login, and the API's commands after it. After each the cameras show in the cells the layout gives them,
+// the scheduler's task that shows a layout when a virtual output goes on, the tree again, a logout
+// and a login, and the API's commands after it. After each the cameras show in the cells the layout gives them,
 // and the program's log holds no X error: a box made native inside the main window made its
 // ancestors and their siblings native X windows, which the window's next new X window (the API's
 // raise) left dead under Qt, and the grid stayed black.
@@ -176,6 +177,8 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
     const QString password = QStringLiteral("gate-keeper");
     HuxRun hux(desk.program(), desk.folder());
     clearProfiles(hux, password);
+    // A virtual output, whose switch fires the scheduler's task below.
+    QSettings(hux.settingsPath() + "/core/VirtualOutputs.ini", QSettings::IniFormat).setValue("VirtualOutputs/outputCount", 1);
     const QString display = hux.display();
     ASSERT_FALSE(display.isEmpty());
     WindowManagerProcess openbox(display);
@@ -201,6 +204,45 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
             }
         ASSERT_FALSE(catalogued.isEmpty()) << list.constData();
         ASSERT_FALSE(cataloguedName.isEmpty()) << list.constData();
+    }
+    // The scheduler's task that shows the catalogue's layout in the main window when the virtual
+    // output goes on, made as the task editor makes it: disabled, its event and action, enabled.
+    QString outputQuery;
+    {
+        QString hardwareId;
+        QStringList outputs;
+        QDeadlineTimer listed = hux_test::scaledDeadline(30000);
+        while ((outputs = outputChannels(port, &hardwareId)).isEmpty() && !listed.hasExpired())
+            QThread::msleep(50);
+        ASSERT_EQ(outputs.size(), 1);
+        const int number = outputs[0].section(':', 1).toInt();
+        outputQuery = QStringLiteral("output&number=%1").arg(number);
+        QByteArray body;
+        const auto call = [&](const char* command, const QJsonObject& json) {
+            return apiStatus(QStringLiteral("127.0.0.1"), port, QStringLiteral("scheduler"), command,
+                QJsonDocument(json).toJson(QJsonDocument::Compact), &body);
+        };
+        const auto setTask = [&](bool enabled) {
+            return call("SchedulerSetTaskItem",
+                QJsonObject { { "info", QJsonObject { { "id", "task_001" }, { "name", "Grid" }, { "status", enabled } } } });
+        };
+        ASSERT_EQ(setTask(false), 200) << body.constData();
+        ASSERT_EQ(call("SchedulerAddEvent", QJsonObject { { "taskId", "task_001" }, { "factoryId", "SchedulerOutputEvent" } }), 200);
+        const QString event = QJsonDocument::fromJson(body).object().value("eventId").toString();
+        ASSERT_EQ(call("SchedulerSetOutputEvent",
+                      QJsonObject { { "taskId", "task_001" }, { "eventId", event },
+                          { "output", QStringLiteral("output..live..0..hux..%1").arg(number) }, { "activationTime", 0 },
+                          { "activated", true } }),
+            200)
+            << body.constData();
+        ASSERT_EQ(call("SchedulerAddAction", QJsonObject { { "taskId", "task_001" }, { "factoryId", "SchedulerLayoutAction" } }), 200);
+        const QString action = QJsonDocument::fromJson(body).object().value("actionId").toString();
+        ASSERT_EQ(call("SchedulerSetLayoutAction",
+                      QJsonObject { { "taskId", "task_001" }, { "actionId", action }, { "monitor", "window.n0" },
+                          { "layout", catalogued }, { "duration", 0 } }),
+            200)
+            << body.constData();
+        ASSERT_EQ(setTask(true), 200) << body.constData();
     }
     const QString wall = QStringLiteral("layout.grid2x2c4.wall.remoteWindow");
     // The header's "Disconnect" (right of the application menu) and the question's OK: the session
@@ -250,6 +292,13 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
             },
             { 0, 1, 2, 3 } },
         { "GuiSetLayoutEx to the wall's once more", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
+            { 3, 2, 1, 0 } },
+        { "the scheduler's task on the virtual output switched on",
+            [&] {
+                return apiStatus(QStringLiteral("127.0.0.1"), port, outputQuery, "SetOutput", R"({"on":true})", nullptr) == 200;
+            },
+            { 0, 1, 2, 3 } },
+        { "GuiSetLayoutEx to the wall's after the task", [&] { return apiCommand(port, "GuiSetLayoutEx", wallLayout(wall, reversed)) == 200; },
             { 3, 2, 1, 0 } },
         { "the layout tree", [&] { return hand::click(display, kNewLayoutItem); }, { 0, 1, 2, 3 } },
         { "a logout and a login", logoutAndLogin, { 0, 1, 2, 3 } },
