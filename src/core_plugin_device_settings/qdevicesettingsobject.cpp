@@ -1,5 +1,6 @@
 #include "qdevicesettingsobject.h"
 
+#include "app/qsettingswrites.h"
 #include "general/qchannelstatemessages.h"
 #include "ifapp.h"
 #include "interfaces/ifdeviceinfo.h"
@@ -119,10 +120,10 @@ void QDeviceSettingsObject::loadSettings()
     }
 }
 
-void QDeviceSettingsObject::saveSettings()
+bool QDeviceSettingsObject::saveSettings()
 {
     if (!m_settings)
-        return;
+        return true;
     QVariantHash values;
     for (auto entry = m_entries.cbegin(); entry != m_entries.cend(); ++entry) {
         if (entry.key().isEmpty())
@@ -136,7 +137,7 @@ void QDeviceSettingsObject::saveSettings()
             values.insert(typeData.id, QBinIoWriter::toBytes(typeData));
     }
     m_settings->setValues(values);
-    m_settings->sync();
+    return m_settings->sync();
 }
 
 void QDeviceSettingsObject::get(int, IfDeviceSettingsGet* cmd)
@@ -164,6 +165,8 @@ void QDeviceSettingsObject::setData(int, IfDeviceSettingsSetData* cmd)
         cmd->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    // A change the file cannot keep is set back, in memory and in the group, and refused with why.
+    const auto before = m_entries;
     if (!id.contains(QLatin1Char('.'))) {
         // A value for the device or a channel type replaces that value of every channel below it.
         const QString prefix = id + QLatin1Char('.');
@@ -179,7 +182,12 @@ void QDeviceSettingsObject::setData(int, IfDeviceSettingsSetData* cmd)
         }
     }
     m_entries[id].insert(msg.uuid, msg);
-    saveSettings();
+    if (!saveSettings()) {
+        m_entries = before;
+        saveSettings();
+        cmd->setError(IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The device settings"), m_settings.get()));
+        return;
+    }
     cmd->setResult(true);
     postChanged(id, msg);
 }

@@ -51,7 +51,8 @@ public:
 
 private:
     void loadSettings();
-    void saveSettings();
+    // Whether the file took the entries.
+    bool saveSettings();
     void postChanged(const QString& id, const QDeviceSettingsItem& item);
     bool isValueType(const QByteArray& uuid) const;
 

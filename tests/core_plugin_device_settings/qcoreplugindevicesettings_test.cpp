@@ -23,6 +23,7 @@
 #include "qdevicesettingsobject.h"
 #include "qmsgorigin.h"
 #include "general/qchannelstatemessages.h"
+#include "smallvolume.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +245,29 @@ TEST_F(DeviceSettingsPluginTest, TypeValueReplacesThatTypeInChannelsBelowInMemor
     EXPECT_EQ(get(), afterChannel);
     // The proxy fills its cache from its own Get, queued when the object bound.
     EXPECT_TRUE(waitUntil([&] { return channelDescription("hux", "video", 3) == "three"; }));
+}
+
+TEST_F(DeviceSettingsPluginTest, AValueTheFileCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    SmallVolume volume(m_dir.path() + "/settings/core", "size=1m");
+    ASSERT_TRUE(volume.mounted()) << "the tests run as root";
+    ASSERT_EQ(setData("video.1", channelItem("one")), int(IfCmdBase::Success));
+    const Entries before { { "video.1", { "C:one" } } };
+    ASSERT_EQ(stored(), before);
+    ASSERT_TRUE(volume.makeReadOnly());
+    // A channel's value, and a type's that would clear the channels below it.
+    for (const char* id : { "video.1", "video" }) {
+        SCOPED_TRACE(id);
+        const QIfPtr<IfDeviceSettingsSetData> cmd = make<IfDeviceSettingsSetData>();
+        cmd->req().id = id;
+        cmd->req().msg = channelItem("changed");
+        EXPECT_EQ(send("hux", cmd.get()), int(IfCmdBase::Failed));
+        EXPECT_TRUE(cmd->errorText().startsWith("The device settings cannot be saved: \"" + volume.path()))
+            << cmd->errorText().toStdString();
+        EXPECT_EQ(get(), before);
+        EXPECT_EQ(stored(), before);
+    }
+    ASSERT_TRUE(volume.makeWritable());
 }
 
 TEST_F(DeviceSettingsPluginTest, StatusesRightsAndWhatAUserSees)
