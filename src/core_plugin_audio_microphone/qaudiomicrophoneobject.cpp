@@ -1,5 +1,6 @@
 #include "qaudiomicrophoneobject.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "ifapplog.h"
 #include "interfaces/ifcmdline.h"
@@ -135,19 +136,23 @@ bool QAudioMicrophoneObject::load()
     return true;
 }
 
-bool QAudioMicrophoneObject::save()
+bool QAudioMicrophoneObject::store(IfCmdBase* command)
 {
     if (!m_microphone)
-        return false;
+        return true;
     IfSettingsManagerEx* manager = m_app ? m_app->settings() : nullptr;
     IfSettings* settings = manager ? manager->coreSettings() : nullptr;
     if (!settings)
-        return false;
+        return true;
     settings->setValue(key("microphone.device.", m_deviceId), m_microphone->audioDevice());
     settings->setValue(key("microphone.volume.", m_deviceId), m_microphone->volume());
     settings->setValue(QStringLiteral("microphone.localPlay"), m_localPlay);
-    settings->sync();
-    return true;
+    if (settings->sync())
+        return true;
+    if (command)
+        command->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The microphone settings"), settings));
+    return false;
 }
 
 bool QAudioMicrophoneObject::stop()
@@ -298,12 +303,18 @@ void QAudioMicrophoneObject::GetDevices(int, IfAudioGetDevices* command)
 
 void QAudioMicrophoneObject::SetDevice(int, IfAudioSetDevice* command)
 {
+    const QString before = m_microphone ? m_microphone->audioDevice() : QString();
     if (!m_microphone || !m_microphone->setAudioDevice(command->req().device)) {
         command->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    // A choice the file cannot keep is undone: the next start would find the old one.
+    if (!store(command)) {
+        m_microphone->setAudioDevice(before);
+        save();
+        return;
+    }
     publishDeviceName();
-    save();
     command->setResult(true);
 }
 
@@ -333,8 +344,13 @@ void QAudioMicrophoneObject::SetVolume(int, IfAudioSetVolume* command)
         command->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    const int before = m_microphone->volume();
     m_microphone->setVolume(command->req().volume);
-    save();
+    if (!store(command)) {
+        m_microphone->setVolume(before);
+        save();
+        return;
+    }
     command->setResult(true);
 }
 
@@ -363,8 +379,13 @@ void QAudioMicrophoneObject::SetMicrophoneLocalPlayEnabled(int, IfAudioMicrophon
         command->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    const bool before = m_localPlay;
     m_localPlay = command->req().enabled;
-    save();
+    if (!store(command)) {
+        m_localPlay = before;
+        save();
+        return;
+    }
     command->setResult(true);
 }
 

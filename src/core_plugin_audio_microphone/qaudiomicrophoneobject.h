@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class IfCmdBase;
 class IfApp;
 class IfFrame;
 class IfTaskScheduler;
@@ -35,7 +36,7 @@ public:
     bool init(IfApp* app, IfTaskScheduler* scheduler);
     bool start();
     bool load();
-    bool save();
+    bool save() { return store(nullptr); }
     bool stop();
     bool exit();
 
@@ -69,6 +70,9 @@ public:
     QAudioMicrophone* microphone() const { return m_microphone.get(); }
 
 private:
+    // Whether the file took the settings (nothing to write: true); one it cannot take refuses
+    // command, when given, with why.
+    bool store(IfCmdBase* command);
     // A back-data message carrying a copy of the frame's sound; null when none can be made.
     QIfPtr<IfAudioBackDataMsg> backData(IfFrame* frame, const QString& sessionId) const;
     void publishToDevice(bool on);

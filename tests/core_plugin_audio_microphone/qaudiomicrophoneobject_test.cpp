@@ -375,6 +375,44 @@ TEST_P(AudioMicrophoneObjectTest, DeviceVolumeAndLocalPlayAreRestoredAndSaved)
     EXPECT_GE(static_cast<FakeSettings*>(settings.coreSettings())->store()->syncs, 3);
 }
 
+TEST_P(AudioMicrophoneObjectTest, ASettingTheFileCannotTakeIsRefusedAndUndone)
+{
+    FakeSettingsManager& settings = m_engine->settings();
+    const QString core = QStringLiteral("core");
+    settings.set(core, QStringLiteral("microphone.device.localAudio"), QStringLiteral("hux_null.monitor"));
+    settings.set(core, QStringLiteral("microphone.volume.localAudio"), 30);
+    settings.set(core, QStringLiteral("microphone.localPlay"), false);
+    start();
+    static_cast<FakeSettings*>(settings.coreSettings())->store()->unwritable = true;
+    const auto state = [&] {
+        auto device = command<IfAudioGetDevice>();
+        m_engine->send(kMicrophone, device.get());
+        auto volume = command<IfAudioGetVolume>();
+        m_engine->send(kMicrophone, volume.get());
+        auto localPlay = command<IfAudioMicrophoneGetLocalPlayConfig>();
+        m_engine->send(kMicrophone, localPlay.get());
+        QIfPtr<IfSettings> group;
+        EXPECT_TRUE(settings.group(core, group.out()));
+        return QStringList { device->res().device, QString::number(volume->res().volume),
+            QString::number(localPlay->res().enabled), group->value("microphone.device.localAudio").toString(),
+            group->value("microphone.volume.localAudio").toString(), group->value("microphone.localPlay").toString() };
+    };
+    const QStringList before = state();
+    auto known = command<IfAudioSetDevice>();
+    known->req().device = QStringLiteral("hux_sine");
+    auto loud = command<IfAudioSetVolume>();
+    loud->req().volume = 80;
+    auto on = command<IfAudioMicrophoneSetLocalPlayEnabled>();
+    on->req().enabled = true;
+    for (IfCmdBase* cmd : std::initializer_list<IfCmdBase*> { known.get(), loud.get(), on.get() }) {
+        EXPECT_EQ(m_engine->send(kMicrophone, cmd), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The microphone settings cannot be saved: \""))
+            << cmd->errorText().toStdString();
+        EXPECT_EQ(state(), before);
+    }
+    static_cast<FakeSettings*>(settings.coreSettings())->store()->unwritable = false;
+}
+
 TEST_P(AudioMicrophoneObjectTest, AStoredDeviceThatIsGoneKeepsTheDefault)
 {
     m_engine->settings().set(
