@@ -65,6 +65,28 @@ QStringList programXErrors(const HuxRun& hux)
     return errors;
 }
 
+// Whether every cell's picture time (the clock at the cell's top right, drawn with its picture)
+// changes within the wait: the tiles go on drawing, not only once after the change. The colour
+// cameras' pictures themselves do not move, and moving pictures would not tell the cameras apart.
+bool tilesGoOn(const WindowManagerProcess& wm, QImage* shot)
+{
+    const int w = kGrid.width() / 2;
+    const int h = kGrid.height() / 2;
+    QVector<QRect> clocks;
+    for (int i = 0; i < 4; ++i)
+        clocks.append(QRect(kGrid.left() + (i % 2 + 1) * w - 90, kGrid.top() + (i / 2) * h + 4, 86, 24));
+    const QImage first = wm.screenshot();
+    QVector<bool> moved(4, false);
+    QDeadlineTimer deadline = hux_test::scaledDeadline(10000);
+    while (moved.contains(false) && !deadline.hasExpired()) {
+        QThread::msleep(100);
+        *shot = wm.screenshot();
+        for (int i = 0; i < 4; ++i)
+            moved[i] = moved[i] || shot->copy(clocks[i]) != first.copy(clocks[i]);
+    }
+    return !moved.contains(false);
+}
+
 // The archive view's export menu entry on the recorded cell (made current by a click first, or not):
 // the export dialog with a camera, else the warning that none is chosen. Whether the window came.
 bool openExportEntry(const QString& display, bool withCamera, const QString& title)
@@ -315,6 +337,7 @@ TEST_P(HuxGridDialogsRoad, EveryGridChangeAfterTheDialogDrawsTheCameras)
         ASSERT_TRUE(road.change());
         EXPECT_TRUE(huxcolourdesk::waitForColours(openbox, cellColours(road.order), 30000, &shot))
             << describe(shot) << (shot.save(desk.folder() + "/grid.png"), "");
+        EXPECT_TRUE(tilesGoOn(openbox, &shot)) << "a tile stands still" << (shot.save(desk.folder() + "/still.png"), "");
         const QStringList errors = programXErrors(hux);
         EXPECT_TRUE(errors.isEmpty()) << errors.size() << " X errors, the first: "
                                       << errors.mid(0, 3).join('\n').toStdString();
