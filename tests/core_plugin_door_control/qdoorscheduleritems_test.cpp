@@ -7,6 +7,7 @@
 #include "fakequeue.h"
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
+#include "schedulersetrefusals.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifobjectproxy.h"
 #include "objects/qcoreobjectmanager.h"
@@ -300,14 +301,7 @@ TEST_F(DoorItemsTest, PersistAfterStateZeroAndGetInWholeSeconds)
 
 TEST_F(DoorItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void()> make;
-        std::function<QIfPtr<IfCmdBase>()> set; // a changed configuration
-        std::function<QString()> behaviour;
-    };
-    const Case cases[] = {
+    expectSetsRefused({
         { "the door event", [&] { makeEvent({ { "cardNo", "9" } }); },
             [&] {
                 const QIfPtr<IfDoorSetSchedulerEvent> set = create<IfDoorSetSchedulerEvent>();
@@ -335,19 +329,8 @@ TEST_F(DoorItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
                     sent += QString::number(mode);
                 return m_action->description() + sent;
             } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.make();
-        const QString before = c.behaviour();
-        const QVariantHash stored = m_settings->values();
-        m_settings->store()->unwritable = true;
-        const QIfPtr<IfCmdBase> cmd = c.set();
-        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
-        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
-        EXPECT_EQ(m_settings->values(), stored);
-        EXPECT_EQ(c.behaviour(), before);
-    }
+        },
+        [&] { return m_settings.get(); });
 }
 
 } // namespace

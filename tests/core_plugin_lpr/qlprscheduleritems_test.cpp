@@ -8,6 +8,7 @@
 #include "fakequeue.h"
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
+#include "schedulersetrefusals.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifobjectproxy.h"
 #include "pos/qposmessages.h"
@@ -305,14 +306,7 @@ TEST_F(LprItemsTest, ExecuteAsksForTheLinkedEventAndWritesAPosPlateBack)
 
 TEST_F(LprItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void()> make;
-        std::function<QIfPtr<IfCmdBase>()> set; // a changed configuration
-        std::function<QString()> behaviour;
-    };
-    const Case cases[] = {
+    expectSetsRefused({
         { "the plate event",
             [&] {
                 m_event.reset(new QLprSchedulerEvent(&m_app, &m_task,
@@ -326,7 +320,11 @@ TEST_F(LprItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
                 return QIfPtr<IfCmdBase>(set);
             },
             [&] { return m_event->description() + QString::number(post(plate("AB1"))); } },
-        { "the detection action", [&] { makeAction({ { "deviceId", "gate" }, { "channel", 1 } }); },
+        { "the detection action",
+            [&] {
+                makeAction({ { "deviceId", "gate" }, { "channel", 1 } });
+                m_config.clear();
+            },
             [&] {
                 const QIfPtr<IfLprSetSchedulerAction> set = create<IfLprSetSchedulerAction>();
                 set->req().deviceId = QStringLiteral("gate");
@@ -339,18 +337,6 @@ TEST_F(LprItemsTest, ASetTheFileCannotTakeIsRefusedAndTheItemStaysAsItWas)
                 settle();
                 return m_action->description() + QString::number(m_config.received().size());
             } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        c.make();
-        m_config.clear();
-        const QString before = c.behaviour();
-        const QVariantHash stored = m_settings->values();
-        m_settings->store()->unwritable = true;
-        const QIfPtr<IfCmdBase> cmd = c.set();
-        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
-        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
-        EXPECT_EQ(m_settings->values(), stored);
-        EXPECT_EQ(c.behaviour(), before);
-    }
+        },
+        [&] { return m_settings.get(); });
 }

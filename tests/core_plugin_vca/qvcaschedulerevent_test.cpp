@@ -8,6 +8,7 @@
 #include "fakequeue.h"
 #include "fakeschedulertask.h"
 #include "fakesettings.h"
+#include "schedulersetrefusals.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifobjectproxy.h"
 #include "objects/qcoreobjectmanager.h"
@@ -303,16 +304,10 @@ TEST_F(VcaItemsTest, SetClearsTheActiveSetAndGetDescribesADevice)
 
 TEST_F(VcaItemsTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
 {
-    struct Case
-    {
-        const char* what;
-        std::function<void()> make;
-        std::function<QIfPtr<IfCmdBase>()> set; // a changed configuration
-        std::function<QString()> behaviour;
-    };
-    const Case cases[] = {
+    expectSetsRefused({
         { "the analytics event",
             [&] {
+                m_task.clear();
                 makeEvent({ { "deviceId", "cam" } });
                 post(vca("intrusion", 2, 100, 0));
             },
@@ -328,6 +323,7 @@ TEST_F(VcaItemsTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
             [&] { return m_event->description() + QString::number(m_event->isActive()) + reports(); } },
         { "the counter event",
             [&] {
+                m_task.clear();
                 m_counterEvent.reset(new QVcaCounterSchedulerEvent(&m_app, &m_task,
                     group({ { "deviceId", "cam" }, { "counterName", "Entries" }, { "triggerValue", 10 },
                         { "triggerOp", 1 } }),
@@ -370,20 +366,8 @@ TEST_F(VcaItemsTest, ASetTheFileCannotTakeIsRefusedAndTheEventStaysAsItWas)
                 return m_action->description() + QString::number(m_counters.received().size())
                     + QString::number(m_gateCounters.received().size());
             } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        m_task.clear();
-        c.make();
-        const QString before = c.behaviour();
-        const QVariantHash stored = m_settings->values();
-        m_settings->store()->unwritable = true;
-        const QIfPtr<IfCmdBase> cmd = c.set();
-        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
-        EXPECT_TRUE(cmd->errorText().startsWith("The task cannot be saved: \"")) << cmd->errorText().toStdString();
-        EXPECT_EQ(m_settings->values(), stored);
-        EXPECT_EQ(c.behaviour(), before);
-    }
+        },
+        [&] { return m_settings.get(); });
 }
 
 // ---- counters
