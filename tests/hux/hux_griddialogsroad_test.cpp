@@ -1,7 +1,7 @@
 // The live grid after a dialog, in the real program on the grid's desk: a new user's four cameras on
 // a 2x2 layout, then a dialog (the video export's dialog closed, the warning box of an export with no
 // camera chosen, a video export run to its end and its "Export finished" confirmed, the About box,
-// the configuration tools' toolbox),
+// the configuration tools' toolbox, a tile's channel information window with its own preview),
 // then every way the grid changes one after the other: the Live tab and the layout tree, the HTTP
 // API's GuiSetLayoutEx (a video wall's layout, the catalogue's), GuiSetLayout and GuiSetLayoutByName,
 // the scheduler's task that shows a layout when a virtual output goes on, the tree again, a logout
@@ -177,6 +177,29 @@ const Dialog kDialogs[] = {
                 return ::testing::AssertionFailure() << "no toolbox";
             if (!hand::click(display, huxrecording::kToolboxClose) || !hand::waitForWindowGone(display, title))
                 return ::testing::AssertionFailure() << "the toolbox stayed";
+            return ::testing::AssertionSuccess();
+        } },
+    { "a tile's channel information window, opened from the tile's tool bar and closed",
+        [](const QString& display, const WindowManagerProcess& openbox) -> ::testing::AssertionResult {
+            // The bar shows while the pointer rests in the tile's top left corner; its buttons move
+            // with each action a plugin adds, so "Show information" is found by its icon.
+            const QRect bar(kGrid.topLeft() - QPoint(1, 1), QSize(400, 50));
+            if (!hand::click(display, kLive))
+                return ::testing::AssertionFailure() << "xdotool failed";
+            QPoint button;
+            QDeadlineTimer deadline = hux_test::scaledDeadline(30000);
+            for (int i = 0; button.isNull() && !deadline.hasExpired(); ++i) {
+                huxdesktop::xdotool(display, { "mousemove", QString::number(355 + 3 * (i % 6)), QString::number(65 + 2 * (i % 6)) });
+                QThread::msleep(200);
+                button = hand::findIcon(openbox.screenshot(), bar, HUX_ICONS_DIR "/info.png", 24);
+            }
+            const QString title = QStringLiteral("Channel information");
+            if (button.isNull() || !hand::click(display, button) || !hand::waitForWindow(display, title, 30000))
+                return ::testing::AssertionFailure() << "no channel information window";
+            hand::settledWindowPlace(display, title);
+            if (!hand::activateWindow(display, title) || !huxdesktop::xdotool(display, { "key", "alt+F4" })
+                || !hand::waitForWindowGone(display, title))
+                return ::testing::AssertionFailure() << "the channel information window stayed";
             return ::testing::AssertionSuccess();
         } },
 };
