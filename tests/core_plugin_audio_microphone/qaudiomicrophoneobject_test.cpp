@@ -104,6 +104,16 @@ protected:
         m_engine.reset();
     }
 
+    // Starts on a stored device ("hux_null.monitor"), volume (30) and local play (off).
+    void startWithAStoredChoice()
+    {
+        FakeSettingsManager& settings = m_engine->settings();
+        const QString core = QStringLiteral("core");
+        settings.set(core, QStringLiteral("microphone.device.localAudio"), QStringLiteral("hux_null.monitor"));
+        settings.set(core, QStringLiteral("microphone.volume.localAudio"), 30);
+        settings.set(core, QStringLiteral("microphone.localPlay"), false);
+        start();
+    }
     void start()
     {
         ASSERT_TRUE(m_plugin->init(m_engine->app(), QString()));
@@ -334,10 +344,7 @@ TEST_P(AudioMicrophoneObjectTest, DeviceVolumeAndLocalPlayAreRestoredAndSaved)
 {
     FakeSettingsManager& settings = m_engine->settings();
     const QString core = QStringLiteral("core");
-    settings.set(core, QStringLiteral("microphone.device.localAudio"), QStringLiteral("hux_null.monitor"));
-    settings.set(core, QStringLiteral("microphone.volume.localAudio"), 30);
-    settings.set(core, QStringLiteral("microphone.localPlay"), false);
-    start();
+    startWithAStoredChoice();
 
     auto device = command<IfAudioGetDevice>();
     EXPECT_EQ(m_engine->send(kMicrophone, device.get()), IfCmdBase::Success);
@@ -379,10 +386,7 @@ TEST_P(AudioMicrophoneObjectTest, ASettingTheFileCannotTakeIsRefusedAndUndone)
 {
     FakeSettingsManager& settings = m_engine->settings();
     const QString core = QStringLiteral("core");
-    settings.set(core, QStringLiteral("microphone.device.localAudio"), QStringLiteral("hux_null.monitor"));
-    settings.set(core, QStringLiteral("microphone.volume.localAudio"), 30);
-    settings.set(core, QStringLiteral("microphone.localPlay"), false);
-    start();
+    startWithAStoredChoice();
     static_cast<FakeSettings*>(settings.coreSettings())->store()->unwritable = true;
     const auto state = [&] {
         auto device = command<IfAudioGetDevice>();
