@@ -1,5 +1,6 @@
 #include "qaudioplayerobject.h"
 
+#include "app/qsettingswrites.h"
 #include "ifapp.h"
 #include "interfaces/ifaudiobackchannel.h"
 #include "interfaces/ifdevicemanager.h"
@@ -138,19 +139,25 @@ bool QAudioPlayerObject::load()
     return true;
 }
 
-bool QAudioPlayerObject::save()
+bool QAudioPlayerObject::store(IfCmdBase* command)
 {
     if (!m_player)
-        return false;
+        return true;
     IfSettingsManagerEx* settingsManager = m_app ? m_app->settings() : nullptr;
     IfSettings* settings = settingsManager ? settingsManager->coreSettings() : nullptr;
     if (!settings)
-        return false;
-    settings->setValue(key("player.device.", m_deviceId), m_player->deviceName());
-    settings->setValue(key("player.volume.", m_deviceId), m_player->volume());
-    settings->setValue(key("player.channels.", m_deviceId), m_playedChannels);
-    settings->setValue(key("player.muted.", m_deviceId), m_muted);
-    return true;
+        return true;
+    // What the file cannot take is set back in the group as the file keeps it.
+    if (QSettingsWrites::storeValues(settings,
+            { { key("player.device.", m_deviceId), m_player->deviceName() },
+                { key("player.volume.", m_deviceId), m_player->volume() },
+                { key("player.channels.", m_deviceId), m_playedChannels },
+                { key("player.muted.", m_deviceId), m_muted } }))
+        return true;
+    if (command)
+        command->setError(
+            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The audio player settings"), settings));
+    return false;
 }
 
 bool QAudioPlayerObject::stop()
@@ -197,9 +204,14 @@ void QAudioPlayerObject::SetDevice(int, IfAudioSetDevice* command)
         command->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    // A choice the file cannot keep is undone: the next start would find the old one.
+    const QString before = m_player->deviceName();
     m_player->setDevice(command->req().device);
+    if (!store(command)) {
+        m_player->setDevice(before);
+        return;
+    }
     publishDeviceName();
-    save();
     command->setResult(true);
 }
 
@@ -229,8 +241,12 @@ void QAudioPlayerObject::SetVolume(int, IfAudioSetVolume* command)
         command->setError(IfCmdBase::InvalidArgument);
         return;
     }
+    const int before = m_player->volume();
     m_player->setVolume(command->req().volume);
-    save();
+    if (!store(command)) {
+        m_player->setVolume(before);
+        return;
+    }
     command->setResult(true);
 }
 
@@ -244,34 +260,49 @@ void QAudioPlayerObject::SetMuted(int, IfAudioSetMuted* command)
 {
     const bool muted = command->req().muted;
     if (muted != m_muted) {
-        m_muted = muted;
-        if (m_muted)
-            stopAllAudioChannels();
-        else
-            applyPlayedChannels(m_playedChannels);
-        save();
-        updatePlayback();
+        applyMuted(muted);
+        if (!store(command)) {
+            applyMuted(!muted);
+            return;
+        }
     }
     command->setResult(true);
 }
 
-void QAudioPlayerObject::changePlayedChannels(const QStringList& sorted)
+void QAudioPlayerObject::applyMuted(bool muted)
 {
-    if (sorted == m_playedChannels)
-        return;
-    m_playedChannels = sorted;
+    m_muted = muted;
     if (m_muted)
         stopAllAudioChannels();
     else
         applyPlayedChannels(m_playedChannels);
     updatePlayback();
-    save();
+}
+
+bool QAudioPlayerObject::changePlayedChannels(const QStringList& sorted, IfCmdBase* command)
+{
+    if (sorted == m_playedChannels)
+        return true;
+    const QStringList before = m_playedChannels;
+    const auto apply = [this](const QStringList& channels) {
+        m_playedChannels = channels;
+        if (m_muted)
+            stopAllAudioChannels();
+        else
+            applyPlayedChannels(m_playedChannels);
+        updatePlayback();
+    };
+    apply(sorted);
+    if (store(command))
+        return true;
+    apply(before);
+    return false;
 }
 
 void QAudioPlayerObject::SetPlayedAudioChannels(int, IfAudioSetPlayedChannels* command)
 {
-    changePlayedChannels(sortedUnique(command->req().channelIds));
-    command->setResult(true);
+    if (changePlayedChannels(sortedUnique(command->req().channelIds), command))
+        command->setResult(true);
 }
 
 void QAudioPlayerObject::GetPlayedAudioChannels(int, IfAudioGetPlayedChannels* command)
@@ -290,8 +321,8 @@ void QAudioPlayerObject::EnablePlayedAudioChannels(int, IfAudioEnablePlayedChann
         else
             set.remove(name);
     }
-    changePlayedChannels(sortedUnique(QStringList(set.begin(), set.end())));
-    command->setResult(true);
+    if (changePlayedChannels(sortedUnique(QStringList(set.begin(), set.end())), command))
+        command->setResult(true);
 }
 
 void QAudioPlayerObject::PlayBeep(int, IfAudioBackPlayBeep* command)

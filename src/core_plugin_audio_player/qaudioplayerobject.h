@@ -11,6 +11,7 @@
 #include <memory>
 
 class IfApp;
+class IfCmdBase;
 class IfAudioBackChannel;
 class IfAudioBackChannelService;
 class IfFrame;
@@ -36,7 +37,7 @@ public:
     bool init(IfApp* app, IfTaskScheduler* scheduler);
     bool start();
     bool load();
-    bool save();
+    bool save() { return store(nullptr); }
     bool stop();
     bool exit();
 
@@ -72,8 +73,13 @@ public:
     QAudioPlayer* player() const { return m_player.get(); }
 
 private:
-    // The played list changed by a command: store it, follow it, publish, persist.
-    void changePlayedChannels(const QStringList& sorted);
+    // Writes the choice and whether the file took it (nothing to write: true); one it cannot take
+    // refuses command, when given, with why.
+    bool store(IfCmdBase* command);
+    void applyMuted(bool muted);
+    // The played list changed by a command: store it, follow it, publish, persist; false when the
+    // file cannot take it (it is set back and command refused).
+    bool changePlayedChannels(const QStringList& sorted, IfCmdBase* command);
     void publishToDevice(bool on);
     IfAudioBackChannel* backChannel() const;
     IfAudioBackChannelService* backChannelService() const;

@@ -339,6 +339,51 @@ TEST_P(AudioPlayerObjectTest, LoadRestoresTheStoredChoiceAndSaveWritesIt)
     EXPECT_TRUE(devices->res().devices.contains(QStringLiteral("hux_null")));
 }
 
+TEST_P(AudioPlayerObjectTest, AChoiceTheFileCannotTakeIsRefusedAndUndone)
+{
+    const QString a = camera("camA");
+    const QString b = camera("camB");
+    FakeSettingsManager& settings = m_engine->settings();
+    settings.set(QStringLiteral("core"), QStringLiteral("player.device.localAudio"), QStringLiteral("hux_null"));
+    settings.set(QStringLiteral("core"), QStringLiteral("player.volume.localAudio"), 35);
+    settings.set(QStringLiteral("core"), QStringLiteral("player.channels.localAudio"), QStringList { a });
+    start();
+    ASSERT_EQ(receiving({ a, b }), QStringList { a });
+    static_cast<FakeSettings*>(settings.coreSettings())->store()->unwritable = true;
+    const auto state = [&] {
+        auto device = command<IfAudioGetDevice>();
+        m_engine->send(kBackChannel, device.get());
+        auto volume = command<IfAudioGetVolume>();
+        m_engine->send(kBackChannel, volume.get());
+        const QAudioGetPlayedChannelsRes res = played();
+        QIfPtr<IfSettings> core;
+        EXPECT_TRUE(settings.group(QStringLiteral("core"), core.out()));
+        return QStringList { device->res().device, QString::number(volume->res().volume), res.channelIds.join(','),
+            QString::number(res.muted), core->value("player.device.localAudio").toString(),
+            core->value("player.volume.localAudio").toString(),
+            core->value("player.channels.localAudio").toStringList().join(','),
+            core->value("player.muted.localAudio").toString() };
+    };
+    const QStringList before = state();
+    auto device = command<IfAudioSetDevice>();
+    device->req().device = QStringLiteral("Default");
+    auto volume = command<IfAudioSetVolume>();
+    volume->req().volume = 80;
+    auto muted = command<IfAudioSetMuted>();
+    muted->req().muted = true;
+    auto channels = command<IfAudioSetPlayedChannels>();
+    channels->req().channelIds = QStringList { b };
+    for (IfCmdBase* cmd : std::initializer_list<IfCmdBase*> { device.get(), volume.get(), muted.get(), channels.get() }) {
+        EXPECT_EQ(m_engine->send(kBackChannel, cmd), IfCmdBase::Failed);
+        EXPECT_TRUE(cmd->errorText().startsWith("The audio player settings cannot be saved: \""))
+            << cmd->errorText().toStdString();
+        EXPECT_EQ(state(), before);
+    }
+    // Still received as the kept choice says.
+    EXPECT_EQ(receiving({ a, b }), QStringList { a });
+    static_cast<FakeSettings*>(settings.coreSettings())->store()->unwritable = false;
+}
+
 TEST_P(AudioPlayerObjectTest, OnlyAdministratorsOfTheDeviceMayCommand)
 {
     start();
