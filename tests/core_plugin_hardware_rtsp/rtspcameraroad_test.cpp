@@ -638,14 +638,19 @@ TEST_F(RtspCameraRoadTest, AChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndo
     {
         const char* what;
         std::function<QIfPtr<IfCmdBase>()> run;
+        QString refusal; // what cannot be saved, and its file
     };
+    const QString hardwareIni = m_dir.path() + "/settings/core/local/server1/hardwareManager.ini";
     const Case cases[] = {
+        // The hardware manager drops the channels before the plugin hears of the removal: its map,
+        // in the same folder, is the first file to refuse.
         { "a removal", [&] {
              auto cmd = make<IfHardwareRemove>();
              cmd->req().hardwareId = id;
              send(kHardware, cmd.get());
              return QIfPtr<IfCmdBase>(cmd);
-         } },
+         },
+            "The channel map cannot be saved: \"" + hardwareIni },
         { "a new configuration", [&] {
              QRtspCameraConfig changed = camera(QStringLiteral("/other"));
              changed.login = QStringLiteral("operator");
@@ -654,15 +659,15 @@ TEST_F(RtspCameraRoadTest, AChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndo
              cmd->req().config = changed;
              send(video, cmd.get());
              return QIfPtr<IfCmdBase>(cmd);
-         } },
+         },
+            "The camera cannot be saved: \"" + iniPath() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QIfPtr<IfCmdBase> cmd = c.run();
         EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
         EXPECT_EQ(cmd->errorText(),
-            "The camera cannot be saved: \"" + iniPath() + "\": it is read-only ("
-                + QString::fromLocal8Bit(strerror(EROFS)) + ").");
+            c.refusal + "\": it is read-only (" + QString::fromLocal8Bit(strerror(EROFS)) + ").");
         EXPECT_EQ(served(), before);
         EXPECT_EQ(stored(), bytes);
     }
