@@ -223,6 +223,22 @@ public:
         run([&] { value = f(); });
         return value;
     }
+    // Texts of the network thread's objects, copied there into data of their own: a value sharing
+    // its data with the object would be read here while the object writes it there, ordered only by
+    // Qt's reference counts, which ThreadSanitizer does not see.
+    QString text(const std::function<QString()>& f)
+    {
+        return get<QString>([&] { return own(f()); });
+    }
+    QStringList texts(const std::function<QStringList()>& f)
+    {
+        return get<QStringList>([&] {
+            QStringList copied;
+            for (const QString& s : f())
+                copied << own(s);
+            return copied;
+        });
+    }
     bool addDevice(const QString& hardwareId)
     {
         QHardwareDeviceData device;
@@ -273,6 +289,8 @@ public:
     }
 
 private:
+    static QString own(const QString& s) { return s.isNull() ? QString() : QString(s.constData(), s.size()); }
+
     QTemporaryDir m_dir;
     std::unique_ptr<QApp> m_app;
     QCorePluginNetworkHttp* m_http = nullptr;

@@ -147,7 +147,7 @@ TEST_F(CameraTest, FourSecondsOffConnectsAtOnceAndTheWholeRoadRuns)
     EXPECT_FALSE(state().error);
 
     // Capabilities: a bad URL gives the device address, an empty one leaves the service absent.
-    const QStringList services = m_engine.get<QStringList>([&] { return m_onvif->services(); });
+    const QStringList services = m_engine.texts([&] { return m_onvif->services(); });
     EXPECT_EQ(services[QOnvifCamera::Imaging], services[QOnvifCamera::Device]);
     EXPECT_TRUE(services[QOnvifCamera::Ptz].isEmpty());
     EXPECT_TRUE(services[QOnvifCamera::Media].endsWith("/onvif/media_service"));

@@ -64,7 +64,7 @@ protected:
         return m_engine.app()->settings()->corePath() + "/local/" + m_engine.app()->connectionManager()->id()
             + "/OnvifDeviceManager.ini";
     }
-    QStringList ids() { return m_engine.get<QStringList>([this] { return m_registry->cameraIds(); }); }
+    QStringList ids() { return m_engine.texts([this] { return m_registry->cameraIds(); }); }
     QOnvifCameraData record(const QString& address)
     {
         QOnvifCameraData data;
@@ -123,7 +123,7 @@ TEST_F(OnvifRegistry, AddRemoveAndReload)
     change->req().address = "127.0.0.1";
     change->req().login = "admin";
     EXPECT_EQ(m_engine.send("object.onvif.cameras", change.get(), m_admin.get()), IfCmdBase::Success);
-    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[0])->cameraData().password; }), "secret");
+    EXPECT_EQ(m_engine.text([&] { return m_registry->camera(added[0])->cameraData().password; }), "secret");
 
     // Missing cameras: 5, nothing touched.
     for (const QString& missing : { QStringLiteral("onvifcamera.999"), QString() }) {
@@ -163,7 +163,7 @@ TEST_F(OnvifRegistry, AddRemoveAndReload)
         EXPECT_EQ(m_engine.send("object.onvif.cameras", trace.get(), m_admin.get()), IfCmdBase::Success);
         EXPECT_EQ(trace->res().trace, id != "onvifcamera.999") << id.toStdString();
     }
-    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(added[1])->cameraData().password; }), "secret");
+    EXPECT_EQ(m_engine.text([&] { return m_registry->camera(added[1])->cameraData().password; }), "secret");
 }
 
 // A change the file cannot keep (a read-only or full disk) would be otherwise at the next start: an
@@ -331,9 +331,9 @@ TEST_F(OnvifRegistry, ReloadAndLoginChangeReconnectTheCamera)
     };
     ASSERT_TRUE(waitUntil([&] { return signedBy("admin"); }));
     ASSERT_TRUE(waitUntil([&] {
-        return !m_engine.get<QStringList>([&] { return m_registry->camera(id)->services(); }).value(QOnvifCamera::Media).isEmpty();
+        return !m_engine.text([&] { return m_registry->camera(id)->services().value(QOnvifCamera::Media); }).isEmpty();
     })) << "the capabilities reply is in";
-    EXPECT_EQ(m_engine.get<QStringList>([&] { return m_registry->camera(id)->services(); }).value(QOnvifCamera::Device),
+    EXPECT_EQ(m_engine.text([&] { return m_registry->camera(id)->services().value(QOnvifCamera::Device); }),
         m_camera.url());
     const int checks = m_camera.bodies("GetSystemDateAndTime").size();
 
@@ -359,7 +359,7 @@ TEST_F(OnvifRegistry, ReloadAndLoginChangeReconnectTheCamera)
     }
     EXPECT_TRUE(waitUntil([&] { return signedBy("other"); }));
     reconnect();
-    EXPECT_EQ(m_engine.get<QString>([&] { return m_registry->camera(id)->cameraData().password; }), "changed");
+    EXPECT_EQ(m_engine.text([&] { return m_registry->camera(id)->cameraData().password; }), "changed");
 
     // Unknown cameras: 5 through the hardware object too.
     auto missing = m_engine.make<IfOnvifReloadDeviceConfiguration>();
