@@ -380,6 +380,11 @@ void placeOnScreenOf(QWidget* window, const QWidget* of)
 QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title,
     const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
+    // A notice (nothing to choose) that comes while the program closes, after the close ended the
+    // loops (an export's end, a last write's failure), is not shown: nothing would end its loop, and
+    // the close would wait for it for ever.
+    if (QModalLoops::programClosing() && (buttons & ~QMessageBox::StandardButtons(QMessageBox::Ok)) == 0)
+        return QMessageBox::Cancel;
     // On the heap: the parent's deletion may take the box with it.
     QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
     box->setDefaultButton(defaultButton);

@@ -286,6 +286,8 @@ QHux::~QHux()
 {
     if (m_app)
         m_app->removeEventFilter(this);
+    if (m_closing)
+        QModalLoops::setProgramClosing(false);
     // A scheduler task that runs from now on makes no GUI action.
     if (m_schedulerGuard)
         m_schedulerGuard->clear();
@@ -408,8 +410,10 @@ QObject* QHux::ptzObject() const { return m_ptz.get(); }
 
 void QHux::closeApplication()
 {
-    if (!std::exchange(m_closing, true))
+    if (!std::exchange(m_closing, true)) {
+        QModalLoops::setProgramClosing(true);
         emit closingStarted();
+    }
     // The windows and the connection go once every open box, dialog and menu has returned from its
     // loop: closing a window deletes its views, and a view's loop would return into freed memory.
     if (m_endingLoops)

@@ -376,6 +376,14 @@ bool ending()
     return false;
 }
 
+namespace {
+bool g_programClosing = false;
+} // namespace
+
+void setProgramClosing(bool closing) { g_programClosing = closing; }
+
+bool programClosing() { return g_programClosing; }
+
 QWidget* innermost()
 {
     QWidget* open = QApplication::activeModalWidget();

@@ -79,6 +79,12 @@ bool running();
 // wait or command of its own.
 bool ending();
 
+// Whether the program's close has begun (its owner says so, and again false when that owner goes):
+// its loops were ended at its start, and nothing ends a notice opened later (showMessage does not
+// show one that asks nothing).
+void setProgramClosing(bool closing);
+bool programClosing();
+
 // The one to end next: the active modal dialog, else the topmost popup (a menu, a dialog shown as a popup, a list), else null; a drag of the
 // seam comes first unless that dialog or menu was run through the seam from inside it, and is given
 // by its source widget. end cancels such a drag, rejects a dialog and closes the rest.

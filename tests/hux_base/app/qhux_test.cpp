@@ -1,5 +1,8 @@
 #include "fakeclockscheduler.h"
 #include "guitestkit.h"
+#include "dialogs/qmodalloops.h"
+#include "qhuxutils.h"
+#include "testtime.h"
 #include "interfaces/huxplugininterface.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/actionshortcutmanagerinterface.h"
@@ -39,6 +42,7 @@
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QKeySequenceEdit>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPlainTextEdit>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
@@ -461,6 +465,46 @@ TEST_F(QHuxTest, CloseApplicationDisconnectsThenEndsTheLoop)
     EXPECT_EQ(disconnected.count(), 1);
     EXPECT_EQ(started.count(), 1);
     EXPECT_TRUE(hux->isClosing());
+}
+
+// A notice that comes during the close after its loops were ended (an export's end heard while the
+// disconnection's own command waits) is not left open for no one to end: the close reaches its end.
+TEST_F(QHuxTest, ANoticeThatComesAfterTheCloseEndedTheLoopsDoesNotHoldTheEnd)
+{
+    makeRoot();
+    ASSERT_TRUE(hux->connectionManager()->connect("local", "Local"));
+    QStringList shown;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    QObject::connect(hux->connectionManager(), QOverload<bool>::of(&QConnectionManager::connectionStateChanged),
+        hux.get(), [&](bool connected) {
+            if (connected)
+                return;
+            // What a box shown would leave open: the loop's first turn finds it.
+            QTimer::singleShot(0, [&] {
+                for (QWidget* widget : QApplication::topLevelWidgets())
+                    if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
+                        shown << widget->windowTitle();
+            });
+            answer = QHuxUtils::showMessage(
+                QMessageBox::Information, nullptr, "Export finished", "Export canceled", QMessageBox::Ok);
+        });
+    QTimer::singleShot(0, hux.get(), &QHux::closeApplication);
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(hux_test::scaledMsec(10000));
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
+    EXPECT_EQ(answer, QMessageBox::Cancel);
+    EXPECT_TRUE(QModalLoops::programClosing());
+    hux.reset();
+    // The next program's boxes show again.
+    EXPECT_FALSE(QModalLoops::programClosing());
 }
 
 } // namespace
