@@ -230,8 +230,9 @@ QList<VideoPart> playedAt(int port, int channel, qint64 time, bool own)
 {
     QProcess curl;
     curl.start(QStringLiteral("curl"),
-        { "-s", "--max-time", "60", QStringLiteral("http://127.0.0.1:%1/api/video?channel=%2&arch=1").arg(port).arg(channel) });
-    curl.waitForStarted(5000);
+        { "-s", "--max-time", QString::number(hux_test::scaledMsec(60000) / 1000),
+            QStringLiteral("http://127.0.0.1:%1/api/video?channel=%2&arch=1").arg(port).arg(channel) });
+    curl.waitForStarted(hux_test::scaledMsec(5000));
     QByteArray stream;
     const auto readFor = [&](int msec, const std::function<bool()>& done) {
         QDeadlineTimer until = hux_test::scaledDeadline(msec);

@@ -250,7 +250,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
         shot = desktop.screenshot();
     } while (!cellHasText(shot, kFirstTerminal) && !back.hasExpired());
     shot.save(desk.folder() + "/restarted.png");
-    EXPECT_TRUE(cellHasText(shot, kFirstTerminal)) << "the terminal did not come back";
+    EXPECT_TRUE(cellHasText(shot, kFirstTerminal)) << "the terminal did not come back\n" << describe(again);
     EXPECT_TRUE(cellHasText(shot, kFirstTerminalPort));
     ASSERT_TRUE(hand::click(again.display(), kPlacementTab));
     QDeadlineTimer placed = hux_test::scaledDeadline(20000);
@@ -259,7 +259,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
         shot = desktop.screenshot();
     } while (!cellHasText(shot, kCamera0Overlay1) && !placed.hasExpired());
     shot.save(desk.folder() + "/replaced.png");
-    EXPECT_TRUE(cellHasText(shot, kCamera0Overlay1)) << "the overlay cell did not come back";
+    EXPECT_TRUE(cellHasText(shot, kCamera0Overlay1)) << "the overlay cell did not come back\n" << describe(again);
     EXPECT_FALSE(cellHasText(shot, kCamera0Overlay2));
     again.signal(SIGTERM);
     ASSERT_TRUE(again.finish());
