@@ -103,6 +103,15 @@ protected:
     {
         hux = std::make_unique<QHux>(app(), &root.app, root.arguments(home, more), home.path());
     }
+    // Runs the application's loop: true when it ended with 0 by itself within the (scaled) bound.
+    static bool loopEndsAlone()
+    {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(hux_test::scaledMsec(10000));
+        return QCoreApplication::exec() == 0 && guard.isActive();
+    }
     GuiTestHome home;
     GuiTestRoot root;
     std::unique_ptr<QHux> hux;
@@ -452,16 +461,7 @@ TEST_F(QHuxTest, CloseApplicationDisconnectsThenEndsTheLoop)
     QTimer::singleShot(0, hux.get(), &QHux::closeApplication);
     QTimer::singleShot(0, hux.get(), &QHux::closeApplication);
     // The loop ends on its own once the workstation is disconnected.
-    QTimer guard;
-    guard.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    guard.start(10000);
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(loopEndsAlone());
     EXPECT_EQ(disconnected.count(), 1);
     EXPECT_EQ(started.count(), 1);
     EXPECT_TRUE(hux->isClosing());
@@ -489,16 +489,7 @@ TEST_F(QHuxTest, ANoticeThatComesAfterTheCloseEndedTheLoopsDoesNotHoldTheEnd)
                 QMessageBox::Information, nullptr, "Export finished", "Export canceled", QMessageBox::Ok);
         });
     QTimer::singleShot(0, hux.get(), &QHux::closeApplication);
-    QTimer guard;
-    guard.setSingleShot(true);
-    bool timedOut = false;
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    guard.start(hux_test::scaledMsec(10000));
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(loopEndsAlone());
     EXPECT_TRUE(shown.isEmpty()) << shown.join(", ").toStdString();
     EXPECT_EQ(answer, QMessageBox::Cancel);
     EXPECT_TRUE(QModalLoops::programClosing());
