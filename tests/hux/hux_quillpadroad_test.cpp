@@ -129,8 +129,14 @@ void setAdministratorPassword(const QString& settingsPath)
 // menu's screenshot in shots when the editor does not come.
 void openEditor(const QString& display, const WindowManagerProcess& openbox, const QString& shots)
 {
-    ASSERT_TRUE(chooseFromApplicationMenu(display, kAdministratorEntry));
-    ASSERT_TRUE(hand::waitForWindow(display, "Administrator verification"));
+    // A click on an entry of a menu that is still settling may be lost: the menu is opened and the
+    // entry chosen again while no question came (the question is modal, so no second one can open).
+    bool asked = false;
+    for (int attempt = 0; attempt < 3 && !asked; ++attempt) {
+        ASSERT_TRUE(chooseFromApplicationMenu(display, kAdministratorEntry));
+        asked = hand::waitForWindow(display, "Administrator verification");
+    }
+    ASSERT_TRUE(asked) << (openbox.screenshot().save(shots + "/administrator.png"), shots.toStdString());
     ASSERT_TRUE(typeInto(display, "Administrator verification", { kPassword, "key:Return" }));
     ASSERT_TRUE(hand::waitForWindowGone(display, "Administrator verification"));
     ASSERT_TRUE(chooseFromApplicationMenu(display, kScriptEditorEntry));
