@@ -100,6 +100,33 @@ TEST_F(PosManager, FailedListLeavesTheTableEmpty)
     EXPECT_TRUE(cmdBoxes[0].contains(QStringLiteral("Unable to get POS list!")));
 }
 
+// After a restart the view is built before the device's object is connected: it asks nothing then
+// (no error box), and lists the terminals and their cells once the object connects.
+TEST_F(PosManager, TerminalsAndCellsAreLoadedWhenTheObjectConnectsAfterTheView)
+{
+    manager->terminals = { terminal(0, "Quorsa", "serial..srv..0") };
+    manager->placement = { placed(0, { { 1, 2 } }) };
+    manager->connected = false;
+    auto v = view();
+    EXPECT_EQ(v->terminalTable()->rowCount(), 0);
+    EXPECT_TRUE(manager->received.isEmpty()) << "a command was sent to an object not connected";
+    EXPECT_TRUE(cmdBoxes.isEmpty());
+
+    manager->setConnected(true);
+    ASSERT_EQ(v->terminalTable()->rowCount(), 1) << "the terminal did not come with the connection";
+    EXPECT_EQ(v->terminalTable()->item(0, 2)->text(), QStringLiteral("COM1"));
+    QTreeWidget* cameras = v->placementTable();
+    ASSERT_EQ(cameras->topLevelItemCount(), 3);
+    EXPECT_EQ(cameras->topLevelItem(1)->text(3), QStringLiteral("POS 1: Till"));
+
+    // A later connection (the object came back) shows what it holds now.
+    manager->setConnected(false);
+    manager->terminals << terminal(2, "Quorsa");
+    manager->setConnected(true);
+    EXPECT_EQ(v->terminalTable()->rowCount(), 2);
+    EXPECT_TRUE(cmdBoxes.isEmpty());
+}
+
 TEST_F(PosManager, PlacementCellsComeFromTheObjectAndUnknownCamerasAreIgnored)
 {
     manager->terminals = { terminal(0, "Quorsa", "serial..srv..0"), terminal(2, "Quorsa", "serial..srv..0") };

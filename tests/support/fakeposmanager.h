@@ -7,7 +7,9 @@
 // ports as item XML, the serial capture buffer, and a small parser for PosParseBuffer: every
 // eventPattern of the document is a regular expression over the buffer read as Latin-1, each match
 // an event of that type at its byte offset. A command of a type listed in `failing` fails with
-// that status; every command is recorded. Header only: its users link core_messages.
+// that status; every command is recorded. Until it is connected (setConnected) a command fails at
+// once with status 10, "Destination object does not exist!", as the object of a device not yet
+// connected answers. Header only: its users link core_messages.
 
 #include "interfaces/ifobjectproxy.h"
 #include "pos/qposmessages.h"
@@ -39,8 +41,8 @@ public:
         addRef();
         return true;
     }
-    bool isConnected() const override { return true; }
-    IfNotify* connectionNotify() override { return &m_notify; }
+    bool isConnected() const override { return connected; }
+    IfNotify* connectionNotify() override { return &m_connection; }
     IfNotify* messageNotify() override { return &m_notify; }
     bool post(IfMsg*) override { return false; }
     void initState() override { }
@@ -53,6 +55,10 @@ public:
         if (!message->isCommand())
             return;
         auto* cmd = static_cast<IfCmdBase*>(message);
+        if (!connected) {
+            cmd->setError(IfCmdBase::NoObject);
+            return;
+        }
         const QGuid iid = *message->interfaceId();
         if (failing.contains(iid)) {
             cmd->setError(failing.value(iid));
@@ -66,6 +72,14 @@ public:
         }
         cmd->setResult(true);
     }
+
+    // Changes the state and tells the connection's observers, as the object does on its thread.
+    void setConnected(bool on)
+    {
+        connected = on;
+        m_connection.notify(this, on ? 1 : 0);
+    }
+    bool connected = true;
 
     // The received commands of interface I, in arrival order.
     template <class I> QList<QIfPtr<I>> sent() const
@@ -225,4 +239,5 @@ private:
     }
 
     QNotify m_notify;
+    QNotify m_connection;
 };

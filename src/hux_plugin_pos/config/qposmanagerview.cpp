@@ -4,6 +4,8 @@
 #include "config/qposconfighooks.h"
 #include "config/qpositemdelegate.h"
 #include "config/qposprotocolview.h"
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
 #include "devices/qconfigiteminfo.h"
 #include "interfaces/ifdeviceinfo.h"
 #include "interfaces/ifdevicemanager.h"
@@ -74,6 +76,7 @@ QPosManagerView::QPosManagerView(HuxInterface* app, const QString& name, LocalSe
     : QWidget(parent)
     , m_app(app)
     , m_context(context)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
     delete localSettings;
     delete globalSettings;
@@ -90,7 +93,9 @@ QPosManagerView::QPosManagerView(HuxInterface* app, const QString& name, LocalSe
     m_cameras->setItemDelegate(m_delegate);
     IfObjectManager* objects = core ? core->objects() : nullptr;
     if (!item.object.isEmpty() && objects && objects->object(item.name(), &m_proxy) && m_proxy) {
-        Q_ASSERTL(m_proxy->isConnected());
+        // After a restart the view may come before the device's object is connected: the lists are
+        // loaded when it connects (and again on every later connection).
+        m_callback->connectEmpty(m_proxy->connectionNotify(), this, &QPosManagerView::proxyStateChanged);
         loadTerminals();
     } else {
         m_proxy = nullptr;
@@ -101,6 +106,7 @@ QPosManagerView::QPosManagerView(HuxInterface* app, const QString& name, LocalSe
 
 QPosManagerView::~QPosManagerView()
 {
+    m_callback->disconnectAll();
     if (m_device)
         m_device->release();
     if (m_proxy)
@@ -227,8 +233,17 @@ QStringList QPosManagerView::lprChannelNames() const
     return names;
 }
 
+void QPosManagerView::proxyStateChanged()
+{
+    if (m_proxy && m_proxy->isConnected())
+        loadTerminals();
+}
+
 void QPosManagerView::loadTerminals()
 {
+    // Nothing is asked of an object not yet connected: it would only answer that it does not exist.
+    if (!m_proxy || !m_proxy->isConnected())
+        return;
     QIfPtr<IfPosGetList> cmd = qCreateMessage<IfPosGetList>(m_app);
     if (!cmd)
         return;

@@ -6,12 +6,15 @@
 #include <QtCore/QHash>
 #include <QtWidgets/QWidget>
 
+#include <memory>
+
 class GlobalSettingsInterface;
 class HuxInterface;
 class IfDeviceInfo;
 class IfIoManager;
 class IfObjectProxy;
 class LocalSettingsInterface;
+class QCoreCallback;
 class QPosItemDelegate;
 class QPosProtocolView;
 class QTableWidget;
@@ -57,6 +60,7 @@ protected:
 
 private:
     void buildForm();
+    void proxyStateChanged();
     void loadTerminals();
     void loadPlacement();
     void setOverlayCell(int camera, int overlay, int posId);
@@ -73,6 +77,7 @@ private:
     IfDeviceInfo* m_device = nullptr;
     QItemContext m_context;
     bool m_placementEdited = false;
+    std::unique_ptr<QCoreCallback> m_callback;
 
     QTableWidget* m_table = nullptr;
     QTreeWidget* m_cameras = nullptr;
