@@ -66,6 +66,19 @@ protected:
 
 } // namespace
 
+// Opened before the device's object is connected, it asks nothing then and lists the protocols,
+// event types and column names once the object connects.
+TEST_F(PosProtocolView, ListsComeWhenTheObjectConnectsAfterTheView)
+{
+    manager->connected = false;
+    QPosProtocolView view(&hux, manager.get());
+    EXPECT_TRUE(manager->received.isEmpty()) << "a command was sent to an object not connected";
+    manager->setConnected(true);
+    EXPECT_EQ(view.currentName(), QStringLiteral("Alpha")) << "the protocols did not come with the connection";
+    EXPECT_GE(types(view)->count(), 2);
+    EXPECT_TRUE(cmdBoxes.isEmpty());
+}
+
 TEST_F(PosProtocolView, LoadsTheFirstProtocolAndShowsTheSelectedType)
 {
     QPosProtocolView view(&hux, manager.get());

@@ -1,5 +1,8 @@
 #include "config/qposprotocolview.h"
 
+#include "callbacks/qcorecallback.h"
+#include "callbacks/qcorecallbackqueued.h"
+
 #include "app/qhuxfiledialog.h"
 #include "config/qposcolumnsdialog.h"
 #include "config/qposconfighooks.h"
@@ -88,6 +91,7 @@ QPosProtocolView::QPosProtocolView(HuxInterface* app, IfObjectProxy* proxy, QWid
     : QWidget(parent)
     , m_app(app)
     , m_proxy(proxy)
+    , m_callback(new QCoreCallback(app ? app->guiThread() : nullptr))
 {
     if (m_proxy)
         m_proxy->addRef();
@@ -101,10 +105,11 @@ QPosProtocolView::QPosProtocolView(HuxInterface* app, IfObjectProxy* proxy, QWid
     codecs.removeDuplicates();
     m_codePage->addItems(codecs);
     m_codePage->setCurrentIndex(-1);
-    loadProtocolList();
-    loadEventTypes();
-    loadColumnNames();
+    connectLists();
     connectHandlers();
+    // Opened before the device's object is connected, the lists come once it connects.
+    if (m_proxy)
+        m_callback->connectEmpty(m_proxy->connectionNotify(), this, &QPosProtocolView::connectLists);
     for (const Row& row : m_rows)
         if (row.format)
             row.format->setToolTip(formatTooltip());
@@ -112,6 +117,7 @@ QPosProtocolView::QPosProtocolView(HuxInterface* app, IfObjectProxy* proxy, QWid
 
 QPosProtocolView::~QPosProtocolView()
 {
+    m_callback->disconnectAll();
     if (m_proxy)
         m_proxy->release();
 }
@@ -292,6 +298,17 @@ QLabel* QPosProtocolView::captionLabel(const QString& key) const
         if (row.key == key)
             return row.label;
     return nullptr;
+}
+
+void QPosProtocolView::connectLists()
+{
+    // Loaded once: a later connection must not drop the protocol being edited.
+    if (m_listsLoaded || !m_proxy || !m_proxy->isConnected())
+        return;
+    m_listsLoaded = true;
+    loadProtocolList();
+    loadEventTypes();
+    loadColumnNames();
 }
 
 void QPosProtocolView::loadProtocolList()

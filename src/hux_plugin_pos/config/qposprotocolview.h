@@ -5,9 +5,12 @@
 
 #include <QtWidgets/QWidget>
 
+#include <memory>
+
 class HuxInterface;
 class IfIoManager;
 class IfObjectProxy;
+class QCoreCallback;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -70,6 +73,7 @@ private:
 
     void buildForm();
     void connectHandlers();
+    void connectLists();
     void loadProtocolList();
     void loadEventTypes();
     void loadColumnNames();
@@ -87,6 +91,8 @@ private:
     QPosColumnNames m_columns;
     IfObjectProxy* m_proxy = nullptr;
     IfIoManager* m_io = nullptr;
+    bool m_listsLoaded = false;
+    std::unique_ptr<QCoreCallback> m_callback;
 
     QList<Row> m_rows;
     QComboBox* m_protocols = nullptr;
