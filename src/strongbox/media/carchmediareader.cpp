@@ -745,9 +745,12 @@ bool CArchMediaReader::CutShort(int64_t& last)
     bool cut = false;
     for (int32_t i = 0; i < m_dir.SegmentCount() && !cut; ++i) {
         const int64_t segmentStart = m_dir.Entry(i).startTime;
+        // The moment before the segment's start; a file's start is outside input and may be the
+        // oldest time there is.
+        const int64_t beforeSegment = segmentStart == INT64_MIN ? INT64_MIN : segmentStart - 1;
         if (!m_dir.SetCurrSegment(i) || !openSegmentReaders()) {
             // Its block or data lies past the end: what came before it plays.
-            last = std::max(last, segmentStart - 1);
+            last = std::max(last, beforeSegment);
             cut = true;
             break;
         }
@@ -756,7 +759,7 @@ bool CArchMediaReader::CutShort(int64_t& last)
         const bool closed = m_sd.Entry().length > 0;
         if (closed && m_sd.Start() + m_sd.Entry().length <= length)
             continue;
-        int64_t segmentLast = segmentStart - 1;
+        int64_t segmentLast = beforeSegment;
         int64_t stop = m_sd.Position();
         // The last key picture whose record begins inside the file, and the pictures after it.
         int32_t lo = 0, hi = m_keys.Count() - 1, found = -1;
