@@ -4,46 +4,20 @@
 #include "qkolsbackupfolder.h"
 #include "qkolsbackupprotocol.h"
 #include "auth/qrelayaddress.h"
+#include "files/qwholefile.h"
 #include "texts/qportnumber.h"
 #include "texts/qtimestamp.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
-
-#include <unistd.h>
 
 namespace P = QKolsBackupProtocol;
 
 namespace {
-
-QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno ? errno : EIO)); }
-
-// The file's own descriptor: a short write is followed by the one that says why (QFile's text of a
-// write cut by the size limit is "Unknown error"). errno tells why it failed.
-bool writeAll(int fd, const char* data, quint32 size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            if (written == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        size -= quint32(written);
-    }
-    return true;
-}
 
 // The scheduler takes delays up to this; longer waits are made of several steps.
 constexpr qint64 MaxStepMs = 360000000;
@@ -67,8 +41,6 @@ QKolsBackupTask::~QKolsBackupTask()
     releaseSocket();
     dropPartial();
 }
-
-QString QKolsBackupTask::partialPath() const { return m_partial ? m_partial->fileName() : QString(); }
 
 qint64 QKolsBackupTask::now() const
 {
@@ -300,8 +272,8 @@ void QKolsBackupTask::onHeader(const char* data, quint32 size)
     m_currentName = P::isPlainFileName(header.name) ? header.name : QString();
     if (!m_currentName.isEmpty()) {
         QString reason;
-        m_partial = openPartial(QKolsBackupFolder::dataPath(m_state.data), &reason);
-        // No temporary (no inode or no right left): the file would be skipped in silence.
+        m_partial = openPartial(QDir(QKolsBackupFolder::dataPath(m_state.data)).filePath(m_currentName), &reason);
+        // No file (no inode or no right left, a folder of that name): it would be skipped in silence.
         if (!m_partial) {
             writeFailed(reason);
             return;
@@ -314,9 +286,9 @@ void QKolsBackupTask::onData(const char* data, quint32 size)
 {
     if (!m_inFile)
         return;
-    if (m_partial && size > 0 && !writeAll(m_partial->handle(), data, size)) {
+    if (m_partial && size > 0 && m_partial->write(data, qint64(size)) != qint64(size)) {
         // A full disk or a failing write: going on would end in "Backup finished" without the files.
-        writeFailed(systemReason());
+        writeFailed(m_partial->reason());
         return;
     }
     m_currentReceived += size;
@@ -339,18 +311,10 @@ void QKolsBackupTask::onFileEnd(bool keep)
     if (!m_inFile)
         return;
     if (keep && m_partial) {
-        // On the disk before it takes the name: a crash after the rename finds the file whole.
-        if (::fsync(m_partial->handle()) != 0) {
-            writeFailed(systemReason());
-            return;
-        }
-        m_partial->close();
-        const QString target = QDir(QKolsBackupFolder::dataPath(m_state.data)).filePath(m_currentName);
-        // One step that replaces what the name held before (an earlier run, or a name listed twice),
-        // so that no moment leaves neither file.
-        if (::rename(QFile::encodeName(m_partial->fileName()).constData(), QFile::encodeName(target).constData())
-            != 0) {
-            writeFailed(systemReason());
+        // On the disk, then in one step over what the name held before (an earlier run, or a name
+        // listed twice), so that no moment leaves neither file.
+        if (!m_partial->commit()) {
+            writeFailed(m_partial->reason());
             return;
         }
         m_partial.reset();
@@ -387,20 +351,14 @@ void QKolsBackupTask::requestNext()
     send(P::FileRequest, P::fileRequest(m_currentKey, 0));
 }
 
-std::unique_ptr<QFile> QKolsBackupTask::openPartial(const QString& folder, QString* reason)
+std::unique_ptr<QWholeFile> QKolsBackupTask::openPartial(const QString& target, QString* reason)
 {
-    // A name of its own, made exclusively: a listed file called like a temporary, or one already
-    // in the folder, is never opened over. Written unbuffered, so that a full disk shows at once.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const quint64 unique = QRandomGenerator::global()->generate64();
-        auto file = std::make_unique<QFile>(
-            QDir(folder).filePath(QStringLiteral(".backup-%1.partial").arg(unique, 16, 16, QLatin1Char('0'))));
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-            return file;
-        *reason = file->errorString();
-        if (!file->exists())
-            return nullptr;
-    }
+    // Unnamed until it is whole: a listed file called like a temporary, or one already in the
+    // folder, is never opened over, and a kill leaves nothing behind.
+    auto file = std::make_unique<QWholeFile>(target);
+    if (file->open(QIODevice::WriteOnly))
+        return file;
+    *reason = file->reason();
     return nullptr;
 }
 
@@ -413,7 +371,6 @@ void QKolsBackupTask::dropPartial()
 {
     if (!m_partial)
         return;
-    m_partial->close();
-    m_partial->remove();
+    m_partial->cancel();
     m_partial.reset();
 }

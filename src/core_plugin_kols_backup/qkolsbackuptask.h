@@ -1,11 +1,12 @@
 #pragma once
 
 // One backup: waits until its range is safely past, then downloads the recorder's files for that
-// range over one message socket into the data folder. Each file streams into a temporary file of a
-// name of its own in the data folder, so memory stays flat however large the file; the file is
-// renamed into place when it ends and removed when it is skipped, when the connection fails or when
-// the task is deleted. A temporary that cannot be made, a failed write or rename, and a location.ini
-// that cannot be written end the task with "Error writing file %1!".
+// range over one message socket into the data folder. Each file streams into a file written whole
+// (QWholeFile: an unnamed file of the data folder, a named temporary only where the file system has
+// none), so memory stays flat however large the file; it takes its name, on the disk, when it ends,
+// and is dropped when it is skipped, when the connection fails, when the task is deleted or when
+// the process is killed, the old file of that name kept. A file that cannot be made, a failed write
+// or rename, and a location.ini that cannot be written end the task with "Error writing file %1!".
 // All of it runs on the network thread.
 
 #include "ifmsgsocket.h"
@@ -13,7 +14,6 @@
 #include "tasks/qcoretask.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QFile>
 #include <QtCore/QList>
 #include <QtCore/QSet>
 #include <QtCore/QString>
@@ -23,6 +23,7 @@
 
 class IfNetworkSocketFactory;
 class IfTaskScheduler;
+class QWholeFile;
 
 class QKolsBackupTask : public IfMsgSocketObserver
 {
@@ -71,8 +72,8 @@ public:
     void dataReceived(quint32 socketId, quint32 kind, const char* data, quint32 size) override;
     void stateChanged(quint32 socketId, int state) override;
 
-    // The temporary file the current download streams into; empty when none is open.
-    QString partialPath() const;
+    // A download is streaming into its file, which has no name in the data folder yet.
+    bool isWritingFile() const { return m_partial != nullptr; }
 
 private:
     void waitStep();
@@ -87,7 +88,7 @@ private:
     void onFileEnd(bool keep);
     void requestNext();
     void dropPartial();
-    static std::unique_ptr<QFile> openPartial(const QString& folder, QString* reason);
+    static std::unique_ptr<QWholeFile> openPartial(const QString& target, QString* reason);
     // "Error writing file <name>!: <the system's reason>".
     void writeFailed(const QString& reason);
     qint64 now() const;
@@ -107,6 +108,6 @@ private:
     QByteArray m_currentKey;
     qint64 m_currentReceived = 0;
     QString m_currentName; // plain, or empty: the file is not written
-    std::unique_ptr<QFile> m_partial;
+    std::unique_ptr<QWholeFile> m_partial;
     QSet<QString> m_written; // the names this backup wrote: a name listed twice counts once
 };

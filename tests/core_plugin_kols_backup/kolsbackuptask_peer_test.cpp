@@ -10,6 +10,7 @@
 #include "requiretool.h"
 #include "smallvolume.h"
 #include "texts/qtimestamp.h"
+#include "wholewrites.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
@@ -477,6 +478,53 @@ TEST_F(KolsBackupTaskPeer, AFailedWriteOrRenameEndsTheTaskWithItsOwnError)
         EXPECT_EQ(written(), QStringList({ "f0" })) << "no location.ini, no temporary";
         EXPECT_EQ(contents(QStringLiteral("f0")), expected.value(QStringLiteral("f0")));
     }
+}
+
+// A downloaded file is whole or not there: on a full disk, in a read-only folder and when the process
+// is killed in the middle of its write (the child's file size limit), the folder holds the old file
+// of that name and nothing else, and the task says the system's reason. Each write runs on a loop
+// and sockets of its own, so that it runs alike in the killed child.
+TEST_F(KolsBackupTaskPeer, BackupWritesAreWholeOrNotThere)
+{
+    writeFiles({ 200000 });
+    const quint16 port = serve({ { QStringLiteral("chunk"), 4096 } });
+    ASSERT_NE(port, 0);
+    WholeWriteCheck check;
+    check.root = dest.filePath(QStringLiteral("volumes"));
+    check.name = QStringLiteral("f0");
+    check.write = [port](const QString& path) {
+        QNetTestLoop own;
+        FakeLog ownLog;
+        QNetworkSocketFactory ownSockets { &ownLog, nullptr, &own.scheduler, own.io };
+        QKolsBackupTaskData data;
+        data.taskName = QStringLiteral("Night");
+        data.connection.address = QStringLiteral("127.0.0.1");
+        data.connection.port = port;
+        data.connection.login = QStringLiteral("operator");
+        data.connection.password = QStringLiteral("secret");
+        data.time1 = 1700000000000;
+        data.time2 = 1700003600000;
+        data.destinationPath = QFileInfo(path).path();
+        bool done = false;
+        QKolsBackupTask::Environment env;
+        env.nowMs = [] { return qint64(1800000000000); };
+        env.minimumDelayMs = 0;
+        env.startDelayMin = 0;
+        env.ended = [&done](QKolsBackupTask*) { done = true; };
+        QKolsBackupTask backup(&own.scheduler, &ownSockets, 0, data, env);
+        backup.start();
+        QElapsedTimer timer;
+        timer.start();
+        while (!done && timer.elapsed() < hux_test::scaledMsec(20000))
+            own.io.run_for(std::chrono::milliseconds(2));
+        return backup.stateData().message;
+    };
+    check.check = [this](const QString& written) {
+        QFile f(written);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), expected.value(QStringLiteral("f0")));
+    };
+    expectWrittenWholeOrNotAtAll(check);
 }
 
 // A destination without a free inode: the temporary of a file, or location.ini, cannot be made.

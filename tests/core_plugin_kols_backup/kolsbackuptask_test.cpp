@@ -224,16 +224,17 @@ TEST(KolsBackupTaskTiming, ProgressStaysInRange)
         rig.task->dataReceived(1, P::FileData, bytes.constData(), quint32(bytes.size()));
         EXPECT_EQ(rig.task->stateData().progress, c.progress);
         EXPECT_GE(rig.task->stateData().finnishTime, rig.task->stateData().startTime);
-        // The file streams into its temporary, in the data folder, until it ends.
-        const QString partial = rig.task->partialPath();
-        ASSERT_FALSE(partial.isEmpty());
-        EXPECT_EQ(QFileInfo(partial).absolutePath(), QDir(rig.dest.path()).absolutePath());
-        EXPECT_EQ(QFileInfo(partial).size(), c.sent);
-        EXPECT_FALSE(QFile::exists(QDir(rig.dest.path()).filePath("a.bin")));
+        // The file streams into a file of the data folder that has no name there until it ends.
+        EXPECT_TRUE(rig.task->isWritingFile());
+        const auto entries = [&] {
+            return QDir(rig.dest.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        };
+        EXPECT_TRUE(entries().isEmpty()) << entries().join(',').toStdString();
         rig.task->dataReceived(1, P::FileEnd, nullptr, 0);
         EXPECT_EQ(rig.task->stateData().state, 2);
         EXPECT_EQ(rig.task->stateData().progress, 100);
-        EXPECT_FALSE(QFile::exists(partial));
+        EXPECT_FALSE(rig.task->isWritingFile());
+        EXPECT_EQ(entries(), QStringList { QStringLiteral("a.bin") });
         QFile f(QDir(rig.dest.path()).filePath("a.bin"));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), bytes);
