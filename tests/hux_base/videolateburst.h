@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QtCore/QtGlobal>
+#include <QtGui/QColor>
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <vector>
 
 // A 25 a second stream whose pictures come late together, for every road by which a camera's
@@ -33,6 +38,83 @@ inline size_t mostInASecond(const std::vector<qint64>& shownAt)
         most = std::max(most, inSecond);
     }
     return most;
+}
+
+// The k-th picture's colour, for roads that show a picture only as pixels, and the picture of count
+// whose colour a shown one is nearest to.
+inline QColor colourOf(size_t k)
+{
+    return QColor(40 + int(k % 10) * 18, 40 + int(k / 10) * 18, 128);
+}
+
+inline size_t nearestPicture(const QColor& shown, size_t count)
+{
+    size_t best = 0;
+    int bestDistance = INT_MAX;
+    for (size_t k = 0; k < count; ++k) {
+        const QColor c = colourOf(k);
+        const int d = qAbs(c.red() - shown.red()) + qAbs(c.green() - shown.green()) + qAbs(c.blue() - shown.blue());
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = k;
+        }
+    }
+    return best;
+}
+
+// What a road showed of the schedule: each shown picture's time, when it was shown, and the newest
+// time that had come then.
+struct BurstShown
+{
+    std::vector<qint64> times, comesAt, shown, shownAt, newestAt;
+    // The first picture that came in time after the stall, and when.
+    size_t inTime = 0;
+    qint64 burstEnd = 0;
+};
+
+// Plays the schedule on a road with the clock now: hand(k, time) gives it the k-th picture as it
+// comes; every tick ms, scene(&time) draws and gives whether a picture was shown, and its time.
+inline BurstShown play(qint64& now, qint64 tick, const std::function<void(size_t, qint64)>& hand,
+                const std::function<bool(qint64*)>& scene)
+{
+    BurstShown run;
+    for (qint64 t = 0; t <= End; t += Period) {
+        run.times.push_back(t);
+        run.comesAt.push_back(decoderCatchingUp(t));
+    }
+    while (run.inTime < run.times.size()
+           && (run.times[run.inTime] < StallFrom || run.comesAt[run.inTime] != run.times[run.inTime]))
+        ++run.inTime;
+    run.burstEnd = run.inTime < run.times.size() ? run.comesAt[run.inTime] : End;
+    size_t next = 0;
+    for (now = 0; now <= End + 200; ++now) {
+        for (; next < run.times.size() && run.comesAt[next] == now; ++next)
+            hand(next, run.times[next]);
+        qint64 time = 0;
+        if (now % tick != 0 || !scene(&time))
+            continue;
+        run.shown.push_back(time);
+        run.shownAt.push_back(now);
+        run.newestAt.push_back(next > 0 ? run.times[next - 1] : 0);
+    }
+    return run;
+}
+
+// The sound result: no second shows more than the pace allows, the last picture is shown, so is
+// every picture that came in time after the burst, and from 100 ms after the burst each shown
+// picture is the newest that came.
+inline void expectCaughtUp(const BurstShown& run)
+{
+    ASSERT_LT(run.inTime, run.times.size());
+    EXPECT_LE(mostInASecond(run.shownAt), MostInASecond);
+    ASSERT_FALSE(run.shown.empty());
+    EXPECT_EQ(run.shown.back(), run.times.back()) << "the last picture shown";
+    for (size_t k = run.inTime + 1; k < run.times.size(); ++k)
+        EXPECT_NE(std::find(run.shown.begin(), run.shown.end(), run.times[k]), run.shown.end())
+            << "a picture that came in time after the burst: " << run.times[k];
+    for (size_t k = 0; k < run.shown.size(); ++k)
+        if (run.shownAt[k] >= run.burstEnd + 100)
+            EXPECT_EQ(run.shown[k], run.newestAt[k]) << "at " << run.shownAt[k];
 }
 
 } // namespace videolateburst

@@ -70,6 +70,7 @@ void QVideoChannelViewProcess::activate(int stream, int cx, int cy)
     m_currentStream->rawNotifier()->connect(this, nullptr);
     QMutexLocker lock(&m_mutex);
     m_active = true;
+    m_pace = QVideoPicturePace();
     m_viewSize = QSize(cx, cy);
     m_freeImages << QFramePixels::image(cx, cy, QImage::Format_RGB888)
                  << QFramePixels::image(cx, cy, QImage::Format_RGB888);
@@ -135,6 +136,12 @@ void QVideoChannelViewProcess::statistics(
         *bytesPerSecond = m_bytesPerSecond;
 }
 
+void QVideoChannelViewProcess::setPictureClock(std::function<qint64()> clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pictureClock = std::move(clock);
+}
+
 QImage QVideoChannelViewProcess::takeReadyImage()
 {
     QMutexLocker lock(&m_mutex);
@@ -163,10 +170,24 @@ bool QVideoChannelViewProcess::call(void*, IfUnknownObject* sender, int)
 void QVideoChannelViewProcess::process(IfFrame* frame)
 {
     // A frame after deactivate (a firing already on its way) finds no buffer and is dropped.
-    if (!frame || !frame->meta() || !m_active || m_freeImages.isEmpty() || !m_view)
+    if (!frame || !frame->meta() || !m_active)
         return;
-    if (frame->meta()->codec() == IfFrame::VideoText && m_viewSize.isEmpty())
+    const bool text = frame->meta()->codec() == IfFrame::VideoText;
+    const qint64 now = m_pictureClock ? m_pictureClock() : QVideoPicturePace::steadyNow();
+    const qint64 time = frame->meta()->time();
+    // Every picture that comes is measured, also one dropped below; a status text ends the stream's
+    // pictures. One whose place in the pace has not come is dropped for the newer ones of a burst.
+    qint64 turn = 0;
+    if (text)
+        m_pace.forget();
+    else
+        turn = m_pace.came(time, now);
+    if (m_freeImages.isEmpty() || !m_view)
+        return;
+    if (text && m_viewSize.isEmpty())
         return; // a view of no size (a page not laid out yet) has nothing to paint the text on
+    if (!text && !m_pace.mayShow(time, turn, now))
+        return;
     QImage image = m_freeImages.takeFirst();
     if (frame->meta()->codec() == IfFrame::VideoText) {
         // The text is drawn at the view's present size: a view shown before its layout ran was
@@ -192,6 +213,7 @@ void QVideoChannelViewProcess::process(IfFrame* frame)
         m_height = height;
         if (!image.isNull())
             m_converter.toRgb24(frame, image.bits(), image.bytesPerLine());
+        m_pace.showing(time, turn, now);
     }
     m_readyImages.append(image);
     QCoreApplication::postEvent(m_view, new QEvent(QEvent::MaxUser));

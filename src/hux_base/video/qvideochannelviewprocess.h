@@ -2,6 +2,7 @@
 
 #include "ifnotify.h"
 #include "qframeconverter.h"
+#include "video/renderer/qvideopictureconverter.h"
 
 #include <QtCore/QList>
 #include <QtCore/QMutex>
@@ -10,6 +11,7 @@
 #include <QtGui/QImage>
 
 #include <atomic>
+#include <functional>
 
 class IfApp;
 class IfFrame;
@@ -20,7 +22,9 @@ class QObject;
 // The engine side of a plain camera picture view: a consumer of one stream's decoded pictures that
 // turns each into a 24-bit RGB image on the thread that delivers it and posts an event of type
 // QEvent::MaxUser to the view. Two image buffers rotate between it and the view, so pictures that
-// arrive while both are in use are dropped rather than queued. Reference counted; a notifier
+// arrive while both are in use are dropped rather than queued. Pictures keep their stream's pace
+// (QVideoPicturePace, as the display's roads): a late burst handed over at once is dropped to catch
+// up, not shown faster than the stream. Reference counted; a notifier
 // connection holds a reference of its own while active.
 class QVideoChannelViewProcess : public IfCallback
 {
@@ -47,6 +51,8 @@ public:
 
     bool isActive() const;
     void statistics(int* width, int* height, int* codec, int* fps, qint64* bytesPerSecond) const;
+    // Milliseconds of a steady clock, for when pictures come (checks; set before activate).
+    void setPictureClock(std::function<qint64()> clock);
     QImage takeReadyImage();
     void returnImage(const QImage& image);
 
@@ -73,4 +79,6 @@ private:
     qint64 m_bytesPerSecond = 0;
     IfVideoStream* m_currentStream = nullptr;
     QFrameConverter m_converter;
+    QVideoPicturePace m_pace;
+    std::function<qint64()> m_pictureClock;
 };

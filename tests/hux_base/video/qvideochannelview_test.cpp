@@ -20,12 +20,15 @@
 #include "app/qhux.h"
 #include "objects/qiomanager.h"
 #include "qmediaframe.h"
+#include "qmediaframeallocator.h"
 #include "objects/qobjectfactory.h"
 #include "channels/qvideochannel.h"
 #include "video/qvideochannelviewprocess.h"
 #include "services/qviewmanager.h"
 #include "interfaces/settingsinterface.h"
 #include "videotestengine.h"
+#include "videolateburst.h"
+#include "videotestpicture.h"
 #include "interfaces/viewmanagerinterface.h"
 #include "xvfbserver.h"
 
@@ -308,6 +311,43 @@ TEST_F(ChannelViewTest, PicturesArriveConvertedAndScaledToTheWidget)
     EXPECT_FALSE(channel->stream(2)->hasRawConsumers());
     EXPECT_TRUE(view->picture().isNull());
     EXPECT_EQ(view->process(), nullptr);
+}
+
+// The view paints each picture as its event comes: a late burst that a decoder catching up hands
+// over 5 ms apart is dropped to catch up at its stream's pace, not shown faster than the stream
+// (before, 30 in a second of a 25 a second stream, a new picture at each scene of the burst).
+TEST_F(ChannelViewTest, ALateBurstIsDroppedToCatchUp)
+{
+    using namespace videolateburst;
+    connect(channel.get(), 3, provider);
+    auto view = makeView(Camera);
+    ASSERT_NE(view->process(), nullptr);
+    qint64 now = 0;
+    view->process()->setPictureClock([&now] { return now; });
+    QMediaFrameAllocator pictures;
+    const size_t count = size_t(End / Period + 1);
+    QColor last;
+    const BurstShown run = play(
+        now, Tick,
+        [&](size_t k, qint64 time) {
+            const QIfPtr<IfFrame> picture = colourGridPicture(&pictures, 32, 24, 1, 1, { colourOf(k) });
+            ASSERT_TRUE(picture);
+            picture->meta()->setTime(time);
+            channel->sendRawFrame(2, picture.get());
+            QCoreApplication::sendPostedEvents();
+        },
+        [&](qint64* time) {
+            const QColor shown = view->picture().isNull() ? QColor() : centre(*view);
+            if (shown == last)
+                return false;
+            last = shown;
+            *time = qint64(nearestPicture(shown, count)) * Period;
+            return true;
+        });
+    // The stream keeps its last picture: one of no allocator's, before this allocator goes.
+    channel->sendRawFrame(2, picture(32, 24, 126, 128, 128).get());
+    QCoreApplication::sendPostedEvents();
+    expectCaughtUp(run);
 }
 
 // A page shows its camera view before its layout gave the view a size (a tab of the camera's

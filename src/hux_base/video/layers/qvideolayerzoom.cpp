@@ -599,32 +599,60 @@ void QVideoLayerZoom::start(IfTaskScheduler*)
 void QVideoLayerZoom::frame(int area, IfFrame* frame)
 {
     Q_ASSERTL(m_display->isVideoThread());
-    if (!frame || !frame->meta() || frame->meta()->codec() != IfFrame::RawVideo)
+    if (!frame || !frame->meta())
         return;
+    // A status text ends the stream's pictures: the next ones are not measured against them.
+    if (frame->meta()->codec() == IfFrame::VideoText && area == m_minimapPaceArea)
+        m_minimapPace.forget();
+    if (frame->meta()->codec() != IfFrame::RawVideo)
+        return;
+    // A minimap shown again starts a pace of its own: what came before it went is no measure.
+    if (m_minimapOpacity.value() == 0)
+        m_minimapPaceArea = -1;
     if (area != m_minimapArea || m_minimapOpacity.value() == 0 || !m_minimapTexture)
         return;
+    if (area != m_minimapPaceArea) {
+        m_minimapPace = QVideoPicturePace();
+        m_minimapPaceArea = area;
+    }
     frame->addRef();
     dropMinimapFrame();
     m_minimapFrame = frame;
     m_minimapFrameArea = area;
+    m_minimapTurn = m_minimapPace.came(frame->meta()->time(), now());
+}
+
+qint64 QVideoLayerZoom::now() const
+{
+    return m_pictureClock ? m_pictureClock() : QVideoPicturePace::steadyNow();
+}
+
+bool QVideoLayerZoom::minimapHeldBack() const
+{
+    return m_minimapFrame && m_minimapFrameArea == m_minimapPaceArea
+        && !m_minimapPace.mayShow(m_minimapFrame->meta()->time(), m_minimapTurn, now());
 }
 
 void QVideoLayerZoom::uploadMinimap()
 {
     if (!m_minimapFrame)
         return;
-    // Only for the area the minimap still shows, while it shows.
+    // Only for the area the minimap still shows, while it shows, once its place in the pace came (a
+    // newer picture replaces it meanwhile).
     if (m_minimapFrameArea == m_minimapArea && m_minimapOpacity.value() != 0 && m_minimapTexture) {
+        if (minimapHeldBack())
+            return;
         m_minimapValid = true;
         ++m_minimapUploads;
         Q_ASSERTL(m_utils->updateTextureRGB(m_minimapFrame, WholePicture, m_minimapTexture.get()));
+        m_minimapPace.showing(m_minimapFrame->meta()->time(), m_minimapTurn, now());
     }
     dropMinimapFrame();
 }
 
 bool QVideoLayerZoom::wantsRedraw()
 {
-    const bool redraw = m_changed || m_minimapFrame || m_bandRect.rect() != m_bandRect.target()
+    const bool redraw = m_changed || (m_minimapFrame && !minimapHeldBack()) || m_bandRect.rect() != m_bandRect.target()
         || m_bandOpacity.value() != m_bandOpacity.target() || m_minimapOpacity.value() != m_minimapOpacity.target()
         || m_overviewOpacity.value() != m_overviewOpacity.target();
     m_changed = false;
@@ -719,6 +747,7 @@ void QVideoLayerZoom::areasChanged()
     useLayout(m_display->displayLayout());
     hideMinimap();
     dropMinimapFrame();
+    m_minimapPaceArea = -1;
     const int count = m_display->areaCount();
     m_zoomRects.resize(count);
     for (int i = 0; i < count; ++i)

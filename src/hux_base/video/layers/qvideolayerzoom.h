@@ -5,6 +5,7 @@
 #include "video/qvideoanimationvalue.h"
 #include "interfaces/videodisplayinterface.h"
 #include "interfaces/videorendererglinterface.h"
+#include "video/renderer/qvideopictureconverter.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
@@ -15,6 +16,7 @@
 #include <QtCore/QVector>
 #include <QtGui/QColor>
 
+#include <functional>
 #include <memory>
 
 class QMouseEvent;
@@ -41,6 +43,8 @@ public:
     bool wantsRedraw() override;
     // Pictures of the minimap's area converted into its texture since start (checks).
     int minimapUploads() const { return m_minimapUploads; }
+    // Milliseconds of a steady clock, for when the minimap's pictures come (checks).
+    void setPictureClock(std::function<qint64()> clock) { m_pictureClock = std::move(clock); }
     void render() override;
     void areasChanged() override;
     void stop() override;
@@ -87,6 +91,9 @@ private:
     void hideOverview();
     void uploadMinimap();
     void dropMinimapFrame();
+    qint64 now() const;
+    // The waiting minimap picture's place in the pace has not come yet.
+    bool minimapHeldBack() const;
     void updateBand(const QPoint& pos);
     void endBand(const QPoint& pos);
     void movePicture(const QPoint& pos);
@@ -125,6 +132,12 @@ private:
     // written between two ticks may still be read by the pending scene, and the driver then waits.
     IfFrame* m_minimapFrame = nullptr;
     int m_minimapFrameArea = -1;
+    // The minimap's pictures keep their stream's pace as the camera layer's do: a late burst is
+    // dropped to catch up, not shown one a scene. Kept for m_minimapPaceArea; the waiting picture's turn.
+    QVideoPicturePace m_minimapPace;
+    int m_minimapPaceArea = -1;
+    qint64 m_minimapTurn = 0;
+    std::function<qint64()> m_pictureClock;
     QRect m_minimapRect;
     QVideoAnimationValue m_minimapOpacity;
     bool m_linkDrag = false;

@@ -474,46 +474,23 @@ TEST(QVideoLayerCameraTest, ALateBurstIsDroppedToCatchUpOnEveryRoadWithoutTheCon
         layer.areasChanged();
         ASSERT_FALSE(layer.converter());
 
-        std::vector<qint64> times, comesAt;
-        for (qint64 t = 0; t <= End; t += Period) {
-            times.push_back(t);
-            comesAt.push_back(decoderCatchingUp(t));
-        }
-        size_t inTime = 0;
-        while (inTime < times.size() && (times[inTime] < StallFrom || comesAt[inTime] != times[inTime]))
-            ++inTime;
-        ASSERT_LT(inTime, times.size());
-        const qint64 burstEnd = comesAt[inTime];
-
         // The picture each scene shows: the last written into a texture since the scene before.
-        std::vector<qint64> shown, shownAt, newestAt;
-        size_t next = 0;
-        for (now = 0; now <= End + 200; ++now) {
-            for (; next < times.size() && comesAt[next] == now; ++next)
-                layer.frame(0, rawPicture(&allocator, times[next]).get());
-            if (now % Tick != 0)
-                continue;
-            layer.wantsRedraw();
-            layer.render();
-            for (auto it = renderer.log.rbegin(); it != renderer.log.rend(); ++it) {
-                if (it->rfind("update ", 0) != 0)
-                    continue;
-                shown.push_back(std::stoll(it->substr(it->rfind(' ') + 1)));
-                shownAt.push_back(now);
-                newestAt.push_back(times[next - 1]);
-                break;
-            }
-            renderer.log.clear();
-        }
-        EXPECT_LE(mostInASecond(shownAt), MostInASecond);
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.back(), times.back()) << "the last picture shown";
-        for (size_t k = inTime + 1; k < times.size(); ++k)
-            EXPECT_NE(std::find(shown.begin(), shown.end(), times[k]), shown.end())
-                << "a picture that came in time after the burst: " << times[k];
-        for (size_t k = 0; k < shown.size(); ++k)
-            if (shownAt[k] >= burstEnd + 100)
-                EXPECT_EQ(shown[k], newestAt[k]) << "at " << shownAt[k];
+        const BurstShown run = play(
+            now, Tick, [&](size_t, qint64 time) { layer.frame(0, rawPicture(&allocator, time).get()); },
+            [&](qint64* time) {
+                layer.wantsRedraw();
+                layer.render();
+                bool shown = false;
+                for (auto it = renderer.log.rbegin(); it != renderer.log.rend() && !shown; ++it) {
+                    if (it->rfind("update ", 0) != 0)
+                        continue;
+                    *time = std::stoll(it->substr(it->rfind(' ') + 1));
+                    shown = true;
+                }
+                renderer.log.clear();
+                return shown;
+            });
+        expectCaughtUp(run);
         layer.stop();
     }
     live.messages.exit();

@@ -14,6 +14,7 @@
 #include "videotestdisplay.h"
 #include "videotestrenderer.h"
 #include "videotestpicture.h"
+#include "videolateburst.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -788,6 +789,59 @@ TEST(QVideoLayerZoomTest, TheMinimapsNewestPictureIsConvertedByTheNextRender)
     display.ticks += 50;
     layer.render();
     EXPECT_EQ(layer.minimapUploads(), 1);
+    layer.stop();
+}
+
+// The minimap draws its area's pictures at their stream's pace as the camera layer does: a late
+// burst that a decoder catching up hands over 5 ms apart is dropped to catch up, not shown one a
+// scene (before, 30 in a second of a 25 a second stream).
+TEST(QVideoLayerZoomTest, TheMinimapDropsALateBurstToCatchUp)
+{
+    using namespace videolateburst;
+    RecordingRenderer renderer;
+    CameraZoomHux hux;
+    hux.context.setContext(InputContextZoom);
+    TestDisplay display;
+    ZoomLayout layout;
+    display.areas = { area(QRect(0, 0, 400, 300), CamA) };
+    display.layout = &layout;
+    display.renderer = &renderer;
+    layout.setZoom(0, QRect(0, 0, 5000, 5000));
+    QVideoLayerZoom layer(&hux, nullptr, &display);
+    qint64 now = 0;
+    layer.setPictureClock([&now] { return now; });
+    QMutexLocker lock(display.mutex());
+    layer.start(nullptr);
+    layer.areasChanged();
+    ASSERT_EQ(renderer.rgbMade.size(), 1u);
+    const RecordingRenderer::TextureRGB* minimap = renderer.rgbMade.front();
+    QMouseEvent hover(QEvent::MouseMove, QVideoLayerZoom::minimapRect(QRect(0, 0, 400, 300)).center(), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    ASSERT_TRUE(layer.handleEvent(&hover));
+    display.ticks += 50;
+    layer.render();
+
+    const size_t count = size_t(End / Period + 1);
+    int uploads = layer.minimapUploads();
+    const BurstShown run = play(
+        now, Tick,
+        [&](size_t k, qint64 time) {
+            const QIfPtr<IfFrame> picture = colourGridPicture(&hux.allocator, 64, 48, 1, 1, { colourOf(k) });
+            ASSERT_TRUE(picture);
+            picture->meta()->setTime(time);
+            layer.frame(0, picture.get());
+        },
+        [&](qint64* time) {
+            layer.wantsRedraw();
+            layer.render();
+            if (layer.minimapUploads() == uploads)
+                return false;
+            uploads = layer.minimapUploads();
+            *time = qint64(nearestPicture(minimap->picture.pixelColor(minimap->picture.rect().center()), count))
+                * Period;
+            return true;
+        });
+    expectCaughtUp(run);
     layer.stop();
 }
 
