@@ -247,7 +247,7 @@ void QVideoLayerChannelEditor::start(IfTaskScheduler* videoThread)
 bool QVideoLayerChannelEditor::wantsRedraw()
 {
     QMutexLocker lock(m_display->mutex());
-    return m_dropName != m_previewName || m_previewFrame || m_highlightChanged
+    return m_dropName != m_previewName || (m_previewFrame && !previewHeldBack()) || m_highlightChanged
         || m_highlight.rect() != m_highlight.target() || m_dim.value() != m_dim.target();
 }
 
@@ -256,8 +256,11 @@ void QVideoLayerChannelEditor::render()
     QMutexLocker lock(m_display->mutex());
     setPreview(m_dropName);
     m_highlightChanged = false;
-    if (m_previewFrame) {
+    // A picture whose place has not come waits, and a newer one replaces it meanwhile.
+    if (m_previewFrame && !previewHeldBack()) {
         m_utils->updateTextureRGB(m_previewFrame, WholePicture, m_previewTexture.get());
+        if (m_previewFrame->meta() && m_previewFrame->meta()->codec() == IfFrame::RawVideo)
+            m_previewPace.showing(m_previewFrame->meta()->time(), m_previewTurn, now());
         keepPreviewFrame(nullptr);
     }
     if (!m_renderer)
@@ -280,6 +283,7 @@ void QVideoLayerChannelEditor::setPreview(const QString& name)
     if (!channel)
         return;
     m_channel = channel;
+    m_previewPace = QVideoPicturePace();
     m_stream = channel->streamCount() >= 2 ? 2 : 0;
     IfVideoStream* stream = channel->stream(m_stream);
     if (!stream || !m_callback)
@@ -292,8 +296,33 @@ void QVideoLayerChannelEditor::setPreview(const QString& name)
     IfFrame* last = nullptr;
     if (stream->lastRawFrame(&last) && last) {
         keepPreviewFrame(last);
+        previewCame();
         last->release();
     }
+}
+
+qint64 QVideoLayerChannelEditor::now() const
+{
+    return m_pictureClock ? m_pictureClock() : QVideoPicturePace::steadyNow();
+}
+
+void QVideoLayerChannelEditor::previewCame()
+{
+    if (!m_previewFrame || !m_previewFrame->meta())
+        return;
+    // A status text ends the stream's pictures: the next ones are not measured against them.
+    if (m_previewFrame->meta()->codec() != IfFrame::RawVideo) {
+        m_previewPace.forget();
+        m_previewTurn = 0;
+        return;
+    }
+    m_previewTurn = m_previewPace.came(m_previewFrame->meta()->time(), now());
+}
+
+bool QVideoLayerChannelEditor::previewHeldBack() const
+{
+    return m_previewFrame && m_previewFrame->meta() && m_previewFrame->meta()->codec() == IfFrame::RawVideo
+        && !m_previewPace.mayShow(m_previewFrame->meta()->time(), m_previewTurn, now());
 }
 
 void QVideoLayerChannelEditor::keepPreviewFrame(IfFrame* frame)
@@ -312,6 +341,7 @@ void QVideoLayerChannelEditor::onPreviewFrame(IfFrame* frame, int stream)
     if (!m_channel || stream != m_stream || !frame)
         return;
     keepPreviewFrame(frame);
+    previewCame();
 }
 
 void QVideoLayerChannelEditor::endPreview()

@@ -3,6 +3,7 @@
 #include "video/qvideoanimationrectf.h"
 #include "video/qvideoanimationvalue.h"
 #include "interfaces/videodisplayinterface.h"
+#include "video/renderer/qvideopictureconverter.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
@@ -62,6 +63,8 @@ public:
     bool isPreviewPending() const;
     // The nested drag loop, replaceable so a drag can be driven in checks.
     void setDragRunner(std::function<Qt::DropAction(QDrag*)> run) { m_runDrag = std::move(run); }
+    // Milliseconds of a steady clock, for when the preview's pictures come (checks).
+    void setPictureClock(std::function<qint64()> clock) { m_pictureClock = std::move(clock); }
 
 private:
     bool isEnabled() const;
@@ -75,6 +78,11 @@ private:
     void endPreview();
     void onPreviewFrame(IfFrame* frame, int stream);
     void keepPreviewFrame(IfFrame* frame);
+    // The waiting preview picture came: its place in the pace is taken.
+    void previewCame();
+    // The waiting preview picture's place in the pace has not come yet.
+    bool previewHeldBack() const;
+    qint64 now() const;
     IfVideoChannel* findChannel(const QString& name) const;
 
     QWidget* m_widget;
@@ -92,6 +100,11 @@ private:
     // The preview's newest picture, uploaded by the next render (a reference held): a texture
     // written while the scene before still reads it stalls the driver.
     IfFrame* m_previewFrame = nullptr;
+    // The preview's pictures keep their stream's pace as the camera layer's do: a late burst is
+    // dropped to catch up, not shown one a scene. The waiting picture's turn.
+    QVideoPicturePace m_previewPace;
+    qint64 m_previewTurn = 0;
+    std::function<qint64()> m_pictureClock;
     bool m_highlightChanged = false;
     bool m_pressed = false;
     QPoint m_pressPos;

@@ -30,6 +30,7 @@
 #include "videotestredraw.h"
 #include "videotestrenderer.h"
 #include "videotestpicture.h"
+#include "videolateburst.h"
 #include "xvfbserver.h"
 
 #include <gtest/gtest.h>
@@ -622,6 +623,48 @@ TEST_F(ChannelEditorTableTest, PreviewPicturesArePaintedByTheNextRender)
     // No new picture: the next render only draws.
     editor.render();
     EXPECT_EQ(recording.count("rgb update"), 1);
+    editor.stop();
+}
+
+// The preview draws the dragged camera's pictures at their stream's pace as the camera layer does:
+// a late burst that a decoder catching up hands over 5 ms apart is dropped to catch up, not shown
+// one a scene (before, 30 in a second of a 25 a second stream).
+TEST_F(ChannelEditorTableTest, ALateBurstOfThePreviewIsDroppedToCatchUp)
+{
+    using namespace videolateburst;
+    QVideoLayerChannelEditor editor(&hux, &widget, &display);
+    qint64 now = 0;
+    editor.setPictureClock([&now] { return now; });
+    editor.start(&videoThread);
+    ASSERT_EQ(recording.rgbMade.size(), 1u);
+    const RecordingRenderer::TextureRGB* preview = recording.rgbMade[0];
+    QMimeData data;
+    data.setText(Camera1);
+    QDragEnterEvent enter(QPoint(450, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    ASSERT_TRUE(editor.handleEvent(&enter));
+    editor.render();
+    const size_t count = size_t(End / Period + 1);
+    int uploads = recording.count("rgb update");
+    const BurstShown run = play(
+        now, Tick,
+        [&](size_t k, qint64 time) {
+            const QIfPtr<IfFrame> picture = colourGridPicture(&allocator, 64, 48, 1, 1, { colourOf(k) });
+            ASSERT_TRUE(picture);
+            picture->meta()->setTime(time);
+            camera->sendRawFrame(2, picture.get());
+            videoThread.runPending();
+        },
+        [&](qint64* time) {
+            editor.wantsRedraw();
+            editor.render();
+            if (recording.count("rgb update") == uploads)
+                return false;
+            uploads = recording.count("rgb update");
+            const QColor shown = preview->picture.pixelColor(preview->picture.rect().center());
+            *time = qint64(nearestPicture(shown, count)) * Period;
+            return true;
+        });
+    expectCaughtUp(run);
     editor.stop();
 }
 
