@@ -1,5 +1,7 @@
 #pragma once
 
+#include "videotestpicture.h"
+
 #include <QtCore/QtGlobal>
 #include <QtGui/QColor>
 
@@ -60,6 +62,21 @@ inline size_t nearestPicture(const QColor& shown, size_t count)
         }
     }
     return best;
+}
+
+// The picture of the time, the k-th of the schedule, in its colour.
+inline QIfPtr<IfFrame> pictureOf(IfFrameAllocator* allocator, size_t k, qint64 time)
+{
+    QIfPtr<IfFrame> picture = colourGridPicture(allocator, 64, 48, 1, 1, { colourOf(k) });
+    if (picture)
+        picture->meta()->setTime(time);
+    return picture;
+}
+
+// The time of the schedule's picture a shown colour is.
+inline qint64 timeOf(const QColor& shown)
+{
+    return qint64(nearestPicture(shown, size_t(End / Period + 1))) * Period;
 }
 
 // What a road showed of the schedule: each shown picture's time, when it was shown, and the newest

@@ -325,14 +325,12 @@ TEST_F(ChannelViewTest, ALateBurstIsDroppedToCatchUp)
     qint64 now = 0;
     view->process()->setPictureClock([&now] { return now; });
     QMediaFrameAllocator pictures;
-    const size_t count = size_t(End / Period + 1);
     QColor last;
     const BurstShown run = play(
         now, Tick,
         [&](size_t k, qint64 time) {
-            const QIfPtr<IfFrame> picture = colourGridPicture(&pictures, 32, 24, 1, 1, { colourOf(k) });
+            const QIfPtr<IfFrame> picture = pictureOf(&pictures, k, time);
             ASSERT_TRUE(picture);
-            picture->meta()->setTime(time);
             channel->sendRawFrame(2, picture.get());
             QCoreApplication::sendPostedEvents();
         },
@@ -341,7 +339,7 @@ TEST_F(ChannelViewTest, ALateBurstIsDroppedToCatchUp)
             if (shown == last)
                 return false;
             last = shown;
-            *time = qint64(nearestPicture(shown, count)) * Period;
+            *time = timeOf(shown);
             return true;
         });
     // The stream keeps its last picture: one of no allocator's, before this allocator goes.

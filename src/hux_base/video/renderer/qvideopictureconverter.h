@@ -15,7 +15,8 @@
 class QFramePixels;
 
 // One area's pace of the pictures on their way to the screen, kept alike by every road of a
-// camera's pictures (the converter's areas, and the camera layer's pictures uploaded as they come):
+// camera's pictures (the converter's areas, the camera layer's pictures uploaded as they come, the
+// zoom layer's minimap, the channel editor's drag preview and the plain camera view's process):
 // how long after its own time a picture comes (the least of the recent ones, rising by DelayCreep a
 // picture, so that a path that grew longer is taken on within seconds), the pace of its times (the
 // upper median of the last PaceRises rises, each up to MaxTurn), and where the last picture shown

@@ -643,14 +643,12 @@ TEST_F(ChannelEditorTableTest, ALateBurstOfThePreviewIsDroppedToCatchUp)
     QDragEnterEvent enter(QPoint(450, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     ASSERT_TRUE(editor.handleEvent(&enter));
     editor.render();
-    const size_t count = size_t(End / Period + 1);
     int uploads = recording.count("rgb update");
     const BurstShown run = play(
         now, Tick,
         [&](size_t k, qint64 time) {
-            const QIfPtr<IfFrame> picture = colourGridPicture(&allocator, 64, 48, 1, 1, { colourOf(k) });
+            const QIfPtr<IfFrame> picture = pictureOf(&allocator, k, time);
             ASSERT_TRUE(picture);
-            picture->meta()->setTime(time);
             camera->sendRawFrame(2, picture.get());
             videoThread.runPending();
         },
@@ -660,8 +658,7 @@ TEST_F(ChannelEditorTableTest, ALateBurstOfThePreviewIsDroppedToCatchUp)
             if (recording.count("rgb update") == uploads)
                 return false;
             uploads = recording.count("rgb update");
-            const QColor shown = preview->picture.pixelColor(preview->picture.rect().center());
-            *time = qint64(nearestPicture(shown, count)) * Period;
+            *time = timeOf(preview->picture.pixelColor(preview->picture.rect().center()));
             return true;
         });
     expectCaughtUp(run);

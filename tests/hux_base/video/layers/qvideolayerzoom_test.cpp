@@ -821,14 +821,12 @@ TEST(QVideoLayerZoomTest, TheMinimapDropsALateBurstToCatchUp)
     display.ticks += 50;
     layer.render();
 
-    const size_t count = size_t(End / Period + 1);
     int uploads = layer.minimapUploads();
     const BurstShown run = play(
         now, Tick,
         [&](size_t k, qint64 time) {
-            const QIfPtr<IfFrame> picture = colourGridPicture(&hux.allocator, 64, 48, 1, 1, { colourOf(k) });
+            const QIfPtr<IfFrame> picture = pictureOf(&hux.allocator, k, time);
             ASSERT_TRUE(picture);
-            picture->meta()->setTime(time);
             layer.frame(0, picture.get());
         },
         [&](qint64* time) {
@@ -837,8 +835,7 @@ TEST(QVideoLayerZoomTest, TheMinimapDropsALateBurstToCatchUp)
             if (layer.minimapUploads() == uploads)
                 return false;
             uploads = layer.minimapUploads();
-            *time = qint64(nearestPicture(minimap->picture.pixelColor(minimap->picture.rect().center()), count))
-                * Period;
+            *time = timeOf(minimap->picture.pixelColor(minimap->picture.rect().center()));
             return true;
         });
     expectCaughtUp(run);
