@@ -117,6 +117,20 @@ inline BurstShown play(qint64& now, qint64 tick, const std::function<void(size_t
     return run;
 }
 
+// The schedule played in the pictures' colours: hand(picture) gives it each as it comes.
+inline BurstShown playColours(qint64& now, qint64 tick, IfFrameAllocator* allocator,
+                              const std::function<void(IfFrame*)>& hand, const std::function<bool(qint64*)>& scene)
+{
+    return play(
+        now, tick,
+        [&](size_t k, qint64 time) {
+            const QIfPtr<IfFrame> picture = pictureOf(allocator, k, time);
+            ASSERT_TRUE(picture);
+            hand(picture.get());
+        },
+        scene);
+}
+
 // The sound result: no second shows more than the pace allows, the last picture is shown, so is
 // every picture that came in time after the burst, and from 100 ms after the burst each shown
 // picture is the newest that came.

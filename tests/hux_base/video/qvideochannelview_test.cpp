@@ -326,12 +326,10 @@ TEST_F(ChannelViewTest, ALateBurstIsDroppedToCatchUp)
     view->process()->setPictureClock([&now] { return now; });
     QMediaFrameAllocator pictures;
     QColor last;
-    const BurstShown run = play(
-        now, Tick,
-        [&](size_t k, qint64 time) {
-            const QIfPtr<IfFrame> picture = pictureOf(&pictures, k, time);
-            ASSERT_TRUE(picture);
-            channel->sendRawFrame(2, picture.get());
+    const BurstShown run = playColours(
+        now, Tick, &pictures,
+        [&](IfFrame* picture) {
+            channel->sendRawFrame(2, picture);
             QCoreApplication::sendPostedEvents();
         },
         [&](qint64* time) {

@@ -644,12 +644,10 @@ TEST_F(ChannelEditorTableTest, ALateBurstOfThePreviewIsDroppedToCatchUp)
     ASSERT_TRUE(editor.handleEvent(&enter));
     editor.render();
     int uploads = recording.count("rgb update");
-    const BurstShown run = play(
-        now, Tick,
-        [&](size_t k, qint64 time) {
-            const QIfPtr<IfFrame> picture = pictureOf(&allocator, k, time);
-            ASSERT_TRUE(picture);
-            camera->sendRawFrame(2, picture.get());
+    const BurstShown run = playColours(
+        now, Tick, &allocator,
+        [&](IfFrame* picture) {
+            camera->sendRawFrame(2, picture);
             videoThread.runPending();
         },
         [&](qint64* time) {

@@ -822,13 +822,8 @@ TEST(QVideoLayerZoomTest, TheMinimapDropsALateBurstToCatchUp)
     layer.render();
 
     int uploads = layer.minimapUploads();
-    const BurstShown run = play(
-        now, Tick,
-        [&](size_t k, qint64 time) {
-            const QIfPtr<IfFrame> picture = pictureOf(&hux.allocator, k, time);
-            ASSERT_TRUE(picture);
-            layer.frame(0, picture.get());
-        },
+    const BurstShown run = playColours(
+        now, Tick, &hux.allocator, [&](IfFrame* picture) { layer.frame(0, picture); },
         [&](qint64* time) {
             layer.wantsRedraw();
             layer.render();
