@@ -71,6 +71,8 @@ public:
     bool delHardwareDevice(const QString& hardwareId) override;
     QHardwareDeviceData hardwareDevice(const QString& hardwareId) const override;
     QString newHardwareId(const QString& typeId) override;
+    bool storeAdded(QString* refusal) override;
+    void dropAdded(const QString& hardwareId) override;
     void setHardwareState(const QHardwareChannel& channel, const QHardwareState& state) override;
     void setHardwareState(const QString& hardwareId, const QHardwareState& state) override;
     QHardwareState hardwareState(const QString& hardwareId) const override;
@@ -159,6 +161,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     IfApp* m_app = nullptr;
     qint32 m_lastHardwareNumber = -1;
+    // The last number before newHardwareId handed out each of the latest ones: what a refused add
+    // gives back (bounded; an older one is not given back).
+    QHash<qint32, qint32> m_numberBefore;
     QList<qint32> m_heldNoted;
     const QString m_deviceId;
     const qint32 m_maxCamCount;

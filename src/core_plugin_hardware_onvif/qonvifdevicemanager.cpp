@@ -270,19 +270,26 @@ void QOnvifDeviceManager::addCameras(int, IfOnvifAddCameras* cmd)
         m_addresses.insert(record.address, id);
         added << camera;
     }
-    // Cameras their file cannot keep (a full disk) would be gone at the next start: they are
-    // undone, as a removal does, and the add is refused with the reason.
-    if (!saveCameras()) {
-        for (QOnvifCamera* camera : qAsConst(added)) {
+    // Cameras their file cannot keep (a full disk) would be gone at the next start, and numbers the
+    // hardware manager's file cannot keep would be handed out again: they are undone, as a removal
+    // does, and the add is refused with the reason. Their channels come once they connect, after
+    // the answer, and are saved as a burst.
+    const bool camerasKept = saveCameras();
+    QString refusal;
+    if (!camerasKept || (!added.isEmpty() && !m_hardwareManager->storeAdded(&refusal))) {
+        // The last number first: each gives back the one before it.
+        for (auto it = added.crbegin(); it != added.crend(); ++it) {
+            QOnvifCamera* camera = *it;
             const QString id = camera->cameraData().hardwareId;
             m_addresses.remove(camera->cameraData().address, id);
             m_cameras.remove(id);
             delete camera;
             m_settings->removeSubgroup(id);
+            m_hardwareManager->dropAdded(id);
         }
         m_settings->sync();
-        cmd->setError(
-            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        cmd->setError(IfCmdBase::Failed,
+            camerasKept ? refusal : QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
         return;
     }
     for (QOnvifCamera* camera : qAsConst(added))

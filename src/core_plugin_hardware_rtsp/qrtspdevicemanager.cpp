@@ -147,17 +147,27 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
     auto* camera = new QRtspCamera(id, m_app, m_queue, m_hardwareManager, m_settings.get());
     m_cameras.insert(id, camera);
     camera->setConfig(config);
-    // A camera its file cannot keep (a full disk) would be gone at the next start: it is undone, as
-    // a removal does, and the add is refused with the reason.
-    if (!m_settings->sync()) {
+    // A camera its file cannot keep (a full disk) would be gone at the next start, and channels or
+    // a number the hardware manager's file cannot keep would go to another device then: it is
+    // undone, as a removal does, its channels and number given back, and the add refused with the
+    // reason.
+    const auto refuse = [&](const QString& refusal) {
         delete m_cameras.take(id);
         m_settings->removeSubgroup(id);
         m_settings->sync();
-        cmd->setError(
-            IfCmdBase::Failed, QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
+        m_hardwareManager->dropAdded(id);
+        cmd->setError(IfCmdBase::Failed, refusal);
+    };
+    if (!m_settings->sync()) {
+        refuse(QSettingsWrites::refusal(QStringLiteral("The camera"), m_settings.get()));
         return;
     }
     camera->connectChannels();
+    QString refusal;
+    if (!m_hardwareManager->storeAdded(&refusal)) {
+        refuse(refusal);
+        return;
+    }
     cmd->res().hardwareId = id;
     cmd->setResult(true);
 }

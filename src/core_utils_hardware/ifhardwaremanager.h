@@ -56,6 +56,14 @@ public:
     virtual QHardwareDeviceData hardwareDevice(const QString& hardwareId) const = 0;
     // "<typeId>.<n>", n above every number handed out or registered so far.
     virtual QString newHardwareId(const QString& typeId) = 0;
+    // The end of a command that added a device under a new id while its client waits: writes the
+    // channel map and the last number now, not a second later, and answers whether the file took
+    // them (else *refusal is "The channel map cannot be saved: "<file>": <why>.").
+    virtual bool storeAdded(QString* refusal) = 0;
+    // Undoes what a refused add left once its device is unregistered: the channels given to the new
+    // id are dropped and its number given back when no later one was handed out, so that the map
+    // and the number are what the file keeps.
+    virtual void dropAdded(const QString& hardwareId) = 0;
 
     // Posts HardwareStateNotify when the state of a registered device's channel changes.
     virtual void setHardwareState(const QHardwareChannel& channel, const QHardwareState& state) = 0;

@@ -12,6 +12,7 @@
 #include "smallvolume.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -265,6 +266,38 @@ TEST_F(OnvifRegistry, AChangeTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
         return camera ? camera->cameraData().login : QString();
     }),
         "admin");
+    m_engine.run([this] { m_registry->disconnect(); });
+}
+
+// The numbers an add hands out are kept in the hardware manager's file: with that file alone
+// refusing (a folder in its way), an add is refused with its file and why, no camera of it stays in
+// the registry or the cameras' file, and its numbers are given back for the next add.
+TEST_F(OnvifRegistry, AnAddWhoseNumbersCannotBeKeptIsRefusedAndGivesThemBack)
+{
+    ASSERT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
+    const QStringList before = ids();
+    ASSERT_EQ(before.size(), 1);
+    const int number = before[0].section('.', 1).toInt();
+    const QString hardwareIni = QFileInfo(file()).path() + "/hardwareManager.ini";
+    QFile::remove(hardwareIni);
+    ASSERT_TRUE(QDir().mkdir(hardwareIni));
+    const auto stored = [&] { return QSettings(file(), QSettings::IniFormat).childGroups(); };
+    const QStringList kept = stored();
+
+    auto cmd = m_engine.make<IfOnvifAddCameras>();
+    cmd->req().cameras = { record("127.0.0.2"), record("127.0.0.3") };
+    m_engine.send(QStringLiteral("object.onvif.cameras"), cmd.get(), m_admin.get());
+    EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+    EXPECT_EQ(
+        cmd->errorText(), "The channel map cannot be saved: \"" + hardwareIni + "\": writing it failed.");
+    EXPECT_EQ(ids(), before);
+    EXPECT_EQ(stored(), kept);
+
+    ASSERT_TRUE(QDir(hardwareIni).removeRecursively());
+    ASSERT_EQ(add({ record("127.0.0.4") }), IfCmdBase::Success);
+    QStringList after = ids();
+    after.removeAll(before[0]);
+    EXPECT_EQ(after, QStringList { QStringLiteral("onvifcamera.%1").arg(number + 1) });
     m_engine.run([this] { m_registry->disconnect(); });
 }
 

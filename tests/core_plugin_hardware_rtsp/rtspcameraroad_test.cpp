@@ -680,6 +680,85 @@ TEST_F(RtspCameraRoadTest, AChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndo
     EXPECT_EQ(ini.value("rtspHardwareManager." + id + "/login").toString(), "");
 }
 
+// Every command that changes the channel map answers only once the hardware manager's file took
+// it: with that file alone refusing (a folder in its way), an add, a removal, a connection and a
+// disconnection are refused with the file and why, the cameras, their channels and the cameras'
+// file as they were; the refused add's number is given back, and nothing refused comes back.
+TEST_F(RtspCameraRoadTest, AChangeTheChannelMapCannotTakeIsRefusedWithTheReasonAndUndone)
+{
+    QRtspCameraConfig config = camera();
+    config.enabled = false;
+    const QString id = add(config);
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_EQ(deviceChannel(QStringLiteral("video"), id), 0);
+    const QString hardwareIni = m_dir.path() + "/settings/core/local/server1/hardwareManager.ini";
+    ASSERT_TRUE(QFileInfo::exists(hardwareIni));
+    const auto served = [&] {
+        return QStringList { cameraIds().join(' '),
+            QString::number(deviceChannel(QStringLiteral("video"), id)),
+            QString::number(deviceChannel(QStringLiteral("audio"), id)), storedCameras().join(' ') };
+    };
+    const QStringList before = served();
+    ASSERT_TRUE(QFile::remove(hardwareIni));
+    ASSERT_TRUE(QDir().mkdir(hardwareIni));
+
+    struct Case
+    {
+        const char* what;
+        std::function<QIfPtr<IfCmdBase>()> run;
+    };
+    const Case cases[] = {
+        { "an add",
+            [&] {
+                auto cmd = make<IfRtspAddCamera>();
+                cmd->req().config = config;
+                send(kHardware, cmd.get());
+                EXPECT_TRUE(cmd->res().hardwareId.isEmpty());
+                return QIfPtr<IfCmdBase>(cmd);
+            } },
+        { "a removal",
+            [&] {
+                auto cmd = make<IfHardwareRemove>();
+                cmd->req().hardwareId = id;
+                send(kHardware, cmd.get());
+                return QIfPtr<IfCmdBase>(cmd);
+            } },
+        { "a connection to another channel",
+            [&] {
+                auto cmd = make<IfHardwareConnectChannel>();
+                cmd->req().hardwareChannel = { QStringLiteral("video"), id, 0 };
+                cmd->req().connectToDeviceChannel = 2;
+                send(kHardware, cmd.get());
+                return QIfPtr<IfCmdBase>(cmd);
+            } },
+        { "a disconnection",
+            [&] {
+                auto cmd = make<IfHardwareDisconnectChannel>();
+                cmd->req().hardwareChannel = { QStringLiteral("video"), id, 0 };
+                send(kHardware, cmd.get());
+                return QIfPtr<IfCmdBase>(cmd);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QIfPtr<IfCmdBase> cmd = c.run();
+        EXPECT_EQ(cmd->state(), IfCmdBase::Failed);
+        EXPECT_EQ(
+            cmd->errorText(), "The channel map cannot be saved: \"" + hardwareIni + "\": writing it failed.");
+        EXPECT_TRUE(waitUntil([&] { return served() == before; })) << served().join(" | ").toStdString();
+    }
+    // With the file writable again the refused add's number and channel are the next add's.
+    ASSERT_TRUE(QDir(hardwareIni).removeRecursively());
+    const QString next = add(config);
+    EXPECT_EQ(next, QStringLiteral("rtspcamera.%1").arg(id.mid(id.lastIndexOf('.') + 1).toInt() + 1));
+    EXPECT_EQ(deviceChannel(QStringLiteral("video"), next), 1);
+    stopEngine();
+    startEngine();
+    EXPECT_EQ(cameraIds(), QStringList({ id, next }));
+    EXPECT_EQ(deviceChannel(QStringLiteral("video"), id), 0);
+    EXPECT_EQ(deviceChannel(QStringLiteral("video"), next), 1);
+}
+
 TEST_F(RtspCameraRoadTest, DigestServerTakesTheConfiguredLogin)
 {
     if (!RtspTestServer::available())
