@@ -107,13 +107,10 @@ bool QGuiSchedulerAction::sessionOpen() const
     return !connection || connection->isConnected() || !engine || !engine->isConnected();
 }
 
-void QGuiSchedulerAction::store(const QVariantHash& values)
+bool QGuiSchedulerAction::store(const QVariantHash& values, IfCmdBase* command)
 {
-    if (!m_settings)
-        return;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        m_settings->setValue(it.key(), it.value());
-    m_settings->sync();
+    // As the engine's items: a Set the file cannot keep leaves the action as the next start finds it.
+    return schedulerStore(m_settings, values, command);
 }
 
 // --- show a view ---
@@ -143,16 +140,17 @@ QSchedulerShowViewAction::Config QSchedulerShowViewAction::config() const
     return m_config;
 }
 
-void QSchedulerShowViewAction::setConfig(const QString& monitor, const QString& view, int seconds)
+bool QSchedulerShowViewAction::setConfig(
+    const QString& monitor, const QString& view, int seconds, IfCmdBase* command)
 {
     const qint64 msec = schedulerSecondsToMsec(seconds);
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_config.monitor = monitor;
-        m_config.view = view;
-        m_config.durationMsec = msec;
-    }
-    store({ { MonitorKey, monitor }, { m_viewKey, view }, { DurationKey, msec } });
+    if (!store({ { MonitorKey, monitor }, { m_viewKey, view }, { DurationKey, msec } }, command))
+        return false;
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_config.monitor = monitor;
+    m_config.view = view;
+    m_config.durationMsec = msec;
+    return true;
 }
 
 QString QSchedulerShowViewAction::windowTitle(const QString& monitor) const
@@ -223,8 +221,8 @@ void QSchedulerShowLayoutAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetLayoutAction> set
         = schedulerCommandAs<IfSchedulerSetLayoutAction>(command)) {
-        setConfig(set->req().monitor, set->req().layout, set->req().duration);
-        set->setResult(true);
+        if (setConfig(set->req().monitor, set->req().layout, set->req().duration, set.get()))
+            set->setResult(true);
         return;
     }
     if (const QIfPtr<IfSchedulerGetLayoutAction> get
@@ -259,8 +257,8 @@ void QSchedulerShowCameraAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetCameraAction> set
         = schedulerCommandAs<IfSchedulerSetCameraAction>(command)) {
-        setConfig(set->req().monitor, set->req().camera, set->req().duration);
-        set->setResult(true);
+        if (setConfig(set->req().monitor, set->req().camera, set->req().duration, set.get()))
+            set->setResult(true);
         return;
     }
     if (const QIfPtr<IfSchedulerGetCameraAction> get
@@ -331,11 +329,12 @@ void QSchedulerAudioAction::processCommand(IfCmdBase* command)
     if (const QIfPtr<IfSchedulerSetAudioAction> set
         = schedulerCommandAs<IfSchedulerSetAudioAction>(command)) {
         const QStringList list = set->req().audio;
+        if (!store({ { AudioKey, list.join(QLatin1Char(';')) } }, set.get()))
+            return;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_channels = list;
         }
-        store({ { AudioKey, list.join(QLatin1Char(';')) } });
         set->setResult(true);
         return;
     }
@@ -414,12 +413,13 @@ void QSchedulerShowMessageAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetMessageAction> set
         = schedulerCommandAs<IfSchedulerSetMessageAction>(command)) {
+        if (!store({ { MessageKey, set->req().message }, { ActionKey, set->req().action } }, set.get()))
+            return;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_message = set->req().message;
             m_action = set->req().action;
         }
-        store({ { MessageKey, set->req().message }, { ActionKey, set->req().action } });
         set->setResult(true);
         return;
     }
@@ -482,11 +482,12 @@ void QSchedulerPlaySoundAction::processCommand(IfCmdBase* command)
 {
     if (const QIfPtr<IfSchedulerSetPlaySoundAction> set
         = schedulerCommandAs<IfSchedulerSetPlaySoundAction>(command)) {
+        if (!store({ { MediaSourceKey, set->req().mediaSource } }, set.get()))
+            return;
         {
             std::lock_guard<std::mutex> lock(m_lock);
             m_mediaSource = set->req().mediaSource;
         }
-        store({ { MediaSourceKey, set->req().mediaSource } });
         set->setResult(true);
         return;
     }

@@ -48,7 +48,9 @@ protected:
     bool sessionOpen() const;
     // The owner while the GUI root lives, else null; f runs under the guard's lock.
     template <class F> auto withOwner(F f) const;
-    void store(const QVariantHash& values);
+    // Stores a Set's values before the action takes them: false, the command refused with why
+    // ("The task cannot be saved: …") and the file's values as they were.
+    bool store(const QVariantHash& values, IfCmdBase* command);
 
     HuxInterface* const m_owner;
     const std::shared_ptr<QGuiRootGuard> m_guard;
@@ -84,7 +86,8 @@ protected:
         qint64 durationMsec = 0;
     };
     Config config() const;
-    void setConfig(const QString& monitor, const QString& view, int seconds);
+    // False when the file cannot take it: the command refused, the configuration as it was.
+    bool setConfig(const QString& monitor, const QString& view, int seconds, IfCmdBase* command);
     // The window's title: the registered window's, else the id itself.
     QString windowTitle(const QString& monitor) const;
 

@@ -18,6 +18,7 @@
 #include "app/qhux.h"
 #include "objects/qiomanager.h"
 #include "requiretool.h"
+#include "schedulersetrefusals.h"
 #include "spawnedtool.h"
 #include "interfaces/windowmanagerinterface.h"
 
@@ -525,4 +526,116 @@ TEST_F(GuiActionsTest, ASetRacingFiringsKeepsTheValuesWhole)
     owner->gui.runPending();
     for (const QString& shown : owner->center.shown)
         EXPECT_TRUE(shown.startsWith("message ")) << qPrintable(shown);
+}
+
+// A Set its task's file cannot take (a full disk) would be otherwise at the next start: each of the
+// GUI's actions refuses it with why, as the engine's items do, its settings and what it does as
+// they were.
+TEST_F(GuiActionsTest, ASetTheFileCannotTakeIsRefusedAndTheActionStaysAsItWas)
+{
+    std::unique_ptr<IfSchedulerAction> action;
+    const auto sent = [&](auto cmd) {
+        action->processCommand(cmd.get());
+        return QIfPtr<IfCmdBase>(cmd);
+    };
+    const auto layoutSet = [&](const QString& layout, int seconds) {
+        auto cmd = command<IfSchedulerSetLayoutAction>();
+        cmd->req().monitor = QStringLiteral("window.n0");
+        cmd->req().layout = layout;
+        cmd->req().duration = seconds;
+        return sent(cmd);
+    };
+    const auto cameraSet = [&](const QString& camera, int seconds) {
+        auto cmd = command<IfSchedulerSetCameraAction>();
+        cmd->req().monitor = QStringLiteral("window.n0");
+        cmd->req().camera = camera;
+        cmd->req().duration = seconds;
+        return sent(cmd);
+    };
+    const auto audioSet = [&](const QStringList& audio) {
+        auto cmd = command<IfSchedulerSetAudioAction>();
+        cmd->req().audio = audio;
+        return sent(cmd);
+    };
+    const auto messageSet = [&](const QString& message, const QString& name) {
+        auto cmd = command<IfSchedulerSetMessageAction>();
+        cmd->req().message = message;
+        cmd->req().action = name;
+        return sent(cmd);
+    };
+    const auto soundSet = [&](const QString& path) {
+        auto cmd = command<IfSchedulerSetPlaySoundAction>();
+        cmd->req().mediaSource = path;
+        return sent(cmd);
+    };
+    // A fresh action and group, configured while the file takes it.
+    const auto first = [&](const std::function<std::unique_ptr<IfSchedulerAction>()>& made,
+                           const std::function<QIfPtr<IfCmdBase>()>& set) {
+        settings = QIfPtr<FakeSettings>(new FakeSettings());
+        action = made();
+        ASSERT_TRUE(set()->isSuccess());
+    };
+    const auto got = [&](auto cmd, const std::function<QStringList(decltype(cmd)&)>& values) {
+        action->processCommand(cmd.get());
+        return (QStringList { action->description() } + values(cmd)).join(QLatin1Char('|'));
+    };
+    const std::vector<SchedulerSetRefusal> rows = {
+        { "a layout",
+            [&] {
+                first([&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerShowLayoutAction>()); },
+                    [&] { return layoutSet("layout.L", 10); });
+            },
+            [&] { return layoutSet("layout.M", 0); },
+            [&] {
+                return got(command<IfSchedulerGetLayoutAction>(), [](auto& g) {
+                    return QStringList { g->res().monitor, g->res().layout,
+                        QString::number(g->res().duration) };
+                });
+            } },
+        { "a camera",
+            [&] {
+                first([&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerShowCameraAction>()); },
+                    [&] { return cameraSet("video.a", 5); });
+            },
+            [&] { return cameraSet("video.b", 9); },
+            [&] {
+                return got(command<IfSchedulerGetCameraAction>(), [](auto& g) {
+                    return QStringList { g->res().monitor, g->res().camera,
+                        QString::number(g->res().duration) };
+                });
+            } },
+        { "audio channels",
+            [&] {
+                first([&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerAudioAction>()); },
+                    [&] { return audioSet({ "audio.a" }); });
+            },
+            [&] {
+                return audioSet({ "audio.b", "audio.c" });
+            },
+            [&] {
+                return got(command<IfSchedulerGetAudioAction>(), [](auto& g) { return g->res().audio; });
+            } },
+        { "a message",
+            [&] {
+                first([&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerShowMessageAction>()); },
+                    [&] { return messageSet("Door", "ShowCamera.x"); });
+            },
+            [&] { return messageSet("Gate", "ShowCamera.y"); },
+            [&] {
+                return got(command<IfSchedulerGetMessageAction>(), [](auto& g) {
+                    return QStringList { g->res().message, g->res().action };
+                });
+            } },
+        { "a sound",
+            [&] {
+                first([&] { return std::unique_ptr<IfSchedulerAction>(make<QSchedulerPlaySoundAction>()); },
+                    [&] { return soundSet("/tmp/door.wav"); });
+            },
+            [&] { return soundSet("/tmp/bell.wav"); },
+            [&] {
+                return got(command<IfSchedulerGetPlaySoundAction>(),
+                    [](auto& g) { return QStringList { g->res().mediaSource }; });
+            } },
+    };
+    expectSetsRefused(rows, [&] { return settings.get(); });
 }
