@@ -468,12 +468,9 @@ QString QCorePluginHardwareManager::newHardwareId(const QString& typeId)
         consider(c.hardwareId);
     if (n == std::numeric_limits<qint32>::max())
         return QString();
-    if (m_numberBefore.size() >= 64)
-        m_numberBefore.clear();
-    m_numberBefore.insert(n + 1, m_lastHardwareNumber);
     m_lastHardwareNumber = n + 1;
     // Not answered here: the add that took the number learns it from storeAdded, which writes the
-    // number again, and gives it back with dropAdded.
+    // number again.
     saveLastNumber();
     return prefix + QString::number(n + 1);
 }
@@ -491,24 +488,10 @@ void QCorePluginHardwareManager::dropAdded(const QString& hardwareId)
     if (m_devices.contains(hardwareId))
         return;
     m_map.removeHardware(hardwareId);
-    const qint32 number = numberOf(hardwareId, typeOf(hardwareId) + QLatin1Char('.'));
-    const auto before = m_numberBefore.find(number);
-    if (number >= 0 && number == m_lastHardwareNumber && before != m_numberBefore.end()) {
-        m_lastHardwareNumber = *before;
-        m_numberBefore.erase(before);
-    }
-    // Unchecked: the group holds again what the file keeps, lest a later write carry the add.
+    // The number stays used (the last number never goes back): no device holds it, so the gap is
+    // harmless. Unchecked: the group holds again the map the file keeps, lest a later write carry
+    // the add's channels.
     store();
-    if (m_lastHardwareNumber < 0) {
-        // No number to write: one the file does not have stays out of the group too.
-        IfSettingsManagerEx* settings = m_app ? m_app->settings() : nullptr;
-        IfSettings* group = nullptr;
-        if (settings && settings->localGroupForConnection(kSettingsGroup, &group) && group) {
-            group->remove(kLastNumberKey);
-            group->sync();
-            group->release();
-        }
-    }
     noteHeldChannels();
 }
 

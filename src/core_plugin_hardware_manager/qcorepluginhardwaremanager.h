@@ -161,9 +161,6 @@ private:
     mutable std::recursive_mutex m_mutex;
     IfApp* m_app = nullptr;
     qint32 m_lastHardwareNumber = -1;
-    // The last number before newHardwareId handed out each of the latest ones: what a refused add
-    // gives back (bounded; an older one is not given back).
-    QHash<qint32, qint32> m_numberBefore;
     QList<qint32> m_heldNoted;
     const QString m_deviceId;
     const qint32 m_maxCamCount;

@@ -277,9 +277,7 @@ void QOnvifDeviceManager::addCameras(int, IfOnvifAddCameras* cmd)
     const bool camerasKept = saveCameras();
     QString refusal;
     if (!camerasKept || (!added.isEmpty() && !m_hardwareManager->storeAdded(&refusal))) {
-        // The last number first: each gives back the one before it.
-        for (auto it = added.crbegin(); it != added.crend(); ++it) {
-            QOnvifCamera* camera = *it;
+        for (QOnvifCamera* camera : qAsConst(added)) {
             const QString id = camera->cameraData().hardwareId;
             m_addresses.remove(camera->cameraData().address, id);
             m_cameras.remove(id);

@@ -149,8 +149,8 @@ void QRtspDeviceManager::addCamera(int, IfRtspAddCamera* cmd)
     camera->setConfig(config);
     // A camera its file cannot keep (a full disk) would be gone at the next start, and channels or
     // a number the hardware manager's file cannot keep would go to another device then: it is
-    // undone, as a removal does, its channels and number given back, and the add refused with the
-    // reason.
+    // undone, as a removal does, its channels dropped (its number stays used), and the add refused
+    // with the reason.
     const auto refuse = [&](const QString& refusal) {
         delete m_cameras.take(id);
         m_settings->removeSubgroup(id);

@@ -61,8 +61,7 @@ public:
     // them (else *refusal is "The channel map cannot be saved: "<file>": <why>.").
     virtual bool storeAdded(QString* refusal) = 0;
     // Undoes what a refused add left once its device is unregistered: the channels given to the new
-    // id are dropped and its number given back when no later one was handed out, so that the map
-    // and the number are what the file keeps.
+    // id are dropped, so that the map is what the file keeps. Its number stays used.
     virtual void dropAdded(const QString& hardwareId) = 0;
 
     // Posts HardwareStateNotify when the state of a registered device's channel changes.

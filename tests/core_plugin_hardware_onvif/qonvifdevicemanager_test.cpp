@@ -271,8 +271,8 @@ TEST_F(OnvifRegistry, AChangeTheFileCannotKeepIsRefusedWithTheReasonAndUndone)
 
 // The numbers an add hands out are kept in the hardware manager's file: with that file alone
 // refusing (a folder in its way), an add is refused with its file and why, no camera of it stays in
-// the registry or the cameras' file, and its numbers are given back for the next add.
-TEST_F(OnvifRegistry, AnAddWhoseNumbersCannotBeKeptIsRefusedAndGivesThemBack)
+// the registry or the cameras' file, and its numbers stay used: the next add takes the one after.
+TEST_F(OnvifRegistry, AnAddWhoseNumbersCannotBeKeptIsRefusedAndLeavesNothing)
 {
     ASSERT_EQ(add({ record("127.0.0.1") }), IfCmdBase::Success);
     const QStringList before = ids();
@@ -297,7 +297,7 @@ TEST_F(OnvifRegistry, AnAddWhoseNumbersCannotBeKeptIsRefusedAndGivesThemBack)
     ASSERT_EQ(add({ record("127.0.0.4") }), IfCmdBase::Success);
     QStringList after = ids();
     after.removeAll(before[0]);
-    EXPECT_EQ(after, QStringList { QStringLiteral("onvifcamera.%1").arg(number + 1) });
+    EXPECT_EQ(after, QStringList { QStringLiteral("onvifcamera.%1").arg(number + 3) });
     m_engine.run([this] { m_registry->disconnect(); });
 }
 

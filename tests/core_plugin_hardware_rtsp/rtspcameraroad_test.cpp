@@ -683,7 +683,7 @@ TEST_F(RtspCameraRoadTest, AChangeTheFileCannotTakeIsRefusedWithTheReasonAndUndo
 // Every command that changes the channel map answers only once the hardware manager's file took
 // it: with that file alone refusing (a folder in its way), an add, a removal, a connection and a
 // disconnection are refused with the file and why, the cameras, their channels and the cameras'
-// file as they were; the refused add's number is given back, and nothing refused comes back.
+// file as they were; the refused add's number stays used, and nothing refused comes back.
 TEST_F(RtspCameraRoadTest, AChangeTheChannelMapCannotTakeIsRefusedWithTheReasonAndUndone)
 {
     QRtspCameraConfig config = camera();
@@ -747,10 +747,11 @@ TEST_F(RtspCameraRoadTest, AChangeTheChannelMapCannotTakeIsRefusedWithTheReasonA
             cmd->errorText(), "The channel map cannot be saved: \"" + hardwareIni + "\": writing it failed.");
         EXPECT_TRUE(waitUntil([&] { return served() == before; })) << served().join(" | ").toStdString();
     }
-    // With the file writable again the refused add's number and channel are the next add's.
+    // With the file writable again the next add takes the number after the refused add's, and the
+    // channel it dropped.
     ASSERT_TRUE(QDir(hardwareIni).removeRecursively());
     const QString next = add(config);
-    EXPECT_EQ(next, QStringLiteral("rtspcamera.%1").arg(id.mid(id.lastIndexOf('.') + 1).toInt() + 1));
+    EXPECT_EQ(next, QStringLiteral("rtspcamera.%1").arg(id.mid(id.lastIndexOf('.') + 1).toInt() + 2));
     EXPECT_EQ(deviceChannel(QStringLiteral("video"), next), 1);
     stopEngine();
     startEngine();
