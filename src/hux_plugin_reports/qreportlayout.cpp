@@ -31,7 +31,12 @@ QReportLayout::QReportLayout(QObject* parent)
 {
 }
 
-QReportLayout::~QReportLayout() = default;
+QReportLayout::~QReportLayout()
+{
+    // A view closed while its rows are measured: the thread ends at its next part, unwaited.
+    if (m_measureStop)
+        m_measureStop->store(true);
+}
 
 QVector<QVector<qreal>> QReportLayout::measure(
     const QGeneratedReport& report, const QFont& plainFont, const QFont& headingFont, const std::atomic<bool>* stop)

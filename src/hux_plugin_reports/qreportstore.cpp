@@ -11,10 +11,21 @@
 #include <QtCore/QHash>
 #include <QtCore/QUuid>
 
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+struct QReportStore::Relay
+{
+    // Posted under it; the store's end takes it first.
+    std::mutex mutex;
+    QObject* context = nullptr;
+};
 
 namespace {
 
@@ -27,6 +38,8 @@ struct Writes
     {
         std::function<QByteArray()> make;
         quint64 generation = 0;
+        std::shared_ptr<QReportStore::Relay> relay;
+        std::function<void()> written; // on the relay's context, once the file is whole
     };
     std::mutex mutex;
     std::condition_variable idle;
@@ -64,8 +77,15 @@ struct Writes
             if (!ok)
                 qWarning().noquote() << QStringLiteral("The generated report is not kept: %1").arg(reason);
             lock.lock();
-            if (ok && generations.value(path) != job.generation && !waiting.contains(path))
+            if (ok && generations.value(path) != job.generation && !waiting.contains(path)) {
                 QFile::remove(path);
+                ok = false;
+            }
+            if (ok && job.relay) {
+                std::lock_guard<std::mutex> posting(job.relay->mutex);
+                if (job.relay->context)
+                    QMetaObject::invokeMethod(job.relay->context, job.written, Qt::QueuedConnection);
+            }
         }
         running = false;
         idle.notify_all();
@@ -78,6 +98,14 @@ QReportStore::QReportStore(LocalSettingsInterface* settings, const QString& fold
     : m_settings(settings)
     , m_folder(folder.isEmpty() ? defaultFolder() : folder)
 {
+}
+
+QReportStore::~QReportStore()
+{
+    if (!m_relay)
+        return;
+    std::lock_guard<std::mutex> lock(m_relay->mutex);
+    m_relay->context = nullptr;
 }
 
 QString QReportStore::defaultFolder()
@@ -94,19 +122,15 @@ QString QReportStore::fileFor(const QString& name) const
     return QDir(m_folder).filePath(name);
 }
 
+QByteArray QReportStore::legacyBlob()
+{
+    return m_settings ? m_settings->value(QLatin1String(LegacyKey), QVariant()).toByteArray() : QByteArray();
+}
+
 QString QReportStore::storedFile()
 {
     if (!m_settings)
         return QString();
-    const QByteArray legacy = m_settings->value(QLatin1String(LegacyKey), QVariant()).toByteArray();
-    if (!legacy.isEmpty()) {
-        QString reason;
-        if (write(legacy, &reason))
-            m_settings->setValue(QLatin1String(LegacyKey), QByteArray());
-        else
-            qWarning().noquote() << QStringLiteral("The report kept in the settings is not moved to %1: %2")
-                                        .arg(m_folder, reason);
-    }
     const QString file = fileFor(m_settings->value(QLatin1String(FileKey), QString()).toString());
     return QFileInfo::exists(file) ? file : QString();
 }
@@ -156,7 +180,7 @@ bool QReportStore::write(const QByteArray& blob, QString* reason)
     return true;
 }
 
-void QReportStore::writeLater(std::function<QByteArray()> make)
+void QReportStore::writeLater(std::function<QByteArray()> make, QObject* context)
 {
     if (!m_settings || m_folder.isEmpty()) {
         qWarning().noquote() << QStringLiteral("The generated report is not kept: no settings folder");
@@ -167,11 +191,26 @@ void QReportStore::writeLater(std::function<QByteArray()> make)
         name = QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".report");
     // Named now: until the write is done the name holds the report stored before, or nothing.
     m_settings->setValue(QLatin1String(FileKey), name);
+    Writes::Job job { std::move(make), 0, nullptr, nullptr };
+    if (context) {
+        if (!m_relay)
+            m_relay = std::make_shared<Relay>();
+        {
+            std::lock_guard<std::mutex> lock(m_relay->mutex);
+            m_relay->context = context;
+        }
+        job.relay = m_relay;
+        LocalSettingsInterface* settings = m_settings;
+        job.written = [settings] {
+            if (!settings->value(QLatin1String(LegacyKey), QVariant()).toByteArray().isEmpty())
+                settings->setValue(QLatin1String(LegacyKey), QByteArray());
+        };
+    }
     Writes& writes = Writes::instance();
     std::lock_guard<std::mutex> lock(writes.mutex);
     const QString path = fileFor(name);
-    const quint64 generation = ++writes.generations[path];
-    writes.waiting.insert(path, Writes::Job { std::move(make), generation });
+    job.generation = ++writes.generations[path];
+    writes.waiting.insert(path, std::move(job));
     if (writes.running)
         return;
     writes.running = true;

@@ -155,15 +155,20 @@ void QReportView::setContents()
     m_layout->stop();
     const int read = ++m_read;
     m_loading = false;
-    const QString file = m_store.storedFile();
-    if (file.isEmpty()) {
+    // A report an older version kept in the settings goes into its file on the stores' thread (tens
+    // of megabytes written and synced held the GUI thread at the start); it is shown from the blob
+    // meanwhile, and its key is emptied only once the file is whole.
+    const QByteArray legacy = m_store.legacyBlob();
+    const QString file = legacy.isEmpty() ? m_store.storedFile() : QString();
+    if (!legacy.isEmpty()) {
+        m_store.writeLater([legacy] { return legacy; }, this);
+    } else if (file.isEmpty()) {
         showLink();
         emit contentsLoaded();
         return;
     }
-    if (QFileInfo(file).size() <= SyncReadBytes) {
-        QString error;
-        const QByteArray blob = QReportStore::read(file, &error);
+    if ((legacy.isEmpty() ? QFileInfo(file).size() : legacy.size()) <= SyncReadBytes) {
+        const QByteArray blob = legacy.isEmpty() ? QReportStore::read(file) : legacy;
         m_report.clear();
         if (!blob.isEmpty() && m_report.fromByteArray(blob))
             showReport();
@@ -179,8 +184,8 @@ void QReportView::setContents()
         + tr("Loading contents...") + QStringLiteral("</font></p>"));
     auto loaded = std::make_shared<QGeneratedReport>();
     auto ok = std::make_shared<bool>(false);
-    QThread* thread = QThread::create([file, loaded, ok] {
-        const QByteArray blob = QReportStore::read(file);
+    QThread* thread = QThread::create([file, legacy, loaded, ok] {
+        const QByteArray blob = legacy.isEmpty() ? QReportStore::read(file) : legacy;
         *ok = !blob.isEmpty() && loaded->fromByteArray(blob);
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
@@ -290,7 +295,7 @@ void QReportView::generateReport()
         m_browser->setLineWrapColumnOrWidth(0);
         showReport();
         // Made and written off the GUI thread: a report of 100,000 rows took it for seconds.
-        m_store.writeLater([report = m_report] { return report.toByteArray(); });
+        m_store.writeLater([report = m_report] { return report.toByteArray(); }, this);
         prompts().information(this, tr("Reports"), tr("Report has been created successfully!"));
     } else {
         m_browser->clear();

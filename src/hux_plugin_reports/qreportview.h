@@ -3,7 +3,7 @@
 // "ReportView": the last generated report, kept in a file of its own beside the local settings
 // (QReportStore; older versions kept it in the settings under "generatedReportData") and laid out a
 // part at a time (QReportLayout); a stored report larger than SyncReadBytes is read off the GUI
-// thread. Generates a report from a stored definition for a range of days, and
+// thread, and one still kept in the settings is moved into its file off it. Generates a report from a stored definition for a range of days, and
 // exports the report on screen as PDF, CSV or XLSX. The definitions are loaded at the first use;
 // without any, sample definitions are made for the server that offers reports. Every command of its
 // manager runs behind the view's own command dialog.

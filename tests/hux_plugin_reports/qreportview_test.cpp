@@ -29,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include <QtCore/QCoreApplication>
@@ -610,12 +611,12 @@ TEST_F(ReportViewTest, AStoredReportOfAHundredThousandRowsIsShownAPartAtATime)
         view.setContents();
         EXPECT_TRUE(view.isLoading());
         EXPECT_TRUE(shown(view).contains("Loading contents..."));
-        EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty()) << "read from the settings once";
         EXPECT_EQ(storedBlob(), blob);
         const QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
-        while (!loaded && !deadline.hasExpired())
+        while ((!loaded || !store.value("generatedReportData").toByteArray().isEmpty()) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         ASSERT_TRUE(loaded);
+        EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty()) << "moved from the settings once";
         QReportLayout* layout = view.reportLayout();
         // The first part at once, each later one on a turn of its own.
         EXPECT_EQ(layout->rowsLaidOut(), QReportLayout::PartRows);
@@ -717,6 +718,107 @@ TEST_F(ReportViewTest, AGeneratedReportIsStoredOffTheGuiThreadTheNewestWaiting)
     for (int r = 0; r <= Rows; ++r)
         for (int c = 0; c < 2; ++c)
             ASSERT_EQ(back.tableAt(0).asString(r, c), report.tableAt(0).asString(r, c)) << r;
+}
+
+// A report of 100,000 rows an older version kept in the settings is moved into its file on the
+// stores' thread: the view shows it while that write is held, the key stays until the file is whole,
+// and every row reads back from the file; where the file cannot be written the key stays.
+TEST_F(ReportViewTest, AReportKeptInTheSettingsIsMovedOffTheGuiThreadTheKeyKeptUntilTheFileIsWhole)
+{
+    constexpr int Rows = 100000;
+    const QGeneratedReport report = rowsReport(Rows);
+    const QByteArray blob = report.toByteArray();
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool release = false;
+    int held = 0;
+    std::atomic<bool> onGui { false };
+    const QThread* gui = QThread::currentThread();
+    QReportStore::setWriteGate([&] {
+        onGui = onGui || QThread::currentThread() == gui;
+        std::unique_lock<std::mutex> lock(mutex);
+        ++held;
+        changed.notify_all();
+        changed.wait(lock, [&] { return release; });
+    });
+    const auto letGo = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+        changed.notify_all();
+    };
+    // The gate goes with this test, also when it ends early.
+    const std::shared_ptr<void> ungate(nullptr, [&](void*) {
+        letGo();
+        QReportStore::waitForWrites(int(hux_test::scaledMsec(120000)));
+        QReportStore::setWriteGate({});
+    });
+    store.insert("generatedReportData", blob);
+    {
+        auto* local = new MemoryLocalSettings(&store);
+        QReportView view(&hux, "ReportView", local, nullptr, QContextData(), nullptr);
+        bool loaded = false;
+        QObject::connect(&view, &QReportView::contentsLoaded, [&] { loaded = true; });
+        view.setContents();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            const bool wasHeld = changed.wait_for(
+                lock, std::chrono::milliseconds(hux_test::scaledMsec(60000)), [&] { return held >= 1; });
+            ASSERT_TRUE(wasHeld) << "the move was not written on the stores' thread";
+        }
+        // While the write is held the GUI thread lays the report out.
+        const QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
+        while (!loaded && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(loaded);
+        EXPECT_GE(view.reportLayout()->rowsLaidOut(), QReportLayout::PartRows);
+        EXPECT_EQ(store.value("generatedReportData").toByteArray(), blob) << "emptied before the file is whole";
+        EXPECT_FALSE(QFile::exists(storedFile()));
+        letGo();
+        ASSERT_TRUE(QReportStore::waitForWrites(int(hux_test::scaledMsec(120000))));
+        // Laid out to the end, so that no measuring thread outlives the test.
+        while ((view.reportLayout()->isRunning() || !store.value("generatedReportData").toByteArray().isEmpty())
+            && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty());
+        EXPECT_FALSE(view.reportLayout()->isRunning());
+    }
+    QReportStore::setWriteGate({});
+    EXPECT_FALSE(onGui);
+    QGeneratedReport back;
+    ASSERT_TRUE(back.fromByteArray(QReportStore::read(storedFile())));
+    ASSERT_EQ(back.tableCount(), 1);
+    ASSERT_EQ(back.tableAt(0).rowCount(), Rows + 1);
+    for (int r = 0; r <= Rows; ++r)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(back.tableAt(0).asString(r, c), report.tableAt(0).asString(r, c)) << r;
+
+    SCOPED_TRACE("the file cannot be written");
+    QDir(settingsDir.filePath("reports")).removeRecursively();
+    QFile inTheWay(settingsDir.filePath("reports"));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    store.clear();
+    // A small one, read at once.
+    const QByteArray small = rowsReport(2000).toByteArray();
+    ASSERT_LE(small.size(), QReportView::SyncReadBytes);
+    store.insert("generatedReportData", small);
+    {
+        auto* local = new MemoryLocalSettings(&store);
+        QReportView view(&hux, "ReportView", local, nullptr, QContextData(), nullptr);
+        bool loaded = false;
+        QObject::connect(&view, &QReportView::contentsLoaded, [&] { loaded = true; });
+        view.setContents();
+        ASSERT_TRUE(QReportStore::waitForWrites(int(hux_test::scaledMsec(120000))));
+        const QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
+        while ((!loaded || view.reportLayout()->isRunning()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // What the stores' thread posted has come by now.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(loaded);
+        EXPECT_FALSE(view.reportLayout()->isRunning());
+        EXPECT_EQ(view.report().tableAt(0).rowCount(), 2001);
+        EXPECT_EQ(store.value("generatedReportData").toByteArray(), small);
+    }
 }
 
 // The stored report's file among the program's writers: whole or not there, and the reason said.
