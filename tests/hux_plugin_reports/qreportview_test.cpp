@@ -131,6 +131,61 @@ QReportGetConfigRes config()
     return c;
 }
 
+// Holds the stores' writes at their gate until let go; the gate goes with it, every write let go
+// (a write still at the gate holds the state it waits on).
+class HeldWrites
+{
+public:
+    HeldWrites()
+    {
+        QReportStore::setWriteGate([state = m_state, gui = QThread::currentThread()] {
+            state->onGui = state->onGui || QThread::currentThread() == gui;
+            std::unique_lock<std::mutex> lock(state->mutex);
+            ++state->held;
+            state->changed.notify_all();
+            state->changed.wait(lock, [&] { return state->release; });
+        });
+    }
+    ~HeldWrites()
+    {
+        letGo();
+        QReportStore::setWriteGate({});
+    }
+    HeldWrites(const HeldWrites&) = delete;
+    HeldWrites& operator=(const HeldWrites&) = delete;
+    // Until that many writes came to the gate; false when they did not in the bound.
+    bool waitHeld(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_state->mutex);
+        return m_state->changed.wait_for(lock, std::chrono::milliseconds(hux_test::scaledMsec(60000)),
+            [&] { return m_state->held >= count; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        m_state->release = true;
+        m_state->changed.notify_all();
+    }
+    int held()
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->held;
+    }
+    // A write came to the gate on the GUI thread.
+    bool onGui() const { return m_state->onGui; }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool release = false;
+        int held = 0;
+        std::atomic<bool> onGui { false };
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
 class ReportViewTest : public ::testing::Test
 {
 protected:
@@ -666,42 +721,22 @@ TEST_F(ReportViewTest, AStoredReportOfAHundredThousandRowsIsShownAPartAtATime)
 // A store of 100,000 rows reads back row by row.
 TEST_F(ReportViewTest, AGeneratedReportIsStoredOffTheGuiThreadTheNewestWaiting)
 {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool release = false;
-    int held = 0;
-    std::atomic<bool> onGui { false };
-    const QThread* gui = QThread::currentThread();
-    QReportStore::setWriteGate([&] {
-        onGui = onGui || QThread::currentThread() == gui;
-        std::unique_lock<std::mutex> lock(mutex);
-        ++held;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    const auto letGo = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-        changed.notify_all();
-    };
+    auto gate = std::make_unique<HeldWrites>();
     auto view = open();
     view->generateReport();
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(hux_test::scaledMsec(60000)), [&] { return held == 1; }))
-            << "the write was not held";
-    }
+    ASSERT_TRUE(gate->waitHeld(1)) << "the write was not held";
+    EXPECT_EQ(gate->held(), 1);
     EXPECT_EQ(infos, QStringList { "Reports: Report has been created successfully!" });
     EXPECT_TRUE(shown(*view).contains("Front <b>gate</b>"));
     EXPECT_FALSE(storedFile().isEmpty()) << "named at once";
     EXPECT_FALSE(QFile::exists(storedFile())) << "written only once the write is let go";
     view->generateReport();
     view->generateReport();
-    letGo();
+    gate->letGo();
     const QByteArray blob = storedBlob();
-    QReportStore::setWriteGate({});
-    EXPECT_FALSE(onGui);
-    EXPECT_EQ(held, 2);
+    EXPECT_FALSE(gate->onGui());
+    EXPECT_EQ(gate->held(), 2);
+    gate.reset();
     EXPECT_EQ(blob, view->report().toByteArray());
 
     constexpr int Rows = 100000;
@@ -728,30 +763,7 @@ TEST_F(ReportViewTest, AReportKeptInTheSettingsIsMovedOffTheGuiThreadTheKeyKeptU
     constexpr int Rows = 100000;
     const QGeneratedReport report = rowsReport(Rows);
     const QByteArray blob = report.toByteArray();
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool release = false;
-    int held = 0;
-    std::atomic<bool> onGui { false };
-    const QThread* gui = QThread::currentThread();
-    QReportStore::setWriteGate([&] {
-        onGui = onGui || QThread::currentThread() == gui;
-        std::unique_lock<std::mutex> lock(mutex);
-        ++held;
-        changed.notify_all();
-        changed.wait(lock, [&] { return release; });
-    });
-    const auto letGo = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        release = true;
-        changed.notify_all();
-    };
-    // The gate goes with this test, also when it ends early.
-    const std::shared_ptr<void> ungate(nullptr, [&](void*) {
-        letGo();
-        QReportStore::waitForWrites(int(hux_test::scaledMsec(120000)));
-        QReportStore::setWriteGate({});
-    });
+    HeldWrites gate;
     store.insert("generatedReportData", blob);
     {
         auto* local = new MemoryLocalSettings(&store);
@@ -759,12 +771,7 @@ TEST_F(ReportViewTest, AReportKeptInTheSettingsIsMovedOffTheGuiThreadTheKeyKeptU
         bool loaded = false;
         QObject::connect(&view, &QReportView::contentsLoaded, [&] { loaded = true; });
         view.setContents();
-        {
-            std::unique_lock<std::mutex> lock(mutex);
-            const bool wasHeld = changed.wait_for(
-                lock, std::chrono::milliseconds(hux_test::scaledMsec(60000)), [&] { return held >= 1; });
-            ASSERT_TRUE(wasHeld) << "the move was not written on the stores' thread";
-        }
+        ASSERT_TRUE(gate.waitHeld(1)) << "the move was not written on the stores' thread";
         // While the write is held the GUI thread lays the report out.
         const QDeadlineTimer deadline = hux_test::scaledDeadline(120000);
         while (!loaded && !deadline.hasExpired())
@@ -773,7 +780,7 @@ TEST_F(ReportViewTest, AReportKeptInTheSettingsIsMovedOffTheGuiThreadTheKeyKeptU
         EXPECT_GE(view.reportLayout()->rowsLaidOut(), QReportLayout::PartRows);
         EXPECT_EQ(store.value("generatedReportData").toByteArray(), blob) << "emptied before the file is whole";
         EXPECT_FALSE(QFile::exists(storedFile()));
-        letGo();
+        gate.letGo();
         ASSERT_TRUE(QReportStore::waitForWrites(int(hux_test::scaledMsec(120000))));
         // Laid out to the end, so that no measuring thread outlives the test.
         while ((view.reportLayout()->isRunning() || !store.value("generatedReportData").toByteArray().isEmpty())
@@ -782,8 +789,7 @@ TEST_F(ReportViewTest, AReportKeptInTheSettingsIsMovedOffTheGuiThreadTheKeyKeptU
         EXPECT_TRUE(store.value("generatedReportData").toByteArray().isEmpty());
         EXPECT_FALSE(view.reportLayout()->isRunning());
     }
-    QReportStore::setWriteGate({});
-    EXPECT_FALSE(onGui);
+    EXPECT_FALSE(gate.onGui());
     QGeneratedReport back;
     ASSERT_TRUE(back.fromByteArray(QReportStore::read(storedFile())));
     ASSERT_EQ(back.tableCount(), 1);
