@@ -125,8 +125,10 @@ TEST_P(PluginTest, NotificationsOfSessionsClosedBeforeTheirThreadHeardOfThemAreD
 
     EXPECT_EQ(create(refused()), 0);
     EXPECT_TRUE(plugin.closeSession(0));
-    ASSERT_TRUE(pump([&] { return mainThread.queuedCount() == 0; }));
-    EXPECT_EQ(plugin.threadCount(), 0) << "no thread for a session that is gone";
+    // A closing session is still made until its thread has closed it and said so, later than the
+    // queue may first be empty: the thread that heard of it ends with that word.
+    ASSERT_TRUE(pump([&] { return plugin.threadCount() == 0 && mainThread.queuedCount() == 0; }))
+        << "no thread for a session that is gone";
     EXPECT_TRUE(capture.texts().isEmpty()) << capture.texts().join(QLatin1Char('\n')).toStdString();
 }
 
