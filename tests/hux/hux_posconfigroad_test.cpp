@@ -171,6 +171,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     const int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     lastEvents = events;
     ASSERT_TRUE(road.schema(fake, events));
     fake.settle(2000);
@@ -243,6 +244,7 @@ TEST(HuxPosConfigRoad, ATerminalAndItsOverlayCellAreStoredOnTheServerAndComeBack
     ASSERT_TRUE(again.waitFor("> load")) << describe(again);
     const int second = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(second, 0) << describe(again);
+    keepChannelStates(fake, second);
     ASSERT_TRUE(road.schema(fake, second));
     QDeadlineTimer back = hux_test::scaledDeadline(30000);
     do {
@@ -286,6 +288,7 @@ TEST(HuxPosConfigRoad, TheProtocolEditorStoresANewProtocolAndExportsXmlThatXmlli
     ASSERT_TRUE(hux.waitFor("> load")) << describe(hux);
     const int events = eventLoginAfter(fake, lastEvents);
     ASSERT_NE(events, 0) << describe(hux);
+    keepChannelStates(fake, events);
     ASSERT_TRUE(road.schema(fake, events));
     fake.settle(2000);
     // On a loaded machine the page may not have its buttons yet when the first click comes; the
