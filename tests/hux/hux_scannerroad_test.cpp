@@ -52,22 +52,6 @@ bool waitUntil(const std::function<bool()>& done, int msec = 30000)
     return true;
 }
 
-// Turns the X server's key repeat off. xdotool presses and releases each key it types; on a loaded
-// machine the release can come after the server's repeat delay, which then repeats the key (a
-// login of "cashierr" was stored once).
-bool withoutKeyRepeat(const QString& display)
-{
-    static const char* const script = "import ctypes, sys\n"
-                                      "x = ctypes.CDLL('libX11.so.6')\n"
-                                      "x.XOpenDisplay.restype = ctypes.c_void_p\n"
-                                      "d = x.XOpenDisplay(sys.argv[1].encode())\n"
-                                      "if not d: sys.exit(1)\n"
-                                      "x.XAutoRepeatOff(ctypes.c_void_p(d))\n"
-                                      "x.XSync(ctypes.c_void_p(d), 0)\n"
-                                      "x.XCloseDisplay(ctypes.c_void_p(d))\n";
-    return hux_test::runSpawned("python3", { "-c", QString::fromLatin1(script), display }, 20000).succeeded();
-}
-
 // The schema of a recording server with its four points of sale as channels.
 QString posSchema()
 {
@@ -136,7 +120,6 @@ protected:
         // while it has the focus, and every click meant for the tray icon went to hux.
         m_wm = std::make_unique<huxdesktop::WindowManagerProcess>(m_hux->display());
         ASSERT_TRUE(m_wm->waitReady()) << m_wm->report();
-        ASSERT_TRUE(withoutKeyRepeat(m_hux->display()));
         ASSERT_NO_FATAL_FAILURE(startTray());
         ASSERT_TRUE(m_hux->start({ "-s", "1" }));
         QJsonObject info;

@@ -12,6 +12,9 @@ XvfbServer::XvfbServer(const QStringList& screens)
     // No reset when the last client goes: a program started again on the display connected during
     // the reset now and then and waited in XOpenDisplay for a setup reply that never came.
     arguments << QStringLiteral("-nolisten") << QStringLiteral("tcp") << QStringLiteral("-noreset");
+    // No key repeat: xdotool presses and releases each key it types, and on a loaded machine the
+    // release can come after the server's repeat delay, which typed the key twice ("/tmmp/...").
+    arguments << QStringLiteral("-r");
     m_process.start(QStringLiteral("Xvfb"), arguments);
     if (!m_process.waitForStarted(10000))
         return;
