@@ -124,6 +124,11 @@ TEST(HuxLocalArchiveGuiRoad, APathIsAddedAndSizedInTheStorageViewAndACameraIsRec
         if (socket == 0 || socket == before)
             return ::testing::AssertionFailure() << "no event login";
         eventSocket = socket;
+        // Channel states every few seconds, as a recorder sends them: without them the program
+        // connects again after a minute, and on the new connection the schema told here is gone
+        // (a loaded run met the recorder's tree in its other form, with its general settings above
+        // the cameras, and the click meant for camera 0 opened the settings).
+        keepChannelStates(desk.kols(), socket);
         desk.kols().send(socket, quint32(1501), payload);
         return ::testing::AssertionSuccess();
     };
