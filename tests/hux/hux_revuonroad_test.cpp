@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -180,6 +181,11 @@ protected:
         if (player && player->state() != QProcess::NotRunning) {
             player->kill();
             player->waitForFinished(10000);
+        }
+        // A failed road leaves its folder (archives, logs, screenshots) behind and names it.
+        if (HasFailure()) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "the road's folder is kept: %s\n", qPrintable(dir.path()));
         }
     }
     // A case of a table: every one after the first gets an X server and a window manager of its own
