@@ -4,6 +4,8 @@
 // times through the independent reader (sbfiles.py), the media files on disk and the rows of the
 // index. Needs SBFILES_PY and sqlite3.
 
+#include "testtime.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFileInfo>
@@ -33,7 +35,7 @@ inline QList<qint64> fileRecordTimes(const QString& file, bool picturesOnly = tr
     QProcess reader;
     // Digests for the payloads: a media file of a large camera dumped whole would be twice its size.
     reader.start("/usr/bin/python3", { SBFILES_PY, "dump-vsd", file, "--md5" });
-    if (!reader.waitForFinished(60000)) {
+    if (!reader.waitForFinished(hux_test::scaledMsec(60000))) {
         reader.kill();
         reader.waitForFinished(10000);
         return times;
@@ -110,7 +112,7 @@ inline QStringList indexRows(const QString& archivePath)
     QProcess sqlite;
     sqlite.start(
         "sqlite3", { archivePath + "/index.vdb", "SELECT channel || '|' || time FROM files ORDER BY 1;" });
-    if (!sqlite.waitForFinished(30000)) {
+    if (!sqlite.waitForFinished(hux_test::scaledMsec(30000))) {
         sqlite.kill();
         sqlite.waitForFinished(10000);
         return { "sqlite3 did not answer" };

@@ -62,7 +62,7 @@ inline QImage textPicture(
     helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     helper.start(QStringLiteral(HUX_TEXT_PICTURE),
         { file, QString::fromLatin1(family), QString::number(points), text });
-    if (!helper.waitForFinished(30000) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
+    if (!helper.waitForFinished(hux_test::scaledMsec(30000)) || helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0) {
         helper.kill();
         helper.waitForFinished(5000);
         return {};

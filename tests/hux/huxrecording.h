@@ -63,7 +63,7 @@ inline bool makeRecording(const QString& file)
         { "-v", "error", "-y", "-filter_complex", graph, "-map", "[v]", "-c:v", "libx264", "-x264-params",
             "keyint=25:min-keyint=25:scenecut=0:bframes=0:repeat-headers=1", "-pix_fmt", "yuv420p", "-f",
             "h264", file });
-    return ffmpeg.waitForFinished(60000) && ffmpeg.exitStatus() == QProcess::NormalExit
+    return ffmpeg.waitForFinished(hux_test::scaledMsec(60000)) && ffmpeg.exitStatus() == QProcess::NormalExit
         && ffmpeg.exitCode() == 0;
 }
 

@@ -357,7 +357,7 @@ inline QByteArray apiCall(int port, const QString& object, const QString& comman
     curl.start(QStringLiteral("curl"),
         { "-s", "--max-time", "5", "--data-binary", QString::fromUtf8(body), "-H", QStringLiteral("Accept: ") + accept,
             QStringLiteral("http://127.0.0.1:%1/api/%2?object=%3").arg(port).arg(command, object) });
-    if (!curl.waitForFinished(10000) || curl.exitCode() != 0)
+    if (!curl.waitForFinished(hux_test::scaledMsec(10000)) || curl.exitCode() != 0)
         return {};
     return curl.readAllStandardOutput();
 }
@@ -812,7 +812,7 @@ inline int mjpegPictures(int port, int channel, QSize* size)
         { "-v", "error", "-f", "mpjpeg", "-read_intervals", "%+#25", "-count_frames", "-select_streams", "v:0",
             "-show_entries", "stream=width,height,nb_read_frames", "-of", "json",
             QStringLiteral("http://127.0.0.1:%1/api/mjpeg?channel=%2").arg(port).arg(channel) });
-    if (!probe.waitForFinished(30000))
+    if (!probe.waitForFinished(hux_test::scaledMsec(30000)))
         probe.kill();
     const QJsonObject stream
         = QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray().at(0).toObject();
