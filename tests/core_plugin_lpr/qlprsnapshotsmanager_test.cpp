@@ -15,6 +15,7 @@
 #include <QtCore/QStorageInfo>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <ctime>
@@ -307,10 +308,19 @@ TEST(LprSnapshotsVolume, FreeSpaceComesFromTheVolume)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    struct statvfs vfs {};
-    ASSERT_EQ(statvfs(dir.path().toLocal8Bit().constData(), &vfs), 0);
-    EXPECT_NEAR(double(QStorageInfo(dir.path()).bytesAvailable()), double(vfs.f_bavail) * vfs.f_frsize,
-        double(64 * 1024 * 1024));
+    // Read between two reads of statvfs: other programs write to the same volume meanwhile (a
+    // loaded run's free space moved 67 MB between two reads): the figure lies between them, give or
+    // take what one more write can move.
+    struct statvfs before {};
+    struct statvfs after {};
+    ASSERT_EQ(statvfs(dir.path().toLocal8Bit().constData(), &before), 0);
+    const double read = double(QStorageInfo(dir.path()).bytesAvailable());
+    ASSERT_EQ(statvfs(dir.path().toLocal8Bit().constData(), &after), 0);
+    const double first = double(before.f_bavail) * before.f_frsize;
+    const double second = double(after.f_bavail) * after.f_frsize;
+    const double slack = double(64 * 1024 * 1024);
+    EXPECT_GE(read, std::min(first, second) - slack);
+    EXPECT_LE(read, std::max(first, second) + slack);
     if (geteuid() != 0)
         FAIL() << "no small volume could be mounted (the tests run as root)";
     const QString mount = dir.path() + "/small";
