@@ -8,6 +8,8 @@
 #include "interfaces/ifdevicemanager.h"
 #include "onvifengine.h"
 #include "channels/qchannelobjecthelpers.h"
+#include "interfaces/ifaudiobackchannel.h"
+#include "testtime.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -164,7 +166,19 @@ public:
             return {};
         for (const QString& known : before)
             now.removeAll(known);
-        return now.size() == 1 ? now[0] : QString();
+        if (now.size() != 1)
+            return {};
+        // The channel map names the channel before its object is made; a command sent in between is
+        // answered "no object" (a loaded run met it at the first clip stored).
+        const QString name = now[0];
+        const bool made = waitFor([&] {
+            IfAudioBackChannel* raw = nullptr;
+            const bool found = m_app->objects()->object(name, &raw) && raw;
+            if (raw)
+                raw->release();
+            return found;
+        }, QDeadlineTimer(hux_test::scaledMsec(30000)));
+        return made ? name : QString();
     }
 
     // Runs the GUI thread's events until the condition holds; the deadline only catches a hang.
