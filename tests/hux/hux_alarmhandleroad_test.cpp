@@ -551,7 +551,11 @@ TEST(HuxAlarmReplayRoad, ReplayMovesPlayerZeroBeforeTheAlarmAndTheBrowsersMarksS
         return answer.isObject() && answer.object().isEmpty();
     };
     ASSERT_TRUE(waitUntil(tellServers)) << "the controller took no choice of servers";
-    ASSERT_NE(waitForEventLogin(desk.kols(), 60000), 0) << "the recording server was not connected";
+    const int events = waitForEventLogin(desk.kols(), 60000);
+    ASSERT_NE(events, 0) << "the recording server was not connected";
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(desk.kols(), events);
 
     // The alarm of the recorded camera, in the recording's last second.
     const qint64 time1 = recorded + 5500;

@@ -127,6 +127,9 @@ TEST(HuxBookmarksRoad, ABookmarkAddedOnTheTimeBarIsFoundSoughtAndRemovedInTheBro
     // recorded).
     const int events = waitForEventLogin(fake, 60000);
     ASSERT_NE(events, 0) << describe(hux);
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, events);
     huxdoorserver::DoorServer server;
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
     ASSERT_TRUE(schema);

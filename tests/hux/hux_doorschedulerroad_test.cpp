@@ -116,6 +116,9 @@ TEST(HuxDoorScheduler, TheDoorDialogsOfTheTaskEditorAskTheEngineItemsAndShowWhat
     ASSERT_TRUE(desk.addKolsServer()) << desk.error().toStdString() << describe(hux);
     const int events = waitForEventLogin(fake, 60000);
     ASSERT_NE(events, 0) << describe(hux);
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, events);
     QString schema = FakeKolsServer::integrationSchema();
     schema.replace(QStringLiteral("<config>"),
         QStringLiteral("<config><item object=\"object.doors.events\"/><item object=\"object.doors.manager\"/>"));

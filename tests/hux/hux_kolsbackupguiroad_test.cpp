@@ -155,6 +155,9 @@ TEST(HuxKolsBackupGui, TheBackupViewQueuesATaskBuiltInItsDialogAndItsRowFollowsT
     ASSERT_TRUE(addRecorder(port, fake, backupPort)) << hux.texts().join('\n').toStdString();
     const int eventSocket = waitForEventLogin(fake, 30000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, eventSocket);
     // The recorder (named in its schema, as a recorder names itself) and its two cameras.
     FakeApp app;
     QIoManager io;

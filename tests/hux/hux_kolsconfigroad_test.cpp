@@ -230,7 +230,11 @@ TEST(HuxKolsConfigRoad, TheManagerPointsToTheServerListAndACamerasChannelSetting
         schema->data().schema = FakeKolsServer::integrationSchema();
         QByteArray payload;
         ASSERT_TRUE(QCmdSerializer(&io).writeMessage(QString(), schema.get(), &payload));
-        ASSERT_TRUE(waitForEventLogin(desk.kols(), 30000) != 0);
+        const int events = waitForEventLogin(desk.kols(), 30000);
+        ASSERT_NE(events, 0);
+        // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+        // connection and what is told on it.
+        keepChannelStates(desk.kols(), events);
         for (int socket : desk.kols().sockets(QStringLiteral("event")))
             desk.kols().send(socket, quint32(1501), payload);
     }

@@ -54,6 +54,9 @@ public:
         if (m_eventSocket == 0)
             return ::testing::AssertionFailure()
                 << "no event login: " << m_hux->texts().join('\n').toStdString();
+        // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+        // connection and what is told on it.
+        keepChannelStates(m_fake, m_eventSocket);
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
         if (!schema)
             return ::testing::AssertionFailure() << "no schema message";

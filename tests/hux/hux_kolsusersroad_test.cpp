@@ -55,6 +55,9 @@ TEST(HuxKolsUsers, TheRecordersAccountsAreReadAndReplacedThroughTheMirroredUsers
         << hux.texts().join('\n').toStdString();
     const int eventSocket = waitForEventLogin(fake, 30000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, eventSocket);
 
     // The recorder's schema names its users object; hux mirrors it as "object.users..kols.001".
     FakeApp app;
@@ -203,6 +206,9 @@ TEST(HuxKolsUsersGui, AUserAddedAndAppliedInTheAccountsViewIsKeptByTheRecorderAn
         << hux.texts().join('\n').toStdString();
     const int eventSocket = waitForEventLogin(fake, 30000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, eventSocket);
     FakeApp app;
     QIoManager io;
     app.setIoManager(&io);

@@ -175,6 +175,9 @@ TEST(HuxPackagesRoad, APosPackagesAreListedExportedAndShownWithTheScannersCamera
     ASSERT_TRUE(huxcentraldesk::waitFor(tellServers, 30000)) << "the controller took no choice of servers";
     const int eventSocket = waitForEventLogin(fake, 60000);
     ASSERT_NE(eventSocket, 0) << describe(hux);
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, eventSocket);
     huxdoorserver::DoorServer server;
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(server.io());
     ASSERT_TRUE(schema);

@@ -154,6 +154,9 @@ protected:
     {
         const int socket = waitForEventLogin(m_fake, 60000);
         ASSERT_NE(socket, 0) << m_hux->texts().join('\n').toStdString();
+        // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+        // connection and what is told on it.
+        keepChannelStates(m_fake, socket);
         const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&m_io);
         ASSERT_TRUE(schema);
         schema->data().schema = posSchema();

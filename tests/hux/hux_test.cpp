@@ -1094,6 +1094,9 @@ TEST(HuxKols, AReceiptLineAtTheServerRunsTheLprActionWhichWritesThePlateBack)
     ASSERT_TRUE(addFakeKolsServer(port, fake, QStringLiteral("Station"), deadline));
     const int eventSocket = waitForEventLogin(fake, 60000);
     ASSERT_NE(eventSocket, 0) << hux.texts().join('\n').toStdString();
+    // Channel states every few seconds, as a recorder sends them, so that the program keeps this
+    // connection and what is told on it.
+    keepChannelStates(fake, eventSocket);
 
     const QIfPtr<IfNetSchemaMsg> schema = makeMessage<IfNetSchemaMsg>(&io);
     ASSERT_TRUE(schema);
